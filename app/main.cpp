@@ -1,0 +1,25 @@
+#include "platform/QmError.h"
+#include "project/AppPaths.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+// Until the main window exists the program prepares its program folder and
+// says where it is and what it set up.
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qumetra"));
+    try {
+        const QStringList created = PrepareProgramFolder();
+        std::printf("qumetra: program folder %s\n", qUtf8Printable(GetExePath()));
+        if (created.isEmpty())
+            std::printf("qumetra: every folder was already in place\n");
+        for (const QString& folder : created)
+            std::printf("qumetra: created %s\n", qUtf8Printable(folder));
+        return 0;
+    } catch (const EQmError& e) {
+        std::fprintf(stderr, "qumetra: %s\n", qUtf8Printable(e.userMessage()));
+        return 1;
+    }
+}

@@ -1,0 +1,31 @@
+#include "bench/BenchReport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+
+double bestSeconds(const std::function<void()>& fn, int repeats)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        best = std::min(best, spent.count());
+    }
+    return best;
+}
+
+void reportBench(const std::string& name, double ours, double base)
+{
+    const double ratio = base > 0 ? ours / base : 0.0;
+    std::printf("BENCH %s ours=%.6f base=%.6f ratio=%.4f\n", name.c_str(), ours, base, ratio);
+    std::fflush(stdout);
+}
+
+void noteBench(const std::string& name, const std::string& text)
+{
+    std::printf("# %s: %s\n", name.c_str(), text.c_str());
+    std::fflush(stdout);
+}

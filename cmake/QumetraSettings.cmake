@@ -1,0 +1,62 @@
+# One settings-only target that every library and executable links: language
+# level, warnings, Qt strictness and the sanitizers.
+add_library(qm_settings INTERFACE)
+target_compile_features(qm_settings INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(qm_settings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+target_compile_definitions(qm_settings INTERFACE
+  QT_DISABLE_DEPRECATED_BEFORE=0x060400
+  QT_NO_CAST_TO_ASCII
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_FOREACH
+  QT_NO_KEYWORDS)
+target_include_directories(qm_settings INTERFACE "${PROJECT_SOURCE_DIR}")
+if(QM_SANITIZE)
+  target_compile_options(qm_settings INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(qm_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The data side must never see a widget: a QtWidgets include in one of its
+# sources stops the build.
+add_library(qm_data_side INTERFACE)
+target_link_libraries(qm_data_side INTERFACE qm_settings Qt6::Core)
+target_compile_options(qm_data_side INTERFACE
+  "SHELL:-include ${PROJECT_SOURCE_DIR}/platform/DataSideGuard.h")
+
+# qm_add_library(<name> DATA_SIDE|WIDGETS SOURCES ... LIBS ...)
+function(qm_add_library name)
+  cmake_parse_arguments(ARG "DATA_SIDE;WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  # A folder whose subsystem has no sources yet is an interface target, so
+  # the layers above can already link it.
+  if(ARG_SOURCES)
+    set(scope PUBLIC)
+    add_library(${name} STATIC ${ARG_SOURCES})
+  else()
+    set(scope INTERFACE)
+    add_library(${name} INTERFACE)
+  endif()
+  if(ARG_DATA_SIDE)
+    target_link_libraries(${name} ${scope} qm_data_side)
+  else()
+    target_link_libraries(${name} ${scope} qm_settings)
+  endif()
+  if(ARG_LIBS)
+    target_link_libraries(${name} ${scope} ${ARG_LIBS})
+  endif()
+endfunction()
+
+# qm_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per library.
+function(qm_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qm_settings qm_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  # One CTest entry per executable: start-up under the sanitizers is costly,
+  # and CTest runs the executables side by side.
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The one seam through which the data side talks to the user: message boxes,
+// questions, progress and file pickers. The main window installs an
+// implementation over real dialogs; tests install a scripted one; without
+// either, ConsoleInteraction writes to stderr and answers every question "no".
+class IUserInteraction {
+public:
+    enum class Kind { Warning, Error, Question, Confirm, Info };
+
+    virtual ~IUserInteraction() = default;
+
+    // Shows a modal box. For Question (OK/Cancel) and Confirm (Yes/No) the
+    // result is true for OK/Yes; for the other kinds it is true once closed.
+    virtual bool message(Kind kind, const QString& title, const QString& text) = 0;
+
+    // The single progress window of long commands.
+    virtual void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) = 0;
+    virtual void closeProgressHint() = 0;
+    // textMode 1 appends a hint line, 2 rewrites the last one; gaugeMode 1
+    // adds value to the gauge, 2 sets it. Nothing happens when no window shows.
+    virtual void updateProgress(const QString& text, int value, int textMode, int gaugeMode) = 0;
+    // The main window's status-bar progress and first panel text.
+    virtual void showStatusProgress(int position, const QString& text) = 0;
+
+    // File and folder pickers; nullopt when the user cancels. ext is a filter
+    // text as MakeFileFilter builds it.
+    virtual std::optional<QString> selectOpenFile(const QString& filter) = 0;
+    virtual std::optional<QStringList> selectOpenFiles(const QString& filter) = 0;
+    virtual std::optional<QString> selectSaveFile(const QString& presetName, const QString& defaultExt,
+                                                  const QString& filter) = 0;
+    virtual std::optional<QString> selectFolder(const QString& startFolder, const QString& title) = 0;
+};
+
+// The installed implementation; ConsoleInteraction until one is installed.
+IUserInteraction& userInteraction();
+
+// Installs an implementation (not owned) and returns the previous one; nullptr
+// goes back to the console fallback.
+IUserInteraction* installUserInteraction(IUserInteraction* ui);
+
+// Restores the previous implementation when it leaves scope.
+class UserInteractionScope {
+public:
+    explicit UserInteractionScope(IUserInteraction& ui) : m_previous(installUserInteraction(&ui)) {}
+    ~UserInteractionScope() { installUserInteraction(m_previous); }
+    UserInteractionScope(const UserInteractionScope&) = delete;
+    UserInteractionScope& operator=(const UserInteractionScope&) = delete;
+
+private:
+    IUserInteraction* m_previous;
+};

@@ -1,0 +1,7 @@
+#include <QtWidgets/QWidget>
+
+int probeWidget()
+{
+    QWidget w;
+    return w.width();
+}

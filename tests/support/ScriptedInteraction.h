@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/UserInteraction.h"
+
+#include <QList>
+#include <deque>
+
+// A user who answers from a script: every message (kind, title, text) is
+// recorded, questions take their answers from a queue, pickers take paths
+// from another. A question or picker with an empty queue is a test failure.
+// Installs itself for its lifetime.
+class ScriptedInteraction final : public IUserInteraction {
+public:
+    struct Message {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+    struct Progress {
+        QString what; // "show", "close", "update" or "status"
+        QString text;
+        int value = 0;
+    };
+
+    ScriptedInteraction();
+    ~ScriptedInteraction() override;
+
+    void answerQuestions(std::initializer_list<bool> answers);
+    // A path for the next picker; nullopt makes it cancel.
+    void answerPicker(std::optional<QString> path);
+
+    const QList<Message>& messages() const { return m_messages; }
+    const QList<Progress>& progress() const { return m_progress; }
+    // The texts of the messages of one kind, in order.
+    QStringList texts(Kind kind) const;
+    void clear();
+
+    bool message(Kind kind, const QString& title, const QString& text) override;
+    void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override;
+    void closeProgressHint() override;
+    void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override;
+    void showStatusProgress(int position, const QString& text) override;
+    std::optional<QString> selectOpenFile(const QString& filter) override;
+    std::optional<QStringList> selectOpenFiles(const QString& filter) override;
+    std::optional<QString> selectSaveFile(const QString& presetName, const QString& defaultExt,
+                                          const QString& filter) override;
+    std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override;
+
+private:
+    std::optional<QString> nextPickerAnswer(const char* picker);
+
+    QList<Message> m_messages;
+    QList<Progress> m_progress;
+    std::deque<bool> m_answers;
+    std::deque<std::optional<QString>> m_pickerAnswers;
+    IUserInteraction* m_previous;
+};
