@@ -19,12 +19,10 @@ struct sqlite3_stmt;
 // A failed open, prepare, bind or step. detail() holds SQLite's message and
 // the statement text; resultCode() SQLite's extended result code (0 when the
 // fault was found before SQLite was asked).
-class ESqlError : public EQmError
-{
+class ESqlError : public EQmError {
 public:
     explicit ESqlError(const QString& userMessage, const QString& detail = {}, int resultCode = 0)
-        : EQmError(userMessage, detail)
-        , m_resultCode(resultCode)
+        : EQmError(userMessage, detail), m_resultCode(resultCode)
     {
     }
     int resultCode() const { return m_resultCode; }
@@ -65,8 +63,7 @@ struct SqlColumnInfo {
 
 class SqlStatement;
 
-class SqlDatabase
-{
+class SqlDatabase {
 public:
     enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
 
@@ -117,18 +114,13 @@ public:
     static QString quoteIdentifier(const QString& name);
 
 private:
-    explicit SqlDatabase(sqlite3* db, QString path)
-        : m_db(db)
-        , m_path(std::move(path))
-    {
-    }
+    explicit SqlDatabase(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
 
     sqlite3* m_db = nullptr;
     QString m_path;
 };
 
-class SqlStatement
-{
+class SqlStatement {
 public:
     SqlStatement() = default;
     ~SqlStatement();
@@ -145,10 +137,10 @@ public:
     // without a storage class here raises ESqlError.
     SqlStatement& bind(int index, const QVariant& value);
     SqlStatement& bindAll(const QVariantList& values);
-    void reset(); // ready to step again, bindings kept
+    void reset();        // ready to step again, bindings kept
     void clearBindings();
 
-    bool step(); // true while a row is ready
+    bool step();         // true while a row is ready
     // Steps to the end and resets; returns the rows the statement itself
     // changed (0 for one that changes none, such as DDL).
     int execute();
@@ -164,11 +156,7 @@ public:
 
 private:
     friend class SqlDatabase;
-    SqlStatement(sqlite3_stmt* stmt, sqlite3* db)
-        : m_stmt(stmt)
-        , m_db(db)
-    {
-    }
+    SqlStatement(sqlite3_stmt* stmt, sqlite3* db) : m_stmt(stmt), m_db(db) {}
 
     sqlite3_stmt* m_stmt = nullptr;
     sqlite3* m_db = nullptr;
@@ -178,8 +166,7 @@ private:
 //   Nesting::Savepoint: inside an open transaction it becomes a savepoint.
 //   Nesting::Join: inside an open transaction it does nothing; the outer
 //   owner commits or rolls back.
-class SqlTransaction
-{
+class SqlTransaction {
 public:
     enum class Nesting { Savepoint, Join };
 
