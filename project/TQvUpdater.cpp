@@ -280,20 +280,26 @@ TQvUpdater::Plan TQvUpdater::planModify(const TTableDef& table) const
 {
     Plan plan;
     plan.existing = m_db->columns(table.Name);
-    QList<const TQvFieldDef*> pending;
-    for (const TQvFieldDef& def : table.Fields)
-        pending.append(&def);
-
-    for (const SqlColumnInfo& column : plan.existing) {
-        const TQvFieldDef* def = findFieldDef(table.Fields, column.name);
+    std::vector<bool> found(table.Fields.size(), false);
+    for (qsizetype i = 0; i < plan.existing.size(); ++i) {
+        const SqlColumnInfo& column = plan.existing[i];
+        // Columns mostly stand where they are defined; look there first.
+        const size_t at = static_cast<size_t>(i);
+        const TQvFieldDef* def = at < table.Fields.size()
+                && column.name.compare(QLatin1StringView(table.Fields[at].name), Qt::CaseInsensitive) == 0
+            ? &table.Fields[at]
+            : findFieldDef(table.Fields, column.name);
         plan.definedFor.append(def);
         if (!def)
             continue;
-        pending.removeOne(def);
+        found[static_cast<size_t>(def - table.Fields.data())] = true;
         if (!columnMatches(table, column, *def))
             plan.rebuild = true;
     }
-    plan.missing = pending;
+    for (size_t i = 0; i < table.Fields.size(); ++i) {
+        if (!found[i])
+            plan.missing.append(&table.Fields[i]);
+    }
 
     const QStringList definedKey = keyFieldNames(table.Fields);
     if (table.RebuildKey || (!definedKey.isEmpty() && !sameNames(definedKey, existingKey(plan.existing))))
