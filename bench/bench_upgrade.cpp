@@ -10,7 +10,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 constexpr int kRounds = 200;
 
@@ -60,7 +61,8 @@ int main()
         5);
 
     reportBench("storage.upgrade_noop", ours, base);
-    noteBench("storage.upgrade_noop", "goal: ratio at most 3; " + std::to_string(kRounds) + " upgrades of the 16 tables");
+    noteBench(
+        "storage.upgrade_noop", "goal: ratio at most 3; " + std::to_string(kRounds) + " upgrades of the 16 tables");
     if (!allPassed || schemaVersion(db) != versionBefore || columnsListed == 0) {
         noteBench("storage.upgrade_noop", "FAILED: the upgrade of a current database changed its schema or failed");
         return 1;

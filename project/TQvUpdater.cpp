@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 const QString kKeyConstraint = QStringLiteral("PrimaryKey");
 
@@ -104,9 +105,8 @@ QStringList existingKey(const QList<SqlColumnInfo>& columns)
         if (column.primaryKeyPosition > 0)
             keyColumns.append(&column);
     }
-    std::sort(keyColumns.begin(), keyColumns.end(), [](const SqlColumnInfo* a, const SqlColumnInfo* b) {
-        return a->primaryKeyPosition < b->primaryKeyPosition;
-    });
+    std::sort(keyColumns.begin(), keyColumns.end(),
+        [](const SqlColumnInfo* a, const SqlColumnInfo* b) { return a->primaryKeyPosition < b->primaryKeyPosition; });
     QStringList keys;
     for (const SqlColumnInfo* column : keyColumns)
         keys.append(column->name);
@@ -144,8 +144,8 @@ int compareVersion(QString a, QString b, int count)
     const auto left = versionNumbers(a);
     const auto right = versionNumbers(b);
     if (!left || !right) {
-        userInteraction().message(IUserInteraction::Kind::Warning, QStringLiteral("警告"),
-                                  QStringLiteral("无法比较文件版本！"));
+        userInteraction().message(
+            IUserInteraction::Kind::Warning, QStringLiteral("警告"), QStringLiteral("无法比较文件版本！"));
         return -10;
     }
     for (int i = 0; i < std::min(count, 4); ++i) {
@@ -161,7 +161,7 @@ int compareVersion(QString a, QString b, int count)
 struct TQvUpdater::Plan {
     QList<SqlColumnInfo> existing;
     QList<const TQvFieldDef*> definedFor; // per existing column, nullptr when it has no definition
-    QList<const TQvFieldDef*> missing;    // defined columns the table lacks, in definition order
+    QList<const TQvFieldDef*> missing; // defined columns the table lacks, in definition order
     bool rebuild = false;
 };
 
@@ -191,7 +191,7 @@ void TQvUpdater::Prepare(SqlDatabase& db, const QString& fileVersion, const QStr
 
 int TQvUpdater::AddTable(const QString& name, TQvFieldDefs fields, bool reCreate, bool rebuildKey)
 {
-    m_tables.push_back(TTableDef{name, fields, reCreate, rebuildKey});
+    m_tables.push_back(TTableDef { name, fields, reCreate, rebuildKey });
     return static_cast<int>(m_tables.size()) - 1;
 }
 
@@ -225,7 +225,7 @@ bool TQvUpdater::Execute()
     const bool success = errors.isEmpty();
     if (!success) {
         userInteraction().message(IUserInteraction::Kind::Warning, QStringLiteral("警告"),
-                                  QStringLiteral("升级文件时发生错误，无法完成升级。\n错误信息：") + errors);
+            QStringLiteral("升级文件时发生错误，无法完成升级。\n错误信息：") + errors);
     }
     if (OnUpdateResult)
         OnUpdateResult(m_fileVersion, m_currentFileVer, *m_db, success);
@@ -338,18 +338,17 @@ void TQvUpdater::addColumns(const TTableDef& table, const Plan& plan)
 // count is proved before it is committed.
 void TQvUpdater::rebuildTable(const TTableDef& table, const Plan& plan)
 {
-    QStringList columns;  // declarations of the new table
-    QStringList targets;  // columns filled by the copy
-    QStringList sources;  // the values they take from the old table
+    QStringList columns; // declarations of the new table
+    QStringList targets; // columns filled by the copy
+    QStringList sources; // the values they take from the old table
     for (qsizetype i = 0; i < plan.existing.size(); ++i) {
         const SqlColumnInfo& column = plan.existing[i];
         const QString name = quoted(column.name);
         targets.append(name);
         if (const TQvFieldDef* def = plan.definedFor[i]) {
             columns.append(columnSql(*def, false));
-            sources.append(def->notNull
-                               ? QStringLiteral("COALESCE(%1, %2)").arg(name, defaultValueSql(def->dataType))
-                               : name);
+            sources.append(
+                def->notNull ? QStringLiteral("COALESCE(%1, %2)").arg(name, defaultValueSql(def->dataType)) : name);
         } else {
             // A column the program does not define keeps its declaration.
             QString sql = name + QLatin1Char(' ') + column.declaredType;
@@ -395,8 +394,10 @@ void TQvUpdater::rebuildTable(const TTableDef& table, const Plan& plan)
         throw EQvUpdater(QStringLiteral("rebuilding table %1 lost rows").arg(table.Name));
     m_db->exec(QStringLiteral("DROP TABLE %1").arg(quoted(table.Name)));
     m_db->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(fresh), quoted(table.Name)));
+    // The file's own definitions run one statement each: text after a first
+    // statement would be refused rather than run.
     for (const QString& sql : companions)
-        m_db->exec(sql);
+        m_db->execute(sql);
     transaction.commit();
 }
 
@@ -406,7 +407,7 @@ QString TQvUpdater::columnCollation(const QString& table, const QString& column)
     const QByteArray tableName = table.toUtf8();
     const QByteArray columnName = column.toUtf8();
     if (sqlite3_table_column_metadata(m_db->handle(), "main", tableName.constData(), columnName.constData(), nullptr,
-                                      &collation, nullptr, nullptr, nullptr)
+            &collation, nullptr, nullptr, nullptr)
             != SQLITE_OK
         || !collation) {
         return {};

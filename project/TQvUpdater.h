@@ -21,7 +21,8 @@ QM_DECLARE_ERROR(EQvUpdater, EQmError);
 // one transaction that keeps every row or leaves the table as it was.
 // Matching tables are left alone, columns without a definition are kept and
 // tables not added here are never touched.
-class TQvUpdater {
+class TQvUpdater
+{
 public:
     enum class Operation { Modify, Create, ReCreate };
     static QString operationName(Operation operation);
@@ -29,7 +30,7 @@ public:
     struct TTableDef {
         QString Name;
         TQvFieldDefs Fields;
-        bool ReCreate = false;   // drop and create even when the table exists (its rows are lost)
+        bool ReCreate = false; // drop and create even when the table exists (its rows are lost)
         bool RebuildKey = false; // rebuild an existing table even when its key matches
     };
 

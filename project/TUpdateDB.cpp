@@ -7,7 +7,8 @@
 #include "project/schema/PhaseSchema.h"
 #include "project/schema/ProjectListSchema.h"
 
-namespace {
+namespace
+{
 
 // Every upgrade of this program compares columns strictly and always runs
 // (no versions given).

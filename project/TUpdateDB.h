@@ -8,7 +8,8 @@ class SqlDatabase;
 // An enciphered tender database as the schema upgrade sees it: the open
 // working copy, and the format version kept in the stored file's header,
 // which doubles as the schema version of the file.
-class IFormatVersionedDatabase {
+class IFormatVersionedDatabase
+{
 public:
     virtual ~IFormatVersionedDatabase() = default;
     virtual SqlDatabase& GetConnection() = 0;
@@ -21,7 +22,8 @@ public:
 // The base of the upgraders of the program's databases. Update brings every
 // table of its database to the program's definitions; true when nothing
 // failed (failures were shown in one warning box).
-class TUpdateDB {
+class TUpdateDB
+{
 public:
     TUpdateDB() = default;
     virtual ~TUpdateDB() = default;
@@ -39,14 +41,16 @@ public:
 };
 
 // The sixteen tables of a tender's main database.
-class TUpdateProjectDB : public TUpdateDB {
+class TUpdateProjectDB : public TUpdateDB
+{
 public:
     bool Update(SqlDatabase& db) override;
 };
 
 // A period database: "Refer", every audit table present, then the period's
 // other tables.
-class TUpdatePhaseDB : public TUpdateDB {
+class TUpdatePhaseDB : public TUpdateDB
+{
 public:
     bool Update(SqlDatabase& db) override;
 
@@ -65,14 +69,16 @@ private:
 };
 
 // The tender list database, upgraded at every open.
-class TUpdateManagerDB : public TUpdateDB {
+class TUpdateManagerDB : public TUpdateDB
+{
 public:
     bool Update(SqlDatabase& db) override;
     bool UpdateCommon(SqlDatabase& db) { return Update(db); }
 };
 
 // A standard bill library: the columns of "BillsTree" the program computes.
-class TStandBillsUpdateDB : public TUpdateDB {
+class TStandBillsUpdateDB : public TUpdateDB
+{
 public:
     bool Update(SqlDatabase& db) override;
 };

@@ -13,7 +13,8 @@
 #include <QFileInfo>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 int fail(const QString& text)
 {

@@ -5,17 +5,18 @@
 // Name, Unit) come with the shipped file and are left as they are.
 // Columns per row: name, type, size, scale, not null, key.
 
-namespace {
+namespace
+{
 
 constexpr TQvFieldDef kBillsTree[] = {
-    {"BillsOrder", JetType::Integer, 0, 0, false, false},
-    {"BillsLevel", JetType::Integer, 0, 0, false, false},
-    {"FullPath", JetType::Text, 255, 0, false, false},
-    {"IsLeaf", JetType::Bit, 0, 0, false, false},
+    { "BillsOrder", JetType::Integer, 0, 0, false, false },
+    { "BillsLevel", JetType::Integer, 0, 0, false, false },
+    { "FullPath", JetType::Text, 255, 0, false, false },
+    { "IsLeaf", JetType::Bit, 0, 0, false, false },
 };
 
 constexpr TQvTableSchema kLibraryTables[] = {
-    {"BillsTree", kBillsTree},
+    { "BillsTree", kBillsTree },
 };
 
 } // namespace

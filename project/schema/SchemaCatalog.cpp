@@ -24,11 +24,11 @@ std::optional<KnownTable> findKnownTable(SchemaFamily family, QStringView name)
 {
     for (const TQvTableSchema& table : schemaTables(family)) {
         if (name.compare(QLatin1StringView(table.name), Qt::CaseInsensitive) == 0)
-            return KnownTable{table.Name(), table.fields};
+            return KnownTable { table.Name(), table.fields };
     }
     if (family == SchemaFamily::Phase) {
         if (const std::optional<int> round = auditRoundFromTableName(name))
-            return KnownTable{QStringLiteral("Audit") + QString::number(*round), stageTableFields()};
+            return KnownTable { QStringLiteral("Audit") + QString::number(*round), stageTableFields() };
     }
     return std::nullopt;
 }

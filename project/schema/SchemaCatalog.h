@@ -15,7 +15,7 @@ std::span<const TQvTableSchema> schemaTables(SchemaFamily family);
 // case. In the period family every audit table "Audit<n>" has the stage-table
 // columns. Names that reach SQL from files or users go through here first.
 struct KnownTable {
-    QString name;        // the program's own spelling ("Audit" + n for audit tables)
+    QString name; // the program's own spelling ("Audit" + n for audit tables)
     TQvFieldDefs fields;
 };
 std::optional<KnownTable> findKnownTable(SchemaFamily family, QStringView name);

@@ -8,7 +8,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The template the build put beside the program.
 const QString kBuiltBaseDat = QStringLiteral(QM_BASE_DAT);
@@ -42,8 +43,8 @@ TEST(BaseDat, BecomesAMainOrAPeriodDatabaseThroughItsUpgrader)
         std::unique_ptr<TUpdateDB> upgrader;
     };
     Case cases[] = {
-        {"Main.dat", SchemaFamily::Main, std::make_unique<TUpdateProjectDB>()},
-        {"Phase1.dat", SchemaFamily::Phase, std::make_unique<TUpdatePhaseDB>()},
+        { "Main.dat", SchemaFamily::Main, std::make_unique<TUpdateProjectDB>() },
+        { "Phase1.dat", SchemaFamily::Phase, std::make_unique<TUpdatePhaseDB>() },
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,14 +1,15 @@
-#include "project/schema/SchemaCatalog.h"
 #include "project/schema/PhaseSchema.h"
+#include "project/schema/SchemaCatalog.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-const SchemaFamily kFamilies[] = {SchemaFamily::Main, SchemaFamily::Phase, SchemaFamily::ProjectList,
-                                  SchemaFamily::Library};
+const SchemaFamily kFamilies[]
+    = { SchemaFamily::Main, SchemaFamily::Phase, SchemaFamily::ProjectList, SchemaFamily::Library };
 
 QStringList tableNames(SchemaFamily family)
 {
@@ -23,13 +24,13 @@ QStringList tableNames(SchemaFamily family)
 TEST(Schema, FamiliesListTheirTablesInUpgradeOrder)
 {
     EXPECT_EQ(tableNames(SchemaFamily::Main),
-              QStringList({"Bills", "ProjProperties", "DealPayment", "BGL", "BGBills", "Staff", "DealBills",
-                           "MainDataList", "DealPayFinal", "ProjectGL", "GLPrice", "DetailGL", "OtherMeasureOnce",
-                           "OtherMeasurePhase", "OMPhaseDetail", "AttachmentInfo"}));
-    EXPECT_EQ(tableNames(SchemaFamily::Phase), QStringList({"Refer", "PhaseProperty", "PhasePay", "ZJJL",
-                                                            "ZJJL_History", "ZJJL_Detail", "ReportData"}));
-    EXPECT_EQ(tableNames(SchemaFamily::ProjectList), QStringList({"ProjectsInfo", "TenderProperty", "TenderBackup"}));
-    EXPECT_EQ(tableNames(SchemaFamily::Library), QStringList({"BillsTree"}));
+        QStringList({ "Bills", "ProjProperties", "DealPayment", "BGL", "BGBills", "Staff", "DealBills", "MainDataList",
+            "DealPayFinal", "ProjectGL", "GLPrice", "DetailGL", "OtherMeasureOnce", "OtherMeasurePhase",
+            "OMPhaseDetail", "AttachmentInfo" }));
+    EXPECT_EQ(tableNames(SchemaFamily::Phase),
+        QStringList({ "Refer", "PhaseProperty", "PhasePay", "ZJJL", "ZJJL_History", "ZJJL_Detail", "ReportData" }));
+    EXPECT_EQ(tableNames(SchemaFamily::ProjectList), QStringList({ "ProjectsInfo", "TenderProperty", "TenderBackup" }));
+    EXPECT_EQ(tableNames(SchemaFamily::Library), QStringList({ "BillsTree" }));
 }
 
 // The width of every table: a column lost or doubled in transcription shows here.
@@ -41,20 +42,34 @@ TEST(Schema, TablesHaveTheirColumnCounts)
         size_t columns;
     };
     const Case cases[] = {
-        {SchemaFamily::Main, "Bills", 91},          {SchemaFamily::Main, "ProjProperties", 3},
-        {SchemaFamily::Main, "DealPayment", 21},    {SchemaFamily::Main, "BGL", 14},
-        {SchemaFamily::Main, "BGBills", 10},        {SchemaFamily::Main, "Staff", 7},
-        {SchemaFamily::Main, "DealBills", 8},       {SchemaFamily::Main, "MainDataList", 19},
-        {SchemaFamily::Main, "DealPayFinal", 5},    {SchemaFamily::Main, "ProjectGL", 29},
-        {SchemaFamily::Main, "GLPrice", 112},       {SchemaFamily::Main, "DetailGL", 8},
-        {SchemaFamily::Main, "OtherMeasureOnce", 10}, {SchemaFamily::Main, "OtherMeasurePhase", 16},
-        {SchemaFamily::Main, "OMPhaseDetail", 6},   {SchemaFamily::Main, "AttachmentInfo", 4},
-        {SchemaFamily::Phase, "Refer", 47},         {SchemaFamily::Phase, "Audit2", 47},
-        {SchemaFamily::Phase, "PhaseProperty", 3},  {SchemaFamily::Phase, "PhasePay", 62},
-        {SchemaFamily::Phase, "ZJJL", 20},          {SchemaFamily::Phase, "ZJJL_History", 9},
-        {SchemaFamily::Phase, "ZJJL_Detail", 2},    {SchemaFamily::Phase, "ReportData", 6},
-        {SchemaFamily::ProjectList, "ProjectsInfo", 28}, {SchemaFamily::ProjectList, "TenderProperty", 5},
-        {SchemaFamily::ProjectList, "TenderBackup", 5},  {SchemaFamily::Library, "BillsTree", 4},
+        { SchemaFamily::Main, "Bills", 91 },
+        { SchemaFamily::Main, "ProjProperties", 3 },
+        { SchemaFamily::Main, "DealPayment", 21 },
+        { SchemaFamily::Main, "BGL", 14 },
+        { SchemaFamily::Main, "BGBills", 10 },
+        { SchemaFamily::Main, "Staff", 7 },
+        { SchemaFamily::Main, "DealBills", 8 },
+        { SchemaFamily::Main, "MainDataList", 19 },
+        { SchemaFamily::Main, "DealPayFinal", 5 },
+        { SchemaFamily::Main, "ProjectGL", 29 },
+        { SchemaFamily::Main, "GLPrice", 112 },
+        { SchemaFamily::Main, "DetailGL", 8 },
+        { SchemaFamily::Main, "OtherMeasureOnce", 10 },
+        { SchemaFamily::Main, "OtherMeasurePhase", 16 },
+        { SchemaFamily::Main, "OMPhaseDetail", 6 },
+        { SchemaFamily::Main, "AttachmentInfo", 4 },
+        { SchemaFamily::Phase, "Refer", 47 },
+        { SchemaFamily::Phase, "Audit2", 47 },
+        { SchemaFamily::Phase, "PhaseProperty", 3 },
+        { SchemaFamily::Phase, "PhasePay", 62 },
+        { SchemaFamily::Phase, "ZJJL", 20 },
+        { SchemaFamily::Phase, "ZJJL_History", 9 },
+        { SchemaFamily::Phase, "ZJJL_Detail", 2 },
+        { SchemaFamily::Phase, "ReportData", 6 },
+        { SchemaFamily::ProjectList, "ProjectsInfo", 28 },
+        { SchemaFamily::ProjectList, "TenderProperty", 5 },
+        { SchemaFamily::ProjectList, "TenderBackup", 5 },
+        { SchemaFamily::Library, "BillsTree", 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -78,36 +93,36 @@ TEST(Schema, ColumnsMatchTheirDefinitions)
         bool key;
     };
     const Case cases[] = {
-        {SchemaFamily::Main, "Bills", 1, "ID", JetType::Integer, 0, true, true},
-        {SchemaFamily::Main, "Bills", 3, "NextSiblingID", JetType::Integer, 0, true, false},
-        {SchemaFamily::Main, "Bills", 10, "XiMuCode", JetType::Text, 30, false, false},
-        {SchemaFamily::Main, "Bills", 17, "Name", JetType::Text, 200, false, false},
-        {SchemaFamily::Main, "Bills", 39, "AddQcBGLCode", JetType::Memo, 60535, false, false},
-        {SchemaFamily::Main, "Bills", 53, "DrawingCode", JetType::Text, 255, false, false},
-        {SchemaFamily::Main, "Bills", 66, "EMemoStr", JetType::Double, 200, false, false},
-        {SchemaFamily::Main, "Bills", 91, "CurHasMeasure", JetType::Bit, 0, false, false},
-        {SchemaFamily::Main, "Staff", 2, "StageID", JetType::Integer, 0, true, true},
-        {SchemaFamily::Main, "DealPayment", 13, "PlanDeadline", JetType::Double, 0, false, false},
-        {SchemaFamily::Main, "ProjectGL", 2, "Code", JetType::Integer, 0, false, false},
-        {SchemaFamily::Main, "GLPrice", 17, "PM_Quantity0", JetType::Double, 0, false, false},
-        {SchemaFamily::Main, "GLPrice", 28, "PAL_Total1", JetType::Double, 0, false, false},
-        {SchemaFamily::Main, "GLPrice", 107, "PM_Quantity_F", JetType::Double, 0, false, false},
-        {SchemaFamily::Main, "GLPrice", 112, "PAL_Total_F", JetType::Double, 0, false, false},
-        {SchemaFamily::Main, "DetailGL", 7, "LastBillsQuantity", JetType::Integer, 0, false, false},
-        {SchemaFamily::Main, "OMPhaseDetail", 3, "StageID", JetType::Integer, 0, true, true},
-        {SchemaFamily::Main, "AttachmentInfo", 2, "Mac", JetType::Text, 50, true, true},
-        {SchemaFamily::Main, "AttachmentInfo", 4, "Path", JetType::Text, 255, true, false},
-        {SchemaFamily::Phase, "Audit1", 1, "BillsID", JetType::Integer, 0, true, true},
-        {SchemaFamily::Phase, "Refer", 45, "MarkMemo", JetType::Text, 255, false, false},
-        {SchemaFamily::Phase, "PhasePay", 3, "Formula0", JetType::Text, 100, false, false},
-        {SchemaFamily::Phase, "PhasePay", 61, "PreTotalPrice14", JetType::Double, 0, false, false},
-        {SchemaFamily::Phase, "PhasePay", 62, "StopCalc", JetType::Bit, 0, false, false},
-        {SchemaFamily::Phase, "ZJJL_History", 4, "FieldName", JetType::Text, 50, true, false},
-        {SchemaFamily::Phase, "ReportData", 3, "SerialNo", JetType::Integer, 0, true, true},
-        {SchemaFamily::ProjectList, "ProjectsInfo", 23, "WebMeWorking", JetType::Bit, 0, false, false},
-        {SchemaFamily::ProjectList, "ProjectsInfo", 28, "Deal_BGLTotalPrice", JetType::Double, 0, false, false},
-        {SchemaFamily::ProjectList, "TenderBackup", 5, "CreateDateTime", JetType::DateTime, 0, false, false},
-        {SchemaFamily::Library, "BillsTree", 3, "FullPath", JetType::Text, 255, false, false},
+        { SchemaFamily::Main, "Bills", 1, "ID", JetType::Integer, 0, true, true },
+        { SchemaFamily::Main, "Bills", 3, "NextSiblingID", JetType::Integer, 0, true, false },
+        { SchemaFamily::Main, "Bills", 10, "XiMuCode", JetType::Text, 30, false, false },
+        { SchemaFamily::Main, "Bills", 17, "Name", JetType::Text, 200, false, false },
+        { SchemaFamily::Main, "Bills", 39, "AddQcBGLCode", JetType::Memo, 60535, false, false },
+        { SchemaFamily::Main, "Bills", 53, "DrawingCode", JetType::Text, 255, false, false },
+        { SchemaFamily::Main, "Bills", 66, "EMemoStr", JetType::Double, 200, false, false },
+        { SchemaFamily::Main, "Bills", 91, "CurHasMeasure", JetType::Bit, 0, false, false },
+        { SchemaFamily::Main, "Staff", 2, "StageID", JetType::Integer, 0, true, true },
+        { SchemaFamily::Main, "DealPayment", 13, "PlanDeadline", JetType::Double, 0, false, false },
+        { SchemaFamily::Main, "ProjectGL", 2, "Code", JetType::Integer, 0, false, false },
+        { SchemaFamily::Main, "GLPrice", 17, "PM_Quantity0", JetType::Double, 0, false, false },
+        { SchemaFamily::Main, "GLPrice", 28, "PAL_Total1", JetType::Double, 0, false, false },
+        { SchemaFamily::Main, "GLPrice", 107, "PM_Quantity_F", JetType::Double, 0, false, false },
+        { SchemaFamily::Main, "GLPrice", 112, "PAL_Total_F", JetType::Double, 0, false, false },
+        { SchemaFamily::Main, "DetailGL", 7, "LastBillsQuantity", JetType::Integer, 0, false, false },
+        { SchemaFamily::Main, "OMPhaseDetail", 3, "StageID", JetType::Integer, 0, true, true },
+        { SchemaFamily::Main, "AttachmentInfo", 2, "Mac", JetType::Text, 50, true, true },
+        { SchemaFamily::Main, "AttachmentInfo", 4, "Path", JetType::Text, 255, true, false },
+        { SchemaFamily::Phase, "Audit1", 1, "BillsID", JetType::Integer, 0, true, true },
+        { SchemaFamily::Phase, "Refer", 45, "MarkMemo", JetType::Text, 255, false, false },
+        { SchemaFamily::Phase, "PhasePay", 3, "Formula0", JetType::Text, 100, false, false },
+        { SchemaFamily::Phase, "PhasePay", 61, "PreTotalPrice14", JetType::Double, 0, false, false },
+        { SchemaFamily::Phase, "PhasePay", 62, "StopCalc", JetType::Bit, 0, false, false },
+        { SchemaFamily::Phase, "ZJJL_History", 4, "FieldName", JetType::Text, 50, true, false },
+        { SchemaFamily::Phase, "ReportData", 3, "SerialNo", JetType::Integer, 0, true, true },
+        { SchemaFamily::ProjectList, "ProjectsInfo", 23, "WebMeWorking", JetType::Bit, 0, false, false },
+        { SchemaFamily::ProjectList, "ProjectsInfo", 28, "Deal_BGLTotalPrice", JetType::Double, 0, false, false },
+        { SchemaFamily::ProjectList, "TenderBackup", 5, "CreateDateTime", JetType::DateTime, 0, false, false },
+        { SchemaFamily::Library, "BillsTree", 3, "FullPath", JetType::Text, 255, false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + "." + c.name);
@@ -133,16 +148,16 @@ TEST(Schema, KeysAreTheDefinedColumnsInOrder)
         QStringList keys;
     };
     const Case cases[] = {
-        {SchemaFamily::Main, "Bills", {"ID"}},
-        {SchemaFamily::Main, "Staff", {"PhaseID", "StageID"}},
-        {SchemaFamily::Main, "DealPayFinal", {"PhaseID", "DealID"}},
-        {SchemaFamily::Main, "GLPrice", {"GLID", "PhaseID"}},
-        {SchemaFamily::Main, "OMPhaseDetail", {"ID", "PhaseID", "StageID"}},
-        {SchemaFamily::Main, "AttachmentInfo", {"ID", "Mac"}},
-        {SchemaFamily::Main, "MainDataList", {"PhaseID"}},
-        {SchemaFamily::Phase, "ZJJL_Detail", {"ID", "BillsID"}},
-        {SchemaFamily::Phase, "ReportData", {"Flag", "SubFlag", "SerialNo"}},
-        {SchemaFamily::Library, "BillsTree", {}},
+        { SchemaFamily::Main, "Bills", { "ID" } },
+        { SchemaFamily::Main, "Staff", { "PhaseID", "StageID" } },
+        { SchemaFamily::Main, "DealPayFinal", { "PhaseID", "DealID" } },
+        { SchemaFamily::Main, "GLPrice", { "GLID", "PhaseID" } },
+        { SchemaFamily::Main, "OMPhaseDetail", { "ID", "PhaseID", "StageID" } },
+        { SchemaFamily::Main, "AttachmentInfo", { "ID", "Mac" } },
+        { SchemaFamily::Main, "MainDataList", { "PhaseID" } },
+        { SchemaFamily::Phase, "ZJJL_Detail", { "ID", "BillsID" } },
+        { SchemaFamily::Phase, "ReportData", { "Flag", "SubFlag", "SerialNo" } },
+        { SchemaFamily::Library, "BillsTree", {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -183,22 +198,22 @@ TEST(Schema, TableNamesAreCheckedAgainstTheDefinitions)
         const char* known; // the program's spelling, nullptr when unknown
     };
     const Case cases[] = {
-        {SchemaFamily::Main, "bills", "Bills"},
-        {SchemaFamily::Main, "GLPRICE", "GLPrice"},
-        {SchemaFamily::Main, "P_Bills", nullptr},
-        {SchemaFamily::Main, "Bills; DROP TABLE Bills", nullptr},
-        {SchemaFamily::Main, "Refer", nullptr},
-        {SchemaFamily::Phase, "Refer", "Refer"},
-        {SchemaFamily::Phase, "audit12", "Audit12"},
-        {SchemaFamily::Phase, "Audit0", nullptr},
-        {SchemaFamily::Phase, "Audit01", nullptr},
-        {SchemaFamily::Phase, "Audit", nullptr},
-        {SchemaFamily::Phase, "Audit1x", nullptr},
-        {SchemaFamily::Phase, "Audit-1", nullptr},
-        {SchemaFamily::Phase, "Audit99999999999", nullptr},
-        {SchemaFamily::ProjectList, "projectsinfo", "ProjectsInfo"},
-        {SchemaFamily::ProjectList, "Bills", nullptr},
-        {SchemaFamily::Library, "BillsTree", "BillsTree"},
+        { SchemaFamily::Main, "bills", "Bills" },
+        { SchemaFamily::Main, "GLPRICE", "GLPrice" },
+        { SchemaFamily::Main, "P_Bills", nullptr },
+        { SchemaFamily::Main, "Bills; DROP TABLE Bills", nullptr },
+        { SchemaFamily::Main, "Refer", nullptr },
+        { SchemaFamily::Phase, "Refer", "Refer" },
+        { SchemaFamily::Phase, "audit12", "Audit12" },
+        { SchemaFamily::Phase, "Audit0", nullptr },
+        { SchemaFamily::Phase, "Audit01", nullptr },
+        { SchemaFamily::Phase, "Audit", nullptr },
+        { SchemaFamily::Phase, "Audit1x", nullptr },
+        { SchemaFamily::Phase, "Audit-1", nullptr },
+        { SchemaFamily::Phase, "Audit99999999999", nullptr },
+        { SchemaFamily::ProjectList, "projectsinfo", "ProjectsInfo" },
+        { SchemaFamily::ProjectList, "Bills", nullptr },
+        { SchemaFamily::Library, "BillsTree", "BillsTree" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,13 +3,14 @@
 #include "platform/SqlDatabase.h"
 #include "project/schema/MainSchema.h"
 #include "project/schema/SchemaCatalog.h"
+#include "tests/project/UpgradeFixtures.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
-#include "tests/project/UpgradeFixtures.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const TQvFieldDefs kStaff = findKnownTable(SchemaFamily::Main, u"Staff")->fields;
 
@@ -24,7 +25,7 @@ struct Steps {
 };
 
 bool runOne(SqlDatabase& db, const QString& table, TQvFieldDefs fields, bool alterAll = true, Steps* steps = nullptr,
-            bool reCreate = false, bool rebuildKey = false)
+    bool reCreate = false, bool rebuildKey = false)
 {
     TQvUpdater updater;
     updater.SetAlterAllColumns(alterAll);
@@ -43,7 +44,7 @@ TEST(TQvUpdater, CreatesAMissingTableWithItsKeyInOneStep)
     SqlDatabase db = SqlDatabase::openMemory();
     Steps steps;
     ASSERT_TRUE(runOne(db, QStringLiteral("Staff"), kStaff, true, &steps));
-    EXPECT_EQ(steps.log, QStringList({"Staff:2:Create"}));
+    EXPECT_EQ(steps.log, QStringList({ "Staff:2:Create" }));
     expectTableMatches(db, QStringLiteral("Staff"), kStaff);
     EXPECT_TRUE(ui.messages().isEmpty());
 }
@@ -70,29 +71,34 @@ TEST(TQvUpdater, AddsMissingColumnsAndGivesNotNullOnesTheirDefault)
 {
     ScriptedInteraction ui;
     SqlDatabase db = SqlDatabase::openMemory();
-    createTableWithout(db, QStringLiteral("Staff"), kStaff, {"Role", "Enable"});
+    createTableWithout(db, QStringLiteral("Staff"), kStaff, { "Role", "Enable" });
     db.exec(QStringLiteral("INSERT INTO Staff (PhaseID, StageID, Name) VALUES (1, 0, 'a'), (1, 1, 'b')"));
 
     // A definition of the same table that also wants Enable as NOT NULL and a
     // NOT NULL date and text column.
     const TQvFieldDef fields[] = {
-        kStaff[0], kStaff[1], kStaff[2], kStaff[3], kStaff[4], kStaff[5],
-        {"Enable", JetType::Bit, 0, 0, true, false},
-        {"Signed", JetType::DateTime, 0, 0, true, false},
-        {"Note", JetType::Text, 30, 0, true, false},
+        kStaff[0],
+        kStaff[1],
+        kStaff[2],
+        kStaff[3],
+        kStaff[4],
+        kStaff[5],
+        { "Enable", JetType::Bit, 0, 0, true, false },
+        { "Signed", JetType::DateTime, 0, 0, true, false },
+        { "Note", JetType::Text, 30, 0, true, false },
     };
     Steps steps;
     ASSERT_TRUE(runOne(db, QStringLiteral("Staff"), fields, true, &steps));
-    EXPECT_EQ(steps.log, QStringList({"Staff:0:Modify"}));
+    EXPECT_EQ(steps.log, QStringList({ "Staff:0:Modify" }));
     expectTableMatches(db, QStringLiteral("Staff"), fields, ColumnOrder::Anywhere);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Staff WHERE Enable = 0 AND Signed = 36526.5 "
                                        "AND Note = '' AND Role IS NULL"))
                   .value(),
-              QVariant(qint64(2)));
+        QVariant(qint64(2)));
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
-TEST(TQvUpdater, RebuildKeepsEveryRowExtraColumnAndIndex)
+TEST(TQvUpdater, RebuildKeepsEveryRowExtraColumnIndexAndTrigger)
 {
     ScriptedInteraction ui;
     SqlDatabase db = SqlDatabase::openMemory();
@@ -103,25 +109,30 @@ TEST(TQvUpdater, RebuildKeepsEveryRowExtraColumnAndIndex)
         "Role TEXT(10) COLLATE NOCASE, Name TEXT(20) COLLATE NOCASE, Locked BIT, Own TEXT(8) COLLATE NOCASE "
         "NOT NULL DEFAULT 'z', CONSTRAINT PrimaryKey PRIMARY KEY (PhaseID));"
         "CREATE INDEX StaffByName ON Staff (Name);"
+        "CREATE TRIGGER StaffLocks AFTER UPDATE ON Staff BEGIN SELECT 1; END;"
         "INSERT INTO Staff (PhaseID, StageID, Company, Role, Name, Locked, Own) VALUES "
         "(1, 0, '甲公司', '监理', '张三', 1, 'a'), (2, 1, 'B', 'Role', 'Li', NULL, 'b');"));
 
     Steps steps;
     ASSERT_TRUE(runOne(db, QStringLiteral("Staff"), kStaff, true, &steps));
-    EXPECT_EQ(steps.log, QStringList({"Staff:1:Modify"}));
+    EXPECT_EQ(steps.log, QStringList({ "Staff:1:Modify" }));
     EXPECT_TRUE(ui.messages().isEmpty());
 
     expectTableMatches(db, QStringLiteral("Staff"), kStaff, ColumnOrder::Anywhere);
-    EXPECT_EQ(db.tableNames(), QStringList({"Staff"}));
-    EXPECT_EQ(tableRows(db, QStringLiteral("SELECT PhaseID, StageID, Company, Role, Name, Locked, Own, Enable "
-                                           "FROM Staff ORDER BY PhaseID")),
-              QStringList({"1|0|甲公司|监理|张三|1|a|<null>", "2|1|B|Role|Li|<null>|b|<null>"}));
+    EXPECT_EQ(db.tableNames(), QStringList({ "Staff" }));
+    EXPECT_EQ(tableRows(db,
+                  QStringLiteral("SELECT PhaseID, StageID, Company, Role, Name, Locked, Own, Enable "
+                                 "FROM Staff ORDER BY PhaseID")),
+        QStringList({ "1|0|甲公司|监理|张三|1|a|<null>", "2|1|B|Role|Li|<null>|b|<null>" }));
     // The kept column keeps its declaration; the index is there again.
     const QList<SqlColumnInfo> columns = db.columns(QStringLiteral("Staff"));
     EXPECT_EQ(columns[6].name, QStringLiteral("Own"));
     EXPECT_TRUE(columns[6].notNull);
     EXPECT_EQ(columns[6].defaultValue, QVariant(QStringLiteral("'z'")));
-    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'StaffByName'")).has_value());
+    EXPECT_EQ(tableRows(db,
+                  QStringLiteral("SELECT type, name FROM sqlite_schema WHERE name LIKE 'Staff%' "
+                                 "AND sql NOT NULL ORDER BY name")),
+        QStringList({ "table|Staff", "index|StaffByName", "trigger|StaffLocks" }));
     // The defined key holds: (1, 0) is taken.
     EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO Staff (PhaseID, StageID) VALUES (1, 0)")), ESqlError);
 }
@@ -136,7 +147,7 @@ TEST(TQvUpdater, RebuildFillsNullsWhereAColumnBecomesNotNull)
     ASSERT_TRUE(runOne(db, QStringLiteral("Staff"), kStaff));
     expectTableMatches(db, QStringLiteral("Staff"), kStaff);
     EXPECT_EQ(tableRows(db, QStringLiteral("SELECT PhaseID, StageID FROM Staff ORDER BY PhaseID")),
-              QStringList({"1|0", "2|3"}));
+        QStringList({ "1|0", "2|3" }));
 }
 
 TEST(TQvUpdater, AFailedRebuildLeavesTheTableAsItWasAndGoesOn)
@@ -157,13 +168,14 @@ TEST(TQvUpdater, AFailedRebuildLeavesTheTableAsItWasAndGoesOn)
 
     EXPECT_EQ(schemaSnapshot(db).filter(QStringLiteral("Staff")), before);
     EXPECT_EQ(tableRows(db, QStringLiteral("SELECT PhaseID, StageID, Name FROM Staff ORDER BY Name")),
-              QStringList({"1|0|a", "1|0|b"}));
+        QStringList({ "1|0|a", "1|0|b" }));
     EXPECT_TRUE(db.hasTable(QStringLiteral("ProjProperties")));
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_EQ(ui.messages()[0].kind, IUserInteraction::Kind::Warning);
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("警告"));
-    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("升级文件时发生错误，无法完成升级。\n错误信息：\n"
-                                                   "Update operation [Modify] on table [Staff] can not be executed!"));
+    EXPECT_EQ(ui.messages()[0].text,
+        QStringLiteral("升级文件时发生错误，无法完成升级。\n错误信息：\n"
+                       "Update operation [Modify] on table [Staff] can not be executed!"));
 }
 
 // When a column counts as different, and so makes the table be rebuilt.
@@ -176,24 +188,24 @@ TEST(TQvUpdater, RebuildsOnlyWhereAColumnReallyDiffers)
         bool rebuilt;
     };
     const Case cases[] = {
-        {"TEXT(20) COLLATE NOCASE", {"C", JetType::Text, 20}, true, false},
-        {"TEXT(20) COLLATE NOCASE", {"C", JetType::Text, 30}, true, true},
-        {"TEXT(20) COLLATE NOCASE", {"C", JetType::Text, 30}, false, true},
-        {"TEXT(20)", {"C", JetType::Text, 20}, true, true},
-        {"TEXT(20)", {"C", JetType::Text, 20}, false, false},
-        {"LONGTEXT COLLATE NOCASE", {"C", JetType::Memo, 60535}, true, false},
-        {"FLOAT", {"C", JetType::Double}, true, true},
-        {"FLOAT", {"C", JetType::Double}, false, false},
-        {"DOUBLE", {"C", JetType::Double, 200}, true, false},
-        {"INT", {"C", JetType::Double}, false, true},
-        {"INTEGER", {"C", JetType::Integer}, true, true},
-        {"INT NOT NULL", {"C", JetType::Integer}, true, true},
-        {"INT NOT NULL", {"C", JetType::Integer}, false, false},
-        {"INT", {"C", JetType::Integer, 0, 0, true}, true, true},
-        {"INT", {"C", JetType::Integer, 0, 0, true, false, true}, false, true},
-        {"DATETIME", {"C", JetType::DateTime}, true, false},
-        {"MONEY", {"C", JetType::Currency}, true, false},
-        {"BLOB", {"C", JetType::OLEObject}, true, false},
+        { "TEXT(20) COLLATE NOCASE", { "C", JetType::Text, 20 }, true, false },
+        { "TEXT(20) COLLATE NOCASE", { "C", JetType::Text, 30 }, true, true },
+        { "TEXT(20) COLLATE NOCASE", { "C", JetType::Text, 30 }, false, true },
+        { "TEXT(20)", { "C", JetType::Text, 20 }, true, true },
+        { "TEXT(20)", { "C", JetType::Text, 20 }, false, false },
+        { "LONGTEXT COLLATE NOCASE", { "C", JetType::Memo, 60535 }, true, false },
+        { "FLOAT", { "C", JetType::Double }, true, true },
+        { "FLOAT", { "C", JetType::Double }, false, false },
+        { "DOUBLE", { "C", JetType::Double, 200 }, true, false },
+        { "INT", { "C", JetType::Double }, false, true },
+        { "INTEGER", { "C", JetType::Integer }, true, true },
+        { "INT NOT NULL", { "C", JetType::Integer }, true, true },
+        { "INT NOT NULL", { "C", JetType::Integer }, false, false },
+        { "INT", { "C", JetType::Integer, 0, 0, true }, true, true },
+        { "INT", { "C", JetType::Integer, 0, 0, true, false, true }, false, true },
+        { "DATETIME", { "C", JetType::DateTime }, true, false },
+        { "MONEY", { "C", JetType::Currency }, true, false },
+        { "BLOB", { "C", JetType::OLEObject }, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.declared) + (c.alterAll ? " strict" : " lenient"));
@@ -201,9 +213,9 @@ TEST(TQvUpdater, RebuildsOnlyWhereAColumnReallyDiffers)
         SqlDatabase db = SqlDatabase::openMemory();
         db.exec(QStringLiteral("CREATE TABLE T (C %1); INSERT INTO T VALUES (5)").arg(QLatin1StringView(c.declared)));
         Steps steps;
-        const TQvFieldDef fields[] = {c.def};
+        const TQvFieldDef fields[] = { c.def };
         ASSERT_TRUE(runOne(db, QStringLiteral("T"), fields, c.alterAll, &steps));
-        EXPECT_EQ(steps.log, c.rebuilt ? QStringList({"T:1:Modify"}) : QStringList());
+        EXPECT_EQ(steps.log, c.rebuilt ? QStringList({ "T:1:Modify" }) : QStringList());
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM T")).value(), QVariant(qint64(1)));
     }
 }
@@ -219,7 +231,7 @@ TEST(TQvUpdater, RebuildKeyAndReCreateFlags)
     ASSERT_TRUE(runOne(db, QStringLiteral("Staff"), kStaff, true, &steps, false, true));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Staff")).value(), QVariant(qint64(1)));
     ASSERT_TRUE(runOne(db, QStringLiteral("Staff"), kStaff, true, &steps, true, false));
-    EXPECT_EQ(steps.log, QStringList({"Staff:1:Modify", "Staff:2:ReCreate"}));
+    EXPECT_EQ(steps.log, QStringList({ "Staff:1:Modify", "Staff:2:ReCreate" }));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Staff")).value(), QVariant(qint64(0)));
     expectTableMatches(db, QStringLiteral("Staff"), kStaff);
 }
@@ -233,11 +245,11 @@ TEST(TQvUpdater, VersionsDecideWhetherToUpgrade)
         bool warns;
     };
     const Case cases[] = {
-        {"", "", true, false},
-        {"1.0.0.0", "1.0.1.23", true, false},
-        {"1.0.1.23", "1.0.1.23", false, false},
-        {"1.0.2.0", "1.0.1.23", false, false},
-        {"1.0.1", "1.0.1.23", true, true},
+        { "", "", true, false },
+        { "1.0.0.0", "1.0.1.23", true, false },
+        { "1.0.1.23", "1.0.1.23", false, false },
+        { "1.0.2.0", "1.0.1.23", false, false },
+        { "1.0.1", "1.0.1.23", true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileVersion);
@@ -248,8 +260,8 @@ TEST(TQvUpdater, VersionsDecideWhetherToUpgrade)
         updater.AddTable(QStringLiteral("Staff"), kStaff);
         EXPECT_EQ(updater.Execute(), c.upgrades);
         EXPECT_EQ(db.hasTable(QStringLiteral("Staff")), c.upgrades);
-        EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning),
-                  c.warns ? QStringList({"无法比较文件版本！"}) : QStringList());
+        EXPECT_EQ(
+            ui.texts(IUserInteraction::Kind::Warning), c.warns ? QStringList({ "无法比较文件版本！" }) : QStringList());
     }
 }
 

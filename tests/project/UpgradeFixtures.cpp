@@ -37,7 +37,7 @@ void createTableWithout(SqlDatabase& db, const QString& table, TQvFieldDefs fiel
         if (omitted.contains(field.Name(), Qt::CaseInsensitive))
             continue;
         columns.append(SqlDatabase::quoteIdentifier(field.Name()) + u' ' + sqlDeclaredType(field.dataType, field.size)
-                       + (field.notNull ? QStringLiteral(" NOT NULL") : QString()));
+            + (field.notNull ? QStringLiteral(" NOT NULL") : QString()));
         if (field.primaryKey)
             keys.append(field.Name());
     }
@@ -57,9 +57,8 @@ void expectTableMatches(SqlDatabase& db, const QString& table, TQvFieldDefs fiel
     for (size_t i = 0; i < fields.size(); ++i) {
         const TQvFieldDef& def = fields[i];
         SCOPED_TRACE(def.name);
-        const auto column = std::find_if(columns.begin(), columns.end(), [&](const SqlColumnInfo& c) {
-            return c.name.compare(def.Name(), Qt::CaseInsensitive) == 0;
-        });
+        const auto column = std::find_if(columns.begin(), columns.end(),
+            [&](const SqlColumnInfo& c) { return c.name.compare(def.Name(), Qt::CaseInsensitive) == 0; });
         ASSERT_NE(column, columns.end());
         if (order == ColumnOrder::AsDefined) {
             EXPECT_EQ(column - columns.begin(), static_cast<qsizetype>(i));

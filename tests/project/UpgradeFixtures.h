@@ -22,5 +22,5 @@ void createTableWithout(SqlDatabase& db, const QString& table, TQvFieldDefs fiel
 // this order (a created table); Anywhere: added columns may stand at the end
 // and columns without a definition may remain (an upgraded table).
 enum class ColumnOrder { AsDefined, Anywhere };
-void expectTableMatches(SqlDatabase& db, const QString& table, TQvFieldDefs fields,
-                        ColumnOrder order = ColumnOrder::AsDefined);
+void expectTableMatches(
+    SqlDatabase& db, const QString& table, TQvFieldDefs fields, ColumnOrder order = ColumnOrder::AsDefined);
