@@ -2,6 +2,8 @@
 # Rebuilds data/Template.xls (the ledger template workbook the program ships)
 # from its source table data/Template.tsv. Run it by hand after editing the
 # table and commit both files; the build only copies the committed workbook.
+# With two arguments it converts another table laid out the same way:
+#   make_template_xls.sh SOURCE.tsv TARGET.xls
 #
 # Needs LibreOffice Calc (apt-get install libreoffice-calc libreoffice-core).
 # The first five columns are imported as text, so that hierarchy numbers such
@@ -9,8 +11,8 @@
 # columns are imported as numbers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-source_table="$root/data/Template.tsv"
-target="$root/data/Template.xls"
+source_table="${1:-$root/data/Template.tsv}"
+target="${2:-$root/data/Template.xls}"
 
 command -v soffice >/dev/null || { echo "soffice not found: install libreoffice-calc" >&2; exit 1; }
 
