@@ -5,6 +5,11 @@
 # With two arguments it converts another table laid out the same way:
 #   make_template_xls.sh SOURCE.tsv TARGET.xls
 #
+# The table's columns: 层次编号 (hierarchy number, levels joined by "."),
+# 项目节编号, 清单子目号, 名称, 单位, then the node's fixed ID (IDs below 100 are
+# the nodes the program gives a role; rows without one get IDs from 101 up) and
+# a flag, 1 on the rows of fixed nodes.
+#
 # Needs LibreOffice Calc (apt-get install libreoffice-calc libreoffice-core).
 # The first five columns are imported as text, so that hierarchy numbers such
 # as 1.10 and codes such as 1-2 stay exactly as written; the ID and flag
