@@ -2,6 +2,7 @@
 
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
+#include "project/CommonUtils.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -113,48 +114,6 @@ QStringList existingKey(const QList<SqlColumnInfo>& columns)
     return keys;
 }
 
-// Splits a dotted version of four non-negative numbers; nullopt otherwise.
-std::optional<QList<qint64>> versionNumbers(const QString& version)
-{
-    const QStringList parts = version.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return std::nullopt;
-    QList<qint64> numbers;
-    for (const QString& part : parts) {
-        bool ok = false;
-        const qint64 n = part.toLongLong(&ok);
-        if (!ok || n < 0 || part.trimmed() != part)
-            return std::nullopt;
-        numbers.append(n);
-    }
-    return numbers;
-}
-
-// Compares two dotted versions over their first `count` numbers: +i or -i at
-// the first number i that differs, 0 when equal, -10 (after a warning) when
-// either text is no version.
-int compareVersion(QString a, QString b, int count)
-{
-    if (a.isEmpty())
-        a = QStringLiteral("0.0.0.0");
-    if (b.isEmpty())
-        b = QStringLiteral("0.0.0.0");
-    if (a.compare(b, Qt::CaseInsensitive) == 0)
-        return 0;
-    const auto left = versionNumbers(a);
-    const auto right = versionNumbers(b);
-    if (!left || !right) {
-        userInteraction().message(
-            IUserInteraction::Kind::Warning, QStringLiteral("警告"), QStringLiteral("无法比较文件版本！"));
-        return -10;
-    }
-    for (int i = 0; i < std::min(count, 4); ++i) {
-        if ((*left)[i] != (*right)[i])
-            return (*left)[i] > (*right)[i] ? i + 1 : -(i + 1);
-    }
-    return 0;
-}
-
 } // namespace
 
 // What an existing table needs to reach its definition.
@@ -199,7 +158,7 @@ bool TQvUpdater::NeedsUpgrade() const
 {
     if (m_currentFileVer.isEmpty() || !m_db)
         throw EQvUpdater(QStringLiteral("必须设置TQvUpdater.CurrentFileVer！"));
-    return compareVersion(m_fileVersion, m_currentFileVer, 4) < 0;
+    return CompareVersion(m_fileVersion, m_currentFileVer, 4) < 0;
 }
 
 bool TQvUpdater::Execute()
