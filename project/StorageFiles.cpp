@@ -2,11 +2,11 @@
 
 #include "platform/QmError.h"
 #include "project/AppPaths.h"
+#include "project/UtilityLib.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -15,16 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString randomText(int length)
-{
-    static const QString alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    QString text;
-    text.reserve(length);
-    for (int i = 0; i < length; ++i)
-        text += alphabet.at(QRandomGenerator::global()->bounded(alphabet.size()));
-    return text;
-}
 
 [[noreturn]] void failFile(const QString& message, const QString& detail)
 {
@@ -62,10 +52,10 @@ QString makePrivateTempFileName()
     for (;;) {
         QString extension;
         do
-            extension = randomText(3);
+            extension = GetRandomString(3);
         while (extension.compare(QStringLiteral("mdb"), Qt::CaseInsensitive) == 0
                || extension.compare(QStringLiteral("ldb"), Qt::CaseInsensitive) == 0);
-        const QString name = folder + randomText(8) + QLatin1Char('.') + extension;
+        const QString name = folder + GetRandomString(8) + QLatin1Char('.') + extension;
         if (!QFileInfo::exists(name))
             return name;
     }
@@ -79,7 +69,7 @@ void restrictToOwner(const QString& path)
 QString makeSideFileName(const QString& file)
 {
     for (;;) {
-        const QString name = file + QLatin1Char('.') + randomText(8) + QStringLiteral(".tmp");
+        const QString name = file + QLatin1Char('.') + GetRandomString(8) + QStringLiteral(".tmp");
         if (!QFileInfo::exists(name))
             return name;
     }

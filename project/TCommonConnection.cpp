@@ -2,10 +2,10 @@
 
 #include "project/AppPaths.h"
 #include "project/StorageFiles.h"
+#include "project/UtilityLib.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -15,13 +15,9 @@ namespace {
 // such a file exists.
 QString makeCompactTempName()
 {
-    static const QString alphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     const QString folder = GetAppTempPath();
     for (;;) {
-        QString name = folder;
-        for (int i = 0; i < 6; ++i)
-            name += alphabet.at(QRandomGenerator::global()->bounded(alphabet.size()));
-        name += QStringLiteral(".tmp");
+        const QString name = folder + GetRandomString(6) + QStringLiteral(".tmp");
         if (!QFileInfo::exists(name))
             return name;
     }
