@@ -8,7 +8,8 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
-namespace {
+namespace
+{
 
 const QString kPrefix = QStringLiteral("pbkdf2-sha256");
 constexpr int kSaltBytes = 16;
@@ -20,9 +21,8 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
     const QByteArray secret = password.toUtf8();
     QByteArray out(kHashBytes, '\0');
     const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                                     iterations, EVP_sha256(), int(out.size()),
-                                     reinterpret_cast<unsigned char*>(out.data()));
+        reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations, EVP_sha256(),
+        int(out.size()), reinterpret_cast<unsigned char*>(out.data()));
     if (ok != 1)
         throw EQmError(QStringLiteral("密码处理失败。"), QStringLiteral("PKCS5_PBKDF2_HMAC failed"));
     return out;
@@ -49,8 +49,8 @@ QString PasswordHash::hash(const QString& password, int iterations)
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), int(salt.size())) != 1)
         throw EQmError(QStringLiteral("密码处理失败。"), QStringLiteral("RAND_bytes failed"));
     const QByteArray derived = derive(password, salt, iterations);
-    return QStringList{kPrefix, QString::number(iterations), QString::fromLatin1(salt.toBase64(kBase64)),
-                       QString::fromLatin1(derived.toBase64(kBase64))}
+    return QStringList { kPrefix, QString::number(iterations), QString::fromLatin1(salt.toBase64(kBase64)),
+        QString::fromLatin1(derived.toBase64(kBase64)) }
         .join(u'$');
 }
 

@@ -7,7 +7,8 @@
 // travel to other parties inside every exchange file. The stored text is
 //   pbkdf2-sha256$<iterations>$<salt>$<hash>
 // with salt and hash in base64 without padding.
-class PasswordHash {
+class PasswordHash
+{
 public:
     static constexpr int kDefaultIterations = 600000;
     // Stored texts asking for more are refused, so a crafted file cannot

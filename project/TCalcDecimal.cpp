@@ -1,6 +1,7 @@
 #include "project/TCalcDecimal.h"
 
-namespace {
+namespace
+{
 
 const TDecimal& topmost(const TDecimal& decimal)
 {

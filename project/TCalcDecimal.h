@@ -5,7 +5,8 @@
 
 // The quantity, amount and unit-price settings of one group of values. With
 // a parent group, each setting follows the parent's setting of its kind.
-class TCalcDecimal {
+class TCalcDecimal
+{
 public:
     TCalcDecimal() = default;
     TCalcDecimal(const TCalcDecimal&) = delete;

@@ -8,7 +8,8 @@
 // or amounts): its display format, the rounding to it, comparison with a
 // tolerance of a tenth of its last place. With a parent, rounding and
 // display follow the parent.
-class TDecimal {
+class TDecimal
+{
 public:
     TDecimal() = default;
     TDecimal(const TDecimal&) = delete;

@@ -11,7 +11,8 @@
 //   DealPayDecimal: contract payment items; only its amount is set, and it
 //                   follows ProjectDecimal unless the payment items keep
 //                   digits of their own.
-class TDecimalManager {
+class TDecimalManager
+{
 public:
     TDecimalManager() = default;
     TDecimalManager(const TDecimalManager&) = delete;

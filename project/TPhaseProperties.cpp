@@ -1,6 +1,7 @@
 #include "project/TPhaseProperties.h"
 
-namespace {
+namespace
+{
 const QString kFinalAudit = QStringLiteral("FinalAudit");
 const QString kAuditCount = QStringLiteral("AuditCount");
 const QString kZJJLPreText = QStringLiteral("ZJJLPreText");
@@ -8,7 +9,10 @@ const QString kZJJLType = QStringLiteral("ZJJLType");
 const QString kZjjlVersion = QStringLiteral("ZjjlVersion");
 } // namespace
 
-TPhaseProperties::TPhaseProperties(SqlDatabase& connection) : m_inquiry(connection, QStringLiteral("PhaseProperty")) {}
+TPhaseProperties::TPhaseProperties(SqlDatabase& connection)
+    : m_inquiry(connection, QStringLiteral("PhaseProperty"))
+{
+}
 
 void TPhaseProperties::Load()
 {

@@ -9,7 +9,8 @@ class SqlDatabase;
 // The name/value settings of one period, in the table PhaseProperty of the
 // period database. FinalAudit and AuditCount are cached; the others are read
 // on demand. Every setter writes at once.
-class TPhaseProperties {
+class TPhaseProperties
+{
 public:
     explicit TPhaseProperties(SqlDatabase& connection);
 

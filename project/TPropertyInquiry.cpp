@@ -3,8 +3,10 @@
 #include "platform/SqlDatabase.h"
 
 #include <QLocale>
+#include <cmath>
 
-namespace {
+namespace
+{
 
 QString storedName(const QString& name)
 {
@@ -28,15 +30,16 @@ std::optional<bool> textToBool(const QString& text)
 } // namespace
 
 TPropertyInquiry::TPropertyInquiry(SqlDatabase& connection, QString tableName)
-    : m_connection(connection), m_tableName(std::move(tableName)),
-      m_quotedTable(SqlDatabase::quoteIdentifier(m_tableName))
+    : m_connection(connection)
+    , m_tableName(std::move(tableName))
+    , m_quotedTable(SqlDatabase::quoteIdentifier(m_tableName))
 {
 }
 
 bool TPropertyInquiry::Exists(const QString& name)
 {
-    return m_connection.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Name = ? LIMIT 1").arg(m_quotedTable),
-                               {storedName(name)})
+    return m_connection
+        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Name = ? LIMIT 1").arg(m_quotedTable), { storedName(name) })
         .has_value();
 }
 
@@ -44,7 +47,7 @@ QVariant TPropertyInquiry::ReadValue(const QString& name)
 {
     const auto value = m_connection.scalar(
         QStringLiteral("SELECT PropValue FROM %1 WHERE Name = ? ORDER BY ID LIMIT 1").arg(m_quotedTable),
-        {storedName(name)});
+        { storedName(name) });
     return value ? *value : QVariant();
 }
 
@@ -53,13 +56,13 @@ void TPropertyInquiry::WriteValue(const QString& name, const QVariant& value)
     const QString key = storedName(name);
     SqlTransaction transaction(m_connection, SqlTransaction::Nesting::Join);
     if (value.isNull())
-        m_connection.execute(QStringLiteral("DELETE FROM %1 WHERE Name = ?").arg(m_quotedTable), {key});
+        m_connection.execute(QStringLiteral("DELETE FROM %1 WHERE Name = ?").arg(m_quotedTable), { key });
     else if (Exists(key))
-        m_connection.execute(QStringLiteral("UPDATE %1 SET PropValue = ? WHERE Name = ?").arg(m_quotedTable),
-                             {ValueText(value), key});
+        m_connection.execute(
+            QStringLiteral("UPDATE %1 SET PropValue = ? WHERE Name = ?").arg(m_quotedTable), { ValueText(value), key });
     else
         m_connection.execute(QStringLiteral("INSERT INTO %1 (ID, Name, PropValue) VALUES (?, ?, ?)").arg(m_quotedTable),
-                             {NextID(), key, ValueText(value)});
+            { NextID(), key, ValueText(value) });
     transaction.commit();
 }
 
@@ -108,9 +111,14 @@ QString TPropertyInquiry::ValueText(const QVariant& value)
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float:
-        // QString::number writes the C form, whatever the locale.
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Float: {
+        // The shortest text that reads back exactly, without an exponent in
+        // the range of amounts; QString::number writes the C form, whatever
+        // the locale.
+        const double x = value.toDouble();
+        const char form = std::fabs(x) < 1e15 ? 'f' : 'g';
+        return QString::number(x, form, QLocale::FloatingPointShortest);
+    }
     default:
         return value.toString();
     }

@@ -9,9 +9,10 @@ class SqlDatabase;
 // of the main database, PhaseProperty of a period database). Names are stored
 // and matched in upper case. Values are stored as text: integers in decimal,
 // floats in their shortest exact C-locale form ("1234.5" whatever the user's
-// locale), booleans as "True" or "False", texts unchanged. A missing row means
+// locale; no exponent below 1e15), booleans as "True" or "False", texts unchanged. A missing row means
 // "not set", and every typed read then gives its default.
-class TPropertyInquiry {
+class TPropertyInquiry
+{
 public:
     // The table name is chosen by the code, never taken from a file.
     TPropertyInquiry(SqlDatabase& connection, QString tableName);

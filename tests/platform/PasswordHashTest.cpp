@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 // Few iterations keep the tests quick; the format and the checks are the same.
 constexpr int kFast = 1000;
 } // namespace
@@ -15,7 +16,7 @@ TEST(PasswordHash, VerifiesTheRightPasswordOnly)
     const QString stored = PasswordHash::hash(QStringLiteral("Abc123"), kFast);
     EXPECT_TRUE(PasswordHash::isHash(stored));
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("Abc123"), stored));
-    for (const char* wrong : {"abc123", "Abc1234", "Abc12", "", "Abc123 "}) {
+    for (const char* wrong : { "abc123", "Abc1234", "Abc12", "", "Abc123 " }) {
         SCOPED_TRACE(wrong);
         EXPECT_FALSE(PasswordHash::verify(QString::fromUtf8(wrong), stored));
     }
@@ -57,17 +58,18 @@ TEST(PasswordHash, MalformedStoredTextsNeverVerify)
         const char* name;
         QString stored;
     } cases[] = {
-        {"empty", QString()},
-        {"plain text", QStringLiteral("Abc123")},
-        {"other scheme", QStringLiteral("md5$1000$") + parts[2] + u'$' + parts[3]},
-        {"missing part", QStringList{parts[0], parts[1], parts[2]}.join(u'$')},
-        {"extra part", good + QStringLiteral("$x")},
-        {"zero iterations", QStringList{parts[0], QStringLiteral("0"), parts[2], parts[3]}.join(u'$')},
-        {"too many iterations", QStringList{parts[0], QStringLiteral("2000000000"), parts[2], parts[3]}.join(u'$')},
-        {"iterations not a number", QStringList{parts[0], QStringLiteral("1e3"), parts[2], parts[3]}.join(u'$')},
-        {"bad base64", QStringList{parts[0], parts[1], QStringLiteral("!!!"), parts[3]}.join(u'$')},
-        {"short hash", QStringList{parts[0], parts[1], parts[2], parts[3].left(20)}.join(u'$')},
-        {"empty salt", QStringList{parts[0], parts[1], QString(), parts[3]}.join(u'$')},
+        { "empty", QString() },
+        { "plain text", QStringLiteral("Abc123") },
+        { "other scheme", QStringLiteral("md5$1000$") + parts[2] + u'$' + parts[3] },
+        { "missing part", QStringList { parts[0], parts[1], parts[2] }.join(u'$') },
+        { "extra part", good + QStringLiteral("$x") },
+        { "zero iterations", QStringList { parts[0], QStringLiteral("0"), parts[2], parts[3] }.join(u'$') },
+        { "too many iterations",
+            QStringList { parts[0], QStringLiteral("2000000000"), parts[2], parts[3] }.join(u'$') },
+        { "iterations not a number", QStringList { parts[0], QStringLiteral("1e3"), parts[2], parts[3] }.join(u'$') },
+        { "bad base64", QStringList { parts[0], parts[1], QStringLiteral("!!!"), parts[3] }.join(u'$') },
+        { "short hash", QStringList { parts[0], parts[1], parts[2], parts[3].left(20) }.join(u'$') },
+        { "empty salt", QStringList { parts[0], parts[1], QString(), parts[3] }.join(u'$') },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

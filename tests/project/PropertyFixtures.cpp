@@ -21,13 +21,13 @@ SqlDatabase makePhaseDatabase()
 
 QStringList propertyRows(SqlDatabase& db, const QString& table)
 {
-    return tableRows(db, QStringLiteral("SELECT ID, Name, PropValue FROM %1 ORDER BY ID")
-                             .arg(SqlDatabase::quoteIdentifier(table)));
+    return tableRows(
+        db, QStringLiteral("SELECT ID, Name, PropValue FROM %1 ORDER BY ID").arg(SqlDatabase::quoteIdentifier(table)));
 }
 
 void insertPropertyRow(SqlDatabase& db, const QString& table, int id, const QString& name, const QVariant& value)
 {
     db.execute(QStringLiteral("INSERT INTO %1 (ID, Name, PropValue) VALUES (?, ?, ?)")
                    .arg(SqlDatabase::quoteIdentifier(table)),
-               {id, name, value});
+        { id, name, value });
 }

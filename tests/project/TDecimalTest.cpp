@@ -24,19 +24,19 @@ TEST(TDecimal, FormatAndTolerancePerDigitCount)
         const char* format;
         double tolerance;
     } cases[] = {
-        {0, "0", 0.1},
-        {1, "0.#", 0.01},
-        {2, "0.##", 0.001},
-        {3, "0.###", 0.0001},
-        {4, "0.####", 1e-5},
-        {5, "0.#####", 1e-6},
-        {6, "0.######", 1e-7},
-        {7, "0.#######", 1e-8},
-        {8, "0.########", 1e-9},
-        {9, "0.#########", 1e-10},
-        {10, "0.##########", 1e-11},
-        {12, "0.##########", 1e-13},
-        {-2, "0.##########", 0.1},
+        { 0, "0", 0.1 },
+        { 1, "0.#", 0.01 },
+        { 2, "0.##", 0.001 },
+        { 3, "0.###", 0.0001 },
+        { 4, "0.####", 1e-5 },
+        { 5, "0.#####", 1e-6 },
+        { 6, "0.######", 1e-7 },
+        { 7, "0.#######", 1e-8 },
+        { 8, "0.########", 1e-9 },
+        { 9, "0.#########", 1e-10 },
+        { 10, "0.##########", 1e-11 },
+        { 12, "0.##########", 1e-13 },
+        { -2, "0.##########", 0.1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.digits);
@@ -64,9 +64,16 @@ TEST(TDecimal, RoundsHalfAwayFromZeroToItsDigits)
         double value;
         double rounded;
     } cases[] = {
-        {2, 2.675, 2.68},   {2, -2.675, -2.68},  {2, 1.004999, 1.0},  {0, 0.5, 1},
-        {0, -0.5, -1},      {0, 1234.4999, 1234}, {3, 1.0005, 1.001}, {3, 1.00049, 1.0},
-        {1, 0.05, 0.1},     {4, 12.34565, 12.3457},
+        { 2, 2.675, 2.68 },
+        { 2, -2.675, -2.68 },
+        { 2, 1.004999, 1.0 },
+        { 0, 0.5, 1 },
+        { 0, -0.5, -1 },
+        { 0, 1234.4999, 1234 },
+        { 3, 1.0005, 1.001 },
+        { 3, 1.00049, 1.0 },
+        { 1, 0.05, 0.1 },
+        { 4, 12.34565, 12.3457 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.digits << " " << c.value);
@@ -103,9 +110,15 @@ TEST(TDecimal, RoundTextReadsRoundsAndWritesBack)
         const char* text;
         const char* rounded;
     } cases[] = {
-        {2, "2.675", "2.68"}, {3, " 12.34565 ", "12.346"}, {2, "abc", "0"},     {2, "", "0"},
-        {2, "-0.001", "0"},   {0, "1234.5", "1235"},      {2, "1,5", "0"},      {2, "100", "100"},
-        {3, "-7.0005", "-7.001"},
+        { 2, "2.675", "2.68" },
+        { 3, " 12.34565 ", "12.346" },
+        { 2, "abc", "0" },
+        { 2, "", "0" },
+        { 2, "-0.001", "0" },
+        { 0, "1234.5", "1235" },
+        { 2, "1,5", "0" },
+        { 2, "100", "100" },
+        { 3, "-7.0005", "-7.001" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -181,7 +194,7 @@ TEST(TCalcDecimal, HandsOutTheDigitsItRoundsWith)
     EXPECT_EQ(digits.totalPrice, 1);
     EXPECT_EQ(digits.price, 3);
     // The helpers round exactly as the settings do.
-    for (double x : {1.23456789, -2.675, 1234.05, 0.00049999}) {
+    for (double x : { 1.23456789, -2.675, 1234.05, 0.00049999 }) {
         SCOPED_TRACE(x);
         EXPECT_EQ(RoundQuantity(digits, x), group.Quantity().RoundValue(x));
         EXPECT_EQ(RoundTotalPrice(digits, x), group.TotalPrice().RoundValue(x));

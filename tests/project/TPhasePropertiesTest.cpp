@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class TPhasePropertiesTest : public testing::Test {
+class TPhasePropertiesTest : public testing::Test
+{
 protected:
     ScriptedInteraction ui;
     SqlDatabase db = makePhaseDatabase();
@@ -42,8 +44,8 @@ TEST_F(TPhasePropertiesTest, SettersWriteAtOnceAndSurviveAReload)
         EXPECT_EQ(props.AuditCount(), 3);
     }
     EXPECT_EQ(propertyRows(db, QStringLiteral("PhaseProperty")),
-              QStringList({"1|FINALAUDIT|True", "2|AUDITCOUNT|3", "3|ZJJLPRETEXT|JL-'01", "4|ZJJLTYPE|2",
-                           "5|ZJJLVERSION|5"}));
+        QStringList(
+            { "1|FINALAUDIT|True", "2|AUDITCOUNT|3", "3|ZJJLPRETEXT|JL-'01", "4|ZJJLTYPE|2", "5|ZJJLVERSION|5" }));
     TPhaseProperties again(db);
     again.Load();
     EXPECT_TRUE(again.FinalAudit());
