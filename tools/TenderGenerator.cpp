@@ -1,11 +1,15 @@
 #include "tools/TenderGenerator.h"
 
 #include "platform/SqlDatabase.h"
+#include "platform/ZipArchive.h"
+#include "project/TEncryptConnection.h"
 #include "project/TUpdateDB.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
 #include <array>
 #include <random>
 
@@ -259,6 +263,16 @@ void writePeriod(const QString& file, const GeneratedTender& tender, const Tende
     transaction.commit();
 }
 
+// Gives a plain database file its stored form: the header and an enciphered
+// body, written over the file.
+void storeEnciphered(const QString& file)
+{
+    TEncryptConnection connection;
+    connection.Open(file);
+    connection.SetCurrentFormatVersion();
+    connection.Save();
+}
+
 } // namespace
 
 GeneratedTender generateLedger(const TenderSpec& spec)
@@ -317,5 +331,22 @@ GeneratedTender writeTenderFolder(const QString& folder, const TenderSpec& spec)
     }
     for (int period = 1; period <= spec.periods; ++period)
         writePeriod(dir.filePath(QStringLiteral("Phase%1.dat").arg(period)), tender, spec, period);
+    if (spec.stored) {
+        storeEnciphered(mainFile);
+        for (int period = 1; period <= spec.periods; ++period)
+            storeEnciphered(dir.filePath(QStringLiteral("Phase%1.dat").arg(period)));
+    }
+    return tender;
+}
+
+GeneratedTender writeTenderFile(const QString& tenderFile, const TenderSpec& spec)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw EQmError(QStringLiteral("无法创建临时文件夹"), folder.errorString());
+    const GeneratedTender tender = writeTenderFolder(folder.path(), spec);
+    QDir().mkpath(QFileInfo(tenderFile).absolutePath());
+    QFile::remove(tenderFile);
+    zipFolder(folder.path(), tenderFile);
     return tender;
 }

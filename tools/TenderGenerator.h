@@ -18,6 +18,7 @@ struct TenderSpec {
     int periods = 0;        // Phase1.dat .. Phase<periods>.dat
     int auditRounds = 0;    // audit tables Audit1 .. Audit<n> of every period
     double measuredShare = 0.3; // share of the leaf bills measured in each stage
+    bool stored = false;        // databases in their stored, enciphered form
 };
 
 // One generated ledger record, as written into the table Bills.
@@ -47,10 +48,15 @@ struct GeneratedTender {
 // The ledger alone, in memory.
 GeneratedTender generateLedger(const TenderSpec& spec);
 
-// Writes a plain Main.dat (every main table, the ledger, the properties
+// Writes a Main.dat (every main table, the ledger, the properties
 // PhaseCount, UpdateFlag and AuditStatus) and the period databases
-// "Phase<n>.dat" into folder, which must exist. Existing files are replaced.
+// "Phase<n>.dat" into folder, which must exist; plain databases unless the
+// spec asks for the stored form. Existing files are replaced.
 GeneratedTender writeTenderFolder(const QString& folder, const TenderSpec& spec);
+
+// Writes the folder's databases as above into a tender file (a zip archive of
+// Main.dat and the period files), replacing it.
+GeneratedTender writeTenderFile(const QString& tenderFile, const TenderSpec& spec);
 
 // Writes the tables and rows of the ledger into an open database.
 void writeLedger(SqlDatabase& db, const GeneratedTender& tender);
