@@ -17,6 +17,20 @@ const QString kSaving = QStringLiteral("正在保存数据");
 const QString kReady = QStringLiteral("就绪");
 const QString kPreviousPhase = QStringLiteral("prevphase");
 
+// Detaches an attached database when it leaves scope.
+struct DetachGuard {
+    SqlDatabase& db;
+    QString alias;
+    ~DetachGuard()
+    {
+        try {
+            db.detach(alias);
+        } catch (const std::exception& error) {
+            WriteLog(QStringLiteral("Detach %1 --> Error: %2").arg(alias, QString::fromLocal8Bit(error.what())));
+        }
+    }
+};
+
 } // namespace
 
 TPhaseData::TPhaseData(TProjectData& owner)
@@ -221,15 +235,10 @@ void TPhaseData::InitFromPreviousPhase()
 
     SqlDatabase& db = GetConnection();
     db.attach(plainCopy.path(), kPreviousPhase);
-    try {
-        // The stage module takes the previous period's end values from
-        // prevphase.<GetStageTableName(previous.GetAuditCount())> here, then the
-        // payment items copy theirs and recalculate.
-        db.detach(kPreviousPhase);
-    } catch (...) {
-        db.detach(kPreviousPhase);
-        throw;
-    }
+    const DetachGuard detach{db, kPreviousPhase};
+    // The stage module takes the previous period's end values from
+    // prevphase.<GetStageTableName(previous.GetAuditCount())> here, then the
+    // payment items copy theirs and recalculate.
 }
 
 // ---- state -------------------------------------------------------------------
