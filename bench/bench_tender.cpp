@@ -23,7 +23,8 @@
 #include <cstdio>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 constexpr int kBills = 50000;
 
@@ -83,14 +84,15 @@ int main(int argc, char** argv)
     qputenv("QUMETRA_HOME", QFile::encodeName(home.path()));
     PrepareProgramFolder();
 
-    const TenderSpec spec{.bills = kBills, .seed = 2024, .periods = 1, .auditRounds = 1, .stored = true};
+    const TenderSpec spec { .bills = kBills, .seed = 2024, .periods = 1, .auditRounds = 1, .stored = true };
     TenderSpec plainSpec = spec;
     plainSpec.stored = false;
     try {
         writeTenderFile(GetProjectsPath() + QStringLiteral("{BENCH}"), spec);
         writeTenderFile(GetAppTempPath() + QStringLiteral("plain.zip"), plainSpec);
     } catch (const EQmError& error) {
-        std::fprintf(stderr, "bench_tender: %s %s\n", qUtf8Printable(error.userMessage()), qUtf8Printable(error.detail()));
+        std::fprintf(
+            stderr, "bench_tender: %s %s\n", qUtf8Printable(error.userMessage()), qUtf8Printable(error.detail()));
         return 1;
     }
     TTenderListRecord record;
@@ -110,9 +112,9 @@ int main(int argc, char** argv)
     const double baseOpen = bestSeconds([&] {
         QTemporaryDir folder(GetAppTempPath() + QStringLiteral("base-XXXXXX"));
         unzipped = unzipped
-            && run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"),
-                                             GetAppTempPath() + QStringLiteral("plain.zip"), QStringLiteral("-d"),
-                                             folder.path()});
+            && run(QStringLiteral("unzip"),
+                { QStringLiteral("-q"), QStringLiteral("-o"), GetAppTempPath() + QStringLiteral("plain.zip"),
+                    QStringLiteral("-d"), folder.path() });
         values += readEveryTable(folder.filePath(QStringLiteral("Main.dat")));
         values += readEveryTable(folder.filePath(QStringLiteral("Phase1.dat")));
     });
@@ -137,9 +139,10 @@ int main(int argc, char** argv)
         QTemporaryDir copies(GetAppTempPath() + QStringLiteral("copy-XXXXXX"));
         const QString target = GetAppTempPath() + QStringLiteral("base-save.zip");
         QFile::remove(target);
-        zipped = zipped && run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"), target, QStringLiteral(".")},
-                               tender.WorkDir());
-        for (const QString& name : {QStringLiteral("Main.dat"), QStringLiteral("Phase1.dat")})
+        zipped = zipped
+            && run(QStringLiteral("zip"), { QStringLiteral("-q"), QStringLiteral("-r"), target, QStringLiteral(".") },
+                tender.WorkDir());
+        for (const QString& name : { QStringLiteral("Main.dat"), QStringLiteral("Phase1.dat") })
             zipped = zipped && QFile::copy(tender.GetWorkDir() + name, copies.filePath(name));
     });
     if (!saved || !zipped)

@@ -17,10 +17,10 @@ void runTenderSteps(const TenderSteps& steps, bool showProgress)
 
 TenderStep openStep(int progress, ITenderModule& module, QString text)
 {
-    return {progress, std::move(text), [&module] { module.openModule(); }};
+    return { progress, std::move(text), [&module] { module.openModule(); } };
 }
 
 TenderStep saveStep(int progress, ITenderModule& module, QString text)
 {
-    return {progress, std::move(text), [&module] { module.saveModule(); }};
+    return { progress, std::move(text), [&module] { module.saveModule(); } };
 }

@@ -8,7 +8,8 @@
 // sequences of its owner see it. The module knows its owner and the
 // connection it works on; the owner calls it at the module's fixed place in
 // each sequence.
-class ITenderModule {
+class ITenderModule
+{
 public:
     virtual ~ITenderModule() = default;
     // Loads the module's tables.

@@ -3,7 +3,8 @@
 // What the data side needs of the program's session with the web service.
 // The web client implements it and the program context holds it; until one
 // is installed nobody is signed in.
-class IWebSession {
+class IWebSession
+{
 public:
     virtual ~IWebSession() = default;
     // The signed-in user's ID; 0 when nobody is signed in.

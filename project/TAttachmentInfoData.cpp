@@ -5,7 +5,11 @@
 #include "project/IWebSession.h"
 #include "project/TProjectData.h"
 
-TAttachmentInfoData::TAttachmentInfoData(TProjectData& project) : m_project(project), m_mac(GetMacAddress()) {}
+TAttachmentInfoData::TAttachmentInfoData(TProjectData& project)
+    : m_project(project)
+    , m_mac(GetMacAddress())
+{
+}
 
 void TAttachmentInfoData::openModule()
 {
@@ -17,7 +21,7 @@ void TAttachmentInfoData::SetConnection(SqlDatabase& connection)
     std::vector<Row> rows;
     SqlStatement select = connection.prepare(QStringLiteral("SELECT ID, Mac, UserID, Path FROM AttachmentInfo"));
     while (select.step())
-        rows.push_back({int(select.int64(0)), select.text(1), int(select.int64(2)), select.text(3), Change::None});
+        rows.push_back({ int(select.int64(0)), select.text(1), int(select.int64(2)), select.text(3), Change::None });
     m_db = &connection;
     m_rows = std::move(rows);
 }
@@ -25,7 +29,8 @@ void TAttachmentInfoData::SetConnection(SqlDatabase& connection)
 SqlDatabase& TAttachmentInfoData::connection() const
 {
     if (!m_db)
-        throw EQmError(QStringLiteral("附件信息未打开"), QStringLiteral("TAttachmentInfoData used before SetConnection"));
+        throw EQmError(
+            QStringLiteral("附件信息未打开"), QStringLiteral("TAttachmentInfoData used before SetConnection"));
     return *m_db;
 }
 
@@ -38,10 +43,10 @@ void TAttachmentInfoData::Save()
     for (const Row& row : m_rows) {
         if (row.change == Change::Added) {
             db.execute(QStringLiteral("INSERT INTO AttachmentInfo (ID, Mac, UserID, Path) VALUES (?, ?, ?, ?)"),
-                       {row.id, row.mac, row.userId, row.path});
+                { row.id, row.mac, row.userId, row.path });
         } else if (row.change == Change::Modified) {
             db.execute(QStringLiteral("UPDATE AttachmentInfo SET UserID = ?, Path = ? WHERE ID = ? AND Mac = ?"),
-                       {row.userId, row.path, row.id, row.mac});
+                { row.userId, row.path, row.id, row.mac });
         }
     }
     transaction.commit();
@@ -63,7 +68,7 @@ void TAttachmentInfoData::SetPath(int fileId, const QString& path)
         if (row->change == Change::None)
             row->change = Change::Modified;
     } else {
-        m_rows.push_back({fileId, m_mac, CurrentWebUserID(), path, Change::Added});
+        m_rows.push_back({ fileId, m_mac, CurrentWebUserID(), path, Change::Added });
     }
     Save();
 }

@@ -12,7 +12,8 @@ class TProjectData;
 // attachments: the table AttachmentInfo of Main.dat, one row per attachment
 // (ID, the file's ID on the service) and computer (Mac, its adapter address),
 // with the user who saved it and the path of the copy.
-class TAttachmentInfoData : public ITenderModule {
+class TAttachmentInfoData : public ITenderModule
+{
 public:
     // Takes this computer's adapter address.
     explicit TAttachmentInfoData(TProjectData& project);

@@ -9,8 +9,8 @@ void TChecker::SetOpinion(const QString& text)
     Opinion = opinion;
 }
 
-int TCheckers::AddChecker(int userId, const QString& name, const QString& role, const QString& opinion,
-                          const QString& dateTime)
+int TCheckers::AddChecker(
+    int userId, const QString& name, const QString& role, const QString& opinion, const QString& dateTime)
 {
     auto checker = std::make_unique<TChecker>();
     checker->UserID = userId;

@@ -5,7 +5,8 @@
 #include <vector>
 
 // One approver of a tender's online approval flow.
-class TChecker {
+class TChecker
+{
 public:
     int UserID = 0;
     QString Role;
@@ -20,7 +21,8 @@ public:
 };
 
 // The approvers of a tender (owned) and the current one among them.
-class TCheckers {
+class TCheckers
+{
 public:
     TCheckers() = default;
     TCheckers(const TCheckers&) = delete;
@@ -28,8 +30,8 @@ public:
 
     // Appends a new approver; the opinion is unescaped from the service's
     // text first. Returns its index.
-    int AddChecker(int userId, const QString& name, const QString& role, const QString& opinion,
-                   const QString& dateTime);
+    int AddChecker(
+        int userId, const QString& name, const QString& role, const QString& opinion, const QString& dateTime);
     int Add(std::unique_ptr<TChecker> checker);
     // Frees every approver; there is no current one afterwards.
     void Clear();

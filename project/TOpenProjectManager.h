@@ -9,7 +9,8 @@ class TProjectData;
 struct TTenderListRecord;
 
 // The tenders the user has open (owned) and the active one among them.
-class TOpenProjectManager {
+class TOpenProjectManager
+{
 public:
     TOpenProjectManager();
     // Frees every open tender; nothing is saved.

@@ -8,7 +8,8 @@
 #include "project/TProjectData.h"
 #include "project/TUpdateDB.h"
 
-namespace {
+namespace
+{
 
 const QString kOpening = QStringLiteral("正在打开文件");
 const QString kUpgrading = QStringLiteral("正在升级文件");
@@ -57,14 +58,15 @@ QString TPhaseData::GetStageTableName(int stage)
 
 TenderSteps TPhaseData::openSteps(const QString& file, OpenKind kind, int stage)
 {
-    TenderSteps steps{
-        {35, kOpening, [this, file] { connect(file); }},
-        {40, kUpgrading, [this] { UpgradeDatabase(); }},
-        {50, kReading, [this, kind, stage] {
-             readProperties();
-             if (kind == OpenKind::Full)
-                 chooseStage(stage);
-         }},
+    TenderSteps steps {
+        { 35, kOpening, [this, file] { connect(file); } },
+        { 40, kUpgrading, [this] { UpgradeDatabase(); } },
+        { 50, kReading,
+            [this, kind, stage] {
+                readProperties();
+                if (kind == OpenKind::Full)
+                    chooseStage(stage);
+            } },
     };
     if (kind == OpenKind::Full) {
         // {140, {}, stage module: SetTableName(GetStageTableName(m_stageIndex)), then its open},
@@ -73,7 +75,7 @@ TenderSteps TPhaseData::openSteps(const QString& file, OpenKind kind, int stage)
     if (kind == OpenKind::Full) {
         // {180, {}, certificates (TZJJLData)},
     }
-    steps.push_back({200, kReady, {}});
+    steps.push_back({ 200, kReady, {} });
     return steps;
 }
 
@@ -114,7 +116,7 @@ void TPhaseData::chooseStage(int stage)
         m_stageIndex = GetAuditCount();
     else if (stage > GetAuditCount())
         throw EPhaseData(QStringLiteral("输入的角色不存在"),
-                         QStringLiteral("stage %1 of a period with %2 audit rounds").arg(stage).arg(GetAuditCount()));
+            QStringLiteral("stage %1 of a period with %2 audit rounds").arg(stage).arg(GetAuditCount()));
     else
         m_stageIndex = stage;
 }
@@ -139,12 +141,12 @@ void TPhaseData::SyncAuditCount()
 TenderSteps TPhaseData::saveSteps()
 {
     return {
-        {30, kSaving, [] { /* each period property is written when it is set */ }},
+        { 30, kSaving, [] { /* each period property is written when it is set */ } },
         // {80, {}, stage module save},
         // {150, {}, payment items save},
         // {170, {}, certificates save},
-        {180, {}, [this] { m_connection->Save(); }},
-        {200, kReady, {}},
+        { 180, {}, [this] { m_connection->Save(); } },
+        { 200, kReady, {} },
     };
 }
 
@@ -186,7 +188,7 @@ void TPhaseData::AddAudit()
     const int previousCount = GetAuditCount();
     if (previousCount >= kMaxAuditCount) {
         throw EPhaseData(QStringLiteral("每期最多进行%1轮审核，不能再新增审核。").arg(kMaxAuditCount),
-                         QStringLiteral("period already has %1 audit rounds").arg(previousCount));
+            QStringLiteral("period already has %1 audit rounds").arg(previousCount));
     }
     const int previousStage = m_stageIndex;
     SqlDatabase& db = GetConnection();
@@ -235,7 +237,7 @@ void TPhaseData::InitFromPreviousPhase()
 
     SqlDatabase& db = GetConnection();
     db.attach(plainCopy.path(), kPreviousPhase);
-    const DetachGuard detach{db, kPreviousPhase};
+    const DetachGuard detach { db, kPreviousPhase };
     // The stage module takes the previous period's end values from
     // prevphase.<GetStageTableName(previous.GetAuditCount())> here, then the
     // payment items copy theirs and recalculate.

@@ -21,7 +21,8 @@ QM_DECLARE_ERROR(EPhaseData, EQmError);
 // contractor's report, stage 0; "Audit1", "Audit2" ... for the audit rounds),
 // the period's properties, payment items and certificates. The open tender
 // holds one for the viewed period; other code opens further ones.
-class TPhaseData {
+class TPhaseData
+{
 public:
     // Stages are 0 .. AuditCount; the payment and comparison tables hold
     // stages 0 .. 14, so a period has at most 14 audit rounds.

@@ -5,7 +5,8 @@
 #include "project/TLogUtils.h"
 #include "project/TOpenProjectManager.h"
 
-namespace {
+namespace
+{
 
 TProgramContext* g_context = nullptr;
 
@@ -48,7 +49,8 @@ TProgramContext* ProgramContext()
 TOpenProjectManager& GetOpenProjectManager()
 {
     if (!g_context)
-        throw EQmError(QStringLiteral("程序尚未启动"), QStringLiteral("GetOpenProjectManager without a program context"));
+        throw EQmError(
+            QStringLiteral("程序尚未启动"), QStringLiteral("GetOpenProjectManager without a program context"));
     return g_context->OpenProjectManager();
 }
 

@@ -12,7 +12,8 @@ class TOpenProjectManager;
 // libraries, the tender list, the report templates, the report options, the
 // memory reports, and the log last, so that every earlier destructor can
 // still write to it. One context exists at a time.
-class TProgramContext {
+class TProgramContext
+{
 public:
     TProgramContext();
     ~TProgramContext();

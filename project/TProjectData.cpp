@@ -17,7 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 const QString kOpeningProject = QStringLiteral("正在打开项目");
 const QString kUpgrading = QStringLiteral("正在升级文件");
@@ -29,7 +30,7 @@ const QString kReady = QStringLiteral("就绪");
 // counts, whatever the file system does).
 bool hasFileNamed(const QString& folder, const QString& name)
 {
-    return QDir(folder).entryList({name}, QDir::Files).contains(name, Qt::CaseSensitive);
+    return QDir(folder).entryList({ name }, QDir::Files).contains(name, Qt::CaseSensitive);
 }
 
 } // namespace
@@ -83,33 +84,36 @@ void TProjectData::Open(const TTenderListRecord& record)
 TenderSteps TProjectData::openSteps()
 {
     return {
-        {5, kOpeningProject, [this] { unpackTenderFile(m_fileName); }},
-        {10, kOpeningProject, [this] {
-             openMainDatabase();
-             CheckEmptyDatabase();
-         }},
-        {15, kUpgrading, [this] { UpgradeMainData(); }},
-        {20, kReading, [this] {
-             m_properties->Load(GetConnection());
-             if (m_isNewFile)
-                 m_properties->SetUpdateFlag(1);
-             ApplyUpdateFlag();
-             // The view columns take their number formats here
-             // (BindDecimalColumns, TDecimalManager.BindColumns).
-         }},
-        {25, {}, {}},  // ledger bills (with the template when new), compile and measurement views
-        {65, {}, {}},  // bookmarks
-        {70, {}, {}},  // contract bills
-        {80, {}, {}},  // contract payment items (with the default items when new)
-        {90, {}, [this] { OpenLastPhase(); }},
-        {140, {}, {}}, // materials, materials per bill, change orders
-        {160, {}, {}}, // signers
-        {180, {}, {}}, // period totals, payment item amounts per period
-        {190, {}, [this] {
-             // One-off and per-period other measured items open first.
-             m_attachmentInfoData->openModule();
-         }},
-        {200, kReady, {}},
+        { 5, kOpeningProject, [this] { unpackTenderFile(m_fileName); } },
+        { 10, kOpeningProject,
+            [this] {
+                openMainDatabase();
+                CheckEmptyDatabase();
+            } },
+        { 15, kUpgrading, [this] { UpgradeMainData(); } },
+        { 20, kReading,
+            [this] {
+                m_properties->Load(GetConnection());
+                if (m_isNewFile)
+                    m_properties->SetUpdateFlag(1);
+                ApplyUpdateFlag();
+                // The view columns take their number formats here
+                // (BindDecimalColumns, TDecimalManager.BindColumns).
+            } },
+        { 25, {}, {} }, // ledger bills (with the template when new), compile and measurement views
+        { 65, {}, {} }, // bookmarks
+        { 70, {}, {} }, // contract bills
+        { 80, {}, {} }, // contract payment items (with the default items when new)
+        { 90, {}, [this] { OpenLastPhase(); } },
+        { 140, {}, {} }, // materials, materials per bill, change orders
+        { 160, {}, {} }, // signers
+        { 180, {}, {} }, // period totals, payment item amounts per period
+        { 190, {},
+            [this] {
+                // One-off and per-period other measured items open first.
+                m_attachmentInfoData->openModule();
+            } },
+        { 200, kReady, {} },
     };
 }
 
@@ -211,8 +215,9 @@ TProjectData::Attempt TProjectData::saveAndZip()
     const auto failed = [this](const char* stage, const std::exception& error) {
         const auto* qmError = dynamic_cast<const EQmError*>(&error);
         Log(QStringLiteral("%1 --> Error: %2")
-                .arg(QString::fromLatin1(stage), qmError ? qmError->userMessage() + QLatin1Char(' ') + qmError->detail()
-                                                         : QString::fromLocal8Bit(error.what())));
+                .arg(QString::fromLatin1(stage),
+                    qmError ? qmError->userMessage() + QLatin1Char(' ') + qmError->detail()
+                            : QString::fromLocal8Bit(error.what())));
         return dynamic_cast<const EAbort*>(&error) ? Attempt::FailedReported : Attempt::Failed;
     };
 
@@ -269,32 +274,36 @@ TenderSteps TProjectData::saveSteps()
         // A recalculation when the measured totals disagree, and the viewed
         // period's totals, come first (RecalculateIfNeeded, UpdatePhaseTotals,
         // UpdateDealPayFinal).
-        {5, kSaving, [this] { runSaveStage(SaveStage::Modules, GetMainDatPath()); }},
-        {10, {}, [this] {
-             // Only the last period is ever saved; an earlier one is history.
-             if (m_phaseData->IsConnected() && m_phaseIndex == PhaseCount())
-                 m_phaseData->Save();
-         }},
-        {40, {}, {}},  // payment item amounts per period, period totals, contract payment items
-        {50, {}, {}},  // signers
-        {60, {}, {}},  // change orders
-        {70, {}, {}},  // contract bills
-        {80, {}, {}},  // materials, materials per bill
-        {100, {}, {}}, // lock flags of the compile view
-        {110, {}, {}}, // ledger bills
-        {165, {}, [this] {
-             // One-off and per-period other measured items save first.
-             m_attachmentInfoData->saveModule();
-         }},
-        {170, {}, [this] {
-             // AuditCompany takes the current signer's company here.
-             m_properties->SaveAll();
-         }},
-        {180, {}, [this] {
-             runSaveStage(SaveStage::Encipher, GetMainDatPath());
-             m_connection->Save();
-         }},
-        {200, kReady, {}},
+        { 5, kSaving, [this] { runSaveStage(SaveStage::Modules, GetMainDatPath()); } },
+        { 10, {},
+            [this] {
+                // Only the last period is ever saved; an earlier one is history.
+                if (m_phaseData->IsConnected() && m_phaseIndex == PhaseCount())
+                    m_phaseData->Save();
+            } },
+        { 40, {}, {} }, // payment item amounts per period, period totals, contract payment items
+        { 50, {}, {} }, // signers
+        { 60, {}, {} }, // change orders
+        { 70, {}, {} }, // contract bills
+        { 80, {}, {} }, // materials, materials per bill
+        { 100, {}, {} }, // lock flags of the compile view
+        { 110, {}, {} }, // ledger bills
+        { 165, {},
+            [this] {
+                // One-off and per-period other measured items save first.
+                m_attachmentInfoData->saveModule();
+            } },
+        { 170, {},
+            [this] {
+                // AuditCompany takes the current signer's company here.
+                m_properties->SaveAll();
+            } },
+        { 180, {},
+            [this] {
+                runSaveStage(SaveStage::Encipher, GetMainDatPath());
+                m_connection->Save();
+            } },
+        { 200, kReady, {} },
     };
 }
 

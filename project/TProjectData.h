@@ -29,7 +29,8 @@ struct TTenderListRecord {
 
 // The tender list as a saved tender reaches it: the summary of the tender's
 // totals is written after every proved save, then the save backup ring turns.
-class ITenderList {
+class ITenderList
+{
 public:
     virtual ~ITenderList() = default;
     virtual void WriteListSummary(TProjectData& tender) = 0;
@@ -40,7 +41,8 @@ public:
 // its own, the enciphered main database, the properties, the viewed period and
 // the data modules, created, opened and saved in a fixed order. Temporary
 // tenders read or change a tender file without showing it.
-class TProjectData {
+class TProjectData
+{
 public:
     // The stages of a save, for the test seam below.
     enum class SaveStage { Modules, Encipher, Pack, Proof, Summary };

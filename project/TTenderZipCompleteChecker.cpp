@@ -14,7 +14,7 @@ bool TTenderZipCompleteChecker::Check(const QString& fileName) const
         if (!UnzipFile(fileName, tender.WorkDir()))
             return false;
         const QString mainDat = QStringLiteral("Main.dat");
-        if (!QDir(tender.WorkDir()).entryList({mainDat}, QDir::Files).contains(mainDat, Qt::CaseSensitive))
+        if (!QDir(tender.WorkDir()).entryList({ mainDat }, QDir::Files).contains(mainDat, Qt::CaseSensitive))
             return false;
         tender.OpenStaffDataInWorkDir();
         return Mode == 0 ? tender.PhaseFilesExist() : tender.LastPhaseFileExists();

@@ -4,7 +4,8 @@
 
 // Proves that a packed tender file is complete: it unpacks, holds its main
 // database "Main.dat" (exactly that name), opens, and holds its period files.
-class TTenderZipCompleteChecker {
+class TTenderZipCompleteChecker
+{
 public:
     // 0: every period file Phase1.dat .. Phase<PhaseCount>.dat must be there;
     // 1: the last one (a freshly saved tender file).

@@ -9,15 +9,16 @@ class TProjectData;
 class TUpFiles;
 
 // One online attachment of a bills item.
-class TUpFile {
+class TUpFile
+{
 public:
     enum State { Online = 0, Waiting = 1, Saving = 2, Downloading = 3, DownloadFailed = 4 };
 
     QString OwnerName;
     QString UpTime;
     QString Memo;
-    int ItemID = 0;   // the bills item's ID
-    int FileID = 0;   // the service's ID of the file
+    int ItemID = 0; // the bills item's ID
+    int FileID = 0; // the service's ID of the file
     QString Category;
     QString FileName;
     int TenderID = 0; // the tender's ID on the web service
@@ -27,8 +28,8 @@ public:
     QString LocalPath;
     std::function<void(TUpFile&)> OnStateChanged;
     QString SourcePath;
-    int Phase = 0;    // the period the attachment belongs to
-    int Index = 0;    // position at which it was added to its list
+    int Phase = 0; // the period the attachment belongs to
+    int Index = 0; // position at which it was added to its list
 
     int GetState() const { return m_state; }
     // Stores the state, then tells OnStateChanged.
@@ -40,7 +41,8 @@ private:
 
 // The online attachments of a tender (owned). The list is not fetched from
 // the web service: LoadFromWeb leaves it as it is.
-class TUpFiles {
+class TUpFiles
+{
 public:
     TUpFiles() = default;
     TUpFiles(const TUpFiles&) = delete;
@@ -48,7 +50,7 @@ public:
 
     void SetProjectData(TProjectData* project) { m_project = project; }
     TProjectData* GetProjectData() const { return m_project; }
-    void LoadFromWeb() {}
+    void LoadFromWeb() { }
 
     int GetCount() const { return int(m_items.size()); }
     // nullptr outside 0 .. count - 1.

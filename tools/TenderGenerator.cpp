@@ -13,7 +13,8 @@
 #include <array>
 #include <random>
 
-namespace {
+namespace
+{
 
 constexpr int kChapters = 7;
 constexpr int kMaxLevel = 8;
@@ -27,23 +28,25 @@ struct Chapter {
 };
 
 constexpr Chapter kChapterNames[kChapters] = {
-    {"总则", {"保险费", "临时工程与设施", "承包人驻地建设", "施工标准化", "安全生产", "竣工文件"},
-     {"建筑工程一切险", "第三方责任险", "临时道路修建", "临时用地", "驻地建设", "安全生产费"}},
-    {"路基", {"场地清理", "挖方路基", "填方路基", "特殊地区路基处理", "坡面排水", "防护与加固工程"},
-     {"清理与掘除", "挖土方", "挖石方", "利用土方填筑", "浆砌片石边沟", "喷射混凝土防护"}},
-    {"路面", {"垫层", "底基层", "基层", "沥青混凝土面层", "透层和粘层", "路面排水"},
-     {"碎石垫层", "水泥稳定碎石底基层", "水泥稳定碎石基层", "中粒式沥青混凝土", "乳化沥青透层", "路肩排水沟"}},
-    {"桥梁、涵洞", {"桥梁荷载试验", "钢筋", "基础挖方及回填", "钻孔灌注桩", "现浇混凝土上部构造", "圆管涵及倒虹吸管"},
-     {"光圆钢筋(HPB300)", "带肋钢筋(HRB400)", "基坑挖方", "桩径1.5m灌注桩", "C50混凝土箱梁", "钢筋混凝土圆管涵"}},
-    {"隧道", {"洞口与明洞工程", "洞身开挖", "洞身衬砌", "防水与排水", "洞内防火涂料和装饰", "监控量测"},
-     {"洞口土石方", "洞身开挖土石方", "C30喷射混凝土", "防水板", "防火涂料", "地表沉降观测"}},
-    {"安全设施及预埋管线", {"护栏", "隔离设施", "道路交通标志", "道路交通标线", "防眩设施", "预埋管线"},
-     {"波形梁钢护栏", "钢板网隔离栅", "单柱式交通标志", "热熔型涂料路面标线", "防眩板", "镀锌钢管"}},
-    {"绿化及环境保护设施", {"撒播草种和铺植草皮", "种植乔木、灌木", "植物养护及管理", "声屏障", "取弃土场恢复", "污水处理"},
-     {"撒播草种", "种植乔木", "种植灌木", "绿化养护", "吸音板声屏障", "取土场复垦"}},
+    { "总则", { "保险费", "临时工程与设施", "承包人驻地建设", "施工标准化", "安全生产", "竣工文件" },
+        { "建筑工程一切险", "第三方责任险", "临时道路修建", "临时用地", "驻地建设", "安全生产费" } },
+    { "路基", { "场地清理", "挖方路基", "填方路基", "特殊地区路基处理", "坡面排水", "防护与加固工程" },
+        { "清理与掘除", "挖土方", "挖石方", "利用土方填筑", "浆砌片石边沟", "喷射混凝土防护" } },
+    { "路面", { "垫层", "底基层", "基层", "沥青混凝土面层", "透层和粘层", "路面排水" },
+        { "碎石垫层", "水泥稳定碎石底基层", "水泥稳定碎石基层", "中粒式沥青混凝土", "乳化沥青透层", "路肩排水沟" } },
+    { "桥梁、涵洞",
+        { "桥梁荷载试验", "钢筋", "基础挖方及回填", "钻孔灌注桩", "现浇混凝土上部构造", "圆管涵及倒虹吸管" },
+        { "光圆钢筋(HPB300)", "带肋钢筋(HRB400)", "基坑挖方", "桩径1.5m灌注桩", "C50混凝土箱梁", "钢筋混凝土圆管涵" } },
+    { "隧道", { "洞口与明洞工程", "洞身开挖", "洞身衬砌", "防水与排水", "洞内防火涂料和装饰", "监控量测" },
+        { "洞口土石方", "洞身开挖土石方", "C30喷射混凝土", "防水板", "防火涂料", "地表沉降观测" } },
+    { "安全设施及预埋管线", { "护栏", "隔离设施", "道路交通标志", "道路交通标线", "防眩设施", "预埋管线" },
+        { "波形梁钢护栏", "钢板网隔离栅", "单柱式交通标志", "热熔型涂料路面标线", "防眩板", "镀锌钢管" } },
+    { "绿化及环境保护设施",
+        { "撒播草种和铺植草皮", "种植乔木、灌木", "植物养护及管理", "声屏障", "取弃土场恢复", "污水处理" },
+        { "撒播草种", "种植乔木", "种植灌木", "绿化养护", "吸音板声屏障", "取土场复垦" } },
 };
 
-constexpr const char* kUnits[] = {"m³", "m", "m²", "t", "kg", "个", "项", "总额", "座", "处", "km", "棵"};
+constexpr const char* kUnits[] = { "m³", "m", "m²", "t", "kg", "个", "项", "总额", "座", "处", "km", "棵" };
 
 // Amounts in whole yuan from a price in fen and a quantity in thousandths,
 // rounded half up with integer arithmetic, so every sum below is exact.
@@ -52,9 +55,14 @@ qint64 amountOf(qint64 priceFen, qint64 quantityMilli)
     return (priceFen * quantityMilli + 50000) / 100000;
 }
 
-class LedgerBuilder {
+class LedgerBuilder
+{
 public:
-    LedgerBuilder(const TenderSpec& spec) : m_spec(spec), m_rng(spec.seed) {}
+    LedgerBuilder(const TenderSpec& spec)
+        : m_spec(spec)
+        , m_rng(spec.seed)
+    {
+    }
 
     GeneratedTender build()
     {
@@ -114,8 +122,9 @@ private:
             GeneratedBill& node = bill(item);
             node.code = bill(current).code + QLatin1Char('-') + QString::number(items.size() + 1);
             node.name = QString::fromUtf8(kChapterNames[c].items[random(0, 5)])
-                + (level > 2 ? QStringLiteral("(K%1+%2)").arg(random(0, 120)).arg(random(0, 999), 3, 10, QLatin1Char('0'))
-                             : QString());
+                + (level > 2
+                        ? QStringLiteral("(K%1+%2)").arg(random(0, 120)).arg(random(0, 999), 3, 10, QLatin1Char('0'))
+                        : QString());
             current = item;
         }
         if (int(m_tender.bills.size()) >= budget)
@@ -208,7 +217,7 @@ void writeProperty(SqlDatabase& db, const QString& table, int id, const QString&
 {
     db.execute(QStringLiteral("INSERT INTO %1 (ID, Name, PropValue) VALUES (?, ?, ?)")
                    .arg(SqlDatabase::quoteIdentifier(table)),
-               {id, name.toUpper(), value});
+        { id, name.toUpper(), value });
 }
 
 QString stageTable(int stage)
@@ -237,8 +246,8 @@ void writeStage(SqlDatabase& db, const GeneratedTender& tender, const TenderSpec
         const double pre = double(preMilli) / 1000;
         const double dealTotal = double(amountOf(priceFen, quantityMilli));
         const double preTotal = double(amountOf(priceFen, preMilli));
-        insert.bindAll({billId, deal, dealTotal, pre, preTotal, pre + deal, preTotal + dealTotal, deal, dealTotal,
-                        pre + deal, preTotal + dealTotal});
+        insert.bindAll({ billId, deal, dealTotal, pre, preTotal, pre + deal, preTotal + dealTotal, deal, dealTotal,
+            pre + deal, preTotal + dealTotal });
         insert.execute();
     }
 }
@@ -256,10 +265,10 @@ void writePeriod(const QString& file, const GeneratedTender& tender, const Tende
             throw EQmError(QStringLiteral("无法生成审核表"), file);
     for (int stage = 0; stage <= spec.auditRounds; ++stage)
         writeStage(db, tender, spec, period, stage);
-    writeProperty(db, QStringLiteral("PhaseProperty"), 1, QStringLiteral("AuditCount"),
-                  QString::number(spec.auditRounds));
+    writeProperty(
+        db, QStringLiteral("PhaseProperty"), 1, QStringLiteral("AuditCount"), QString::number(spec.auditRounds));
     writeProperty(db, QStringLiteral("PhaseProperty"), 2, QStringLiteral("FinalAudit"),
-                  period < spec.periods ? QStringLiteral("True") : QStringLiteral("False"));
+        period < spec.periods ? QStringLiteral("True") : QStringLiteral("False"));
     transaction.commit();
 }
 
@@ -287,15 +296,16 @@ void writeLedger(SqlDatabase& db, const GeneratedTender& tender)
     SqlTransaction transaction(db);
     SqlStatement insert = db.prepare(QStringLiteral(
         "INSERT INTO Bills (ID, ParentID, NextSiblingID, SerialNo, IsLeaf, NodeLevel, Code, B_Code, Name, Units, "
-        "Price, Quantity, TotalPrice, OrgQuantity, OrgTotalPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "Price, Quantity, TotalPrice, OrgQuantity, OrgTotalPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)"));
     for (const GeneratedBill& node : tender.bills) {
         const QVariant price = node.isLeaf ? QVariant(node.price) : QVariant();
         const QVariant quantity = node.isLeaf ? QVariant(node.quantity) : QVariant();
-        insert.bindAll({node.id, node.parentId, node.nextSiblingId, node.serialNo, node.isLeaf, node.level,
-                        node.code.isEmpty() ? QVariant() : QVariant(node.code),
-                        node.bCode.isEmpty() ? QVariant() : QVariant(node.bCode), node.name,
-                        node.units.isEmpty() ? QVariant() : QVariant(node.units), price, quantity, node.totalPrice,
-                        quantity, node.totalPrice});
+        insert.bindAll({ node.id, node.parentId, node.nextSiblingId, node.serialNo, node.isLeaf, node.level,
+            node.code.isEmpty() ? QVariant() : QVariant(node.code),
+            node.bCode.isEmpty() ? QVariant() : QVariant(node.bCode), node.name,
+            node.units.isEmpty() ? QVariant() : QVariant(node.units), price, quantity, node.totalPrice, quantity,
+            node.totalPrice });
         insert.execute();
     }
     transaction.commit();
@@ -325,8 +335,8 @@ GeneratedTender writeTenderFolder(const QString& folder, const TenderSpec& spec)
         const QString table = QStringLiteral("ProjProperties");
         writeProperty(db, table, 1, QStringLiteral("PhaseCount"), QString::number(spec.periods));
         writeProperty(db, table, 2, QStringLiteral("UpdateFlag"), QStringLiteral("1"));
-        writeProperty(db, table, 3, QStringLiteral("AuditStatus"),
-                      QString::number(spec.periods > 0 ? spec.auditRounds : 0));
+        writeProperty(
+            db, table, 3, QStringLiteral("AuditStatus"), QString::number(spec.periods > 0 ? spec.auditRounds : 0));
         transaction.commit();
     }
     for (int period = 1; period <= spec.periods; ++period)

@@ -13,12 +13,12 @@
 class SqlDatabase;
 
 struct TenderSpec {
-    int bills = 1000;       // ledger records in all (chapters, items and bills)
+    int bills = 1000; // ledger records in all (chapters, items and bills)
     unsigned seed = 1;
-    int periods = 0;        // Phase1.dat .. Phase<periods>.dat
-    int auditRounds = 0;    // audit tables Audit1 .. Audit<n> of every period
+    int periods = 0; // Phase1.dat .. Phase<periods>.dat
+    int auditRounds = 0; // audit tables Audit1 .. Audit<n> of every period
     double measuredShare = 0.3; // share of the leaf bills measured in each stage
-    bool stored = false;        // databases in their stored, enciphered form
+    bool stored = false; // databases in their stored, enciphered form
 };
 
 // One generated ledger record, as written into the table Bills.
@@ -29,8 +29,8 @@ struct GeneratedBill {
     int serialNo = 0;
     int level = 1;
     bool isLeaf = false;
-    QString code;   // work-breakdown code: "2", "2-1", "2-1-3"
-    QString bCode;  // bill code: "203-1", "203-1-a"
+    QString code; // work-breakdown code: "2", "2-1", "2-1-3"
+    QString bCode; // bill code: "203-1", "203-1-a"
     QString name;
     QString units;
     double price = 0;
@@ -40,7 +40,7 @@ struct GeneratedBill {
 
 struct GeneratedTender {
     QList<GeneratedBill> bills; // in tree order (each parent before its children)
-    double totalPrice = 0;      // sum of the chapters' amounts
+    double totalPrice = 0; // sum of the chapters' amounts
     int leafCount = 0;
     int maxLevel = 0;
 };

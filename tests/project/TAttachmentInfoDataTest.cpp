@@ -1,6 +1,6 @@
+#include "project/TAttachmentInfoData.h"
 #include "platform/SqlDatabase.h"
 #include "project/IWebSession.h"
-#include "project/TAttachmentInfoData.h"
 #include "project/TProgramContext.h"
 #include "project/TProjectData.h"
 #include "tests/project/TenderFixtures.h"
@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class SignedIn : public IWebSession {
+class SignedIn : public IWebSession
+{
 public:
     int UserID() const override { return 42; }
 };
@@ -29,7 +31,7 @@ TEST(TAttachmentInfoData, PathsAreKeptPerComputerAndSurviveASave)
         TAttachmentInfoData& attachments = tender.AttachmentInfoData();
         // Another computer's copy of file 5.
         tender.ExecuteSQL(QStringLiteral("INSERT INTO AttachmentInfo (ID, Mac, UserID, Path) VALUES (5, ?, 1, ?)"),
-                          {attachments.Mac() + QStringLiteral("-OTHER"), QStringLiteral("/elsewhere/a.jpg")});
+            { attachments.Mac() + QStringLiteral("-OTHER"), QStringLiteral("/elsewhere/a.jpg") });
         attachments.SetConnection(tender.GetConnection());
         EXPECT_EQ(attachments.GetPath(5), QString()) << "another computer's row is not ours";
 
@@ -39,9 +41,9 @@ TEST(TAttachmentInfoData, PathsAreKeptPerComputerAndSurviveASave)
         EXPECT_EQ(attachments.GetPath(6), QStringLiteral("/home/u/b2.pdf"));
         EXPECT_EQ(tender.GetConnection()
                       .scalar(QStringLiteral("SELECT UserID FROM AttachmentInfo WHERE ID = 6 AND Mac = ?"),
-                              {attachments.Mac()})
+                          { attachments.Mac() })
                       ->toInt(),
-                  42)
+            42)
             << "saved at once with the signed-in user";
         tender.SaveProject();
     }
@@ -64,9 +66,9 @@ TEST(TAttachmentInfoData, AFailedWriteKeepsTheChangePending)
     tender.ExecuteSQL(QStringLiteral("ALTER TABLE Away RENAME TO AttachmentInfo"));
     attachments.Save();
     EXPECT_EQ(tender.GetConnection().scalar(QStringLiteral("SELECT Path FROM AttachmentInfo WHERE ID = 1"))->toString(),
-              QStringLiteral("/x"));
-    EXPECT_EQ(tender.GetConnection().scalar(QStringLiteral("SELECT UserID FROM AttachmentInfo WHERE ID = 1"))->toInt(),
-              0)
+        QStringLiteral("/x"));
+    EXPECT_EQ(
+        tender.GetConnection().scalar(QStringLiteral("SELECT UserID FROM AttachmentInfo WHERE ID = 1"))->toInt(), 0)
         << "nobody signed in";
 }
 

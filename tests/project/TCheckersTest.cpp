@@ -3,14 +3,15 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(TCheckers, ApproversAreFoundByIndexAndUserID)
 {
     TCheckers checkers;
     EXPECT_EQ(checkers.AddChecker(7, QStringLiteral("张三"), QStringLiteral("监理"), QStringLiteral("同意"),
-                                  QStringLiteral("2024-03-05 10:00")),
-              0);
+                  QStringLiteral("2024-03-05 10:00")),
+        0);
     EXPECT_EQ(checkers.AddChecker(9, QStringLiteral("李四"), QStringLiteral("业主"), {}, {}), 1);
     EXPECT_EQ(checkers.AddChecker(7, QStringLiteral("张三"), QStringLiteral("监理"), {}, {}), 2);
     EXPECT_EQ(checkers.GetCount(), 3);
@@ -19,7 +20,7 @@ TEST(TCheckers, ApproversAreFoundByIndexAndUserID)
         int index;
         const char* name; // nullptr: none
     };
-    const Case cases[] = {{-1, nullptr}, {0, "张三"}, {1, "李四"}, {2, "张三"}, {3, nullptr}};
+    const Case cases[] = { { -1, nullptr }, { 0, "张三" }, { 1, "李四" }, { 2, "张三" }, { 3, nullptr } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         TChecker* checker = checkers.GetChecker(c.index);
@@ -49,8 +50,8 @@ TEST(TCheckers, OpinionsAreUnescapedAndLineBreakMarksBecomeBars)
         const char* stored;
     };
     const Case cases[] = {
-        {"同意，数量核实无误", "同意，数量核实无误"},
-        {"完成率50♂", "完成率50%"},
+        { "同意，数量核实无误", "同意，数量核实无误" },
+        { "完成率50♂", "完成率50%" },
     };
     TCheckers checkers;
     for (const Case& c : cases) {
@@ -60,9 +61,9 @@ TEST(TCheckers, OpinionsAreUnescapedAndLineBreakMarksBecomeBars)
     }
 
     const Case opinions[] = {
-        {"第一行\\r\\n第二行", "第一行|第二行"},
-        {"a\\R\\Nb\\r\\nc", "a|b|c"},
-        {"only \\n stays", "only \\n stays"},
+        { "第一行\\r\\n第二行", "第一行|第二行" },
+        { "a\\R\\Nb\\r\\nc", "a|b|c" },
+        { "only \\n stays", "only \\n stays" },
     };
     for (const Case& c : opinions) {
         SCOPED_TRACE(c.opinion);

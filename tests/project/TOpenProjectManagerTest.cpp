@@ -1,7 +1,7 @@
+#include "project/TOpenProjectManager.h"
 #include "platform/QmError.h"
 #include "project/AppPaths.h"
 #include "project/IWebSession.h"
-#include "project/TOpenProjectManager.h"
 #include "project/TProgramContext.h"
 #include "project/TProjectData.h"
 #include "tests/project/TenderFixtures.h"
@@ -12,11 +12,13 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Kind = IUserInteraction::Kind;
 
-class OpenProjects : public testing::Test {
+class OpenProjects : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -39,7 +41,7 @@ TEST_F(OpenProjects, OpeningAppendsAndActivates)
 
     EXPECT_TRUE(m_manager.SetActiveIndex(0));
     EXPECT_EQ(m_manager.GetActiveProject(), &a);
-    for (int invalid : {-1, 2}) {
+    for (int invalid : { -1, 2 }) {
         EXPECT_FALSE(m_manager.SetActiveIndex(invalid));
         EXPECT_EQ(m_manager.ActiveIndex(), 0);
     }
@@ -89,8 +91,8 @@ TEST_F(OpenProjects, SaveAllGoesOnAfterAFailureAndReportsEach)
     b.ExecuteSQL(QStringLiteral("INSERT INTO Bills (ID, ParentID, NextSiblingID) VALUES (1, -1, -1)"));
     const QByteArray beforeA = fileBytes(a.FileName());
 
-    EXPECT_EQ(m_manager.SaveAllProjects(), QList<TProjectData*>{&a});
-    EXPECT_EQ(m_ui.texts(Kind::Error), QStringList{SaveErrorText()});
+    EXPECT_EQ(m_manager.SaveAllProjects(), QList<TProjectData*> { &a });
+    EXPECT_EQ(m_ui.texts(Kind::Error), QStringList { SaveErrorText() });
     EXPECT_EQ(fileBytes(a.FileName()), beforeA);
     EXPECT_EQ(storedProperty(b.FileName(), QStringLiteral("Complete")), QStringLiteral("True"))
         << "the second tender was saved";
@@ -107,9 +109,9 @@ TEST_F(OpenProjects, ClosingWithAnUnsavedTenderAsksFirst)
         if (stage == TProjectData::SaveStage::Encipher)
             throw EQmError(QStringLiteral("注入的故障"));
     };
-    for (bool answer : {false, true}) {
+    for (bool answer : { false, true }) {
         m_ui.clear();
-        m_ui.answerQuestions({answer});
+        m_ui.answerQuestions({ answer });
         EXPECT_EQ(m_manager.SaveAllBeforeClose(), answer);
         ASSERT_EQ(m_ui.texts(Kind::Confirm).size(), 1);
         EXPECT_TRUE(m_ui.texts(Kind::Confirm).first().contains(QStringLiteral("“甲”")));

@@ -1,7 +1,7 @@
+#include "project/TPhaseData.h"
 #include "platform/SqlDatabase.h"
 #include "project/StorageFiles.h"
 #include "project/TEncryptConnection.h"
-#include "project/TPhaseData.h"
 #include "project/TPhaseProperties.h"
 #include "project/TProjectData.h"
 #include "tests/project/TenderFixtures.h"
@@ -11,14 +11,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class PhaseDataTest : public testing::Test {
+class PhaseDataTest : public testing::Test
+{
 protected:
     // A period file with the given audit rounds, made by the generator.
     QString makePeriod(int auditRounds)
     {
-        const TenderSpec spec{.bills = 300, .seed = 11, .periods = 1, .auditRounds = auditRounds, .measuredShare = 0.5};
+        const TenderSpec spec {
+            .bills = 300, .seed = 11, .periods = 1, .auditRounds = auditRounds, .measuredShare = 0.5
+        };
         m_tender = writeTenderFolder(m_folder.path(), spec);
         return m_folder.filePath(QStringLiteral("Phase1.dat"));
     }
@@ -77,7 +81,7 @@ TEST_F(PhaseDataTest, OpenStageChoosesTheStage)
         int stage;
         int viewed; // -100: refused
     };
-    const Case cases[] = {{-1, 2}, {0, 0}, {1, 1}, {2, 2}, {3, -100}};
+    const Case cases[] = { { -1, 2 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, -100 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);
         TPhaseData phase(m_owner);
@@ -99,7 +103,7 @@ TEST_F(PhaseDataTest, OpenStageChoosesTheStage)
 
 TEST_F(PhaseDataTest, AddAuditCopiesEveryRowOfTheLatestStage)
 {
-    for (int rounds : {0, 2}) {
+    for (int rounds : { 0, 2 }) {
         SCOPED_TRACE(rounds);
         const QString file = makePeriod(rounds);
         TPhaseData phase(m_owner);
@@ -184,7 +188,8 @@ TEST_F(PhaseDataTest, ReadOnlyForEveryStageButTheLatestAndForAFinalPeriod)
         int stage;
         bool readOnly;
     };
-    const Case cases[] = {{false, 2, false}, {false, 1, true}, {false, 0, true}, {true, 2, true}, {true, 0, true}};
+    const Case cases[]
+        = { { false, 2, false }, { false, 1, true }, { false, 0, true }, { true, 2, true }, { true, 0, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.finalAudit << " " << c.stage);
         phase.Properties().SetFinalAudit(c.finalAudit);
@@ -227,15 +232,17 @@ TEST_F(PhaseDataTest, SaveCopyToWritesAPlainCopyAndLeavesThePeriodFile)
 TEST(PhaseDataInit, InitFromPreviousPhaseNeedsAnEarlierPeriod)
 {
     ScriptedInteraction ui;
-    makeGeneratedTenderFile(QStringLiteral("{P}"), {.bills = 100, .periods = 2, .auditRounds = 1});
+    makeGeneratedTenderFile(QStringLiteral("{P}"), { .bills = 100, .periods = 2, .auditRounds = 1 });
     TProjectData tender;
     tender.Open(tenderRecord(QStringLiteral("{P}")));
     ASSERT_EQ(tender.PhaseIndex(), 2);
     const QStringList privateBefore = filesBelow(privateTempPath());
     tender.PhaseData().InitFromPreviousPhase();
     EXPECT_EQ(filesBelow(privateTempPath()), privateBefore) << "the plain copy of the previous period is gone";
-    EXPECT_FALSE(tender.PhaseData().GetConnection().scalar(
-        QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'prevphase'"))->toBool());
+    EXPECT_FALSE(tender.PhaseData()
+                     .GetConnection()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'prevphase'"))
+                     ->toBool());
 
     // Without the previous period's file the error reaches the caller.
     QFile::remove(tender.GetPhaseFilePath(1));

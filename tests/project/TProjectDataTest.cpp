@@ -1,12 +1,12 @@
+#include "project/TProjectData.h"
 #include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
 #include "project/AppPaths.h"
 #include "project/StorageFiles.h"
 #include "project/TEncryptConnection.h"
+#include "project/TLogUtils.h"
 #include "project/TPhaseData.h"
 #include "project/TProjProperties.h"
-#include "project/TLogUtils.h"
-#include "project/TProjectData.h"
 #include "tests/project/TenderFixtures.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -19,7 +19,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Kind = IUserInteraction::Kind;
 
@@ -30,12 +31,13 @@ int billCount(TProjectData& tender)
 
 void addBill(TProjectData& tender, int id, const QString& name)
 {
-    tender.ExecuteSQL(QStringLiteral("INSERT INTO Bills (ID, ParentID, NextSiblingID, Name) VALUES (?, -1, -1, ?)"),
-                      {id, name});
+    tender.ExecuteSQL(
+        QStringLiteral("INSERT INTO Bills (ID, ParentID, NextSiblingID, Name) VALUES (?, -1, -1, ?)"), { id, name });
 }
 
 // A tender list that records what a save hands it.
-class RecordingTenderList : public ITenderList {
+class RecordingTenderList : public ITenderList
+{
 public:
     void WriteListSummary(TProjectData& tender) override
     {
@@ -80,7 +82,7 @@ TEST(TProjectData, NewTenderFromTheEmptyTemplateOpensChangesSavesAndReopens)
     QTemporaryDir unpacked;
     extractZip(file, unpacked.path());
     EXPECT_TRUE(HasTenderFileHeader(unpacked.filePath(QStringLiteral("Main.dat"))));
-    EXPECT_EQ(filesBelow(GetProjectsPath()), QStringList{QStringLiteral("{NEW}")});
+    EXPECT_EQ(filesBelow(GetProjectsPath()), QStringList { QStringLiteral("{NEW}") });
 
     TProjectData again;
     again.Open(tenderRecord(QStringLiteral("{NEW}")));
@@ -92,7 +94,7 @@ TEST(TProjectData, NewTenderFromTheEmptyTemplateOpensChangesSavesAndReopens)
 TEST(TProjectData, OpenTakesTheRecordAndViewsTheLastPeriodAtItsLatestStage)
 {
     ScriptedInteraction ui;
-    makeGeneratedTenderFile(QStringLiteral("{GEN}"), {.bills = 300, .periods = 2, .auditRounds = 1, .stored = true});
+    makeGeneratedTenderFile(QStringLiteral("{GEN}"), { .bills = 300, .periods = 2, .auditRounds = 1, .stored = true });
     TTenderListRecord record = tenderRecord(QStringLiteral("{GEN}"), 17, QStringLiteral("二标段"));
     record.WebID = 5;
     record.WebOwnerID = 6;
@@ -119,7 +121,7 @@ TEST(TProjectData, LedgerQuantitiesAreCopiedOnceForAnOlderFile)
 {
     ScriptedInteraction ui;
     QTemporaryDir folder;
-    writeTenderFolder(folder.path(), {.bills = 50});
+    writeTenderFolder(folder.path(), { .bills = 50 });
     {
         SqlDatabase db = SqlDatabase::open(folder.filePath(QStringLiteral("Main.dat")));
         db.execute(QStringLiteral("UPDATE ProjProperties SET PropValue = '0' WHERE Name = 'UPDATEFLAG'"));
@@ -135,7 +137,7 @@ TEST(TProjectData, LedgerQuantitiesAreCopiedOnceForAnOlderFile)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Bills WHERE OrgTotalPrice IS NOT TotalPrice "
                                        "OR OrgQuantity IS NOT Quantity"))
                   ->toInt(),
-              0);
+        0);
     EXPECT_EQ(tender.Properties().ReadInteger(QStringLiteral("UpdateFlag"), 0), 1);
 }
 
@@ -154,7 +156,7 @@ TEST(TProjectData, OpenFailsClearlyWithoutItsMainDatabaseOrFile)
         const char* file;
         const char* message;
     };
-    const Case cases[] = {{"{NOMAIN}", "Main.dat]不存在!"}, {"{MISSING}", "{MISSING}]不存在!"}};
+    const Case cases[] = { { "{NOMAIN}", "Main.dat]不存在!" }, { "{MISSING}", "{MISSING}]不存在!" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TProjectData tender;
@@ -163,7 +165,8 @@ TEST(TProjectData, OpenFailsClearlyWithoutItsMainDatabaseOrFile)
             ADD_FAILURE() << "opened";
         } catch (const EQmError& error) {
             EXPECT_TRUE(error.userMessage().startsWith(QStringLiteral("文件[")));
-            EXPECT_TRUE(error.userMessage().endsWith(QString::fromUtf8(c.message))) << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().endsWith(QString::fromUtf8(c.message)))
+                << error.userMessage().toStdString();
         }
     }
 }
@@ -172,7 +175,7 @@ TEST(TProjectData, NewerFormatWarnsAndOpensWithoutSchemaChange)
 {
     ScriptedInteraction ui;
     QTemporaryDir folder;
-    writeTenderFolder(folder.path(), {.bills = 20, .stored = true});
+    writeTenderFolder(folder.path(), { .bills = 20, .stored = true });
     // Raise the stored format version in the header, as a newer program would.
     const QString mainDat = folder.filePath(QStringLiteral("Main.dat"));
     QFile file(mainDat);
@@ -196,11 +199,12 @@ TEST(TProjectData, NewerFormatWarnsAndOpensWithoutSchemaChange)
 
 // ---- failed saves ------------------------------------------------------------
 
-class FailedSave : public testing::Test {
+class FailedSave : public testing::Test
+{
 protected:
     void SetUp() override
     {
-        m_file = makeGeneratedTenderFile(QStringLiteral("{T}"), {.bills = 200, .periods = 1, .stored = true});
+        m_file = makeGeneratedTenderFile(QStringLiteral("{T}"), { .bills = 200, .periods = 1, .stored = true });
         m_tender = std::make_unique<TProjectData>();
         m_tender->SetTenderList(&m_list);
         m_tender->Open(tenderRecord(QStringLiteral("{T}"), 3));
@@ -214,7 +218,7 @@ protected:
     void expectTenderFileUnchanged()
     {
         EXPECT_EQ(fileBytes(m_file), m_before);
-        EXPECT_EQ(filesBelow(GetProjectsPath()), QStringList{QStringLiteral("{T}")});
+        EXPECT_EQ(filesBelow(GetProjectsPath()), QStringList { QStringLiteral("{T}") });
         TProjectData reopened;
         reopened.Open(tenderRecord(QStringLiteral("{T}")));
         EXPECT_EQ(billCount(reopened), 200);
@@ -242,12 +246,12 @@ TEST_F(FailedSave, AnyFailingStageKeepsTheTenderFileAndShowsOneError)
         packed.resize(packed.size() / 2);
     };
     const Case cases[] = {
-        {"module save", Stage::Modules, raise},
-        {"encipher", Stage::Encipher, raise},
-        {"pack", Stage::Pack, raise},
-        {"proof", Stage::Proof, damage},
-        {"proof raises", Stage::Proof, raise},
-        {"summary", Stage::Summary, raise},
+        { "module save", Stage::Modules, raise },
+        { "encipher", Stage::Encipher, raise },
+        { "pack", Stage::Pack, raise },
+        { "proof", Stage::Proof, damage },
+        { "proof raises", Stage::Proof, raise },
+        { "summary", Stage::Summary, raise },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +263,7 @@ TEST_F(FailedSave, AnyFailingStageKeepsTheTenderFileAndShowsOneError)
                 c.fault(file);
         };
         EXPECT_THROW(m_tender->SaveProject(), EAbort);
-        EXPECT_EQ(m_ui.texts(Kind::Error), QStringList{SaveErrorText()});
+        EXPECT_EQ(m_ui.texts(Kind::Error), QStringList { SaveErrorText() });
         EXPECT_TRUE(m_list.backups.isEmpty()) << "the backup ring does not turn";
         if (c.stage != Stage::Summary) {
             EXPECT_TRUE(m_list.summaries.isEmpty()) << "no summary before a proved archive";
@@ -272,7 +276,7 @@ TEST_F(FailedSave, SummaryFailureOfTheTenderListKeepsTheTenderFile)
 {
     m_list.failSummary = true;
     EXPECT_THROW(m_tender->SaveProject(), EAbort);
-    EXPECT_EQ(m_ui.texts(Kind::Error), QStringList{SaveErrorText()});
+    EXPECT_EQ(m_ui.texts(Kind::Error), QStringList { SaveErrorText() });
     EXPECT_TRUE(m_list.backups.isEmpty());
     expectTenderFileUnchanged();
 }
@@ -301,9 +305,9 @@ TEST_F(FailedSave, ProofFailingOnceIsRetriedAndTheSaveCounts)
     m_tender->SaveProject();
     EXPECT_EQ(proofs, 2);
     EXPECT_TRUE(m_ui.texts(Kind::Error).isEmpty());
-    EXPECT_EQ(m_list.summaries, QList<int>{3});
-    EXPECT_EQ(m_list.backups, QList<int>{3});
-    EXPECT_EQ(filesBelow(GetProjectsPath()), QStringList{QStringLiteral("{T}")});
+    EXPECT_EQ(m_list.summaries, QList<int> { 3 });
+    EXPECT_EQ(m_list.backups, QList<int> { 3 });
+    EXPECT_EQ(filesBelow(GetProjectsPath()), QStringList { QStringLiteral("{T}") });
     TProjectData reopened;
     reopened.Open(tenderRecord(QStringLiteral("{T}")));
     EXPECT_EQ(billCount(reopened), 201);
@@ -336,7 +340,8 @@ QStringList logLines()
     return lines;
 }
 
-class TenderLog : public testing::Test {
+class TenderLog : public testing::Test
+{
 protected:
     void TearDown() override { SetLogEnabled(true); }
     ScriptedInteraction m_ui;
@@ -350,9 +355,10 @@ TEST_F(TenderLog, SaveStepsAreLoggedWithTheTenderNameInTodaysFile)
     tender.SaveProject();
 
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    EXPECT_EQ(QDir(GetLogPath()).entryList(QDir::Files), QStringList{today + QStringLiteral(".log")});
+    EXPECT_EQ(QDir(GetLogPath()).entryList(QDir::Files), QStringList { today + QStringLiteral(".log") });
     const QStringList lines = logLines();
-    const QRegularExpression format(QStringLiteral("^\\[Version: 1\\.0\\.1\\.23\\] \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.*)$"));
+    const QRegularExpression format(
+        QStringLiteral("^\\[Version: 1\\.0\\.1\\.23\\] \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.*)$"));
     QStringList tenderLines;
     for (const QString& line : lines) {
         const QRegularExpressionMatch match = format.match(line);
@@ -360,9 +366,9 @@ TEST_F(TenderLog, SaveStepsAreLoggedWithTheTenderNameInTodaysFile)
         if (match.captured(1).startsWith(QStringLiteral("三标段: ")))
             tenderLines.append(match.captured(1));
     }
-    EXPECT_EQ(tenderLines, QStringList({QStringLiteral("三标段: Save Project"), QStringLiteral("三标段: Save Main Data"),
-                                        QStringLiteral("三标段: Save Main Data --> End"),
-                                        QStringLiteral("三标段: Save Project --> End")}));
+    EXPECT_EQ(tenderLines,
+        QStringList({ QStringLiteral("三标段: Save Project"), QStringLiteral("三标段: Save Main Data"),
+            QStringLiteral("三标段: Save Main Data --> End"), QStringLiteral("三标段: Save Project --> End") }));
 }
 
 TEST_F(TenderLog, LoggingOffWritesNothing)

@@ -1,6 +1,6 @@
+#include "project/TTenderZipCompleteChecker.h"
 #include "platform/ZipArchive.h"
 #include "project/AppPaths.h"
-#include "project/TTenderZipCompleteChecker.h"
 #include "tests/project/TenderFixtures.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -10,13 +10,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A tender file of two periods with its folder changed before packing.
 QString packTender(const QString& name, const std::function<void(QDir&)>& change)
 {
     QTemporaryDir folder;
-    writeTenderFolder(folder.path(), {.bills = 60, .periods = 2, .stored = true});
+    writeTenderFolder(folder.path(), { .bills = 60, .periods = 2, .stored = true });
     QDir dir(folder.path());
     change(dir);
     const QString path = GetAppTempPath() + name;
@@ -39,25 +40,25 @@ TEST(TTenderZipCompleteChecker, ModesCheckThePeriodFilesByTheirExactNames)
         bool mode1;
     };
     const Case cases[] = {
-        {"complete", [](QDir&) {}, true, true},
-        {"first period missing", [](QDir& d) { d.remove(QStringLiteral("Phase1.dat")); }, false, true},
-        {"last period missing", [](QDir& d) { d.remove(QStringLiteral("Phase2.dat")); }, false, false},
-        {"last period in other letter case", [](QDir& d) { rename(d, "Phase2.dat", "phase2.dat"); }, false, false},
-        {"main database in other letter case", [](QDir& d) { rename(d, "Main.dat", "main.dat"); }, false, false},
-        {"main database missing", [](QDir& d) { d.remove(QStringLiteral("Main.dat")); }, false, false},
-        {"main database damaged",
-         [](QDir& d) {
-             QFile file(d.filePath(QStringLiteral("Main.dat")));
-             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             file.seek(2000);
-             file.write(QByteArray(64, 'x'));
-         },
-         false, false},
+        { "complete", [](QDir&) {}, true, true },
+        { "first period missing", [](QDir& d) { d.remove(QStringLiteral("Phase1.dat")); }, false, true },
+        { "last period missing", [](QDir& d) { d.remove(QStringLiteral("Phase2.dat")); }, false, false },
+        { "last period in other letter case", [](QDir& d) { rename(d, "Phase2.dat", "phase2.dat"); }, false, false },
+        { "main database in other letter case", [](QDir& d) { rename(d, "Main.dat", "main.dat"); }, false, false },
+        { "main database missing", [](QDir& d) { d.remove(QStringLiteral("Main.dat")); }, false, false },
+        { "main database damaged",
+            [](QDir& d) {
+                QFile file(d.filePath(QStringLiteral("Main.dat")));
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.seek(2000);
+                file.write(QByteArray(64, 'x'));
+            },
+            false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = packTender(QString::fromUtf8(c.name), c.change);
-        for (int mode : {0, 1}) {
+        for (int mode : { 0, 1 }) {
             TTenderZipCompleteChecker checker;
             checker.Mode = mode;
             EXPECT_EQ(checker.Check(file), mode == 0 ? c.mode0 : c.mode1) << "mode " << mode;
@@ -69,7 +70,7 @@ TEST(TTenderZipCompleteChecker, ATenderWithoutPeriodsPassesBothModes)
 {
     ScriptedInteraction ui;
     const QString file = makeEmptyTenderFile(QStringLiteral("{E}"));
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         TTenderZipCompleteChecker checker;
         checker.Mode = mode;
         EXPECT_TRUE(checker.Check(file)) << mode;
@@ -94,7 +95,7 @@ TEST(TTenderZipCompleteChecker, FilesThatAreNoTenderFailAndNothingIsLeftBehind)
         writer.close();
     }
     const QStringList before = filesBelow(temp) + QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& file : {notZip, escaping, temp + QStringLiteral("missing")}) {
+    for (const QString& file : { notZip, escaping, temp + QStringLiteral("missing") }) {
         SCOPED_TRACE(file.toStdString());
         TTenderZipCompleteChecker checker;
         EXPECT_FALSE(checker.Check(file));

@@ -3,7 +3,8 @@
 #include <QList>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(TUpFiles, ItemsKeepTheirOwnerAndIndexAndCanBeTakenOut)
 {
@@ -36,7 +37,7 @@ TEST(TUpFiles, StateChangesAreTold)
     file.OnStateChanged = [&told](TUpFile& changed) { told.append(changed.GetState()); };
     file.SetState(TUpFile::Waiting);
     file.SetState(TUpFile::Saving);
-    EXPECT_EQ(told, (QList<int>{TUpFile::Waiting, TUpFile::Saving}));
+    EXPECT_EQ(told, (QList<int> { TUpFile::Waiting, TUpFile::Saving }));
     EXPECT_EQ(file.GetState(), TUpFile::Saving);
 }
 

@@ -62,6 +62,6 @@ QString storedProperty(const QString& tenderFile, const QString& name)
     TEncryptConnection connection;
     connection.Open(folder.filePath(QStringLiteral("Main.dat")));
     const auto value = connection.GetConnection().scalar(
-        QStringLiteral("SELECT PropValue FROM ProjProperties WHERE Name = ?"), {name.toUpper()});
+        QStringLiteral("SELECT PropValue FROM ProjProperties WHERE Name = ?"), { name.toUpper() });
     return value ? value->toString() : QString();
 }

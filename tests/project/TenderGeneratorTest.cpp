@@ -1,16 +1,17 @@
-#include "platform/SqlDatabase.h"
 #include "tools/TenderGenerator.h"
+#include "platform/SqlDatabase.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(TenderGenerator, LedgerIsAConsistentTreeUnderTheStandardChapters)
 {
-    const GeneratedTender tender = generateLedger({.bills = 3000, .seed = 7});
+    const GeneratedTender tender = generateLedger({ .bills = 3000, .seed = 7 });
     ASSERT_EQ(tender.bills.size(), 3000);
 
     QHash<int, const GeneratedBill*> byId;
@@ -31,9 +32,10 @@ TEST(TenderGenerator, LedgerIsAConsistentTreeUnderTheStandardChapters)
         childSums[bill.parentId] += bill.totalPrice;
         children[bill.parentId].append(bill.id);
     }
-    EXPECT_EQ(chapters, QStringList({QStringLiteral("第100章 "), QStringLiteral("第200章 "), QStringLiteral("第300章 "),
-                                     QStringLiteral("第400章 "), QStringLiteral("第500章 "), QStringLiteral("第600章 "),
-                                     QStringLiteral("第700章 ")}));
+    EXPECT_EQ(chapters,
+        QStringList({ QStringLiteral("第100章 "), QStringLiteral("第200章 "), QStringLiteral("第300章 "),
+            QStringLiteral("第400章 "), QStringLiteral("第500章 "), QStringLiteral("第600章 "),
+            QStringLiteral("第700章 ") }));
 
     const QRegularExpression workCode(QStringLiteral("^[1-7](-\\d+)*$"));
     const QRegularExpression billCode(QStringLiteral("^[1-7]\\d\\d-\\d+(-[a-e])?$"));
@@ -70,9 +72,9 @@ TEST(TenderGenerator, LedgerIsAConsistentTreeUnderTheStandardChapters)
 
 TEST(TenderGenerator, SameSeedSameLedgerOtherSeedOtherLedger)
 {
-    const GeneratedTender a = generateLedger({.bills = 500, .seed = 3});
-    const GeneratedTender b = generateLedger({.bills = 500, .seed = 3});
-    const GeneratedTender c = generateLedger({.bills = 500, .seed = 4});
+    const GeneratedTender a = generateLedger({ .bills = 500, .seed = 3 });
+    const GeneratedTender b = generateLedger({ .bills = 500, .seed = 3 });
+    const GeneratedTender c = generateLedger({ .bills = 500, .seed = 4 });
     EXPECT_EQ(a.totalPrice, b.totalPrice);
     EXPECT_EQ(a.bills.last().bCode, b.bills.last().bCode);
     EXPECT_NE(a.totalPrice, c.totalPrice);
@@ -81,20 +83,20 @@ TEST(TenderGenerator, SameSeedSameLedgerOtherSeedOtherLedger)
 TEST(TenderGenerator, FolderHoldsMainDatabaseAndPeriodsWithTheirAuditRounds)
 {
     QTemporaryDir folder;
-    const TenderSpec spec{.bills = 400, .seed = 5, .periods = 2, .auditRounds = 2};
+    const TenderSpec spec { .bills = 400, .seed = 5, .periods = 2, .auditRounds = 2 };
     const GeneratedTender tender = writeTenderFolder(folder.path(), spec);
 
     SqlDatabase main = SqlDatabase::open(folder.filePath(QStringLiteral("Main.dat")), SqlDatabase::Mode::ReadOnly);
     EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM Bills"))->toInt(), 400);
     EXPECT_DOUBLE_EQ(main.scalar(QStringLiteral("SELECT SUM(TotalPrice) FROM Bills WHERE ParentID = -1"))->toDouble(),
-                     tender.totalPrice);
+        tender.totalPrice);
     EXPECT_EQ(main.scalar(QStringLiteral("SELECT PropValue FROM ProjProperties WHERE Name = 'PHASECOUNT'"))->toString(),
-              QStringLiteral("2"));
+        QStringLiteral("2"));
 
     for (int period = 1; period <= 2; ++period) {
         SCOPED_TRACE(period);
-        SqlDatabase phase = SqlDatabase::open(folder.filePath(QStringLiteral("Phase%1.dat").arg(period)),
-                                              SqlDatabase::Mode::ReadOnly);
+        SqlDatabase phase = SqlDatabase::open(
+            folder.filePath(QStringLiteral("Phase%1.dat").arg(period)), SqlDatabase::Mode::ReadOnly);
         EXPECT_TRUE(phase.hasTable(QStringLiteral("Refer")));
         EXPECT_TRUE(phase.hasTable(QStringLiteral("Audit2")));
         EXPECT_FALSE(phase.hasTable(QStringLiteral("Audit3")));
