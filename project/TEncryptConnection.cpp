@@ -72,6 +72,21 @@ bool decipheresToSameBytes(const QString& enciphered, const QString& plain)
     return same && reference.atEnd();
 }
 
+// Deciphers the body of a stored file into a new working copy, created for
+// its owner only. A scratch file: it is not synced to disk.
+void decipherWorkingCopy(const QString& storedFile, const QString& workingCopy)
+{
+    QFile out(workingCopy);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+    TenderFileCipher().decryptTo(storedFile, TenderFileHeader::Size, [&](QByteArrayView chunk) {
+        if (out.write(chunk.data(), chunk.size()) != chunk.size())
+            throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+    });
+    if (!out.flush())
+        throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+}
+
 } // namespace
 
 // ---- TenderFileHeader --------------------------------------------------------
@@ -198,7 +213,7 @@ QString TEncryptConnection::makeWorkingCopy(const QString& storedFile, bool& fro
     TempFileGuard guard(workingCopy);
     if (const auto header = readTenderHeader(storedFile)) {
         m_header = *header;
-        AutoDecryptFile(storedFile, workingCopy, TenderFileHeader::Size);
+        decipherWorkingCopy(storedFile, workingCopy);
         fromStoredBody = true;
     } else {
         if (!m_header.hasTag())
@@ -272,6 +287,8 @@ bool TEncryptConnection::checkEncipheredFile(const QString& enciphered, const QS
             return false;
         storageLog(QStringLiteral("prepare to Connect Check File"));
         SqlDatabase check = SqlDatabase::open(plain, SqlDatabase::Mode::ReadOnly);
+        // Mapped reads spare the check a copy of every page.
+        check.exec(QStringLiteral("PRAGMA mmap_size = 1073741824"));
         storageLog(QStringLiteral("Checking File"));
         const auto verdict = check.scalar(QStringLiteral("PRAGMA quick_check"));
         if (!verdict || verdict->toString() != QStringLiteral("ok"))
