@@ -331,13 +331,3 @@ void TEncryptConnection::SetCurrentFormatVersion()
     if (IsFormatOlder())
         m_header.setText(TenderFileHeader::FormatVersionOffset, QString::fromLatin1(kCurrentFormatVersion));
 }
-
-bool TEncryptConnection::UpgradeIfOlder(const std::function<bool(SqlDatabase&)>& upgrade)
-{
-    if (!IsFormatOlder())
-        return true;
-    if (!upgrade(m_db))
-        return false;
-    SetCurrentFormatVersion();
-    return true;
-}
