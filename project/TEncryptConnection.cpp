@@ -190,11 +190,11 @@ void TEncryptConnection::Open(const QString& storedFile)
 {
     dropWorkingCopy();
     try {
-        bool fromStoredBody = false;
-        m_fileName = makeWorkingCopy(storedFile, fromStoredBody);
+        m_fileName = makeWorkingCopy(storedFile);
         if (!QFileInfo::exists(m_fileName))
             throw EQmError(QStringLiteral("文件[%1]不存在!").arg(storedFile));
-        // A stored body was compacted when it was saved.
+        // The copy is compacted already: a stored body at its save, a plain
+        // file as it was copied.
         connectTo(m_fileName, false);
     } catch (...) {
         dropWorkingCopy();
@@ -202,11 +202,10 @@ void TEncryptConnection::Open(const QString& storedFile)
     }
 }
 
-QString TEncryptConnection::makeWorkingCopy(const QString& storedFile, bool& fromStoredBody)
+QString TEncryptConnection::makeWorkingCopy(const QString& storedFile)
 {
     m_sourceFileName = storedFile;
     const QString workingCopy = makePrivateTempFileName();
-    fromStoredBody = false;
     if (!QFileInfo::exists(storedFile))
         return workingCopy;
 
@@ -214,7 +213,6 @@ QString TEncryptConnection::makeWorkingCopy(const QString& storedFile, bool& fro
     if (const auto header = readTenderHeader(storedFile)) {
         m_header = *header;
         decipherWorkingCopy(storedFile, workingCopy);
-        fromStoredBody = true;
     } else {
         if (!m_header.hasTag())
             m_header = TenderFileHeader::makeDefault(programVersion());

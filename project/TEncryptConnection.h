@@ -126,7 +126,7 @@ public:
     }
 
 private:
-    QString makeWorkingCopy(const QString& storedFile, bool& fromStoredBody);
+    QString makeWorkingCopy(const QString& storedFile);
     void dropWorkingCopy();
     void saveEnciphered();
     bool checkEncipheredFile(const QString& enciphered, const QString& plain, const TenderFileHeader& header);
