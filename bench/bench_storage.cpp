@@ -58,7 +58,6 @@ int main(int argc, char** argv)
     {
         TEncryptConnection first;
         first.Open(stored);
-        first.UpgradeIfOlder([](SqlDatabase&) { return true; });
         first.Save();
     }
     noteBench("storage.save", QStringLiteral("plain %1 MB, stored %2 MB; goal ratio <= 1.5")

@@ -72,6 +72,21 @@ bool decipheresToSameBytes(const QString& enciphered, const QString& plain)
     return same && reference.atEnd();
 }
 
+// Deciphers the body of a stored file into a new working copy, created for
+// its owner only. A scratch file: it is not synced to disk.
+void decipherWorkingCopy(const QString& storedFile, const QString& workingCopy)
+{
+    QFile out(workingCopy);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+    TenderFileCipher().decryptTo(storedFile, TenderFileHeader::Size, [&](QByteArrayView chunk) {
+        if (out.write(chunk.data(), chunk.size()) != chunk.size())
+            throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+    });
+    if (!out.flush())
+        throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+}
+
 } // namespace
 
 // ---- TenderFileHeader --------------------------------------------------------
@@ -175,11 +190,11 @@ void TEncryptConnection::Open(const QString& storedFile)
 {
     dropWorkingCopy();
     try {
-        bool fromStoredBody = false;
-        m_fileName = makeWorkingCopy(storedFile, fromStoredBody);
+        m_fileName = makeWorkingCopy(storedFile);
         if (!QFileInfo::exists(m_fileName))
             throw EQmError(QStringLiteral("文件[%1]不存在!").arg(storedFile));
-        // A stored body was compacted when it was saved.
+        // The copy is compacted already: a stored body at its save, a plain
+        // file as it was copied.
         connectTo(m_fileName, false);
     } catch (...) {
         dropWorkingCopy();
@@ -187,19 +202,17 @@ void TEncryptConnection::Open(const QString& storedFile)
     }
 }
 
-QString TEncryptConnection::makeWorkingCopy(const QString& storedFile, bool& fromStoredBody)
+QString TEncryptConnection::makeWorkingCopy(const QString& storedFile)
 {
     m_sourceFileName = storedFile;
     const QString workingCopy = makePrivateTempFileName();
-    fromStoredBody = false;
     if (!QFileInfo::exists(storedFile))
         return workingCopy;
 
     TempFileGuard guard(workingCopy);
     if (const auto header = readTenderHeader(storedFile)) {
         m_header = *header;
-        AutoDecryptFile(storedFile, workingCopy, TenderFileHeader::Size);
-        fromStoredBody = true;
+        decipherWorkingCopy(storedFile, workingCopy);
     } else {
         if (!m_header.hasTag())
             m_header = TenderFileHeader::makeDefault(programVersion());
@@ -272,6 +285,8 @@ bool TEncryptConnection::checkEncipheredFile(const QString& enciphered, const QS
             return false;
         storageLog(QStringLiteral("prepare to Connect Check File"));
         SqlDatabase check = SqlDatabase::open(plain, SqlDatabase::Mode::ReadOnly);
+        // Mapped reads spare the check a copy of every page.
+        check.exec(QStringLiteral("PRAGMA mmap_size = 1073741824"));
         storageLog(QStringLiteral("Checking File"));
         const auto verdict = check.scalar(QStringLiteral("PRAGMA quick_check"));
         if (!verdict || verdict->toString() != QStringLiteral("ok"))
@@ -313,14 +328,4 @@ void TEncryptConnection::SetCurrentFormatVersion()
 {
     if (IsFormatOlder())
         m_header.setText(TenderFileHeader::FormatVersionOffset, QString::fromLatin1(kCurrentFormatVersion));
-}
-
-bool TEncryptConnection::UpgradeIfOlder(const std::function<bool(SqlDatabase&)>& upgrade)
-{
-    if (!IsFormatOlder())
-        return true;
-    if (!upgrade(m_db))
-        return false;
-    SetCurrentFormatVersion();
-    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/TCommonConnection.h"
+#include "project/TUpdateDB.h"
 
 #include <QByteArray>
 #include <QString>
@@ -80,10 +81,16 @@ void DecipherFileInPlace(const QString& storedFile, const QString& targetFile);
 // (Close, reopen, destruction, a failed open). Save enciphers a compacted
 // copy back over the stored file once it has proved that the result
 // deciphers to the same bytes and holds a sound database.
-class TEncryptConnection : public TCommonConnection {
+//
+// The schema upgrade reaches it as an IFormatVersionedDatabase:
+// TUpdateDB::UpdateEncrypted upgrades only when IsFormatOlder and stamps the
+// format through SetCurrentFormatVersion once the upgrade succeeded.
+class TEncryptConnection : public TCommonConnection, public IFormatVersionedDatabase {
 public:
     TEncryptConnection() = default;
     ~TEncryptConnection() override;
+
+    SqlDatabase& GetConnection() override { return m_db; }
 
     // Opens a working copy of a stored file (or of a plain database file,
     // which gets the default header unless this object already has one).
@@ -105,18 +112,12 @@ public:
     QString GetFormatVersion() const;
     // The stored format is older (newer) than kCurrentFormatVersion, comparing
     // the dotted numbers by value.
-    bool IsFormatOlder() const;
+    bool IsFormatOlder() const override;
     bool IsFormatNewer() const;
     // Raises the format version to kCurrentFormatVersion (never lowers it);
-    // written with the next save.
-    void SetCurrentFormatVersion();
-
-    // The schema upgrade of an opened database: when the format is older,
-    // runs upgrade on the working database and stamps the current format
-    // version only when it returned true (an exception propagates, unstamped),
-    // so a failed upgrade runs again at the next open. True when nothing
-    // failed, also when no upgrade was due.
-    bool UpgradeIfOlder(const std::function<bool(SqlDatabase&)>& upgrade);
+    // written with the next save. A save itself leaves the version alone, so
+    // a file whose upgrade failed is upgraded again at its next open.
+    void SetCurrentFormatVersion() override;
 
     // Test seam: called with the enciphered side file before it is proved.
     void setAfterEncipherHook(std::function<void(const QString& encipheredFile)> hook)
@@ -125,7 +126,7 @@ public:
     }
 
 private:
-    QString makeWorkingCopy(const QString& storedFile, bool& fromStoredBody);
+    QString makeWorkingCopy(const QString& storedFile);
     void dropWorkingCopy();
     void saveEnciphered();
     bool checkEncipheredFile(const QString& enciphered, const QString& plain, const TenderFileHeader& header);

@@ -123,7 +123,7 @@ void TPhaseData::chooseStage(int stage)
 
 void TPhaseData::UpgradeDatabase()
 {
-    m_connection->UpgradeIfOlder([this](SqlDatabase& db) { return m_updater->Update(db); });
+    m_updater->UpdateEncrypted(*m_connection);
 }
 
 void TPhaseData::SyncAuditCount()

@@ -143,7 +143,7 @@ void TProjectData::UpgradeMainData()
                                    "2. 或联系软件技术支持，确认该文件能否升级。")
                         .arg(m_connection->GetFormatVersion()));
     }
-    m_connection->UpgradeIfOlder([this](SqlDatabase& db) { return m_updater->Update(db); });
+    m_updater->UpdateEncrypted(*m_connection);
 }
 
 void TProjectData::ApplyUpdateFlag()

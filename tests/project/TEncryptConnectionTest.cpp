@@ -80,7 +80,23 @@ protected:
         return connection.GetConnection().scalar(QStringLiteral("SELECT count(*) FROM Bills"))->toLongLong();
     }
 
-    static bool noUpgrade(SqlDatabase&) { return true; }
+    // An upgrader whose Update runs a given step and counts its runs.
+    class StepUpdater : public TUpdateDB {
+    public:
+        explicit StepUpdater(std::function<bool(SqlDatabase&)> step = [](SqlDatabase&) { return true; })
+            : m_step(std::move(step))
+        {
+        }
+        bool Update(SqlDatabase& db) override
+        {
+            ++runs;
+            return m_step(db);
+        }
+        int runs = 0;
+
+    private:
+        std::function<bool(SqlDatabase&)> m_step;
+    };
 
     QTemporaryDir m_folder;
     ScriptedInteraction m_ui;
@@ -93,7 +109,9 @@ TEST_F(TEncryptConnectionTest, SavedFileCarriesTheHeaderByteForByte)
     {
         TEncryptConnection connection;
         connection.Open(path);
-        ASSERT_TRUE(connection.UpgradeIfOlder(noUpgrade));
+        StepUpdater upgrade;
+        ASSERT_TRUE(upgrade.UpdateEncrypted(connection));
+        ASSERT_EQ(upgrade.runs, 1);
         connection.Save();
     }
     const QByteArray stored = readFile(path);
@@ -189,7 +207,7 @@ TEST_F(TEncryptConnectionTest, PlainFileGetsTheDefaultHeaderAndItsFirstSaveStore
         // Until saved, the stored file is untouched.
         EXPECT_FALSE(HasTenderFileHeader(path));
 
-        connection.UpgradeIfOlder(noUpgrade);
+        StepUpdater().UpdateEncrypted(connection);
         connection.GetConnection().execute(QStringLiteral("INSERT INTO Bills VALUES (6, '新增', 9)"));
         connection.Save();
     }
@@ -240,9 +258,9 @@ TEST_F(TEncryptConnectionTest, NewerFormatIsNeverLowered)
     TEncryptConnection connection;
     connection.Open(path);
     ASSERT_TRUE(connection.IsFormatNewer());
-    bool ran = false;
-    EXPECT_TRUE(connection.UpgradeIfOlder([&](SqlDatabase&) { return ran = true; }));
-    EXPECT_FALSE(ran);
+    StepUpdater upgrade;
+    EXPECT_TRUE(upgrade.UpdateEncrypted(connection));
+    EXPECT_EQ(upgrade.runs, 0);
     connection.SetCurrentFormatVersion();
     connection.Save();
     EXPECT_EQ(TenderFileHeader::fromBytes(readFile(path)).text(TenderFileHeader::FormatVersionOffset),
@@ -255,24 +273,46 @@ TEST_F(TEncryptConnectionTest, FailedUpgradeLeavesTheFormatOldSoItRunsAgain)
     {
         TEncryptConnection connection;
         connection.Open(path);
-        EXPECT_THROW(connection.UpgradeIfOlder([](SqlDatabase&) -> bool { throw EQmError(QStringLiteral("升级失败")); }),
-                     EQmError);
+        StepUpdater throwing([](SqlDatabase&) -> bool { throw EQmError(QStringLiteral("升级失败")); });
+        EXPECT_THROW(throwing.UpdateEncrypted(connection), EQmError);
         EXPECT_TRUE(connection.IsFormatOlder());
-        EXPECT_FALSE(connection.UpgradeIfOlder([](SqlDatabase&) { return false; }));
+        StepUpdater failing([](SqlDatabase&) { return false; });
+        EXPECT_FALSE(failing.UpdateEncrypted(connection));
         EXPECT_TRUE(connection.IsFormatOlder());
         connection.Save();
     }
     TEncryptConnection again;
     again.Open(path);
     EXPECT_EQ(again.GetFormatVersion(), QStringLiteral("1.0.0.0"));
-    bool ran = false;
-    EXPECT_TRUE(again.UpgradeIfOlder([&](SqlDatabase& db) {
-        ran = true;
+    StepUpdater upgrade([](SqlDatabase& db) {
         db.exec(QStringLiteral("ALTER TABLE Bills ADD COLUMN Memo TEXT"));
         return true;
-    }));
-    EXPECT_TRUE(ran);
+    });
+    EXPECT_TRUE(upgrade.UpdateEncrypted(again));
+    EXPECT_EQ(upgrade.runs, 1);
     EXPECT_EQ(again.GetFormatVersion(), QStringLiteral("1.0.1.23"));
+}
+
+TEST_F(TEncryptConnectionTest, MainDatabaseUpgradeRunsOnceAndIsStampedBySave)
+{
+    const QString path = m_folder.filePath(QStringLiteral("Main.dat"));
+    SqlDatabase::open(path).exec(QStringLiteral("CREATE TABLE Keep (ID INT)"));
+    {
+        TEncryptConnection connection;
+        connection.Open(path);
+        EXPECT_TRUE(TUpdateProjectDB().UpdateEncrypted(connection));
+        EXPECT_TRUE(connection.GetConnection().hasTable(QStringLiteral("Bills")));
+        EXPECT_EQ(connection.GetFormatVersion(), QStringLiteral("1.0.1.23"));
+        connection.Save();
+    }
+    TEncryptConnection again;
+    again.Open(path);
+    EXPECT_FALSE(again.IsFormatOlder());
+    EXPECT_TRUE(again.GetConnection().hasTable(QStringLiteral("Bills")));
+    EXPECT_TRUE(again.GetConnection().hasTable(QStringLiteral("ProjProperties")));
+    StepUpdater upgrade;
+    EXPECT_TRUE(upgrade.UpdateEncrypted(again));
+    EXPECT_EQ(upgrade.runs, 0) << "a stamped file is upgraded again";
 }
 
 TEST_F(TEncryptConnectionTest, CorruptedResultLeavesTheStoredFileAndAbortsSilently)
