@@ -200,9 +200,7 @@ void TProjectData::SaveProject()
         Log(QStringLiteral("Save Project --> Error"));
     }
     if (attempt != Attempt::Saved) {
-        // A lower layer that aborted has already told the user.
-        if (attempt != Attempt::FailedReported)
-            showSaveError();
+        showSaveError();
         throw EAbort();
     }
     if (m_tenderList && m_id >= 0)
@@ -218,7 +216,7 @@ TProjectData::Attempt TProjectData::saveAndZip()
                 .arg(QString::fromLatin1(stage),
                     qmError ? qmError->userMessage() + QLatin1Char(' ') + qmError->detail()
                             : QString::fromLocal8Bit(error.what())));
-        return dynamic_cast<const EAbort*>(&error) ? Attempt::FailedReported : Attempt::Failed;
+        return Attempt::Failed;
     };
 
     try {

@@ -128,7 +128,7 @@ public:
     void WriteListSummary();
 
 private:
-    enum class Attempt { Saved, ProofFailed, Failed, FailedReported };
+    enum class Attempt { Saved, ProofFailed, Failed };
 
     TenderSteps openSteps();
     TenderSteps saveSteps();

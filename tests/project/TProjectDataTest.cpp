@@ -283,7 +283,8 @@ TEST_F(FailedSave, SummaryFailureOfTheTenderListKeepsTheTenderFile)
 
 TEST_F(FailedSave, EncipheredResultThatFailsItsProofIsReportedOnce)
 {
-    // The connection proves its own result and reports the failure itself.
+    // The connection proves its own result and aborts silently; the tender
+    // reports the failed save once.
     m_tender->Connection().setAfterEncipherHook([](const QString& enciphered) {
         QFile file(enciphered);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -291,7 +292,7 @@ TEST_F(FailedSave, EncipheredResultThatFailsItsProofIsReportedOnce)
         file.write("garbage!!!");
     });
     EXPECT_THROW(m_tender->SaveProject(), EAbort);
-    EXPECT_EQ(m_ui.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(m_ui.texts(Kind::Error), QStringList { SaveErrorText() });
     expectTenderFileUnchanged();
 }
 
