@@ -41,6 +41,5 @@ public:
     // Whether the view has an after-change handler that may read OldValue.
     virtual bool HasAfterValueChanged() const = 0;
 
-protected:
-    ~IndDataSetView() = default;
+    virtual ~IndDataSetView() = default;
 };

@@ -47,7 +47,8 @@ TndDataSet::~TndDataSet()
     ClearData(false);
     m_routedView = nullptr;
     m_routedRecord = nullptr;
-    m_fields.Clear();
+    m_pendingLookups.clear();
+    m_fields.Destroy();
     m_indexes.DestroyAll();
 }
 
@@ -685,6 +686,11 @@ void TndDataSet::InternalSave()
 
 void TndDataSet::ClearDeleted()
 {
+    // A record deleted during bulk work may still sit in an index.
+    for (const auto& record : m_deleted) {
+        if (record->m_placedIndexes != 0)
+            m_indexes.RemoveRecord(record.get());
+    }
     m_deleted.clear();
 }
 

@@ -190,11 +190,17 @@ TndFieldList::TndFieldList(TndDataSet* dataSet) : m_dataSet(dataSet) {}
 
 TndFieldList::~TndFieldList()
 {
+    Destroy();
+}
+
+void TndFieldList::Destroy()
+{
     for (const auto& field : m_fields) {
         const std::vector<IndLookupUser*> users = field->LookupUsers();
         for (IndLookupUser* user : users)
             user->LookupDataSetDestroyed();
     }
+    m_dataSet = nullptr; // the data set is going too
     Clear();
 }
 

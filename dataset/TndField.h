@@ -24,8 +24,7 @@ public:
     // forgets its lookup data set.
     virtual void LookupDataSetDestroyed() = 0;
 
-protected:
-    ~IndLookupUser() = default;
+    virtual ~IndLookupUser() = default;
 };
 
 // The characters that may be typed into a cell, as 8-bit codes.
@@ -134,6 +133,9 @@ public:
     int Count() const { return static_cast<int>(m_fields.size()); }
     TndField* Items(int index) const;
     void Clear();
+    // The data set is being destroyed: lookup columns forget it, then every
+    // definition is freed.
+    void Destroy();
 
     // Changes whenever a field is added, removed or renamed.
     quint32 Version() const { return m_version; }

@@ -383,3 +383,107 @@ TEST_F(DataSet, RecordClassesComeFromTheHandler)
     EXPECT_EQ(added->code, added->ValueByName(QStringLiteral("code")));
     EXPECT_GE(asked, 1);
 }
+
+namespace {
+
+// A lookup column stand-in: counts its repaints.
+class LookupColumn : public IndLookupUser {
+public:
+    int repaints = 0;
+    bool fieldGone = false;
+    bool dataSetGone = false;
+    void LookupResultChanged() override { ++repaints; }
+    void LookupFieldDestroyed() override { fieldGone = true; }
+    void LookupDataSetDestroyed() override { dataSetGone = true; }
+};
+
+} // namespace
+
+TEST_F(DataSet, LookupColumnsAreRepaintedOnceTheirRecordIsSettled)
+{
+    LookupColumn column;
+    TndField* name = dataSet.FindField(QStringLiteral("Name"));
+    name->AddLookupUser(&column);
+    TndDataRecord* first = dataSet.Records(0);
+    first->ValueByName(QStringLiteral("Qty"))->SetAsFloat(9);
+    EXPECT_EQ(column.repaints, 0) << "another field";
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Stud"));
+    EXPECT_EQ(column.repaints, 1);
+
+    first->BeginUpdate();
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Rivet"));
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pin"));
+    EXPECT_EQ(column.repaints, 1) << "waits for the bracket";
+    first->EndUpdate();
+    EXPECT_EQ(column.repaints, 2);
+
+    dataSet.BeginUpdate();
+    dataSet.Records(1)->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Cap"));
+    EXPECT_EQ(column.repaints, 2) << "waits for the bulk work";
+    dataSet.EndUpdate();
+    EXPECT_EQ(column.repaints, 3);
+    name->RemoveLookupUser(&column);
+}
+
+TEST(DataSetLookups, ColumnsLearnWhenTheirFieldOrDataSetGoes)
+{
+    LookupColumn onField;
+    LookupColumn onList;
+    {
+        TndDataSet dataSet(QStringLiteral("nddUnits"));
+        TndField* field = dataSet.Fields().Add();
+        field->AddLookupUser(&onList);
+        dataSet.Fields().Clear();
+        EXPECT_TRUE(onList.fieldGone);
+        EXPECT_FALSE(onList.dataSetGone);
+        dataSet.Fields().Add()->AddLookupUser(&onField);
+    }
+    EXPECT_TRUE(onField.dataSetGone);
+}
+
+TEST_F(DataSet, AnAddCancelledByItsAfterHandlerIsTakenBackOut)
+{
+    dataSet.AfterAddRecord = [](TndDataRecord* record) { record->Cancel(); };
+    EXPECT_EQ(dataSet.AddRecord(false), nullptr);
+    EXPECT_EQ(dataSet.RecordCount(), 3);
+    EXPECT_FALSE(dataSet.HasChanges());
+    EXPECT_TRUE(view.log.isEmpty());
+}
+
+TEST_F(DataSet, ACancelledAddLeavesTheViewThatInsertedIt)
+{
+    std::unique_ptr<TndDataRecord> created = dataSet.CreateRecord();
+    TndDataRecord* record = created.get();
+    record->SetPendingNewLevel(1);
+    record->BeginUpdate();
+    dataSet.InitNewRecord(record);
+    dataSet.SetRouting(&view, record);
+    ASSERT_GE(dataSet.InternalAddRecord(std::move(created), false), 0);
+    EXPECT_EQ(view.log, QStringList({QStringLiteral("view BeforeAdd"), QStringLiteral("view AfterAdd")}));
+    view.log.clear();
+    record->Cancel();
+    EXPECT_EQ(view.log, QStringList{QStringLiteral("dropped")});
+    EXPECT_EQ(dataSet.RecordCount(), 3);
+    EXPECT_EQ(dataSet.RoutedRecord(), nullptr);
+}
+
+TEST_F(DataSet, ARefreshWhoseLoadFailsLeavesTheDataSetClosed)
+{
+    provider.loadResult = false;
+    EXPECT_EQ(errorOf([&] { dataSet.Refresh(); }), QStringLiteral("Can not load data"));
+    EXPECT_FALSE(dataSet.Active());
+    EXPECT_EQ(dataSet.RecordCount(), 0);
+    EXPECT_EQ(view.log.last(), QStringLiteral("active"));
+}
+
+TEST_F(DataSet, RecordsDeletedDuringBulkWorkLeaveTheIndexesBeforeTheyAreFreed)
+{
+    TndIndex* byCode = dataSet.AddIndex(QStringLiteral("idxCode"), QStringLiteral("Code"));
+    dataSet.BeginUpdate();
+    dataSet.DeleteRecord(dataSet.Records(0));
+    dataSet.Save(); // frees the deleted record
+    EXPECT_EQ(byCode->RecordCount(), 2);
+    dataSet.EndUpdate();
+    EXPECT_EQ(byCode->RecordCount(), 2);
+    EXPECT_EQ(provider.written, QStringList{QStringLiteral("DELETE 1")});
+}
