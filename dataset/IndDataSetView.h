@@ -10,7 +10,8 @@
 #include <QString>
 #include <QVariant>
 
-class IndDataSetView {
+class IndDataSetView
+{
 public:
     // The data set changed. For RecordAdded, RecordChanged and RecordDeleted
     // record is the record concerned; for a RecordChanged caused by one value

@@ -14,7 +14,8 @@ class TndStreamWriter;
 
 // A lookup column of a view that shows a field of this data set's records.
 // The field tells it when its values changed and when it goes away.
-class IndLookupUser {
+class IndLookupUser
+{
 public:
     // A value of the field changed: the column must be repainted.
     virtual void LookupResultChanged() = 0;
@@ -31,7 +32,8 @@ public:
 using TndCharSet = std::bitset<256>;
 
 // One field definition of a data set.
-class TndField {
+class TndField
+{
 public:
     explicit TndField(TndFieldList* fieldList);
     ~TndField();
@@ -115,7 +117,8 @@ private:
 };
 
 // The ordered field definitions of a data set, owned.
-class TndFieldList {
+class TndFieldList
+{
 public:
     explicit TndFieldList(TndDataSet* dataSet);
     ~TndFieldList();
