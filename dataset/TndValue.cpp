@@ -1,0 +1,901 @@
+#include "dataset/TndValue.h"
+
+#include "dataset/IndDataSetView.h"
+#include "dataset/TndConvert.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndField.h"
+
+#include <bit>
+#include <memory>
+#include <optional>
+
+namespace
+{
+
+constexpr qsizetype kMemoMaxLength = 65535;
+
+qint64 low16(qint64 value, TndFieldType type)
+{
+    const auto bits = static_cast<quint16>(static_cast<quint64>(value) & 0xFFFF);
+    return type == TndFieldType::Word ? static_cast<qint64>(bits) : static_cast<qint64>(static_cast<qint16>(bits));
+}
+
+qint64 low32(qint64 value)
+{
+    return static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(value) & 0xFFFFFFFFu));
+}
+
+// Currency to integer, ties to even, exactly.
+qint64 currencyToInteger(qint64 scaled)
+{
+    qint64 quotient = scaled / TndCurrency::kScale;
+    const qint64 remainder = scaled % TndCurrency::kScale;
+    const qint64 twice = 2 * (remainder < 0 ? -remainder : remainder);
+    if (twice > TndCurrency::kScale || (twice == TndCurrency::kScale && quotient % 2 != 0))
+        quotient += scaled < 0 ? -1 : 1;
+    return quotient;
+}
+
+bool isIntegralVariant(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBcdVariant(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<TndBcd>();
+}
+
+qint64 variantToInteger(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    if (isIntegralVariant(value))
+        return value.toLongLong();
+    if (isBcdVariant(value)) {
+        if (const auto i = value.value<TndBcd>().toInt64())
+            return *i;
+    } else if (ndIsTextVariant(value)) {
+        return ndStrToInt(value.toString());
+    } else if (const auto d = ndVariantToDouble(value)) {
+        if (const auto i = ndRoundHalfEven(*d))
+            return *i;
+    }
+    throw EConvertError(ndInvalidIntegerText(ndVariantToText(value)));
+}
+
+double variantToDouble(const QVariant& value)
+{
+    if (const auto d = ndVariantToDouble(value))
+        return *d;
+    throw EConvertError(ndInvalidFloatText(ndVariantToText(value)));
+}
+
+TndCurrency variantToCurrency(const QVariant& value)
+{
+    if (isIntegralVariant(value))
+        return TndCurrency::fromScaled(value.toLongLong() * TndCurrency::kScale);
+    if (ndIsTextVariant(value))
+        return ndStrToCurr(value.toString());
+    if (isBcdVariant(value)) {
+        if (const auto c = value.value<TndBcd>().toCurrency())
+            return *c;
+    } else if (const auto d = ndVariantToDouble(value)) {
+        if (const auto c = ndTryFloatToCurr(*d))
+            return *c;
+    }
+    throw EConvertError(ndInvalidFloatText(ndVariantToText(value)));
+}
+
+double variantToDateTime(const QVariant& value)
+{
+    if (ndIsTextVariant(value)) {
+        const QString text = value.toString();
+        if (const auto d = ndTryStrToFloat(text))
+            return *d;
+        return ndStrToDateTime(text);
+    }
+    if (const auto d = ndVariantToDouble(value))
+        return *d;
+    throw EConvertError(ndInvalidDateTimeText(ndVariantToText(value)));
+}
+
+bool variantToBoolean(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool();
+    if (ndIsTextVariant(value))
+        return ndStrToBool(value.toString());
+    if (const auto d = ndVariantToDouble(value))
+        return *d != 0;
+    throw EConvertError(ndInvalidBooleanText(ndVariantToText(value)));
+}
+
+} // namespace
+
+TndValue::TndValue(TndDataRecord* record, TndField* field)
+    : m_field(field)
+    , m_record(record)
+    , m_integer(0)
+{
+    setHoldsText(holdsText(field->DataType()));
+}
+
+TndValue::~TndValue()
+{
+    if (m_hasStored || m_hasNew)
+        m_record->DataSet()->m_valueExtras.remove(this);
+    setHoldsText(false);
+}
+
+// Switches the storage between a number and a text, leaving it zero.
+void TndValue::setHoldsText(bool text)
+{
+    if (text == m_hasText)
+        return;
+    if (m_hasText)
+        m_text.~QString();
+    if (text)
+        new (&m_text) QString();
+    else
+        m_integer = 0;
+    m_hasText = text;
+}
+
+const QString& TndValue::RawText() const
+{
+    static const QString empty;
+    return m_hasText ? m_text : empty;
+}
+
+TndValueData TndValue::CurrentData() const
+{
+    TndValueData data;
+    data.isNull = m_isNull;
+    if (m_hasText)
+        data.text = m_text;
+    else
+        data.integer = m_integer;
+    return data;
+}
+
+void TndValue::mismatch(const QString& valueText) const
+{
+    const TndDataSet* dataSet = m_record ? m_record->DataSet() : nullptr;
+    throw EndDataSet(QStringLiteral("Type mismached, can not assign value [%1] to field [%2.%3]")
+                         .arg(valueText, dataSet ? dataSet->Name() : QString(), FieldName()));
+}
+
+// ---------------------------------------------------------------- reading
+
+QString TndValue::AsString() const
+{
+    if (m_isNull)
+        return QString();
+    switch (DataType()) {
+    case TndFieldType::String:
+    case TndFieldType::Memo:
+    case TndFieldType::WideString:
+    case TndFieldType::FMTBcd:
+        return RawText();
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+        return QString::number(m_integer);
+    case TndFieldType::Boolean:
+        return ndBoolToStr(m_integer != 0);
+    case TndFieldType::Float:
+        return ndFloatToStr(m_real);
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        return ndCurrToStr(TndCurrency::fromScaled(m_integer));
+    case TndFieldType::DateTime:
+        return ndDateTimeToStr(m_real);
+    default:
+        return QString();
+    }
+}
+
+qint32 TndValue::AsInteger() const
+{
+    if (m_isNull)
+        return 0;
+    switch (DataType()) {
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+        return static_cast<qint32>(m_integer);
+    case TndFieldType::Float:
+        if (const auto rounded = ndRoundHalfEven(m_real))
+            return static_cast<qint32>(low32(*rounded));
+        break;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        return static_cast<qint32>(low32(currencyToInteger(m_integer)));
+    case TndFieldType::FMTBcd:
+        if (const auto bcd = TndBcd::fromString(RawText()))
+            if (const auto rounded = bcd->toInt64())
+                return static_cast<qint32>(low32(*rounded));
+        break;
+    default:
+        break;
+    }
+    mismatch(QStringLiteral("0"));
+}
+
+double TndValue::AsFloat() const
+{
+    if (m_isNull)
+        return 0.0;
+    switch (DataType()) {
+    case TndFieldType::String:
+    case TndFieldType::Memo:
+    case TndFieldType::WideString:
+        return RawText().isEmpty() ? 0.0 : ndStrToFloat(RawText());
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+        return static_cast<double>(m_integer);
+    case TndFieldType::Boolean:
+        return ndStrToFloat(ndBoolToStr(m_integer != 0)); // a conversion error, as the system gives
+    case TndFieldType::Float:
+        return m_real;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        return TndCurrency::fromScaled(m_integer).toDouble();
+    case TndFieldType::FMTBcd:
+        if (const auto bcd = TndBcd::fromString(RawText()))
+            return bcd->toDouble();
+        break;
+    default:
+        break;
+    }
+    mismatch(QStringLiteral("0"));
+}
+
+TndCurrency TndValue::AsCurrency() const
+{
+    if (m_isNull)
+        return TndCurrency();
+    switch (DataType()) {
+    case TndFieldType::Float:
+        if (const auto currency = ndTryFloatToCurr(m_real))
+            return *currency;
+        break;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        return TndCurrency::fromScaled(m_integer);
+    case TndFieldType::FMTBcd:
+        if (const auto bcd = TndBcd::fromString(RawText()))
+            if (const auto currency = bcd->toCurrency())
+                return *currency;
+        break;
+    default:
+        break;
+    }
+    mismatch(QStringLiteral("0"));
+}
+
+double TndValue::AsDateTime() const
+{
+    if (m_isNull)
+        return 0.0;
+    if (DataType() != TndFieldType::DateTime)
+        mismatch(ndDateTimeToStr(0.0));
+    return m_real;
+}
+
+bool TndValue::AsBoolean() const
+{
+    if (m_isNull)
+        return false;
+    if (DataType() != TndFieldType::Boolean)
+        mismatch(ndBoolToStr(false));
+    return m_integer != 0;
+}
+
+TndBcd TndValue::AsBCD() const
+{
+    if (m_isNull)
+        return TndBcd();
+    if (DataType() != TndFieldType::FMTBcd)
+        mismatch(QStringLiteral("0"));
+    return TndBcd::fromString(RawText()).value_or(TndBcd());
+}
+
+QVariant TndValue::AsVariant() const
+{
+    if (m_isNull)
+        return QVariant();
+    switch (DataType()) {
+    case TndFieldType::String:
+    case TndFieldType::Memo:
+    case TndFieldType::WideString:
+        return RawText();
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+        return QVariant(static_cast<int>(RawInteger()));
+    case TndFieldType::Boolean:
+        return QVariant(RawInteger() != 0);
+    case TndFieldType::Float:
+    case TndFieldType::DateTime:
+        return QVariant(RawReal());
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        return QVariant(TndCurrency::fromScaled(RawInteger()).toDouble());
+    case TndFieldType::FMTBcd:
+        return TndBcd::fromString(RawText()).value_or(TndBcd()).toVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TndValue::VariantOf(const TndValueData& data) const
+{
+    if (data.isNull)
+        return QVariant();
+    switch (DataType()) {
+    case TndFieldType::String:
+    case TndFieldType::Memo:
+    case TndFieldType::WideString:
+        return data.text;
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+        return QVariant(static_cast<int>(data.integer));
+    case TndFieldType::Boolean:
+        return QVariant(data.integer != 0);
+    case TndFieldType::Float:
+    case TndFieldType::DateTime:
+        return QVariant(data.real);
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        return QVariant(TndCurrency::fromScaled(data.integer).toDouble());
+    case TndFieldType::FMTBcd:
+        return TndBcd::fromString(data.text).value_or(TndBcd()).toVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TndValue::OldValue() const
+{
+    const auto& changes = m_record->DataSet()->m_oldValues;
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        if (it->first == this)
+            return it->second ? VariantOf(*it->second) : QVariant();
+    }
+    return QVariant();
+}
+
+QVariant TndValue::StoredValue() const
+{
+    if (!m_hasStored)
+        return AsVariant();
+    return VariantOf(m_record->DataSet()->m_valueExtras.value(this).stored);
+}
+
+QVariant TndValue::NewValue() const
+{
+    return m_hasNew ? m_record->DataSet()->m_valueExtras.value(this).newValue : QVariant();
+}
+
+// ---------------------------------------------------------------- writing
+
+TndValueData TndValue::textData(QString text) const
+{
+    TndValueData data;
+    data.text = std::move(text);
+    data.isNull = false;
+    return data;
+}
+
+TndValueData TndValue::dataFromText(const QString& text) const
+{
+    TndValueData data;
+    data.isNull = false;
+    const TndFieldType type = DataType();
+    switch (type) {
+    case TndFieldType::String:
+    case TndFieldType::WideString: {
+        const int size = m_field->DataSize();
+        return textData(size > 0 && text.size() > size ? text.left(size) : text);
+    }
+    case TndFieldType::Memo:
+        return textData(text.size() > kMemoMaxLength ? text.left(kMemoMaxLength) : text);
+    case TndFieldType::Smallint:
+    case TndFieldType::Word:
+    case TndFieldType::Integer: {
+        const auto value = ndTryStrToInt(text);
+        if (!value)
+            mismatch(text);
+        data.integer = type == TndFieldType::Integer ? *value : low16(*value, type);
+        return data;
+    }
+    case TndFieldType::Boolean:
+        data.integer = text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+        return data;
+    case TndFieldType::Float: {
+        const auto value = ndTryStrToFloat(text);
+        if (!value)
+            mismatch(text);
+        data.real = *value;
+        return data;
+    }
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        data.integer = ndStrToCurr(text).scaled;
+        return data;
+    case TndFieldType::DateTime:
+        data.real = ndStrToDateTime(text);
+        return data;
+    case TndFieldType::FMTBcd: {
+        const auto value = TndBcd::fromString(text);
+        if (!value)
+            mismatch(text);
+        return textData(value->toString());
+    }
+    default:
+        mismatch(text);
+    }
+}
+
+TndValueData TndValue::dataFromInteger(qint64 value) const
+{
+    TndValueData data;
+    data.isNull = false;
+    const TndFieldType type = DataType();
+    switch (type) {
+    case TndFieldType::Smallint:
+    case TndFieldType::Word:
+        data.integer = low16(value, type);
+        return data;
+    case TndFieldType::Integer:
+        data.integer = low32(value);
+        return data;
+    case TndFieldType::Float:
+    case TndFieldType::DateTime:
+        data.real = static_cast<double>(value);
+        return data;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        data.integer = value * TndCurrency::kScale;
+        return data;
+    case TndFieldType::FMTBcd:
+        return textData(TndBcd::fromInt64(value).toString());
+    default:
+        mismatch(QString::number(value));
+    }
+}
+
+TndValueData TndValue::dataFromFloat(double value) const
+{
+    TndValueData data;
+    data.isNull = false;
+    const TndFieldType type = DataType();
+    switch (type) {
+    case TndFieldType::String:
+    case TndFieldType::Memo:
+    case TndFieldType::WideString:
+    case TndFieldType::Boolean:
+        return dataFromText(ndFloatToStr(value));
+    case TndFieldType::Smallint:
+    case TndFieldType::Word:
+    case TndFieldType::Integer: {
+        const auto rounded = ndRoundHalfEven(value);
+        if (!rounded)
+            mismatch(ndFloatToStr(value));
+        data.integer = type == TndFieldType::Integer ? low32(*rounded) : low16(*rounded, type);
+        return data;
+    }
+    case TndFieldType::Float:
+        data.real = value;
+        return data;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD: {
+        const auto currency = ndTryFloatToCurr(value);
+        if (!currency)
+            mismatch(ndFloatToStr(value));
+        data.integer = currency->scaled;
+        return data;
+    }
+    case TndFieldType::FMTBcd: {
+        const auto bcd = TndBcd::fromDouble(value);
+        if (!bcd)
+            mismatch(ndFloatToStr(value));
+        return textData(bcd->toString());
+    }
+    default:
+        mismatch(ndFloatToStr(value));
+    }
+}
+
+void TndValue::SetAsString(const QString& text)
+{
+    setData(text.isEmpty() ? TndValueData() : dataFromText(text));
+}
+
+void TndValue::SetAsInteger(qint32 value)
+{
+    switch (DataType()) {
+    case TndFieldType::Integer:
+        assignNumber(value);
+        return;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        assignNumber(qint64(value) * TndCurrency::kScale);
+        return;
+    default:
+        setData(dataFromInteger(value));
+    }
+}
+
+void TndValue::SetAsFloat(double value)
+{
+    if (DataType() == TndFieldType::Float)
+        assignNumber(std::bit_cast<qint64>(value));
+    else
+        setData(dataFromFloat(value));
+}
+
+// A number (or the bits of a double) into a value that holds numbers.
+void TndValue::assignNumber(qint64 bits)
+{
+    dropNewValue();
+    if (!m_forceChange && !m_isNull && !m_hasText && m_integer == bits && !m_record->DataSet()->IsLoading())
+        return; // no change
+    TndValueData data;
+    data.isNull = false;
+    data.integer = bits;
+    changeAfterTest(std::move(data));
+}
+
+void TndValue::SetAsCurrency(TndCurrency value)
+{
+    TndValueData data;
+    data.isNull = false;
+    switch (DataType()) {
+    case TndFieldType::Float:
+        data.real = value.toDouble();
+        break;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        data.integer = value.scaled;
+        break;
+    case TndFieldType::FMTBcd:
+        data = textData(TndBcd::fromCurrency(value).toString());
+        break;
+    default:
+        mismatch(ndCurrToStr(value));
+    }
+    setData(std::move(data));
+}
+
+void TndValue::SetAsDateTime(double dayNumber)
+{
+    if (DataType() != TndFieldType::DateTime)
+        mismatch(ndDateTimeToStr(dayNumber));
+    TndValueData data;
+    data.isNull = false;
+    data.real = dayNumber;
+    setData(std::move(data));
+}
+
+void TndValue::SetAsBoolean(bool value)
+{
+    if (DataType() != TndFieldType::Boolean)
+        mismatch(ndBoolToStr(value));
+    TndValueData data;
+    data.isNull = false;
+    data.integer = value ? 1 : 0;
+    setData(std::move(data));
+}
+
+void TndValue::SetAsBCD(const TndBcd& value)
+{
+    if (DataType() != TndFieldType::FMTBcd)
+        mismatch(value.toString());
+    setData(textData(value.toString()));
+}
+
+void TndValue::SetAsVariant(const QVariant& value)
+{
+    if (ndIsNull(value)) {
+        Clear();
+        return;
+    }
+    switch (DataType()) {
+    case TndFieldType::String:
+    case TndFieldType::Memo:
+    case TndFieldType::WideString:
+        SetAsString(ndVariantToText(value));
+        return;
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+        setData(dataFromInteger(variantToInteger(value)));
+        return;
+    case TndFieldType::Boolean:
+        SetAsBoolean(variantToBoolean(value));
+        return;
+    case TndFieldType::Float:
+        SetAsFloat(variantToDouble(value));
+        return;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        SetAsCurrency(variantToCurrency(value));
+        return;
+    case TndFieldType::DateTime:
+        SetAsDateTime(variantToDateTime(value));
+        return;
+    case TndFieldType::FMTBcd:
+        if (isBcdVariant(value)) {
+            SetAsBCD(value.value<TndBcd>());
+        } else if (isIntegralVariant(value)) {
+            SetAsBCD(TndBcd::fromInt64(value.toLongLong()));
+        } else if (ndIsTextVariant(value)) {
+            setData(dataFromText(value.toString()));
+        } else {
+            setData(dataFromFloat(variantToDouble(value)));
+        }
+        return;
+    default:
+        mismatch(ndVariantToText(value));
+    }
+}
+
+void TndValue::Clear()
+{
+    setData(TndValueData());
+}
+
+void TndValue::CopyFrom(const TndValue& other)
+{
+    setHoldsText(other.m_hasText);
+    if (m_hasText)
+        m_text = other.m_text;
+    else
+        m_integer = other.m_integer;
+    m_isNull = other.m_isNull;
+}
+
+void TndValue::DropStoredValue()
+{
+    if (!m_hasStored)
+        return;
+    m_hasStored = false;
+    auto& extras = m_record->DataSet()->m_valueExtras;
+    if (m_hasNew)
+        extras[this].stored = TndValueData();
+    else
+        extras.remove(this);
+}
+
+void TndValue::SetNewValue(const QVariant& value)
+{
+    m_record->DataSet()->m_valueExtras[this].newValue = value;
+    m_hasNew = true;
+}
+
+void TndValue::dropNewValue()
+{
+    if (!m_hasNew)
+        return;
+    m_hasNew = false;
+    auto& extras = m_record->DataSet()->m_valueExtras;
+    if (m_hasStored)
+        extras[this].newValue = QVariant();
+    else
+        extras.remove(this);
+}
+
+void TndValue::SetNullFlag(bool isNull)
+{
+    if (isNull && !m_isNull) {
+        if (m_hasText)
+            m_text.clear();
+        else
+            m_integer = 0;
+    }
+    m_isNull = isNull;
+}
+
+// ---------------------------------------------------------------- the change protocol
+
+bool TndValue::isChange(const TndValueData& newData, const TndValueData& before) const
+{
+    if (m_forceChange)
+        return true;
+    if (newData.isNull)
+        return !m_isNull;
+    if (m_isNull || m_record->DataSet()->IsLoading())
+        return true;
+    // A null comparison copy holds zero data, as a freshly cleared value does.
+    if (holdsText(DataType()))
+        return newData.text != before.text;
+    return newData.integer != before.integer; // compares the raw bits of floats too
+}
+
+// isChange against the current data, without copying it.
+bool TndValue::isChangeFromCurrent(const TndValueData& newData) const
+{
+    if (m_forceChange)
+        return true;
+    if (newData.isNull)
+        return !m_isNull;
+    if (m_isNull || m_record->DataSet()->IsLoading())
+        return true;
+    if (m_hasText)
+        return newData.text != m_text;
+    return newData.integer != m_integer;
+}
+
+void TndValue::setData(TndValueData&& newData)
+{
+    if (m_hasNew)
+        dropNewValue();
+    if (!isChangeFromCurrent(newData))
+        return;
+    changeAfterTest(std::move(newData));
+}
+
+void TndValue::KeepStoredValue()
+{
+    if (m_hasStored || m_record->IsNew())
+        return;
+    TndDataSet* dataSet = m_record->DataSet();
+    if (dataSet->IsLoading())
+        return;
+    dataSet->m_valueExtras[this].stored = CurrentData();
+    m_hasStored = true;
+}
+
+void TndValue::AssignTextComparedTo(const QString& text, const TndValueData& before)
+{
+    TndValueData newData = text.isEmpty() ? TndValueData() : dataFromText(text);
+    dropNewValue();
+    if (!isChange(newData, before))
+        return;
+    changeAfterTest(std::move(newData));
+}
+
+void TndValue::changeAfterTest(TndValueData&& newData)
+{
+    TndDataSet* dataSet = m_record->DataSet();
+    if (!m_hasStored && !m_record->IsNew())
+        KeepStoredValue();
+
+    const bool dispatch = !dataSet->IsLoading() && !m_record->IsEventLocked();
+    if (!dispatch || (!dataSet->RoutedView() && !dataSet->BeforeValueChange && !dataSet->AfterValueChanged)) {
+        storeData(std::move(newData)); // nobody to ask or tell
+        m_record->ValueChanged(this);
+        return;
+    }
+    // The old value lives here while the after-change handlers may read it.
+    std::optional<TndValueData> old;
+    if (dispatch) {
+        IndDataSetView* view = dataSet->RoutedViewFor(m_record);
+        if (view || dataSet->BeforeValueChange) {
+            const QVariant newVariant = VariantOf(newData);
+            bool allow = true;
+            TndDataRecord::EventLock lock(m_record);
+            if (view)
+                view->RoutedBeforeValueChange(this, newVariant, allow);
+            if (allow && dataSet->BeforeValueChange)
+                dataSet->BeforeValueChange(this, newVariant, allow);
+            if (!allow)
+                return;
+        }
+        if ((view && view->HasAfterValueChanged()) || dataSet->AfterValueChanged)
+            old = CurrentData();
+    }
+
+    storeData(std::move(newData));
+
+    if (dispatch) {
+        IndDataSetView* view = dataSet->RoutedViewFor(m_record);
+        if (view || dataSet->AfterValueChanged) {
+            struct OldValueScope {
+                std::vector<std::pair<const TndValue*, const TndValueData*>>& changes;
+                OldValueScope(std::vector<std::pair<const TndValue*, const TndValueData*>>& list, const TndValue* value,
+                    const std::optional<TndValueData>& old)
+                    : changes(list)
+                {
+                    changes.emplace_back(value, old ? &*old : nullptr);
+                }
+                ~OldValueScope() { changes.pop_back(); }
+            } scope(dataSet->m_oldValues, this, old);
+            TndDataRecord::EventLock lock(m_record);
+            if (view)
+                view->RoutedAfterValueChanged(this);
+            if (dataSet->AfterValueChanged)
+                dataSet->AfterValueChanged(this);
+        }
+    }
+
+    m_record->ValueChanged(this);
+}
+
+void TndValue::storeData(TndValueData&& newData)
+{
+    const bool text = holdsText(DataType());
+    if (text != m_hasText)
+        setHoldsText(text);
+    m_isNull = newData.isNull;
+    if (m_hasText) {
+        if (newData.isNull)
+            m_text.clear();
+        else
+            m_text = std::move(newData.text);
+    } else {
+        m_integer = newData.isNull ? 0 : newData.integer;
+    }
+    m_storedFlag = true;
+}
+
+// ---------------------------------------------------------------- the value list
+
+TndValueList::~TndValueList()
+{
+    Clear();
+}
+
+TndValue* TndValueList::Find(const TndField* field) const
+{
+    if (field && field->Index() >= 0 && field->Index() < m_blockCount && m_block[field->Index()].Field() == field)
+        return m_block + field->Index();
+    for (int i = 0; i < Count(); ++i) {
+        if (Items(i)->Field() == field)
+            return Items(i);
+    }
+    return nullptr;
+}
+
+TndValue* TndValueList::FindOrCreate(TndField* field)
+{
+    if (TndValue* value = Find(field))
+        return value;
+    m_extra.push_back(std::make_unique<TndValue>(m_record, field));
+    return m_extra.back().get();
+}
+
+void TndValueList::CreateFor(const TndFieldList& fields)
+{
+    Clear();
+    const int count = fields.Count();
+    if (count == 0)
+        return;
+    std::allocator<TndValue> allocator;
+    m_block = allocator.allocate(count);
+    for (int i = 0; i < count; ++i)
+        std::construct_at(m_block + i, m_record, fields.Items(i));
+    m_blockCount = count;
+}
+
+void TndValueList::Clear()
+{
+    m_extra.clear();
+    if (m_block) {
+        std::destroy_n(m_block, m_blockCount);
+        std::allocator<TndValue>().deallocate(m_block, m_blockCount);
+        m_block = nullptr;
+        m_blockCount = 0;
+    }
+}
