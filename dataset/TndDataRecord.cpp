@@ -74,7 +74,8 @@ void TndDataRecord::ValueChanged(TndValue* value)
     TndDataSet* dataSet = m_dataSet;
     if (dataSet->IsLoading())
         return;
-    dataSet->IndexList().MarkChanged(this, value->Field());
+    if (dataSet->IndexList().Count() > 0)
+        dataSet->IndexList().MarkChanged(this, value->Field());
     m_indexAll = false;
     if (!InUpdate())
         dataSet->ReindexRecord(this);
@@ -199,7 +200,7 @@ void TndDataRecord::restoreFromBackup()
     if (!m_backup) {
         // Opened while being added: every value was null then.
         for (int i = 0; i < m_values.Count(); ++i)
-            m_values.Items(i)->m_data = TndValueData();
+            m_values.Items(i)->SetNullFlag(true);
         return;
     }
     for (int i = 0; i < m_backup->m_values.Count(); ++i) {

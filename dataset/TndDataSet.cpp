@@ -422,7 +422,7 @@ void TndDataSet::dispatchAfterRecord(TndDataRecord* record, bool adding)
         handler(record);
 }
 
-void TndDataSet::DispatchAfterRecordChanged(TndDataRecord* record)
+void TndDataSet::dispatchAfterRecordChanged(TndDataRecord* record)
 {
     if (m_loading || record->m_eventLock)
         return;
@@ -438,13 +438,6 @@ void TndDataSet::DispatchAfterRecordChanged(TndDataRecord* record)
 
 // ---------------------------------------------------------------- maintenance
 
-void TndDataSet::ReindexRecord(TndDataRecord* record)
-{
-    if (InUpdate() || record->m_dirtyIndexes == 0)
-        return;
-    m_indexes.AddRecord(record);
-}
-
 void TndDataSet::UnindexRecord(TndDataRecord* record)
 {
     if (InUpdate())
@@ -452,7 +445,7 @@ void TndDataSet::UnindexRecord(TndDataRecord* record)
     m_indexes.RemoveRecord(record);
 }
 
-void TndDataSet::RecordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind)
+void TndDataSet::recordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind)
 {
     if (kind == TndNotifyKind::RecordAdded || kind == TndNotifyKind::RecordChanged) {
         if (!m_loading && !record->m_inChangedList) {
@@ -467,7 +460,7 @@ void TndDataSet::RecordChanged(TndDataRecord* record, TndValue* value, TndNotify
         NotifyViews(record, value, kind);
 }
 
-void TndDataSet::RefreshLookups(TndField* field, TndDataRecord* record)
+void TndDataSet::refreshLookups(TndField* field, TndDataRecord* record)
 {
     if (field && !field->LookupUsers().empty()
         && std::find(m_pendingLookups.begin(), m_pendingLookups.end(), field) == m_pendingLookups.end())

@@ -5,6 +5,7 @@
 #include "dataset/TndIndex.h"
 #include "dataset/TndTypes.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -161,14 +162,27 @@ public:
     bool RefreshInProgress() const { return m_refreshing; }
 
     // ---- offered to records, values, views and providers
-    void ReindexRecord(TndDataRecord* record);
+    void ReindexRecord(TndDataRecord* record)
+    {
+        if (!InUpdate() && record->m_dirtyIndexes != 0)
+            m_indexes.AddRecord(record);
+    }
     void UnindexRecord(TndDataRecord* record);
     // Kinds RecordAdded and RecordChanged put the record on the changed list,
     // RecordDeleted takes it off; the views are told unless in update.
-    void RecordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind);
+    void RecordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind)
+    {
+        if (kind != TndNotifyKind::RecordDeleted && (m_loading || record->m_inChangedList) && InUpdate())
+            return; // nothing to record, nobody to tell
+        recordChanged(record, value, kind);
+    }
     // Repaints the lookup columns that show the field (deferred while the
     // record or the data set is in update); nullptr flushes what waits.
-    void RefreshLookups(TndField* field, TndDataRecord* record);
+    void RefreshLookups(TndField* field, TndDataRecord* record)
+    {
+        if ((field && !field->LookupUsers().empty()) || !m_pendingLookups.empty())
+            refreshLookups(field, record);
+    }
     // Drops a record being added, or puts back the backup of another.
     void CancelRecord(TndDataRecord* record);
     // Adds a created record: the add events, then the indexes and the views.
@@ -179,7 +193,11 @@ public:
     bool InternalDeleteRecord(TndDataRecord* record, bool free);
     // Marks a created record as new and proposes the pending values to it.
     void InitNewRecord(TndDataRecord* record);
-    void DispatchAfterRecordChanged(TndDataRecord* record);
+    void DispatchAfterRecordChanged(TndDataRecord* record)
+    {
+        if (!m_loading && !record->m_eventLock && (m_routedView || AfterRecordChanged))
+            dispatchAfterRecordChanged(record);
+    }
 
     const std::vector<std::unique_ptr<TndDataRecord>>& DeletedRecords() const { return m_deleted; }
     const std::vector<TndDataRecord*>& ChangedRecords() const { return m_changed; }
@@ -212,6 +230,18 @@ protected:
     virtual void InternalSave();
 
 private:
+    friend class TndValue;
+
+    // What values keep apart from themselves, because few have it: their
+    // stored and proposed values, and the old values of the changes under way.
+    struct ValueExtra {
+        TndValueData stored;
+        QVariant newValue;
+    };
+
+    void recordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind);
+    void refreshLookups(TndField* field, TndDataRecord* record);
+    void dispatchAfterRecordChanged(TndDataRecord* record);
     bool dispatchBeforeRecord(TndDataRecord* record, bool adding);
     void dispatchAfterRecord(TndDataRecord* record, bool adding);
     void applyProposedValues(TndDataRecord* record);
@@ -245,4 +275,6 @@ private:
     // Deleted new records and cancelled adds, kept until the data set clears
     // so that no pointer a handler still holds dangles.
     std::vector<std::unique_ptr<TndDataRecord>> m_detached;
+    QHash<const TndValue*, ValueExtra> m_valueExtras;
+    std::vector<std::pair<const TndValue*, const TndValueData*>> m_oldValues;
 };

@@ -100,13 +100,17 @@ public:
     void WriteData(TndStreamWriter& writer) const;
     void ReadData(TndStreamReader& reader);
 
-    // A comparable key value.
+    // A comparable key value. A text keeps its first code-page bytes in
+    // prefix, so that most comparisons need not look at the text itself.
     struct KeyPart {
         enum class Kind : quint8 { Empty, Integer, Real, Text, Decimal };
         Kind kind = Kind::Empty;
+        quint8 prefixLength = 0;
+        bool prefixWhole = true;
         union {
             qint64 integer = 0;
             double real;
+            quint64 prefix;
         };
         QString text; // Text, or the exact decimal text of Decimal
     };
@@ -120,6 +124,7 @@ private:
     KeyPart keyOfVariant(const QVariant& value, int keyNo) const;
     std::vector<KeyPart> searchKeys(const QVariant& keyValues) const;
     int compareParts(const KeyPart& a, const KeyPart& b) const;
+    int compareFast(const KeyPart& a, const KeyPart& b) const;
     int compareEntry(int position, const KeyPart* keys, int count) const;
     int lowerBound(int from, int to, int keyNo, const KeyPart& key) const;
     int upperBound(int from, int to, int keyNo, const KeyPart& key) const;

@@ -113,3 +113,33 @@ QByteArray ndTextToCodePage(QStringView text)
     QStringEncoder encoder("GB18030");
     return encoder.encode(text);
 }
+
+TndTextPrefix ndTextPrefix(QStringView text)
+{
+    TndTextPrefix prefix;
+    int filled = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        quint32 weight;
+        int count;
+        if (c < 0x80) {
+            weight = quint32(c) << 24;
+            count = 1;
+        } else {
+            weight = weightAt(text, i);
+            count = (weight & 0xFFFF) ? 4 : 2;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+        }
+        for (int b = 0; b < count; ++b) {
+            if (filled == 8) {
+                prefix.whole = false;
+                return prefix;
+            }
+            prefix.bytes |= quint64((weight >> (24 - 8 * b)) & 0xFF) << (56 - 8 * filled);
+            ++filled;
+        }
+    }
+    prefix.length = static_cast<quint8>(filled);
+    return prefix;
+}
