@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A decimal number as digits: value = 0.d1d2d3... * 10^exponent; no digits
 // means zero. Trailing zeros are never kept.
@@ -146,27 +147,27 @@ NumberSection readSection(const QString& s)
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const qsizetype end = s.indexOf(c, i + 1);
             const qsizetype stop = end < 0 ? s.size() : end;
-            sec.items.push_back({NumberSection::Kind::Literal, s.mid(i + 1, stop - i - 1)});
+            sec.items.push_back({ NumberSection::Kind::Literal, s.mid(i + 1, stop - i - 1) });
             i = stop;
         } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
             if (afterPoint) {
                 ++sec.maxFracDigits;
                 if (c == QLatin1Char('0'))
                     sec.minFracDigits = sec.maxFracDigits;
-                sec.items.push_back({NumberSection::Kind::FracDigit, {}});
+                sec.items.push_back({ NumberSection::Kind::FracDigit, {} });
             } else {
                 if (c == QLatin1Char('0') && firstIntZero < 0)
                     firstIntZero = sec.intPlaceholders;
                 ++sec.intPlaceholders;
-                sec.items.push_back({NumberSection::Kind::IntDigit, {}});
+                sec.items.push_back({ NumberSection::Kind::IntDigit, {} });
             }
         } else if (c == QLatin1Char('.') && !afterPoint && !sec.scientific) {
             afterPoint = true;
-            sec.items.push_back({NumberSection::Kind::Point, {}});
+            sec.items.push_back({ NumberSection::Kind::Point, {} });
         } else if (c == QLatin1Char(',')) {
             sec.thousands = true;
         } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && i + 1 < s.size()
-                   && (s[i + 1] == QLatin1Char('+') || s[i + 1] == QLatin1Char('-')) && !sec.scientific) {
+            && (s[i + 1] == QLatin1Char('+') || s[i + 1] == QLatin1Char('-')) && !sec.scientific) {
             sec.scientific = true;
             sec.exponentAlwaysSigned = s[i + 1] == QLatin1Char('+');
             int zeros = 0;
@@ -175,10 +176,10 @@ NumberSection readSection(const QString& s)
                 ++zeros;
                 ++j;
             }
-            sec.items.push_back({NumberSection::Kind::Exponent, QString(c), zeros});
+            sec.items.push_back({ NumberSection::Kind::Exponent, QString(c), zeros });
             i = j - 1;
         } else {
-            sec.items.push_back({NumberSection::Kind::Literal, QString(c)});
+            sec.items.push_back({ NumberSection::Kind::Literal, QString(c) });
         }
     }
     if (firstIntZero >= 0)
@@ -390,7 +391,8 @@ int runLength(const QString& s, qsizetype i)
     return n;
 }
 
-class DateFormatter {
+class DateFormatter
+{
 public:
     explicit DateFormatter(const DateParts& parts)
         : m_parts(parts)
@@ -499,7 +501,8 @@ private:
         else if (n == 2)
             m_out.append(twoDigits(date.day()));
         else if (n <= 4)
-            m_out.append(chineseLocale().dayName(date.dayOfWeek(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
+            m_out.append(
+                chineseLocale().dayName(date.dayOfWeek(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
         else if (depth == 0)
             append(n == 5 ? TndFormat::shortDateFormat() : TndFormat::longDateFormat(), depth + 1);
     }

@@ -2,7 +2,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void listIndexError(int index)
 {
@@ -24,9 +25,17 @@ bool isAsciiDigit(QChar c)
 const std::array<QString, 11>& operatorsInScanOrder()
 {
     static const std::array<QString, 11> ops = {
-        QStringLiteral("and"), QStringLiteral("or"), QStringLiteral(">="), QStringLiteral("<="),
-        QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral("<"),
-        QStringLiteral("like"), QStringLiteral("("), QStringLiteral(")"),
+        QStringLiteral("and"),
+        QStringLiteral("or"),
+        QStringLiteral(">="),
+        QStringLiteral("<="),
+        QStringLiteral("="),
+        QStringLiteral("<>"),
+        QStringLiteral(">"),
+        QStringLiteral("<"),
+        QStringLiteral("like"),
+        QStringLiteral("("),
+        QStringLiteral(")"),
     };
     return ops;
 }
@@ -181,8 +190,13 @@ int TndLogicalExprs::precedence(const QString& token)
     if (token.compare(QLatin1String("or"), Qt::CaseInsensitive) == 0)
         return 2;
     static const std::array<QString, 7> comparisons = {
-        QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral("<"),
-        QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("like"),
+        QStringLiteral("="),
+        QStringLiteral("<>"),
+        QStringLiteral(">"),
+        QStringLiteral("<"),
+        QStringLiteral(">="),
+        QStringLiteral("<="),
+        QStringLiteral("like"),
     };
     for (const QString& c : comparisons) {
         if (token.compare(c, Qt::CaseInsensitive) == 0)

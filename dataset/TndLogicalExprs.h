@@ -12,7 +12,8 @@ QM_DECLARE_ERROR(EndLogicalExprs, EQmError);
 QM_DECLARE_ERROR(EListIndexError, EQmError);
 
 // A stack of strings; the last item is the top.
-class TStringStack {
+class TStringStack
+{
 public:
     int Count() const { return static_cast<int>(m_items.size()); }
     QString Peek() const;
@@ -26,7 +27,8 @@ private:
 
 // The field references of a filter: entries "@n=FieldName", n counting from 0
 // in order of first appearance, one entry per field (names ignoring case).
-class TndExprsFieldList {
+class TndExprsFieldList
+{
 public:
     // The reference of a field ("@n"), adding an entry for a field not seen yet.
     QString referenceFor(const QString& fieldName);
@@ -44,7 +46,8 @@ private:
 
 // A filter expression: comparisons of a field with a literal, joined by "and"
 // and "or" and grouped by parentheses. "or" binds tighter than "and".
-class TndLogicalExprs {
+class TndLogicalExprs
+{
 public:
     // Tells whether a name is a field of the filtered data, giving the
     // field's own spelling.

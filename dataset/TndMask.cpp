@@ -2,7 +2,8 @@
 
 #include <QChar>
 
-namespace {
+namespace
+{
 
 char32_t foldCase(char32_t c)
 {
@@ -41,13 +42,13 @@ TndMask::TndMask(const QString& mask)
         const char32_t c = p[i];
         if (c == U'*') {
             if (m_elements.empty() || m_elements.back().kind != Kind::AnyRun)
-                m_elements.push_back({Kind::AnyRun});
+                m_elements.push_back({ Kind::AnyRun });
             ++i;
         } else if (c == U'?') {
-            m_elements.push_back({Kind::AnyOne});
+            m_elements.push_back({ Kind::AnyOne });
             ++i;
         } else if (c == U'[') {
-            Element set {Kind::Set};
+            Element set { Kind::Set };
             ++i;
             if (i < n && p[i] == U'!') {
                 set.negate = true;
@@ -63,7 +64,7 @@ TndMask::TndMask(const QString& mask)
                     continue;
                 }
                 const char32_t member = foldCase(p[i]);
-                set.ranges.push_back({member, member});
+                set.ranges.push_back({ member, member });
                 ++i;
             }
             if (i >= n || set.ranges.empty())
@@ -71,7 +72,7 @@ TndMask::TndMask(const QString& mask)
             m_elements.push_back(std::move(set));
             ++i; // past "]"
         } else {
-            m_elements.push_back({Kind::Literal, false, foldCase(c)});
+            m_elements.push_back({ Kind::Literal, false, foldCase(c) });
             ++i;
         }
     }

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Fields Code, Name, Price, as a data set would resolve them.
 std::optional<QString> lookupField(const QString& name)
 {
-    for (const QString& field : {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Price")}) {
+    for (const QString& field : { QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Price") }) {
         if (field.compare(name, Qt::CaseInsensitive) == 0)
             return field;
     }
@@ -24,13 +25,13 @@ TEST(TndLogicalExprsParse, SubstitutesFieldReferences)
         const char16_t* substituted;
         QStringList entries;
     } cases[] = {
-        {u"Code like '1*' and Name <> null", u"@0 like '1*' and @1 <> null", {"@0=Code", "@1=Name"}},
-        {u"code = 1 or CODE = 2 ", u"@0 = 1 or @0 = 2 ", {"@0=Code"}},
-        {u"Name = 'Code' ", u"@0 = '@1' ", {"@0=Name", "@1=Code"}}, // quotes do not protect a field name
-        {u"100 < Price", u"100 < Price", {}}, // a name that ends the text stays
-        {u"Nme = 'x'", u"Nme = 'x'", {}},
-        {u"Price2=1 and Price>1 ", u"Price2=1 and @0>1 ", {"@0=Price"}},
-        {u"名称=Name)", u"名称=@0)", {"@0=Name"}},
+        { u"Code like '1*' and Name <> null", u"@0 like '1*' and @1 <> null", { "@0=Code", "@1=Name" } },
+        { u"code = 1 or CODE = 2 ", u"@0 = 1 or @0 = 2 ", { "@0=Code" } },
+        { u"Name = 'Code' ", u"@0 = '@1' ", { "@0=Name", "@1=Code" } }, // quotes do not protect a field name
+        { u"100 < Price", u"100 < Price", {} }, // a name that ends the text stays
+        { u"Nme = 'x'", u"Nme = 'x'", {} },
+        { u"Price2=1 and Price>1 ", u"Price2=1 and @0>1 ", { "@0=Price" } },
+        { u"名称=Name)", u"名称=@0)", { "@0=Name" } },
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -50,22 +51,22 @@ TEST(TndLogicalExprsParse, ConvertsToPostfixWithOrBindingTighterThanAnd)
         const char* text;
         QStringList postfix;
     } cases[] = {
-        {"@0 like '1*' and @1 <> null", {"@0", "'1*'", "like", "@1", "null", "<>", "and"}},
-        {"a=1 and b=2 or c=3", {"a", "1", "=", "b", "2", "=", "c", "3", "=", "or", "and"}},
-        {"a=1 or b=2 and c=3", {"a", "1", "=", "b", "2", "=", "or", "c", "3", "=", "and"}},
-        {"(a=1 and b=2) or c=3", {"a", "1", "=", "b", "2", "=", "and", "c", "3", "=", "or"}},
-        {"a=1 and b=2 and c=3", {"a", "1", "=", "b", "2", "=", "and", "c", "3", "=", "and"}},
-        {"Price > 1 AND Code LIKE 'x*'", {"Price", "1", ">", "Code", "'x*'", "like", "and"}},
-        {"a>=1", {"a", "1", ">="}},
-        {"a<=1", {"a", "1", "<="}},
-        {"a<>1", {"a", "1", "<>"}},
-        {"Name = 'A B'", {"Name", "'AB'", "="}}, // blanks go before parsing, inside quotes too
-        {"Code = 'Portland'", {"Code", "'Portland'", "="}},
-        {"Code = Portland", {"Code", "P", "=", "tl", "or", "and"}}, // split at its "or" and "and"
-        {"(a=1", {"a", "1", "=", "("}},
-        {"a=1)", {"a", "1", "="}},
-        {"true", {"true"}},
-        {"", {}},
+        { "@0 like '1*' and @1 <> null", { "@0", "'1*'", "like", "@1", "null", "<>", "and" } },
+        { "a=1 and b=2 or c=3", { "a", "1", "=", "b", "2", "=", "c", "3", "=", "or", "and" } },
+        { "a=1 or b=2 and c=3", { "a", "1", "=", "b", "2", "=", "or", "c", "3", "=", "and" } },
+        { "(a=1 and b=2) or c=3", { "a", "1", "=", "b", "2", "=", "and", "c", "3", "=", "or" } },
+        { "a=1 and b=2 and c=3", { "a", "1", "=", "b", "2", "=", "and", "c", "3", "=", "and" } },
+        { "Price > 1 AND Code LIKE 'x*'", { "Price", "1", ">", "Code", "'x*'", "like", "and" } },
+        { "a>=1", { "a", "1", ">=" } },
+        { "a<=1", { "a", "1", "<=" } },
+        { "a<>1", { "a", "1", "<>" } },
+        { "Name = 'A B'", { "Name", "'AB'", "=" } }, // blanks go before parsing, inside quotes too
+        { "Code = 'Portland'", { "Code", "'Portland'", "=" } },
+        { "Code = Portland", { "Code", "P", "=", "tl", "or", "and" } }, // split at its "or" and "and"
+        { "(a=1", { "a", "1", "=", "(" } },
+        { "a=1)", { "a", "1", "=" } },
+        { "true", { "true" } },
+        { "", {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
