@@ -32,7 +32,7 @@ public:
     // The system's text settings that the patterns refer to.
     static QChar decimalSeparator() { return QLatin1Char('.'); }
     static QChar thousandSeparator() { return QLatin1Char(','); }
-    static QChar dateSeparator() { return QLatin1Char('-'); }
+    static QChar dateSeparator() { return QLatin1Char('/'); }
     static QChar timeSeparator() { return QLatin1Char(':'); }
     static QString shortDateFormat() { return QStringLiteral("yyyy/mm/dd"); }
     static QString longDateFormat() { return QStringLiteral("yyyy'年'm'月'd'日'"); }

@@ -72,16 +72,16 @@ TEST(TndFormat, FormatsDateTimesByPattern)
         const char16_t* expected;
     } cases[] = {
         { u"yyyy-mm-dd", when, u"2024-03-05" },
-        { u"yy/m/d", when, u"24-3-5" },
+        { u"yy/m/d", when, u"24/3/5" },
         { u"hh:nn:ss", when, u"14:07:09" },
         { u"hh:mm", when, u"14:07" }, // m after h is minutes
         { u"h:mm am/pm", when, u"2:07 pm" },
         { u"h:mm AM/PM", dateOnly, u"12:00 AM" },
         { u"yyyy'年'm'月'd'日'", when, u"2024年3月5日" },
         { u"s.zzz", when, u"9.045" },
-        { u"c", when, u"2024-03-05 14:07:09" },
-        { u"c", dateOnly, u"2024-03-05" },
-        { u"ddddd t", when, u"2024-03-05 14:07" },
+        { u"c", when, u"2024/03/05 14:07:09" },
+        { u"c", dateOnly, u"2024/03/05" },
+        { u"ddddd t", when, u"2024/03/05 14:07" },
         { u"mmmm", when, u"三月" },
         { u"dddd", when, u"星期二" },
         { u"yyyy-mm-dd", -1.25, u"1899-12-29" },
