@@ -147,6 +147,8 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
+    enum class StorageClass { Null, Integer, Real, Text, Blob };
+    StorageClass storageClass(int column) const;
     bool isNull(int column) const;
     QVariant value(int column) const; // by storage class: null, qint64, double, QString, QByteArray
     qint64 int64(int column) const;
