@@ -256,9 +256,8 @@ void TEncryptConnection::saveEnciphered()
             m_afterEncipherHook(enciphered.path());
 
         if (!checkEncipheredFile(enciphered.path(), plain.path(), header)) {
+            // Silent: the caller reports the failed save to the user.
             storageLog(QStringLiteral("Check File-E --> Error"));
-            userInteraction().message(IUserInteraction::Kind::Error, QStringLiteral("错误"),
-                                      QStringLiteral("保存文件[%1]时校验未通过，文件未被改动。").arg(m_sourceFileName));
             throw EAbort();
         }
         storageLog(QStringLiteral("Check File-E --> Pass"));

@@ -359,7 +359,7 @@ TEST_F(TEncryptConnectionTest, CorruptedResultLeavesTheStoredFileAndAbortsSilent
         connection.setAfterEncipherHook(c.corrupt);
         EXPECT_THROW(connection.Save(), EAbort);
         EXPECT_EQ(readFile(path), before);
-        EXPECT_EQ(m_ui.texts(IUserInteraction::Kind::Error).size(), 1);
+        EXPECT_TRUE(m_ui.messages().isEmpty()) << "the abort is silent; the caller reports it";
         // The working copy keeps the change; only it stays in the private folder.
         EXPECT_EQ(rowCount(connection), 0);
         EXPECT_EQ(privateFiles(), QStringList{QFileInfo(connection.FileName()).fileName()});
