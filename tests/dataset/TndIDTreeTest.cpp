@@ -606,3 +606,45 @@ TEST_F(IDTreeFixture, ChangingTheViewAndDestroyingAreAnnounced)
     }
     EXPECT_EQ(other.log, (QStringList {"deleted 0 2", "destroying"}));
 }
+
+TEST_F(IDTreeFixture, ListenersAreCalledOnceInOrderAndMayLeaveDuringACall)
+{
+    open({{1, -1, -1}});
+    // A listener that, on its first call, takes itself and the next one off.
+    struct Leaving final : RecordingTreeListener {
+        TndIDTree* tree = nullptr;
+        IndIDTreeListener* alsoRemove = nullptr;
+        void NodesChanged(TndIDTree* t, int index, int count) override
+        {
+            RecordingTreeListener::NodesChanged(t, index, count);
+            tree->RemoveListener(this);
+            tree->RemoveListener(alsoRemove);
+        }
+    } leaving;
+    RecordingTreeListener removed;
+    RecordingTreeListener last;
+    leaving.tree = &tree;
+    leaving.alsoRemove = &removed;
+    tree.AddListener(&leaving);
+    tree.AddListener(&leaving);
+    tree.AddListener(&removed);
+    tree.AddListener(&last);
+    listener.log.clear();
+
+    tree.FindNode(1)->Expand(); // a leaf: one NodesChanged
+    EXPECT_EQ(listener.log, QStringList {"changed 0 1"});
+    EXPECT_EQ(leaving.log, QStringList {"changed 0 1"});
+    EXPECT_TRUE(removed.log.isEmpty());
+    EXPECT_EQ(last.log, QStringList {"changed 0 1"});
+
+    tree.FindNode(1)->Expand();
+    EXPECT_EQ(leaving.log.size(), 1);
+    EXPECT_EQ(last.log.size(), 2);
+    tree.RemoveListener(&last);
+}
+
+TEST_F(IDTreeFixture, InsertingNoNodeIsRefused)
+{
+    open({{1, -1, -1}});
+    EXPECT_EQ(messageOf([&] { tree.Root()->InsertChild(-1, nullptr); }), QStringLiteral("Node is nil"));
+}
