@@ -247,6 +247,14 @@ TEST_F(IDTreeFixture, EditsNeedAnOpenView)
     view.Close();
     EXPECT_EQ(messageOf([&] { tree.AddNode(-1, -1, false); }), closed);
     EXPECT_EQ(messageOf([&] { node->Locate(); }), closed);
+
+    // A tree that stayed inactive while its view was closed has no fields yet.
+    tree.SetDataView(nullptr);
+    tree.SetDataView(&view);
+    view.Open();
+    ASSERT_FALSE(tree.Active());
+    EXPECT_EQ(messageOf([&] { tree.AddNode(-1, -1, false); }), QStringLiteral("Please assign key fields"));
+    EXPECT_EQ(dataSet.RecordCount(), 1);
 }
 
 TEST_F(IDTreeFixture, LocateMakesTheNodesRecordCurrent)
