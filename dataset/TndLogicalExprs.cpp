@@ -330,6 +330,65 @@ struct TndLogicalExprs::Token {
     }
 };
 
+TndLogicalExprs::Shortcut TndLogicalExprs::shortcutOf(const Token& op, const Token& left, const Token& right)
+{
+    if (!left.field)
+        return Shortcut::None;
+    if (right.isNullWord)
+        return op.kind == TokenKind::Equal ? Shortcut::IsNull : Shortcut::NotNull;
+    const TndFieldType type = left.fieldType;
+    if (type == TndFieldType::Memo)
+        return Shortcut::Never;
+    if (op.kind == TokenKind::Like)
+        return ndIsTextType(type) ? Shortcut::LikeText : Shortcut::None;
+    switch (type) {
+    case TndFieldType::String:
+        return Shortcut::Text;
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+        return Shortcut::Integer;
+    case TndFieldType::Float:
+        return Shortcut::Float;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        return Shortcut::Currency;
+    default:
+        return Shortcut::None;
+    }
+}
+
+bool TndLogicalExprs::runShortcut(const Step& step, const TndValue* value)
+{
+    const TokenKind op = step.token->kind;
+    Token& literal = *step.right;
+    switch (step.shortcut) {
+    case Shortcut::IsNull:
+        return value->IsNull();
+    case Shortcut::NotNull:
+        return !value->IsNull();
+    case Shortcut::Never:
+        return false;
+    case Shortcut::LikeText:
+        return literal.asMask().matches(storedText(value));
+    case Shortcut::Text: {
+        const QStringView text = storedText(value);
+        if (op == TokenKind::Equal || op == TokenKind::NotEqual)
+            return (text == literal.literal) == (op == TokenKind::Equal);
+        return holds(op, ndCompareText(text, literal.literal));
+    }
+    case Shortcut::Integer:
+        return holds(op, threeWay(value->AsInteger(), literal.asInteger()));
+    case Shortcut::Float:
+        return holds(op, threeWay(value->AsFloat(), literal.asFloat()));
+    case Shortcut::Currency:
+        return holds(op, threeWay(value->AsCurrency().scaled, literal.asCurrency()));
+    case Shortcut::None:
+        break;
+    }
+    return false;
+}
+
 TndLogicalExprs::TndLogicalExprs(DataSetSource dataSetSource)
     : m_dataSetSource(std::move(dataSetSource))
     , m_resultTokens(2)
@@ -418,9 +477,9 @@ void TndLogicalExprs::compile()
         if (fused) {
             m_program.pop_back();
             m_program.pop_back();
-            m_program.push_back({token, &m_tokens[i - 2], &m_tokens[i - 1]});
+            m_program.push_back({token, &m_tokens[i - 2], &m_tokens[i - 1], shortcutOf(*token, m_tokens[i - 2], m_tokens[i - 1])});
         } else {
-            m_program.push_back({token, nullptr, nullptr});
+            m_program.push_back({token, nullptr, nullptr, Shortcut::None});
         }
     }
     for (const int index : m_fieldIndexes) {
@@ -447,17 +506,30 @@ void TndLogicalExprs::prefetchTexts(const TndDataRecord* record) const
 void TndLogicalExprs::EvaluateMany(TndDataRecord* const* records, size_t count, std::vector<char>& verdicts)
 {
     verdicts.assign(count, 0);
+    if (m_tokens.size() < 2) {
+        for (size_t i = 0; i < count; ++i)
+            verdicts[i] = Evaluate(records[i]) ? 1 : 0;
+        return;
+    }
     // The records lie apart in memory: each one's data is fetched a few
     // records ahead, in the order the pointers lead to it.
     constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < count; ++i) {
-        if (i + 2 * kAhead < count && records[i + 2 * kAhead])
-            __builtin_prefetch(&records[i + 2 * kAhead]->ValueList());
-        if (i + kAhead < count && records[i + kAhead])
-            prefetchValues(records[i + kAhead]);
-        if (i + kAhead / 2 < count && records[i + kAhead / 2])
-            prefetchTexts(records[i + kAhead / 2]);
-        verdicts[i] = Evaluate(records[i]) ? 1 : 0;
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 2 * kAhead < count && records[i + 2 * kAhead])
+                __builtin_prefetch(&records[i + 2 * kAhead]->ValueList());
+            if (i + kAhead < count && records[i + kAhead])
+                prefetchValues(records[i + kAhead]);
+            if (i + kAhead / 2 < count && records[i + kAhead / 2])
+                prefetchTexts(records[i + kAhead / 2]);
+            verdicts[i] = records[i] && evaluatePostfix(records[i]) ? 1 : 0;
+        }
+    } catch (const EndLogicalExprs&) {
+        throw;
+    } catch (const EQmError& e) {
+        throw EndLogicalExprs(e.userMessage(), e.detail());
+    } catch (const std::exception& e) {
+        throw EndLogicalExprs(QString::fromUtf8(e.what()));
     }
 }
 
@@ -500,6 +572,14 @@ bool TndLogicalExprs::evaluatePostfix(const TndDataRecord* record)
         }
         Token* left = step.left;
         Token* right = step.right;
+        if (step.shortcut != Shortcut::None) {
+            const TndValue* value = record->Values(left->fieldIndex);
+            if (value && value->Field() == left->field) {
+                result = runShortcut(step, value);
+                stack[depth++] = &m_resultTokens[result ? 1 : 0];
+                continue;
+            }
+        }
         if (!left) {
             if (depth < 2)
                 emptyStack();

@@ -116,11 +116,17 @@ private:
     QStringList m_postfix;
     std::vector<Token> m_tokens;
     // The tokens as run: a comparison that follows its operands holds them.
+    // How a comparison that holds its operands reads the field's value when
+    // the record's value is that of the field resolved at Prepare.
+    enum class Shortcut : quint8 { None, IsNull, NotNull, Never, LikeText, Text, Integer, Float, Currency };
     struct Step {
         Token* token;
         Token* left;
         Token* right;
+        Shortcut shortcut;
     };
+    static Shortcut shortcutOf(const Token& op, const Token& left, const Token& right);
+    bool runShortcut(const Step& step, const TndValue* value);
     std::vector<Step> m_program;
     std::vector<Token> m_resultTokens; // "false" and "true" as literals
     std::vector<int> m_fieldIndexes;   // the fields the expression reads

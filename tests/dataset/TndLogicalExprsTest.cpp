@@ -37,10 +37,19 @@ protected:
         dataSet.Open();
     }
 
-    // The codes of the records the filter keeps, or the error it raises.
+    // The codes of the records the filter keeps, or the error it raises;
+    // record by record and over the whole list at once alike.
     QString run(const QString& filter)
     {
         exprs.Prepare(filter);
+        QString single = keptOneByOne();
+        exprs.Prepare(filter);
+        EXPECT_EQ(keptAtOnce(), single);
+        return single;
+    }
+
+    QString keptOneByOne()
+    {
         QStringList kept;
         try {
             for (int i = 0; i < dataSet.RecordCount(); ++i) {
@@ -49,6 +58,23 @@ protected:
             }
         } catch (const EndLogicalExprs& e) {
             return QStringLiteral("error: ") + e.userMessage();
+        }
+        return kept.join(QLatin1Char(' '));
+    }
+
+    QString keptAtOnce()
+    {
+        const std::vector<TndDataRecord*> records = dataSet.GetRecordList();
+        std::vector<char> verdicts;
+        try {
+            exprs.EvaluateMany(records.data(), records.size(), verdicts);
+        } catch (const EndLogicalExprs& e) {
+            return QStringLiteral("error: ") + e.userMessage();
+        }
+        QStringList kept;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (verdicts[i])
+                kept << records[i]->Values(0)->AsString();
         }
         return kept.join(QLatin1Char(' '));
     }
