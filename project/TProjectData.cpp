@@ -216,7 +216,7 @@ void TProjectData::OpenLastPhase()
     m_phaseIndex = count;
     m_properties->SetPhaseIndex(count);
     m_phaseData->Open(GetPhaseFilePath(count));
-    // The measurement views relink to the period here (RefreshMeasureViews).
+    RefreshMeasureViews();
 }
 
 void TProjectData::OpenStaffData(const QString& tenderFile)
@@ -319,10 +319,14 @@ void TProjectData::SaveMainData()
 TenderSteps TProjectData::saveSteps()
 {
     TenderSteps steps {
-        // A recalculation when the measured totals disagree, and the viewed
-        // period's totals, come first (RecalculateIfNeeded, UpdatePhaseTotals,
-        // UpdateDealPayFinal).
-        { 5, kSaving, [this] { runSaveStage(SaveStage::Modules, GetMainDatPath()); } },
+        // A recalculation when the measured totals disagree comes first
+        // (RecalculateIfNeeded), then the viewed period's totals.
+        { 5, kSaving,
+            [this] {
+                runSaveStage(SaveStage::Modules, GetMainDatPath());
+                UpdatePhaseTotals();
+                UpdateDealPayFinal();
+            } },
         { 10, {},
             [this] {
                 // Only the last period is ever saved; an earlier one is history.
