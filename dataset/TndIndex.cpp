@@ -464,12 +464,19 @@ QVariant TndIndex::GetKeyValue(const TndDataRecord* record, int keyNo) const
 
 int TndIndex::CompareRecords(const TndDataRecord* a, const TndDataRecord* b) const
 {
+    if (const int c = CompareKeys(a, b))
+        return c;
+    return CompareRecordNo(a, b);
+}
+
+int TndIndex::CompareKeys(const TndDataRecord* a, const TndDataRecord* b) const
+{
     const int keyCount = KeyCount();
     for (int k = 0; k < keyCount; ++k) {
         if (const int c = compareParts(keyOfValue(a, k), keyOfValue(b, k)))
             return c;
     }
-    return CompareRecordNo(a, b);
+    return 0;
 }
 
 int TndIndex::CompareValues(const QVariant& a, const QVariant& b) const

@@ -87,6 +87,8 @@ public:
     QVariant GetKeyValue(const TndDataRecord* record, int keyNo) const;
     // By the records' current key values, then by record number.
     int CompareRecords(const TndDataRecord* a, const TndDataRecord* b) const;
+    // By the records' current key values alone: 0 when every key is equal.
+    int CompareKeys(const TndDataRecord* a, const TndDataRecord* b) const;
     int CompareValues(const QVariant& a, const QVariant& b) const;
     int CompareRecordNo(const TndDataRecord* a, const TndDataRecord* b) const;
 
