@@ -263,7 +263,7 @@ bool holds(TokenKind op, int order)
 // The text of a text value as AsString reads it, without a copy.
 QStringView storedText(const TndValue* value)
 {
-    return value->IsNull() ? QStringView() : QStringView(value->Data().text);
+    return value->IsNull() ? QStringView() : QStringView(value->RawText());
 }
 
 [[noreturn]] void emptyStack()
@@ -499,7 +499,7 @@ void TndLogicalExprs::prefetchTexts(const TndDataRecord* record) const
 {
     for (const int index : m_textFieldIndexes) {
         if (const TndValue* value = record->Values(index))
-            __builtin_prefetch(value->Data().text.constData());
+            __builtin_prefetch(value->RawText().constData());
     }
 }
 
