@@ -506,16 +506,16 @@ int TndDataView::PlaceRecord(TndDataRecord* record, const TndValue* value)
 int TndDataView::placeIndexed(TndDataRecord* record, int oldRow)
 {
     const int n = m_index->IndexOfRecord(record);
-    const bool inRange = n >= 0 && rangeStart(true) <= n && n <= rangeEnd(true);
+    const int start = rangeStart(true);
+    const int end = rangeEnd(true);
+    const bool inRange = n >= 0 && start <= n && n <= end;
     if (!inRange || !acceptRecord(record)) {
         if (oldRow >= 0)
             m_rows.Delete(oldRow);
         return -1;
     }
     int row = oldRow;
-    const bool inPlace = oldRow >= 0 && !OnCustomSort
-        && (oldRow == 0 || beforeInIndex(m_rows.Items(oldRow - 1), record, n))
-        && (oldRow + 1 == m_rows.Count() || !beforeInIndex(m_rows.Items(oldRow + 1), record, n));
+    const bool inPlace = oldRow >= 0 && !OnCustomSort && isInPlace(record, oldRow, n);
     if (!inPlace) {
         if (oldRow >= 0)
             m_rows.Delete(oldRow);
@@ -528,7 +528,7 @@ int TndDataView::placeIndexed(TndDataRecord* record, int oldRow)
             if (m_currentIndex == 0)
                 validateCurrent(true);
         } else {
-            row = sortedInsertRow(record, n);
+            row = sortedInsertRow(record, n, std::max(start, 0));
             m_rows.Insert(row, record);
             if (OnCustomSort) {
                 customSort();
@@ -541,6 +541,18 @@ int TndDataView::placeIndexed(TndDataRecord* record, int oldRow)
     return row;
 }
 
+bool TndDataView::isInPlace(const TndDataRecord* record, int row, int indexPosition) const
+{
+    const TndDataRecord* before = m_rows.Items(row - 1);
+    const TndDataRecord* after = m_rows.Items(row + 1);
+    // Neighbours that are the index's own neighbours settle it at once.
+    if ((!before || before == m_index->Records(indexPosition - 1))
+        && (!after || after == m_index->Records(indexPosition + 1)))
+        return true;
+    return (!before || beforeInIndex(before, record, indexPosition))
+        && (!after || !beforeInIndex(after, record, indexPosition));
+}
+
 bool TndDataView::beforeInIndex(const TndDataRecord* other, const TndDataRecord* record, int position) const
 {
     if (const int c = m_index->CompareKeys(other, record))
@@ -549,8 +561,16 @@ bool TndDataView::beforeInIndex(const TndDataRecord* other, const TndDataRecord*
     return m_index->IndexOfRecord(other) < position;
 }
 
-int TndDataView::sortedInsertRow(TndDataRecord* record, int indexPosition) const
+int TndDataView::sortedInsertRow(TndDataRecord* record, int indexPosition, int rangeFirst) const
 {
+    // A view that shows the whole of its stretch of the index has each
+    // record at its index position, counted from the stretch: the record
+    // before the place is then the index's record before it.
+    const int guess = indexPosition - rangeFirst;
+    if (!filterActive() && !OnCustomSort && guess >= 0 && guess <= m_rows.Count()
+        && (guess == 0 ? indexPosition == rangeFirst : m_rows.Items(guess - 1) == m_index->Records(indexPosition - 1))
+        && (guess == m_rows.Count() || m_rows.Items(guess) == m_index->Records(indexPosition + 1)))
+        return guess;
     if (!beforeInIndex(m_rows.First(), record, indexPosition))
         return 0;
     if (beforeInIndex(m_rows.Last(), record, indexPosition))

@@ -219,7 +219,8 @@ private:
     int rangeStart(bool forPlacing) const;
     int rangeEnd(bool forPlacing) const;
     int placeIndexed(TndDataRecord* record, int oldRow);
-    int sortedInsertRow(TndDataRecord* record, int indexPosition) const;
+    int sortedInsertRow(TndDataRecord* record, int indexPosition, int rangeFirst) const;
+    bool isInPlace(const TndDataRecord* record, int row, int indexPosition) const;
     bool beforeInIndex(const TndDataRecord* other, const TndDataRecord* record, int position) const;
     int findRow(const TndDataRecord* record) const;
     void moveRecord(int from, int to);

@@ -5,6 +5,8 @@
 #include "dataset/TndLogicalExprs.h"
 #include "dataset/TndValue.h"
 
+#include <random>
+
 using DataView = ViewFixture;
 
 TEST_F(DataView, OpeningMakesOneColumnPerFieldAndClosingRemovesThem)
@@ -522,4 +524,96 @@ TEST_F(DataView, ListenersHearOfTheirViewsEnd)
         other.log.clear();
     }
     EXPECT_EQ(other.log, QStringList({"clear"}));
+}
+
+namespace {
+
+// Random edits, inserts and deletes; after each the view must be the index's
+// stretch of keys low..high, filtered, in the index's order.
+void followTheIndex(bool filteredAndRanged)
+{
+    FakeProvider provider;
+    provider.columns = {{QStringLiteral("ID"), TndFieldType::Integer},
+                        {QStringLiteral("Grp"), TndFieldType::Integer},
+                        {QStringLiteral("Price"), TndFieldType::Float}};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> group(0, 7); // few keys: long runs of equal keys
+    std::uniform_int_distribution<int> price(0, 20);
+    for (int id = 1; id <= 60; ++id)
+        provider.rows.push_back({id, group(random), double(price(random))});
+    TndDataSet dataSet(QStringLiteral("nddRandom"));
+    dataSet.SetProvider(&provider);
+    dataSet.Open();
+    dataSet.AddIndex(QStringLiteral("idxGrp"), QStringLiteral("Grp"));
+
+    TndDataView view;
+    view.SetDataSet(&dataSet);
+    view.SetIndexName(QStringLiteral("idxGrp"));
+    view.SetFilter(QStringLiteral("Price > 10"));
+    view.Open();
+    const int low = filteredAndRanged ? 2 : 0;
+    const int high = filteredAndRanged ? 5 : 7;
+    const double minPrice = filteredAndRanged ? 10 : -1;
+    if (filteredAndRanged) {
+        view.SetFiltered(true);
+        view.SetRange({low}, {high});
+    }
+
+    const auto expected = [&] {
+        std::vector<TndDataRecord*> records;
+        const TndIndex* index = view.Index();
+        for (int p = 0; p < index->RecordCount(); ++p) {
+            TndDataRecord* r = index->Records(p);
+            const int g = r->ValueByName(QStringLiteral("Grp"))->AsInteger();
+            if (g >= low && g <= high && r->ValueByName(QStringLiteral("Price"))->AsFloat() > minPrice)
+                records.push_back(r);
+        }
+        return records;
+    };
+    const auto shown = [&] {
+        std::vector<TndDataRecord*> records;
+        for (int row = 0; row < view.RecordCount(); ++row)
+            records.push_back(view.Records(row));
+        return records;
+    };
+    int nextId = 100;
+    view.BeforeSortAddedRecord = [&](TndDataRecord* r) {
+        r->ValueByName(QStringLiteral("ID"))->SetAsInteger(nextId++);
+        r->ValueByName(QStringLiteral("Grp"))->SetAsInteger(group(random));
+        r->ValueByName(QStringLiteral("Price"))->SetAsFloat(price(random));
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int action = std::uniform_int_distribution<int>(0, 9)(random);
+        TndDataRecord* some = dataSet.Records(std::uniform_int_distribution<int>(0, dataSet.RecordCount() - 1)(random));
+        if (action < 4) {
+            some->ValueByName(QStringLiteral("Grp"))->SetAsInteger(group(random));
+        } else if (action < 6) {
+            some->ValueByName(QStringLiteral("Price"))->SetAsFloat(price(random));
+        } else if (action == 6) {
+            some->BeginUpdate();
+            some->ValueByName(QStringLiteral("Grp"))->SetAsInteger(group(random));
+            some->ValueByName(QStringLiteral("Price"))->SetAsFloat(price(random));
+            some->EndUpdate();
+        } else if (action == 7) {
+            view.InsertRecord(std::uniform_int_distribution<int>(0, view.RecordCount())(random), false);
+        } else if (action == 8 && dataSet.RecordCount() > 10) {
+            view.DeleteRecord(some);
+        } else {
+            dataSet.DeleteRecord(some);
+        }
+        ASSERT_EQ(shown(), expected()) << "step " << step << " action " << action;
+        ASSERT_TRUE(view.RecordCount() == 0 ? view.Current() == nullptr : view.Current() != nullptr);
+    }
+}
+
+} // namespace
+
+TEST(DataViewFollowsTheIndex, UnderRandomEditsInsertsAndDeletes)
+{
+    followTheIndex(false);
+}
+
+TEST(DataViewFollowsTheIndex, FilteredAndRangedUnderRandomEditsInsertsAndDeletes)
+{
+    followTheIndex(true);
 }
