@@ -57,7 +57,9 @@ void TStageData::afterValueChanged(TndValue* value)
     if (value->Field() == m_dealQuantityField || value->Field() == m_qcQuantityField)
         if (IMaterialHook* materials = m_owner.Materials())
             materials->BillsQuantityChanged(billsID);
-    updateCurHasMeasure(*node);
+    // The ledger's flags follow the latest round, as its accumulated columns do.
+    if (m_owner.IsLatestStage())
+        updateCurHasMeasure(*node);
 }
 
 // ---- the rules of the three kinds ----------------------------------------------

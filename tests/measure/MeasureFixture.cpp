@@ -130,6 +130,7 @@ void MeasureTender::open(int stageIndex)
     measure->LinkStage();
     measure->LinkStageRecords();
     owner.latestStage = openStage == auditRounds;
+    owner.measureReadOnly = !owner.latestStage;
 }
 
 void MeasureTender::close()
@@ -244,4 +245,22 @@ TMeasureBillsIDTreeNode* deepestLeaf(const TMeasureBillsIDTree& tree)
             deepest = node;
     }
     return static_cast<TMeasureBillsIDTreeNode*>(deepest);
+}
+
+QString stateDifference(const QStringList& expected, const QStringList& actual, int limit)
+{
+    const QSet<QString> in(expected.begin(), expected.end());
+    const QSet<QString> out(actual.begin(), actual.end());
+    QStringList lines;
+    int removed = 0;
+    for (const QString& line : expected)
+        if (!out.contains(line) && removed++ < limit)
+            lines << QStringLiteral("- ") + line;
+    int added = 0;
+    for (const QString& line : actual)
+        if (!in.contains(line) && added++ < limit)
+            lines << QStringLiteral("+ ") + line;
+    if (expected.size() != actual.size())
+        lines << QStringLiteral("(%1 lines before, %2 after)").arg(expected.size()).arg(actual.size());
+    return lines.join(QLatin1Char('\n'));
 }

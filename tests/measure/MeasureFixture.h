@@ -187,3 +187,7 @@ private:
 
 // The leaf that lies deepest (first in tree order among the deepest).
 TMeasureBillsIDTreeNode* deepestLeaf(const TMeasureBillsIDTree& tree);
+
+// The lines of two states that differ, "- old" and "+ new" (at most limit of
+// each), for readable failures of whole-state comparisons.
+QString stateDifference(const QStringList& expected, const QStringList& actual, int limit = 6);

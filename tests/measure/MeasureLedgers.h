@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/measure/MeasureFixture.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QVariant>
 #include <initializer_list>
