@@ -154,6 +154,21 @@ void TBillsCompileData::RebuildTree()
     rememberAmounts();
 }
 
+void TBillsCompileData::BindDecimalColumns(
+    const QString& quantityFormat, const QString& totalPriceFormat, const QString& priceFormat)
+{
+    const auto bind = [this](const QString& format, std::initializer_list<const char*> fields) {
+        for (const char* field : fields) {
+            TndViewColumn* column = m_view->FindColumn(QString::fromLatin1(field));
+            column->SetDisplayFormat(format);
+            column->SetEditFormat(format);
+        }
+    };
+    bind(quantityFormat, { "OrgQuantity", "MisQuantity", "OthQuantity", "Quantity", "DgnQuantity1", "DgnQuantity2" });
+    bind(totalPriceFormat, { "OrgTotalPrice", "MisTotalPrice", "OthTotalPrice", "TotalPrice" });
+    bind(priceFormat, { "Price", "DgnPrice" });
+}
+
 void TBillsCompileData::SetOnCurrentBillsChanged(std::function<void(TBillsRecord*)> handler)
 {
     m_onCurrentBillsChanged = std::move(handler);

@@ -82,6 +82,10 @@ public:
     // Branches holding a chainage name (K12+345) expand, the others collapse.
     void ExpandToPegNodes();
 
+    // The display and edit formats of the number columns: quantities,
+    // amounts and unit prices (the tender's digit formats, "0.###" ...).
+    void BindDecimalColumns(const QString& quantityFormat, const QString& totalPriceFormat, const QString& priceFormat);
+
     // Writes the tree as JSON (one object per node in tree order).
     void ExportJson(const QString& fileName) const;
 

@@ -40,6 +40,13 @@ void TLedgerModules::openModule()
     if (m_tender.IsNewFile())
         m_bills->LoadTemplate();
     m_compile->Open();
+    BindDecimalColumns();
+}
+
+void TLedgerModules::BindDecimalColumns()
+{
+    const TProjProperties& properties = m_tender.Properties();
+    m_compile->BindDecimalColumns(properties.QuantityFormat(), properties.TotalPriceFormat(), properties.PriceFormat());
 }
 
 void TLedgerModules::saveModule()

@@ -34,6 +34,10 @@ public:
     // The stage module of the open audit round links itself here.
     void SetStageLink(IBillsStageLink* link) { m_stageLink = link; }
 
+    // The compile view's number columns take the tender's digit formats;
+    // called when the tender opens and after its digits changed.
+    void BindDecimalColumns();
+
     // Opens the bills on the main database (a new tender gets the template
     // first), then the compile view.
     void openModule() override;

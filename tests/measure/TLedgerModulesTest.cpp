@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include "dataset/TndDataView.h"
+#include "dataset/TndViewColumn.h"
 #include "measure/TLedgerModules.h"
 #include "platform/ZipArchive.h"
 #include "project/AppPaths.h"
@@ -123,6 +124,8 @@ TEST(LedgerModules, TwoOpenTendersRoundWithTheirOwnDigits)
     fine.Properties().SetTotalPriceDigit(2);
     fine.Properties().Reload();
 
+    TLedgerModules::Of(coarse)->BindDecimalColumns();
+    TLedgerModules::Of(fine)->BindDecimalColumns();
     for (TProjectData* tender : { &coarse, &fine }) {
         const int bill = addBill(*tender);
         type(*tender, bill, "Price", QStringLiteral("2.5"));
@@ -130,6 +133,15 @@ TEST(LedgerModules, TwoOpenTendersRoundWithTheirOwnDigits)
     }
     EXPECT_EQ(number(coarse, 1, "TotalPrice"), 3); // 2.5 × 1.2
     EXPECT_EQ(number(fine, 1, "TotalPrice"), 3.09); // 2.5 × 1.2346 = 3.0865
+    // The columns show the tender's digits.
+    const auto shown = [](TProjectData& tender, const char* field) {
+        const TndDataView& view = TLedgerModules::Of(tender)->CompileData().ndvBillsCompile();
+        return view.FindColumn(QString::fromLatin1(field))->DisplayFormat();
+    };
+    EXPECT_EQ(shown(coarse, "OrgQuantity"), QStringLiteral("0.#"));
+    EXPECT_EQ(shown(fine, "DgnQuantity2"), QStringLiteral("0.####"));
+    EXPECT_EQ(shown(fine, "TotalPrice"), QStringLiteral("0.##"));
+    EXPECT_EQ(shown(coarse, "DgnPrice"), QStringLiteral("0.##"));
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
 }
 
