@@ -160,6 +160,30 @@ TEST(BillsData, DesignQuantitiesBelongToWorkBreakdownItems)
     EXPECT_EQ(tender.number(102, "DgnQuantity1"), 0);
 }
 
+TEST(BillsData, ComponentCellsTakeFormulaCharactersAndIDsStartAt100)
+{
+    LedgerTender tender;
+    LedgerRows rows;
+    rows.add(1, -1, QStringLiteral("1"), {});
+    rows.add(7, 1, QStringLiteral("1-1"), {});
+    tender.open(rows);
+    const TndDataSet& bills = tender.bills->nddBills();
+    for (const char* field :
+        { "OrgQuantity", "OrgTotalPrice", "MisQuantity", "MisTotalPrice", "OthQuantity", "OthTotalPrice" }) {
+        SCOPED_TRACE(field);
+        for (const char c : { '*', '/', '(', ']', '{', '^', '%', '=', '5' })
+            EXPECT_TRUE(bills.FindField(QString::fromLatin1(field))->IsProcessChar(QLatin1Char(c))) << c;
+        EXPECT_FALSE(bills.FindField(QString::fromLatin1(field))->IsProcessChar(QLatin1Char('x')));
+    }
+    EXPECT_FALSE(bills.FindField(QStringLiteral("Price"))->IsProcessChar(QLatin1Char('*')));
+
+    EXPECT_EQ(tender.bills->GetMaxID(), 100);
+    const int added = tender.compile->Tree().Add(7, -1)->ID();
+    EXPECT_EQ(added, 100);
+    tender.compile->Tree().Add(7, -1);
+    EXPECT_EQ(tender.bills->GetMaxID(), 101);
+}
+
 TEST(BillsData, NewPeriodLocksTheLedger)
 {
     LedgerTender tender;
