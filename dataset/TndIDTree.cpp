@@ -299,6 +299,9 @@ TndIDTreeNode* TndIDTree::AddNode(int parentID, int nextSiblingID, bool beginUpd
 
 TndIDTreeNode* TndIDTree::appendRecordNode(int parentID, int nextSiblingID, bool beginUpdate, int newKey)
 {
+    // An inactive tree over an open view has not resolved its fields yet.
+    if (!m_keyField || !m_parentField || !m_nextSiblingField)
+        throw EndTree(QStringLiteral("Please assign key fields"));
     TndDataRecord* record = m_dataView->AddRecord(true);
     if (!record)
         return nullptr;

@@ -77,28 +77,36 @@ class TndIDTreeListenerManager {
 public:
     // Adds the listener unless it is there already.
     void AddListener(IndIDTreeListener* listener);
+    // May be called from inside a broadcast: the removed listener is not
+    // called any more.
     void RemoveListener(IndIDTreeListener* listener);
-    bool IsEmpty() const { return m_listeners.empty(); }
-    int Count() const { return static_cast<int>(m_listeners.size()); }
+    bool IsEmpty() const { return Count() == 0; }
+    int Count() const;
 
-    // Calls fn(listener) for each listener; a listener removed by an earlier
-    // one is skipped.
+    // Calls fn(listener) for each listener in the order they were added.
     template <class Fn>
     void Broadcast(Fn fn) const
     {
         if (m_listeners.empty())
             return;
-        const std::vector<IndIDTreeListener*> snapshot = m_listeners;
-        for (IndIDTreeListener* listener : snapshot) {
-            if (contains(listener))
+        ++m_broadcasting;
+        struct Done {
+            const TndIDTreeListenerManager& manager;
+            ~Done() { manager.broadcastDone(); }
+        } done {*this};
+        for (size_t i = 0; i < m_listeners.size(); ++i) {
+            if (IndIDTreeListener* listener = m_listeners[i])
                 fn(listener);
         }
     }
 
 private:
-    bool contains(const IndIDTreeListener* listener) const;
+    void broadcastDone() const;
 
-    std::vector<IndIDTreeListener*> m_listeners;
+    // A listener removed during a broadcast leaves an empty slot until the
+    // broadcast is over.
+    mutable std::vector<IndIDTreeListener*> m_listeners;
+    mutable int m_broadcasting = 0;
 };
 
 // One node of an ID tree: it stands for one record of the tree's view, or,

@@ -8,18 +8,27 @@
 
 void TndIDTreeListenerManager::AddListener(IndIDTreeListener* listener)
 {
-    if (listener && !contains(listener))
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
         m_listeners.push_back(listener);
 }
 
 void TndIDTreeListenerManager::RemoveListener(IndIDTreeListener* listener)
 {
-    std::erase(m_listeners, listener);
+    if (m_broadcasting > 0)
+        std::replace(m_listeners.begin(), m_listeners.end(), listener, static_cast<IndIDTreeListener*>(nullptr));
+    else
+        std::erase(m_listeners, listener);
 }
 
-bool TndIDTreeListenerManager::contains(const IndIDTreeListener* listener) const
+int TndIDTreeListenerManager::Count() const
 {
-    return std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end();
+    return static_cast<int>(m_listeners.size() - std::count(m_listeners.begin(), m_listeners.end(), nullptr));
+}
+
+void TndIDTreeListenerManager::broadcastDone() const
+{
+    if (--m_broadcasting == 0)
+        std::erase(m_listeners, nullptr);
 }
 
 // ---- TndIDTreeNode: links

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SqlDatabase;
 class TAttachmentInfoData;
@@ -116,6 +117,27 @@ public:
     // tenders.
     void SetTenderList(ITenderList* list) { m_tenderList = list; }
 
+    // The data modules of the layers above (ledger, measurement, payment,
+    // ...) join every tender through the one installer the program sets: it
+    // runs when a tender is made and adds them. A module opens inside the
+    // open step whose progress is openProgress, and saves inside the save
+    // step whose progress is saveProgress, after that step's own work and in
+    // the order the modules were added; -1 keeps it out of that sequence. The
+    // tender frees its modules, the last added first, before its own parts.
+    using ModuleInstaller = std::function<void(TProjectData&)>;
+    static void SetModuleInstaller(ModuleInstaller installer);
+    void AddModule(std::unique_ptr<ITenderModule> module, int openProgress, int saveProgress);
+    // The first module of that class; nullptr when none joined.
+    template <class Module>
+    Module* FindModule() const
+    {
+        for (const ModuleEntry& entry : m_modules) {
+            if (auto* module = dynamic_cast<Module*>(entry.module.get()))
+                return module;
+        }
+        return nullptr;
+    }
+
     // Test seam: runs before each stage of a save with the file the stage
     // works on (for Pack and Proof the new archive beside the tender file).
     // An exception thrown here counts as a failure of that stage.
@@ -130,8 +152,16 @@ public:
 private:
     enum class Attempt { Saved, ProofFailed, Failed };
 
+    struct ModuleEntry {
+        std::unique_ptr<ITenderModule> module;
+        int openProgress = -1;
+        int saveProgress = -1;
+    };
+
     TenderSteps openSteps();
     TenderSteps saveSteps();
+    // Adds the work of the joined modules to the steps of their progress.
+    void joinModules(TenderSteps& steps, bool opening) const;
     void unpackTenderFile(const QString& tenderFile);
     void openMainDatabase();
     Attempt saveAndZip();
@@ -165,6 +195,7 @@ private:
     int m_webAuthorId = 0;
     int m_changeSwitch = -1;
     ITenderList* m_tenderList = nullptr;
+    std::vector<ModuleEntry> m_modules;
 };
 
 // The text shown when a save fails.

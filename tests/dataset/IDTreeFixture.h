@@ -13,8 +13,10 @@
 // Writes down every call a tree makes to its listeners, one short line each:
 // "deleted 0 3", "inserted 2 1", "changed 4 1", "visible 7 1",
 // "visibility 3 101" (one digit per node), "record 7 0", "view", "destroying".
-class RecordingTreeListener final : public IndIDTreeListener {
+class RecordingTreeListener : public IndIDTreeListener {
 public:
+    virtual ~RecordingTreeListener() = default;
+
     QStringList log;
 
     void NodesDeleted(TndIDTree*, int index, int count) override

@@ -247,6 +247,14 @@ TEST_F(IDTreeFixture, EditsNeedAnOpenView)
     view.Close();
     EXPECT_EQ(messageOf([&] { tree.AddNode(-1, -1, false); }), closed);
     EXPECT_EQ(messageOf([&] { node->Locate(); }), closed);
+
+    // A tree that stayed inactive while its view was closed has no fields yet.
+    tree.SetDataView(nullptr);
+    tree.SetDataView(&view);
+    view.Open();
+    ASSERT_FALSE(tree.Active());
+    EXPECT_EQ(messageOf([&] { tree.AddNode(-1, -1, false); }), QStringLiteral("Please assign key fields"));
+    EXPECT_EQ(dataSet.RecordCount(), 1);
 }
 
 TEST_F(IDTreeFixture, LocateMakesTheNodesRecordCurrent)
@@ -605,4 +613,46 @@ TEST_F(IDTreeFixture, ChangingTheViewAndDestroyingAreAnnounced)
         other.log.clear();
     }
     EXPECT_EQ(other.log, (QStringList {"deleted 0 2", "destroying"}));
+}
+
+TEST_F(IDTreeFixture, ListenersAreCalledOnceInOrderAndMayLeaveDuringACall)
+{
+    open({{1, -1, -1}});
+    // A listener that, on its first call, takes itself and the next one off.
+    struct Leaving final : RecordingTreeListener {
+        TndIDTree* tree = nullptr;
+        IndIDTreeListener* alsoRemove = nullptr;
+        void NodesChanged(TndIDTree* t, int index, int count) override
+        {
+            RecordingTreeListener::NodesChanged(t, index, count);
+            tree->RemoveListener(this);
+            tree->RemoveListener(alsoRemove);
+        }
+    } leaving;
+    RecordingTreeListener removed;
+    RecordingTreeListener last;
+    leaving.tree = &tree;
+    leaving.alsoRemove = &removed;
+    tree.AddListener(&leaving);
+    tree.AddListener(&leaving);
+    tree.AddListener(&removed);
+    tree.AddListener(&last);
+    listener.log.clear();
+
+    tree.FindNode(1)->Expand(); // a leaf: one NodesChanged
+    EXPECT_EQ(listener.log, QStringList {"changed 0 1"});
+    EXPECT_EQ(leaving.log, QStringList {"changed 0 1"});
+    EXPECT_TRUE(removed.log.isEmpty());
+    EXPECT_EQ(last.log, QStringList {"changed 0 1"});
+
+    tree.FindNode(1)->Expand();
+    EXPECT_EQ(leaving.log.size(), 1);
+    EXPECT_EQ(last.log.size(), 2);
+    tree.RemoveListener(&last);
+}
+
+TEST_F(IDTreeFixture, InsertingNoNodeIsRefused)
+{
+    open({{1, -1, -1}});
+    EXPECT_EQ(messageOf([&] { tree.Root()->InsertChild(-1, nullptr); }), QStringLiteral("Node is nil"));
 }
