@@ -10,7 +10,7 @@ QString JsonStringLiteral(const QString& text)
 {
     // QJsonDocument escapes quotes, backslashes and control characters; the
     // compact array form is ["..."], whose inner part is the literal.
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
@@ -38,7 +38,7 @@ QString fieldsLine(const BillsJsonNode& node)
 
 QStringList BillsJsonLines(const std::vector<BillsJsonNode>& nodes)
 {
-    QStringList lines{QStringLiteral("[")};
+    QStringList lines { QStringLiteral("[") };
     for (size_t i = 0; i < nodes.size(); ++i) {
         lines.last() += QLatin1Char('{');
         lines << fieldsLine(nodes[i]);
@@ -53,9 +53,8 @@ QStringList BillsJsonLines(const std::vector<BillsJsonNode>& nodes)
 void WriteBillsJsonFile(const QString& fileName, const std::vector<BillsJsonNode>& nodes)
 {
     QSaveFile file(fileName);
-    const auto failed = [&] {
-        return EQmError(QStringLiteral("无法写入文件[%1]！").arg(fileName), file.errorString());
-    };
+    const auto failed
+        = [&] { return EQmError(QStringLiteral("无法写入文件[%1]！").arg(fileName), file.errorString()); };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     for (const QString& line : BillsJsonLines(nodes)) {

@@ -21,9 +21,9 @@
 struct BillsJsonNode {
     int id = 0;
     int parentId = -1; // -1 at the top level
-    int order = 1;     // 1-based position among its siblings
-    QString fullPath;  // the IDs from the top-level ancestor down to the node, joined with "-"
-    int level = 1;     // 1 for a top-level node
+    int order = 1; // 1-based position among its siblings
+    QString fullPath; // the IDs from the top-level ancestor down to the node, joined with "-"
+    int level = 1; // 1 for a top-level node
     bool isLeaf = true;
     QString code;
     QString bCode;
