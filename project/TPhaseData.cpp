@@ -50,6 +50,12 @@ void TPhaseData::AddModule(std::unique_ptr<IPhaseModule> module, int openProgres
     m_modules.push_back({ std::move(module), openProgress, saveProgress });
 }
 
+void TPhaseData::ReleaseModules()
+{
+    while (!m_modules.empty())
+        m_modules.pop_back();
+}
+
 template <class Call> void TPhaseData::forEachModule(Call call)
 {
     for (const ModuleEntry& entry : m_modules)
@@ -91,8 +97,7 @@ TPhaseData::TPhaseData(TProjectData& owner)
 
 TPhaseData::~TPhaseData()
 {
-    while (!m_modules.empty())
-        m_modules.pop_back();
+    ReleaseModules();
     m_properties.reset();
     m_updater.reset();
     m_connection.reset();

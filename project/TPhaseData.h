@@ -102,6 +102,9 @@ public:
     using ModuleInstaller = std::function<void(TPhaseData&)>;
     static void SetModuleInstaller(ModuleInstaller installer);
     void AddModule(std::unique_ptr<IPhaseModule> module, int openProgress, int saveProgress);
+    // Frees the modules, the last added first; the owner calls it while this
+    // object is still its period, before it goes.
+    void ReleaseModules();
     // The first module of that class; nullptr when none joined.
     template <class Module> Module* FindModule() const
     {

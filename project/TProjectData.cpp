@@ -100,6 +100,9 @@ TProjectData::TProjectData()
 
 TProjectData::~TProjectData()
 {
+    // The viewed period's modules lean on the tender's: they go first, while
+    // the period object is still in its place.
+    m_phaseData->ReleaseModules();
     while (!m_modules.empty())
         m_modules.pop_back();
     m_checkers.reset();

@@ -121,6 +121,7 @@ void TProjectData::InitNewPhaseData()
 void TProjectData::replacePhaseData()
 {
     notifyModules(TenderEvent::PhaseClosing);
+    m_phaseData->ReleaseModules();
     m_phaseData.reset();
     m_phaseData = std::make_unique<TPhaseData>(*this);
 }
