@@ -67,17 +67,6 @@ public:
     virtual TPhasePayData* PhasePayData() = 0;
 };
 
-// The ledger's accumulated amounts as the payment items read them
-// (TBillsData.GetBillsTotal): kind 1 contract, 2 change, 4 completed; nodes
-// 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9, unrounded. The ledger's module answers it
-// once it has joined the tender.
-class ILedgerTotals
-{
-public:
-    virtual ~ILedgerTotals() = default;
-    virtual double GetBillsTotal(int kind) const = 0;
-};
-
 // The viewed stage's amounts as the payment formulas read them
 // (TStageData.GetBillsTotal and GetChapterGatherTotal). The stage module of
 // a period answers it once it has joined the period.

@@ -2,8 +2,10 @@
 
 #include "dataset/TndDataSet.h"
 #include "measure/PaymentValues.h"
+#include "measure/TBillsData.h"
 #include "measure/TDealPayFinalData.h"
 #include "measure/TDealPaymentData.h"
+#include "measure/TLedgerModules.h"
 #include "measure/TPhasePayData.h"
 #include "project/CommonUtils.h"
 #include "project/DealPaymentText.h"
@@ -109,8 +111,8 @@ const TCalcDecimal& TDealPaymentModule::DealPayDecimal() const
 
 double TDealPaymentModule::LedgerBillsTotal(int kind)
 {
-    const ILedgerTotals* ledger = m_tender.FindModule<ILedgerTotals>();
-    return ledger ? ledger->GetBillsTotal(kind) : 0;
+    const TLedgerModules* ledger = TLedgerModules::Of(m_tender);
+    return ledger ? ledger->BillsData().GetBillsTotal(kind) : 0;
 }
 
 IPaymentPeriod* TDealPaymentModule::ViewedPeriod()
@@ -193,6 +195,12 @@ void TPhasePayModule::initFromPreviousPhase(const QString& plainCopy, int previo
         return;
     m_data->CopyFromPreviousPhase(plainCopy, previousAuditCount);
     m_data->CalculateAll();
+}
+
+void TPhasePayModule::CalculateAll()
+{
+    if (m_data && m_data->IsOpen())
+        m_data->CalculateAll();
 }
 
 SqlDatabase& TPhasePayModule::GetConnection()

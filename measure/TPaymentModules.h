@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measure/IPaymentOwner.h"
+#include "measure/IStageHooks.h"
 #include "project/IPhaseModule.h"
 #include "project/ITenderModule.h"
 
@@ -72,8 +73,9 @@ private:
 
 // The payment items of one period object: made when the period opens (the
 // tender's payment items are known by then), saved with it, copied into a
-// new audit round and taken over from the previous period.
-class TPhasePayModule final : public IPhaseModule, public IPaymentPeriod
+// new audit round, taken over from the previous period and recalculated
+// whenever the stage's measurement changes.
+class TPhasePayModule final : public IPhaseModule, public IPaymentPeriod, public IPhasePayHook
 {
 public:
     explicit TPhasePayModule(TPhaseData& phase);
@@ -87,6 +89,8 @@ public:
     void saveModule(bool basic) override;
     void auditAdded() override;
     void initFromPreviousPhase(const QString& plainCopy, int previousAuditCount) override;
+    // A measured value of the viewed stage changed: the period is calculated.
+    void CalculateAll() override;
 
     SqlDatabase& GetConnection() override;
     bool IsConnected() const override;

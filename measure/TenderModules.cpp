@@ -1,5 +1,7 @@
 #include "measure/TenderModules.h"
 
+#include "measure/TLedgerModules.h"
+#include "measure/TMeasureModules.h"
 #include "measure/TPaymentModules.h"
 #include "project/TPhaseData.h"
 #include "project/TProjectData.h"
@@ -7,15 +9,18 @@
 void InstallTenderModules()
 {
     TProjectData::SetModuleInstaller([](TProjectData& tender) {
-        // The ledger, compile, measurement, bookmark and contract bills
-        // modules join first; the period object exists already.
+        // The period object exists already; its modules join through its own
+        // installer below.
+        TLedgerModules::Install(tender);
+        AddMeasureModule(tender);
+        // The bookmarks and the contract bills join here.
         AddDealPaymentModule(tender);
         // The change orders, signers, search and period totals join here.
         AddDealPayFinalModule(tender);
         // The materials and other measured items join here.
     });
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
-        // The viewed stage's module joins first.
+        AddStageModule(phase);
         AddPhasePayModule(phase);
         // The certificates and the stage comparison join here.
     });

@@ -39,6 +39,7 @@ protected:
         QDir().mkpath(GetDataPath());
         EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
         EXPECT_TRUE(QFile::copy(kShippedItems, dealPaymentTxtPath()));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
         QTemporaryDir folder;
         EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), folder.filePath(QStringLiteral("Main.dat"))));
         QDir().mkpath(GetProjectsPath());
