@@ -1,15 +1,24 @@
 #include "measure/TMeasureModules.h"
 
+#include "dataset/IndDataSetView.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndValue.h"
+#include "measure/MeasureKind.h"
 #include "measure/TBillsCompileData.h"
 #include "measure/TBillsData.h"
 #include "measure/TBillsMeasureData.h"
 #include "measure/TLedgerModules.h"
 #include "measure/TPaymentModules.h"
 #include "measure/TStageData.h"
+#include "project/TBillsIDTree.h"
+#include "project/TBillsRecord.h"
 #include "project/TDecimalManager.h"
 #include "project/TPhaseData.h"
 #include "project/TProjProperties.h"
 #include "project/TProjectData.h"
+#include "project/TStageRecord.h"
+
+#include <map>
 
 // ---- the tender's measurement --------------------------------------------------
 
@@ -110,6 +119,94 @@ IPhasePayHook* TMeasureModule::PhasePay() const
     return phase.IsConnected() ? phase.FindModule<TPhasePayModule>() : nullptr;
 }
 
+// ---- the bills of a chapter total ------------------------------------------------
+
+// The stage records a chapter total counts, in stored order, with the data
+// sets watched for what could change that choice.
+class TStageModule::ChapterMembers
+{
+public:
+    ChapterMembers(TndDataSet& stage, TndDataSet* bills)
+        : m_stageWatch(*this, &stage, { QStringLiteral("BillsID") })
+        , m_billsWatch(*this, bills, { QStringLiteral("ID"), QStringLiteral("ParentID"), QStringLiteral("B_Code") })
+    {
+    }
+
+    bool holds(int chapter) const { return m_members.contains(chapter); }
+    void choose(int chapter, std::vector<const TndValue*> members)
+    {
+        m_members[chapter] = std::move(members);
+        ++m_chosen;
+    }
+    void forget() { m_members.clear(); }
+    double sum(int chapter) const
+    {
+        double total = 0;
+        for (const TndValue* value : m_members.at(chapter))
+            total += floatOf(value);
+        return total;
+    }
+    int chosen() const { return m_chosen; }
+
+private:
+    // Forgets the choice when the watched data set changes in a way that can
+    // change it: records added or deleted, reloads, bracketed changes, and
+    // changes of the listed fields.
+    class Watch final : public IndDataSetView
+    {
+    public:
+        Watch(ChapterMembers& owner, TndDataSet* dataSet, QStringList fields)
+            : m_owner(owner)
+            , m_dataSet(dataSet)
+            , m_fields(std::move(fields))
+        {
+            if (m_dataSet)
+                m_dataSet->AddView(this);
+        }
+        ~Watch() override
+        {
+            if (m_dataSet)
+                m_dataSet->RemoveView(this);
+        }
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+        void DataSetChanged(TndDataRecord*, TndValue* value, TndNotifyKind kind) override
+        {
+            if (kind == TndNotifyKind::RecordChanged && value
+                && !m_fields.contains(value->FieldName(), Qt::CaseInsensitive))
+                return;
+            m_owner.forget();
+        }
+        void DataSetDestroyed() override
+        {
+            m_dataSet = nullptr;
+            m_owner.forget();
+        }
+        void IndexRemoved(const QString&) override { }
+        void ControlsEnabled() override { m_owner.forget(); }
+        void RoutedRecordDropped(TndDataRecord*) override { m_owner.forget(); }
+        void RoutedBeforeAddRecord(TndDataRecord*, bool&) override { }
+        void RoutedAfterAddRecord(TndDataRecord*) override { }
+        void RoutedBeforeDeleteRecord(TndDataRecord*, bool&) override { }
+        void RoutedAfterDeleteRecord(TndDataRecord*) override { }
+        void RoutedBeforeValueChange(TndValue*, const QVariant&, bool&) override { }
+        void RoutedAfterValueChanged(TndValue*) override { }
+        void RoutedAfterRecordChanged(TndDataRecord*) override { }
+        bool HasAfterValueChanged() const override { return false; }
+
+    private:
+        ChapterMembers& m_owner;
+        TndDataSet* m_dataSet;
+        QStringList m_fields;
+    };
+
+    std::map<int, std::vector<const TndValue*>> m_members;
+    int m_chosen = 0;
+    Watch m_stageWatch;
+    Watch m_billsWatch;
+};
+
 // ---- a period's viewed stage ---------------------------------------------------
 
 TStageModule::TStageModule(TPhaseData& phase)
@@ -117,7 +214,11 @@ TStageModule::TStageModule(TPhaseData& phase)
 {
 }
 
-TStageModule::~TStageModule() = default;
+TStageModule::~TStageModule()
+{
+    m_chapterMembers.reset();
+    m_stage.reset();
+}
 
 void TStageModule::openModule(bool basic)
 {
@@ -130,10 +231,14 @@ void TStageModule::openViewedStage()
     TMeasureModule* owner = TMeasureModule::Of(m_phase.Owner());
     if (!owner)
         return;
+    m_chapterMembers.reset();
     m_stage.reset();
     m_stage = std::make_unique<TStageData>(*owner);
     m_stage->SetTableName(TPhaseData::GetStageTableName(m_phase.StageIndex()));
     m_stage->Open(m_phase.GetConnection());
+    TLedgerModules* ledger = TLedgerModules::Of(m_phase.Owner());
+    m_chapterMembers
+        = std::make_unique<ChapterMembers>(m_stage->nddStage(), ledger ? &ledger->BillsData().nddBills() : nullptr);
 }
 
 void TStageModule::saveModule(bool basic)
@@ -164,7 +269,34 @@ double TStageModule::GetBillsTotal(int period, int kind) const
 
 double TStageModule::GetChapterGatherTotal(int chapter) const
 {
-    return m_stage && m_stage->IsOpen() ? m_stage->GetChapterGatherTotal(chapter) : 0;
+    if (!m_stage || !m_stage->IsOpen())
+        return 0;
+    // Only the viewed stage knows its bills' places in the measurement tree.
+    const TMeasureModule* owner = TMeasureModule::Of(m_phase.Owner());
+    TBillsMeasureData* measure = owner ? owner->MeasureData() : nullptr;
+    if (!m_chapterMembers || !owner || owner->StageData() != m_stage.get() || !measure || !measure->Tree().Active())
+        return m_stage->GetChapterGatherTotal(chapter);
+    if (!m_chapterMembers->holds(chapter)) {
+        std::vector<const TndValue*> members;
+        const TndDataSet& records = m_stage->nddStage();
+        for (int i = 0; i < records.RecordCount(); ++i) {
+            const auto* record = static_cast<const TStageRecord*>(records.Records(i));
+            const auto* node
+                = static_cast<const TMeasureBillsIDTreeNode*>(measure->Tree().FindNode(integerOf(record->BillsID())));
+            if (!node || node->GetHasChildren())
+                continue;
+            const TBillsRecord* bills = node->GetBillsRecord();
+            if (TStageData::ChapterOfBillCode(bills ? bills->B_Code()->AsString() : QString()) == chapter)
+                members.push_back(record->GatherTotalPrice());
+        }
+        m_chapterMembers->choose(chapter, std::move(members));
+    }
+    return m_chapterMembers->sum(chapter);
+}
+
+int TStageModule::ChapterMembersChosen() const
+{
+    return m_chapterMembers ? m_chapterMembers->chosen() : 0;
 }
 
 void TStageModule::DeleteBillsRecord(int billsID)

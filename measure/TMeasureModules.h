@@ -65,15 +65,24 @@ public:
     void initFromPreviousPhase(const QString& plainCopy, int previousAuditCount) override;
 
     double GetBillsTotal(int period, int kind) const override;
+    // The stage's GetChapterGatherTotal, with the bills it counts kept
+    // between calls: a measured change only moves their amounts, so only
+    // the amounts are summed again, in the same order. Stage records added
+    // or deleted, and bills whose code or place in the tree changed, make
+    // the bills be chosen again.
     double GetChapterGatherTotal(int chapter) const override;
     void DeleteBillsRecord(int billsID) override;
+    // How often the counted bills were chosen (for the benchmark's note).
+    int ChapterMembersChosen() const;
 
 private:
+    class ChapterMembers;
     // A fresh stage module on the table of the viewed stage, opened.
     void openViewedStage();
 
     TPhaseData& m_phase;
     std::unique_ptr<TStageData> m_stage;
+    std::unique_ptr<ChapterMembers> m_chapterMembers;
 };
 
 // Where the measurement joins: the tender's at the ledger's open step (25,

@@ -378,3 +378,41 @@ TEST_F(TenderRoad, TwoPeriodsWithAnAuditRound)
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(ui.texts(Kind::Warning).isEmpty()) << ui.texts(Kind::Warning).join(QLatin1Char('\n')).toStdString();
 }
+
+TEST_F(TenderRoad, TheChapterTotalFollowsEveryChangeOfItsBills)
+{
+    open();
+    fillLedger();
+    tender->AddPhase();
+    tender->SwitchPhase(1);
+    tender->InitNewPhaseData();
+    TStageModule& module = *tender->PhaseData().FindModule<TStageModule>();
+    const auto expectSame = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(module.GetChapterGatherTotal(1), stage().GetChapterGatherTotal(1));
+        EXPECT_EQ(module.GetChapterGatherTotal(2), stage().GetChapterGatherTotal(2));
+    };
+
+    measureQuantities({ { QStringLiteral("101-1"), 1 }, { QStringLiteral("203-1"), 100 } });
+    expectSame("first measurements");
+    EXPECT_EQ(module.GetChapterGatherTotal(1), 50000);
+    const int chosen = module.ChapterMembersChosen();
+    measureQuantities({ { QStringLiteral("101-1"), 0.5 }, { QStringLiteral("203-1"), 200 } });
+    expectSame("measured amounts changed");
+    EXPECT_EQ(module.GetChapterGatherTotal(1), 25000);
+    EXPECT_EQ(module.ChapterMembersChosen(), chosen) << "changed amounts keep the counted bills";
+
+    measureQuantities({ { QStringLiteral("102-1"), 2 } });
+    expectSame("a bill measured for the first time");
+    EXPECT_EQ(module.GetChapterGatherTotal(1), 25000 + roundAmount(1234.56 * 2));
+
+    // A bill moved into chapter 100 by its code.
+    valueOf(*ledger().BillsData().FindRecord(billID(QStringLiteral("203-1"))), QStringLiteral("B_Code"))
+        .SetAsString(QStringLiteral("109-1"));
+    expectSame("a code changed");
+    EXPECT_EQ(module.GetChapterGatherTotal(1), 25000 + roundAmount(1234.56 * 2) + roundAmount(25.37 * 200));
+
+    // Stage records reloaded with the stage.
+    tender->SwitchStage(0);
+    expectSame("the stage reloaded");
+}
