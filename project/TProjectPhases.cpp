@@ -62,6 +62,10 @@ void TProjectData::AddPhase()
     if (!QFile::copy(base, copy.path()))
         throw EQmError(QStringLiteral("无法复制空白计量期数据库“%1”，无法新增计量期。").arg(base));
     proveEmptyDatabase(copy.path(), base);
+    // The period left behind is history from here on and is never saved
+    // again: what was measured in it since the last save is kept now.
+    if (m_phaseData->IsConnected() && m_phaseIndex == oldCount)
+        m_phaseData->Save();
 
     bool placed = false;
     try {

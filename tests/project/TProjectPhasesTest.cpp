@@ -170,6 +170,17 @@ TEST_F(Periods, AFailedStartLeavesTheTenderAsItWas)
     }
 }
 
+TEST_F(Periods, WhatWasDoneInTheLastPeriodIsKeptWhenTheNextBegins)
+{
+    open({ .bills = 60, .periods = 1 });
+    tender->PhaseData().Properties().SetZJJLType(7); // written into the working copy only
+    tender->AddPhase();
+    tender->SwitchPhase(2);
+    tender->InitNewPhaseData();
+    tender->SwitchPhase(1);
+    EXPECT_EQ(tender->PhaseData().Properties().GetZJJLType(), 7);
+}
+
 TEST_F(Periods, ANewPeriodCarriesMaterialsAndOtherItemsOver)
 {
     open({ .bills = 60, .periods = 2 });
