@@ -112,7 +112,7 @@ void TStageData::Open(SqlDatabase& connection)
     addMissingIndex();
     setFormulaInputChars();
     resolveRuleFields();
-    if (m_updateCount == 0)
+    if (m_rulesOffCount == 0)
         attachHandlers();
 }
 
@@ -219,8 +219,9 @@ void TStageData::DeleteBillsRecord(int billsID)
 
 void TStageData::BeginUpdate()
 {
-    if (m_updateCount++ == 0)
-        detachHandlers();
+    ++m_updateCount;
+    ++m_rulesOffCount;
+    detachHandlers();
     m_stage->BeginUpdate();
 }
 
@@ -228,9 +229,23 @@ void TStageData::EndUpdate()
 {
     if (m_updateCount == 0)
         return;
+    --m_updateCount;
     m_stage->EndUpdate();
-    if (--m_updateCount == 0)
+    if (--m_rulesOffCount == 0)
         attachHandlers();
+}
+
+TStageData::RulesOff::RulesOff(TStageData& stage)
+    : m_stage(stage)
+{
+    ++m_stage.m_rulesOffCount;
+    m_stage.detachHandlers();
+}
+
+TStageData::RulesOff::~RulesOff()
+{
+    if (--m_stage.m_rulesOffCount == 0 && m_stage.m_stage->Active())
+        m_stage.attachHandlers();
 }
 
 void TStageData::attachHandlers()
