@@ -55,6 +55,12 @@ void TLedgerModules::saveModule()
     m_bills->Save();
 }
 
+void TLedgerModules::tenderEvent(TenderEvent event)
+{
+    if (event == TenderEvent::PhaseAdded && m_bills->IsOpen())
+        m_bills->LockForNewPhase();
+}
+
 RoundingDigits TLedgerModules::LedgerDigits() const
 {
     return m_tender.Properties().DecimalManager().GetRoundingDigits();

@@ -43,6 +43,8 @@ public:
     void openModule() override;
     // Locks the information of level-locked bills, then saves the bills.
     void saveModule() override;
+    // A new period locks every bill (LockForNewPhase).
+    void tenderEvent(TenderEvent event) override;
 
     // ILedgerOwner
     RoundingDigits LedgerDigits() const override;

@@ -100,6 +100,9 @@ TProjectData::TProjectData()
 
 TProjectData::~TProjectData()
 {
+    // The viewed period's modules lean on the tender's: they go first, while
+    // the period object is still in its place.
+    m_phaseData->ReleaseModules();
     while (!m_modules.empty())
         m_modules.pop_back();
     m_checkers.reset();
@@ -216,7 +219,7 @@ void TProjectData::OpenLastPhase()
     m_phaseIndex = count;
     m_properties->SetPhaseIndex(count);
     m_phaseData->Open(GetPhaseFilePath(count));
-    // The measurement views relink to the period here (RefreshMeasureViews).
+    RefreshMeasureViews();
 }
 
 void TProjectData::OpenStaffData(const QString& tenderFile)
@@ -319,10 +322,14 @@ void TProjectData::SaveMainData()
 TenderSteps TProjectData::saveSteps()
 {
     TenderSteps steps {
-        // A recalculation when the measured totals disagree, and the viewed
-        // period's totals, come first (RecalculateIfNeeded, UpdatePhaseTotals,
-        // UpdateDealPayFinal).
-        { 5, kSaving, [this] { runSaveStage(SaveStage::Modules, GetMainDatPath()); } },
+        // A recalculation when the measured totals disagree comes first
+        // (RecalculateIfNeeded), then the viewed period's totals.
+        { 5, kSaving,
+            [this] {
+                runSaveStage(SaveStage::Modules, GetMainDatPath());
+                UpdatePhaseTotals();
+                UpdateDealPayFinal();
+            } },
         { 10, {},
             [this] {
                 // Only the last period is ever saved; an earlier one is history.
