@@ -85,9 +85,9 @@ TStageData::TStageData(IMeasureOwner& owner)
 
 TStageData::~TStageData()
 {
-    if (m_stage->Active() && isViewedStage())
-        if (TBillsMeasureData* measure = m_owner.MeasureData())
-            measure->ClearStageRecordLinks();
+    // No node of the measurement tree keeps a link into records that go.
+    if (TBillsMeasureData* measure = m_owner.MeasureData())
+        measure->ClearStageRecordLinksInto(*m_stage);
     // The data set goes before the provider it is bound to.
     m_stage.reset();
     m_provider.reset();
@@ -118,9 +118,8 @@ void TStageData::Open(SqlDatabase& connection)
 
 void TStageData::Close()
 {
-    if (m_stage->Active() && isViewedStage())
-        if (TBillsMeasureData* measure = m_owner.MeasureData())
-            measure->ClearStageRecordLinks();
+    if (TBillsMeasureData* measure = m_owner.MeasureData())
+        measure->ClearStageRecordLinksInto(*m_stage);
     m_stage->Close();
     m_ruleFields = {};
     m_dealQuantityField = nullptr;
