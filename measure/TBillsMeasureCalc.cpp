@@ -165,10 +165,15 @@ void TBillsMeasureData::CalculateAddValues()
             __builtin_prefetch(m_tree->GetItem(i + 2 * kAhead)->GetRecord());
         if (i + kAhead < count) {
             const auto* ahead = static_cast<const TMeasureBillsIDTreeNode*>(m_tree->GetItem(i + kAhead));
-            if (const TBillsRecord* b = billsOf(ahead))
+            if (const TBillsRecord* b = billsOf(ahead)) {
                 prefetchValues(b->TotalPrice(), b->AddGatherTotalPrice());
-            if (const TStageRecord* r = ahead->StageRecord())
+                __builtin_prefetch(b->PM_AddTotalPrice());
+                __builtin_prefetch(b->AddCompleteRate());
+            }
+            if (const TStageRecord* r = ahead->StageRecord()) {
                 prefetchValues(r->EndDealQuantity(), r->EndGatherTotalPrice());
+                prefetchValues(r->PM_PreTotalPrice(), r->PM_TotalPrice());
+            }
         }
         auto* node = static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
         TBillsRecord* bills = billsOf(node);

@@ -19,6 +19,11 @@ namespace
 
 // Asks for the memory of a run of values ahead of their use: the values of
 // a record lie together in column order.
+bool isNull(const TndValue* value)
+{
+    return !value || value->IsNull();
+}
+
 void prefetchValues(const TndValue* first, const TndValue* last)
 {
     if (!first || !last)
@@ -101,6 +106,11 @@ void TStageData::calculateLeaf(TMeasureBillsIDTreeNode& node, TStageRecord& reco
     const double newPrice = bills ? floatOf(bills->NewPrice()) : 0;
     for (MeasureKind kind : { MeasureKind::Deal, MeasureKind::Pc, MeasureKind::Qc }) {
         const StageKindColumns c = stageKindColumns(record, kind);
+        // A kind without any value stays without: its amounts and End
+        // values would all be 0.
+        if (isNull(c.quantity) && isNull(c.totalPrice) && isNull(c.formula) && isNull(c.preQuantity)
+            && isNull(c.preTotalPrice) && isNull(c.endQuantity) && isNull(c.endTotalPrice))
+            continue;
         // A typed amount is kept as typed; the others follow their quantity.
         if (calcType == 0 && integerOf(c.flag) != int(MeasureFlag::Amount)) {
             if (c.formula && !c.formula->IsNull() && !c.formula->AsString().isEmpty()) {
@@ -141,10 +151,15 @@ void TStageData::calculateParent(TMeasureBillsIDTreeNode& node, const RoundingDi
         const TStageRecord* c = static_cast<const TMeasureBillsIDTreeNode*>(child)->StageRecord();
         if (!c)
             continue;
-        deal = RoundTotalPrice(digits, deal + floatOf(c->DealTotalPrice()));
-        qc = RoundTotalPrice(digits, qc + floatOf(c->QcTotalPrice()));
-        pc = RoundTotalPrice(digits, pc + floatOf(c->PcTotalPrice()));
-        margin = RoundTotalPrice(digits, margin + floatOf(c->PM_TotalPrice()));
+        // A running sum is rounded already: adding 0 leaves it as it is.
+        const auto add = [&digits](double& sum, const TndValue* value) {
+            if (const double x = floatOf(value); x != 0)
+                sum = RoundTotalPrice(digits, sum + x);
+        };
+        add(deal, c->DealTotalPrice());
+        add(qc, c->QcTotalPrice());
+        add(pc, c->PcTotalPrice());
+        add(margin, c->PM_TotalPrice());
     }
     const double gather = RoundTotalPrice(digits, pc + (deal + qc));
     const auto sum = [&digits](double total, TndValue* value, TndValue* end, TndValue* pre) {
