@@ -12,7 +12,8 @@
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
-namespace {
+namespace
+{
 
 QString& dumpFolderSetting()
 {
@@ -129,7 +130,8 @@ void TndDataSet::writeFailureDump() const
     const QString folder = FailureDumpFolder();
     QDir().mkdir(folder);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss.zzz"));
-    const QString path = folder + QStringLiteral("ndLog[") + m_name + QStringLiteral("](") + stamp + QStringLiteral(").log");
+    const QString path
+        = folder + QStringLiteral("ndLog[") + m_name + QStringLiteral("](") + stamp + QStringLiteral(").log");
 
     QString xml;
     QXmlStreamWriter writer(&xml);
@@ -149,9 +151,9 @@ void TndDataSet::writeFailureDump() const
     writer.writeEndElement();
 
     QFile file(path);
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!opened
-        || file.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n")) < 0
+    const bool opened
+        = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || file.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n")) < 0
         || file.write(ndTextToCodePage(xml)) < 0 || !file.flush()) {
         qWarning("Cannot write the failure dump %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
     }
