@@ -3,8 +3,8 @@
 
 #include "dataset/TndStream.h"
 #include "dataset/TndTextOrder.h"
+#include "platform/ProgramFolder.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,16 +28,6 @@ QString withSlash(QString path)
     return path;
 }
 
-// The program's folder: QUMETRA_HOME when set, else the executable's.
-QString programFolder()
-{
-    const QString home = qEnvironmentVariable("QUMETRA_HOME");
-    if (!home.isEmpty())
-        return withSlash(QDir::cleanPath(QDir(home).absolutePath()));
-    if (QCoreApplication::instance())
-        return withSlash(QCoreApplication::applicationDirPath());
-    return withSlash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
-}
 
 } // namespace
 

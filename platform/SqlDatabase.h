@@ -17,8 +17,19 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A failed open, prepare, bind or step. detail() holds SQLite's message and
-// the statement text.
-QM_DECLARE_ERROR(ESqlError, EQmError);
+// the statement text; resultCode() SQLite's extended result code (0 when the
+// fault was found before SQLite was asked).
+class ESqlError : public EQmError {
+public:
+    explicit ESqlError(const QString& userMessage, const QString& detail = {}, int resultCode = 0)
+        : EQmError(userMessage, detail), m_resultCode(resultCode)
+    {
+    }
+    int resultCode() const { return m_resultCode; }
+
+private:
+    int m_resultCode;
+};
 
 // The column types of the stored databases, as the field definitions name
 // them. Each maps to a declared SQLite type that keeps the logical type and
@@ -31,7 +42,7 @@ QM_DECLARE_ERROR(ESqlError, EQmError);
 // keys, joins and look-ups alike.
 enum class JetType { Text, Memo, Bit, Byte, Smallint, Integer, Single, Double, Currency, DateTime, OLEObject };
 
-// The declared type for a column (size counts for Text only).
+// The declared type for a column (size counts for Text only; 0 means 255).
 QString sqlDeclaredType(JetType type, int size = 0);
 // The logical type and size read back from a declared type; nullopt for a
 // declaration this program did not write.
@@ -44,7 +55,7 @@ std::optional<JetColumnType> jetTypeFromDeclared(const QString& declared);
 // One column of a table as the database reports it.
 struct SqlColumnInfo {
     QString name;
-    QString declaredType;
+    QString declaredType; // without the collation: TEXT(50) for TEXT(50) COLLATE NOCASE
     bool notNull = false;
     QVariant defaultValue; // the default's SQL text, null when none
     int primaryKeyPosition = 0; // 1-based position in the key, 0 when not part of it
@@ -63,8 +74,12 @@ public:
     SqlDatabase(const SqlDatabase&) = delete;
     SqlDatabase& operator=(const SqlDatabase&) = delete;
 
+    // Opens the file and proves it is a database by reading its schema.
+    // Foreign keys stay off; a busy database is waited for up to
+    // kBusyTimeoutMs before SQLITE_BUSY is raised.
     static SqlDatabase open(const QString& path, Mode mode = Mode::ReadWriteCreate);
     static SqlDatabase openMemory();
+    static constexpr int kBusyTimeoutMs = 5000;
 
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -73,6 +88,7 @@ public:
 
     // Runs SQL without parameters (may hold several statements).
     void exec(const QString& sql);
+    // One statement; trailing text other than blanks and ';' is refused.
     SqlStatement prepare(const QString& sql);
     // Prepares, binds params in order, runs to the end; returns the changed rows.
     int execute(const QString& sql, const QVariantList& params = {});
@@ -83,14 +99,18 @@ public:
     int changes() const;
     bool inTransaction() const;
 
+    // Tables of a schema (SQLite's own excluded), in name order.
     QStringList tableNames(const QString& schema = QStringLiteral("main"));
+    // Table names compare ignoring ASCII letter case, as SQLite's do.
     bool hasTable(const QString& table, const QString& schema = QStringLiteral("main"));
+    // Columns in table order; empty when the table does not exist.
     QList<SqlColumnInfo> columns(const QString& table, const QString& schema = QStringLiteral("main"));
 
     // ATTACH DATABASE ? AS alias, with the path bound as a parameter.
     void attach(const QString& path, const QString& alias);
     void detach(const QString& alias);
 
+    // "name" with embedded double quotes doubled.
     static QString quoteIdentifier(const QString& name);
 
 private:
@@ -109,15 +129,21 @@ public:
     SqlStatement(const SqlStatement&) = delete;
     SqlStatement& operator=(const SqlStatement&) = delete;
 
+    bool isValid() const { return m_stmt != nullptr; }
+    QString sql() const;
+
     // Parameters count from 1. A null QVariant binds NULL; bool binds 0/1;
-    // QDateTime and QDate bind day numbers; QByteArray binds a blob.
+    // QDateTime and QDate bind day numbers; QByteArray binds a blob; a type
+    // without a storage class here raises ESqlError.
     SqlStatement& bind(int index, const QVariant& value);
     SqlStatement& bindAll(const QVariantList& values);
     void reset();        // ready to step again, bindings kept
     void clearBindings();
 
     bool step();         // true while a row is ready
-    int execute();       // steps to the end; returns the changed rows
+    // Steps to the end and resets; returns the rows the statement itself
+    // changed (0 for one that changes none, such as DDL).
+    int execute();
 
     int columnCount() const;
     QString columnName(int column) const;
@@ -149,9 +175,12 @@ public:
     SqlTransaction(const SqlTransaction&) = delete;
     SqlTransaction& operator=(const SqlTransaction&) = delete;
 
+    // Both do nothing once the scope is no longer active; a joined scope
+    // leaves both to the outer owner.
     void commit();
     void rollback();
     bool isActive() const { return m_active; }
+    bool isJoined() const { return m_joined; }
 
 private:
     SqlDatabase& m_db;
