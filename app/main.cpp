@@ -1,5 +1,6 @@
 #include "platform/QmError.h"
 #include "project/AppPaths.h"
+#include "project/TProgramContext.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -11,6 +12,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qumetra"));
     try {
+        // The program-wide objects, freed in their fixed order before the
+        // application object.
+        TProgramContext context;
         const QStringList created = PrepareProgramFolder();
         std::printf("qumetra: program folder %s\n", qUtf8Printable(GetExePath()));
         if (created.isEmpty())

@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kRecords = 100000;
 
@@ -44,10 +45,11 @@ struct Row {
 // from a file does; each row's texts are made in row order.
 std::vector<Row> makeRows()
 {
-    const QStringList words = {QStringLiteral("挖方"), QStringLiteral("填方"), QStringLiteral("混凝土"),
-                               QStringLiteral("钢筋"), QStringLiteral("沥青"), QStringLiteral("路基"),
-                               QStringLiteral("桥梁"), QStringLiteral("涵洞"), QStringLiteral("隧道")};
-    const QStringList units = {QStringLiteral("m3"), QStringLiteral("kg"), QStringLiteral("m2"), QStringLiteral("项")};
+    const QStringList words = { QStringLiteral("挖方"), QStringLiteral("填方"), QStringLiteral("混凝土"),
+        QStringLiteral("钢筋"), QStringLiteral("沥青"), QStringLiteral("路基"), QStringLiteral("桥梁"),
+        QStringLiteral("涵洞"), QStringLiteral("隧道") };
+    const QStringList units
+        = { QStringLiteral("m3"), QStringLiteral("kg"), QStringLiteral("m2"), QStringLiteral("项") };
     std::mt19937 random(20261213);
     std::vector<int> order(kRecords);
     for (int i = 0; i < kRecords; ++i)
@@ -74,13 +76,14 @@ std::vector<Row> makeRows()
     return rows;
 }
 
-class NoStorage : public IndProvider {
+class NoStorage : public IndProvider
+{
 public:
-    void ClearDataSet() override {}
-    void SetDataSet(TndDataSet*) override {}
-    void GetFieldNames(QStringList&) override {}
-    void SetFilter(const QString&) override {}
-    void FetchFieldDef(const QString&) override {}
+    void ClearDataSet() override { }
+    void SetDataSet(TndDataSet*) override { }
+    void GetFieldNames(QStringList&) override { }
+    void SetFilter(const QString&) override { }
+    void FetchFieldDef(const QString&) override { }
     TndSaveResult Save() override { return TndSaveResult::NothingStored; }
     bool Load() override { return true; }
 };
@@ -89,11 +92,16 @@ std::unique_ptr<TndDataSet> makeDataSet(NoStorage& provider)
 {
     auto dataSet = std::make_unique<TndDataSet>(QStringLiteral("nddBench"));
     const std::pair<const char*, TndFieldType> fields[] = {
-        {"ID", TndFieldType::Integer},          {"ParentID", TndFieldType::Integer},
-        {"PhaseID", TndFieldType::Integer},     {"Code", TndFieldType::String},
-        {"Name", TndFieldType::String},         {"Units", TndFieldType::String},
-        {"Quantity", TndFieldType::Float},      {"Price", TndFieldType::Currency},
-        {"TotalPrice", TndFieldType::Currency}, {"Locked", TndFieldType::Boolean},
+        { "ID", TndFieldType::Integer },
+        { "ParentID", TndFieldType::Integer },
+        { "PhaseID", TndFieldType::Integer },
+        { "Code", TndFieldType::String },
+        { "Name", TndFieldType::String },
+        { "Units", TndFieldType::String },
+        { "Quantity", TndFieldType::Float },
+        { "Price", TndFieldType::Currency },
+        { "TotalPrice", TndFieldType::Currency },
+        { "Locked", TndFieldType::Boolean },
     };
     for (const auto& [name, type] : fields) {
         TndField* field = dataSet->Fields().Add();
@@ -162,10 +170,10 @@ Timing sqliteAppend(const std::vector<Row>& rows)
         [&] {
             check(sqlite3_open(":memory:", &db), db);
             check(sqlite3_exec(db,
-                               "CREATE TABLE Bills (ID INT, ParentID INT, PhaseID INT, Code TEXT, Name TEXT, "
-                               "Units TEXT, Quantity DOUBLE, Price MONEY, TotalPrice MONEY, Locked BIT)",
-                               nullptr, nullptr, nullptr),
-                  db);
+                      "CREATE TABLE Bills (ID INT, ParentID INT, PhaseID INT, Code TEXT, Name TEXT, "
+                      "Units TEXT, Quantity DOUBLE, Price MONEY, TotalPrice MONEY, Locked BIT)",
+                      nullptr, nullptr, nullptr),
+                db);
         },
         [&] {
             check(sqlite3_prepare_v2(db, "INSERT INTO Bills VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr), db);
@@ -209,12 +217,13 @@ int main(int argc, char** argv)
     // dataset.append
     if (runs("dataset.append")) {
         std::unique_ptr<TndDataSet> dataSet;
-        const Timing ours = bestOf([&] { dataSet = makeDataSet(provider); }, [&] { appendRows(*dataSet, rows); },
-                                   [&] { dataSet.reset(); });
+        const Timing ours = bestOf(
+            [&] { dataSet = makeDataSet(provider); }, [&] { appendRows(*dataSet, rows); }, [&] { dataSet.reset(); });
         const Timing base = sqliteAppend(rows);
         reportBench("dataset.append", ours, base);
-        noteBench("dataset.append", "goal: ratio at most 0.5; cold first run ours " + std::to_string(ours.first)
-                                        + " s, base " + std::to_string(base.first) + " s");
+        noteBench("dataset.append",
+            "goal: ratio at most 0.5; cold first run ours " + std::to_string(ours.first) + " s, base "
+                + std::to_string(base.first) + " s");
     }
 
     std::unique_ptr<TndDataSet> dataSet = makeDataSet(provider);
@@ -224,10 +233,12 @@ int main(int argc, char** argv)
     if (runs("dataset.index_sort")) {
         TndIndex* byCode = dataSet->AddIndex(QStringLiteral("idxCode"), QStringLiteral("Code"));
         TndIndex* byPhaseCode = dataSet->AddIndex(QStringLiteral("idxPhaseCode"), QStringLiteral("PhaseID;Code"));
-        const double ours = bestOf([] {}, [&] {
-            byCode->Sort();
-            byPhaseCode->Sort();
-        }, [] {});
+        const double ours = bestOf([] {},
+            [&] {
+                byCode->Sort();
+                byPhaseCode->Sort();
+            },
+            [] {});
         std::vector<QString> codes;
         std::vector<std::pair<int, QString>> pairs;
         const double base = bestOf(
@@ -248,7 +259,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < kRecords; ++i)
             differ += byCode->Records(i)->Values(3)->AsString() != codes[i];
         reportBench("dataset.index_sort", ours, base);
-        noteBench("dataset.index_sort", "goal: ratio at most 2; positions differing from the baseline: " + std::to_string(differ));
+        noteBench("dataset.index_sort",
+            "goal: ratio at most 2; positions differing from the baseline: " + std::to_string(differ));
     }
 
     // dataset.findkey
@@ -267,20 +279,25 @@ int main(int argc, char** argv)
             sorted.push_back(r.code);
         std::sort(sorted.begin(), sorted.end());
         int found = 0;
-        const double ours = bestOf([&] { found = 0; }, [&] {
-            for (const QVariant& key : keys)
-                found += dataSet->FindKey(QStringLiteral("idxCode"), key) != nullptr;
-        }, [] {});
+        const double ours = bestOf([&] { found = 0; },
+            [&] {
+                for (const QVariant& key : keys)
+                    found += dataSet->FindKey(QStringLiteral("idxCode"), key) != nullptr;
+            },
+            [] {});
         int baseFound = 0;
-        const double base = bestOf([&] { baseFound = 0; }, [&] {
-            for (const QString& key : wanted) {
-                const auto it = std::lower_bound(sorted.begin(), sorted.end(), key);
-                baseFound += it != sorted.end() && *it == key;
-            }
-        }, [] {});
+        const double base = bestOf([&] { baseFound = 0; },
+            [&] {
+                for (const QString& key : wanted) {
+                    const auto it = std::lower_bound(sorted.begin(), sorted.end(), key);
+                    baseFound += it != sorted.end() && *it == key;
+                }
+            },
+            [] {});
         reportBench("dataset.findkey", ours, base);
-        noteBench("dataset.findkey", "goal: ratio at most 3; found " + std::to_string(found) + " of " +
-                                         std::to_string(kRecords) + ", baseline " + std::to_string(baseFound));
+        noteBench("dataset.findkey",
+            "goal: ratio at most 3; found " + std::to_string(found) + " of " + std::to_string(kRecords) + ", baseline "
+                + std::to_string(baseFound));
     }
     return 0;
 }

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
+namespace
+{
 
 int valueCount(const QVariant& values)
 {
@@ -30,7 +31,10 @@ QStringList splitFieldNames(const QString& fieldNames)
 } // namespace
 
 TndDataSet::TndDataSet(const QString& name)
-    : m_name(name), m_indexes(this), m_fields(this), m_recordClass(ndRecordClass<TndDataRecord>())
+    : m_name(name)
+    , m_indexes(this)
+    , m_fields(this)
+    , m_recordClass(ndRecordClass<TndDataRecord>())
 {
 }
 
@@ -47,7 +51,8 @@ TndDataSet::~TndDataSet()
     ClearData(false);
     m_routedView = nullptr;
     m_routedRecord = nullptr;
-    m_fields.Clear();
+    m_pendingLookups.clear();
+    m_fields.Destroy();
     m_indexes.DestroyAll();
 }
 
@@ -85,7 +90,11 @@ void TndDataSet::InternalOpen()
     m_fieldsMadeAtLoad = m_fields.Count() == 0;
     struct LoadingScope {
         bool& flag;
-        explicit LoadingScope(bool& f) : flag(f) { flag = true; }
+        explicit LoadingScope(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
         ~LoadingScope() { flag = false; }
     } loading(m_loading);
     try {
@@ -329,7 +338,7 @@ bool TndDataSet::InternalDeleteRecord(TndDataRecord* record, bool free)
             else
                 dataSet->m_deleted.push_back(std::move(owned));
         }
-    } keep{this, owned};
+    } keep { this, owned };
     dispatchAfterRecord(record, false);
     Q_UNUSED(free);
     return true;
@@ -503,7 +512,11 @@ void TndDataSet::EndUpdate()
     {
         struct Refreshing {
             bool& flag;
-            explicit Refreshing(bool& f) : flag(f) { flag = true; }
+            explicit Refreshing(bool& f)
+                : flag(f)
+            {
+                flag = true;
+            }
             ~Refreshing() { flag = false; }
         } refreshing(m_refreshing);
         NotifyViews(nullptr, nullptr, TndNotifyKind::DataChanged);
@@ -685,6 +698,11 @@ void TndDataSet::InternalSave()
 
 void TndDataSet::ClearDeleted()
 {
+    // A record deleted during bulk work may still sit in an index.
+    for (const auto& record : m_deleted) {
+        if (record->m_placedIndexes != 0)
+            m_indexes.RemoveRecord(record.get());
+    }
     m_deleted.clear();
 }
 

@@ -18,7 +18,8 @@ class IndProvider;
 // views that show it. It loads every record at once through its provider,
 // keeps its own account of new, changed and deleted records, and writes them
 // back on Save. Its events carry the business rules of the data modules.
-class TndDataSet {
+class TndDataSet
+{
 public:
     explicit TndDataSet(const QString& name = QString());
     virtual ~TndDataSet();
@@ -107,9 +108,14 @@ public:
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
     bool InUpdate() const { return m_updateCount > 0; }
-    class UpdateGuard {
+    class UpdateGuard
+    {
     public:
-        explicit UpdateGuard(TndDataSet& dataSet) : m_dataSet(dataSet) { m_dataSet.BeginUpdate(); }
+        explicit UpdateGuard(TndDataSet& dataSet)
+            : m_dataSet(dataSet)
+        {
+            m_dataSet.BeginUpdate();
+        }
         ~UpdateGuard() { m_dataSet.EndUpdate(); }
         UpdateGuard(const UpdateGuard&) = delete;
         UpdateGuard& operator=(const UpdateGuard&) = delete;

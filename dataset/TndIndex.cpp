@@ -13,7 +13,8 @@
 #include <cmath>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 using KeyPart = TndIndex::KeyPart;
 using Kind = KeyPart::Kind;
@@ -138,7 +139,10 @@ QStringList splitNames(const QString& names, bool atBlanks)
 
 // ---------------------------------------------------------------- definition
 
-TndIndex::TndIndex(TndIndexList* indexList) : m_indexList(indexList) {}
+TndIndex::TndIndex(TndIndexList* indexList)
+    : m_indexList(indexList)
+{
+}
 
 TndIndex::~TndIndex()
 {
@@ -223,9 +227,8 @@ TndField* TndIndex::KeyFields(int keyNo) const
 bool TndIndex::IsKeyField(const QString& fieldName) const
 {
     ensureResolved();
-    return std::any_of(m_keyFields.begin(), m_keyFields.end(), [&](const TndField* field) {
-        return field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(m_keyFields.begin(), m_keyFields.end(),
+        [&](const TndField* field) { return field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0; });
 }
 
 bool TndIndex::MatchesFields(const QString& fieldNames) const
@@ -374,8 +377,7 @@ int TndIndex::compareParts(const KeyPart& a, const KeyPart& b) const
             result = a.prefixLength < b.prefixLength ? -1 : (a.prefixLength > b.prefixLength ? 1 : 0);
         else
             result = ndCompareText(a.text, b.text);
-    }
-    else if (a.kind == Kind::Integer && b.kind == Kind::Integer)
+    } else if (a.kind == Kind::Integer && b.kind == Kind::Integer)
         result = a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
     else if (a.kind == Kind::Text || b.kind == Kind::Text)
         result = a.kind == Kind::Text ? 1 : -1; // numbers before texts
@@ -577,7 +579,7 @@ void TndIndex::insertAt(int position, TndDataRecord* record, std::vector<KeyPart
 {
     m_records.insert(m_records.begin() + position, record);
     m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(position) * m_keyWidth,
-                  std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+        std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
     record->m_placedIndexes |= quint64(1) << m_slot;
 }
 
@@ -778,7 +780,7 @@ TndIndex* TndIndexList::Add()
 void TndIndexList::Delete(TndIndex* index)
 {
     const auto it = std::find_if(m_indexes.begin(), m_indexes.end(),
-                                 [index](const std::unique_ptr<TndIndex>& item) { return item.get() == index; });
+        [index](const std::unique_ptr<TndIndex>& item) { return item.get() == index; });
     if (it == m_indexes.end())
         return;
     const quint64 bit = quint64(1) << index->m_slot;

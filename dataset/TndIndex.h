@@ -15,11 +15,11 @@ class TndStreamWriter;
 
 // Where FindNearest placed the key values.
 enum class TndNearestState {
-    Below = 0,   // before every key
-    Found = 1,   // equal keys exist (or the walk stopped below the first level)
+    Below = 0, // before every key
+    Found = 1, // equal keys exist (or the walk stopped below the first level)
     Between = 2, // between two keys
-    Above = 3,   // after every key
-    Empty = 4,   // the index holds no record
+    Above = 3, // after every key
+    Empty = 4, // the index holds no record
 };
 
 // The records of a data set sorted by one or more key fields. Equal keys keep
@@ -28,7 +28,8 @@ enum class TndNearestState {
 // Descend says. Texts compare by their code-page bytes, letter case counting.
 // Each placed record keeps the key values it was placed with, so searches
 // stay consistent while a changed record waits on the dirty list.
-class TndIndex {
+class TndIndex
+{
 public:
     explicit TndIndex(TndIndexList* indexList);
     ~TndIndex();
@@ -145,13 +146,17 @@ private:
     mutable bool m_resolved = false;
     std::vector<TndDataRecord*> m_records;
     std::vector<KeyPart> m_keys; // KeyCount parts per position
-    int m_keyWidth = 0;          // parts per position in m_keys
+    int m_keyWidth = 0; // parts per position in m_keys
 };
 
 // The indexes of a data set, owned.
-class TndIndexList {
+class TndIndexList
+{
 public:
-    explicit TndIndexList(TndDataSet* dataSet) : m_dataSet(dataSet) {}
+    explicit TndIndexList(TndDataSet* dataSet)
+        : m_dataSet(dataSet)
+    {
+    }
     ~TndIndexList();
     TndIndexList(const TndIndexList&) = delete;
     TndIndexList& operator=(const TndIndexList&) = delete;
@@ -161,10 +166,7 @@ public:
     // Destroys an index of this list.
     void Delete(TndIndex* index);
     int Count() const { return static_cast<int>(m_indexes.size()); }
-    TndIndex* Items(int index) const
-    {
-        return index >= 0 && index < Count() ? m_indexes[index].get() : nullptr;
-    }
+    TndIndex* Items(int index) const { return index >= 0 && index < Count() ? m_indexes[index].get() : nullptr; }
     TndIndex* FindIndex(const QString& name) const;
     TndIndex* FindByFields(const QString& fieldNames) const;
     void AddRecord(TndDataRecord* record);

@@ -3,14 +3,17 @@
 #include <QStringEncoder>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The GB18030 bytes of one BMP character, big-endian in 32 bits and padded
 // with zero bytes. The encodings are prefix-free, so comparing these weights
 // character by character orders texts as comparing their bytes does.
-class CodePageWeights {
+class CodePageWeights
+{
 public:
-    CodePageWeights() : m_weights(0x10000, 0)
+    CodePageWeights()
+        : m_weights(0x10000, 0)
     {
         QString all;
         all.reserve(0x10000);

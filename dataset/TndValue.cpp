@@ -10,7 +10,8 @@
 #include <memory>
 #include <optional>
 
-namespace {
+namespace
+{
 
 constexpr qsizetype kMemoMaxLength = 65535;
 
@@ -128,7 +129,10 @@ bool variantToBoolean(const QVariant& value)
 
 } // namespace
 
-TndValue::TndValue(TndDataRecord* record, TndField* field) : m_field(field), m_record(record), m_integer(0)
+TndValue::TndValue(TndDataRecord* record, TndField* field)
+    : m_field(field)
+    , m_record(record)
+    , m_integer(0)
 {
     setHoldsText(holdsText(field->DataType()));
 }
@@ -811,7 +815,7 @@ void TndValue::changeAfterTest(TndValueData&& newData)
             struct OldValueScope {
                 std::vector<std::pair<const TndValue*, const TndValueData*>>& changes;
                 OldValueScope(std::vector<std::pair<const TndValue*, const TndValueData*>>& list, const TndValue* value,
-                              const std::optional<TndValueData>& old)
+                    const std::optional<TndValueData>& old)
                     : changes(list)
                 {
                     changes.emplace_back(value, old ? &*old : nullptr);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-
 // The data of one value: a number for the fixed-size types (integers and
 // Booleans, currency times 10000, floats and day numbers) or a text for the
 // text types (FMTBcd keeps its exact decimal text).
@@ -31,7 +30,8 @@ struct TndValueData {
 // A value keeps its data in place (a number, or a text for the text types and
 // FMTBcd); its stored and proposed values, rarely present, live with the data
 // set, and its old value on the stack of the change under way.
-class TndValue {
+class TndValue
+{
 public:
     TndValue(TndDataRecord* record, TndField* field);
     ~TndValue();
@@ -143,13 +143,17 @@ private:
     bool m_forceChange = false;
     bool m_storedFlag = false;
     bool m_hasStored = false; // a stored value waits in the data set
-    bool m_hasNew = false;    // a proposed value waits in the data set
+    bool m_hasNew = false; // a proposed value waits in the data set
 };
 
 // The values of one record, one per field definition in field order, owned.
-class TndValueList {
+class TndValueList
+{
 public:
-    explicit TndValueList(TndDataRecord* record) : m_record(record) {}
+    explicit TndValueList(TndDataRecord* record)
+        : m_record(record)
+    {
+    }
     ~TndValueList();
     TndValueList(const TndValueList&) = delete;
     TndValueList& operator=(const TndValueList&) = delete;

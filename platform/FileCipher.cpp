@@ -1,0 +1,204 @@
+#include "platform/FileCipher.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/rand.h>
+
+#include <memory>
+
+namespace {
+
+constexpr char Magic[4] = {'Q', 'M', 'C', '1'};
+constexpr int NonceSize = 12;
+constexpr int TagSize = 16;
+constexpr qint64 ChunkSize = 1 << 20;
+
+// Fixed context of the key derivation, so a key text used elsewhere never
+// yields this key.
+constexpr char KdfInfo[] = "qumetra stored database cipher v1";
+
+struct CipherCtxDeleter {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
+
+struct PkeyCtxDeleter {
+    void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
+};
+
+[[noreturn]] void failRead(const QString& path, const QString& detail)
+{
+    throw ECipherError(QStringLiteral("无法读取文件[%1]").arg(path), detail);
+}
+
+[[noreturn]] void failWrite(const QString& path, const QString& detail)
+{
+    throw ECipherError(QStringLiteral("无法写入文件[%1]").arg(path), detail);
+}
+
+[[noreturn]] void failDamaged(const QString& path, const QString& detail)
+{
+    throw ECipherError(QStringLiteral("文件[%1]已损坏，无法解密").arg(path), detail);
+}
+
+[[noreturn]] void failCrypto(const char* step)
+{
+    throw ECipherError(QStringLiteral("加密组件出错"), QString::fromLatin1(step));
+}
+
+void readExactly(QFile& file, char* data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(data + done, size - done);
+        if (got <= 0)
+            failRead(file.fileName(), QStringLiteral("short read: %1").arg(file.errorString()));
+        done += got;
+    }
+}
+
+void writeAll(QFileDevice& file, const char* data, qint64 size)
+{
+    if (size > 0 && file.write(data, size) != size)
+        failWrite(file.fileName(), file.errorString());
+}
+
+CipherCtx newContext(bool encrypt, const FileCipherKey& key, const unsigned char* nonce)
+{
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!ctx)
+        failCrypto("EVP_CIPHER_CTX_new");
+    const int ok = encrypt ? EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes().data(), nonce)
+                           : EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes().data(), nonce);
+    if (ok != 1)
+        failCrypto("cipher init");
+    int outLen = 0;
+    const auto* aad = reinterpret_cast<const unsigned char*>(Magic);
+    const int aadOk = encrypt ? EVP_EncryptUpdate(ctx.get(), nullptr, &outLen, aad, sizeof Magic)
+                              : EVP_DecryptUpdate(ctx.get(), nullptr, &outLen, aad, sizeof Magic);
+    if (aadOk != 1)
+        failCrypto("cipher aad");
+    return ctx;
+}
+
+} // namespace
+
+FileCipherKey FileCipherKey::fromText(const QString& keyText)
+{
+    const QByteArray secret = keyText.toUtf8();
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxDeleter> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
+    FileCipherKey key;
+    size_t length = key.m_bytes.size();
+    const auto* info = reinterpret_cast<const unsigned char*>(KdfInfo);
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0
+        || EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), reinterpret_cast<const unsigned char*>(secret.constData()),
+                                      static_cast<int>(secret.size()))
+            <= 0
+        || EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), info, static_cast<int>(sizeof KdfInfo - 1)) <= 0
+        || EVP_PKEY_derive(ctx.get(), key.m_bytes.data(), &length) <= 0 || length != key.m_bytes.size())
+        failCrypto("key derivation");
+    return key;
+}
+
+void FileCipher::encryptFile(const QString& source, const QString& destination, const QByteArray& prefix) const
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        failRead(source, in.errorString());
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        failWrite(destination, out.errorString());
+
+    unsigned char nonce[NonceSize];
+    if (RAND_bytes(nonce, NonceSize) != 1)
+        failCrypto("RAND_bytes");
+    CipherCtx ctx = newContext(true, m_key, nonce);
+
+    writeAll(out, prefix.constData(), prefix.size());
+    writeAll(out, Magic, sizeof Magic);
+    writeAll(out, reinterpret_cast<const char*>(nonce), NonceSize);
+
+    QByteArray plain(ChunkSize, Qt::Uninitialized);
+    QByteArray sealed(ChunkSize + 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(plain.data(), ChunkSize);
+        if (got < 0)
+            failRead(source, in.errorString());
+        if (got == 0)
+            break;
+        int outLen = 0;
+        if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(sealed.data()), &outLen,
+                              reinterpret_cast<const unsigned char*>(plain.constData()), static_cast<int>(got))
+            != 1)
+            failCrypto("EVP_EncryptUpdate");
+        writeAll(out, sealed.constData(), outLen);
+    }
+    int outLen = 0;
+    if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(sealed.data()), &outLen) != 1)
+        failCrypto("EVP_EncryptFinal_ex");
+    writeAll(out, sealed.constData(), outLen);
+    unsigned char tag[TagSize];
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, tag) != 1)
+        failCrypto("EVP_CTRL_GCM_GET_TAG");
+    writeAll(out, reinterpret_cast<const char*>(tag), TagSize);
+    if (!out.commit())
+        failWrite(destination, out.errorString());
+}
+
+void FileCipher::decryptTo(const QString& source, qint64 offset,
+                           const std::function<void(QByteArrayView)>& sink) const
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        failRead(source, in.errorString());
+    const qint64 bodySize = in.size() - offset;
+    if (offset < 0 || bodySize < Overhead)
+        failDamaged(source, QStringLiteral("body of %1 bytes is shorter than its frame").arg(bodySize));
+    if (!in.seek(offset))
+        failRead(source, in.errorString());
+
+    char magic[sizeof Magic];
+    readExactly(in, magic, sizeof magic);
+    if (QByteArrayView(magic, sizeof magic) != QByteArrayView(Magic, sizeof Magic))
+        failDamaged(source, QStringLiteral("not an enciphered body"));
+    unsigned char nonce[NonceSize];
+    readExactly(in, reinterpret_cast<char*>(nonce), NonceSize);
+    CipherCtx ctx = newContext(false, m_key, nonce);
+
+    QByteArray sealed(ChunkSize, Qt::Uninitialized);
+    QByteArray plain(ChunkSize + 16, Qt::Uninitialized);
+    qint64 left = bodySize - Overhead;
+    while (left > 0) {
+        const qint64 want = std::min(left, ChunkSize);
+        readExactly(in, sealed.data(), want);
+        int outLen = 0;
+        if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &outLen,
+                              reinterpret_cast<const unsigned char*>(sealed.constData()), static_cast<int>(want))
+            != 1)
+            failCrypto("EVP_DecryptUpdate");
+        sink(QByteArrayView(plain.constData(), outLen));
+        left -= want;
+    }
+    unsigned char tag[TagSize];
+    readExactly(in, reinterpret_cast<char*>(tag), TagSize);
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag) != 1)
+        failCrypto("EVP_CTRL_GCM_SET_TAG");
+    int outLen = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &outLen) != 1)
+        failDamaged(source, QStringLiteral("authentication tag mismatch"));
+    if (outLen > 0)
+        sink(QByteArrayView(plain.constData(), outLen));
+}
+
+void FileCipher::decryptFile(const QString& source, const QString& destination, qint64 offset) const
+{
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly))
+        failWrite(destination, out.errorString());
+    decryptTo(source, offset, [&out](QByteArrayView chunk) { writeAll(out, chunk.data(), chunk.size()); });
+    if (!out.commit())
+        failWrite(destination, out.errorString());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/QmError.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+// A workbook that cannot be opened or read: missing, damaged, protected, or
+// not an old-format Excel workbook.
+QM_DECLARE_ERROR(EXlsReader, EQmError);
+
+// Reads the first worksheet of an Excel 97-2003 workbook (.xls) into memory.
+// Rows and columns count from 0; a cell outside the used range reads as empty.
+class XlsReader {
+public:
+    // Opens the workbook and reads its first sheet; throws EXlsReader.
+    explicit XlsReader(const QString& path);
+
+    // One past the last used row and column of the sheet.
+    int rowCount() const { return m_rowCount; }
+    int columnCount() const { return m_columnCount; }
+
+    // The cell as text: texts as stored, numbers in their shortest exact form
+    // (54, 0.125), dates and times as "yyyy-MM-dd", "HH:mm:ss". Empty for an
+    // empty cell.
+    QString cellText(int row, int column) const;
+    // The cell as a number: a numeric cell, or a text cell that holds a plain
+    // decimal number; nullopt otherwise.
+    std::optional<double> cellNumber(int row, int column) const;
+
+private:
+    struct Cell {
+        bool numeric = false;
+        double number = 0;
+        QString text;
+    };
+    const Cell* cellAt(int row, int column) const;
+
+    int m_rowCount = 0;
+    int m_columnCount = 0;
+    std::vector<std::vector<Cell>> m_rows;
+};

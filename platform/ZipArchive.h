@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/QmError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct zip;
+
+// Zip archives over libzip: reading entries, writing new archives, and the two
+// operations the program builds on them, packing a folder and extracting an
+// archive safely. Entry names are written in UTF-8; names read from archives
+// made elsewhere are taken as UTF-8 when they are valid UTF-8, else as GBK.
+
+QM_DECLARE_ERROR(EZipError, EQmError);
+
+struct ZipEntry {
+    qint64 index = 0;
+    QString name; // as stored
+    bool isDirectory = false;
+    bool isSymlink = false;
+    qint64 size = 0;
+};
+
+class ZipReader {
+public:
+    // Opens an existing archive with libzip's consistency checks; a missing,
+    // truncated or otherwise damaged archive raises EZipError.
+    explicit ZipReader(const QString& path);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    const QList<ZipEntry>& entries() const { return m_entries; }
+    QByteArray read(const ZipEntry& entry) const;
+    // Streams an entry into a file, replacing it; checks size and checksum.
+    void extractTo(const ZipEntry& entry, const QString& filePath) const;
+    // Reads every entry through, so that a damaged body or checksum shows.
+    void verify() const;
+
+private:
+    template <class Sink> void readInto(const ZipEntry& entry, Sink&& sink) const;
+    [[noreturn]] void failEntry(const ZipEntry& entry, const QString& detail) const;
+
+    QString m_path;
+    zip* m_zip = nullptr;
+    QList<ZipEntry> m_entries;
+};
+
+class ZipWriter {
+public:
+    // A new archive at path; nothing is written before close(). An existing
+    // file there is replaced at close().
+    explicit ZipWriter(const QString& path);
+    // Discards the archive unless close() succeeded.
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    void addDirectory(const QString& name);
+    // The file is read at close().
+    void addFile(const QString& name, const QString& sourcePath);
+    void addData(const QString& name, const QByteArray& data);
+    void close();
+
+private:
+    [[noreturn]] void fail(const QString& detail) const;
+
+    QString m_path;
+    zip* m_zip = nullptr;
+    QList<QByteArray> m_buffers; // kept alive until close()
+};
+
+// The relative path an entry name stands for, with "\" taken as "/" and "."
+// segments dropped; nullopt for an absolute path, a drive letter or a ".."
+// segment. An empty result is the folder itself.
+std::optional<QString> safeZipEntryPath(const QString& name);
+
+// Writes every file and folder below folder, with paths relative to it, into
+// a new archive at zipPath and returns the entry names written (folders end
+// with "/"). Symbolic links to folders are not followed.
+QStringList zipFolder(const QString& folder, const QString& zipPath);
+
+// Extracts every entry into folder (created when missing), recreating stored
+// folders and overwriting existing files. Every entry is checked before
+// anything is written: an archive holding an unsafe name or a symbolic link
+// is refused whole. The entries are extracted into a side folder first and
+// moved in only when all of them read back intact, so a damaged archive
+// raises EZipError and leaves folder as it was.
+void extractZip(const QString& zipPath, const QString& folder);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Proves that a packed tender file is complete: it unpacks, holds its main
+// database "Main.dat" (exactly that name), opens, and holds its period files.
+class TTenderZipCompleteChecker
+{
+public:
+    // 0: every period file Phase1.dat .. Phase<PhaseCount>.dat must be there;
+    // 1: the last one (a freshly saved tender file).
+    int Mode = 0;
+
+    // Unpacks the file into a fresh temporary folder, opens it with a
+    // temporary tender and checks the period files; the folder and the
+    // temporary tender are gone afterwards. Any failure gives false.
+    bool Check(const QString& fileName) const;
+};

@@ -1,0 +1,230 @@
+#include "platform/ZipArchive.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TempProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList everythingBelow(const QString& folder)
+{
+    QStringList names;
+    const QFileInfoList items
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& item : items) {
+        names << item.fileName();
+        if (item.isDir() && !item.isSymLink()) {
+            for (const QString& inner : everythingBelow(item.filePath()))
+                names << item.fileName() + QLatin1Char('/') + inner;
+        }
+    }
+    return names;
+}
+
+// Builds an archive with raw libzip, entry names exactly as given, so that
+// names our own writer would never produce can be tried.
+struct RawEntry {
+    QByteArray name;
+    QByteArray content;
+    bool symlink = false;
+};
+
+void buildRawArchive(const QString& path, const QList<RawEntry>& entries)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const RawEntry& entry : entries) {
+        zip_source_t* source
+            = zip_source_buffer(archive, entry.content.constData(), zip_uint64_t(entry.content.size()), 0);
+        ASSERT_NE(source, nullptr);
+        const zip_int64_t index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_RAW);
+        ASSERT_GE(index, 0) << zip_strerror(archive);
+        if (entry.symlink) {
+            ASSERT_EQ(zip_file_set_external_attributes(
+                          archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16),
+                0);
+        }
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+class ZipArchiveTest : public testing::Test {
+protected:
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+
+    TempProgramFolder m_dir;
+};
+
+} // namespace
+
+TEST(ZipEntryPath, SafeNamesOnly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.txt", "a.txt"},
+        {"dir/b.txt", "dir/b.txt"},
+        {"dir\\win.txt", "dir/win.txt"},
+        {"./a//b/./c", "a/b/c"},
+        {"dir/", "dir"},
+        {"..a/b..", "..a/b.."},
+        {"../x", nullptr},
+        {"a/../../x", nullptr},
+        {"a/..", nullptr},
+        {"..\\x", nullptr},
+        {"/etc/passwd", nullptr},
+        {"\\abs", nullptr},
+        {"C:/x.txt", nullptr},
+        {"c:x.txt", nullptr},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        const std::optional<QString> safe = safeZipEntryPath(QString::fromUtf8(name));
+        if (expected)
+            EXPECT_EQ(safe, std::optional<QString>(QString::fromUtf8(expected)));
+        else
+            EXPECT_FALSE(safe.has_value());
+    }
+}
+
+TEST_F(ZipArchiveTest, WriteListAndRead)
+{
+    {
+        ZipWriter writer(path(QStringLiteral("a.zip")));
+        writer.addDirectory(QStringLiteral("文件夹/"));
+        writer.addData(QStringLiteral("文件夹/数据.txt"), "数据");
+        writer.addData(QStringLiteral("big.bin"), QByteArray(300000, 'x'));
+        writer.close();
+    }
+    const ZipReader reader(path(QStringLiteral("a.zip")));
+    ASSERT_EQ(reader.entries().size(), 3);
+    EXPECT_EQ(reader.entries()[0].name, QStringLiteral("文件夹/"));
+    EXPECT_TRUE(reader.entries()[0].isDirectory);
+    EXPECT_EQ(reader.entries()[1].name, QStringLiteral("文件夹/数据.txt"));
+    EXPECT_EQ(reader.read(reader.entries()[1]), QByteArray("数据"));
+    EXPECT_EQ(reader.entries()[2].size, 300000);
+    EXPECT_NO_THROW(reader.verify());
+}
+
+TEST_F(ZipArchiveTest, GbkNamesFromOtherMachinesAreRead)
+{
+    QStringEncoder gbk("GB18030");
+    const QByteArray name = gbk.encode(QStringLiteral("我的项目/标段.mtf"));
+    buildRawArchive(path(QStringLiteral("gbk.zip")), {{name, "x"}});
+    const ZipReader reader(path(QStringLiteral("gbk.zip")));
+    ASSERT_EQ(reader.entries().size(), 1);
+    EXPECT_EQ(reader.entries()[0].name, QStringLiteral("我的项目/标段.mtf"));
+}
+
+TEST_F(ZipArchiveTest, ZipFolderAndExtract)
+{
+    writeFile(path(QStringLiteral("src/Main.dat")), "main");
+    writeFile(path(QStringLiteral("src/sub/a.txt")), "a");
+    QDir().mkpath(path(QStringLiteral("src/empty")));
+    const QStringList names = zipFolder(path(QStringLiteral("src")), path(QStringLiteral("out.zip")));
+    EXPECT_EQ(names,
+        (QStringList {QStringLiteral("Main.dat"), QStringLiteral("empty/"), QStringLiteral("sub/"),
+            QStringLiteral("sub/a.txt")}));
+
+    writeFile(path(QStringLiteral("dst/Main.dat")), "old main");
+    writeFile(path(QStringLiteral("dst/other.txt")), "kept");
+    extractZip(path(QStringLiteral("out.zip")), path(QStringLiteral("dst")));
+    EXPECT_EQ(readFile(path(QStringLiteral("dst/Main.dat"))), QByteArray("main"));
+    EXPECT_EQ(readFile(path(QStringLiteral("dst/sub/a.txt"))), QByteArray("a"));
+    EXPECT_EQ(readFile(path(QStringLiteral("dst/other.txt"))), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("dst/empty"))).isDir());
+    EXPECT_EQ(everythingBelow(path(QStringLiteral("dst"))),
+        (QStringList {QStringLiteral("Main.dat"), QStringLiteral("empty"), QStringLiteral("other.txt"),
+            QStringLiteral("sub"), QStringLiteral("sub/a.txt")}))
+        << "no side folder is left";
+}
+
+TEST_F(ZipArchiveTest, EscapingEntriesAreRefusedAndNothingIsWritten)
+{
+    const QList<QList<RawEntry>> archives = {
+        {{"fine.txt", "fine"}, {"../escaped.txt", "evil"}},
+        {{"fine.txt", "fine"}, {"sub/../../escaped.txt", "evil"}},
+        {{"..\\escaped.txt", "evil"}},
+        {{"/tmp/qumetra-absolute-entry.txt", "evil"}},
+        {{"C:/escaped.txt", "evil"}},
+        {{"fine.txt", "fine"}, {"link", "../..", true}},
+    };
+    for (qsizetype i = 0; i < archives.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString zipPath = path(QStringLiteral("evil%1.zip").arg(i));
+        buildRawArchive(zipPath, archives[i]);
+        const QString target = path(QStringLiteral("work/target"));
+        QDir().mkpath(target);
+        const QStringList outsideBefore = everythingBelow(m_dir.path());
+        EXPECT_THROW(extractZip(zipPath, target), EZipError);
+        EXPECT_EQ(everythingBelow(m_dir.path()), outsideBefore);
+        EXPECT_TRUE(everythingBelow(target).isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/qumetra-absolute-entry.txt")));
+}
+
+TEST_F(ZipArchiveTest, ALinkInTheTargetIsNotFollowed)
+{
+    QDir().mkpath(path(QStringLiteral("outside")));
+    QDir().mkpath(path(QStringLiteral("target")));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("target/sub"))));
+    buildRawArchive(path(QStringLiteral("a.zip")), {{"sub/x.txt", "x"}});
+    EXPECT_THROW(extractZip(path(QStringLiteral("a.zip")), path(QStringLiteral("target"))), EZipError);
+    EXPECT_TRUE(everythingBelow(path(QStringLiteral("outside"))).isEmpty());
+}
+
+TEST_F(ZipArchiveTest, TruncatedArchiveIsAnError)
+{
+    writeFile(path(QStringLiteral("src/a.bin")), QByteArray(50000, 'a'));
+    writeFile(path(QStringLiteral("src/b.bin")), QByteArray(50000, 'b'));
+    zipFolder(path(QStringLiteral("src")), path(QStringLiteral("good.zip")));
+    const QByteArray whole = readFile(path(QStringLiteral("good.zip")));
+    for (const qsizetype keep : {qsizetype(0), qsizetype(10), whole.size() / 2, whole.size() - 10}) {
+        SCOPED_TRACE(keep);
+        writeFile(path(QStringLiteral("cut.zip")), whole.left(keep));
+        EXPECT_THROW(ZipReader {path(QStringLiteral("cut.zip"))}, EZipError);
+        const QString target = path(QStringLiteral("target"));
+        EXPECT_THROW(extractZip(path(QStringLiteral("cut.zip")), target), EZipError);
+        EXPECT_TRUE(everythingBelow(target).isEmpty());
+    }
+}
+
+TEST_F(ZipArchiveTest, DamagedBodyIsAnErrorAndNothingIsMovedIn)
+{
+    QByteArray varied;
+    for (int i = 0; i < 200000; ++i)
+        varied.append(char((i * 7919) % 251));
+    buildRawArchive(path(QStringLiteral("good.zip")), {{"first.txt", "intact"}, {"second.bin", varied}});
+    QByteArray bytes = readFile(path(QStringLiteral("good.zip")));
+    // Flip bytes in the middle of the second entry's compressed body; the
+    // central directory at the end stays intact.
+    const qsizetype middle = bytes.size() / 2;
+    for (qsizetype i = middle; i < middle + 64; ++i)
+        bytes[i] = char(bytes[i] ^ 0x5A);
+    writeFile(path(QStringLiteral("bad.zip")), bytes);
+
+    const ZipReader reader(path(QStringLiteral("bad.zip")));
+    EXPECT_THROW(reader.verify(), EZipError);
+    writeFile(path(QStringLiteral("target/keep.txt")), "keep");
+    EXPECT_THROW(extractZip(path(QStringLiteral("bad.zip")), path(QStringLiteral("target"))), EZipError);
+    EXPECT_EQ(everythingBelow(path(QStringLiteral("target"))), QStringList {QStringLiteral("keep.txt")});
+}

@@ -1,0 +1,111 @@
+#include "project/Formula.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+TEST(Formula, EvaluatesArithmetic)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"1+2*3", 7},
+        {"(1+2)*3", 9},
+        {"8/2/2", 2},
+        {"2^3^2", 512},
+        {"-2^2", -4},
+        {"2^-1", 0.5},
+        {"2*-3", -6},
+        {"10%", 0.1},
+        {"50%*200", 100},
+        {"=1.5×2", 3},
+        {"６÷３", 2},
+        {"（1＋2）×3", 9},
+        {"[1+{2*(3+1)}]", 9},
+        {"【2+3】*2", 10},
+        {" 1 + 2 ", 3},
+        {".5+5.", 5.5},
+        {"12.5*4.2-3", 49.5},
+        {"1−3", -2},
+        {"--3", 3},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        const FormulaResult result = EvaluateFormula(QString::fromUtf8(text));
+        ASSERT_TRUE(result.value.has_value()) << result.error.toStdString();
+        EXPECT_DOUBLE_EQ(*result.value, expected);
+        EXPECT_DOUBLE_EQ(EvaluateExprs(QString::fromUtf8(text)), expected);
+    }
+}
+
+TEST(Formula, InvalidFormulasAreErrorsNotZero)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "公式为空"},
+        {"   ", "公式为空"},
+        {"1+", "公式不完整"},
+        {"(1+2", "括号不匹配"},
+        {"1+2)", "处有错误"},
+        {"(1+2]", "括号不匹配"},
+        {"1/0", "除数不能为零"},
+        {"1/(2-2)", "除数不能为零"},
+        {"0^-1", "除数不能为零"},
+        {"(-8)^0.5", "乘方运算无效"},
+        {"10^400", "超出范围"},
+        {"abc", "无法识别的字符“a”"},
+        {"1e5", "无法识别的字符“e”"},
+        {"1.2.3", "数字“1.2.3”的格式不正确"},
+        {".", "数字“.”的格式不正确"},
+        {"2 3", "第 3 个字符“3”处有错误"},
+        {"*5", "处有错误"},
+        {"%", "处有错误"},
+        {"==1", "处有错误"},
+        {"htj*0.1", "无法识别的字符"},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text);
+        const QString formula = QString::fromUtf8(text);
+        const FormulaResult result = EvaluateFormula(formula);
+        EXPECT_FALSE(result.value.has_value());
+        EXPECT_TRUE(result.error.contains(QString::fromUtf8(reason))) << result.error.toStdString();
+        try {
+            EvaluateExprs(formula);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EFormulaError& e) {
+            EXPECT_TRUE(e.userMessage().contains(QString::fromUtf8(reason))) << e.userMessage().toStdString();
+        }
+    }
+}
+
+TEST(Formula, DeepNestingIsRefusedWithoutCrashing)
+{
+    auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('(')) + QStringLiteral("1") + QString(depth, QLatin1Char(')'));
+    };
+    EXPECT_EQ(EvaluateFormula(nested(kMaxFormulaDepth)).value, 1.0);
+
+    const FormulaResult tooDeep = EvaluateFormula(nested(kMaxFormulaDepth + 1));
+    EXPECT_FALSE(tooDeep.value.has_value());
+    EXPECT_TRUE(tooDeep.error.contains(QStringLiteral("嵌套层数过多")));
+
+    const FormulaResult unclosed = EvaluateFormula(QString(5000, QLatin1Char('(')) + QStringLiteral("1"));
+    EXPECT_TRUE(unclosed.error.contains(QStringLiteral("嵌套层数过多")));
+
+    const FormulaResult signs = EvaluateFormula(QString(5000, QLatin1Char('-')) + QStringLiteral("1"));
+    EXPECT_TRUE(signs.error.contains(QStringLiteral("嵌套层数过多")));
+
+    QString powers = QStringLiteral("1");
+    for (int i = 0; i < 3000; ++i)
+        powers += QStringLiteral("^1");
+    EXPECT_TRUE(EvaluateFormula(powers).error.contains(QStringLiteral("嵌套层数过多")));
+
+    const FormulaResult huge = EvaluateFormula(nested(100000));
+    EXPECT_FALSE(huge.value.has_value());
+    EXPECT_TRUE(huge.error.contains(QStringLiteral("公式过长")));
+    EXPECT_THROW(EvaluateExprs(nested(100000)), EFormulaError);
+}
+
+TEST(Formula, LongButFlatFormulasEvaluate)
+{
+    QString sum = QStringLiteral("0");
+    for (int i = 0; i < 1000; ++i)
+        sum += QStringLiteral("+1.5");
+    EXPECT_DOUBLE_EQ(EvaluateExprs(sum), 1500.0);
+}

@@ -1,0 +1,265 @@
+#include "project/RoundUtils.h"
+#include "tests/support/QtPrinters.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+struct RoundCase {
+    int exponent;
+    int mode;
+    double x;
+    double expected;
+};
+
+} // namespace
+
+TEST(RoundUtils, RoundToDigitsModes)
+{
+    const RoundCase cases[] = {
+        {-2, RoundMode::Truncate, 1.239, 1.23},
+        {-2, RoundMode::Truncate, -1.239, -1.23},
+        {-2, RoundMode::Up, 1.231, 1.24},
+        {-2, RoundMode::Up, -1.239, -1.23},
+        {-2, RoundMode::Up, 1.25, 1.25},
+        {-2, RoundMode::HalfAwayFromZero, 1.125, 1.13},
+        {-2, RoundMode::HalfAwayFromZero, -1.125, -1.13},
+        {0, RoundMode::HalfAwayFromZero, 2.5, 3},
+        {0, RoundMode::HalfAwayFromZero, -2.5, -3},
+        {-2, 7, 1.23456, 1.23456},
+        {-2, -1, 1.23456, 1.23456},
+    };
+    for (const RoundCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "RoundToDigits(" << c.exponent << ", " << c.mode << ", " << c.x << ")");
+        EXPECT_EQ(static_cast<double>(RoundToDigits(c.exponent, c.mode, c.x)), c.expected);
+    }
+}
+
+TEST(RoundUtils, SafeRoundToRoundsTypedHalvesAwayFromZero)
+{
+    const RoundCase cases[] = {
+        {-2, 0, 2.675, 2.68},
+        {-2, 0, -2.675, -2.68},
+        {-2, 0, 1.115, 1.12},
+        {-2, 0, 8.345, 8.35},
+        {-3, 0, 1.0005, 1.001},
+        {-1, 0, 0.35, 0.4},
+        {-2, 0, 1.234, 1.23},
+        {-2, 0, 1.236, 1.24},
+        {0, 0, 0.5, 1},
+        {0, 0, 1234.4, 1234},
+        {-2, 0, 0.0, 0.0},
+        {-3, 0, -0.0004, -0.0},
+    };
+    for (const RoundCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "SafeRoundTo(" << c.exponent << ", " << c.mode << ", " << c.x << ")");
+        EXPECT_EQ(SafeRoundTo(c.exponent, c.mode, c.x), c.expected);
+    }
+}
+
+TEST(RoundUtils, SafeRoundToLiftsHalvesAPlainRoundMisses)
+{
+    // Each x is stored just below its decimal half, so std::round(x * 100) / 100
+    // rounds it down; the nudge of one unit in the last place rounds it away
+    // from zero as the typed decimal says.
+    const std::pair<double, double> cases[] = {
+        {1.005, 1.01},
+        {0.285, 0.29},
+        {10.075, 10.08},
+        {4.015, 4.02},
+        {0.145, 0.15},
+        {1.255, 1.26},
+        {5.015, 5.02},
+        {0.565, 0.57},
+        {-1.005, -1.01},
+        {-0.285, -0.29},
+    };
+    for (const auto& [x, expected] : cases) {
+        SCOPED_TRACE(x);
+        EXPECT_NE(std::round(x * 100) / 100, expected) << "the plain formula should miss this one";
+        EXPECT_EQ(SafeRoundTo(-2, RoundMode::HalfAwayFromZero, x), expected);
+    }
+}
+
+TEST(RoundUtils, SafeRoundToKeepsValuesWithFewerDecimalsThanAsked)
+{
+    EXPECT_EQ(SafeRoundTo(-8, 0, 1.5), 1.5);
+    EXPECT_EQ(SafeRoundTo(-8, 0, 1234567890.0), 1234567890.0);
+    // Six or more decimals asked and x has more: it is rounded.
+    EXPECT_EQ(SafeRoundTo(-6, 0, 0.12345675), 0.123457);
+}
+
+TEST(RoundUtils, HugeValuesDoNotOverflow)
+{
+    for (const double x : {9.3e18, -9.3e18, 1e20, 1e300, -1e300}) {
+        SCOPED_TRACE(x);
+        const double r = SafeRoundTo(-2, 0, x);
+        ASSERT_TRUE(std::isfinite(r));
+        EXPECT_NEAR(r, x, std::fabs(x) * 1e-15);
+        EXPECT_EQ(std::signbit(r), std::signbit(x));
+    }
+    EXPECT_NEAR(RoundTotalPrice(9.3e18), 9.3e18, 1e4);
+}
+
+TEST(RoundUtils, NonFiniteValuesPassThrough)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(SafeRoundTo(-2, 0, inf), inf);
+    EXPECT_EQ(SafeRoundTo(-2, 0, -inf), -inf);
+    EXPECT_TRUE(std::isnan(SafeRoundTo(-2, 0, std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(SafeRoundTo(-2, 0, std::numeric_limits<double>::max()), std::numeric_limits<double>::max());
+}
+
+TEST(RoundUtils, DecimalPlacesOf)
+{
+    const std::pair<double, int> cases[] = {
+        {1.5, -1},
+        {1234567890.0, 0},
+        {0.0, 0},
+        {0.1 + 0.2, -1},
+        {1e-7, -7},
+        {-2.25, -2},
+        {0.123456789012345, -12},
+    };
+    for (const auto& [x, expected] : cases) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(DecimalPlacesOf(x), expected);
+    }
+}
+
+TEST(RoundUtils, DigitsTolerance)
+{
+    EXPECT_DOUBLE_EQ(DigitsTolerance(2), 0.001);
+    EXPECT_DOUBLE_EQ(DigitsTolerance(3), 0.0001);
+    EXPECT_DOUBLE_EQ(DigitsTolerance(0), 0.1);
+    EXPECT_DOUBLE_EQ(DigitsTolerance(-1), 0.1);
+}
+
+TEST(RoundUtils, RoundingFollowsTheDigitsOfEachTender)
+{
+    const RoundingDigits plain; // 3, 2, 0
+    const RoundingDigits fine {.quantity = 2, .price = 4, .totalPrice = 2};
+
+    EXPECT_EQ(RoundQuantity(plain, 1.23456), 1.235);
+    EXPECT_EQ(RoundQuantity(fine, 1.23456), 1.23);
+    EXPECT_EQ(RoundPrice(plain, 2.675), 2.68);
+    EXPECT_EQ(RoundPrice(fine, 2.67545), 2.6755);
+    EXPECT_EQ(RoundTotalPrice(plain, 1234.5), 1235.0);
+    EXPECT_EQ(RoundTotalPrice(fine, 1234.565), 1234.57);
+    EXPECT_EQ(RoundTotalPrice(plain, -1234.5), -1235.0);
+
+    // Without a tender: three decimals for quantities, two for prices, whole units for amounts.
+    EXPECT_EQ(RoundQuantity(1.0005), 1.001);
+    EXPECT_EQ(RoundPrice(1.005), 1.01);
+    EXPECT_EQ(RoundTotalPrice(2.5), 3.0);
+}
+
+TEST(RoundUtils, PosOfEither)
+{
+    EXPECT_EQ(PosOfEither(QStringLiteral("ak+"), QStringLiteral("K"), QStringLiteral("k")), 2);
+    EXPECT_EQ(PosOfEither(QStringLiteral("kK"), QStringLiteral("K"), QStringLiteral("k")), 2);
+    EXPECT_EQ(PosOfEither(QStringLiteral("abc"), QStringLiteral("K"), QStringLiteral("k")), 0);
+}
+
+TEST(RoundUtils, PegTexts)
+{
+    struct Case {
+        const char* text;
+        bool plus;
+        bool minus;
+    };
+    const Case cases[] = {
+        {"K12+345.6", true, false},
+        {"k3＋200", true, false},
+        {"K3+", true, false},
+        {"3+200", false, false},
+        {"K+200", false, false},
+        {"K0-100", false, true},
+        {"K0－50", false, true},
+        {"K1-100", false, false},
+        {"", false, false},
+        {"+K1", false, false},
+        {"路基K1+200~K2", true, false},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsPegPlusText(text), c.plus);
+        EXPECT_EQ(IsPegMinusText(text), c.minus);
+        EXPECT_EQ(IsPegText(text), c.plus || c.minus);
+    }
+}
+
+TEST(RoundUtils, FormatPegText)
+{
+    const std::pair<double, const char*> cases[] = {
+        {12345.6, "K12+345.6"},
+        {12000.25, "K12+000.25"},
+        {800, "K0+800"},
+        {5000, "K5+000"},
+        {0, "K0+000"},
+        {1234.567, "K1+234.567"},
+        {1005.5, "K1+005.5"},
+        {123456.78, "K123+456.78"},
+        {7000.1, "K7+000.1"},
+        {3050, "K3+050"},
+        {99999.999, "K99+999.999"},
+    };
+    for (const auto& [metres, expected] : cases) {
+        SCOPED_TRACE(metres);
+        EXPECT_EQ(FormatPegText(metres), QString::fromUtf8(expected));
+    }
+    EXPECT_EQ(PegDecimalCount(345.6), 1);
+    EXPECT_EQ(PegDecimalCount(0.25), 2);
+    EXPECT_EQ(PegDecimalCount(1.125), 3);
+    EXPECT_EQ(PegDecimalCount(800), 0);
+}
+
+TEST(RoundUtils, SplitLeadingNumber)
+{
+    struct Case {
+        const char* text;
+        qint64 number;
+        int position;
+    };
+    const Case cases[] = {{"12ab", 12, 3}, {"123", 123, 0}, {"ab", 0, 1}, {"", 0, 0}, {"007x", 7, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LeadingNumber lead = SplitLeadingNumber(QString::fromUtf8(c.text));
+        EXPECT_EQ(lead.number, c.number);
+        EXPECT_EQ(lead.position, c.position);
+    }
+    EXPECT_EQ(
+        SplitLeadingNumber(QStringLiteral("99999999999999999999999x")).number, std::numeric_limits<qint64>::max());
+}
+
+TEST(RoundUtils, MakeCodeSortKey)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1-2-3", "   1       2       3    "},
+        {"1-10", "   1      10    "},
+        {"403-1-a", " 403       1    9999a   "},
+        {"0a", "9999a   "},
+        {"12a", "  12a   "},
+        {"0", "   0    "},
+        {"12345-abcdef", "12345    9999abcdef"},
+        {"", ""},
+    };
+    for (const auto& [code, key] : cases) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(MakeCodeSortKey(QString::fromUtf8(code)), QString::fromUtf8(key));
+    }
+    EXPECT_LT(MakeCodeSortKey(QStringLiteral("1-2-3")), MakeCodeSortKey(QStringLiteral("1-10")));
+    EXPECT_LT(MakeCodeSortKey(QStringLiteral("1-9999")), MakeCodeSortKey(QStringLiteral("1-a")));
+}
+
+TEST(RoundUtils, FloatToText)
+{
+    EXPECT_EQ(FloatToText(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(FloatToText(1234.5), QStringLiteral("1234.5"));
+    EXPECT_EQ(FloatToText(-2.0), QStringLiteral("-2"));
+    EXPECT_EQ(FloatToText(0.0), QStringLiteral("0"));
+    EXPECT_EQ(FloatToText(1.23456789, 3), QStringLiteral("1.235"));
+}

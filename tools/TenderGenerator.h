@@ -1,0 +1,65 @@
+#pragma once
+
+// Realistic test tenders for the tests and benchmarks: a contract ledger under
+// the standard chapters 100 to 700, with work-breakdown items ("1-2-3") down to
+// bills ("203-1-a") at depths up to 8, units, prices, quantities and amounts,
+// written into a Main.dat through the program's own table definitions, plus,
+// when asked, the databases of measurement periods with their audit rounds.
+// The same seed always gives the same tender.
+
+#include <QString>
+#include <QStringList>
+
+class SqlDatabase;
+
+struct TenderSpec {
+    int bills = 1000; // ledger records in all (chapters, items and bills)
+    unsigned seed = 1;
+    int periods = 0; // Phase1.dat .. Phase<periods>.dat
+    int auditRounds = 0; // audit tables Audit1 .. Audit<n> of every period
+    double measuredShare = 0.3; // share of the leaf bills measured in each stage
+    bool stored = false; // databases in their stored, enciphered form
+};
+
+// One generated ledger record, as written into the table Bills.
+struct GeneratedBill {
+    int id = 0;
+    int parentId = -1;
+    int nextSiblingId = -1;
+    int serialNo = 0;
+    int level = 1;
+    bool isLeaf = false;
+    QString code; // work-breakdown code: "2", "2-1", "2-1-3"
+    QString bCode; // bill code: "203-1", "203-1-a"
+    QString name;
+    QString units;
+    double price = 0;
+    double quantity = 0;
+    double totalPrice = 0;
+};
+
+struct GeneratedTender {
+    QList<GeneratedBill> bills; // in tree order (each parent before its children)
+    double totalPrice = 0; // sum of the chapters' amounts
+    int leafCount = 0;
+    int maxLevel = 0;
+};
+
+// The ledger alone, in memory.
+GeneratedTender generateLedger(const TenderSpec& spec);
+
+// Writes a Main.dat (every main table, the ledger, the properties
+// PhaseCount, UpdateFlag and AuditStatus) and the period databases
+// "Phase<n>.dat" into folder, which must exist; plain databases unless the
+// spec asks for the stored form. Existing files are replaced.
+GeneratedTender writeTenderFolder(const QString& folder, const TenderSpec& spec);
+
+// Writes the folder's databases as above into a tender file (a zip archive of
+// Main.dat and the period files), replacing it.
+GeneratedTender writeTenderFile(const QString& tenderFile, const TenderSpec& spec);
+
+// Writes the tables and rows of the ledger into an open database.
+void writeLedger(SqlDatabase& db, const GeneratedTender& tender);
+
+// The ID of every leaf bill measured in a stage of a period (deterministic).
+QList<int> measuredBillIds(const GeneratedTender& tender, const TenderSpec& spec, int period, int stage);
