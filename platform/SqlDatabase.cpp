@@ -45,17 +45,19 @@ QByteArray utf8Sql(const QString& sql)
     return sql.toUtf8();
 }
 
+// A connection belongs to the thread that uses it, so SQLite need not lock
+// it around every call (a lock per column read costs a fifth of a load).
 int openFlags(SqlDatabase::Mode mode)
 {
     switch (mode) {
     case SqlDatabase::Mode::ReadWriteCreate:
-        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     case SqlDatabase::Mode::ReadWrite:
-        return SQLITE_OPEN_READWRITE;
+        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     case SqlDatabase::Mode::ReadOnly:
-        return SQLITE_OPEN_READONLY;
+        return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     }
-    return SQLITE_OPEN_READONLY;
+    return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
 }
 
 // Gives every savepoint of the process a name of its own.
@@ -473,6 +475,22 @@ int SqlStatement::columnCount() const
 QString SqlStatement::columnName(int column) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+SqlStatement::StorageClass SqlStatement::storageClass(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return StorageClass::Integer;
+    case SQLITE_FLOAT:
+        return StorageClass::Real;
+    case SQLITE_TEXT:
+        return StorageClass::Text;
+    case SQLITE_BLOB:
+        return StorageClass::Blob;
+    default:
+        return StorageClass::Null;
+    }
 }
 
 bool SqlStatement::isNull(int column) const
