@@ -1,0 +1,838 @@
+#include "dataset/TndIndex.h"
+
+#include "dataset/TndBcd.h"
+#include "dataset/TndConvert.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndField.h"
+#include "dataset/TndStream.h"
+#include "dataset/TndTextOrder.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+using KeyPart = TndIndex::KeyPart;
+using Kind = KeyPart::Kind;
+
+KeyPart textPart(QString text)
+{
+    KeyPart part;
+    if (!text.isEmpty()) {
+        part.kind = Kind::Text;
+        part.text = std::move(text);
+    }
+    return part;
+}
+
+KeyPart integerPart(qint64 value)
+{
+    KeyPart part;
+    part.kind = Kind::Integer;
+    part.integer = value;
+    return part;
+}
+
+KeyPart realPart(double value)
+{
+    KeyPart part;
+    part.kind = Kind::Real;
+    part.real = value;
+    return part;
+}
+
+KeyPart decimalPart(const TndBcd& value)
+{
+    KeyPart part;
+    part.kind = Kind::Decimal;
+    part.text = value.toString();
+    return part;
+}
+
+// A number as an integer part when it is a whole number in range.
+KeyPart numberPart(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e18)
+        return integerPart(static_cast<qint64>(value));
+    return realPart(value);
+}
+
+bool isIntegralVariant(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBcdVariant(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<TndBcd>();
+}
+
+// A key part for a variant of unknown field type.
+KeyPart genericPart(const QVariant& value)
+{
+    if (ndIsNull(value))
+        return KeyPart();
+    if (isIntegralVariant(value))
+        return integerPart(value.metaType().id() == QMetaType::Bool ? (value.toBool() ? 1 : 0) : value.toLongLong());
+    if (ndIsTextVariant(value))
+        return textPart(value.toString());
+    if (isBcdVariant(value))
+        return decimalPart(value.value<TndBcd>());
+    if (const auto d = ndVariantToDouble(value))
+        return realPart(*d);
+    return textPart(value.toString());
+}
+
+int sign(long double a, long double b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+long double numberOf(const KeyPart& part)
+{
+    switch (part.kind) {
+    case Kind::Integer:
+        return static_cast<long double>(part.integer);
+    case Kind::Real:
+        return part.real;
+    case Kind::Decimal:
+        return TndBcd::fromString(part.text).value_or(TndBcd()).toDouble();
+    default:
+        return 0;
+    }
+}
+
+QStringList splitNames(const QString& names, bool atBlanks)
+{
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    QStringList parts = atBlanks ? names.split(separators, Qt::SkipEmptyParts) : names.split(QLatin1Char(';'));
+    for (QString& part : parts)
+        part = part.trimmed();
+    return parts;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- definition
+
+TndIndex::TndIndex(TndIndexList* indexList) : m_indexList(indexList) {}
+
+TndIndex::~TndIndex()
+{
+    Clear();
+    if (TndDataSet* dataSet = DataSet())
+        dataSet->IndexRemoved(m_name);
+}
+
+TndDataSet* TndIndex::DataSet() const
+{
+    return m_indexList ? m_indexList->DataSet() : nullptr;
+}
+
+void TndIndex::SetName(const QString& name)
+{
+    if (m_indexList) {
+        for (int i = 0; i < m_indexList->Count(); ++i) {
+            const TndIndex* other = m_indexList->Items(i);
+            if (other != this && other->Name().compare(name, Qt::CaseInsensitive) == 0)
+                throw EndIndex(QStringLiteral("Index \"%1\" exists").arg(name));
+        }
+    }
+    m_name = name;
+}
+
+void TndIndex::SetFieldNames(const QString& fieldNames)
+{
+    m_fieldNames = fieldNames;
+    resolveKeyFields(true);
+    if (TndDataSet* dataSet = DataSet(); dataSet && dataSet->Active())
+        Sort();
+}
+
+void TndIndex::resolveKeyFields(bool raise) const
+{
+    m_keyFields.clear();
+    m_keyOfField.clear();
+    const TndDataSet* dataSet = DataSet();
+    m_resolved = true;
+    m_resolvedVersion = dataSet ? dataSet->Fields().Version() : 0;
+    if (!dataSet)
+        return;
+    const TndFieldList& fields = dataSet->Fields();
+    for (const QString& name : splitNames(m_fieldNames, true)) {
+        TndField* field = fields.FindField(name);
+        if (!field) {
+            m_keyFields.clear();
+            if (raise)
+                throw EndIndex(QStringLiteral("Can not find field '%1'").arg(name));
+            return;
+        }
+        m_keyFields.push_back(field);
+    }
+    m_keyOfField.assign(fields.Count(), false);
+    for (int i = 0; i < fields.Count(); ++i) {
+        for (const TndField* key : m_keyFields) {
+            if (key->FieldName().compare(fields.Items(i)->FieldName(), Qt::CaseInsensitive) == 0)
+                m_keyOfField[i] = true;
+        }
+    }
+}
+
+void TndIndex::ensureResolved() const
+{
+    const TndDataSet* dataSet = DataSet();
+    if (!m_resolved || (dataSet && dataSet->Fields().Version() != m_resolvedVersion))
+        resolveKeyFields(false);
+}
+
+int TndIndex::KeyCount() const
+{
+    ensureResolved();
+    return static_cast<int>(m_keyFields.size());
+}
+
+TndField* TndIndex::KeyFields(int keyNo) const
+{
+    ensureResolved();
+    return keyNo >= 0 && keyNo < static_cast<int>(m_keyFields.size()) ? m_keyFields[keyNo] : nullptr;
+}
+
+bool TndIndex::IsKeyField(const QString& fieldName) const
+{
+    ensureResolved();
+    return std::any_of(m_keyFields.begin(), m_keyFields.end(), [&](const TndField* field) {
+        return field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool TndIndex::MatchesFields(const QString& fieldNames) const
+{
+    ensureResolved();
+    const QStringList names = splitNames(fieldNames, false);
+    if (names.size() > static_cast<qsizetype>(m_keyFields.size()))
+        return false;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (m_keyFields[i]->FieldName().compare(names[i], Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool TndIndex::KeyContains(const TndField* field) const
+{
+    ensureResolved();
+    if (!field || field->FieldList() != &DataSet()->Fields())
+        return false;
+    const int index = field->Index();
+    return index >= 0 && index < static_cast<int>(m_keyOfField.size()) && m_keyOfField[index];
+}
+
+// ---------------------------------------------------------------- keys
+
+KeyPart TndIndex::keyOfValue(const TndDataRecord* record, int keyNo) const
+{
+    const TndField* field = m_keyFields[keyNo];
+    const TndValue* value = record->Values(field->Index());
+    if (!value || value->Field() != field)
+        value = record->ValueList().Find(field);
+    if (!value || value->IsNull())
+        return KeyPart();
+    const TndValueData& data = value->Data();
+    switch (field->DataType()) {
+    case TndFieldType::String:
+    case TndFieldType::Memo:
+    case TndFieldType::WideString:
+        return textPart(data.text);
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+    case TndFieldType::Boolean:
+    case TndFieldType::Currency: // scaled by 10000, as the search values are
+    case TndFieldType::BCD:
+        return integerPart(data.integer);
+    case TndFieldType::Float:
+    case TndFieldType::DateTime:
+        return realPart(data.real);
+    case TndFieldType::FMTBcd: {
+        KeyPart part;
+        part.kind = Kind::Decimal;
+        part.text = data.text;
+        return part;
+    }
+    default:
+        return KeyPart();
+    }
+}
+
+KeyPart TndIndex::keyOfVariant(const QVariant& value, int keyNo) const
+{
+    if (ndIsNull(value) || keyNo >= static_cast<int>(m_keyFields.size()))
+        return genericPart(value);
+    if (ndIsTextVariant(value) && value.toString().isEmpty())
+        return KeyPart();
+    const TndFieldType type = m_keyFields[keyNo]->DataType();
+    if (ndIsTextType(type))
+        return textPart(ndVariantToText(value));
+    if (ndIsCurrencyType(type)) {
+        std::optional<TndCurrency> currency;
+        if (isIntegralVariant(value) && value.metaType().id() != QMetaType::Bool)
+            currency = TndCurrency::fromScaled(value.toLongLong() * TndCurrency::kScale);
+        else if (ndIsTextVariant(value))
+            currency = ndTryStrToCurr(value.toString());
+        else if (isBcdVariant(value))
+            currency = value.value<TndBcd>().toCurrency();
+        else if (const auto d = ndVariantToDouble(value))
+            currency = ndTryFloatToCurr(*d);
+        return currency ? integerPart(currency->scaled) : genericPart(value);
+    }
+    if (type == TndFieldType::FMTBcd) {
+        std::optional<TndBcd> bcd;
+        if (isBcdVariant(value))
+            bcd = value.value<TndBcd>();
+        else if (isIntegralVariant(value))
+            bcd = TndBcd::fromInt64(value.toLongLong());
+        else if (ndIsTextVariant(value))
+            bcd = TndBcd::fromString(value.toString());
+        else if (const auto d = ndVariantToDouble(value))
+            bcd = TndBcd::fromDouble(*d);
+        return bcd ? decimalPart(*bcd) : genericPart(value);
+    }
+    if (ndIsTextVariant(value)) {
+        const QString text = value.toString();
+        if (const auto i = ndTryStrToInt64(text))
+            return integerPart(*i);
+        if (const auto d = ndTryStrToFloat(text))
+            return numberPart(*d);
+        if (type == TndFieldType::DateTime) {
+            if (const auto d = ndTryStrToDateTime(text))
+                return realPart(*d);
+        }
+        return textPart(text);
+    }
+    if (type == TndFieldType::Float || type == TndFieldType::DateTime) {
+        if (const auto d = ndVariantToDouble(value))
+            return realPart(*d);
+    }
+    if (isIntegralVariant(value))
+        return genericPart(value);
+    if (const auto d = ndVariantToDouble(value))
+        return numberPart(*d);
+    return genericPart(value);
+}
+
+std::vector<KeyPart> TndIndex::searchKeys(const QVariant& keyValues) const
+{
+    ensureResolved();
+    std::vector<KeyPart> keys;
+    const int keyCount = static_cast<int>(m_keyFields.size());
+    if (keyValues.metaType().id() == QMetaType::QVariantList) {
+        const QVariantList list = keyValues.toList();
+        const int n = std::min(static_cast<int>(list.size()), keyCount);
+        for (int i = 0; i < n; ++i)
+            keys.push_back(keyOfVariant(list[i], i));
+    } else if (keyCount > 0) {
+        keys.push_back(keyOfVariant(keyValues, 0));
+    }
+    return keys;
+}
+
+int TndIndex::compareParts(const KeyPart& a, const KeyPart& b) const
+{
+    // Empty values last, in either direction.
+    if (a.kind == Kind::Empty || b.kind == Kind::Empty) {
+        if (a.kind == b.kind)
+            return 0;
+        return a.kind == Kind::Empty ? 1 : -1;
+    }
+    int result;
+    if (a.kind == Kind::Text && b.kind == Kind::Text)
+        result = ndCompareText(a.text, b.text);
+    else if (a.kind == Kind::Integer && b.kind == Kind::Integer)
+        result = a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+    else if (a.kind == Kind::Text || b.kind == Kind::Text)
+        result = a.kind == Kind::Text ? 1 : -1; // numbers before texts
+    else if (a.kind == Kind::Decimal && b.kind == Kind::Decimal)
+        result = TndBcd::fromString(a.text).value_or(TndBcd()).compare(TndBcd::fromString(b.text).value_or(TndBcd()));
+    else
+        result = sign(numberOf(a), numberOf(b));
+    return m_descend ? -result : result;
+}
+
+int TndIndex::compareEntry(int position, const KeyPart* keys, int count) const
+{
+    const KeyPart* entry = &m_keys[static_cast<size_t>(position) * m_keyWidth];
+    for (int k = 0; k < count; ++k) {
+        if (const int c = compareParts(entry[k], keys[k]))
+            return c;
+    }
+    return 0;
+}
+
+// First position in [from, to) whose key k is not below the key (the keys
+// before k being equal throughout the range).
+int TndIndex::lowerBound(int from, int to, int keyNo, const KeyPart& key) const
+{
+    while (from < to) {
+        const int middle = from + (to - from) / 2;
+        if (compareParts(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) < 0)
+            from = middle + 1;
+        else
+            to = middle;
+    }
+    return from;
+}
+
+int TndIndex::upperBound(int from, int to, int keyNo, const KeyPart& key) const
+{
+    while (from < to) {
+        const int middle = from + (to - from) / 2;
+        if (compareParts(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) <= 0)
+            from = middle + 1;
+        else
+            to = middle;
+    }
+    return from;
+}
+
+// After every record with equal keys: equal keys keep their arrival order.
+int TndIndex::insertionPoint(const KeyPart* keys) const
+{
+    int from = 0;
+    int to = RecordCount();
+    while (from < to) {
+        const int middle = from + (to - from) / 2;
+        if (compareEntry(middle, keys, m_keyWidth) <= 0)
+            from = middle + 1;
+        else
+            to = middle;
+    }
+    return from;
+}
+
+QVariant TndIndex::GetKeyValue(const TndDataRecord* record, int keyNo) const
+{
+    const TndField* field = KeyFields(keyNo);
+    if (!field || !record)
+        return QVariant();
+    const TndValue* value = record->ValueList().Find(field);
+    return value ? value->AsVariant() : QVariant();
+}
+
+int TndIndex::CompareRecords(const TndDataRecord* a, const TndDataRecord* b) const
+{
+    if (const int c = CompareKeys(a, b))
+        return c;
+    return CompareRecordNo(a, b);
+}
+
+int TndIndex::CompareKeys(const TndDataRecord* a, const TndDataRecord* b) const
+{
+    const int keyCount = KeyCount();
+    for (int k = 0; k < keyCount; ++k) {
+        if (const int c = compareParts(keyOfValue(a, k), keyOfValue(b, k)))
+            return c;
+    }
+    return 0;
+}
+
+int TndIndex::CompareValues(const QVariant& a, const QVariant& b) const
+{
+    return compareParts(genericPart(a), genericPart(b));
+}
+
+int TndIndex::CompareRecordNo(const TndDataRecord* a, const TndDataRecord* b) const
+{
+    return a->RecordNo() < b->RecordNo() ? -1 : (a->RecordNo() > b->RecordNo() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- maintenance
+
+void TndIndex::MarkDirty(TndDataRecord* record)
+{
+    record->m_dirtyIndexes |= quint64(1) << m_slot;
+}
+
+bool TndIndex::IsDirty(const TndDataRecord* record) const
+{
+    return (record->m_dirtyIndexes >> m_slot) & 1;
+}
+
+void TndIndex::Clear()
+{
+    const quint64 bit = quint64(1) << m_slot;
+    for (TndDataRecord* record : m_records)
+        record->m_placedIndexes &= ~bit;
+    m_records.clear();
+    m_keys.clear();
+}
+
+void TndIndex::Sort()
+{
+    Clear();
+    ensureResolved();
+    TndDataSet* dataSet = DataSet();
+    if (!dataSet)
+        return;
+    const quint64 bit = quint64(1) << m_slot;
+    const int count = dataSet->RecordCount();
+    const int width = static_cast<int>(m_keyFields.size());
+    m_keyWidth = width;
+    std::vector<KeyPart> keys(static_cast<size_t>(count) * width);
+    for (int i = 0; i < count; ++i) {
+        const TndDataRecord* record = dataSet->Records(i);
+        for (int k = 0; k < width; ++k)
+            keys[static_cast<size_t>(i) * width + k] = keyOfValue(record, k);
+    }
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    if (width > 0) {
+        // Stable over the record order, so equal keys keep the record order.
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const KeyPart* ka = &keys[static_cast<size_t>(a) * width];
+            const KeyPart* kb = &keys[static_cast<size_t>(b) * width];
+            for (int k = 0; k < width; ++k) {
+                if (const int c = compareParts(ka[k], kb[k]))
+                    return c < 0;
+            }
+            return false;
+        });
+    }
+    m_records.resize(count);
+    m_keys.resize(static_cast<size_t>(count) * width);
+    for (int i = 0; i < count; ++i) {
+        TndDataRecord* record = dataSet->Records(order[i]);
+        m_records[i] = record;
+        record->m_placedIndexes |= bit;
+        for (int k = 0; k < width; ++k)
+            m_keys[static_cast<size_t>(i) * width + k] = std::move(keys[static_cast<size_t>(order[i]) * width + k]);
+    }
+    for (int i = 0; i < count; ++i)
+        dataSet->Records(i)->m_dirtyIndexes &= ~bit;
+}
+
+int TndIndex::IndexOfRecord(const TndDataRecord* record) const
+{
+    if (!record || !((record->m_placedIndexes >> m_slot) & 1))
+        return -1;
+    if (m_keyWidth > 0 && !IsDirty(record)) {
+        // Its keys are the ones it was placed with: search their run.
+        std::vector<KeyPart> keys(m_keyWidth);
+        for (int k = 0; k < m_keyWidth; ++k)
+            keys[k] = keyOfValue(record, k);
+        int from = 0;
+        int to = RecordCount();
+        while (from < to) {
+            const int middle = from + (to - from) / 2;
+            if (compareEntry(middle, keys.data(), m_keyWidth) < 0)
+                from = middle + 1;
+            else
+                to = middle;
+        }
+        for (int p = from; p < RecordCount() && compareEntry(p, keys.data(), m_keyWidth) == 0; ++p) {
+            if (m_records[p] == record)
+                return p;
+        }
+    }
+    const auto it = std::find(m_records.begin(), m_records.end(), record);
+    return it == m_records.end() ? -1 : static_cast<int>(it - m_records.begin());
+}
+
+void TndIndex::insertAt(int position, TndDataRecord* record, std::vector<KeyPart>&& keys)
+{
+    m_records.insert(m_records.begin() + position, record);
+    m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(position) * m_keyWidth,
+                  std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+    record->m_placedIndexes |= quint64(1) << m_slot;
+}
+
+void TndIndex::eraseAt(int position)
+{
+    m_records[position]->m_placedIndexes &= ~(quint64(1) << m_slot);
+    m_records.erase(m_records.begin() + position);
+    const auto first = m_keys.begin() + static_cast<std::ptrdiff_t>(position) * m_keyWidth;
+    m_keys.erase(first, first + m_keyWidth);
+}
+
+int TndIndex::AddRecord(TndDataRecord* record)
+{
+    if (!IsDirty(record))
+        return -1;
+    const int old = IndexOfRecord(record);
+    if (old >= 0)
+        eraseAt(old);
+    ensureResolved();
+    if (m_keyFields.empty() || static_cast<int>(m_keyFields.size()) != m_keyWidth) {
+        // Nothing to place by: the whole index is sorted afresh instead.
+        Sort();
+        return IndexOfRecord(record);
+    }
+    std::vector<KeyPart> keys(m_keyWidth);
+    for (int k = 0; k < m_keyWidth; ++k)
+        keys[k] = keyOfValue(record, k);
+    const int position = insertionPoint(keys.data());
+    insertAt(position, record, std::move(keys));
+    record->m_dirtyIndexes &= ~(quint64(1) << m_slot);
+    return position;
+}
+
+void TndIndex::RemoveRecord(TndDataRecord* record)
+{
+    const int position = IndexOfRecord(record);
+    if (position < 0)
+        return;
+    if (RecordCount() == 1)
+        Clear();
+    else
+        eraseAt(position);
+}
+
+// ---------------------------------------------------------------- search
+
+int TndIndex::FindKeyIndex(const QVariant& keyValues) const
+{
+    const std::vector<KeyPart> keys = searchKeys(keyValues);
+    const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
+    if (n == 0 || RecordCount() == 0)
+        return -1;
+    int from = 0;
+    int to = RecordCount();
+    while (from < to) {
+        const int middle = from + (to - from) / 2;
+        if (compareEntry(middle, keys.data(), n) < 0)
+            from = middle + 1;
+        else
+            to = middle;
+    }
+    return from < RecordCount() && compareEntry(from, keys.data(), n) == 0 ? from : -1;
+}
+
+int TndIndex::FindLastKeyIndex(const QVariant& keyValues) const
+{
+    const std::vector<KeyPart> keys = searchKeys(keyValues);
+    const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
+    if (n == 0 || RecordCount() == 0)
+        return -1;
+    int from = 0;
+    int to = RecordCount();
+    while (from < to) {
+        const int middle = from + (to - from) / 2;
+        if (compareEntry(middle, keys.data(), n) <= 0)
+            from = middle + 1;
+        else
+            to = middle;
+    }
+    return from > 0 && compareEntry(from - 1, keys.data(), n) == 0 ? from - 1 : -1;
+}
+
+TndDataRecord* TndIndex::FindKey(const QVariant& keyValues) const
+{
+    return Records(FindKeyIndex(keyValues));
+}
+
+TndNearestState TndIndex::FindNearest(const QVariant& keyValues, int& position, bool last) const
+{
+    position = -1;
+    const std::vector<KeyPart> keys = searchKeys(keyValues);
+    const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
+    // The run of records whose first k keys equal the values: a node of the
+    // key tree, whose children are the distinct values of key k in the run.
+    int from = 0;
+    int to = RecordCount();
+    if (n == 0 || to == 0)
+        return TndNearestState::Empty;
+    for (int k = 0; k < n; ++k) {
+        const KeyPart& key = keys[k];
+        const bool deeper = k > 0;
+        if (compareParts(key, m_keys[static_cast<size_t>(from) * m_keyWidth + k]) < 0) {
+            if (deeper) { // below the first child: the parent's run stands
+                position = last ? to - 1 : from;
+                return TndNearestState::Found;
+            }
+            position = last ? -1 : 0;
+            return TndNearestState::Below;
+        }
+        if (compareParts(key, m_keys[static_cast<size_t>(to - 1) * m_keyWidth + k]) > 0) {
+            position = last ? to - 1 : to;
+            return TndNearestState::Above;
+        }
+        const int equalFrom = lowerBound(from, to, k, key);
+        const int equalTo = upperBound(equalFrom, to, k, key);
+        if (equalFrom == equalTo) { // between two children: after the run of the lower one
+            position = last ? equalFrom - 1 : equalFrom;
+            return TndNearestState::Between;
+        }
+        from = equalFrom;
+        to = equalTo;
+    }
+    position = last ? to - 1 : from;
+    return TndNearestState::Found;
+}
+
+int TndIndex::ExchangeRecords(TndDataRecord* a, TndDataRecord* b)
+{
+    const int keyCount = KeyCount();
+    std::vector<QVariant> keysA;
+    std::vector<QVariant> keysB;
+    for (int k = 0; k < keyCount; ++k) {
+        keysA.push_back(GetKeyValue(a, k));
+        keysB.push_back(GetKeyValue(b, k));
+    }
+    const auto assign = [&](TndDataRecord* record, const std::vector<QVariant>& keys) {
+        record->BeginUpdate();
+        for (int k = 0; k < keyCount; ++k)
+            record->ValueList().FindOrCreate(KeyFields(k))->SetAsVariant(keys[k]);
+        record->EndUpdate();
+    };
+    assign(a, keysB);
+    assign(b, keysA);
+    return IndexOfRecord(a);
+}
+
+// ---------------------------------------------------------------- stream
+
+void TndIndex::WriteData(TndStreamWriter& writer) const
+{
+    writer.writeListBegin();
+    writer.writeName(QStringLiteral("Name"));
+    writer.writeString(m_name);
+    writer.writeName(QStringLiteral("FieldNames"));
+    writer.writeString(m_fieldNames);
+    writer.writeListEnd();
+}
+
+void TndIndex::ReadData(TndStreamReader& reader)
+{
+    reader.readListBegin();
+    while (!reader.endOfList()) {
+        const QString name = reader.readName();
+        const QVariant value = reader.readValue();
+        if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+            SetName(value.toString());
+        else if (name.compare(QLatin1String("FieldNames"), Qt::CaseInsensitive) == 0)
+            SetFieldNames(value.toString());
+        else if (name.compare(QLatin1String("Descend"), Qt::CaseInsensitive) == 0)
+            SetDescend(value.toBool());
+        else if (name.compare(QLatin1String("SortNullToLast"), Qt::CaseInsensitive) == 0)
+            SetSortNullToLast(value.toBool());
+    }
+    reader.readListEnd();
+}
+
+// ---------------------------------------------------------------- the list
+
+TndIndexList::~TndIndexList()
+{
+    DestroyAll();
+}
+
+TndIndex* TndIndexList::Add()
+{
+    if (~m_usedSlots == 0)
+        throw EndIndex(QStringLiteral("Too many indexes"));
+    int slot = 0;
+    while ((m_usedSlots >> slot) & 1)
+        ++slot;
+    auto index = std::make_unique<TndIndex>(this);
+    index->m_slot = slot;
+    m_usedSlots |= quint64(1) << slot;
+    m_indexes.push_back(std::move(index));
+    return m_indexes.back().get();
+}
+
+void TndIndexList::Delete(TndIndex* index)
+{
+    const auto it = std::find_if(m_indexes.begin(), m_indexes.end(),
+                                 [index](const std::unique_ptr<TndIndex>& item) { return item.get() == index; });
+    if (it == m_indexes.end())
+        return;
+    const quint64 bit = quint64(1) << index->m_slot;
+    std::unique_ptr<TndIndex> owned = std::move(*it);
+    m_indexes.erase(it);
+    owned.reset();
+    if (m_dataSet) {
+        for (int i = 0; i < m_dataSet->RecordCount(); ++i)
+            m_dataSet->Records(i)->m_dirtyIndexes &= ~bit;
+    }
+    m_usedSlots &= ~bit;
+}
+
+TndIndex* TndIndexList::FindIndex(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const auto& index : m_indexes) {
+        if (index->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return index.get();
+    }
+    return nullptr;
+}
+
+TndIndex* TndIndexList::FindByFields(const QString& fieldNames) const
+{
+    for (const auto& index : m_indexes) {
+        if (index->MatchesFields(fieldNames))
+            return index.get();
+    }
+    return nullptr;
+}
+
+void TndIndexList::AddRecord(TndDataRecord* record)
+{
+    for (const auto& index : m_indexes)
+        index->AddRecord(record);
+}
+
+void TndIndexList::RemoveRecord(TndDataRecord* record)
+{
+    for (const auto& index : m_indexes)
+        index->RemoveRecord(record);
+    record->m_dirtyIndexes = 0;
+}
+
+void TndIndexList::Sort()
+{
+    for (const auto& index : m_indexes)
+        index->Sort();
+}
+
+void TndIndexList::Clear()
+{
+    for (const auto& index : m_indexes)
+        index->Clear();
+}
+
+void TndIndexList::DestroyAll()
+{
+    while (!m_indexes.empty()) {
+        std::unique_ptr<TndIndex> index = std::move(m_indexes.back());
+        m_indexes.pop_back();
+    }
+    m_usedSlots = 0;
+}
+
+void TndIndexList::MarkChanged(TndDataRecord* record, const TndField* field)
+{
+    for (const auto& index : m_indexes) {
+        if (record->m_indexAll || index->KeyContains(field))
+            index->MarkDirty(record);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The order in which the program sorts texts: byte by byte in the system's
+// 8-bit code page (GBK, here its superset GB18030), letter case counting.
+// Chinese names therefore keep the order users know from the stored files.
+
+#include <QString>
+
+// Compares two texts as their GB18030 bytes would compare: -1, 0 or 1.
+int ndCompareText(QStringView a, QStringView b);
+// The GB18030 bytes of a text.
+QByteArray ndTextToCodePage(QStringView text);

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "dataset/TndBcd.h"
+#include "dataset/TndTypes.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class TndField;
+class TndFieldList;
+
+// The data of one value: a number for the fixed-size types (integers and
+// Booleans, currency times 10000, floats and day numbers) or a text for the
+// text types (FMTBcd keeps its exact decimal text).
+struct TndValueData {
+    union {
+        qint64 integer = 0;
+        double real;
+    };
+    QString text;
+    bool isNull = true;
+};
+
+// The typed value of one field in one record. Every assignment runs the
+// change protocol: no change fires nothing; the before-change handlers (the
+// editing view's, then the data set's) may veto; the value is stored; the
+// after-change handlers run with OldValue readable; the record learns of the
+// change (indexes, changed list, views).
+class TndValue {
+public:
+    TndValue(TndDataRecord* record, TndField* field);
+    TndValue(const TndValue&) = delete;
+    TndValue& operator=(const TndValue&) = delete;
+
+    TndField* Field() const { return m_field; }
+    TndDataRecord* DataRecord() const { return m_record; }
+    TndFieldType DataType() const;
+    const QString& FieldName() const;
+    int DataSize() const;
+    int FieldIndex() const;
+    bool IsNull() const { return m_data.isNull; }
+
+    // Typed access. A null value reads as empty text, Null, or zero. A getter
+    // or setter that does not serve the field's type raises EndDataSet "Type
+    // mismached, can not assign value [..] to field [DataSet.Field]".
+    QString AsString() const;
+    void SetAsString(const QString& text); // empty text assigns null
+    qint32 AsInteger() const;
+    void SetAsInteger(qint32 value);
+    double AsFloat() const;
+    void SetAsFloat(double value);
+    TndCurrency AsCurrency() const;
+    void SetAsCurrency(TndCurrency value);
+    double AsDateTime() const; // a day number
+    void SetAsDateTime(double dayNumber);
+    bool AsBoolean() const;
+    void SetAsBoolean(bool value);
+    // Text types give QString, integer types int, Boolean bool, Float,
+    // Currency, BCD and DateTime double (DateTime as its day number), FMTBcd
+    // a TndBcd; null gives an empty QVariant.
+    QVariant AsVariant() const;
+    void SetAsVariant(const QVariant& value);
+    TndBcd AsBCD() const;
+    void SetAsBCD(const TndBcd& value);
+    QString AsWideString() const { return AsString(); }
+    void SetAsWideString(const QString& text) { SetAsString(text); }
+    double AsExtended() const { return AsFloat(); }
+
+    // The data before the change under way (only inside after-change
+    // handlers), as last loaded or saved, and as proposed for a record being
+    // added. Null when absent.
+    QVariant OldValue() const;
+    QVariant StoredValue() const;
+    QVariant NewValue() const;
+
+    // Assigns null through the change protocol.
+    void Clear();
+    // Copies data and null state directly, without the change protocol.
+    void CopyFrom(const TndValue& other);
+
+    // The raw data (for indexes and providers).
+    const TndValueData& Data() const { return m_data; }
+    // Set by every store into this value.
+    bool IsStored() const { return m_storedFlag; }
+    bool HasStoredValue() const { return m_extra && m_extra->hasStored; }
+    void DropStoredValue();
+    // Proposes a value for a record being added; the next assignment drops it.
+    void SetNewValue(const QVariant& value);
+    // The next store counts as a change even when the data is equal (loading).
+    void SetForceChange(bool force) { m_forceChange = force; }
+    // Sets the null flag directly (loading through TndDataRecord::LoadValue).
+    void SetNullFlag(bool isNull);
+
+    // Cell editing by a view: the view takes the data to compare with, keeps
+    // the stored value, runs its own handler, then assigns the text as
+    // SetAsString would, tested against the data taken before.
+    TndValueData CurrentData() const { return m_data; }
+    void KeepStoredValue();
+    void AssignTextComparedTo(const QString& text, const TndValueData& before);
+
+    // The variant of some data of this value's type.
+    QVariant VariantOf(const TndValueData& data) const;
+
+private:
+    friend class TndDataRecord;
+
+    struct Extra {
+        TndValueData old;
+        TndValueData stored;
+        QVariant newValue;
+        bool hasOld = false;
+        bool hasStored = false;
+        bool hasNew = false;
+    };
+
+    Extra& extra();
+    TndValueData dataFromText(const QString& text) const;
+    TndValueData dataFromInteger(qint64 value) const;
+    TndValueData dataFromFloat(double value) const;
+    TndValueData dataFromVariant(const QVariant& value) const;
+    TndValueData textData(QString text) const;
+    [[noreturn]] void mismatch(const QString& valueText) const;
+
+    void setData(TndValueData&& newData);
+    bool isChange(const TndValueData& newData, const TndValueData& before) const;
+    void changeAfterTest(TndValueData&& newData);
+    void storeData(TndValueData&& newData);
+
+    TndField* m_field;
+    TndDataRecord* m_record;
+    TndValueData m_data;
+    std::unique_ptr<Extra> m_extra;
+    int m_assignOrder = 0; // position in the record's assigned values, 0 when not there
+    bool m_forceChange = false;
+    bool m_storedFlag = false;
+};
+
+// The values of one record, one per field definition in field order, owned.
+class TndValueList {
+public:
+    explicit TndValueList(TndDataRecord* record) : m_record(record) {}
+    ~TndValueList();
+    TndValueList(const TndValueList&) = delete;
+    TndValueList& operator=(const TndValueList&) = delete;
+
+    // The value of the field, created (null) and appended when there is none.
+    TndValue* FindOrCreate(TndField* field);
+    TndValue* Find(const TndField* field) const;
+    int Count() const { return m_blockCount + static_cast<int>(m_extra.size()); }
+    // nullptr outside 0..Count-1.
+    TndValue* Items(int index) const
+    {
+        if (index >= 0 && index < m_blockCount)
+            return m_block + index;
+        if (index >= m_blockCount && index < Count())
+            return m_extra[index - m_blockCount].get();
+        return nullptr;
+    }
+    void Clear();
+
+    // Creates one value per field definition, in one allocation; the list
+    // must be empty.
+    void CreateFor(const TndFieldList& fields);
+
+private:
+    TndDataRecord* m_record;
+    TndValue* m_block = nullptr;
+    int m_blockCount = 0;
+    std::vector<std::unique_ptr<TndValue>> m_extra;
+};

@@ -1,0 +1,210 @@
+#include "tests/dataset/DataSetFixture.h"
+#include "tests/dataset/RecordingView.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditBracket : public DataSetFixture {
+protected:
+    void SetUp() override
+    {
+        openWith({{1, QStringLiteral("A"), QStringLiteral("Bolt"), 2.5, 10.0},
+                  {2, QStringLiteral("B"), QStringLiteral("Nut"), 1.0, 3.0}});
+        index = dataSet.AddIndex(QStringLiteral("idxCode"), QStringLiteral("Code"));
+        view.attach(dataSet);
+        dataSet.AfterRecordChanged = [this](TndDataRecord* r) { events << QStringLiteral("AfterRecordChanged ") + RecordingView::recordText(r); };
+        dataSet.AfterValueChanged = [this](TndValue* v) { events << QStringLiteral("AfterValue ") + v->FieldName(); };
+        first = dataSet.Records(0);
+    }
+
+    QString value(const char* field) const { return first->ValueByName(QString::fromLatin1(field))->AsString(); }
+
+    TndIndex* index = nullptr;
+    RecordingView view;
+    QStringList events;
+    TndDataRecord* first = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditBracket, CancelPutsEveryValueBackSilently)
+{
+    first->BeginUpdate();
+    first->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("Z"));
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Washer"));
+    first->ValueByName(QStringLiteral("Qty"))->Clear();
+    events.clear();
+    first->Cancel();
+    EXPECT_EQ(value("Code"), QStringLiteral("A"));
+    EXPECT_EQ(value("Name"), QStringLiteral("Bolt"));
+    EXPECT_EQ(value("Qty"), QStringLiteral("2.5"));
+    EXPECT_TRUE(events.isEmpty()) << "the restore fires no handler";
+    EXPECT_TRUE(view.log.isEmpty()) << "and tells no view";
+    EXPECT_TRUE(first->Modified()) << "Modified stays as it was";
+    EXPECT_FALSE(first->InUpdate());
+    EXPECT_EQ(codes(index), QStringLiteral("A B"));
+}
+
+TEST_F(EditBracket, NestedBracketsTellTheViewsOnceWhenTheOutermostCloses)
+{
+    first->BeginUpdate();
+    first->BeginUpdate();
+    first->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C"));
+    first->EndUpdate();
+    EXPECT_TRUE(view.log.isEmpty());
+    EXPECT_EQ(index->Records(0), first) << "not re-placed while the bracket is open";
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pin"));
+    first->EndUpdate();
+    EXPECT_EQ(view.log, QStringList{QStringLiteral("changed 1")});
+    EXPECT_EQ(events.filter(QStringLiteral("AfterRecordChanged")), QStringList{QStringLiteral("AfterRecordChanged 1")});
+    EXPECT_EQ(codes(index), QStringLiteral("B C"));
+}
+
+TEST_F(EditBracket, AChangeOutsideABracketIsPublishedAtOnce)
+{
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pin"));
+    EXPECT_EQ(view.log, QStringList{QStringLiteral("changed 1 Name")});
+    EXPECT_EQ(events, QStringList({QStringLiteral("AfterValue Name"), QStringLiteral("AfterRecordChanged 1")}));
+}
+
+TEST_F(EditBracket, AnAddWithABracketCommitsOnEndUpdateOrVanishesOnCancel)
+{
+    TndDataRecord* added = dataSet.AddRecord(true);
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->IsPendingNew());
+    added->ValueByName(QStringLiteral("ID"))->SetAsInteger(3);
+    added->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("0"));
+    EXPECT_EQ(index->RecordCount(), 2) << "not indexed before the bracket closes";
+    added->EndUpdate();
+    EXPECT_FALSE(added->IsPendingNew());
+    EXPECT_TRUE(added->IsNew());
+    EXPECT_EQ(codes(index), QStringLiteral("0 A B"));
+    EXPECT_EQ(view.log, QStringList{QStringLiteral("changed 3")});
+
+    TndDataRecord* dropped = dataSet.AddRecord(true);
+    dropped->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("X"));
+    dropped->Cancel();
+    EXPECT_EQ(dataSet.RecordCount(), 3);
+    EXPECT_EQ(dataSet.ChangedRecords(), std::vector<TndDataRecord*>{added});
+    EXPECT_EQ(codes(index), QStringLiteral("0 A B"));
+}
+
+TEST_F(EditBracket, CancelNeedsAnOpenBracket)
+{
+    try {
+        first->Cancel();
+        FAIL() << "no error";
+    } catch (const EndDataSet& e) {
+        EXPECT_EQ(e.userMessage(), QStringLiteral("Please call BeginUpdate before Cancel"));
+    }
+}
+
+TEST_F(EditBracket, ACancelFromTheRecordsOwnHandlerWaitsForTheOutermostEndUpdate)
+{
+    dataSet.AfterValueChanged = [](TndValue* v) { v->DataRecord()->Cancel(); };
+    first->BeginUpdate();
+    first->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("Z"));
+    EXPECT_TRUE(first->InUpdate());
+    EXPECT_EQ(value("Code"), QStringLiteral("Z"));
+    first->EndUpdate();
+    EXPECT_EQ(value("Code"), QStringLiteral("A"));
+    EXPECT_FALSE(first->IsCancelled());
+}
+
+TEST_F(EditBracket, BracketEventsRunAroundTheOutermostBracket)
+{
+    QStringList brackets;
+    dataSet.BeforeRecordUpdate = [&](TndDataRecord*) { brackets << QStringLiteral("before"); };
+    dataSet.AfterRecordUpdated = [&](TndDataRecord*) { brackets << QStringLiteral("after"); };
+    first->BeginUpdate();
+    first->BeginUpdate();
+    first->EndUpdate();
+    first->EndUpdate();
+    first->EndUpdate(); // at level 0: nothing
+    EXPECT_EQ(brackets, QStringList({QStringLiteral("before"), QStringLiteral("after")}));
+}
+
+TEST_F(EditBracket, LoadFieldValueChecksTheFieldIndex)
+{
+    try {
+        first->LoadFieldValue(7, 1);
+        FAIL() << "no error";
+    } catch (const EndDataSet& e) {
+        EXPECT_EQ(e.userMessage(), QStringLiteral("Can not find field 7"));
+    }
+}
+
+TEST_F(EditBracket, FieldValuesByNameIgnoreCase)
+{
+    EXPECT_EQ(first->ValueByName(QStringLiteral("cODE")), first->Values(1));
+    EXPECT_EQ(first->ValueByName(QStringLiteral("Nme")), nullptr);
+    EXPECT_EQ(first->Values(99), nullptr);
+    EXPECT_EQ(first->GetFieldValues(QStringLiteral("Code")), QVariant(QStringLiteral("A")));
+    EXPECT_EQ(first->GetFieldValues(QStringLiteral("ID;Name")),
+              QVariant(QVariantList{QVariant(1), QVariant(QStringLiteral("Bolt"))}));
+    EXPECT_THROW(first->GetFieldValues(QStringLiteral("ID;Nme")), EndDataSet);
+}
+
+TEST_F(EditBracket, MarkSavedForgetsStoredAndAssignedValues)
+{
+    TndValue* code = first->ValueByName(QStringLiteral("Code"));
+    code->SetAsString(QStringLiteral("Q"));
+    first->MarkSaved();
+    EXPECT_FALSE(first->Modified());
+    EXPECT_FALSE(first->IsNew());
+    EXPECT_TRUE(first->AssignedValues().empty());
+    EXPECT_EQ(code->StoredValue(), QVariant(QStringLiteral("Q")));
+}
+
+TEST(TndField, TypeCodesSizesAndTypedCharacters)
+{
+    TndFieldList fields(nullptr);
+    TndField* f = fields.Add();
+    try {
+        f->SetDataType(9);
+        FAIL() << "no error";
+    } catch (const EndDataSet& e) {
+        EXPECT_EQ(e.userMessage(), QStringLiteral("Do not support data type '9'"));
+    }
+    f->SetDataType(TndFieldType::String);
+    EXPECT_EQ(f->DataSize(), 255);
+    EXPECT_TRUE(f->IsProcessChar(QLatin1Char('a')));
+    EXPECT_TRUE(f->IsProcessChar(QChar(0x5F20)));
+    f->SetDataType(TndFieldType::Integer);
+    EXPECT_EQ(f->DataSize(), 4);
+    EXPECT_FALSE(f->IsProcessChar(QLatin1Char('a')));
+    EXPECT_FALSE(f->IsProcessChar(QLatin1Char('.')));
+    EXPECT_TRUE(f->IsProcessChar(QLatin1Char('-')));
+    for (TndFieldType type : {TndFieldType::Float, TndFieldType::Currency, TndFieldType::BCD, TndFieldType::FMTBcd}) {
+        f->SetDataType(type);
+        EXPECT_TRUE(f->IsProcessChar(QLatin1Char('.'))) << static_cast<int>(type);
+    }
+    EXPECT_FALSE(f->IsProcessChar(QLatin1Char('E')));
+    f->SetDataType(TndFieldType::Float);
+    EXPECT_TRUE(f->IsProcessChar(QLatin1Char('E')));
+}
+
+TEST(TndField, NewDefinitionsAreNumberedAfterTheLargestName)
+{
+    TndFieldList fields(nullptr);
+    EXPECT_EQ(fields.Add()->Name(), QStringLiteral("Field1"));
+    fields.Items(0)->SetFieldName(QStringLiteral("Price")); // Name follows FieldName
+    EXPECT_EQ(fields.Items(0)->Name(), QStringLiteral("Price"));
+    fields.Add()->SetName(QStringLiteral("Field7"));
+    EXPECT_EQ(fields.Add()->Name(), QStringLiteral("Field8"));
+    EXPECT_EQ(fields.FindField(QStringLiteral("PRICE")), fields.Items(0));
+    EXPECT_EQ(fields.FindField(QString()), nullptr);
+}
+
+TEST_F(EditBracket, NoFieldCanBeAddedToAnOpenDataSet)
+{
+    try {
+        dataSet.Fields().Add();
+        FAIL() << "no error";
+    } catch (const EndDataSet& e) {
+        EXPECT_EQ(e.userMessage(), QStringLiteral("Can not add a field on a active dataset"));
+    }
+}
