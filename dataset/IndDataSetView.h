@@ -10,7 +10,8 @@
 #include <QString>
 #include <QVariant>
 
-class IndDataSetView {
+class IndDataSetView
+{
 public:
     // The data set changed. For RecordAdded, RecordChanged and RecordDeleted
     // record is the record concerned; for a RecordChanged caused by one value
@@ -41,6 +42,5 @@ public:
     // Whether the view has an after-change handler that may read OldValue.
     virtual bool HasAfterValueChanged() const = 0;
 
-protected:
-    ~IndDataSetView() = default;
+    virtual ~IndDataSetView() = default;
 };

@@ -21,7 +21,8 @@ enum class TndSaveResult {
     NothingStored,
 };
 
-class IndProvider {
+class IndProvider
+{
 public:
     virtual ~IndProvider() = default;
 

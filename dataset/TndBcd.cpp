@@ -1,12 +1,13 @@
 #include "dataset/TndBcd.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace {
+namespace
+{
 
 TndInt128 pow10(int n)
 {
@@ -48,7 +49,9 @@ std::string digitsOf(TndInt128 magnitude)
 
 } // namespace
 
-TndBcd::TndBcd(TndInt128 unscaled, int scale) : m_unscaled(unscaled), m_scale(scale)
+TndBcd::TndBcd(TndInt128 unscaled, int scale)
+    : m_unscaled(unscaled)
+    , m_scale(scale)
 {
     normalise();
 }
@@ -73,7 +76,7 @@ std::optional<TndBcd> TndBcd::fromString(QStringView text)
         ++i;
     }
     std::string digits; // significant digits, leading zeros dropped
-    int exponent = 0;   // value = digits * 10^exponent
+    int exponent = 0; // value = digits * 10^exponent
     bool anyDigit = false;
     bool afterPoint = false;
     for (; i < text.size(); ++i) {
@@ -120,7 +123,7 @@ std::optional<TndBcd> TndBcd::fromString(QStringView text)
     const int count = static_cast<int>(digits.size());
     if (count + exponent > kMaxDigits)
         return std::nullopt;
-    const int drop = std::max({0, -kMaxDigits - exponent, count - kMaxDigits});
+    const int drop = std::max({ 0, -kMaxDigits - exponent, count - kMaxDigits });
     const int keep = count - drop;
     if (keep < 0)
         return TndBcd();

@@ -11,7 +11,8 @@ __extension__ typedef __int128 TndInt128;
 
 // An exact decimal number of up to 32 digits, at most 32 of them after the
 // decimal point: the values of FMTBcd fields.
-class TndBcd {
+class TndBcd
+{
 public:
     static constexpr int kMaxDigits = 32;
 

@@ -10,7 +10,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr qint64 kMsPerDay = 86400000;
 const QDate kEpoch(1899, 12, 30);
@@ -81,7 +82,7 @@ DayParts splitDayNumber(double dayNumber)
         ms = 0;
         days += dayNumber < 0 ? -1 : 1;
     }
-    return {days, ms};
+    return { days, ms };
 }
 
 double joinDayNumber(qint64 days, qint64 ms)
@@ -483,7 +484,8 @@ std::optional<double> ndVariantToDouble(const QVariant& value)
     return d;
 }
 
-namespace {
+namespace
+{
 bool isIntegral(const QVariant& value)
 {
     switch (value.metaType().id()) {

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
-TndDataRecord::TndDataRecord(TndDataSet* dataSet) : m_dataSet(dataSet), m_values(this) {}
+TndDataRecord::TndDataRecord(TndDataSet* dataSet)
+    : m_dataSet(dataSet)
+    , m_values(this)
+{
+}
 
 TndDataRecord::~TndDataRecord() = default;
 
@@ -59,7 +63,7 @@ std::vector<TndValue*> TndDataRecord::AssignedValues() const
             assigned.push_back(value);
     }
     std::sort(assigned.begin(), assigned.end(),
-              [](const TndValue* a, const TndValue* b) { return a->m_assignOrder < b->m_assignOrder; });
+        [](const TndValue* a, const TndValue* b) { return a->m_assignOrder < b->m_assignOrder; });
     return assigned;
 }
 
@@ -74,7 +78,8 @@ void TndDataRecord::ValueChanged(TndValue* value)
     TndDataSet* dataSet = m_dataSet;
     if (dataSet->IsLoading())
         return;
-    dataSet->IndexList().MarkChanged(this, value->Field());
+    if (dataSet->IndexList().Count() > 0)
+        dataSet->IndexList().MarkChanged(this, value->Field());
     m_indexAll = false;
     if (!InUpdate())
         dataSet->ReindexRecord(this);
@@ -95,7 +100,7 @@ void TndDataRecord::LoadFieldValue(int fieldIndex, const QVariant& column)
     struct ClearForce {
         TndValue* value;
         ~ClearForce() { value->SetForceChange(false); }
-    } clearForce{value};
+    } clearForce { value };
     const bool columnNull = ndIsNull(column);
     if (value->IsNull() && !columnNull)
         value->SetForceChange(true);
@@ -111,7 +116,7 @@ TndValue* TndDataRecord::LoadValue(TndField* field, const QVariant& newValue, bo
     struct ClearForce {
         TndValue* value;
         ~ClearForce() { value->SetForceChange(false); }
-    } clearForce{value};
+    } clearForce { value };
     if (value->IsNull() && !isNull)
         value->SetForceChange(true);
     value->SetNullFlag(isNull);
@@ -199,7 +204,7 @@ void TndDataRecord::restoreFromBackup()
     if (!m_backup) {
         // Opened while being added: every value was null then.
         for (int i = 0; i < m_values.Count(); ++i)
-            m_values.Items(i)->m_data = TndValueData();
+            m_values.Items(i)->SetNullFlag(true);
         return;
     }
     for (int i = 0; i < m_backup->m_values.Count(); ++i) {

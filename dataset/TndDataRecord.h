@@ -14,7 +14,8 @@ class TndField;
 // modified, cancelled) and its edit bracket (BeginUpdate/EndUpdate/Cancel
 // with a backup copy). Record classes of the data modules derive from it and
 // override AfterInitValues to keep direct references to their values.
-class TndDataRecord {
+class TndDataRecord
+{
 public:
     explicit TndDataRecord(TndDataSet* dataSet);
     virtual ~TndDataRecord();
@@ -84,9 +85,14 @@ public:
 
     // Holds the record's event lock for its lifetime: the record's events do
     // not fire while one of its own handlers runs.
-    class EventLock {
+    class EventLock
+    {
     public:
-        explicit EventLock(TndDataRecord* record) : m_record(record) { m_record->m_eventLock = true; }
+        explicit EventLock(TndDataRecord* record)
+            : m_record(record)
+        {
+            m_record->m_eventLock = true;
+        }
         ~EventLock() { m_record->m_eventLock = false; }
         EventLock(const EventLock&) = delete;
         EventLock& operator=(const EventLock&) = delete;
@@ -97,7 +103,7 @@ public:
 
 protected:
     // Called once the values exist; record classes take their references here.
-    virtual void AfterInitValues() {}
+    virtual void AfterInitValues() { }
 
 private:
     friend class TndDataSet;
@@ -113,7 +119,7 @@ private:
     int m_updateLevel = 0;
     int m_pendingNewLevel = 0;
     int m_assignCount = 0;
-    quint64 m_dirtyIndexes = 0;  // one bit per index slot: waiting to be re-placed
+    quint64 m_dirtyIndexes = 0; // one bit per index slot: waiting to be re-placed
     quint64 m_placedIndexes = 0; // one bit per index slot: in that index
     bool m_eventLock = false;
     bool m_cancelled = false;

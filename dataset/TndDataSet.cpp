@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
+namespace
+{
 
 int valueCount(const QVariant& values)
 {
@@ -30,7 +31,10 @@ QStringList splitFieldNames(const QString& fieldNames)
 } // namespace
 
 TndDataSet::TndDataSet(const QString& name)
-    : m_name(name), m_indexes(this), m_fields(this), m_recordClass(ndRecordClass<TndDataRecord>())
+    : m_name(name)
+    , m_indexes(this)
+    , m_fields(this)
+    , m_recordClass(ndRecordClass<TndDataRecord>())
 {
 }
 
@@ -47,7 +51,8 @@ TndDataSet::~TndDataSet()
     ClearData(false);
     m_routedView = nullptr;
     m_routedRecord = nullptr;
-    m_fields.Clear();
+    m_pendingLookups.clear();
+    m_fields.Destroy();
     m_indexes.DestroyAll();
 }
 
@@ -85,7 +90,11 @@ void TndDataSet::InternalOpen()
     m_fieldsMadeAtLoad = m_fields.Count() == 0;
     struct LoadingScope {
         bool& flag;
-        explicit LoadingScope(bool& f) : flag(f) { flag = true; }
+        explicit LoadingScope(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
         ~LoadingScope() { flag = false; }
     } loading(m_loading);
     try {
@@ -329,7 +338,7 @@ bool TndDataSet::InternalDeleteRecord(TndDataRecord* record, bool free)
             else
                 dataSet->m_deleted.push_back(std::move(owned));
         }
-    } keep{this, owned};
+    } keep { this, owned };
     dispatchAfterRecord(record, false);
     Q_UNUSED(free);
     return true;
@@ -422,7 +431,7 @@ void TndDataSet::dispatchAfterRecord(TndDataRecord* record, bool adding)
         handler(record);
 }
 
-void TndDataSet::DispatchAfterRecordChanged(TndDataRecord* record)
+void TndDataSet::dispatchAfterRecordChanged(TndDataRecord* record)
 {
     if (m_loading || record->m_eventLock)
         return;
@@ -438,13 +447,6 @@ void TndDataSet::DispatchAfterRecordChanged(TndDataRecord* record)
 
 // ---------------------------------------------------------------- maintenance
 
-void TndDataSet::ReindexRecord(TndDataRecord* record)
-{
-    if (InUpdate() || record->m_dirtyIndexes == 0)
-        return;
-    m_indexes.AddRecord(record);
-}
-
 void TndDataSet::UnindexRecord(TndDataRecord* record)
 {
     if (InUpdate())
@@ -452,7 +454,7 @@ void TndDataSet::UnindexRecord(TndDataRecord* record)
     m_indexes.RemoveRecord(record);
 }
 
-void TndDataSet::RecordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind)
+void TndDataSet::recordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind)
 {
     if (kind == TndNotifyKind::RecordAdded || kind == TndNotifyKind::RecordChanged) {
         if (!m_loading && !record->m_inChangedList) {
@@ -467,7 +469,7 @@ void TndDataSet::RecordChanged(TndDataRecord* record, TndValue* value, TndNotify
         NotifyViews(record, value, kind);
 }
 
-void TndDataSet::RefreshLookups(TndField* field, TndDataRecord* record)
+void TndDataSet::refreshLookups(TndField* field, TndDataRecord* record)
 {
     if (field && !field->LookupUsers().empty()
         && std::find(m_pendingLookups.begin(), m_pendingLookups.end(), field) == m_pendingLookups.end())
@@ -510,7 +512,11 @@ void TndDataSet::EndUpdate()
     {
         struct Refreshing {
             bool& flag;
-            explicit Refreshing(bool& f) : flag(f) { flag = true; }
+            explicit Refreshing(bool& f)
+                : flag(f)
+            {
+                flag = true;
+            }
             ~Refreshing() { flag = false; }
         } refreshing(m_refreshing);
         NotifyViews(nullptr, nullptr, TndNotifyKind::DataChanged);
@@ -692,6 +698,11 @@ void TndDataSet::InternalSave()
 
 void TndDataSet::ClearDeleted()
 {
+    // A record deleted during bulk work may still sit in an index.
+    for (const auto& record : m_deleted) {
+        if (record->m_placedIndexes != 0)
+            m_indexes.RemoveRecord(record.get());
+    }
     m_deleted.clear();
 }
 

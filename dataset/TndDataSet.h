@@ -5,6 +5,7 @@
 #include "dataset/TndIndex.h"
 #include "dataset/TndTypes.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -17,7 +18,8 @@ class IndProvider;
 // views that show it. It loads every record at once through its provider,
 // keeps its own account of new, changed and deleted records, and writes them
 // back on Save. Its events carry the business rules of the data modules.
-class TndDataSet {
+class TndDataSet
+{
 public:
     explicit TndDataSet(const QString& name = QString());
     virtual ~TndDataSet();
@@ -106,9 +108,14 @@ public:
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
     bool InUpdate() const { return m_updateCount > 0; }
-    class UpdateGuard {
+    class UpdateGuard
+    {
     public:
-        explicit UpdateGuard(TndDataSet& dataSet) : m_dataSet(dataSet) { m_dataSet.BeginUpdate(); }
+        explicit UpdateGuard(TndDataSet& dataSet)
+            : m_dataSet(dataSet)
+        {
+            m_dataSet.BeginUpdate();
+        }
         ~UpdateGuard() { m_dataSet.EndUpdate(); }
         UpdateGuard(const UpdateGuard&) = delete;
         UpdateGuard& operator=(const UpdateGuard&) = delete;
@@ -161,14 +168,27 @@ public:
     bool RefreshInProgress() const { return m_refreshing; }
 
     // ---- offered to records, values, views and providers
-    void ReindexRecord(TndDataRecord* record);
+    void ReindexRecord(TndDataRecord* record)
+    {
+        if (!InUpdate() && record->m_dirtyIndexes != 0)
+            m_indexes.AddRecord(record);
+    }
     void UnindexRecord(TndDataRecord* record);
     // Kinds RecordAdded and RecordChanged put the record on the changed list,
     // RecordDeleted takes it off; the views are told unless in update.
-    void RecordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind);
+    void RecordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind)
+    {
+        if (kind != TndNotifyKind::RecordDeleted && (m_loading || record->m_inChangedList) && InUpdate())
+            return; // nothing to record, nobody to tell
+        recordChanged(record, value, kind);
+    }
     // Repaints the lookup columns that show the field (deferred while the
     // record or the data set is in update); nullptr flushes what waits.
-    void RefreshLookups(TndField* field, TndDataRecord* record);
+    void RefreshLookups(TndField* field, TndDataRecord* record)
+    {
+        if ((field && !field->LookupUsers().empty()) || !m_pendingLookups.empty())
+            refreshLookups(field, record);
+    }
     // Drops a record being added, or puts back the backup of another.
     void CancelRecord(TndDataRecord* record);
     // Adds a created record: the add events, then the indexes and the views.
@@ -179,7 +199,11 @@ public:
     bool InternalDeleteRecord(TndDataRecord* record, bool free);
     // Marks a created record as new and proposes the pending values to it.
     void InitNewRecord(TndDataRecord* record);
-    void DispatchAfterRecordChanged(TndDataRecord* record);
+    void DispatchAfterRecordChanged(TndDataRecord* record)
+    {
+        if (!m_loading && !record->m_eventLock && (m_routedView || AfterRecordChanged))
+            dispatchAfterRecordChanged(record);
+    }
 
     const std::vector<std::unique_ptr<TndDataRecord>>& DeletedRecords() const { return m_deleted; }
     const std::vector<TndDataRecord*>& ChangedRecords() const { return m_changed; }
@@ -212,6 +236,18 @@ protected:
     virtual void InternalSave();
 
 private:
+    friend class TndValue;
+
+    // What values keep apart from themselves, because few have it: their
+    // stored and proposed values, and the old values of the changes under way.
+    struct ValueExtra {
+        TndValueData stored;
+        QVariant newValue;
+    };
+
+    void recordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind);
+    void refreshLookups(TndField* field, TndDataRecord* record);
+    void dispatchAfterRecordChanged(TndDataRecord* record);
     bool dispatchBeforeRecord(TndDataRecord* record, bool adding);
     void dispatchAfterRecord(TndDataRecord* record, bool adding);
     void applyProposedValues(TndDataRecord* record);
@@ -245,4 +281,6 @@ private:
     // Deleted new records and cancelled adds, kept until the data set clears
     // so that no pointer a handler still holds dangles.
     std::vector<std::unique_ptr<TndDataRecord>> m_detached;
+    QHash<const TndValue*, ValueExtra> m_valueExtras;
+    std::vector<std::pair<const TndValue*, const TndValueData*>> m_oldValues;
 };

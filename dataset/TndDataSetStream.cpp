@@ -3,8 +3,8 @@
 
 #include "dataset/TndStream.h"
 #include "dataset/TndTextOrder.h"
+#include "platform/ProgramFolder.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,8 @@
 #include <QXmlStreamWriter>
 #include <QtDebug>
 
-namespace {
+namespace
+{
 
 QString& dumpFolderSetting()
 {
@@ -27,16 +28,6 @@ QString withSlash(QString path)
     return path;
 }
 
-// The program's folder: QUMETRA_HOME when set, else the executable's.
-QString programFolder()
-{
-    const QString home = qEnvironmentVariable("QUMETRA_HOME");
-    if (!home.isEmpty())
-        return withSlash(QDir::cleanPath(QDir(home).absolutePath()));
-    if (QCoreApplication::instance())
-        return withSlash(QCoreApplication::applicationDirPath());
-    return withSlash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
-}
 
 } // namespace
 
@@ -129,7 +120,8 @@ void TndDataSet::writeFailureDump() const
     const QString folder = FailureDumpFolder();
     QDir().mkdir(folder);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss.zzz"));
-    const QString path = folder + QStringLiteral("ndLog[") + m_name + QStringLiteral("](") + stamp + QStringLiteral(").log");
+    const QString path
+        = folder + QStringLiteral("ndLog[") + m_name + QStringLiteral("](") + stamp + QStringLiteral(").log");
 
     QString xml;
     QXmlStreamWriter writer(&xml);
@@ -149,9 +141,9 @@ void TndDataSet::writeFailureDump() const
     writer.writeEndElement();
 
     QFile file(path);
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!opened
-        || file.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n")) < 0
+    const bool opened
+        = file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || file.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n")) < 0
         || file.write(ndTextToCodePage(xml)) < 0 || !file.flush()) {
         qWarning("Cannot write the failure dump %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
     }

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 TndCharSet charsOf(const char* chars)
 {
@@ -24,7 +25,8 @@ bool isSupportedType(int code)
 
 } // namespace
 
-TndField::TndField(TndFieldList* fieldList) : m_fieldList(fieldList)
+TndField::TndField(TndFieldList* fieldList)
+    : m_fieldList(fieldList)
 {
     m_defaultChars.set();
 }
@@ -163,9 +165,8 @@ void TndField::ReadData(TndStreamReader& reader)
     while (!reader.endOfList()) {
         const QString name = reader.readName();
         const QVariant value = reader.readValue();
-        const auto is = [&](const char* property) {
-            return name.compare(QLatin1String(property), Qt::CaseInsensitive) == 0;
-        };
+        const auto is
+            = [&](const char* property) { return name.compare(QLatin1String(property), Qt::CaseInsensitive) == 0; };
         if (is("NeedProcessName"))
             m_needProcessName = value.toBool();
         else if (is("IsKey"))
@@ -186,15 +187,24 @@ void TndField::ReadData(TndStreamReader& reader)
     reader.readListEnd();
 }
 
-TndFieldList::TndFieldList(TndDataSet* dataSet) : m_dataSet(dataSet) {}
+TndFieldList::TndFieldList(TndDataSet* dataSet)
+    : m_dataSet(dataSet)
+{
+}
 
 TndFieldList::~TndFieldList()
+{
+    Destroy();
+}
+
+void TndFieldList::Destroy()
 {
     for (const auto& field : m_fields) {
         const std::vector<IndLookupUser*> users = field->LookupUsers();
         for (IndLookupUser* user : users)
             user->LookupDataSetDestroyed();
     }
+    m_dataSet = nullptr; // the data set is going too
     Clear();
 }
 

@@ -14,7 +14,8 @@ class TndStreamWriter;
 
 // A lookup column of a view that shows a field of this data set's records.
 // The field tells it when its values changed and when it goes away.
-class IndLookupUser {
+class IndLookupUser
+{
 public:
     // A value of the field changed: the column must be repainted.
     virtual void LookupResultChanged() = 0;
@@ -24,15 +25,15 @@ public:
     // forgets its lookup data set.
     virtual void LookupDataSetDestroyed() = 0;
 
-protected:
-    ~IndLookupUser() = default;
+    virtual ~IndLookupUser() = default;
 };
 
 // The characters that may be typed into a cell, as 8-bit codes.
 using TndCharSet = std::bitset<256>;
 
 // One field definition of a data set.
-class TndField {
+class TndField
+{
 public:
     explicit TndField(TndFieldList* fieldList);
     ~TndField();
@@ -116,7 +117,8 @@ private:
 };
 
 // The ordered field definitions of a data set, owned.
-class TndFieldList {
+class TndFieldList
+{
 public:
     explicit TndFieldList(TndDataSet* dataSet);
     ~TndFieldList();
@@ -134,6 +136,9 @@ public:
     int Count() const { return static_cast<int>(m_fields.size()); }
     TndField* Items(int index) const;
     void Clear();
+    // The data set is being destroyed: lookup columns forget it, then every
+    // definition is freed.
+    void Destroy();
 
     // Changes whenever a field is added, removed or renamed.
     quint32 Version() const { return m_version; }

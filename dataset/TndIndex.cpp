@@ -13,7 +13,8 @@
 #include <cmath>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 using KeyPart = TndIndex::KeyPart;
 using Kind = KeyPart::Kind;
@@ -22,7 +23,11 @@ KeyPart textPart(QString text)
 {
     KeyPart part;
     if (!text.isEmpty()) {
+        const TndTextPrefix prefix = ndTextPrefix(text);
         part.kind = Kind::Text;
+        part.prefix = prefix.bytes;
+        part.prefixLength = prefix.length;
+        part.prefixWhole = prefix.whole;
         part.text = std::move(text);
     }
     return part;
@@ -134,7 +139,10 @@ QStringList splitNames(const QString& names, bool atBlanks)
 
 // ---------------------------------------------------------------- definition
 
-TndIndex::TndIndex(TndIndexList* indexList) : m_indexList(indexList) {}
+TndIndex::TndIndex(TndIndexList* indexList)
+    : m_indexList(indexList)
+{
+}
 
 TndIndex::~TndIndex()
 {
@@ -219,9 +227,8 @@ TndField* TndIndex::KeyFields(int keyNo) const
 bool TndIndex::IsKeyField(const QString& fieldName) const
 {
     ensureResolved();
-    return std::any_of(m_keyFields.begin(), m_keyFields.end(), [&](const TndField* field) {
-        return field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0;
-    });
+    return std::any_of(m_keyFields.begin(), m_keyFields.end(),
+        [&](const TndField* field) { return field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0; });
 }
 
 bool TndIndex::MatchesFields(const QString& fieldNames) const
@@ -256,26 +263,25 @@ KeyPart TndIndex::keyOfValue(const TndDataRecord* record, int keyNo) const
         value = record->ValueList().Find(field);
     if (!value || value->IsNull())
         return KeyPart();
-    const TndValueData& data = value->Data();
     switch (field->DataType()) {
     case TndFieldType::String:
     case TndFieldType::Memo:
     case TndFieldType::WideString:
-        return textPart(data.text);
+        return textPart(value->RawText());
     case TndFieldType::Smallint:
     case TndFieldType::Integer:
     case TndFieldType::Word:
     case TndFieldType::Boolean:
     case TndFieldType::Currency: // scaled by 10000, as the search values are
     case TndFieldType::BCD:
-        return integerPart(data.integer);
+        return integerPart(value->RawInteger());
     case TndFieldType::Float:
     case TndFieldType::DateTime:
-        return realPart(data.real);
+        return realPart(value->RawReal());
     case TndFieldType::FMTBcd: {
         KeyPart part;
         part.kind = Kind::Decimal;
-        part.text = data.text;
+        part.text = value->RawText();
         return part;
     }
     default:
@@ -364,9 +370,14 @@ int TndIndex::compareParts(const KeyPart& a, const KeyPart& b) const
         return a.kind == Kind::Empty ? 1 : -1;
     }
     int result;
-    if (a.kind == Kind::Text && b.kind == Kind::Text)
-        result = ndCompareText(a.text, b.text);
-    else if (a.kind == Kind::Integer && b.kind == Kind::Integer)
+    if (a.kind == Kind::Text && b.kind == Kind::Text) {
+        if (a.prefix != b.prefix)
+            result = a.prefix < b.prefix ? -1 : 1;
+        else if (a.prefixWhole && b.prefixWhole)
+            result = a.prefixLength < b.prefixLength ? -1 : (a.prefixLength > b.prefixLength ? 1 : 0);
+        else
+            result = ndCompareText(a.text, b.text);
+    } else if (a.kind == Kind::Integer && b.kind == Kind::Integer)
         result = a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
     else if (a.kind == Kind::Text || b.kind == Kind::Text)
         result = a.kind == Kind::Text ? 1 : -1; // numbers before texts
@@ -377,11 +388,25 @@ int TndIndex::compareParts(const KeyPart& a, const KeyPart& b) const
     return m_descend ? -result : result;
 }
 
+// compareParts with the common cases (two integers, two texts whose first
+// bytes differ) decided here.
+inline int TndIndex::compareFast(const KeyPart& a, const KeyPart& b) const
+{
+    if (a.kind == b.kind) {
+        const int direction = m_descend ? -1 : 1;
+        if (a.kind == Kind::Text && a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -direction : direction;
+        if (a.kind == Kind::Integer)
+            return a.integer < b.integer ? -direction : (a.integer > b.integer ? direction : 0);
+    }
+    return compareParts(a, b);
+}
+
 int TndIndex::compareEntry(int position, const KeyPart* keys, int count) const
 {
     const KeyPart* entry = &m_keys[static_cast<size_t>(position) * m_keyWidth];
     for (int k = 0; k < count; ++k) {
-        if (const int c = compareParts(entry[k], keys[k]))
+        if (const int c = compareFast(entry[k], keys[k]))
             return c;
     }
     return 0;
@@ -393,7 +418,7 @@ int TndIndex::lowerBound(int from, int to, int keyNo, const KeyPart& key) const
 {
     while (from < to) {
         const int middle = from + (to - from) / 2;
-        if (compareParts(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) < 0)
+        if (compareFast(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) < 0)
             from = middle + 1;
         else
             to = middle;
@@ -405,7 +430,7 @@ int TndIndex::upperBound(int from, int to, int keyNo, const KeyPart& key) const
 {
     while (from < to) {
         const int middle = from + (to - from) / 2;
-        if (compareParts(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) <= 0)
+        if (compareFast(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) <= 0)
             from = middle + 1;
         else
             to = middle;
@@ -496,37 +521,38 @@ void TndIndex::Sort()
     const int count = dataSet->RecordCount();
     const int width = static_cast<int>(m_keyFields.size());
     m_keyWidth = width;
-    std::vector<KeyPart> keys(static_cast<size_t>(count) * width);
+    std::vector<KeyPart> keys;
+    keys.reserve(static_cast<size_t>(count) * width);
     for (int i = 0; i < count; ++i) {
         const TndDataRecord* record = dataSet->Records(i);
         for (int k = 0; k < width; ++k)
-            keys[static_cast<size_t>(i) * width + k] = keyOfValue(record, k);
+            keys.push_back(keyOfValue(record, k));
     }
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     if (width > 0) {
-        // Stable over the record order, so equal keys keep the record order.
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        // Equal keys keep the record order.
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
             const KeyPart* ka = &keys[static_cast<size_t>(a) * width];
             const KeyPart* kb = &keys[static_cast<size_t>(b) * width];
             for (int k = 0; k < width; ++k) {
-                if (const int c = compareParts(ka[k], kb[k]))
+                if (const int c = compareFast(ka[k], kb[k]))
                     return c < 0;
             }
-            return false;
+            return a < b;
         });
     }
     m_records.resize(count);
-    m_keys.resize(static_cast<size_t>(count) * width);
+    m_keys.clear();
+    m_keys.reserve(static_cast<size_t>(count) * width);
     for (int i = 0; i < count; ++i) {
         TndDataRecord* record = dataSet->Records(order[i]);
         m_records[i] = record;
         record->m_placedIndexes |= bit;
+        record->m_dirtyIndexes &= ~bit;
         for (int k = 0; k < width; ++k)
-            m_keys[static_cast<size_t>(i) * width + k] = std::move(keys[static_cast<size_t>(order[i]) * width + k]);
+            m_keys.push_back(std::move(keys[static_cast<size_t>(order[i]) * width + k]));
     }
-    for (int i = 0; i < count; ++i)
-        dataSet->Records(i)->m_dirtyIndexes &= ~bit;
 }
 
 int TndIndex::IndexOfRecord(const TndDataRecord* record) const
@@ -560,7 +586,7 @@ void TndIndex::insertAt(int position, TndDataRecord* record, std::vector<KeyPart
 {
     m_records.insert(m_records.begin() + position, record);
     m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(position) * m_keyWidth,
-                  std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+        std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
     record->m_placedIndexes |= quint64(1) << m_slot;
 }
 
@@ -761,7 +787,7 @@ TndIndex* TndIndexList::Add()
 void TndIndexList::Delete(TndIndex* index)
 {
     const auto it = std::find_if(m_indexes.begin(), m_indexes.end(),
-                                 [index](const std::unique_ptr<TndIndex>& item) { return item.get() == index; });
+        [index](const std::unique_ptr<TndIndex>& item) { return item.get() == index; });
     if (it == m_indexes.end())
         return;
     const quint64 bit = quint64(1) << index->m_slot;

@@ -15,11 +15,11 @@ class TndStreamWriter;
 
 // Where FindNearest placed the key values.
 enum class TndNearestState {
-    Below = 0,   // before every key
-    Found = 1,   // equal keys exist (or the walk stopped below the first level)
+    Below = 0, // before every key
+    Found = 1, // equal keys exist (or the walk stopped below the first level)
     Between = 2, // between two keys
-    Above = 3,   // after every key
-    Empty = 4,   // the index holds no record
+    Above = 3, // after every key
+    Empty = 4, // the index holds no record
 };
 
 // The records of a data set sorted by one or more key fields. Equal keys keep
@@ -28,7 +28,8 @@ enum class TndNearestState {
 // Descend says. Texts compare by their code-page bytes, letter case counting.
 // Each placed record keeps the key values it was placed with, so searches
 // stay consistent while a changed record waits on the dirty list.
-class TndIndex {
+class TndIndex
+{
 public:
     explicit TndIndex(TndIndexList* indexList);
     ~TndIndex();
@@ -102,13 +103,17 @@ public:
     void WriteData(TndStreamWriter& writer) const;
     void ReadData(TndStreamReader& reader);
 
-    // A comparable key value.
+    // A comparable key value. A text keeps its first code-page bytes in
+    // prefix, so that most comparisons need not look at the text itself.
     struct KeyPart {
         enum class Kind : quint8 { Empty, Integer, Real, Text, Decimal };
         Kind kind = Kind::Empty;
+        quint8 prefixLength = 0;
+        bool prefixWhole = true;
         union {
             qint64 integer = 0;
             double real;
+            quint64 prefix;
         };
         QString text; // Text, or the exact decimal text of Decimal
     };
@@ -122,6 +127,7 @@ private:
     KeyPart keyOfVariant(const QVariant& value, int keyNo) const;
     std::vector<KeyPart> searchKeys(const QVariant& keyValues) const;
     int compareParts(const KeyPart& a, const KeyPart& b) const;
+    int compareFast(const KeyPart& a, const KeyPart& b) const;
     int compareEntry(int position, const KeyPart* keys, int count) const;
     int lowerBound(int from, int to, int keyNo, const KeyPart& key) const;
     int upperBound(int from, int to, int keyNo, const KeyPart& key) const;
@@ -142,13 +148,17 @@ private:
     mutable bool m_resolved = false;
     std::vector<TndDataRecord*> m_records;
     std::vector<KeyPart> m_keys; // KeyCount parts per position
-    int m_keyWidth = 0;          // parts per position in m_keys
+    int m_keyWidth = 0; // parts per position in m_keys
 };
 
 // The indexes of a data set, owned.
-class TndIndexList {
+class TndIndexList
+{
 public:
-    explicit TndIndexList(TndDataSet* dataSet) : m_dataSet(dataSet) {}
+    explicit TndIndexList(TndDataSet* dataSet)
+        : m_dataSet(dataSet)
+    {
+    }
     ~TndIndexList();
     TndIndexList(const TndIndexList&) = delete;
     TndIndexList& operator=(const TndIndexList&) = delete;
@@ -158,10 +168,7 @@ public:
     // Destroys an index of this list.
     void Delete(TndIndex* index);
     int Count() const { return static_cast<int>(m_indexes.size()); }
-    TndIndex* Items(int index) const
-    {
-        return index >= 0 && index < Count() ? m_indexes[index].get() : nullptr;
-    }
+    TndIndex* Items(int index) const { return index >= 0 && index < Count() ? m_indexes[index].get() : nullptr; }
     TndIndex* FindIndex(const QString& name) const;
     TndIndex* FindByFields(const QString& fieldNames) const;
     void AddRecord(TndDataRecord* record);

@@ -4,7 +4,8 @@
 
 #include <QStringDecoder>
 
-namespace {
+namespace
+{
 enum Tag : quint8 { Int8 = 2, Int16 = 3, Int32 = 4, String = 6, False = 8, True = 9, Binary = 10, LongString = 12 };
 
 void appendLittleEndian(QByteArray& data, qint64 value, int bytes)

@@ -14,7 +14,8 @@
 #include <QString>
 #include <QVariant>
 
-class TndStreamWriter {
+class TndStreamWriter
+{
 public:
     void writeListBegin() { m_data.append(char(1)); }
     void writeListEnd() { m_data.append(char(0)); }
@@ -32,9 +33,13 @@ private:
 
 // Reads what TndStreamWriter wrote; a malformed or truncated stream raises
 // EndDataSet "Invalid stream format".
-class TndStreamReader {
+class TndStreamReader
+{
 public:
-    explicit TndStreamReader(const QByteArray& data) : m_data(data) {}
+    explicit TndStreamReader(const QByteArray& data)
+        : m_data(data)
+    {
+    }
 
     void readListBegin();
     void readListEnd();

@@ -3,14 +3,17 @@
 #include <QStringEncoder>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The GB18030 bytes of one BMP character, big-endian in 32 bits and padded
 // with zero bytes. The encodings are prefix-free, so comparing these weights
 // character by character orders texts as comparing their bytes does.
-class CodePageWeights {
+class CodePageWeights
+{
 public:
-    CodePageWeights() : m_weights(0x10000, 0)
+    CodePageWeights()
+        : m_weights(0x10000, 0)
     {
         QString all;
         all.reserve(0x10000);
@@ -112,4 +115,34 @@ QByteArray ndTextToCodePage(QStringView text)
 {
     QStringEncoder encoder("GB18030");
     return encoder.encode(text);
+}
+
+TndTextPrefix ndTextPrefix(QStringView text)
+{
+    TndTextPrefix prefix;
+    int filled = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        quint32 weight;
+        int count;
+        if (c < 0x80) {
+            weight = quint32(c) << 24;
+            count = 1;
+        } else {
+            weight = weightAt(text, i);
+            count = (weight & 0xFFFF) ? 4 : 2;
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+        }
+        for (int b = 0; b < count; ++b) {
+            if (filled == 8) {
+                prefix.whole = false;
+                return prefix;
+            }
+            prefix.bytes |= quint64((weight >> (24 - 8 * b)) & 0xFF) << (56 - 8 * filled);
+            ++filled;
+        }
+    }
+    prefix.length = static_cast<quint8>(filled);
+    return prefix;
 }

@@ -55,7 +55,7 @@ struct TndCurrency {
     qint64 scaled = 0;
 
     static constexpr qint64 kScale = 10000;
-    static constexpr TndCurrency fromScaled(qint64 scaled) { return TndCurrency{scaled}; }
+    static constexpr TndCurrency fromScaled(qint64 scaled) { return TndCurrency { scaled }; }
     double toDouble() const { return static_cast<double>(scaled) / kScale; }
     friend constexpr bool operator==(TndCurrency a, TndCurrency b) { return a.scaled == b.scaled; }
     friend constexpr auto operator<=>(TndCurrency a, TndCurrency b) { return a.scaled <=> b.scaled; }
@@ -63,11 +63,11 @@ struct TndCurrency {
 
 // What a data set tells its views.
 enum class TndNotifyKind {
-    RecordAdded = 0,   // sender: the added record
+    RecordAdded = 0, // sender: the added record
     RecordChanged = 1, // sender: the changed record (and the changed value when one value changed)
     RecordDeleted = 2, // sender: the deleted record, no longer in the list
     ActiveChanged = 3, // the data set opened or closed
-    DataChanged = 4,   // everything may have changed
+    DataChanged = 4, // everything may have changed
 };
 
 // Event signatures. A Before... event can veto by clearing allow.
@@ -83,13 +83,11 @@ using TndOnProgressEvent = std::function<void(int progress)>;
 using TndRecordClass = std::unique_ptr<TndDataRecord> (*)(TndDataSet* dataSet);
 using TndGetRecordClass = std::function<void(TndRecordClass& recordClass)>;
 
-template <class Record>
-std::unique_ptr<TndDataRecord> ndCreateRecord(TndDataSet* dataSet)
+template <class Record> std::unique_ptr<TndDataRecord> ndCreateRecord(TndDataSet* dataSet)
 {
     return std::make_unique<Record>(dataSet);
 }
-template <class Record>
-constexpr TndRecordClass ndRecordClass()
+template <class Record> constexpr TndRecordClass ndRecordClass()
 {
     return &ndCreateRecord<Record>;
 }

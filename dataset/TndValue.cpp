@@ -6,9 +6,12 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndField.h"
 
+#include <bit>
 #include <memory>
+#include <optional>
 
-namespace {
+namespace
+{
 
 constexpr qsizetype kMemoMaxLength = 65535;
 
@@ -126,33 +129,50 @@ bool variantToBoolean(const QVariant& value)
 
 } // namespace
 
-TndValue::TndValue(TndDataRecord* record, TndField* field) : m_field(field), m_record(record) {}
-
-TndFieldType TndValue::DataType() const
+TndValue::TndValue(TndDataRecord* record, TndField* field)
+    : m_field(field)
+    , m_record(record)
+    , m_integer(0)
 {
-    return m_field->DataType();
+    setHoldsText(holdsText(field->DataType()));
 }
 
-const QString& TndValue::FieldName() const
+TndValue::~TndValue()
 {
-    return m_field->FieldName();
+    if (m_hasStored || m_hasNew)
+        m_record->DataSet()->m_valueExtras.remove(this);
+    setHoldsText(false);
 }
 
-int TndValue::DataSize() const
+// Switches the storage between a number and a text, leaving it zero.
+void TndValue::setHoldsText(bool text)
 {
-    return m_field->DataSize();
+    if (text == m_hasText)
+        return;
+    if (m_hasText)
+        m_text.~QString();
+    if (text)
+        new (&m_text) QString();
+    else
+        m_integer = 0;
+    m_hasText = text;
 }
 
-int TndValue::FieldIndex() const
+const QString& TndValue::RawText() const
 {
-    return m_field->Index();
+    static const QString empty;
+    return m_hasText ? m_text : empty;
 }
 
-TndValue::Extra& TndValue::extra()
+TndValueData TndValue::CurrentData() const
 {
-    if (!m_extra)
-        m_extra = std::make_unique<Extra>();
-    return *m_extra;
+    TndValueData data;
+    data.isNull = m_isNull;
+    if (m_hasText)
+        data.text = m_text;
+    else
+        data.integer = m_integer;
+    return data;
 }
 
 void TndValue::mismatch(const QString& valueText) const
@@ -166,27 +186,27 @@ void TndValue::mismatch(const QString& valueText) const
 
 QString TndValue::AsString() const
 {
-    if (m_data.isNull)
+    if (m_isNull)
         return QString();
     switch (DataType()) {
     case TndFieldType::String:
     case TndFieldType::Memo:
     case TndFieldType::WideString:
     case TndFieldType::FMTBcd:
-        return m_data.text;
+        return RawText();
     case TndFieldType::Smallint:
     case TndFieldType::Integer:
     case TndFieldType::Word:
-        return QString::number(m_data.integer);
+        return QString::number(m_integer);
     case TndFieldType::Boolean:
-        return ndBoolToStr(m_data.integer != 0);
+        return ndBoolToStr(m_integer != 0);
     case TndFieldType::Float:
-        return ndFloatToStr(m_data.real);
+        return ndFloatToStr(m_real);
     case TndFieldType::Currency:
     case TndFieldType::BCD:
-        return ndCurrToStr(TndCurrency::fromScaled(m_data.integer));
+        return ndCurrToStr(TndCurrency::fromScaled(m_integer));
     case TndFieldType::DateTime:
-        return ndDateTimeToStr(m_data.real);
+        return ndDateTimeToStr(m_real);
     default:
         return QString();
     }
@@ -194,22 +214,22 @@ QString TndValue::AsString() const
 
 qint32 TndValue::AsInteger() const
 {
-    if (m_data.isNull)
+    if (m_isNull)
         return 0;
     switch (DataType()) {
     case TndFieldType::Smallint:
     case TndFieldType::Integer:
     case TndFieldType::Word:
-        return static_cast<qint32>(m_data.integer);
+        return static_cast<qint32>(m_integer);
     case TndFieldType::Float:
-        if (const auto rounded = ndRoundHalfEven(m_data.real))
+        if (const auto rounded = ndRoundHalfEven(m_real))
             return static_cast<qint32>(low32(*rounded));
         break;
     case TndFieldType::Currency:
     case TndFieldType::BCD:
-        return static_cast<qint32>(low32(currencyToInteger(m_data.integer)));
+        return static_cast<qint32>(low32(currencyToInteger(m_integer)));
     case TndFieldType::FMTBcd:
-        if (const auto bcd = TndBcd::fromString(m_data.text))
+        if (const auto bcd = TndBcd::fromString(RawText()))
             if (const auto rounded = bcd->toInt64())
                 return static_cast<qint32>(low32(*rounded));
         break;
@@ -221,26 +241,26 @@ qint32 TndValue::AsInteger() const
 
 double TndValue::AsFloat() const
 {
-    if (m_data.isNull)
+    if (m_isNull)
         return 0.0;
     switch (DataType()) {
     case TndFieldType::String:
     case TndFieldType::Memo:
     case TndFieldType::WideString:
-        return m_data.text.isEmpty() ? 0.0 : ndStrToFloat(m_data.text);
+        return RawText().isEmpty() ? 0.0 : ndStrToFloat(RawText());
     case TndFieldType::Smallint:
     case TndFieldType::Integer:
     case TndFieldType::Word:
-        return static_cast<double>(m_data.integer);
+        return static_cast<double>(m_integer);
     case TndFieldType::Boolean:
-        return ndStrToFloat(ndBoolToStr(m_data.integer != 0)); // a conversion error, as the system gives
+        return ndStrToFloat(ndBoolToStr(m_integer != 0)); // a conversion error, as the system gives
     case TndFieldType::Float:
-        return m_data.real;
+        return m_real;
     case TndFieldType::Currency:
     case TndFieldType::BCD:
-        return TndCurrency::fromScaled(m_data.integer).toDouble();
+        return TndCurrency::fromScaled(m_integer).toDouble();
     case TndFieldType::FMTBcd:
-        if (const auto bcd = TndBcd::fromString(m_data.text))
+        if (const auto bcd = TndBcd::fromString(RawText()))
             return bcd->toDouble();
         break;
     default:
@@ -251,18 +271,18 @@ double TndValue::AsFloat() const
 
 TndCurrency TndValue::AsCurrency() const
 {
-    if (m_data.isNull)
+    if (m_isNull)
         return TndCurrency();
     switch (DataType()) {
     case TndFieldType::Float:
-        if (const auto currency = ndTryFloatToCurr(m_data.real))
+        if (const auto currency = ndTryFloatToCurr(m_real))
             return *currency;
         break;
     case TndFieldType::Currency:
     case TndFieldType::BCD:
-        return TndCurrency::fromScaled(m_data.integer);
+        return TndCurrency::fromScaled(m_integer);
     case TndFieldType::FMTBcd:
-        if (const auto bcd = TndBcd::fromString(m_data.text))
+        if (const auto bcd = TndBcd::fromString(RawText()))
             if (const auto currency = bcd->toCurrency())
                 return *currency;
         break;
@@ -274,34 +294,57 @@ TndCurrency TndValue::AsCurrency() const
 
 double TndValue::AsDateTime() const
 {
-    if (m_data.isNull)
+    if (m_isNull)
         return 0.0;
     if (DataType() != TndFieldType::DateTime)
         mismatch(ndDateTimeToStr(0.0));
-    return m_data.real;
+    return m_real;
 }
 
 bool TndValue::AsBoolean() const
 {
-    if (m_data.isNull)
+    if (m_isNull)
         return false;
     if (DataType() != TndFieldType::Boolean)
         mismatch(ndBoolToStr(false));
-    return m_data.integer != 0;
+    return m_integer != 0;
 }
 
 TndBcd TndValue::AsBCD() const
 {
-    if (m_data.isNull)
+    if (m_isNull)
         return TndBcd();
     if (DataType() != TndFieldType::FMTBcd)
         mismatch(QStringLiteral("0"));
-    return TndBcd::fromString(m_data.text).value_or(TndBcd());
+    return TndBcd::fromString(RawText()).value_or(TndBcd());
 }
 
 QVariant TndValue::AsVariant() const
 {
-    return VariantOf(m_data);
+    if (m_isNull)
+        return QVariant();
+    switch (DataType()) {
+    case TndFieldType::String:
+    case TndFieldType::Memo:
+    case TndFieldType::WideString:
+        return RawText();
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+        return QVariant(static_cast<int>(RawInteger()));
+    case TndFieldType::Boolean:
+        return QVariant(RawInteger() != 0);
+    case TndFieldType::Float:
+    case TndFieldType::DateTime:
+        return QVariant(RawReal());
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        return QVariant(TndCurrency::fromScaled(RawInteger()).toDouble());
+    case TndFieldType::FMTBcd:
+        return TndBcd::fromString(RawText()).value_or(TndBcd()).toVariant();
+    default:
+        return QVariant();
+    }
 }
 
 QVariant TndValue::VariantOf(const TndValueData& data) const
@@ -334,17 +377,24 @@ QVariant TndValue::VariantOf(const TndValueData& data) const
 
 QVariant TndValue::OldValue() const
 {
-    return m_extra && m_extra->hasOld ? VariantOf(m_extra->old) : QVariant();
+    const auto& changes = m_record->DataSet()->m_oldValues;
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        if (it->first == this)
+            return it->second ? VariantOf(*it->second) : QVariant();
+    }
+    return QVariant();
 }
 
 QVariant TndValue::StoredValue() const
 {
-    return m_extra && m_extra->hasStored ? VariantOf(m_extra->stored) : AsVariant();
+    if (!m_hasStored)
+        return AsVariant();
+    return VariantOf(m_record->DataSet()->m_valueExtras.value(this).stored);
 }
 
 QVariant TndValue::NewValue() const
 {
-    return m_extra && m_extra->hasNew ? m_extra->newValue : QVariant();
+    return m_hasNew ? m_record->DataSet()->m_valueExtras.value(this).newValue : QVariant();
 }
 
 // ---------------------------------------------------------------- writing
@@ -484,12 +534,37 @@ void TndValue::SetAsString(const QString& text)
 
 void TndValue::SetAsInteger(qint32 value)
 {
-    setData(dataFromInteger(value));
+    switch (DataType()) {
+    case TndFieldType::Integer:
+        assignNumber(value);
+        return;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        assignNumber(qint64(value) * TndCurrency::kScale);
+        return;
+    default:
+        setData(dataFromInteger(value));
+    }
 }
 
 void TndValue::SetAsFloat(double value)
 {
-    setData(dataFromFloat(value));
+    if (DataType() == TndFieldType::Float)
+        assignNumber(std::bit_cast<qint64>(value));
+    else
+        setData(dataFromFloat(value));
+}
+
+// A number (or the bits of a double) into a value that holds numbers.
+void TndValue::assignNumber(qint64 bits)
+{
+    dropNewValue();
+    if (!m_forceChange && !m_isNull && !m_hasText && m_integer == bits && !m_record->DataSet()->IsLoading())
+        return; // no change
+    TndValueData data;
+    data.isNull = false;
+    data.integer = bits;
+    changeAfterTest(std::move(data));
 }
 
 void TndValue::SetAsCurrency(TndCurrency value)
@@ -593,29 +668,53 @@ void TndValue::Clear()
 
 void TndValue::CopyFrom(const TndValue& other)
 {
-    m_data = other.m_data;
+    setHoldsText(other.m_hasText);
+    if (m_hasText)
+        m_text = other.m_text;
+    else
+        m_integer = other.m_integer;
+    m_isNull = other.m_isNull;
 }
 
 void TndValue::DropStoredValue()
 {
-    if (m_extra && m_extra->hasStored) {
-        m_extra->hasStored = false;
-        m_extra->stored = TndValueData();
-    }
+    if (!m_hasStored)
+        return;
+    m_hasStored = false;
+    auto& extras = m_record->DataSet()->m_valueExtras;
+    if (m_hasNew)
+        extras[this].stored = TndValueData();
+    else
+        extras.remove(this);
 }
 
 void TndValue::SetNewValue(const QVariant& value)
 {
-    Extra& e = extra();
-    e.newValue = value;
-    e.hasNew = true;
+    m_record->DataSet()->m_valueExtras[this].newValue = value;
+    m_hasNew = true;
+}
+
+void TndValue::dropNewValue()
+{
+    if (!m_hasNew)
+        return;
+    m_hasNew = false;
+    auto& extras = m_record->DataSet()->m_valueExtras;
+    if (m_hasStored)
+        extras[this].newValue = QVariant();
+    else
+        extras.remove(this);
 }
 
 void TndValue::SetNullFlag(bool isNull)
 {
-    if (isNull && !m_data.isNull)
-        m_data = TndValueData();
-    m_data.isNull = isNull;
+    if (isNull && !m_isNull) {
+        if (m_hasText)
+            m_text.clear();
+        else
+            m_integer = 0;
+    }
+    m_isNull = isNull;
 }
 
 // ---------------------------------------------------------------- the change protocol
@@ -625,43 +724,53 @@ bool TndValue::isChange(const TndValueData& newData, const TndValueData& before)
     if (m_forceChange)
         return true;
     if (newData.isNull)
-        return !m_data.isNull;
-    if (m_data.isNull || m_record->DataSet()->IsLoading())
+        return !m_isNull;
+    if (m_isNull || m_record->DataSet()->IsLoading())
         return true;
     // A null comparison copy holds zero data, as a freshly cleared value does.
-    if (ndIsTextType(DataType()) || DataType() == TndFieldType::FMTBcd)
+    if (holdsText(DataType()))
         return newData.text != before.text;
     return newData.integer != before.integer; // compares the raw bits of floats too
 }
 
+// isChange against the current data, without copying it.
+bool TndValue::isChangeFromCurrent(const TndValueData& newData) const
+{
+    if (m_forceChange)
+        return true;
+    if (newData.isNull)
+        return !m_isNull;
+    if (m_isNull || m_record->DataSet()->IsLoading())
+        return true;
+    if (m_hasText)
+        return newData.text != m_text;
+    return newData.integer != m_integer;
+}
+
 void TndValue::setData(TndValueData&& newData)
 {
-    if (m_extra && m_extra->hasNew) {
-        m_extra->hasNew = false;
-        m_extra->newValue = QVariant();
-    }
-    if (!isChange(newData, m_data))
+    if (m_hasNew)
+        dropNewValue();
+    if (!isChangeFromCurrent(newData))
         return;
     changeAfterTest(std::move(newData));
 }
 
 void TndValue::KeepStoredValue()
 {
-    TndDataSet* dataSet = m_record->DataSet();
-    if (dataSet->IsLoading() || m_record->IsNew() || (m_extra && m_extra->hasStored))
+    if (m_hasStored || m_record->IsNew())
         return;
-    Extra& e = extra();
-    e.stored = m_data;
-    e.hasStored = true;
+    TndDataSet* dataSet = m_record->DataSet();
+    if (dataSet->IsLoading())
+        return;
+    dataSet->m_valueExtras[this].stored = CurrentData();
+    m_hasStored = true;
 }
 
 void TndValue::AssignTextComparedTo(const QString& text, const TndValueData& before)
 {
     TndValueData newData = text.isEmpty() ? TndValueData() : dataFromText(text);
-    if (m_extra && m_extra->hasNew) {
-        m_extra->hasNew = false;
-        m_extra->newValue = QVariant();
-    }
+    dropNewValue();
     if (!isChange(newData, before))
         return;
     changeAfterTest(std::move(newData));
@@ -670,9 +779,17 @@ void TndValue::AssignTextComparedTo(const QString& text, const TndValueData& bef
 void TndValue::changeAfterTest(TndValueData&& newData)
 {
     TndDataSet* dataSet = m_record->DataSet();
-    KeepStoredValue();
+    if (!m_hasStored && !m_record->IsNew())
+        KeepStoredValue();
 
     const bool dispatch = !dataSet->IsLoading() && !m_record->IsEventLocked();
+    if (!dispatch || (!dataSet->RoutedView() && !dataSet->BeforeValueChange && !dataSet->AfterValueChanged)) {
+        storeData(std::move(newData)); // nobody to ask or tell
+        m_record->ValueChanged(this);
+        return;
+    }
+    // The old value lives here while the after-change handlers may read it.
+    std::optional<TndValueData> old;
     if (dispatch) {
         IndDataSetView* view = dataSet->RoutedViewFor(m_record);
         if (view || dataSet->BeforeValueChange) {
@@ -686,29 +803,25 @@ void TndValue::changeAfterTest(TndValueData&& newData)
             if (!allow)
                 return;
         }
-        // Only an after-change handler can read the old value.
-        if ((view && view->HasAfterValueChanged()) || dataSet->AfterValueChanged) {
-            Extra& e = extra();
-            e.old = m_data;
-            e.hasOld = true;
-        }
+        if ((view && view->HasAfterValueChanged()) || dataSet->AfterValueChanged)
+            old = CurrentData();
     }
 
     storeData(std::move(newData));
 
     if (dispatch) {
-        struct DropOld {
-            TndValue* value;
-            ~DropOld()
-            {
-                if (value->m_extra && value->m_extra->hasOld) {
-                    value->m_extra->hasOld = false;
-                    value->m_extra->old = TndValueData();
-                }
-            }
-        } dropOld{this};
         IndDataSetView* view = dataSet->RoutedViewFor(m_record);
         if (view || dataSet->AfterValueChanged) {
+            struct OldValueScope {
+                std::vector<std::pair<const TndValue*, const TndValueData*>>& changes;
+                OldValueScope(std::vector<std::pair<const TndValue*, const TndValueData*>>& list, const TndValue* value,
+                    const std::optional<TndValueData>& old)
+                    : changes(list)
+                {
+                    changes.emplace_back(value, old ? &*old : nullptr);
+                }
+                ~OldValueScope() { changes.pop_back(); }
+            } scope(dataSet->m_oldValues, this, old);
             TndDataRecord::EventLock lock(m_record);
             if (view)
                 view->RoutedAfterValueChanged(this);
@@ -722,10 +835,18 @@ void TndValue::changeAfterTest(TndValueData&& newData)
 
 void TndValue::storeData(TndValueData&& newData)
 {
-    if (newData.isNull)
-        m_data = TndValueData();
-    else
-        m_data = std::move(newData);
+    const bool text = holdsText(DataType());
+    if (text != m_hasText)
+        setHoldsText(text);
+    m_isNull = newData.isNull;
+    if (m_hasText) {
+        if (newData.isNull)
+            m_text.clear();
+        else
+            m_text = std::move(newData.text);
+    } else {
+        m_integer = newData.isNull ? 0 : newData.integer;
+    }
     m_storedFlag = true;
 }
 

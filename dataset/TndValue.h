@@ -1,15 +1,13 @@
 #pragma once
 
 #include "dataset/TndBcd.h"
+#include "dataset/TndField.h"
 #include "dataset/TndTypes.h"
 
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <vector>
-
-class TndField;
-class TndFieldList;
 
 // The data of one value: a number for the fixed-size types (integers and
 // Booleans, currency times 10000, floats and day numbers) or a text for the
@@ -28,19 +26,25 @@ struct TndValueData {
 // editing view's, then the data set's) may veto; the value is stored; the
 // after-change handlers run with OldValue readable; the record learns of the
 // change (indexes, changed list, views).
-class TndValue {
+//
+// A value keeps its data in place (a number, or a text for the text types and
+// FMTBcd); its stored and proposed values, rarely present, live with the data
+// set, and its old value on the stack of the change under way.
+class TndValue
+{
 public:
     TndValue(TndDataRecord* record, TndField* field);
+    ~TndValue();
     TndValue(const TndValue&) = delete;
     TndValue& operator=(const TndValue&) = delete;
 
     TndField* Field() const { return m_field; }
     TndDataRecord* DataRecord() const { return m_record; }
-    TndFieldType DataType() const;
-    const QString& FieldName() const;
-    int DataSize() const;
-    int FieldIndex() const;
-    bool IsNull() const { return m_data.isNull; }
+    TndFieldType DataType() const { return m_field->DataType(); }
+    const QString& FieldName() const { return m_field->FieldName(); }
+    int DataSize() const { return m_field->DataSize(); }
+    int FieldIndex() const { return m_field->Index(); }
+    bool IsNull() const { return m_isNull; }
 
     // Typed access. A null value reads as empty text, Null, or zero. A getter
     // or setter that does not serve the field's type raises EndDataSet "Type
@@ -80,11 +84,15 @@ public:
     // Copies data and null state directly, without the change protocol.
     void CopyFrom(const TndValue& other);
 
-    // The raw data (for indexes and providers).
-    const TndValueData& Data() const { return m_data; }
+    // The raw data (for indexes and providers): the number of the fixed-size
+    // types (Currency and BCD times 10000) and the text of the text types and
+    // FMTBcd.
+    qint64 RawInteger() const { return m_hasText ? 0 : m_integer; }
+    double RawReal() const { return m_hasText ? 0.0 : m_real; }
+    const QString& RawText() const;
     // Set by every store into this value.
     bool IsStored() const { return m_storedFlag; }
-    bool HasStoredValue() const { return m_extra && m_extra->hasStored; }
+    bool HasStoredValue() const { return m_hasStored; }
     void DropStoredValue();
     // Proposes a value for a record being added; the next assignment drops it.
     void SetNewValue(const QVariant& value);
@@ -96,7 +104,7 @@ public:
     // Cell editing by a view: the view takes the data to compare with, keeps
     // the stored value, runs its own handler, then assigns the text as
     // SetAsString would, tested against the data taken before.
-    TndValueData CurrentData() const { return m_data; }
+    TndValueData CurrentData() const;
     void KeepStoredValue();
     void AssignTextComparedTo(const QString& text, const TndValueData& before);
 
@@ -106,41 +114,46 @@ public:
 private:
     friend class TndDataRecord;
 
-    struct Extra {
-        TndValueData old;
-        TndValueData stored;
-        QVariant newValue;
-        bool hasOld = false;
-        bool hasStored = false;
-        bool hasNew = false;
-    };
-
-    Extra& extra();
+    static bool holdsText(TndFieldType type) { return ndIsTextType(type) || type == TndFieldType::FMTBcd; }
+    void assignNumber(qint64 bits);
+    void setHoldsText(bool text);
     TndValueData dataFromText(const QString& text) const;
     TndValueData dataFromInteger(qint64 value) const;
     TndValueData dataFromFloat(double value) const;
-    TndValueData dataFromVariant(const QVariant& value) const;
     TndValueData textData(QString text) const;
     [[noreturn]] void mismatch(const QString& valueText) const;
 
+    void dropNewValue();
     void setData(TndValueData&& newData);
     bool isChange(const TndValueData& newData, const TndValueData& before) const;
+    bool isChangeFromCurrent(const TndValueData& newData) const;
     void changeAfterTest(TndValueData&& newData);
     void storeData(TndValueData&& newData);
 
     TndField* m_field;
     TndDataRecord* m_record;
-    TndValueData m_data;
-    std::unique_ptr<Extra> m_extra;
-    int m_assignOrder = 0; // position in the record's assigned values, 0 when not there
+    union {
+        qint64 m_integer;
+        double m_real;
+        QString m_text; // when m_hasText
+    };
+    quint16 m_assignOrder = 0; // position in the record's assigned values, 0 when not there
+    bool m_isNull = true;
+    bool m_hasText = false;
     bool m_forceChange = false;
     bool m_storedFlag = false;
+    bool m_hasStored = false; // a stored value waits in the data set
+    bool m_hasNew = false; // a proposed value waits in the data set
 };
 
 // The values of one record, one per field definition in field order, owned.
-class TndValueList {
+class TndValueList
+{
 public:
-    explicit TndValueList(TndDataRecord* record) : m_record(record) {}
+    explicit TndValueList(TndDataRecord* record)
+        : m_record(record)
+    {
+    }
     ~TndValueList();
     TndValueList(const TndValueList&) = delete;
     TndValueList& operator=(const TndValueList&) = delete;

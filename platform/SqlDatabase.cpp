@@ -45,17 +45,19 @@ QByteArray utf8Sql(const QString& sql)
     return sql.toUtf8();
 }
 
+// A connection belongs to the thread that uses it, so SQLite need not lock
+// it around every call (a lock per column read costs a fifth of a load).
 int openFlags(SqlDatabase::Mode mode)
 {
     switch (mode) {
     case SqlDatabase::Mode::ReadWriteCreate:
-        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     case SqlDatabase::Mode::ReadWrite:
-        return SQLITE_OPEN_READWRITE;
+        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     case SqlDatabase::Mode::ReadOnly:
-        return SQLITE_OPEN_READONLY;
+        return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     }
-    return SQLITE_OPEN_READONLY;
+    return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
 }
 
 // Gives every savepoint of the process a name of its own.

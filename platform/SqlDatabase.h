@@ -76,7 +76,8 @@ public:
 
     // Opens the file and proves it is a database by reading its schema.
     // Foreign keys stay off; a busy database is waited for up to
-    // kBusyTimeoutMs before SQLITE_BUSY is raised.
+    // kBusyTimeoutMs before SQLITE_BUSY is raised. A connection and its
+    // statements are used by one thread at a time (SQLite does not lock them).
     static SqlDatabase open(const QString& path, Mode mode = Mode::ReadWriteCreate);
     static SqlDatabase openMemory();
     static constexpr int kBusyTimeoutMs = 5000;

@@ -1,17 +1,12 @@
 #include "project/AppPaths.h"
 
+#include "platform/ProgramFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-QString withSlash(QString path)
-{
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
 
 QString underExe(const QString& relative)
 {
@@ -22,12 +17,7 @@ QString underExe(const QString& relative)
 
 QString GetExePath()
 {
-    const QString home = qEnvironmentVariable("QUMETRA_HOME");
-    if (!home.isEmpty())
-        return withSlash(QDir::cleanPath(QDir(home).absolutePath()));
-    if (QCoreApplication::instance())
-        return withSlash(QCoreApplication::applicationDirPath());
-    return withSlash(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2));
+    return programFolder();
 }
 
 QString GetProjectsPath() { return underExe(QStringLiteral("我的项目/")); }

@@ -9,16 +9,17 @@
 
 // A data set "nddItems" with one field of each kind used by the program,
 // bound to a FakeProvider, and helpers to open it over some rows.
-class DataSetFixture : public testing::Test {
+class DataSetFixture : public testing::Test
+{
 protected:
     DataSetFixture()
     {
         provider.columns = {
-            {QStringLiteral("ID"), TndFieldType::Integer},
-            {QStringLiteral("Code"), TndFieldType::String, 20},
-            {QStringLiteral("Name"), TndFieldType::String, 50},
-            {QStringLiteral("Qty"), TndFieldType::Float},
-            {QStringLiteral("Price"), TndFieldType::Currency},
+            { QStringLiteral("ID"), TndFieldType::Integer },
+            { QStringLiteral("Code"), TndFieldType::String, 20 },
+            { QStringLiteral("Name"), TndFieldType::String, 50 },
+            { QStringLiteral("Qty"), TndFieldType::Float },
+            { QStringLiteral("Price"), TndFieldType::Currency },
         };
         dataSet.SetProvider(&provider);
     }
@@ -57,5 +58,5 @@ protected:
     }
 
     FakeProvider provider;
-    TndDataSet dataSet{QStringLiteral("nddItems")};
+    TndDataSet dataSet { QStringLiteral("nddItems") };
 };

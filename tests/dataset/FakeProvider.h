@@ -14,7 +14,8 @@
 // "DELETE 3", by the value of the first field) into a transaction that is
 // committed to `written` only when the whole save succeeds. failOnStatement
 // makes the n-th statement of the next save throw (1-based; 0 = never).
-class FakeProvider : public IndProvider {
+class FakeProvider : public IndProvider
+{
 public:
     struct Column {
         QString name;
@@ -24,7 +25,7 @@ public:
 
     std::vector<Column> columns;
     std::vector<QVariantList> rows;
-    QStringList written;   // committed statements, in order
+    QStringList written; // committed statements, in order
     int saveCalls = 0;
     int loadCalls = 0;
     int failOnStatement = 0;
@@ -84,8 +85,8 @@ public:
             if (record->IsNew())
                 run(QStringLiteral("INSERT %1 %2").arg(record->Values(0)->AsString(), names.join(QLatin1Char(','))));
             else
-                run(QStringLiteral("UPDATE %1 %2").arg(record->Values(0)->StoredValue().toString(),
-                                                       names.join(QLatin1Char(','))));
+                run(QStringLiteral("UPDATE %1 %2")
+                        .arg(record->Values(0)->StoredValue().toString(), names.join(QLatin1Char(','))));
         }
         if (result == TndSaveResult::Written)
             written << transaction;

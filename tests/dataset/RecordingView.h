@@ -9,7 +9,8 @@
 
 // A view that writes down what its data set tells it ("changed 3",
 // "added 4", "deleted 2", "active", "all") and can veto routed events.
-class RecordingView : public IndDataSetView {
+class RecordingView : public IndDataSetView
+{
 public:
     QStringList log;
     bool vetoRouted = false;
@@ -43,7 +44,8 @@ public:
             log << QStringLiteral("added ") + recordText(record);
             break;
         case TndNotifyKind::RecordChanged:
-            log << QStringLiteral("changed ") + recordText(record) + (value ? QLatin1Char(' ') + value->FieldName() : QString());
+            log << QStringLiteral("changed ") + recordText(record)
+                    + (value ? QLatin1Char(' ') + value->FieldName() : QString());
             break;
         case TndNotifyKind::RecordDeleted:
             log << QStringLiteral("deleted ") + recordText(record);
@@ -67,7 +69,10 @@ public:
 
     void RoutedBeforeAddRecord(TndDataRecord*, bool& allow) override { routed(QStringLiteral("BeforeAdd"), allow); }
     void RoutedAfterAddRecord(TndDataRecord*) override { log << QStringLiteral("view AfterAdd"); }
-    void RoutedBeforeDeleteRecord(TndDataRecord*, bool& allow) override { routed(QStringLiteral("BeforeDelete"), allow); }
+    void RoutedBeforeDeleteRecord(TndDataRecord*, bool& allow) override
+    {
+        routed(QStringLiteral("BeforeDelete"), allow);
+    }
     void RoutedAfterDeleteRecord(TndDataRecord*) override { log << QStringLiteral("view AfterDelete"); }
     void RoutedBeforeValueChange(TndValue* value, const QVariant&, bool& allow) override
     {

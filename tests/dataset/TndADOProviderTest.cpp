@@ -603,3 +603,19 @@ TEST_F(ADOProviderTest, ADestroyedProviderClosesItsDataSet)
     EXPECT_FALSE(dataSet.Active());
     EXPECT_EQ(dataSet.Provider(), nullptr);
 }
+
+TEST_F(ADOProviderTest, WritesDateTimesAsTextWhenAsked)
+{
+    db.exec(QStringLiteral("CREATE TABLE Log (ID INT PRIMARY KEY, Made DATETIME)"));
+    Binding b(db, QStringLiteral("Log"));
+    b.provider.SetDateTimeAsString(true);
+    b.dataSet->Open();
+    const double made = toDayNumber(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
+    b.add({{"ID", 1}, {"Made", made}});
+    b.dataSet->Save();
+    EXPECT_EQ(dump(QStringLiteral("Log")), QStringLiteral("1,'2026-12-13 09:05:07'"));
+
+    Binding again(db, QStringLiteral("Log"));
+    again.dataSet->Open();
+    EXPECT_EQ(again.value(0, "Made")->AsDateTime(), made);
+}

@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Records every value event as "Before Name old->new" / "After Name old->now".
-class ChangeProtocol : public DataSetFixture {
+class ChangeProtocol : public DataSetFixture
+{
 protected:
     void SetUp() override
     {
-        openWith({{1, QStringLiteral("A1"), QStringLiteral("Bolt"), 2.5, 10.0}});
+        openWith({ { 1, QStringLiteral("A1"), QStringLiteral("Bolt"), 2.5, 10.0 } });
         stored = dataSet.Records(0);
         dataSet.BeforeValueChange = [this](TndValue* v, const QVariant& newValue, bool& allow) {
             log << QStringLiteral("Before %1 %2->%3").arg(v->FieldName(), v->AsString(), ndVariantToText(newValue));
@@ -39,11 +41,11 @@ TEST_F(ChangeProtocol, AssigningThePresentDataFiresNothing)
         const char* field;
         std::function<void(TndValue*)> assign;
     } cases[] = {
-        {"ID", [](TndValue* v) { v->SetAsInteger(1); }},
-        {"ID", [](TndValue* v) { v->SetAsString(QStringLiteral("1")); }},
-        {"Code", [](TndValue* v) { v->SetAsString(QStringLiteral("A1")); }},
-        {"Qty", [](TndValue* v) { v->SetAsFloat(2.5); }},
-        {"Price", [](TndValue* v) { v->SetAsVariant(10); }},
+        { "ID", [](TndValue* v) { v->SetAsInteger(1); } },
+        { "ID", [](TndValue* v) { v->SetAsString(QStringLiteral("1")); } },
+        { "Code", [](TndValue* v) { v->SetAsString(QStringLiteral("A1")); } },
+        { "Qty", [](TndValue* v) { v->SetAsFloat(2.5); } },
+        { "Price", [](TndValue* v) { v->SetAsVariant(10); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -57,17 +59,17 @@ TEST_F(ChangeProtocol, AssigningThePresentDataFiresNothing)
 TEST_F(ChangeProtocol, BeforeSeesTheNewVariantAndAfterTheOldValue)
 {
     name()->SetAsString(QStringLiteral("Nut"));
-    EXPECT_EQ(log, QStringList({QStringLiteral("Before Name Bolt->Nut"), QStringLiteral("After Name Bolt->Nut")}));
+    EXPECT_EQ(log, QStringList({ QStringLiteral("Before Name Bolt->Nut"), QStringLiteral("After Name Bolt->Nut") }));
     EXPECT_TRUE(ndIsNull(name()->OldValue())) << "the old value lives only while the change is under way";
     EXPECT_TRUE(stored->Modified());
-    EXPECT_EQ(dataSet.ChangedRecords(), std::vector<TndDataRecord*>{stored});
+    EXPECT_EQ(dataSet.ChangedRecords(), std::vector<TndDataRecord*> { stored });
 }
 
 TEST_F(ChangeProtocol, AVetoKeepsTheDataAndFiresNoAfterHandler)
 {
     veto = true;
     name()->SetAsString(QStringLiteral("Nut"));
-    EXPECT_EQ(log, QStringList{QStringLiteral("Before Name Bolt->Nut")});
+    EXPECT_EQ(log, QStringList { QStringLiteral("Before Name Bolt->Nut") });
     EXPECT_EQ(name()->AsString(), QStringLiteral("Bolt"));
     EXPECT_FALSE(stored->Modified());
     EXPECT_TRUE(stored->AssignedValues().empty());
@@ -106,7 +108,7 @@ TEST_F(ChangeProtocol, AssignedValuesAreListedOnceInOrderOfFirstChange)
     std::vector<QString> names;
     for (const TndValue* v : stored->AssignedValues())
         names.push_back(v->FieldName());
-    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Qty"), QStringLiteral("Name")}));
+    EXPECT_EQ(names, (std::vector<QString> { QStringLiteral("Qty"), QStringLiteral("Name") }));
 }
 
 TEST_F(ChangeProtocol, AHandlerAssigningAnotherValueOfItsRecordFiresNoFurtherHandler)
@@ -118,14 +120,13 @@ TEST_F(ChangeProtocol, AHandlerAssigningAnotherValueOfItsRecordFiresNoFurtherHan
     };
     name()->SetAsString(QStringLiteral("Nut"));
     EXPECT_EQ(stored->ValueByName(QStringLiteral("Code"))->AsString(), QStringLiteral("B1"));
-    EXPECT_EQ(log, QStringList({QStringLiteral("Before Name"), QStringLiteral("After Name Bolt->Nut")}));
+    EXPECT_EQ(log, QStringList({ QStringLiteral("Before Name"), QStringLiteral("After Name Bolt->Nut") }));
 }
 
 TEST_F(ChangeProtocol, AHandlerThatRaisesStopsTheAssignment)
 {
-    dataSet.BeforeValueChange = [](TndValue*, const QVariant&, bool&) {
-        throw EQmError(QStringLiteral("数量不能为负"));
-    };
+    dataSet.BeforeValueChange
+        = [](TndValue*, const QVariant&, bool&) { throw EQmError(QStringLiteral("数量不能为负")); };
     EXPECT_THROW(name()->SetAsString(QStringLiteral("Nut")), EQmError);
     EXPECT_EQ(name()->AsString(), QStringLiteral("Bolt"));
     EXPECT_FALSE(stored->IsEventLocked()) << "the lock is released when a handler raises";
@@ -134,7 +135,7 @@ TEST_F(ChangeProtocol, AHandlerThatRaisesStopsTheAssignment)
 
 TEST_F(ChangeProtocol, NoEventsFireWhileTheDataSetLoads)
 {
-    provider.rows = {{2, QStringLiteral("B"), QStringLiteral("Nut"), 1.0, 1.0}};
+    provider.rows = { { 2, QStringLiteral("B"), QStringLiteral("Nut"), 1.0, 1.0 } };
     dataSet.Refresh();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_EQ(dataSet.RecordCount(), 1);

@@ -1,5 +1,5 @@
-#include "dataset/TndBcd.h"
 #include "dataset/TndConvert.h"
+#include "dataset/TndBcd.h"
 #include "dataset/TndTextOrder.h"
 #include "tests/support/QtPrinters.h"
 
@@ -11,9 +11,18 @@ TEST(TndConvert, FloatTextHasFifteenDigitsAndSwitchesToExponentAtTheLimits)
         double value;
         const char* text;
     } cases[] = {
-        {0.0, "0"},         {2.5, "2.5"},       {-0.1, "-0.1"},           {1.0 / 3, "0.333333333333333"},
-        {0.0001, "0.0001"}, {0.00001, "1E-5"},  {1.5e-7, "1.5E-7"},       {123456789012345.0, "123456789012345"},
-        {1e15, "1E15"},     {2.5e20, "2.5E20"}, {100.0, "100"},           {1234.5678, "1234.5678"},
+        { 0.0, "0" },
+        { 2.5, "2.5" },
+        { -0.1, "-0.1" },
+        { 1.0 / 3, "0.333333333333333" },
+        { 0.0001, "0.0001" },
+        { 0.00001, "1E-5" },
+        { 1.5e-7, "1.5E-7" },
+        { 123456789012345.0, "123456789012345" },
+        { 1e15, "1E15" },
+        { 2.5e20, "2.5E20" },
+        { 100.0, "100" },
+        { 1234.5678, "1234.5678" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -26,7 +35,7 @@ TEST(TndConvert, ParsesNumbersAndRefusesOtherTexts)
     EXPECT_EQ(ndTryStrToFloat(u" 12.5 "), 12.5);
     EXPECT_EQ(ndTryStrToFloat(u"-1e3"), -1000.0);
     EXPECT_EQ(ndTryStrToFloat(u".5"), 0.5);
-    for (const char16_t* bad : {u"", u"abc", u"1,5", u"1e", u"inf", u"nan", u"1.2.3", u"."}) {
+    for (const char16_t* bad : { u"", u"abc", u"1,5", u"1e", u"inf", u"nan", u"1.2.3", u"." }) {
         SCOPED_TRACE(QString::fromUtf16(bad).toStdString());
         EXPECT_FALSE(ndTryStrToFloat(bad).has_value());
     }
@@ -49,19 +58,19 @@ TEST(TndConvert, ConversionErrorsCarryTheSystemTexts)
     };
     EXPECT_EQ(message([] { ndStrToInt(QStringLiteral("x1")); }), QStringLiteral("'x1' is not a valid integer value"));
     EXPECT_EQ(message([] { ndStrToFloat(QStringLiteral("abc")); }),
-              QStringLiteral("'abc' is not a valid floating point value"));
+        QStringLiteral("'abc' is not a valid floating point value"));
     EXPECT_EQ(message([] { ndStrToCurr(QStringLiteral("1,5")); }),
-              QStringLiteral("'1,5' is not a valid floating point value"));
+        QStringLiteral("'1,5' is not a valid floating point value"));
     EXPECT_EQ(message([] { ndStrToDateTime(QStringLiteral("2026-13-01")); }),
-              QStringLiteral("'2026-13-01' is not a valid date and time"));
-    EXPECT_EQ(message([] { ndStrToBool(QStringLiteral("yes")); }),
-              QStringLiteral("'yes' is not a valid boolean value"));
+        QStringLiteral("'2026-13-01' is not a valid date and time"));
+    EXPECT_EQ(
+        message([] { ndStrToBool(QStringLiteral("yes")); }), QStringLiteral("'yes' is not a valid boolean value"));
 }
 
 TEST(TndConvert, CurrencyIsExactToFourDecimals)
 {
     EXPECT_EQ(ndStrToCurr(QStringLiteral("12.3456")).scaled, 123456);
-    EXPECT_EQ(ndStrToCurr(QStringLiteral("0.00005")).scaled, 0);   // half to even
+    EXPECT_EQ(ndStrToCurr(QStringLiteral("0.00005")).scaled, 0); // half to even
     EXPECT_EQ(ndStrToCurr(QStringLiteral("0.00015")).scaled, 2);
     EXPECT_EQ(ndStrToCurr(QStringLiteral("922337203685477.5807")).scaled, std::numeric_limits<qint64>::max());
     EXPECT_FALSE(ndTryStrToCurr(u"922337203685478").has_value());
@@ -123,9 +132,18 @@ TEST(TndTextOrder, OrdersTextsByTheirCodePageBytes)
     // Chinese characters follow their GBK order (pinyin for level-1 hanzi),
     // not their Unicode order; ASCII comes first and letter case counts.
     const QStringList texts = {
-        QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("啊"), QStringLiteral("张"),
-        QStringLiteral("赵"), QStringLiteral("阿"), QStringLiteral("1-2"), QStringLiteral("1-10"),
-        QStringLiteral("😀"), QStringLiteral("é"), QStringLiteral(""), QStringLiteral("AB"),
+        QStringLiteral("A"),
+        QStringLiteral("a"),
+        QStringLiteral("啊"),
+        QStringLiteral("张"),
+        QStringLiteral("赵"),
+        QStringLiteral("阿"),
+        QStringLiteral("1-2"),
+        QStringLiteral("1-10"),
+        QStringLiteral("😀"),
+        QStringLiteral("é"),
+        QStringLiteral(""),
+        QStringLiteral("AB"),
     };
     for (const QString& a : texts) {
         for (const QString& b : texts) {

@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class EditBracket : public DataSetFixture {
+class EditBracket : public DataSetFixture
+{
 protected:
     void SetUp() override
     {
-        openWith({{1, QStringLiteral("A"), QStringLiteral("Bolt"), 2.5, 10.0},
-                  {2, QStringLiteral("B"), QStringLiteral("Nut"), 1.0, 3.0}});
+        openWith({ { 1, QStringLiteral("A"), QStringLiteral("Bolt"), 2.5, 10.0 },
+            { 2, QStringLiteral("B"), QStringLiteral("Nut"), 1.0, 3.0 } });
         index = dataSet.AddIndex(QStringLiteral("idxCode"), QStringLiteral("Code"));
         view.attach(dataSet);
-        dataSet.AfterRecordChanged = [this](TndDataRecord* r) { events << QStringLiteral("AfterRecordChanged ") + RecordingView::recordText(r); };
+        dataSet.AfterRecordChanged = [this](TndDataRecord* r) {
+            events << QStringLiteral("AfterRecordChanged ") + RecordingView::recordText(r);
+        };
         dataSet.AfterValueChanged = [this](TndValue* v) { events << QStringLiteral("AfterValue ") + v->FieldName(); };
         first = dataSet.Records(0);
     }
@@ -58,16 +62,17 @@ TEST_F(EditBracket, NestedBracketsTellTheViewsOnceWhenTheOutermostCloses)
     EXPECT_EQ(index->Records(0), first) << "not re-placed while the bracket is open";
     first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pin"));
     first->EndUpdate();
-    EXPECT_EQ(view.log, QStringList{QStringLiteral("changed 1")});
-    EXPECT_EQ(events.filter(QStringLiteral("AfterRecordChanged")), QStringList{QStringLiteral("AfterRecordChanged 1")});
+    EXPECT_EQ(view.log, QStringList { QStringLiteral("changed 1") });
+    EXPECT_EQ(
+        events.filter(QStringLiteral("AfterRecordChanged")), QStringList { QStringLiteral("AfterRecordChanged 1") });
     EXPECT_EQ(codes(index), QStringLiteral("B C"));
 }
 
 TEST_F(EditBracket, AChangeOutsideABracketIsPublishedAtOnce)
 {
     first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pin"));
-    EXPECT_EQ(view.log, QStringList{QStringLiteral("changed 1 Name")});
-    EXPECT_EQ(events, QStringList({QStringLiteral("AfterValue Name"), QStringLiteral("AfterRecordChanged 1")}));
+    EXPECT_EQ(view.log, QStringList { QStringLiteral("changed 1 Name") });
+    EXPECT_EQ(events, QStringList({ QStringLiteral("AfterValue Name"), QStringLiteral("AfterRecordChanged 1") }));
 }
 
 TEST_F(EditBracket, AnAddWithABracketCommitsOnEndUpdateOrVanishesOnCancel)
@@ -82,13 +87,13 @@ TEST_F(EditBracket, AnAddWithABracketCommitsOnEndUpdateOrVanishesOnCancel)
     EXPECT_FALSE(added->IsPendingNew());
     EXPECT_TRUE(added->IsNew());
     EXPECT_EQ(codes(index), QStringLiteral("0 A B"));
-    EXPECT_EQ(view.log, QStringList{QStringLiteral("changed 3")});
+    EXPECT_EQ(view.log, QStringList { QStringLiteral("changed 3") });
 
     TndDataRecord* dropped = dataSet.AddRecord(true);
     dropped->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("X"));
     dropped->Cancel();
     EXPECT_EQ(dataSet.RecordCount(), 3);
-    EXPECT_EQ(dataSet.ChangedRecords(), std::vector<TndDataRecord*>{added});
+    EXPECT_EQ(dataSet.ChangedRecords(), std::vector<TndDataRecord*> { added });
     EXPECT_EQ(codes(index), QStringLiteral("0 A B"));
 }
 
@@ -124,7 +129,7 @@ TEST_F(EditBracket, BracketEventsRunAroundTheOutermostBracket)
     first->EndUpdate();
     first->EndUpdate();
     first->EndUpdate(); // at level 0: nothing
-    EXPECT_EQ(brackets, QStringList({QStringLiteral("before"), QStringLiteral("after")}));
+    EXPECT_EQ(brackets, QStringList({ QStringLiteral("before"), QStringLiteral("after") }));
 }
 
 TEST_F(EditBracket, LoadFieldValueChecksTheFieldIndex)
@@ -144,7 +149,7 @@ TEST_F(EditBracket, FieldValuesByNameIgnoreCase)
     EXPECT_EQ(first->Values(99), nullptr);
     EXPECT_EQ(first->GetFieldValues(QStringLiteral("Code")), QVariant(QStringLiteral("A")));
     EXPECT_EQ(first->GetFieldValues(QStringLiteral("ID;Name")),
-              QVariant(QVariantList{QVariant(1), QVariant(QStringLiteral("Bolt"))}));
+        QVariant(QVariantList { QVariant(1), QVariant(QStringLiteral("Bolt")) }));
     EXPECT_THROW(first->GetFieldValues(QStringLiteral("ID;Nme")), EndDataSet);
 }
 
@@ -178,7 +183,7 @@ TEST(TndField, TypeCodesSizesAndTypedCharacters)
     EXPECT_FALSE(f->IsProcessChar(QLatin1Char('a')));
     EXPECT_FALSE(f->IsProcessChar(QLatin1Char('.')));
     EXPECT_TRUE(f->IsProcessChar(QLatin1Char('-')));
-    for (TndFieldType type : {TndFieldType::Float, TndFieldType::Currency, TndFieldType::BCD, TndFieldType::FMTBcd}) {
+    for (TndFieldType type : { TndFieldType::Float, TndFieldType::Currency, TndFieldType::BCD, TndFieldType::FMTBcd }) {
         f->SetDataType(type);
         EXPECT_TRUE(f->IsProcessChar(QLatin1Char('.'))) << static_cast<int>(type);
     }

@@ -9,15 +9,17 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class Saving : public DataSetFixture {
+class Saving : public DataSetFixture
+{
 protected:
     void SetUp() override
     {
-        openWith({{1, QStringLiteral("A1"), QStringLiteral("Bolt"), 2.5, 10.0},
-                  {2, QStringLiteral("B1"), QStringLiteral("Nut"), 1.0, 3.0},
-                  {3, QStringLiteral("C1"), QStringLiteral("Pin"), 4.0, 0.5}});
+        openWith({ { 1, QStringLiteral("A1"), QStringLiteral("Bolt"), 2.5, 10.0 },
+            { 2, QStringLiteral("B1"), QStringLiteral("Nut"), 1.0, 3.0 },
+            { 3, QStringLiteral("C1"), QStringLiteral("Pin"), 4.0, 0.5 } });
     }
 
     // An update, an insert and a delete.
@@ -30,7 +32,7 @@ protected:
 
     QStringList dumpFiles() const
     {
-        return QDir(TndDataSet::FailureDumpFolder()).entryList(QStringList{QStringLiteral("ndLog*")}, QDir::Files);
+        return QDir(TndDataSet::FailureDumpFolder()).entryList(QStringList { QStringLiteral("ndLog*") }, QDir::Files);
     }
 };
 
@@ -57,8 +59,9 @@ TEST_F(Saving, AFailedSaveKeepsEveryChangeForTheNextSave)
     dataSet.Save();
     dataSet.Save();
     EXPECT_EQ(provider.saveCalls, 2) << "the third save had nothing to write";
-    EXPECT_EQ(provider.written, QStringList({QStringLiteral("DELETE 2"), QStringLiteral("UPDATE 1 Name"),
-                                             QStringLiteral("INSERT 4 ID,Code")}));
+    EXPECT_EQ(provider.written,
+        QStringList(
+            { QStringLiteral("DELETE 2"), QStringLiteral("UPDATE 1 Name"), QStringLiteral("INSERT 4 ID,Code") }));
     EXPECT_FALSE(dataSet.HasChanges());
     EXPECT_FALSE(updated->Modified());
     EXPECT_FALSE(dataSet.Records(2)->IsNew());
@@ -86,7 +89,7 @@ TEST_F(Saving, OpenBracketsAreClosedBeforeWriting)
     dataSet.Save();
     EXPECT_FALSE(pending->InUpdate());
     EXPECT_FALSE(editing->InUpdate());
-    EXPECT_EQ(provider.written, QStringList({QStringLiteral("UPDATE 1 Qty"), QStringLiteral("INSERT 9 ID")}))
+    EXPECT_EQ(provider.written, QStringList({ QStringLiteral("UPDATE 1 Qty"), QStringLiteral("INSERT 9 ID") }))
         << "closed in record order";
 }
 
@@ -100,13 +103,14 @@ TEST_F(Saving, AFailedSaveLeavesAnOwnerOnlyDumpWithoutSecrets)
     EXPECT_TRUE(TndDataSet::FailureDumpFolder().startsWith(QDir::cleanPath(qEnvironmentVariable("QUMETRA_HOME"))));
     const QStringList files = dumpFiles();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^ndLog\[nddItems\]\(\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.\d{3}\)\.log$)"))
-                    .match(files.first())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral(R"(^ndLog\[nddItems\]\(\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.\d{3}\)\.log$)"))
+            .match(files.first())
+            .hasMatch())
         << files.first().toStdString();
     QFile file(TndDataSet::FailureDumpFolder() + files.first());
     EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>")));
@@ -170,7 +174,8 @@ TEST(DataSetStream, IndexDefinitionsHaveTheirByteForm)
 
     QByteArray expected("\x01", 1);
     expected.append("\x04Name\x06\x0bidxTenderID");
-    expected.append("\x0a" "FieldNames\x06\x08TenderID");
+    expected.append("\x0a"
+                    "FieldNames\x06\x08TenderID");
     expected.append(QByteArray("\x00\x00", 2));
     EXPECT_EQ(dataSet.IndexListData(), expected);
 }
@@ -183,9 +188,8 @@ TEST(DataSetStream, DefinitionsRoundTrip)
         QString name;
         TndFieldType type;
         int size;
-    } fields[] = {{QStringLiteral("编号"), TndFieldType::String, 40},
-                  {QStringLiteral("Amount"), TndFieldType::Currency, 0},
-                  {longName, TndFieldType::Memo, 70000}};
+    } fields[] = { { QStringLiteral("编号"), TndFieldType::String, 40 },
+        { QStringLiteral("Amount"), TndFieldType::Currency, 0 }, { longName, TndFieldType::Memo, 70000 } };
     for (const auto& f : fields) {
         TndField* field = source.Fields().Add();
         field->SetFieldName(f.name);

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QString errorOf(const std::function<void()>& call)
 {
@@ -18,13 +19,14 @@ QString errorOf(const std::function<void()>& call)
     return QStringLiteral("no error");
 }
 
-class DataSet : public DataSetFixture {
+class DataSet : public DataSetFixture
+{
 protected:
     void SetUp() override
     {
-        openWith({{1, QStringLiteral("A1"), QStringLiteral("Bolt"), 2.5, 10.0},
-                  {2, QStringLiteral("B1"), QStringLiteral("Nut"), 1.0, 3.0},
-                  {3, QStringLiteral("a1"), QStringLiteral("Pin"), 4.0, 0.5}});
+        openWith({ { 1, QStringLiteral("A1"), QStringLiteral("Bolt"), 2.5, 10.0 },
+            { 2, QStringLiteral("B1"), QStringLiteral("Nut"), 1.0, 3.0 },
+            { 3, QStringLiteral("a1"), QStringLiteral("Pin"), 4.0, 0.5 } });
         view.attach(dataSet);
     }
 
@@ -51,8 +53,9 @@ TEST_F(DataSet, ARefusedAddLeavesNoTrace)
 TEST_F(DataSet, AddHandlersSeeTheProposedValues)
 {
     QVariant seen;
-    dataSet.BeforeAddRecord = [&](TndDataRecord* r, bool&) { seen = r->ValueByName(QStringLiteral("Name"))->NewValue(); };
-    dataSet.SetNewRecordValues(QStringLiteral("Name;Code"), QVariantList{QStringLiteral("Washer"), QString()});
+    dataSet.BeforeAddRecord
+        = [&](TndDataRecord* r, bool&) { seen = r->ValueByName(QStringLiteral("Name"))->NewValue(); };
+    dataSet.SetNewRecordValues(QStringLiteral("Name;Code"), QVariantList { QStringLiteral("Washer"), QString() });
     TndDataRecord* added = dataSet.AddRecord(false);
     EXPECT_EQ(seen, QVariant(QStringLiteral("Washer")));
     EXPECT_TRUE(added->ValueByName(QStringLiteral("Name"))->IsNull());
@@ -74,8 +77,9 @@ TEST_F(DataSet, NotificationKindsReachTheViews)
     dataSet.DeleteRecord(dataSet.Records(0));
     dataSet.Refresh();
     dataSet.Close();
-    EXPECT_EQ(view.log, QStringList({QStringLiteral("added "), QStringLiteral("changed 4 ID"),
-                                     QStringLiteral("deleted 1"), QStringLiteral("all"), QStringLiteral("active")}));
+    EXPECT_EQ(view.log,
+        QStringList({ QStringLiteral("added "), QStringLiteral("changed 4 ID"), QStringLiteral("deleted 1"),
+            QStringLiteral("all"), QStringLiteral("active") }));
 }
 
 TEST_F(DataSet, ANewRecordDeletedBeforeTheSaveIsNeverWritten)
@@ -98,7 +102,7 @@ TEST_F(DataSet, DeletingStoredRecordsFillsTheDeletedList)
     };
     TndDataRecord* second = dataSet.Records(1);
     EXPECT_TRUE(dataSet.DeleteRecord(second));
-    EXPECT_EQ(events, QStringList({QStringLiteral("before"), QStringLiteral("after 2 at -1")}));
+    EXPECT_EQ(events, QStringList({ QStringLiteral("before"), QStringLiteral("after 2 at -1") }));
     EXPECT_EQ(dataSet.DeletedRecords().size(), 1u);
     EXPECT_EQ(dataSet.Records(1)->RecordNo(), 1) << "the records after it are renumbered";
     EXPECT_EQ(errorOf([&] { dataSet.DeleteRecord(second); }), QStringLiteral("Delete record error: Error index is 1"));
@@ -124,7 +128,8 @@ TEST_F(DataSet, BulkWorkDefersIndexesAndViewsToOneRefresh)
 {
     TndIndex* byName = dataSet.AddIndex(QStringLiteral("idxName"), QStringLiteral("Name"));
     bool refreshingSeen = false;
-    class Spy : public RecordingView {
+    class Spy : public RecordingView
+    {
     public:
         TndDataSet* dataSet = nullptr;
         bool* seen = nullptr;
@@ -139,7 +144,8 @@ TEST_F(DataSet, BulkWorkDefersIndexesAndViewsToOneRefresh)
         TndDataSet::UpdateGuard update(dataSet);
         for (int i = 0; i < 1000; ++i) {
             TndDataRecord* record = dataSet.Records(i % 3);
-            record->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("N%1").arg(999 - i, 4, 10, QLatin1Char('0')));
+            record->ValueByName(QStringLiteral("Name"))
+                ->SetAsString(QStringLiteral("N%1").arg(999 - i, 4, 10, QLatin1Char('0')));
         }
         EXPECT_TRUE(view.log.isEmpty());
         EXPECT_EQ(byName->Records(0), dataSet.Records(0)) << "not re-placed during the update";
@@ -149,7 +155,7 @@ TEST_F(DataSet, BulkWorkDefersIndexesAndViewsToOneRefresh)
         spy.seen = &refreshingSeen;
         spy.attach(dataSet);
     }
-    EXPECT_EQ(view.log, QStringList{QStringLiteral("all")});
+    EXPECT_EQ(view.log, QStringList { QStringLiteral("all") });
     EXPECT_TRUE(refreshingSeen);
     EXPECT_FALSE(dataSet.RefreshInProgress());
     EXPECT_EQ(byName->Records(0)->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("N0000"));
@@ -164,7 +170,7 @@ TEST_F(DataSet, EndUpdateWithoutBeginUpdateStillRefreshes)
     dataSet.EndUpdate();
     dataSet.EndUpdate();
     EXPECT_FALSE(dataSet.InUpdate());
-    EXPECT_EQ(view.log, QStringList({QStringLiteral("all"), QStringLiteral("all")}));
+    EXPECT_EQ(view.log, QStringList({ QStringLiteral("all"), QStringLiteral("all") }));
     EXPECT_EQ(byName->Records(2), dataSet.Records(0));
 }
 
@@ -173,12 +179,12 @@ TEST_F(DataSet, LocateUsesAMatchingIndexOrScansExactly)
     EXPECT_EQ(dataSet.Locate(QStringLiteral("Code"), QStringLiteral("A1")), dataSet.Records(0));
     EXPECT_EQ(dataSet.Locate(QStringLiteral("Code"), QStringLiteral("a1")), dataSet.Records(2)) << "letter case counts";
     EXPECT_EQ(dataSet.Locate(QStringLiteral("Code"), QStringLiteral("C1")), nullptr);
-    EXPECT_EQ(dataSet.Locate(QStringLiteral("ID;Name"), QVariantList{2, QStringLiteral("Nut")}), dataSet.Records(1));
+    EXPECT_EQ(dataSet.Locate(QStringLiteral("ID;Name"), QVariantList { 2, QStringLiteral("Nut") }), dataSet.Records(1));
     EXPECT_EQ(dataSet.Locate(QStringLiteral("Price"), 0.5), dataSet.Records(2));
     EXPECT_EQ(errorOf([&] { dataSet.Locate(QStringLiteral("Code;Name"), QStringLiteral("A1")); }),
-              QStringLiteral("Fields do not match values"));
+        QStringLiteral("Fields do not match values"));
     EXPECT_EQ(errorOf([&] { dataSet.Locate(QStringLiteral("Nme"), QStringLiteral("A1")); }),
-              QStringLiteral("Can not find field 'Nme'"));
+        QStringLiteral("Can not find field 'Nme'"));
 
     dataSet.AddIndex(QStringLiteral("idxCodeName"), QStringLiteral("Code;Name"));
     dataSet.Records(2)->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A1"));
@@ -191,14 +197,15 @@ TEST_F(DataSet, LookupAndFindKey)
 {
     dataSet.AddIndex(QStringLiteral("idxID"), QStringLiteral("ID"));
     EXPECT_EQ(dataSet.Lookup(QStringLiteral("Code"), QStringLiteral("B1"), QStringLiteral("Name")),
-              QVariant(QStringLiteral("Nut")));
+        QVariant(QStringLiteral("Nut")));
     EXPECT_EQ(dataSet.Lookup(QStringLiteral("Code"), QStringLiteral("B1"), QStringLiteral("ID;Qty")),
-              QVariant(QVariantList{2, 1.0}));
+        QVariant(QVariantList { 2, 1.0 }));
     EXPECT_TRUE(ndIsNull(dataSet.Lookup(QStringLiteral("Code"), QStringLiteral("X"), QStringLiteral("Name"))));
     EXPECT_EQ(dataSet.FindKey(QStringLiteral("IDXID"), 3), dataSet.Records(2));
     EXPECT_EQ(dataSet.FindKey(QStringLiteral("idxID"), QStringLiteral("2")), dataSet.Records(1));
     EXPECT_EQ(dataSet.FindKey(QStringLiteral("idxID"), 9), nullptr);
-    EXPECT_EQ(errorOf([&] { dataSet.FindKey(QStringLiteral("idxNone"), 1); }), QStringLiteral("Can not find index 'idxNone'"));
+    EXPECT_EQ(errorOf([&] { dataSet.FindKey(QStringLiteral("idxNone"), 1); }),
+        QStringLiteral("Can not find index 'idxNone'"));
 
     dataSet.Close();
     const QString closed = QStringLiteral("Cannot perform this operation on a closed dataset");
@@ -212,13 +219,13 @@ TEST_F(DataSet, IndexDefinitionsAreUniqueAndComplete)
 {
     dataSet.AddIndex(QStringLiteral("idxCode"), QStringLiteral("Code"));
     EXPECT_EQ(errorOf([&] { dataSet.AddIndex(QStringLiteral("IDXCODE"), QStringLiteral("Name")); }),
-              QStringLiteral("Index 'IDXCODE' exists"));
+        QStringLiteral("Index 'IDXCODE' exists"));
     EXPECT_EQ(errorOf([&] { dataSet.AddIndex(QStringLiteral("idxBad"), QStringLiteral("Code;Nme")); }),
-              QStringLiteral("Can not find field 'Nme'"));
+        QStringLiteral("Can not find field 'Nme'"));
     EXPECT_EQ(dataSet.FindIndex(QStringLiteral("idxBad")), nullptr) << "a failed AddIndex leaves no index behind";
     EXPECT_NE(dataSet.AddIndex(QStringLiteral("idxBad"), QStringLiteral("Code;Name")), nullptr);
     EXPECT_EQ(errorOf([&] { dataSet.FindIndex(QStringLiteral("idxBad"))->SetName(QStringLiteral("idxcode")); }),
-              QStringLiteral("Index \"idxcode\" exists"));
+        QStringLiteral("Index \"idxcode\" exists"));
     dataSet.IndexList().Delete(dataSet.FindIndex(QStringLiteral("idxCode")));
     EXPECT_EQ(view.log.last(), QStringLiteral("index removed idxCode"));
 }
@@ -233,7 +240,7 @@ TEST_F(DataSet, HandlersOfARecordDoNotReenter)
     dataSet.AfterValueChanged = [&](TndValue* v) { events << QStringLiteral("AfterValue ") + v->FieldName(); };
     TndDataRecord* first = dataSet.Records(0);
     first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Stud"));
-    EXPECT_EQ(events, QStringList({QStringLiteral("AfterValue Name"), QStringLiteral("AfterRecordChanged")}));
+    EXPECT_EQ(events, QStringList({ QStringLiteral("AfterValue Name"), QStringLiteral("AfterRecordChanged") }));
     EXPECT_EQ(first->ValueByName(QStringLiteral("Qty"))->AsFloat(), 3.5) << "the handler's own change is stored";
 
     // Another record's events still fire from inside a handler.
@@ -244,14 +251,16 @@ TEST_F(DataSet, HandlersOfARecordDoNotReenter)
             dataSet.Records(1)->ValueByName(QStringLiteral("Qty"))->SetAsFloat(9);
     };
     first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Rivet"));
-    EXPECT_EQ(events, QStringList({QStringLiteral("AfterValue Name"), QStringLiteral("AfterRecordChanged 1"),
-                                   QStringLiteral("AfterValue Qty"), QStringLiteral("AfterRecordChanged 2")}));
+    EXPECT_EQ(events,
+        QStringList({ QStringLiteral("AfterValue Name"), QStringLiteral("AfterRecordChanged 1"),
+            QStringLiteral("AfterValue Qty"), QStringLiteral("AfterRecordChanged 2") }));
 }
 
 TEST_F(DataSet, TheEditingViewHearsTheRecordsEventsFirst)
 {
     TndDataRecord* first = dataSet.Records(0);
-    dataSet.AfterValueChanged = [&](TndValue* v) { view.log << QStringLiteral("data set AfterValue ") + v->FieldName(); };
+    dataSet.AfterValueChanged
+        = [&](TndValue* v) { view.log << QStringLiteral("data set AfterValue ") + v->FieldName(); };
     dataSet.SetRouting(&view, first);
     first->BeginUpdate();
     first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Stud"));
@@ -262,11 +271,12 @@ TEST_F(DataSet, TheEditingViewHearsTheRecordsEventsFirst)
     EXPECT_EQ(dataSet.RoutedRecord(), first) << "the routing lasts while the bracket is open";
     first->EndUpdate();
     EXPECT_EQ(dataSet.RoutedView(), nullptr) << "the outermost EndUpdate ends it";
-    EXPECT_EQ(view.log, QStringList({QStringLiteral("view BeforeValue Name"), QStringLiteral("view AfterValue Name"),
-                                     QStringLiteral("data set AfterValue Name"), QStringLiteral("view BeforeValue Name"),
-                                     QStringLiteral("view AfterValue Name"), QStringLiteral("data set AfterValue Name"),
-                                     QStringLiteral("data set AfterValue Name"), QStringLiteral("changed 2 Name"),
-                                     QStringLiteral("changed 1"), QStringLiteral("view AfterRecordChanged")}));
+    EXPECT_EQ(view.log,
+        QStringList({ QStringLiteral("view BeforeValue Name"), QStringLiteral("view AfterValue Name"),
+            QStringLiteral("data set AfterValue Name"), QStringLiteral("view BeforeValue Name"),
+            QStringLiteral("view AfterValue Name"), QStringLiteral("data set AfterValue Name"),
+            QStringLiteral("data set AfterValue Name"), QStringLiteral("changed 2 Name"), QStringLiteral("changed 1"),
+            QStringLiteral("view AfterRecordChanged") }));
 }
 
 TEST_F(DataSet, AViewVetoStopsTheDataSetsHandler)
@@ -289,15 +299,16 @@ TEST_F(DataSet, ControlsAreEnabledWhenTheCountReturnsToZero)
     dataSet.EnableControls();
     EXPECT_TRUE(view.log.isEmpty());
     dataSet.EnableControls();
-    EXPECT_EQ(view.log, QStringList{QStringLiteral("controls enabled")});
+    EXPECT_EQ(view.log, QStringList { QStringLiteral("controls enabled") });
     EXPECT_EQ(errorOf([&] { dataSet.AddView(nullptr); }), QStringLiteral("The parameter is not a DataView"));
 }
 
 TEST(DataSetOpen, FieldsMadeAtLoadAreDiscardedAtClose)
 {
     FakeProvider provider;
-    provider.columns = {{QStringLiteral("ID"), TndFieldType::Integer}, {QStringLiteral("Name"), TndFieldType::String, 30}};
-    provider.rows = {{7, QStringLiteral("Bolt")}};
+    provider.columns
+        = { { QStringLiteral("ID"), TndFieldType::Integer }, { QStringLiteral("Name"), TndFieldType::String, 30 } };
+    provider.rows = { { 7, QStringLiteral("Bolt") } };
     TndDataSet dataSet(QStringLiteral("nddAuto"));
     EXPECT_EQ(errorOf([&] { dataSet.Open(); }), QStringLiteral("No provider"));
     dataSet.SetProvider(&provider);
@@ -315,8 +326,8 @@ TEST(DataSetOpen, FieldsMadeAtLoadAreDiscardedAtClose)
 TEST(DataSetOpen, AFailedLoadLeavesTheDataSetClosedAndEmpty)
 {
     FakeProvider provider;
-    provider.columns = {{QStringLiteral("ID"), TndFieldType::Integer}};
-    provider.rows = {{1}, {2}};
+    provider.columns = { { QStringLiteral("ID"), TndFieldType::Integer } };
+    provider.rows = { { 1 }, { 2 } };
     provider.loadResult = false;
     TndDataSet dataSet(QStringLiteral("nddFail"));
     dataSet.SetProvider(&provider);
@@ -330,7 +341,7 @@ TEST(DataSetOpen, AFailedLoadLeavesTheDataSetClosedAndEmpty)
 TEST(DataSetOpen, NeedProcessNameTakesTheStoredDefinitionOnce)
 {
     FakeProvider provider;
-    provider.columns = {{QStringLiteral("BillsID"), TndFieldType::Integer}};
+    provider.columns = { { QStringLiteral("BillsID"), TndFieldType::Integer } };
     TndDataSet dataSet(QStringLiteral("nddBills"));
     dataSet.SetProvider(&provider);
     TndField* field = dataSet.Fields().Add();
@@ -351,7 +362,7 @@ TEST(DataSetOpen, AProviderThatGoesAwayClosesTheDataSet)
     TndDataSet dataSet(QStringLiteral("nddGone"));
     {
         FakeProvider provider;
-        provider.columns = {{QStringLiteral("ID"), TndFieldType::Integer}};
+        provider.columns = { { QStringLiteral("ID"), TndFieldType::Integer } };
         dataSet.SetProvider(&provider);
         dataSet.Open();
     }
@@ -382,4 +393,110 @@ TEST_F(DataSet, RecordClassesComeFromTheHandler)
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->code, added->ValueByName(QStringLiteral("code")));
     EXPECT_GE(asked, 1);
+}
+
+namespace
+{
+
+// A lookup column stand-in: counts its repaints.
+class LookupColumn : public IndLookupUser
+{
+public:
+    int repaints = 0;
+    bool fieldGone = false;
+    bool dataSetGone = false;
+    void LookupResultChanged() override { ++repaints; }
+    void LookupFieldDestroyed() override { fieldGone = true; }
+    void LookupDataSetDestroyed() override { dataSetGone = true; }
+};
+
+} // namespace
+
+TEST_F(DataSet, LookupColumnsAreRepaintedOnceTheirRecordIsSettled)
+{
+    LookupColumn column;
+    TndField* name = dataSet.FindField(QStringLiteral("Name"));
+    name->AddLookupUser(&column);
+    TndDataRecord* first = dataSet.Records(0);
+    first->ValueByName(QStringLiteral("Qty"))->SetAsFloat(9);
+    EXPECT_EQ(column.repaints, 0) << "another field";
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Stud"));
+    EXPECT_EQ(column.repaints, 1);
+
+    first->BeginUpdate();
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Rivet"));
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pin"));
+    EXPECT_EQ(column.repaints, 1) << "waits for the bracket";
+    first->EndUpdate();
+    EXPECT_EQ(column.repaints, 2);
+
+    dataSet.BeginUpdate();
+    dataSet.Records(1)->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Cap"));
+    EXPECT_EQ(column.repaints, 2) << "waits for the bulk work";
+    dataSet.EndUpdate();
+    EXPECT_EQ(column.repaints, 3);
+    name->RemoveLookupUser(&column);
+}
+
+TEST(DataSetLookups, ColumnsLearnWhenTheirFieldOrDataSetGoes)
+{
+    LookupColumn onField;
+    LookupColumn onList;
+    {
+        TndDataSet dataSet(QStringLiteral("nddUnits"));
+        TndField* field = dataSet.Fields().Add();
+        field->AddLookupUser(&onList);
+        dataSet.Fields().Clear();
+        EXPECT_TRUE(onList.fieldGone);
+        EXPECT_FALSE(onList.dataSetGone);
+        dataSet.Fields().Add()->AddLookupUser(&onField);
+    }
+    EXPECT_TRUE(onField.dataSetGone);
+}
+
+TEST_F(DataSet, AnAddCancelledByItsAfterHandlerIsTakenBackOut)
+{
+    dataSet.AfterAddRecord = [](TndDataRecord* record) { record->Cancel(); };
+    EXPECT_EQ(dataSet.AddRecord(false), nullptr);
+    EXPECT_EQ(dataSet.RecordCount(), 3);
+    EXPECT_FALSE(dataSet.HasChanges());
+    EXPECT_TRUE(view.log.isEmpty());
+}
+
+TEST_F(DataSet, ACancelledAddLeavesTheViewThatInsertedIt)
+{
+    std::unique_ptr<TndDataRecord> created = dataSet.CreateRecord();
+    TndDataRecord* record = created.get();
+    record->SetPendingNewLevel(1);
+    record->BeginUpdate();
+    dataSet.InitNewRecord(record);
+    dataSet.SetRouting(&view, record);
+    ASSERT_GE(dataSet.InternalAddRecord(std::move(created), false), 0);
+    EXPECT_EQ(view.log, QStringList({ QStringLiteral("view BeforeAdd"), QStringLiteral("view AfterAdd") }));
+    view.log.clear();
+    record->Cancel();
+    EXPECT_EQ(view.log, QStringList { QStringLiteral("dropped") });
+    EXPECT_EQ(dataSet.RecordCount(), 3);
+    EXPECT_EQ(dataSet.RoutedRecord(), nullptr);
+}
+
+TEST_F(DataSet, ARefreshWhoseLoadFailsLeavesTheDataSetClosed)
+{
+    provider.loadResult = false;
+    EXPECT_EQ(errorOf([&] { dataSet.Refresh(); }), QStringLiteral("Can not load data"));
+    EXPECT_FALSE(dataSet.Active());
+    EXPECT_EQ(dataSet.RecordCount(), 0);
+    EXPECT_EQ(view.log.last(), QStringLiteral("active"));
+}
+
+TEST_F(DataSet, RecordsDeletedDuringBulkWorkLeaveTheIndexesBeforeTheyAreFreed)
+{
+    TndIndex* byCode = dataSet.AddIndex(QStringLiteral("idxCode"), QStringLiteral("Code"));
+    dataSet.BeginUpdate();
+    dataSet.DeleteRecord(dataSet.Records(0));
+    dataSet.Save(); // frees the deleted record
+    EXPECT_EQ(byCode->RecordCount(), 2);
+    dataSet.EndUpdate();
+    EXPECT_EQ(byCode->RecordCount(), 2);
+    EXPECT_EQ(provider.written, QStringList { QStringLiteral("DELETE 1") });
 }

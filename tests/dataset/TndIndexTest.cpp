@@ -5,15 +5,17 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class Index : public DataSetFixture {
+class Index : public DataSetFixture
+{
 protected:
     // Codes B, null, A, null, A in record order (IDs 1 to 5).
     void SetUp() override
     {
-        openWith({{1, QStringLiteral("B")}, {2, QVariant()}, {3, QStringLiteral("A")}, {4, QString()},
-                  {5, QStringLiteral("A")}});
+        openWith({ { 1, QStringLiteral("B") }, { 2, QVariant() }, { 3, QStringLiteral("A") }, { 4, QString() },
+            { 5, QStringLiteral("A") } });
         byCode = dataSet.AddIndex(QStringLiteral("idxCode"), QStringLiteral("Code"));
     }
 
@@ -55,15 +57,15 @@ TEST_F(Index, FindsTheFirstAndLastOfEqualKeys)
 TEST_F(Index, SearchesByLeadingKeysOfACompoundIndex)
 {
     TndIndex* byQtyCode = dataSet.AddIndex(QStringLiteral("idxQtyCode"), QStringLiteral("Qty; Code"));
-    const double qty[] = {3, 1, 3, 1, 3};
+    const double qty[] = { 3, 1, 3, 1, 3 };
     for (int i = 0; i < 5; ++i)
         dataSet.Records(i)->ValueByName(QStringLiteral("Qty"))->SetAsFloat(qty[i]);
     EXPECT_EQ(ids(byQtyCode), QStringLiteral("2 4 3 5 1")) << "qty 1: codes null, null; qty 3: A, A, B";
     EXPECT_EQ(byQtyCode->FindKey(3), byId(3));
     EXPECT_EQ(byQtyCode->FindLastKeyIndex(3), 4);
-    EXPECT_EQ(byQtyCode->FindKey(QVariantList{3, QStringLiteral("B")}), byId(1));
-    EXPECT_EQ(byQtyCode->FindKey(QVariantList{1, QStringLiteral("B")}), nullptr);
-    EXPECT_EQ(byQtyCode->FindKey(QVariantList{3, QStringLiteral("A"), QStringLiteral("ignored")}), byId(3));
+    EXPECT_EQ(byQtyCode->FindKey(QVariantList { 3, QStringLiteral("B") }), byId(1));
+    EXPECT_EQ(byQtyCode->FindKey(QVariantList { 1, QStringLiteral("B") }), nullptr);
+    EXPECT_EQ(byQtyCode->FindKey(QVariantList { 3, QStringLiteral("A"), QStringLiteral("ignored") }), byId(3));
     EXPECT_TRUE(byQtyCode->MatchesFields(QStringLiteral("qty")));
     EXPECT_TRUE(byQtyCode->MatchesFields(QStringLiteral("Qty ; CODE")));
     EXPECT_FALSE(byQtyCode->MatchesFields(QStringLiteral("Code")));
@@ -146,10 +148,14 @@ TEST_F(Index, FindNearestPlacesValuesAmongTheKeys)
         TndNearestState state;
         int position;
     } cases[] = {
-        {4, false, TndNearestState::Between, 2}, {4, true, TndNearestState::Between, 1},
-        {0, false, TndNearestState::Below, 0},   {0, true, TndNearestState::Below, -1},
-        {10, false, TndNearestState::Above, 5},  {10, true, TndNearestState::Above, 4},
-        {5, false, TndNearestState::Found, 2},   {5, true, TndNearestState::Found, 2},
+        { 4, false, TndNearestState::Between, 2 },
+        { 4, true, TndNearestState::Between, 1 },
+        { 0, false, TndNearestState::Below, 0 },
+        { 0, true, TndNearestState::Below, -1 },
+        { 10, false, TndNearestState::Above, 5 },
+        { 10, true, TndNearestState::Above, 4 },
+        { 5, false, TndNearestState::Found, 2 },
+        { 5, true, TndNearestState::Found, 2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.toString().toStdString() + (c.last ? " last" : " first"));
@@ -162,7 +168,7 @@ TEST_F(Index, FindNearestPlacesValuesAmongTheKeys)
 TEST_F(Index, FindNearestOnTwoLevelsKeepsToTheRunOfTheFirst)
 {
     TndIndex* byQtyCode = dataSet.AddIndex(QStringLiteral("idxQtyCode"), QStringLiteral("Qty;Code"));
-    const double qty[] = {3, 1, 3, 1, 3}; // order: (1,null)2 (1,null)4 (3,A)3 (3,A)5 (3,B)1
+    const double qty[] = { 3, 1, 3, 1, 3 }; // order: (1,null)2 (1,null)4 (3,A)3 (3,A)5 (3,B)1
     for (int i = 0; i < 5; ++i)
         dataSet.Records(i)->ValueByName(QStringLiteral("Qty"))->SetAsFloat(qty[i]);
     const struct {
@@ -171,19 +177,20 @@ TEST_F(Index, FindNearestOnTwoLevelsKeepsToTheRunOfTheFirst)
         TndNearestState state;
         int position;
     } cases[] = {
-        {{3, QStringLiteral("A")}, false, TndNearestState::Found, 2},
-        {{3, QStringLiteral("A")}, true, TndNearestState::Found, 3},
-        {{3, QStringLiteral("0")}, false, TndNearestState::Found, 2}, // below the run's first key: the run stands
-        {{3, QStringLiteral("0")}, true, TndNearestState::Found, 4},
-        {{3, QStringLiteral("AB")}, false, TndNearestState::Between, 4},
-        {{3, QStringLiteral("AB")}, true, TndNearestState::Between, 3},
-        {{1, QStringLiteral("A")}, false, TndNearestState::Found, 0}, // below the empty codes of qty 1
-        {{2, QStringLiteral("A")}, false, TndNearestState::Between, 2},
-        {{3, QVariant()}, false, TndNearestState::Above, 5},
-        {{3}, true, TndNearestState::Found, 4},
+        { { 3, QStringLiteral("A") }, false, TndNearestState::Found, 2 },
+        { { 3, QStringLiteral("A") }, true, TndNearestState::Found, 3 },
+        { { 3, QStringLiteral("0") }, false, TndNearestState::Found, 2 }, // below the run's first key: the run stands
+        { { 3, QStringLiteral("0") }, true, TndNearestState::Found, 4 },
+        { { 3, QStringLiteral("AB") }, false, TndNearestState::Between, 4 },
+        { { 3, QStringLiteral("AB") }, true, TndNearestState::Between, 3 },
+        { { 1, QStringLiteral("A") }, false, TndNearestState::Found, 0 }, // below the empty codes of qty 1
+        { { 2, QStringLiteral("A") }, false, TndNearestState::Between, 2 },
+        { { 3, QVariant() }, false, TndNearestState::Above, 5 },
+        { { 3 }, true, TndNearestState::Found, 4 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QVariant(c.key).toStringList().join(QLatin1Char(',')).toStdString() + (c.last ? " last" : " first"));
+        SCOPED_TRACE(
+            QVariant(c.key).toStringList().join(QLatin1Char(',')).toStdString() + (c.last ? " last" : " first"));
         int position = 99;
         EXPECT_EQ(byQtyCode->FindNearest(c.key, position, c.last), c.state);
         EXPECT_EQ(position, c.position);
@@ -205,13 +212,13 @@ TEST_F(Index, ExchangeRecordsTradesTheirKeys)
     EXPECT_EQ(b->ValueByName(QStringLiteral("ID"))->AsInteger(), 10);
     EXPECT_EQ(position, 4);
     EXPECT_EQ(byId->Records(3), b);
-    EXPECT_EQ(view.log, QStringList({QStringLiteral("changed 20"), QStringLiteral("changed 10")}));
+    EXPECT_EQ(view.log, QStringList({ QStringLiteral("changed 20"), QStringLiteral("changed 10") }));
 }
 
 TEST_F(Index, ComparesChineseCodesInTheirCodePageOrder)
 {
-    const QString names[] = {QStringLiteral("赵"), QStringLiteral("张"), QStringLiteral("李"), QStringLiteral("Z"),
-                             QStringLiteral("王")};
+    const QString names[] = { QStringLiteral("赵"), QStringLiteral("张"), QStringLiteral("李"), QStringLiteral("Z"),
+        QStringLiteral("王") };
     for (int i = 0; i < 5; ++i)
         dataSet.Records(i)->ValueByName(QStringLiteral("Code"))->SetAsString(names[i]);
     EXPECT_EQ(codes(byCode), QStringLiteral("Z 李 王 张 赵"));
