@@ -190,7 +190,7 @@ TBillsIDTreeNode* TBillsCompileData::nodeOfRecord(const TndDataRecord* record) c
 // ---- display and edit texts ----------------------------------------------------
 
 void TBillsCompileData::getText(
-    QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText)
+    QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText) const
 {
     Q_UNUSED(column);
     if (!value || !record)
@@ -216,7 +216,7 @@ void TBillsCompileData::getText(
 QString TBillsCompileData::currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column) const
 {
     QString text = column ? m_view->FormatValue(column, value, false) : value->AsString();
-    const_cast<TBillsCompileData*>(this)->getText(text, record, value, column, false);
+    getText(text, record, value, column, false);
     return text;
 }
 

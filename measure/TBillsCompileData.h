@@ -104,7 +104,7 @@ private:
     void afterOpen();
 
     // The view's handlers.
-    void getText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText);
+    void getText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText) const;
     void setText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool& allow);
     void beforeValueChange(TndValue* value, const QVariant& newValue, bool& allow);
     void afterValueChanged(TndValue* value);
