@@ -77,6 +77,7 @@ void TDealPaymentData::bindEvents()
     m_items->AfterAddRecord = [this](TndDataRecord* record) { afterAddRecord(record); };
     m_items->AfterValueChanged = [this](TndValue* value) { afterValueChanged(value); };
     m_items->BeforeDeleteRecord = [this](TndDataRecord* record, bool& allow) { beforeDeleteRecord(record, allow); };
+    m_items->AfterDeleteRecord = [this](TndDataRecord*) { m_byIDStale = true; };
     m_view->BeforeAddRecord = [this](TndDataRecord* record, bool& allow) { viewBeforeAddRecord(record, allow); };
     m_view->OnGetText = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column,
                             bool display) { viewGetText(text, record, value, column, display); };
@@ -93,6 +94,8 @@ void TDealPaymentData::Open(SqlDatabase& connection)
 {
     m_provider->SetConnection(&connection);
     m_items->Open();
+    m_byIDStale = true;
+    resolveFields();
     numberSerialsIfMissing();
     MarkLockedFormulas();
     addMissingIndexes();
@@ -116,6 +119,70 @@ void TDealPaymentData::Close()
 {
     m_view->Close();
     m_items->Close();
+    m_byIDStale = true;
+}
+
+void TDealPaymentData::resolveFields()
+{
+    m_idField = m_items->FindField(kID);
+    m_calcTypeField = m_items->FindField(kCalcType);
+    m_isMinusField = m_items->FindField(kIsMinus);
+    m_totalPriceField = m_items->FindField(kTotalPrice);
+    m_startedPriceField = m_items->FindField(kStartedPrice);
+    m_rangePriceField = m_items->FindField(kRangePrice);
+}
+
+const TndValue* TDealPaymentData::fieldValue(const TndDataRecord& item, TndField* field) const
+{
+    if (!field)
+        return nullptr;
+    const TndValue* value = item.Values(field->Index());
+    return value && value->Field() == field ? value : item.ValueByName(field->FieldName());
+}
+
+int TDealPaymentData::IDOf(const TndDataRecord& item) const
+{
+    const TndValue* value = fieldValue(item, m_idField);
+    return value && !value->IsNull() ? value->AsInteger() : 0;
+}
+
+int TDealPaymentData::CalcTypeOf(const TndDataRecord& item) const
+{
+    const TndValue* value = fieldValue(item, m_calcTypeField);
+    return value && !value->IsNull() ? value->AsInteger() : 0;
+}
+
+bool TDealPaymentData::IsMinusOf(const TndDataRecord& item) const
+{
+    const TndValue* value = fieldValue(item, m_isMinusField);
+    return value && !value->IsNull() && value->AsBoolean();
+}
+
+double TDealPaymentData::StartedPriceOf(const TndDataRecord& item) const
+{
+    const TndValue* value = fieldValue(item, m_startedPriceField);
+    return value ? value->AsFloat() : 0;
+}
+
+void TDealPaymentData::BeginBatch()
+{
+    ++m_batchLevel;
+}
+
+void TDealPaymentData::EndBatch()
+{
+    if (m_batchLevel > 0 && --m_batchLevel == 0)
+        m_ledgerTotals = {};
+}
+
+double TDealPaymentData::ledgerTotal(int kind)
+{
+    if (m_batchLevel == 0 || kind < 0 || kind >= int(m_ledgerTotals.size()))
+        return m_tender.LedgerBillsTotal(kind);
+    std::optional<double>& cached = m_ledgerTotals[size_t(kind)];
+    if (!cached)
+        cached = m_tender.LedgerBillsTotal(kind);
+    return *cached;
 }
 
 void TDealPaymentData::numberSerialsIfMissing()
@@ -251,10 +318,10 @@ void TDealPaymentData::CalculateLimits()
 
 bool TDealPaymentData::IsStartReached(int id)
 {
-    const double started = floatOf(*requireItem(id), kStartedPrice);
+    const double started = StartedPriceOf(*requireItem(id));
     if (started == 0)
         return true;
-    const double completed = m_tender.LedgerBillsTotal(kLedgerCompleted);
+    const double completed = ledgerTotal(kLedgerCompleted);
     // Equality counts, also when the sums carry binary noise.
     return started <= completed || m_tender.DealPayDecimal().TotalPrice().SameValue(started, completed);
 }
@@ -262,7 +329,8 @@ bool TDealPaymentData::IsStartReached(int id)
 double TDealPaymentData::LimitAmount(int id, double value, double prevTotal)
 {
     const TndDataRecord& item = *requireItem(id);
-    const double range = floatOf(item, kRangePrice);
+    const TndValue* rangeValue = fieldValue(item, m_rangePriceField);
+    const double range = rangeValue ? rangeValue->AsFloat() : 0;
     if (range == 0)
         return value;
     const double remaining = range - prevTotal;
@@ -275,11 +343,11 @@ double TDealPaymentData::ledgerMeasure(int planSubType)
 {
     switch (planSubType) {
     case kPlanCompleted:
-        return m_tender.LedgerBillsTotal(kLedgerCompleted);
+        return ledgerTotal(kLedgerCompleted);
     case kPlanContract:
-        return m_tender.LedgerBillsTotal(kLedgerContract);
+        return ledgerTotal(kLedgerContract);
     case kPlanChange:
-        return m_tender.LedgerBillsTotal(kLedgerChange);
+        return ledgerTotal(kLedgerChange);
     default:
         return 0;
     }
@@ -324,8 +392,11 @@ double TDealPaymentData::GetStartedPrice(int id)
 
 void TDealPaymentData::AddToTotalPrice(int id, double delta)
 {
-    TndValue& total = valueOf(*requireItem(id), kTotalPrice);
-    total.SetAsFloat(total.AsFloat() + delta);
+    TndDataRecord& item = *requireItem(id);
+    TndValue* total = const_cast<TndValue*>(fieldValue(item, m_totalPriceField));
+    if (!total)
+        total = &valueOf(item, kTotalPrice);
+    total->SetAsFloat(total->AsFloat() + delta);
 }
 
 void TDealPaymentData::SetTotalPrice(int id, double value)
@@ -383,9 +454,27 @@ TndDataRecord* TDealPaymentData::FindRecord(int id) const
 {
     if (!m_items->Active())
         return nullptr;
-    if (m_items->FindIndex(kIndexID))
-        return m_items->FindKey(kIndexID, id);
-    return m_items->Locate(kID, id);
+    // A record dropped without an event (a cancelled add) is no longer at
+    // its place in the data set.
+    const auto placed
+        = [this](const TndDataRecord* item) { return item && m_items->Records(item->RecordNo()) == item; };
+    if (!m_byIDStale) {
+        TndDataRecord* found = m_byID.value(id, nullptr);
+        if (!found || placed(found))
+            return found;
+        m_byIDStale = true;
+    }
+    if (m_byIDStale) {
+        m_byID.clear();
+        // The first item of an ID in stored order, as a search would find it.
+        for (TndDataRecord* item : m_items->GetRecordList()) {
+            const TndValue* value = fieldValue(*item, m_idField);
+            if (value && !value->IsNull() && !m_byID.contains(value->AsInteger()))
+                m_byID.insert(value->AsInteger(), item);
+        }
+        m_byIDStale = false;
+    }
+    return m_byID.value(id, nullptr);
 }
 
 TndDataRecord* TDealPaymentData::requireItem(int id) const
@@ -400,6 +489,7 @@ TndDataRecord* TDealPaymentData::requireItem(int id) const
 
 void TDealPaymentData::afterAddRecord(TndDataRecord* record)
 {
+    m_byIDStale = true;
     int maxID = 0;
     int maxSerial = 0;
     for (const TndDataRecord* other : m_items->GetRecordList()) {
@@ -415,7 +505,9 @@ void TDealPaymentData::afterAddRecord(TndDataRecord* record)
 
 void TDealPaymentData::afterValueChanged(TndValue* value)
 {
-    if (value->FieldName().compare(kIsMinus, Qt::CaseInsensitive) != 0)
+    if (value->Field() == m_idField)
+        m_byIDStale = true;
+    if (value->Field() != m_isMinusField)
         return;
     if (TPhasePayData* pay = m_tender.PhasePayData(); pay && pay->IsOpen())
         pay->CalculateResultItem();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -12,6 +14,7 @@ class TndADOProvider;
 class TndDataRecord;
 class TndDataSet;
 class TndDataView;
+class TndField;
 class TndValue;
 class TndViewColumn;
 
@@ -87,6 +90,32 @@ public:
     TndDataRecord* FindByName(const QString& name) const;
     TndDataRecord* FindRecord(int id) const;
 
+    // The columns the period calculation reads of every item, read directly.
+    int IDOf(const TndDataRecord& item) const;
+    int CalcTypeOf(const TndDataRecord& item) const;
+    bool IsMinusOf(const TndDataRecord& item) const;
+    double StartedPriceOf(const TndDataRecord& item) const;
+
+    // While a batch is open the ledger's totals are read once: the period
+    // calculation changes none of them. Nested batches join the outer one.
+    void BeginBatch();
+    void EndBatch();
+    class Batch
+    {
+    public:
+        explicit Batch(TDealPaymentData& items)
+            : m_items(items)
+        {
+            m_items.BeginBatch();
+        }
+        ~Batch() { m_items.EndBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TDealPaymentData& m_items;
+    };
+
     TndDataSet& nddDealPayment() const { return *m_items; }
     TndDataView& ndvDealPayment() const { return *m_view; }
     TndADOProvider& ndpDealPayment() const { return *m_provider; }
@@ -102,6 +131,9 @@ private:
     void makeViewColumns();
     TndDataRecord* requireItem(int id) const;
     double ledgerMeasure(int planSubType);
+    double ledgerTotal(int kind);
+    void resolveFields();
+    const TndValue* fieldValue(const TndDataRecord& item, TndField* field) const;
 
     // Data set and view handlers.
     void afterAddRecord(TndDataRecord* record);
@@ -127,4 +159,16 @@ private:
     std::unique_ptr<TndADOProvider> m_provider;
     std::unique_ptr<TndDataSet> m_items;
     std::unique_ptr<TndDataView> m_view;
+    // The columns read most, resolved when the items open.
+    TndField* m_idField = nullptr;
+    TndField* m_calcTypeField = nullptr;
+    TndField* m_isMinusField = nullptr;
+    TndField* m_totalPriceField = nullptr;
+    TndField* m_startedPriceField = nullptr;
+    TndField* m_rangePriceField = nullptr;
+    // Items by ID, made again after any add, delete or change of an ID.
+    mutable QHash<int, TndDataRecord*> m_byID;
+    mutable bool m_byIDStale = true;
+    int m_batchLevel = 0;
+    std::array<std::optional<double>, 5> m_ledgerTotals;
 };

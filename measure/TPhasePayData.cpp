@@ -251,18 +251,24 @@ void TPhasePayData::CalculateAll()
             AddRecord(intOf(*item, kID));
 
     const int stage = m_period.StageIndex();
+    // The totals the formulas and thresholds read stay as they are while the
+    // items are calculated, and the result item follows once at the end.
     const TPayFormula::Batch batch(*m_formula);
+    const TDealPaymentData::Batch itemsBatch(items);
     QStringList failures;
-    for (TndDataRecord* row : m_rows->GetRecordList()) {
-        TndDataRecord* item = items.FindRecord(value(row, m_id)->AsInteger());
-        if (!item) // an item deleted while another period was open
-            continue;
-        const int calcType = intOf(*item, kCalcType);
-        if (calcType != TDealPaymentData::kCalcOrdinary && calcType != TDealPaymentData::kCalcOutside)
-            continue;
-        const QString failure = calculateItem(row, item, stage);
-        if (!failure.isEmpty())
-            failures << QStringLiteral("“%1”：%2").arg(textOf(*item, kName), failure);
+    {
+        const ResultDeferred deferred(*this);
+        for (TndDataRecord* row : m_rows->GetRecordList()) {
+            TndDataRecord* item = items.FindRecord(value(row, m_id)->AsInteger());
+            if (!item) // an item deleted while another period was open
+                continue;
+            const int calcType = items.CalcTypeOf(*item);
+            if (calcType != TDealPaymentData::kCalcOrdinary && calcType != TDealPaymentData::kCalcOutside)
+                continue;
+            const QString failure = calculateItem(row, item, stage);
+            if (!failure.isEmpty())
+                failures << QStringLiteral("“%1”：%2").arg(textOf(*item, kName), failure);
+        }
     }
     CalculateResultItem();
     reportFailures(std::move(failures));
@@ -271,8 +277,9 @@ void TPhasePayData::CalculateAll()
 QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, int stage)
 {
     const StageFields& fields = m_stages[stage];
-    const int id = intOf(*item, kID);
+    const int id = value(row, m_id)->AsInteger();
     const TDecimal& rounding = m_tender.DealPayDecimal().TotalPrice();
+    TDealPaymentData& items = m_tender.DealPaymentData();
     const double previous = amount(row, fields.pre);
     QString failure;
     if (value(row, m_stopCalc)->AsBoolean()) {
@@ -282,14 +289,13 @@ QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, in
         const QString formula = value(row, fields.formula)->AsString();
         if (!formula.isEmpty()) {
             // The start threshold counts only while the item has no previous amount.
-            const double startedPrice = rounding.RoundValue(previous) != 0 ? 0 : floatOf(*item, kStartedPrice);
+            const double startedPrice = rounding.RoundValue(previous) != 0 ? 0 : items.StartedPriceOf(*item);
             try {
                 itemAmount = m_formula->Calculate(formula, startedPrice);
             } catch (const EFormulaError& error) {
                 failure = error.userMessage(); // the item counts 0 this period
             }
         }
-        TDealPaymentData& items = m_tender.DealPaymentData();
         setAmount(row, fields.total, items.IsStartReached(id) ? items.LimitAmount(id, itemAmount, previous) : 0);
     }
     setAmount(row, fields.end, rounding.RoundValue(previous + amount(row, fields.total)));
@@ -298,7 +304,7 @@ QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, in
 
 void TPhasePayData::CalculateResultItem()
 {
-    if (!m_rows->Active())
+    if (!m_rows->Active() || m_resultDeferred > 0)
         return;
     TDealPaymentData& items = m_tender.DealPaymentData();
     const StageFields& fields = m_stages[m_period.StageIndex()];
@@ -308,11 +314,11 @@ void TPhasePayData::CalculateResultItem()
         const TndDataRecord* item = items.FindRecord(value(row, m_id)->AsInteger());
         if (!item)
             continue;
-        const int calcType = intOf(*item, kCalcType);
+        const int calcType = items.CalcTypeOf(*item);
         if (calcType == TDealPaymentData::kCalcResult && !resultRow)
             resultRow = row;
         else if (calcType == TDealPaymentData::kCalcOrdinary)
-            sum += boolOf(*item, kIsMinus) ? -amount(row, fields.total) : amount(row, fields.total);
+            sum += items.IsMinusOf(*item) ? -amount(row, fields.total) : amount(row, fields.total);
     }
     if (!resultRow)
         return;
@@ -330,9 +336,9 @@ double TPhasePayData::GetPayTotal(int kind)
     double sum = 0;
     for (TndDataRecord* row : m_rows->GetRecordList()) {
         const TndDataRecord* item = items.FindRecord(value(row, m_id)->AsInteger());
-        if (!item || intOf(*item, kCalcType) != TDealPaymentData::kCalcOrdinary)
+        if (!item || items.CalcTypeOf(*item) != TDealPaymentData::kCalcOrdinary)
             continue;
-        sum += boolOf(*item, kIsMinus) ? -amount(row, column) : amount(row, column);
+        sum += items.IsMinusOf(*item) ? -amount(row, column) : amount(row, column);
     }
     return sum;
 }

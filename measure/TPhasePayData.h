@@ -133,6 +133,23 @@ private:
     double amount(TndDataRecord* row, TndField* field) const;
     void setAmount(TndDataRecord* row, TndField* field, double value);
 
+    // While the period calculation runs, the result item waits for its end.
+    class ResultDeferred
+    {
+    public:
+        explicit ResultDeferred(TPhasePayData& data)
+            : m_data(data)
+        {
+            ++m_data.m_resultDeferred;
+        }
+        ~ResultDeferred() { --m_data.m_resultDeferred; }
+        ResultDeferred(const ResultDeferred&) = delete;
+        ResultDeferred& operator=(const ResultDeferred&) = delete;
+
+    private:
+        TPhasePayData& m_data;
+    };
+
     void beforeValueChange(TndValue* value, const QVariant& newValue, bool& allow);
     void afterValueChanged(TndValue* value);
 
@@ -146,5 +163,6 @@ private:
     TndField* m_stopCalc = nullptr;
     double m_oldAmount = 0;
     int m_eventsOff = 0;
+    int m_resultDeferred = 0;
     QStringList m_failures;
 };

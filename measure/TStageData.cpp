@@ -340,15 +340,20 @@ double TStageData::GetChapterGatherTotal(int chapter) const
         if (!node || node->GetHasChildren())
             continue;
         const TBillsRecord* bills = node->GetBillsRecord();
-        const LeadingCodePart part = leadingCodePart(bills ? textOf(bills->B_Code()) : QString());
-        if (!part.hasMore)
-            continue;
-        bool ok = false;
-        const int number = part.first.toInt(&ok);
-        if ((ok ? number : 0) / 100 == chapter)
+        if (ChapterOfBillCode(bills ? textOf(bills->B_Code()) : QString()) == chapter)
             total += floatOf(record->GatherTotalPrice());
     }
     return total;
+}
+
+std::optional<int> TStageData::ChapterOfBillCode(const QString& bCode)
+{
+    const LeadingCodePart part = leadingCodePart(bCode);
+    if (!part.hasMore)
+        return std::nullopt;
+    bool ok = false;
+    const int number = part.first.toInt(&ok);
+    return (ok ? number : 0) / 100;
 }
 
 // ---- change orders -------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <array>
 #include <memory>
+#include <optional>
 
 class IMeasureOwner;
 class SqlDatabase;
@@ -103,6 +104,10 @@ public:
     // B_Code has two parts or more and whose first part, integer-divided by
     // 100, is the chapter ("203-1" is chapter 2).
     double GetChapterGatherTotal(int chapter) const;
+    // The chapter GetChapterGatherTotal counts a bill code in: its first
+    // part, read as an integer (0 when it is none), integer-divided by 100;
+    // nullopt for a code of one part.
+    static std::optional<int> ChapterOfBillCode(const QString& bCode);
 
     // Part of "全部计算": every leaf recalculated from its quantities and
     // every parent summed from its children, bottom-up, with the handlers

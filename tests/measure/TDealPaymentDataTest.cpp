@@ -632,3 +632,27 @@ TEST_F(DealPayment, ChangingTheKindRecalculatesTheResultItem)
     setFlag(payment, "IsMinus");
     EXPECT_DOUBLE_EQ(rowAmount(result, QStringLiteral("TotalPrice0")), -100);
 }
+
+TEST_F(DealPayment, ItemsAreFoundByIDThroughAddsDeletesAndRenumbering)
+{
+    TndDataSet& items = tender.items->nddDealPayment();
+    const int a = idOf(addItem({ .name = "甲" }));
+    const int b = idOf(addItem({ .name = "乙" }));
+    ASSERT_EQ(idOf(tender.items->FindRecord(b)), b);
+    EXPECT_EQ(tender.items->FindRecord(99), nullptr);
+
+    ASSERT_TRUE(items.DeleteRecord(tender.items->FindRecord(a)));
+    EXPECT_EQ(tender.items->FindRecord(a), nullptr);
+    valueOf(*tender.items->FindRecord(b), QStringLiteral("ID")).SetAsInteger(40);
+    EXPECT_EQ(tender.items->FindRecord(b), nullptr);
+    ASSERT_NE(tender.items->FindRecord(40), nullptr);
+    EXPECT_EQ(textOf(*tender.items->FindRecord(40), QStringLiteral("Name")), QStringLiteral("乙"));
+
+    // An add that is cancelled leaves nothing to be found.
+    TndDataRecord* dropped = items.AddRecord(true);
+    const int droppedID = idOf(dropped);
+    EXPECT_EQ(tender.items->FindRecord(droppedID), dropped);
+    dropped->Cancel();
+    EXPECT_EQ(tender.items->FindRecord(droppedID), nullptr);
+    EXPECT_EQ(items.RecordCount(), 1);
+}
