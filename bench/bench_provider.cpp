@@ -185,17 +185,21 @@ int main(int argc, char** argv)
     generate(db, billsColumns());
 
     size_t rawRows = 0;
-    const double baseLoad = bestSeconds([&] { rawRows = rawLoad(db); });
+    // Five rounds each: the first touch of this much memory varies a lot
+    // from run to run on a busy machine.
+    const double baseLoad = bestSeconds([&] { rawRows = rawLoad(db); }, 5);
     int loadedRows = 0;
-    const double oursLoad = bestSeconds([&] {
-        TndDataSet dataSet(QStringLiteral("nddBills"));
-        TndADOProvider provider;
-        provider.SetConnection(&db);
-        provider.SetTableName(QStringLiteral("Bills"));
-        dataSet.SetProvider(&provider);
-        dataSet.Open();
-        loadedRows = dataSet.RecordCount();
-    });
+    const double oursLoad = bestSeconds(
+        [&] {
+            TndDataSet dataSet(QStringLiteral("nddBills"));
+            TndADOProvider provider;
+            provider.SetConnection(&db);
+            provider.SetTableName(QStringLiteral("Bills"));
+            dataSet.SetProvider(&provider);
+            dataSet.Open();
+            loadedRows = dataSet.RecordCount();
+        },
+        5);
     reportBench("provider.load", oursLoad, baseLoad);
     noteBench("provider.load",
         QStringLiteral("goal ratio <= 1.5; rows %1 / %2, 90 columns").arg(loadedRows).arg(rawRows).toStdString());

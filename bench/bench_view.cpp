@@ -20,7 +20,8 @@
 #include <sqlite3.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kRecords = 100000;
 constexpr int kEdits = 10000;
@@ -44,7 +45,7 @@ std::vector<Row> makeRows()
     std::uniform_int_distribution<int> code(0, 999999);
     std::uniform_real_distribution<double> price(0.0, 100.0);
     std::uniform_real_distribution<double> qty(0.0, 1000.0);
-    const QString units[] = {QStringLiteral("m"), QStringLiteral("m3"), QStringLiteral("t"), QStringLiteral("个")};
+    const QString units[] = { QStringLiteral("m"), QStringLiteral("m3"), QStringLiteral("t"), QStringLiteral("个") };
     std::vector<Row> rows;
     rows.reserve(kRecords);
     for (int i = 0; i < kRecords; ++i) {
@@ -65,15 +66,19 @@ std::vector<Row> makeRows()
 }
 
 // Hands the rows to a data set when it opens.
-class RowsProvider final : public IndProvider {
+class RowsProvider final : public IndProvider
+{
 public:
-    explicit RowsProvider(const std::vector<Row>& rows) : m_rows(rows) {}
+    explicit RowsProvider(const std::vector<Row>& rows)
+        : m_rows(rows)
+    {
+    }
 
     void ClearDataSet() override { m_dataSet = nullptr; }
     void SetDataSet(TndDataSet* dataSet) override { m_dataSet = dataSet; }
-    void GetFieldNames(QStringList&) override {}
-    void SetFilter(const QString&) override {}
-    void FetchFieldDef(const QString&) override {}
+    void GetFieldNames(QStringList&) override { }
+    void SetFilter(const QString&) override { }
+    void FetchFieldDef(const QString&) override { }
     TndSaveResult Save() override { return TndSaveResult::NothingStored; }
     bool Load() override
     {
@@ -81,10 +86,16 @@ public:
             const char* name;
             TndFieldType type;
         } fields[] = {
-            {"ID", TndFieldType::Integer},   {"Code", TndFieldType::String}, {"Name", TndFieldType::String},
-            {"Unit", TndFieldType::String},  {"Qty", TndFieldType::Float},   {"Price", TndFieldType::Float},
-            {"Amount", TndFieldType::Float}, {"PhaseID", TndFieldType::Integer}, {"BillsID", TndFieldType::Integer},
-            {"Day", TndFieldType::DateTime},
+            { "ID", TndFieldType::Integer },
+            { "Code", TndFieldType::String },
+            { "Name", TndFieldType::String },
+            { "Unit", TndFieldType::String },
+            { "Qty", TndFieldType::Float },
+            { "Price", TndFieldType::Float },
+            { "Amount", TndFieldType::Float },
+            { "PhaseID", TndFieldType::Integer },
+            { "BillsID", TndFieldType::Integer },
+            { "Day", TndFieldType::DateTime },
         };
         for (const auto& f : fields) {
             TndField* field = m_dataSet->Fields().Add();
@@ -127,8 +138,9 @@ sqlite3* makeTable(const std::vector<Row>& rows)
 {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
-    exec(db, "CREATE TABLE Items (ID INTEGER, Code TEXT, Name TEXT, Unit TEXT, Qty REAL, Price REAL, Amount REAL,"
-             " PhaseID INTEGER, BillsID INTEGER, Day REAL)");
+    exec(db,
+        "CREATE TABLE Items (ID INTEGER, Code TEXT, Name TEXT, Unit TEXT, Qty REAL, Price REAL, Amount REAL,"
+        " PhaseID INTEGER, BillsID INTEGER, Day REAL)");
     exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Items VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
@@ -173,16 +185,19 @@ void benchFilter(TndDataSet& items, sqlite3* db)
     const int ours = view.RecordCount();
 
     int base = 0;
-    const double baseSeconds = bestSeconds([&] {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        sqlite3_step(statement);
-        base = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-    }, 10);
+    const double baseSeconds = bestSeconds(
+        [&] {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+            sqlite3_step(statement);
+            base = sqlite3_column_int(statement, 0);
+            sqlite3_finalize(statement);
+        },
+        10);
     if (ours != base)
         noteBench("dataset.filter", "counts differ: ours " + std::to_string(ours) + ", SQLite " + std::to_string(base));
-    noteBench("dataset.filter", std::to_string(ours) + " of " + std::to_string(kRecords) + " records kept; goal ratio <= 1");
+    noteBench(
+        "dataset.filter", std::to_string(ours) + " of " + std::to_string(kRecords) + " records kept; goal ratio <= 1");
     reportBench("dataset.filter", oursSeconds, baseSeconds);
 }
 

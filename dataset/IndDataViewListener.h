@@ -4,7 +4,8 @@
 
 // What a data view tells the grids and trees that show it. Calls are made
 // synchronously, in the order the listeners were added.
-class IndDataViewListener {
+class IndDataViewListener
+{
 public:
     // The view is being destroyed: forget it.
     virtual void ClearDataView() = 0;

@@ -32,8 +32,7 @@ TndDataView::~TndDataView()
     m_columns.reset();
 }
 
-template <class Call>
-void TndDataView::tellListeners(Call call)
+template <class Call> void TndDataView::tellListeners(Call call)
 {
     // A listener may remove itself (or another) while being told.
     const std::vector<IndDataViewListener*> listeners = m_listeners;
@@ -369,14 +368,14 @@ void TndDataView::MasterRecordChanged(TndDataRecord* record)
         return;
     if (!record) {
         // No master record: only records with an empty first key would show.
-        SetRange({QVariant()}, {QVariant()});
+        SetRange({ QVariant() }, { QVariant() });
         return;
     }
     if (m_masterField.isEmpty())
         return;
     if (const TndValue* value = record->ValueByName(m_masterField)) {
         const QVariant key = value->AsVariant();
-        SetRange({key}, {key});
+        SetRange({ key }, { key });
     }
 }
 
@@ -723,4 +722,3 @@ void TndDataView::RoutedAfterRecordChanged(TndDataRecord* record)
     if (AfterRecordChanged)
         AfterRecordChanged(record);
 }
-

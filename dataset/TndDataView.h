@@ -31,7 +31,8 @@ QM_DECLARE_ERROR(EndDataView, EQmError);
 // whose leading key fields are KeyField, and MasterField naming a field of
 // the master's records, it shows the records whose first key equals the
 // master's current record's MasterField.
-class TndDataView final : public IndDataSetView {
+class TndDataView final : public IndDataSetView
+{
 public:
     explicit TndDataView(const QString& name = QString());
     ~TndDataView();
@@ -89,10 +90,7 @@ public:
     // ---- records
     int RecordCount() const { return m_active ? m_rows.Count() : 0; }
     // nullptr outside 0..RecordCount-1.
-    TndDataRecord* Records(int row) const
-    {
-        return m_active ? m_rows.Items(row) : nullptr;
-    }
+    TndDataRecord* Records(int row) const { return m_active ? m_rows.Items(row) : nullptr; }
     int IndexOfRecord(const TndDataRecord* record) const;
 
     // ---- cells
@@ -171,10 +169,10 @@ public:
 
     // ---- events
     using ViewEvent = std::function<void(TndDataView* view)>;
-    using GetTextEvent = std::function<void(QString& text, TndDataRecord* record, TndValue* value,
-                                            TndViewColumn* column, bool displayText)>;
-    using SetTextEvent = std::function<void(QString& text, TndDataRecord* record, TndValue* value,
-                                            TndViewColumn* column, bool& allow)>;
+    using GetTextEvent = std::function<void(
+        QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText)>;
+    using SetTextEvent = std::function<void(
+        QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool& allow)>;
     using NeedLookupRecordEvent
         = std::function<void(TndDataRecord* record, TndViewColumn* column, const QString& newText)>;
     using CustomSortEvent = std::function<void(std::vector<TndDataRecord*>& records)>;
@@ -227,8 +225,7 @@ private:
     void setText(TndValue* value, TndDataRecord* rowRecord, TndViewColumn* column, QString& text);
     void closeView();
     bool controlsDisabled() const;
-    template <class Call>
-    void tellListeners(Call call);
+    template <class Call> void tellListeners(Call call);
 
     QString m_name;
     bool m_active = false;
@@ -242,7 +239,7 @@ private:
     TndDataSet* m_dataSet = nullptr;
     std::unique_ptr<TndViewColumnList> m_columns;
     bool m_filtered = false;
-    QVariant m_rangeLow;  // invalid: no bound; else a QVariantList of keys
+    QVariant m_rangeLow; // invalid: no bound; else a QVariantList of keys
     QVariant m_rangeHigh;
     std::vector<IndDataViewListener*> m_listeners;
     int m_currentIndex = -1;

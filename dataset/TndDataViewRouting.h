@@ -7,7 +7,8 @@
 // Routes a record's events to this view while it edits, inserts or deletes
 // the record. The routing ends with the operation unless the record's edit
 // bracket is still open: its outermost EndUpdate ends it then.
-class TndDataView::Routing {
+class TndDataView::Routing
+{
 public:
     Routing(TndDataSet* dataSet, TndDataView* view, TndDataRecord* record)
         : m_dataSet(dataSet)
@@ -32,4 +33,3 @@ private:
     TndDataView* m_view;
     TndDataRecord* m_keepWhileOpen = nullptr;
 };
-

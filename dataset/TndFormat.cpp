@@ -391,7 +391,8 @@ int runLength(const QString& s, qsizetype i)
     return n;
 }
 
-class DateFormatter {
+class DateFormatter
+{
 public:
     explicit DateFormatter(const DateParts& parts)
         : m_parts(parts)

@@ -18,7 +18,8 @@
 // Date-time patterns: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (minutes after
 // h or hh), yy yyyy, h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm, "/" the
 // date separator, ":" the time separator, quoted text as is.
-class TndFormat {
+class TndFormat
+{
 public:
     static QString formatFloat(const QString& pattern, double value);
     // A currency amount held as the value times 10000, formatted exactly.

@@ -216,16 +216,23 @@ int TndLogicalExprs::precedence(const QString& token)
 
 // ---- evaluation ------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 enum class TokenKind : quint8 { Operand, And, Or, Equal, NotEqual, Greater, Less, GreaterEqual, LessEqual, Like };
 
 TokenKind kindOf(const QString& token)
 {
     static const std::pair<const char*, TokenKind> operators[] = {
-        {"and", TokenKind::And},         {"or", TokenKind::Or},      {"=", TokenKind::Equal},
-        {"<>", TokenKind::NotEqual},     {">", TokenKind::Greater},  {"<", TokenKind::Less},
-        {">=", TokenKind::GreaterEqual}, {"<=", TokenKind::LessEqual}, {"like", TokenKind::Like},
+        { "and", TokenKind::And },
+        { "or", TokenKind::Or },
+        { "=", TokenKind::Equal },
+        { "<>", TokenKind::NotEqual },
+        { ">", TokenKind::Greater },
+        { "<", TokenKind::Less },
+        { ">=", TokenKind::GreaterEqual },
+        { "<=", TokenKind::LessEqual },
+        { "like", TokenKind::Like },
     };
     for (const auto& [text, kind] : operators) {
         if (token.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
@@ -234,8 +241,7 @@ TokenKind kindOf(const QString& token)
     return TokenKind::Operand;
 }
 
-template <class T>
-int threeWay(const T& a, const T& b)
+template <class T> int threeWay(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -287,8 +293,7 @@ struct TndLogicalExprs::Token {
     QString literal;
     bool isNullWord = false;
 
-    template <class T>
-    struct Cached {
+    template <class T> struct Cached {
         bool done = false;
         std::optional<T> value;
     };
@@ -299,8 +304,7 @@ struct TndLogicalExprs::Token {
     Cached<double> dateTime;
     std::unique_ptr<TndMask> mask;
 
-    template <class T, class Convert>
-    T read(Cached<T>& cache, Convert convert, QString (*message)(const QString&))
+    template <class T, class Convert> T read(Cached<T>& cache, Convert convert, QString (*message)(const QString&))
     {
         if (!cache.done) {
             cache.value = convert(literal);
@@ -472,14 +476,14 @@ void TndLogicalExprs::compile()
         const bool fused = token->kind != TokenKind::Operand && token->kind != TokenKind::And
             && token->kind != TokenKind::Or && !m_program.empty() && m_program.size() >= 2
             && m_program.back().token == &m_tokens[i - 1] && m_tokens[i - 1].kind == TokenKind::Operand
-            && m_program[m_program.size() - 2].token == &m_tokens[i - 2]
-            && m_tokens[i - 2].kind == TokenKind::Operand;
+            && m_program[m_program.size() - 2].token == &m_tokens[i - 2] && m_tokens[i - 2].kind == TokenKind::Operand;
         if (fused) {
             m_program.pop_back();
             m_program.pop_back();
-            m_program.push_back({token, &m_tokens[i - 2], &m_tokens[i - 1], shortcutOf(*token, m_tokens[i - 2], m_tokens[i - 1])});
+            m_program.push_back(
+                { token, &m_tokens[i - 2], &m_tokens[i - 1], shortcutOf(*token, m_tokens[i - 2], m_tokens[i - 1]) });
         } else {
-            m_program.push_back({token, nullptr, nullptr, Shortcut::None});
+            m_program.push_back({ token, nullptr, nullptr, Shortcut::None });
         }
     }
     for (const int index : m_fieldIndexes) {
@@ -544,7 +548,7 @@ bool TndLogicalExprs::Evaluate(const TndDataRecord* record)
             if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                 return true;
             return !(text.isEmpty() || text == QLatin1String("0")
-                     || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+                || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
         }
         return evaluatePostfix(record);
     } catch (const EndLogicalExprs&) {

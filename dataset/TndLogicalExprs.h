@@ -18,7 +18,8 @@ QM_DECLARE_ERROR(EndLogicalExprs, EQmError);
 QM_DECLARE_ERROR(EListIndexError, EQmError);
 
 // A stack of strings; the last item is the top.
-class TStringStack {
+class TStringStack
+{
 public:
     int Count() const { return static_cast<int>(m_items.size()); }
     QString Peek() const;
@@ -32,7 +33,8 @@ private:
 
 // The field references of a filter: entries "@n=FieldName", n counting from 0
 // in order of first appearance, one entry per field (names ignoring case).
-class TndExprsFieldList {
+class TndExprsFieldList
+{
 public:
     // The reference of a field ("@n"), adding an entry for a field not seen yet.
     QString referenceFor(const QString& fieldName);
@@ -56,7 +58,8 @@ private:
 // literal read as the field's type (the word null tests for null). A single
 // operand is a truth value by itself: true/false, "0" or nothing is false,
 // anything else true. Every error comes as EndLogicalExprs.
-class TndLogicalExprs {
+class TndLogicalExprs
+{
 public:
     // The data set whose fields the expression names (that of the owning view).
     using DataSetSource = std::function<const TndDataSet*()>;
@@ -129,7 +132,7 @@ private:
     bool runShortcut(const Step& step, const TndValue* value);
     std::vector<Step> m_program;
     std::vector<Token> m_resultTokens; // "false" and "true" as literals
-    std::vector<int> m_fieldIndexes;   // the fields the expression reads
+    std::vector<int> m_fieldIndexes; // the fields the expression reads
     std::vector<int> m_textFieldIndexes;
     std::vector<Token*> m_stack; // kept between records to spare allocations
 };

@@ -15,7 +15,8 @@ QM_DECLARE_ERROR(EndInvalidMask, EQmError);
 // it. Letters compare ignoring case; every other character stands for itself
 // ("%" included). The whole text must match. A character outside the basic
 // plane counts as one character.
-class TndMask {
+class TndMask
+{
 public:
     // Throws EndInvalidMask for an unclosed or empty set, or a range without
     // a start or an end.

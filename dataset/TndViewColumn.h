@@ -15,7 +15,8 @@ class TndViewColumnList;
 // LookupResultField all set (and the result field found) it is a lookup
 // column: it shows the result field of the lookup data set's record whose
 // LookupKeyFields equal the row's KeyFields.
-class TndViewColumn final : public IndLookupUser {
+class TndViewColumn final : public IndLookupUser
+{
 public:
     explicit TndViewColumn(TndViewColumnList* list);
     ~TndViewColumn();
@@ -77,9 +78,13 @@ private:
 };
 
 // The columns of a data view, owned.
-class TndViewColumnList {
+class TndViewColumnList
+{
 public:
-    explicit TndViewColumnList(TndDataView* owner) : m_owner(owner) {}
+    explicit TndViewColumnList(TndDataView* owner)
+        : m_owner(owner)
+    {
+    }
     ~TndViewColumnList();
     TndViewColumnList(const TndViewColumnList&) = delete;
     TndViewColumnList& operator=(const TndViewColumnList&) = delete;
@@ -101,7 +106,7 @@ public:
     void Clear();
     // Every column resolves its field in the view's data set again.
     void ResolveFields();
-    void Update() {}
+    void Update() { }
 
 private:
     TndDataView* m_owner;

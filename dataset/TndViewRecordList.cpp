@@ -19,15 +19,16 @@ int TndViewRecordList::chunkOfRow(int row) const
         if (row >= last.start && row < last.start + static_cast<int>(last.items.size()))
             return static_cast<int>(m_lastChunk);
     }
-    const auto after = std::upper_bound(m_chunks.begin(), m_chunks.end(), row,
-                                        [](int r, const std::unique_ptr<Chunk>& c) { return r < c->start; });
+    const auto after = std::upper_bound(
+        m_chunks.begin(), m_chunks.end(), row, [](int r, const std::unique_ptr<Chunk>& c) { return r < c->start; });
     m_lastChunk = static_cast<size_t>(after - m_chunks.begin()) - 1;
     return static_cast<int>(m_lastChunk);
 }
 
 void TndViewRecordList::restart(size_t fromChunk)
 {
-    int start = fromChunk == 0 ? 0 : m_chunks[fromChunk - 1]->start + static_cast<int>(m_chunks[fromChunk - 1]->items.size());
+    int start
+        = fromChunk == 0 ? 0 : m_chunks[fromChunk - 1]->start + static_cast<int>(m_chunks[fromChunk - 1]->items.size());
     for (size_t c = fromChunk; c < m_chunks.size(); ++c) {
         m_chunks[c]->start = start;
         start += static_cast<int>(m_chunks[c]->items.size());

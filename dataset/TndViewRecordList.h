@@ -10,7 +10,8 @@ class TndDataRecord;
 // record moving within a long list costs little. Finding a record's row goes
 // through a map from record to chunk, made when first needed after the list
 // was filled and kept up to date from then on.
-class TndViewRecordList {
+class TndViewRecordList
+{
 public:
     TndViewRecordList() = default;
     TndViewRecordList(const TndViewRecordList&) = delete;
@@ -36,8 +37,7 @@ public:
 
     // The first row whose record is not less than the given one, for a list
     // sorted by less.
-    template <class Less>
-    int LowerBound(const TndDataRecord* record, Less less) const;
+    template <class Less> int LowerBound(const TndDataRecord* record, Less less) const;
 
 private:
     struct Chunk {
@@ -57,8 +57,7 @@ private:
     mutable bool m_whereValid = false;
 };
 
-template <class Less>
-int TndViewRecordList::LowerBound(const TndDataRecord* record, Less less) const
+template <class Less> int TndViewRecordList::LowerBound(const TndDataRecord* record, Less less) const
 {
     size_t low = 0;
     size_t high = m_chunks.size();

@@ -35,22 +35,7 @@ StageKindColumns stageKindColumns(const TStageRecord& r, MeasureKind kind)
     return {};
 }
 
-double floatOf(const TndValue* value)
-{
-    return value && !value->IsNull() ? value->AsFloat() : 0.0;
-}
-
-int integerOf(const TndValue* value)
-{
-    return value && !value->IsNull() ? value->AsInteger() : 0;
-}
-
 QString textOf(const TndValue* value)
 {
     return value ? value->AsString() : QString();
-}
-
-bool booleanOf(const TndValue* value)
-{
-    return value && !value->IsNull() && value->AsBoolean();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "dataset/TndValue.h"
+
 #include <QString>
 #include <array>
 
 class TStageRecord;
-class TndValue;
 
 // The three kinds of measurement of a period: against the contract (合同计量),
 // quantity changes drawn on change orders (数量变更计量) and unit-price
@@ -45,8 +46,32 @@ enum class MeasureFlag {
     Amount = 2, // the amount itself
 };
 
-// The value as a float, 0 for nullptr or null.
-double floatOf(const TndValue* value);
-int integerOf(const TndValue* value);
+// The value as a float, 0 for nullptr or null. Float columns, which the
+// calculations read most, are read in place.
+inline double floatOf(const TndValue* value)
+{
+    if (!value || value->IsNull())
+        return 0.0;
+    return value->DataType() == TndFieldType::Float ? value->RawReal() : value->AsFloat();
+}
+
+inline int integerOf(const TndValue* value)
+{
+    if (!value || value->IsNull())
+        return 0;
+    return ndIsIntegerType(value->DataType()) ? static_cast<int>(value->RawInteger()) : value->AsInteger();
+}
+
+inline bool booleanOf(const TndValue* value)
+{
+    return value && !value->IsNull() && value->AsBoolean();
+}
+
 QString textOf(const TndValue* value);
-bool booleanOf(const TndValue* value);
+
+// Writes x unless the value holds exactly x (null counts as 0).
+inline void updateFloat(TndValue* value, double x)
+{
+    if (value && floatOf(value) != x)
+        value->SetAsFloat(x);
+}

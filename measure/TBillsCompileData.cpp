@@ -190,7 +190,7 @@ TBillsIDTreeNode* TBillsCompileData::nodeOfRecord(const TndDataRecord* record) c
 // ---- display and edit texts ----------------------------------------------------
 
 void TBillsCompileData::getText(
-    QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText)
+    QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText) const
 {
     Q_UNUSED(column);
     if (!value || !record)
@@ -216,7 +216,7 @@ void TBillsCompileData::getText(
 QString TBillsCompileData::currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column) const
 {
     QString text = column ? m_view->FormatValue(column, value, false) : value->AsString();
-    const_cast<TBillsCompileData*>(this)->getText(text, record, value, column, false);
+    getText(text, record, value, column, false);
     return text;
 }
 
@@ -242,8 +242,7 @@ void TBillsCompileData::setText(
         return;
     }
     TBillsIDTreeNode* node = nodeOfRecord(record);
-    bool skipped = false;
-    if (!passesEditRules(node, field, text, skipped)) {
+    if (!passesEditRules(node, field, text)) {
         allow = false;
         return;
     }
@@ -260,8 +259,7 @@ bool TBillsCompileData::passesLock(const TBillsRecord& record, const QString& fi
     return !locked || !isLockedInfoField(field);
 }
 
-bool TBillsCompileData::passesEditRules(
-    const TBillsIDTreeNode* node, const QString& field, const QString& text, bool& skipped)
+bool TBillsCompileData::passesEditRules(const TBillsIDTreeNode* node, const QString& field, const QString& text)
 {
     bool allow = true;
     const auto refuse = [&allow](const char* message) { RejectWithError(allow, QString::fromUtf8(message)); };
@@ -275,7 +273,6 @@ bool TBillsCompileData::passesEditRules(
             // zero a sum its children still hold, so it is no edit.
             if (contains(field, "TotalPrice"))
                 return false;
-            skipped = true;
             return allow;
         }
         if ((contains(field, "Quantity") && !contains(field, "Dgn")) || contains(field, "TotalPrice"))

@@ -104,7 +104,7 @@ private:
     void afterOpen();
 
     // The view's handlers.
-    void getText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText);
+    void getText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText) const;
     void setText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool& allow);
     void beforeValueChange(TndValue* value, const QVariant& newValue, bool& allow);
     void afterValueChanged(TndValue* value);
@@ -112,7 +112,7 @@ private:
 
     // Parts of the typed-text chain; each false when it refused.
     bool passesLock(const TBillsRecord& record, const QString& field) const;
-    bool passesEditRules(const TBillsIDTreeNode* node, const QString& field, const QString& text, bool& skipped);
+    bool passesEditRules(const TBillsIDTreeNode* node, const QString& field, const QString& text);
     bool convertTypedText(TBillsIDTreeNode* node, TBillsRecord& record, const QString& field, QString& text);
     QString currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column) const;
     bool allowGatherTick(TBillsIDTreeNode* node);

@@ -18,11 +18,6 @@
 namespace
 {
 
-void update(TndValue* value, double x)
-{
-    TMeasureBaseRecord::UpdateFloatValue(value, x);
-}
-
 void clear(TndValue* value)
 {
     if (value && !value->IsNull())
@@ -34,15 +29,31 @@ void copyFloat(TndValue* target, const TndValue* source)
     if (!source || source->IsNull())
         clear(target);
     else
-        update(target, source->AsFloat());
+        updateFloat(target, floatOf(source));
 }
 
 void copyText(TndValue* target, const TndValue* source)
 {
     if (!source || source->IsNull())
         clear(target);
-    else
+    else if (!target || target->IsNull() || target->RawText() != source->RawText())
         TMeasureBaseRecord::UpdateStringValue(target, source->AsString());
+}
+
+// Asks for the memory of a run of values ahead of their use: the values of
+// a record lie together in column order.
+void prefetchValues(const TndValue* first, const TndValue* last)
+{
+    if (!first || !last)
+        return;
+    for (const char* p = reinterpret_cast<const char*>(first); p <= reinterpret_cast<const char*>(last); p += 64)
+        __builtin_prefetch(p);
+}
+
+// The tree's records are the ledger's bills records.
+TBillsRecord* billsOf(const TndIDTreeNode* node)
+{
+    return static_cast<TBillsRecord*>(node->GetRecord());
 }
 
 // The accumulated columns of one kind in a ledger record.
@@ -97,12 +108,12 @@ void TBillsMeasureData::addChange(int id, MeasureKind kind, double amountChange,
             continue;
         const AddColumns add = addColumns(*bills, kind);
         if (node == leaf) {
-            update(add.quantity, RoundQuantity(digits, floatOf(add.quantity) + quantityChange));
-            update(bills->AddGatherQuantity(),
+            updateFloat(add.quantity, RoundQuantity(digits, floatOf(add.quantity) + quantityChange));
+            updateFloat(bills->AddGatherQuantity(),
                 RoundQuantity(digits, floatOf(bills->AddGatherQuantity()) + gatherQuantityChange));
         }
-        update(add.totalPrice, RoundTotalPrice(digits, floatOf(add.totalPrice) + amountChange));
-        update(bills->AddGatherTotalPrice(),
+        updateFloat(add.totalPrice, RoundTotalPrice(digits, floatOf(add.totalPrice) + amountChange));
+        updateFloat(bills->AddGatherTotalPrice(),
             RoundTotalPrice(digits, floatOf(bills->AddGatherTotalPrice()) + amountChange));
         UpdateAddDgnPrice(node);
         UpdateAddCompleteRate(node);
@@ -113,12 +124,12 @@ void TBillsMeasureData::AddPriceMarginChange(int id, double change)
 {
     for (TndIDTreeNode* node = nodeOf(id); node; node = node->Parent())
         if (TBillsRecord* bills = static_cast<TBillsIDTreeNode*>(node)->GetBillsRecord())
-            update(bills->PM_AddTotalPrice(), floatOf(bills->PM_AddTotalPrice()) + change);
+            updateFloat(bills->PM_AddTotalPrice(), floatOf(bills->PM_AddTotalPrice()) + change);
 }
 
 void TBillsMeasureData::UpdateAddCompleteRate(TndIDTreeNode* node)
 {
-    TBillsRecord* bills = node ? static_cast<TBillsIDTreeNode*>(node)->GetBillsRecord() : nullptr;
+    TBillsRecord* bills = node ? billsOf(node) : nullptr;
     if (!bills)
         return;
     const double base = RoundTotalPrice(m_owner.MeasureDigits(),
@@ -126,7 +137,7 @@ void TBillsMeasureData::UpdateAddCompleteRate(TndIDTreeNode* node)
     if (base == 0)
         clear(bills->AddCompleteRate());
     else
-        update(bills->AddCompleteRate(), AdvRoundTo(floatOf(bills->AddGatherTotalPrice()) / base * 100, -2));
+        updateFloat(bills->AddCompleteRate(), AdvRoundTo(floatOf(bills->AddGatherTotalPrice()) / base * 100, -2));
 }
 
 void TBillsMeasureData::UpdateAddDgnPrice(TndIDTreeNode* node)
@@ -138,7 +149,7 @@ void TBillsMeasureData::UpdateAddDgnPrice(TndIDTreeNode* node)
     if (design == 0)
         clear(bills->AddDgnPrice());
     else
-        update(bills->AddDgnPrice(), AdvRoundTo(floatOf(bills->AddGatherTotalPrice()) / design, -2));
+        updateFloat(bills->AddDgnPrice(), AdvRoundTo(floatOf(bills->AddGatherTotalPrice()) / design, -2));
 }
 
 // ---- "全部计算" ----------------------------------------------------------------
@@ -147,9 +158,25 @@ void TBillsMeasureData::CalculateAddValues()
 {
     if (m_owner.IsMeasureReadOnly())
         return;
-    for (int i = 0; i < m_tree->GetCount(); ++i) {
+    const int count = m_tree->GetCount();
+    constexpr int kAhead = 6;
+    for (int i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count)
+            __builtin_prefetch(m_tree->GetItem(i + 2 * kAhead)->GetRecord());
+        if (i + kAhead < count) {
+            const auto* ahead = static_cast<const TMeasureBillsIDTreeNode*>(m_tree->GetItem(i + kAhead));
+            if (const TBillsRecord* b = billsOf(ahead)) {
+                prefetchValues(b->TotalPrice(), b->AddGatherTotalPrice());
+                __builtin_prefetch(b->PM_AddTotalPrice());
+                __builtin_prefetch(b->AddCompleteRate());
+            }
+            if (const TStageRecord* r = ahead->StageRecord()) {
+                prefetchValues(r->EndDealQuantity(), r->EndGatherTotalPrice());
+                prefetchValues(r->PM_PreTotalPrice(), r->PM_TotalPrice());
+            }
+        }
         auto* node = static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
-        TBillsRecord* bills = node->GetBillsRecord();
+        TBillsRecord* bills = billsOf(node);
         if (!bills)
             continue;
         const TStageRecord* stage = node->StageRecord();
@@ -169,7 +196,8 @@ void TBillsMeasureData::CalculateAddValues()
         copyFloat(bills->AddPcTotalPrice(), stage ? stage->EndPcTotalPrice() : nullptr);
         copyFloat(bills->AddGatherTotalPrice(), stage ? stage->EndGatherTotalPrice() : nullptr);
         if (stage) {
-            update(bills->PM_AddTotalPrice(), floatOf(stage->PM_PreTotalPrice()) + floatOf(stage->PM_TotalPrice()));
+            updateFloat(
+                bills->PM_AddTotalPrice(), floatOf(stage->PM_PreTotalPrice()) + floatOf(stage->PM_TotalPrice()));
             UpdateAddCompleteRate(node);
         } else {
             clear(bills->AddCompleteRate());

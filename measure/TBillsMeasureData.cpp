@@ -277,6 +277,15 @@ void TBillsMeasureData::ClearStageRecordLinks()
         static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i))->SetStageRecord(nullptr);
 }
 
+void TBillsMeasureData::ClearStageRecordLinksInto(const TndDataSet& stage)
+{
+    for (int i = 0; i < m_tree->GetCount(); ++i) {
+        auto* node = static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
+        if (node->StageRecord() && node->StageRecord()->DataSet() == &stage)
+            node->SetStageRecord(nullptr);
+    }
+}
+
 TMeasureBillsIDTreeNode* TBillsMeasureData::nodeOf(int id) const
 {
     return static_cast<TMeasureBillsIDTreeNode*>(m_tree->FindNode(id));

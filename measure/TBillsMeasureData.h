@@ -59,6 +59,8 @@ public:
     // Every node's stage link := its bill's record of the open round.
     void LinkStageRecords();
     void ClearStageRecordLinks();
+    // The links into records of that data set only (a stage table going).
+    void ClearStageRecordLinksInto(const TndDataSet& stage);
     TStageData* GetStageData() const;
 
     // Part of "全部计算": the ledger's accumulated columns copied from the

@@ -2,6 +2,7 @@
 
 #include "dataset/IndDataSetView.h"
 #include "dataset/TndDataSet.h"
+#include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
 #include "measure/MeasureKind.h"
 #include "measure/TBillsCompileData.h"
@@ -10,6 +11,7 @@
 #include "measure/TLedgerModules.h"
 #include "measure/TPaymentModules.h"
 #include "measure/TStageData.h"
+#include "project/CommonUtils.h"
 #include "project/TBillsIDTree.h"
 #include "project/TBillsRecord.h"
 #include "project/TDecimalManager.h"
@@ -55,6 +57,12 @@ void TMeasureModule::tenderEvent(TenderEvent event)
     case TenderEvent::PhaseClosing:
         unlinkStage();
         break;
+    case TenderEvent::RecalculateAll:
+        RecalculateAll();
+        break;
+    case TenderEvent::RecalculationCheck:
+        recalculateIfNeeded();
+        break;
     default:
         break;
     }
@@ -78,6 +86,48 @@ void TMeasureModule::unlinkStage()
     m_measure->ClearStageRecordLinks();
     if (TLedgerModules* ledger = TLedgerModules::Of(m_tender))
         ledger->SetStageLink(nullptr);
+}
+
+void TMeasureModule::RecalculateAll()
+{
+    if (TLedgerModules* ledger = TLedgerModules::Of(m_tender))
+        ledger->CompileData().CalculateAll();
+    // The materials' price margin ("价差计算") joins here.
+    if (TStageData* stage = StageData())
+        stage->CalculateXmjTotals();
+    m_measure->CalculateAddValues();
+    if (IPhasePayHook* pay = PhasePay())
+        pay->CalculateAll();
+    // The other measured items join here.
+}
+
+bool TMeasureModule::NeedsRecalculation() const
+{
+    if (!m_measure || !StageData())
+        return false;
+    const TndIDTreeNode* root = m_measure->Tree().Root();
+    for (const TndIDTreeNode* node : root->Children())
+        if (!m_measure->CheckNodeTotals(node))
+            return true;
+    return false;
+}
+
+void TMeasureModule::recalculateIfNeeded()
+{
+    if (!NeedsRecalculation())
+        return;
+    // The progress window closes also when the calculation fails.
+    struct ProgressHint {
+        ProgressHint() { ShowProgressHint(QStringLiteral("检查到有需要计算的清单，请稍候..."), 0, QString(), 0); }
+        ~ProgressHint() { CloseProgressHint(); }
+    } hint;
+    m_tender.RecalculateAll();
+}
+
+void TMeasureModule::SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree)
+{
+    if (TLedgerModules* ledger = TLedgerModules::Of(m_tender))
+        ledger->BillsData().SpreadGatherZJJL(node, tree);
 }
 
 RoundingDigits TMeasureModule::MeasureDigits() const

@@ -35,11 +35,21 @@ public:
     TStageData* StageData() const override;
     TBillsMeasureData* MeasureData() const override { return m_measure.get(); }
     IPhasePayHook* PhasePay() const override;
+    void SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree) override;
     TProjectData* Tender() const override { return &m_tender; }
+
+    // "全部计算" in its fixed order: the ledger ("台账计算"), the price margin
+    // (once the materials module exists), the stage's sums, the ledger's
+    // accumulated columns, the period's payment items (and the other
+    // measured items once they exist).
+    void RecalculateAll();
+    // Some top-level bill's measured totals disagree with its bills.
+    bool NeedsRecalculation() const;
 
 private:
     void linkStage();
     void unlinkStage();
+    void recalculateIfNeeded();
 
     TProjectData& m_tender;
     std::unique_ptr<TBillsMeasureData> m_measure;

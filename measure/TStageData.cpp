@@ -85,9 +85,9 @@ TStageData::TStageData(IMeasureOwner& owner)
 
 TStageData::~TStageData()
 {
-    if (m_stage->Active() && isViewedStage())
-        if (TBillsMeasureData* measure = m_owner.MeasureData())
-            measure->ClearStageRecordLinks();
+    // No node of the measurement tree keeps a link into records that go.
+    if (TBillsMeasureData* measure = m_owner.MeasureData())
+        measure->ClearStageRecordLinksInto(*m_stage);
     // The data set goes before the provider it is bound to.
     m_stage.reset();
     m_provider.reset();
@@ -112,15 +112,14 @@ void TStageData::Open(SqlDatabase& connection)
     addMissingIndex();
     setFormulaInputChars();
     resolveRuleFields();
-    if (m_updateCount == 0)
+    if (m_rulesOffCount == 0)
         attachHandlers();
 }
 
 void TStageData::Close()
 {
-    if (m_stage->Active() && isViewedStage())
-        if (TBillsMeasureData* measure = m_owner.MeasureData())
-            measure->ClearStageRecordLinks();
+    if (TBillsMeasureData* measure = m_owner.MeasureData())
+        measure->ClearStageRecordLinksInto(*m_stage);
     m_stage->Close();
     m_ruleFields = {};
     m_dealQuantityField = nullptr;
@@ -219,8 +218,9 @@ void TStageData::DeleteBillsRecord(int billsID)
 
 void TStageData::BeginUpdate()
 {
-    if (m_updateCount++ == 0)
-        detachHandlers();
+    ++m_updateCount;
+    ++m_rulesOffCount;
+    detachHandlers();
     m_stage->BeginUpdate();
 }
 
@@ -228,9 +228,23 @@ void TStageData::EndUpdate()
 {
     if (m_updateCount == 0)
         return;
+    --m_updateCount;
     m_stage->EndUpdate();
-    if (--m_updateCount == 0)
+    if (--m_rulesOffCount == 0)
         attachHandlers();
+}
+
+TStageData::RulesOff::RulesOff(TStageData& stage)
+    : m_stage(stage)
+{
+    ++m_stage.m_rulesOffCount;
+    m_stage.detachHandlers();
+}
+
+TStageData::RulesOff::~RulesOff()
+{
+    if (--m_stage.m_rulesOffCount == 0 && m_stage.m_stage->Active())
+        m_stage.attachHandlers();
 }
 
 void TStageData::attachHandlers()

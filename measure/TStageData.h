@@ -144,6 +144,18 @@ private:
 
     void attachHandlers();
     void detachHandlers();
+    // Detaches the two value handlers for its lifetime (nested uses count).
+    class RulesOff
+    {
+    public:
+        explicit RulesOff(TStageData& stage);
+        ~RulesOff();
+        RulesOff(const RulesOff&) = delete;
+        RulesOff& operator=(const RulesOff&) = delete;
+
+    private:
+        TStageData& m_stage;
+    };
     void addMissingIndex();
     void setFormulaInputChars();
     void resolveRuleFields();
@@ -163,7 +175,6 @@ private:
     void recalculateKindForPrice(TStageRecord& record, MeasureKind kind, double price, double newPrice);
 
     // CalculateXmjTotals.
-    void calculateBranch(TMeasureBillsIDTreeNode& node, const RoundingDigits& digits);
     void calculateLeaf(TMeasureBillsIDTreeNode& node, TStageRecord& record, const RoundingDigits& digits);
     void calculateParent(TMeasureBillsIDTreeNode& node, const RoundingDigits& digits);
     double materialDeltaSum(int billsID) const;
@@ -175,6 +186,7 @@ private:
     TndField* m_dealQuantityField = nullptr;
     TndField* m_qcQuantityField = nullptr;
     int m_updateCount = 0;
+    int m_rulesOffCount = 0;
     // The current quantity and amount of the kind whose value is changing.
     double m_oldQuantity = 0;
     double m_oldTotalPrice = 0;

@@ -17,12 +17,6 @@
 namespace
 {
 
-// Writes x unless the value holds exactly x already.
-void update(TndValue* value, double x)
-{
-    TMeasureBaseRecord::UpdateFloatValue(value, x);
-}
-
 bool isTypedAmount(const StageKindColumns& c)
 {
     return integerOf(c.flag) == int(MeasureFlag::Amount);
@@ -74,16 +68,16 @@ void TStageData::applyKindRule(MeasureKind kind, TStageRecord& record, TMeasureB
     // A typed amount is kept as typed.
     if (!isTypedAmount(c)) {
         if (kind != MeasureKind::Pc && calcType == 0)
-            update(c.totalPrice, RoundTotalPrice(digits, price * floatOf(c.quantity)));
+            updateFloat(c.totalPrice, RoundTotalPrice(digits, price * floatOf(c.quantity)));
         else if (kind == MeasureKind::Pc && calcType < 2) {
             const double newPrice = bills ? floatOf(bills->NewPrice()) : 0;
-            update(c.totalPrice, RoundTotalPrice(digits, (newPrice - price) * floatOf(c.quantity)));
+            updateFloat(c.totalPrice, RoundTotalPrice(digits, (newPrice - price) * floatOf(c.quantity)));
         }
     }
     const double dQ = floatOf(c.quantity) - m_oldQuantity;
     const double dA = floatOf(c.totalPrice) - m_oldTotalPrice;
-    update(c.endQuantity, RoundQuantity(digits, floatOf(c.endQuantity) + dQ));
-    update(c.endTotalPrice, RoundTotalPrice(digits, floatOf(c.endTotalPrice) + dA));
+    updateFloat(c.endQuantity, RoundQuantity(digits, floatOf(c.endQuantity) + dQ));
+    updateFloat(c.endTotalPrice, RoundTotalPrice(digits, floatOf(c.endTotalPrice) + dA));
 
     const int id = node.ID();
     TBillsMeasureData* measure = m_owner.MeasureData();
@@ -121,10 +115,10 @@ void TStageData::applyKindRule(MeasureKind kind, TStageRecord& record, TMeasureB
 void TStageData::addGatherChange(TMeasureBillsIDTreeNode& node, TStageRecord& record, double dA, double dQ)
 {
     const RoundingDigits digits = m_owner.MeasureDigits();
-    update(record.GatherQuantity(), RoundQuantity(digits, floatOf(record.GatherQuantity()) + dQ));
-    update(record.GatherTotalPrice(), RoundTotalPrice(digits, floatOf(record.GatherTotalPrice()) + dA));
-    update(record.EndGatherQuantity(), RoundQuantity(digits, floatOf(record.EndGatherQuantity()) + dQ));
-    update(record.EndGatherTotalPrice(), RoundTotalPrice(digits, floatOf(record.EndGatherTotalPrice()) + dA));
+    updateFloat(record.GatherQuantity(), RoundQuantity(digits, floatOf(record.GatherQuantity()) + dQ));
+    updateFloat(record.GatherTotalPrice(), RoundTotalPrice(digits, floatOf(record.GatherTotalPrice()) + dA));
+    updateFloat(record.EndGatherQuantity(), RoundQuantity(digits, floatOf(record.EndGatherQuantity()) + dQ));
+    updateFloat(record.EndGatherTotalPrice(), RoundTotalPrice(digits, floatOf(record.EndGatherTotalPrice()) + dA));
     addToAncestors(node, &TStageRecord::GatherTotalPrice, &TStageRecord::EndGatherTotalPrice, dA);
 }
 
@@ -138,8 +132,8 @@ void TStageData::addToAncestors(TMeasureBillsIDTreeNode& node, Column column, Co
             continue;
         TndValue* value = (record->*column)();
         TndValue* end = (record->*endColumn)();
-        update(value, RoundTotalPrice(digits, floatOf(value) + x));
-        update(end, RoundTotalPrice(digits, x + floatOf(end)));
+        updateFloat(value, RoundTotalPrice(digits, floatOf(value) + x));
+        updateFloat(end, RoundTotalPrice(digits, x + floatOf(end)));
     }
 }
 
@@ -190,7 +184,7 @@ void TStageData::CalculatePriceMargin(int billsID)
     const double old = floatOf(record->PM_TotalPrice());
     if (margin == old)
         return;
-    update(record->PM_TotalPrice(), margin);
+    updateFloat(record->PM_TotalPrice(), margin);
     const double change = margin - old;
     TMeasureBillsIDTreeNode* node = nodeOf(billsID);
     if (!node)
@@ -198,7 +192,7 @@ void TStageData::CalculatePriceMargin(int billsID)
     for (auto* ancestor = static_cast<TMeasureBillsIDTreeNode*>(node->Parent()); ancestor;
          ancestor = static_cast<TMeasureBillsIDTreeNode*>(ancestor->Parent())) {
         if (TStageRecord* parent = linkedRecord(ancestor))
-            update(parent->PM_TotalPrice(), RoundTotalPrice(digits, floatOf(parent->PM_TotalPrice()) + change));
+            updateFloat(parent->PM_TotalPrice(), RoundTotalPrice(digits, floatOf(parent->PM_TotalPrice()) + change));
     }
     // The ledger's accumulated margin follows the latest round only, as its
     // other accumulated columns do.
@@ -256,6 +250,6 @@ void TStageData::recalculateKindForPrice(TStageRecord& record, MeasureKind kind,
         const double unitPrice = kind == MeasureKind::Pc ? newPrice : price;
         c.totalPrice->SetAsFloat(RoundTotalPrice(digits, unitPrice * floatOf(c.quantity)));
     }
-    update(c.endQuantity, RoundQuantity(digits, floatOf(c.quantity) + floatOf(c.preQuantity)));
-    update(c.endTotalPrice, RoundTotalPrice(digits, floatOf(c.totalPrice) + floatOf(c.preTotalPrice)));
+    updateFloat(c.endQuantity, RoundQuantity(digits, floatOf(c.quantity) + floatOf(c.preQuantity)));
+    updateFloat(c.endTotalPrice, RoundTotalPrice(digits, floatOf(c.totalPrice) + floatOf(c.preTotalPrice)));
 }

@@ -39,6 +39,13 @@ enum class TenderEvent {
     // Lock flags were written straight into the main database (LockBills,
     // LockDealPayment, ...): modules holding those tables take them over.
     LocksWritten,
+    // "全部计算" (RecalculateAll): the module that keeps the order of the
+    // calculation runs the ledger, the price margin, the measurement, the
+    // payment items and the other items in turn.
+    RecalculateAll,
+    // A save begins on an editable period (RecalculateIfNeeded): a module
+    // whose totals disagree with their parts asks for RecalculateAll.
+    RecalculationCheck,
 };
 
 class ITenderModule

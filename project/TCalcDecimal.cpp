@@ -27,6 +27,13 @@ void TCalcDecimal::SetParent(TCalcDecimal* parent)
     m_price.SetParent(parent ? &parent->m_price : nullptr);
 }
 
+void TCalcDecimal::ApplyFormats()
+{
+    m_quantity.ApplyFormats();
+    m_totalPrice.ApplyFormats();
+    m_price.ApplyFormats();
+}
+
 RoundingDigits TCalcDecimal::GetRoundingDigits() const
 {
     const RoundingDigits fallback;

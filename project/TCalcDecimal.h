@@ -20,7 +20,9 @@ public:
     const TDecimal& Price() const { return m_price; }
 
     TCalcDecimal* Parent() const { return m_parent; }
+    // Each setting's parent becomes the parent group's setting of its kind.
     void SetParent(TCalcDecimal* parent);
+    void ApplyFormats();
 
     // The digits this group rounds with, for code that rounds through the
     // rounding helpers. A setting that was never set (here or in the parent

@@ -1,5 +1,7 @@
 #include "project/TDecimal.h"
 
+#include "dataset/TndViewColumn.h"
+
 #include <cmath>
 
 void TDecimal::SetDigits(int digits)
@@ -9,6 +11,7 @@ void TDecimal::SetDigits(int digits)
     m_digits = digits;
     m_format = GetFormatString(digits);
     m_tolerance = DigitsTolerance(digits);
+    ApplyFormats();
 }
 
 QString TDecimal::GetFormatString(int digits)
@@ -31,6 +34,18 @@ int TDecimal::GetEffectiveDigits() const
 void TDecimal::SetParent(TDecimal* parent)
 {
     m_parent = parent;
+    ApplyFormats();
+}
+
+void TDecimal::ApplyFormats()
+{
+    const QString& format = m_parent ? m_parent->m_format : m_format;
+    for (TndViewColumn* column : m_columns) {
+        if (!column)
+            continue;
+        column->SetDisplayFormat(format);
+        column->SetEditFormat(format);
+    }
 }
 
 double TDecimal::RoundValue(double value) const

@@ -3,6 +3,18 @@
 #include "project/RoundUtils.h"
 #include "project/TCalcDecimal.h"
 
+class TndDataView;
+
+// The views whose columns show material, price-margin and payment values.
+// A view that is missing (null) contributes no columns.
+struct TDecimalColumnViews {
+    TndDataView* materials = nullptr; // the materials of the price adjustment
+    TndDataView* materialGather = nullptr; // their gather
+    TndDataView* priceMarginBills = nullptr; // the price margin's detail bills
+    TndDataView* priceMarginMaterials = nullptr; // the materials of its current bills item
+    TndDataView* dealPayment = nullptr; // the contract payment items
+};
+
 // The four digit groups of one tender. Every open tender has its own, so
 // data modules round with their own tender's digits.
 //   ProjectDecimal: the ledger, measurement and change orders.
@@ -30,6 +42,12 @@ public:
     // Payment items with digits of their own (no parent), or following the
     // tender's (ProjectDecimal as parent).
     void SetDealPayAlone(bool alone);
+
+    // Registers the columns of the material, price-margin and payment views
+    // with GLDecimal and DealPayDecimal and applies their formats. Called
+    // once per open, after the digits were loaded. A field the view has no
+    // column for is registered as an empty entry.
+    void BindColumns(const TDecimalColumnViews& views);
 
     // The tender's digits (of ProjectDecimal) for the rounding helpers.
     RoundingDigits GetRoundingDigits() const { return m_projectDecimal.GetRoundingDigits(); }

@@ -327,6 +327,7 @@ TenderSteps TProjectData::saveSteps()
         { 5, kSaving,
             [this] {
                 runSaveStage(SaveStage::Modules, GetMainDatPath());
+                RecalculateIfNeeded();
                 UpdatePhaseTotals();
                 UpdateDealPayFinal();
             } },

@@ -159,6 +159,13 @@ public:
 
     // Relinks the views to the viewed period and stage.
     void RefreshMeasureViews();
+    // "全部计算": the ledger, the price margin, the measured stage, the
+    // ledger's accumulated columns, the payment items and the other items, in
+    // this order.
+    void RecalculateAll();
+    // Before a save of an editable period: the full calculation when a
+    // measured total disagrees with the bills below it.
+    void RecalculateIfNeeded();
     // The viewed period's totals, when it is the last one at its latest stage.
     void UpdatePhaseTotals();
     // The final payment amounts, when the last period is viewed at its

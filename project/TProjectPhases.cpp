@@ -174,6 +174,17 @@ void TProjectData::RefreshMeasureViews()
     notifyModules(TenderEvent::ViewsRelink);
 }
 
+void TProjectData::RecalculateAll()
+{
+    notifyModules(TenderEvent::RecalculateAll);
+}
+
+void TProjectData::RecalculateIfNeeded()
+{
+    if (!IsMeasureReadOnly())
+        notifyModules(TenderEvent::RecalculationCheck);
+}
+
 void TProjectData::UpdatePhaseTotals()
 {
     if (m_phaseIndex == PhaseCount() && m_phaseData->IsConnected() && m_phaseData->IsLatestStage())

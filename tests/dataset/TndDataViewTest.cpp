@@ -82,10 +82,10 @@ TEST_F(DataView, RecordsWithEqualKeysKeepTheIndexOrder)
         int bill;
         const char* codes;
     } cases[] = {
-        {"A", 10, "B D A C E"}, // joins the end of its new run
-        {"B", 20, "D A C B E"},
-        {"E", 10, "D A E C B"},
-        {"B", 10, "D A E B C"},
+        { "A", 10, "B D A C E" }, // joins the end of its new run
+        { "B", 20, "D A C B E" },
+        { "E", 10, "D A E C B" },
+        { "B", 10, "D A E B C" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -106,14 +106,9 @@ TEST_F(DataView, RangesCutTheIndexOrder)
         QVariantList high;
         const char* codes;
     } cases[] = {
-        {{20}, {20}, "A C"},
-        {{10}, {20}, "B D A C"},
-        {{15}, {25}, "A C"},
-        {{0}, {15}, "B D"},
-        {{25}, {99}, "E"},
-        {{31}, {99}, ""},
-        {{20, "B"}, {20, "Z"}, "C"},
-        {{QVariant()}, {QVariant()}, ""}, // only empty keys: none here
+        { { 20 }, { 20 }, "A C" }, { { 10 }, { 20 }, "B D A C" }, { { 15 }, { 25 }, "A C" }, { { 0 }, { 15 }, "B D" },
+        { { 25 }, { 99 }, "E" }, { { 31 }, { 99 }, "" }, { { 20, "B" }, { 20, "Z" }, "C" },
+        { { QVariant() }, { QVariant() }, "" }, // only empty keys: none here
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codes);
@@ -123,21 +118,21 @@ TEST_F(DataView, RangesCutTheIndexOrder)
     }
 
     // A record whose key leaves the range leaves the view; one entering it joins.
-    view.SetRange({20}, {20});
+    view.SetRange({ 20 }, { 20 });
     itemWithCode(QStringLiteral("A"))->ValueByName(QStringLiteral("BillsID"))->SetAsInteger(30);
     EXPECT_EQ(codes(view), QStringLiteral("C"));
     itemWithCode(QStringLiteral("B"))->ValueByName(QStringLiteral("BillsID"))->SetAsInteger(20);
     EXPECT_EQ(codes(view), QStringLiteral("B C"));
 
     try {
-        view.SetRange({1, 2}, {1});
+        view.SetRange({ 1, 2 }, { 1 });
         ADD_FAILURE() << "no error";
     } catch (const EndDataView& e) {
         EXPECT_EQ(e.userMessage(), QStringLiteral("Parameter number not matched"));
     }
     view.SetIndexName(QString());
     try {
-        view.SetRange({1}, {1});
+        view.SetRange({ 1 }, { 1 });
         ADD_FAILURE() << "no error";
     } catch (const EndDataView& e) {
         EXPECT_EQ(e.userMessage(), QStringLiteral("Can not set range without an index"));
@@ -147,8 +142,9 @@ TEST_F(DataView, RangesCutTheIndexOrder)
 TEST_F(DataView, ADetailViewFollowsTheCurrentRecordOfItsMaster)
 {
     FakeProvider billProvider;
-    billProvider.columns = {{QStringLiteral("ID"), TndFieldType::Integer}, {QStringLiteral("Name"), TndFieldType::String, 20}};
-    billProvider.rows = {{10, "first"}, {20, "second"}, {30, "third"}};
+    billProvider.columns
+        = { { QStringLiteral("ID"), TndFieldType::Integer }, { QStringLiteral("Name"), TndFieldType::String, 20 } };
+    billProvider.rows = { { 10, "first" }, { 20, "second" }, { 30, "third" } };
     TndDataSet bills(QStringLiteral("nddBills"));
     bills.SetProvider(&billProvider);
     bills.Open();
@@ -195,26 +191,28 @@ TEST_F(DataView, CurrentRowEventsFireOnce)
     TndDataView view;
     QStringList events;
     view.BeforeCurrentChange = [&](TndDataRecord* r) {
-        events << QStringLiteral("before ") + (r ? r->ValueByName(QStringLiteral("Code"))->AsString() : QStringLiteral("-"));
+        events << QStringLiteral("before ")
+                + (r ? r->ValueByName(QStringLiteral("Code"))->AsString() : QStringLiteral("-"));
     };
     view.OnCurrentChanged = [&](TndDataRecord* r) {
-        events << QStringLiteral("current ") + (r ? r->ValueByName(QStringLiteral("Code"))->AsString() : QStringLiteral("-"));
+        events << QStringLiteral("current ")
+                + (r ? r->ValueByName(QStringLiteral("Code"))->AsString() : QStringLiteral("-"));
     };
     openSorted(view);
-    EXPECT_EQ(events, QStringList({"before -", "current A"}));
+    EXPECT_EQ(events, QStringList({ "before -", "current A" }));
 
     events.clear();
     view.SetCurrentIndex(2);
     view.SetCurrentIndex(2); // no change: no events
-    EXPECT_EQ(events, QStringList({"before A", "current C"}));
-    EXPECT_EQ(listener.log, QStringList({"goto 2", "goto 2"}));
+    EXPECT_EQ(events, QStringList({ "before A", "current C" }));
+    EXPECT_EQ(listener.log, QStringList({ "goto 2", "goto 2" }));
 
     // Deleting the current last record: the new last row becomes current.
     view.SetCurrentIndex(4);
     events.clear();
     EXPECT_TRUE(view.DeleteRecord(view.Current()));
     EXPECT_EQ(view.CurrentIndex(), 3);
-    EXPECT_EQ(events, QStringList({"before -", "current D"}));
+    EXPECT_EQ(events, QStringList({ "before -", "current D" }));
 
     // A record moving in above the current row: the row stays, the record
     // under it changed, and that is told once.
@@ -222,14 +220,14 @@ TEST_F(DataView, CurrentRowEventsFireOnce)
     events.clear();
     setCode(itemWithCode(QStringLiteral("C")), QStringLiteral("0"));
     EXPECT_EQ(view.CurrentIndex(), 0);
-    EXPECT_EQ(events, QStringList({"current 0"}));
+    EXPECT_EQ(events, QStringList({ "current 0" }));
 
     // The pending record becomes current at the next check.
     events.clear();
     view.SetPendingGoto(itemWithCode(QStringLiteral("D")));
     view.DeleteRecord(itemWithCode(QStringLiteral("A")));
     EXPECT_EQ(view.Current(), itemWithCode(QStringLiteral("D")));
-    EXPECT_EQ(events, QStringList({"before -", "current D"}));
+    EXPECT_EQ(events, QStringList({ "before -", "current D" }));
 }
 
 TEST_F(DataView, FilteredViewsFollowEdits)
@@ -300,13 +298,9 @@ TEST_F(DataView, FormatsDisplayAndEditTexts)
         const char* display;
         const char* edit;
     } cases[] = {
-        {1, 1, "3.5", "3.5"},
-        {3, 1, "2", "2"},
-        {3, 2, "1,234.50", "1234.50"},
-        {0, 2, "0.00", "0.00"},
-        {1, 3, "2024-03-05", "2024/03/05"},
-        {3, 3, "", ""}, // null
-        {9, 1, "", ""}, // no such row
+        { 1, 1, "3.5", "3.5" }, { 3, 1, "2", "2" }, { 3, 2, "1,234.50", "1234.50" }, { 0, 2, "0.00", "0.00" },
+        { 1, 3, "2024-03-05", "2024/03/05" }, { 3, 3, "", "" }, // null
+        { 9, 1, "", "" }, // no such row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
@@ -329,16 +323,15 @@ TEST_F(DataView, SetCellTextStoresThroughTheViewsHandlersFirst)
     view.BeforeValueChange = [&](TndValue* v, const QVariant& next, bool&) {
         events << QStringLiteral("view before ") + v->FieldName() + QLatin1Char('=') + next.toString();
     };
-    items.BeforeValueChange = [&](TndValue* v, const QVariant&, bool&) {
-        events << QStringLiteral("set before ") + v->FieldName();
-    };
+    items.BeforeValueChange
+        = [&](TndValue* v, const QVariant&, bool&) { events << QStringLiteral("set before ") + v->FieldName(); };
     openSorted(view);
     const int name = 3;
     TndDataRecord* anchor = view.Records(0);
 
     view.SetCellText(0, name, QStringLiteral("hook"));
     EXPECT_EQ(anchor->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("hook"));
-    EXPECT_EQ(events, QStringList({"view before Name=hook", "set before Name"}));
+    EXPECT_EQ(events, QStringList({ "view before Name=hook", "set before Name" }));
     EXPECT_EQ(items.RoutedView(), nullptr);
 
     // The same text again fires nothing.
@@ -393,14 +386,14 @@ TEST_F(DataView, LookupColumnsShowAndEditTheFoundRecord)
                 + QLatin1Char(' ') + text;
     };
     view.SetCellText(0, 1, QStringLiteral("kg"));
-    EXPECT_EQ(asked, QStringList({"A UnitName kg"}));
+    EXPECT_EQ(asked, QStringList({ "A UnitName kg" }));
 
     // Editing a found cell edits the lookup record, with this view's handler first.
     QStringList events;
     view.BeforeValueChange = [&](TndValue* v, const QVariant&, bool&) { events << v->DataRecord()->DataSet()->Name(); };
     view.SetCellText(1, 1, QStringLiteral("piece"));
     EXPECT_EQ(units.Records(0)->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("piece"));
-    EXPECT_EQ(events, QStringList({"nddUnits"}));
+    EXPECT_EQ(events, QStringList({ "nddUnits" }));
     EXPECT_EQ(units.RoutedView(), nullptr);
 
     // A change of a shown lookup result repaints the column.
@@ -515,7 +508,7 @@ TEST_F(DataView, ListenersHearOfTheirViewsEnd)
         view.AddListener(&other);
         view.AddListener(&other);
         view.SetCurrentIndex(1);
-        EXPECT_EQ(other.log, QStringList({"goto 1"}));
+        EXPECT_EQ(other.log, QStringList({ "goto 1" }));
         items.DisableControls();
         setCode(itemWithCode(QStringLiteral("A")), QStringLiteral("Z"));
         EXPECT_FALSE(other.log.contains(QStringLiteral("row -1")));
@@ -523,24 +516,24 @@ TEST_F(DataView, ListenersHearOfTheirViewsEnd)
         EXPECT_EQ(other.log.last(), QStringLiteral("row -1"));
         other.log.clear();
     }
-    EXPECT_EQ(other.log, QStringList({"clear"}));
+    EXPECT_EQ(other.log, QStringList({ "clear" }));
 }
 
-namespace {
+namespace
+{
 
 // Random edits, inserts and deletes; after each the view must be the index's
 // stretch of keys low..high, filtered, in the index's order.
 void followTheIndex(bool filteredAndRanged)
 {
     FakeProvider provider;
-    provider.columns = {{QStringLiteral("ID"), TndFieldType::Integer},
-                        {QStringLiteral("Grp"), TndFieldType::Integer},
-                        {QStringLiteral("Price"), TndFieldType::Float}};
+    provider.columns = { { QStringLiteral("ID"), TndFieldType::Integer },
+        { QStringLiteral("Grp"), TndFieldType::Integer }, { QStringLiteral("Price"), TndFieldType::Float } };
     std::mt19937 random(11);
     std::uniform_int_distribution<int> group(0, 7); // few keys: long runs of equal keys
     std::uniform_int_distribution<int> price(0, 20);
     for (int id = 1; id <= 60; ++id)
-        provider.rows.push_back({id, group(random), double(price(random))});
+        provider.rows.push_back({ id, group(random), double(price(random)) });
     TndDataSet dataSet(QStringLiteral("nddRandom"));
     dataSet.SetProvider(&provider);
     dataSet.Open();
@@ -556,7 +549,7 @@ void followTheIndex(bool filteredAndRanged)
     const double minPrice = filteredAndRanged ? 10 : -1;
     if (filteredAndRanged) {
         view.SetFiltered(true);
-        view.SetRange({low}, {high});
+        view.SetRange({ low }, { high });
     }
 
     const auto expected = [&] {

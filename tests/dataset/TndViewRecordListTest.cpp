@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
-namespace {
+namespace
+{
 
 // Records are only compared by address here: fake distinct addresses.
 TndDataRecord* fake(std::vector<char>& pool, int n)
@@ -75,7 +76,7 @@ TEST(TndViewRecordList, FindsTheSortedPlace)
     TndViewRecordList list;
     list.Assign(sorted);
     const auto less = [](const TndDataRecord* a, const TndDataRecord* b) { return a < b; };
-    for (const int n : {0, 1, 2, 777, 1500, 2998, 2999}) {
+    for (const int n : { 0, 1, 2, 777, 1500, 2998, 2999 }) {
         SCOPED_TRACE(n);
         const auto expected = std::lower_bound(sorted.begin(), sorted.end(), fake(pool, n), less) - sorted.begin();
         EXPECT_EQ(list.LowerBound(fake(pool, n), less), expected);

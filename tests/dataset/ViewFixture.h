@@ -11,7 +11,8 @@
 
 // Writes down what a view tells it: "active", "refresh", "row 3", "goto 0",
 // "invalidate UnitName", "clear".
-class ListenerLog final : public IndDataViewListener {
+class ListenerLog final : public IndDataViewListener
+{
 public:
     QStringList log;
 
@@ -31,28 +32,29 @@ private:
 // Items of bills: ID, BillsID, Code, Name, Price (Float), Amount (Currency),
 // Day (DateTime), UnitID; five rows with codes B D A C E, an index on Code and
 // one on BillsID;Code. Units: ID, Name.
-class ViewFixture : public testing::Test {
+class ViewFixture : public testing::Test
+{
 protected:
     ViewFixture()
     {
         provider.columns = {
-            {QStringLiteral("ID"), TndFieldType::Integer},
-            {QStringLiteral("BillsID"), TndFieldType::Integer},
-            {QStringLiteral("Code"), TndFieldType::String, 20},
-            {QStringLiteral("Name"), TndFieldType::String, 20},
-            {QStringLiteral("Price"), TndFieldType::Float},
-            {QStringLiteral("Amount"), TndFieldType::Currency},
-            {QStringLiteral("Day"), TndFieldType::DateTime},
-            {QStringLiteral("UnitID"), TndFieldType::Integer},
+            { QStringLiteral("ID"), TndFieldType::Integer },
+            { QStringLiteral("BillsID"), TndFieldType::Integer },
+            { QStringLiteral("Code"), TndFieldType::String, 20 },
+            { QStringLiteral("Name"), TndFieldType::String, 20 },
+            { QStringLiteral("Price"), TndFieldType::Float },
+            { QStringLiteral("Amount"), TndFieldType::Currency },
+            { QStringLiteral("Day"), TndFieldType::DateTime },
+            { QStringLiteral("UnitID"), TndFieldType::Integer },
         };
         const QVariant null;
         const QVariant day(toDayNumber(QDate(2024, 3, 5)));
         provider.rows = {
-            {1, 10, "B", "bolt", 3.5, 12.5, day, 1},
-            {2, 10, "D", "drill", 2.0, 1234.5, null, 2},
-            {3, 20, "A", "anchor", 150.0, 0.0, day, 9},
-            {4, 20, "C", "cable", 50.0, 7.0, day, 1},
-            {5, 30, "E", "epoxy", 120.0, 8.0, day, 2},
+            { 1, 10, "B", "bolt", 3.5, 12.5, day, 1 },
+            { 2, 10, "D", "drill", 2.0, 1234.5, null, 2 },
+            { 3, 20, "A", "anchor", 150.0, 0.0, day, 9 },
+            { 4, 20, "C", "cable", 50.0, 7.0, day, 1 },
+            { 5, 30, "E", "epoxy", 120.0, 8.0, day, 2 },
         };
         items.SetProvider(&provider);
         items.Open();
@@ -60,10 +62,10 @@ protected:
         items.AddIndex(QStringLiteral("idxBills"), QStringLiteral("BillsID;Code"));
 
         unitProvider.columns = {
-            {QStringLiteral("ID"), TndFieldType::Integer},
-            {QStringLiteral("Name"), TndFieldType::String, 20},
+            { QStringLiteral("ID"), TndFieldType::Integer },
+            { QStringLiteral("Name"), TndFieldType::String, 20 },
         };
-        unitProvider.rows = {{1, "pcs"}, {2, "m"}};
+        unitProvider.rows = { { 1, "pcs" }, { 2, "m" } };
         units.SetProvider(&unitProvider);
         units.Open();
     }
@@ -102,8 +104,8 @@ protected:
     }
 
     FakeProvider provider;
-    TndDataSet items{QStringLiteral("nddItems")};
+    TndDataSet items { QStringLiteral("nddItems") };
     FakeProvider unitProvider;
-    TndDataSet units{QStringLiteral("nddUnits")};
+    TndDataSet units { QStringLiteral("nddUnits") };
     ListenerLog listener;
 };

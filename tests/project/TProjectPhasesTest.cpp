@@ -43,6 +43,10 @@ QString eventName(TenderEvent event)
         return QStringLiteral("StageChanged");
     case TenderEvent::LocksWritten:
         return QStringLiteral("LocksWritten");
+    case TenderEvent::RecalculateAll:
+        return QStringLiteral("RecalculateAll");
+    case TenderEvent::RecalculationCheck:
+        return QStringLiteral("RecalculationCheck");
     }
     return QStringLiteral("?");
 }
