@@ -200,7 +200,8 @@ private:
         }
         const QStringView digits = QStringView(m_text).mid(start, m_pos - start);
         bool ok = false;
-        const double value = QLocale::c().toDouble(digits, &ok);
+        static const QLocale cLocale = QLocale::c(); // made once: numbers are read for every formula
+        const double value = cLocale.toDouble(digits, &ok);
         if (!ok || digits == QLatin1String("."))
             throw FormulaFailure {QStringLiteral("数字“%1”的格式不正确").arg(digits.toString())};
         return checked(value);
