@@ -1,7 +1,14 @@
 #pragma once
 
+#include "project/Formula.h"
+
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class IPaymentOwner;
 class TCalcDecimal;
@@ -70,6 +77,19 @@ public:
     };
 
 private:
+    // A formula cut at its variables: pieces[0], variable 0, pieces[1] ...
+    // (variables numbered in the order they are replaced, 4 the completion).
+    // direct: the formula holds the marks themselves and is replaced as it is.
+    struct Shape {
+        QStringList pieces;
+        std::vector<int> variables;
+        bool direct = false;
+    };
+    static constexpr int kCompletion = 4;
+    static constexpr qsizetype kMaxShapes = 512;
+    static Shape shapeOf(const QString& formula);
+    QString variableText(int variable, double startedPrice);
+    QString substituteDirectly(const QString& formula, double startedPrice);
     double chapterTotal();
     double stageTotal(int period);
     double completion(double startedPrice);
@@ -83,4 +103,11 @@ private:
     std::optional<double> m_chapterTotal;
     std::optional<double> m_periodTotal;
     std::optional<double> m_endTotal;
+    // Kept for the batch: the amounts as they stand in a formula, and the
+    // values of the texts evaluated.
+    std::array<std::optional<QString>, 4> m_variableTexts;
+    std::vector<std::pair<double, QString>> m_completionTexts;
+    QHash<QString, FormulaResult> m_results;
+    // The shapes of the formulas met so far.
+    QHash<QString, Shape> m_shapes;
 };

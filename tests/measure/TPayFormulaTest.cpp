@@ -46,6 +46,12 @@ TEST_F(PayFormula, ReplacesEachVariableIgnoringCase)
         { "YBBQWC*2", 0, "2500*2" },
         { "htj*htj", 0, "1000000*1000000" },
         { "12.5", 0, "12.5" },
+        // One variable after the other: clyfk takes the c that bqwc would end with.
+        { "bqwclyfk", 0, "bqw50000" },
+        { "yBbQwChtj", 0, "25001000000" },
+        { "\x01htj", 0,
+            "\x01"
+            "1000000" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
