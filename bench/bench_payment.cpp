@@ -142,10 +142,15 @@ int main(int argc, char** argv)
     const double resultBefore = pay.GetPayTotal(1);
     const TStageModule& stageModule = *tender.PhaseData().FindModule<TStageModule>();
     const int chosenBefore = stageModule.ChapterMembersChosen();
-    const double edit = bestSeconds([&] { view.SetCellText(row, column, QString::number(++typed * 7)); }, 5);
+    if (qEnvironmentVariableIsSet("PROFILE_EDIT")) {
+        for (int i = 0; i < 40000; ++i)
+            view.SetCellText(row, column, QString::number(++typed * 7));
+        return 0;
+    }
+    const double edit = bestSeconds([&] { view.SetCellText(row, column, QString::number(++typed * 7)); }, 50);
     const int chosenDuring = stageModule.ChapterMembersChosen() - chosenBefore;
     const bool paymentFollowed = pay.GetPayTotal(1) != resultBefore;
-    const double recalc = bestSeconds([&] { stage.CalculateXmjTotals(); }, 3);
+    const double recalc = bestSeconds([&] { stage.CalculateXmjTotals(); }, 5);
     reportBench("measure.edit_with_payment", edit, recalc);
     noteBench("measure.edit_with_payment",
         std::string("one quantity typed into bill ") + std::to_string(leaf) + "; the payment result "

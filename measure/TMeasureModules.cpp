@@ -20,7 +20,9 @@
 #include "project/TProjectData.h"
 #include "project/TStageRecord.h"
 
+#include <QSet>
 #include <map>
+#include <optional>
 
 // ---- the tender's measurement --------------------------------------------------
 
@@ -177,38 +179,61 @@ class TStageModule::ChapterMembers
 {
 public:
     ChapterMembers(TndDataSet& stage, TndDataSet* bills)
-        : m_stageWatch(*this, &stage, { QStringLiteral("BillsID") })
-        , m_billsWatch(*this, bills, { QStringLiteral("ID"), QStringLiteral("ParentID"), QStringLiteral("B_Code") })
+        : m_stageWatch(*this, &stage, { QStringLiteral("BillsID") }, QStringLiteral("GatherTotalPrice"))
+        , m_billsWatch(*this, bills, { QStringLiteral("ID"), QStringLiteral("ParentID"), QStringLiteral("B_Code") }, {})
     {
     }
 
-    bool holds(int chapter) const { return m_members.contains(chapter); }
+    bool holds(int chapter) const { return m_chapters.contains(chapter); }
     void choose(int chapter, std::vector<const TndValue*> members)
     {
-        m_members[chapter] = std::move(members);
+        Chapter& kept = m_chapters[chapter];
+        kept.members = std::move(members);
+        kept.memberSet = QSet<const TndValue*>(kept.members.begin(), kept.members.end());
+        kept.sum.reset();
         ++m_chosen;
     }
-    void forget() { m_members.clear(); }
-    double sum(int chapter) const
+    void forget() { m_chapters.clear(); }
+    // A counted amount changed: its chapter is summed again.
+    void amountChanged(const TndValue* value)
     {
-        double total = 0;
-        for (const TndValue* value : m_members.at(chapter))
-            total += floatOf(value);
-        return total;
+        for (auto& [chapter, kept] : m_chapters)
+            if (kept.memberSet.contains(value))
+                kept.sum.reset();
+    }
+    // In stored order, as the stage sums them.
+    double sum(int chapter)
+    {
+        Chapter& kept = m_chapters.at(chapter);
+        if (!kept.sum) {
+            double total = 0;
+            for (const TndValue* value : kept.members)
+                total += floatOf(value);
+            kept.sum = total;
+        }
+        return *kept.sum;
     }
     int chosen() const { return m_chosen; }
 
 private:
+    struct Chapter {
+        std::vector<const TndValue*> members;
+        QSet<const TndValue*> memberSet;
+        std::optional<double> sum;
+    };
+
     // Forgets the choice when the watched data set changes in a way that can
     // change it: records added or deleted, reloads, bracketed changes, and
-    // changes of the listed fields.
+    // changes of the listed fields; a change of the amount field only
+    // forgets the sums it enters.
     class Watch final : public IndDataSetView
     {
     public:
-        Watch(ChapterMembers& owner, TndDataSet* dataSet, QStringList fields)
+        Watch(ChapterMembers& owner, TndDataSet* dataSet, QStringList fields, QString amountField)
             : m_owner(owner)
             , m_dataSet(dataSet)
             , m_fields(std::move(fields))
+            , m_amountField(std::move(amountField))
         {
             if (m_dataSet)
                 m_dataSet->AddView(this);
@@ -224,8 +249,11 @@ private:
         void DataSetChanged(TndDataRecord*, TndValue* value, TndNotifyKind kind) override
         {
             if (kind == TndNotifyKind::RecordChanged && value
-                && !m_fields.contains(value->FieldName(), Qt::CaseInsensitive))
+                && !m_fields.contains(value->FieldName(), Qt::CaseInsensitive)) {
+                if (!m_amountField.isEmpty() && value->FieldName().compare(m_amountField, Qt::CaseInsensitive) == 0)
+                    m_owner.amountChanged(value);
                 return;
+            }
             m_owner.forget();
         }
         void DataSetDestroyed() override
@@ -249,9 +277,10 @@ private:
         ChapterMembers& m_owner;
         TndDataSet* m_dataSet;
         QStringList m_fields;
+        QString m_amountField;
     };
 
-    std::map<int, std::vector<const TndValue*>> m_members;
+    std::map<int, Chapter> m_chapters;
     int m_chosen = 0;
     Watch m_stageWatch;
     Watch m_billsWatch;

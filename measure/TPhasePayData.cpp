@@ -11,6 +11,8 @@
 #include "project/Formula.h"
 #include "project/TCalcDecimal.h"
 
+#include <QSet>
+
 using namespace PaymentValues;
 
 namespace
@@ -246,9 +248,13 @@ void TPhasePayData::CalculateAll()
     // Every item without a row gets one; counting rows would miss them when
     // rows of deleted items are left over.
     TDealPaymentData& items = m_tender.DealPaymentData();
-    for (TndDataRecord* item : items.nddDealPayment().GetRecordList())
-        if (!FindRecord(intOf(*item, kID)))
-            AddRecord(intOf(*item, kID));
+    QSet<int> rowIDs;
+    rowIDs.reserve(m_rows->RecordCount());
+    for (const TndDataRecord* row : m_rows->GetRecordList())
+        rowIDs.insert(value(const_cast<TndDataRecord*>(row), m_id)->AsInteger());
+    for (const TndDataRecord* item : items.nddDealPayment().GetRecordList())
+        if (const int id = items.IDOf(*item); !rowIDs.contains(id))
+            AddRecord(id);
 
     const int stage = m_period.StageIndex();
     // The totals the formulas and thresholds read stay as they are while the
