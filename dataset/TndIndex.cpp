@@ -402,11 +402,11 @@ inline int TndIndex::compareFast(const KeyPart& a, const KeyPart& b) const
     return compareParts(a, b);
 }
 
-int TndIndex::compareEntry(int position, const KeyPart* keys, int count) const
+int TndIndex::compareEntry(quint32 entry, const KeyPart* keys, int count) const
 {
-    const KeyPart* entry = &m_keys[static_cast<size_t>(position) * m_keyWidth];
+    const KeyPart* placed = keysOf(entry);
     for (int k = 0; k < count; ++k) {
-        if (const int c = compareFast(entry[k], keys[k]))
+        if (const int c = compareFast(placed[k], keys[k]))
             return c;
     }
     return 0;
@@ -416,41 +416,27 @@ int TndIndex::compareEntry(int position, const KeyPart* keys, int count) const
 // before k being equal throughout the range).
 int TndIndex::lowerBound(int from, int to, int keyNo, const KeyPart& key) const
 {
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareFast(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) < 0)
-            from = middle + 1;
-        else
-            to = middle;
-    }
-    return from;
+    return m_order.PartitionPoint(from, to, [&](quint32 entry) { return compareFast(keysOf(entry)[keyNo], key) < 0; });
 }
 
 int TndIndex::upperBound(int from, int to, int keyNo, const KeyPart& key) const
 {
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareFast(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) <= 0)
-            from = middle + 1;
-        else
-            to = middle;
-    }
-    return from;
+    return m_order.PartitionPoint(from, to, [&](quint32 entry) { return compareFast(keysOf(entry)[keyNo], key) <= 0; });
 }
 
-// After every record with equal keys: equal keys keep their arrival order.
-int TndIndex::insertionPoint(const KeyPart* keys) const
+// The first position whose leading keys are not below the given ones.
+int TndIndex::firstAtOrAfter(const KeyPart* keys, int count) const
 {
-    int from = 0;
-    int to = RecordCount();
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareEntry(middle, keys, m_keyWidth) <= 0)
-            from = middle + 1;
-        else
-            to = middle;
-    }
-    return from;
+    return m_order.PartitionPoint(
+        0, RecordCount(), [&](quint32 entry) { return compareEntry(entry, keys, count) < 0; });
+}
+
+// The first position whose leading keys are above the given ones: where a
+// record with those keys goes, so that equal keys keep their arrival order.
+int TndIndex::firstAfter(const KeyPart* keys, int count) const
+{
+    return m_order.PartitionPoint(
+        0, RecordCount(), [&](quint32 entry) { return compareEntry(entry, keys, count) <= 0; });
 }
 
 QVariant TndIndex::GetKeyValue(const TndDataRecord* record, int keyNo) const
@@ -473,10 +459,31 @@ int TndIndex::CompareKeys(const TndDataRecord* a, const TndDataRecord* b) const
 {
     const int keyCount = KeyCount();
     for (int k = 0; k < keyCount; ++k) {
-        if (const int c = compareParts(keyOfValue(a, k), keyOfValue(b, k)))
+        if (const int c = compareCurrent(a, b, k))
             return c;
     }
     return 0;
+}
+
+// Key k of two records by their current values, as keyOfValue and
+// compareParts would order them, without copying texts.
+int TndIndex::compareCurrent(const TndDataRecord* a, const TndDataRecord* b, int keyNo) const
+{
+    const TndField* field = m_keyFields[keyNo];
+    if (!ndIsTextType(field->DataType()))
+        return compareParts(keyOfValue(a, keyNo), keyOfValue(b, keyNo));
+    const auto textOf = [field](const TndDataRecord* record) -> QStringView {
+        const TndValue* value = record->Values(field->Index());
+        if (!value || value->Field() != field)
+            value = record->ValueList().Find(field);
+        return !value || value->IsNull() ? QStringView() : QStringView(value->RawText());
+    };
+    const QStringView textA = textOf(a);
+    const QStringView textB = textOf(b);
+    if (textA.isEmpty() || textB.isEmpty()) // empty keys last, in either direction
+        return textA.isEmpty() == textB.isEmpty() ? 0 : (textA.isEmpty() ? 1 : -1);
+    const int c = ndCompareText(textA, textB);
+    return m_descend ? -c : c;
 }
 
 int TndIndex::CompareValues(const QVariant& a, const QVariant& b) const
@@ -501,13 +508,61 @@ bool TndIndex::IsDirty(const TndDataRecord* record) const
     return (record->m_dirtyIndexes >> m_slot) & 1;
 }
 
+quint32 TndIndex::entryOf(const TndDataRecord* record) const
+{
+    if (m_slot < TndDataRecord::kOwnIndexEntries)
+        return record->m_indexEntries[m_slot];
+    return m_entryOfRecord.at(record);
+}
+
+// A free entry for a record entering the index, its keys still to be set.
+quint32 TndIndex::takeEntry(TndDataRecord* record)
+{
+    quint32 entry;
+    if (!m_freeEntries.empty()) {
+        entry = m_freeEntries.back();
+        m_freeEntries.pop_back();
+    } else {
+        entry = static_cast<quint32>(m_entryRecords.size());
+        m_entryRecords.push_back(nullptr);
+        m_entryChunks.push_back(0);
+        m_keys.resize(m_keys.size() + static_cast<size_t>(m_keyWidth));
+    }
+    m_entryRecords[entry] = record;
+    if (m_slot < TndDataRecord::kOwnIndexEntries)
+        record->m_indexEntries[m_slot] = entry;
+    else
+        m_entryOfRecord[record] = entry;
+    record->m_placedIndexes |= quint64(1) << m_slot;
+    return entry;
+}
+
+void TndIndex::freeEntry(quint32 entry)
+{
+    TndDataRecord* record = m_entryRecords[entry];
+    record->m_placedIndexes &= ~(quint64(1) << m_slot);
+    if (m_slot >= TndDataRecord::kOwnIndexEntries)
+        m_entryOfRecord.erase(record);
+    m_entryRecords[entry] = nullptr;
+    for (int k = 0; k < m_keyWidth; ++k)
+        m_keys[static_cast<size_t>(entry) * m_keyWidth + k] = KeyPart();
+    m_freeEntries.push_back(entry);
+}
+
 void TndIndex::Clear()
 {
     const quint64 bit = quint64(1) << m_slot;
-    for (TndDataRecord* record : m_records)
-        record->m_placedIndexes &= ~bit;
-    m_records.clear();
+    for (TndDataRecord* record : m_entryRecords) {
+        if (record)
+            record->m_placedIndexes &= ~bit;
+    }
+    m_order.Clear();
     m_keys.clear();
+    m_entryRecords.clear();
+    m_entryChunks.clear();
+    m_freeEntries.clear();
+    m_entryOfRecord.clear();
+    m_lastPlaced = nullptr;
 }
 
 void TndIndex::Sort()
@@ -521,20 +576,33 @@ void TndIndex::Sort()
     const int count = dataSet->RecordCount();
     const int width = static_cast<int>(m_keyFields.size());
     m_keyWidth = width;
-    std::vector<KeyPart> keys;
-    keys.reserve(static_cast<size_t>(count) * width);
+    // Entry i belongs to record i: the keys are written once, in record
+    // order, and only the entry numbers are sorted.
+    m_keys.resize(static_cast<size_t>(count) * width);
+    m_entryRecords.resize(count);
+    m_entryChunks.resize(count);
+    const bool ownEntries = m_slot < TndDataRecord::kOwnIndexEntries;
+    if (!ownEntries)
+        m_entryOfRecord.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const TndDataRecord* record = dataSet->Records(i);
+        TndDataRecord* record = dataSet->Records(i);
         for (int k = 0; k < width; ++k)
-            keys.push_back(keyOfValue(record, k));
+            m_keys[static_cast<size_t>(i) * width + k] = keyOfValue(record, k);
+        m_entryRecords[i] = record;
+        if (ownEntries)
+            record->m_indexEntries[m_slot] = static_cast<quint32>(i);
+        else
+            m_entryOfRecord.emplace(record, static_cast<quint32>(i));
+        record->m_placedIndexes |= bit;
+        record->m_dirtyIndexes &= ~bit;
     }
-    std::vector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
+    std::vector<quint32> order(count);
+    std::iota(order.begin(), order.end(), 0u);
     if (width > 0) {
         // Equal keys keep the record order.
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const KeyPart* ka = &keys[static_cast<size_t>(a) * width];
-            const KeyPart* kb = &keys[static_cast<size_t>(b) * width];
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            const KeyPart* ka = keysOf(a);
+            const KeyPart* kb = keysOf(b);
             for (int k = 0; k < width; ++k) {
                 if (const int c = compareFast(ka[k], kb[k]))
                     return c < 0;
@@ -542,93 +610,78 @@ void TndIndex::Sort()
             return a < b;
         });
     }
-    m_records.resize(count);
-    m_keys.clear();
-    m_keys.reserve(static_cast<size_t>(count) * width);
-    for (int i = 0; i < count; ++i) {
-        TndDataRecord* record = dataSet->Records(order[i]);
-        m_records[i] = record;
-        record->m_placedIndexes |= bit;
-        record->m_dirtyIndexes &= ~bit;
-        for (int k = 0; k < width; ++k)
-            m_keys.push_back(std::move(keys[static_cast<size_t>(order[i]) * width + k]));
-    }
+    m_order.Assign(order.data(), order.size());
+}
+
+std::vector<TndDataRecord*> TndIndex::GetRecordList() const
+{
+    std::vector<TndDataRecord*> list;
+    GetRecordList(list);
+    return list;
+}
+
+void TndIndex::GetRecordList(std::vector<TndDataRecord*>& list) const
+{
+    list.clear();
+    list.reserve(static_cast<size_t>(RecordCount()));
+    m_order.ForEach([&](quint32 entry) { list.push_back(m_entryRecords[entry]); });
 }
 
 int TndIndex::IndexOfRecord(const TndDataRecord* record) const
 {
     if (!record || !((record->m_placedIndexes >> m_slot) & 1))
         return -1;
-    if (m_keyWidth > 0 && !IsDirty(record)) {
-        // Its keys are the ones it was placed with: search their run.
-        std::vector<KeyPart> keys(m_keyWidth);
-        for (int k = 0; k < m_keyWidth; ++k)
-            keys[k] = keyOfValue(record, k);
-        int from = 0;
-        int to = RecordCount();
-        while (from < to) {
-            const int middle = from + (to - from) / 2;
-            if (compareEntry(middle, keys.data(), m_keyWidth) < 0)
-                from = middle + 1;
-            else
-                to = middle;
-        }
-        for (int p = from; p < RecordCount() && compareEntry(p, keys.data(), m_keyWidth) == 0; ++p) {
-            if (m_records[p] == record)
-                return p;
-        }
-    }
-    const auto it = std::find(m_records.begin(), m_records.end(), record);
-    return it == m_records.end() ? -1 : static_cast<int>(it - m_records.begin());
-}
-
-void TndIndex::insertAt(int position, TndDataRecord* record, std::vector<KeyPart>&& keys)
-{
-    m_records.insert(m_records.begin() + position, record);
-    m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(position) * m_keyWidth,
-        std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
-    record->m_placedIndexes |= quint64(1) << m_slot;
-}
-
-void TndIndex::eraseAt(int position)
-{
-    m_records[position]->m_placedIndexes &= ~(quint64(1) << m_slot);
-    m_records.erase(m_records.begin() + position);
-    const auto first = m_keys.begin() + static_cast<std::ptrdiff_t>(position) * m_keyWidth;
-    m_keys.erase(first, first + m_keyWidth);
+    if (record == m_lastPlaced)
+        return m_lastPosition;
+    const quint32 entry = entryOf(record);
+    return m_order.PositionIn(m_entryChunks[entry], entry);
 }
 
 int TndIndex::AddRecord(TndDataRecord* record)
 {
     if (!IsDirty(record))
         return -1;
-    const int old = IndexOfRecord(record);
-    if (old >= 0)
-        eraseAt(old);
+    m_lastPlaced = nullptr;
     ensureResolved();
     if (m_keyFields.empty() || static_cast<int>(m_keyFields.size()) != m_keyWidth) {
         // Nothing to place by: the whole index is sorted afresh instead.
         Sort();
         return IndexOfRecord(record);
     }
-    std::vector<KeyPart> keys(m_keyWidth);
+    quint32 entry;
+    int from = -1;
+    if ((record->m_placedIndexes >> m_slot) & 1) {
+        entry = entryOf(record);
+        from = m_order.PositionIn(m_entryChunks[entry], entry);
+        if (from >= 0)
+            m_order.EraseAt(from);
+    } else {
+        entry = takeEntry(record);
+    }
+    KeyPart* keys = &m_keys[static_cast<size_t>(entry) * m_keyWidth];
     for (int k = 0; k < m_keyWidth; ++k)
         keys[k] = keyOfValue(record, k);
-    const int position = insertionPoint(keys.data());
-    insertAt(position, record, std::move(keys));
+    const int position = firstAfter(keys, m_keyWidth);
+    m_order.Insert(position, entry);
     record->m_dirtyIndexes &= ~(quint64(1) << m_slot);
+    m_lastPlaced = record;
+    m_lastPosition = position;
+    m_lastFrom = from;
     return position;
 }
 
 void TndIndex::RemoveRecord(TndDataRecord* record)
 {
-    const int position = IndexOfRecord(record);
-    if (position < 0)
+    if (!record || !((record->m_placedIndexes >> m_slot) & 1))
         return;
-    if (RecordCount() == 1)
+    m_lastPlaced = nullptr;
+    if (RecordCount() == 1) {
         Clear();
-    else
-        eraseAt(position);
+        return;
+    }
+    const quint32 entry = entryOf(record);
+    m_order.Erase(m_entryChunks[entry], entry);
+    freeEntry(entry);
 }
 
 // ---------------------------------------------------------------- search
@@ -639,16 +692,8 @@ int TndIndex::FindKeyIndex(const QVariant& keyValues) const
     const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
     if (n == 0 || RecordCount() == 0)
         return -1;
-    int from = 0;
-    int to = RecordCount();
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareEntry(middle, keys.data(), n) < 0)
-            from = middle + 1;
-        else
-            to = middle;
-    }
-    return from < RecordCount() && compareEntry(from, keys.data(), n) == 0 ? from : -1;
+    const int first = firstAtOrAfter(keys.data(), n);
+    return first < RecordCount() && compareEntry(m_order.At(first), keys.data(), n) == 0 ? first : -1;
 }
 
 int TndIndex::FindLastKeyIndex(const QVariant& keyValues) const
@@ -657,16 +702,8 @@ int TndIndex::FindLastKeyIndex(const QVariant& keyValues) const
     const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
     if (n == 0 || RecordCount() == 0)
         return -1;
-    int from = 0;
-    int to = RecordCount();
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareEntry(middle, keys.data(), n) <= 0)
-            from = middle + 1;
-        else
-            to = middle;
-    }
-    return from > 0 && compareEntry(from - 1, keys.data(), n) == 0 ? from - 1 : -1;
+    const int after = firstAfter(keys.data(), n);
+    return after > 0 && compareEntry(m_order.At(after - 1), keys.data(), n) == 0 ? after - 1 : -1;
 }
 
 TndDataRecord* TndIndex::FindKey(const QVariant& keyValues) const
@@ -688,7 +725,7 @@ TndNearestState TndIndex::FindNearest(const QVariant& keyValues, int& position, 
     for (int k = 0; k < n; ++k) {
         const KeyPart& key = keys[k];
         const bool deeper = k > 0;
-        if (compareParts(key, m_keys[static_cast<size_t>(from) * m_keyWidth + k]) < 0) {
+        if (compareParts(key, keysOf(m_order.At(from))[k]) < 0) {
             if (deeper) { // below the first child: the parent's run stands
                 position = last ? to - 1 : from;
                 return TndNearestState::Found;
@@ -696,7 +733,7 @@ TndNearestState TndIndex::FindNearest(const QVariant& keyValues, int& position, 
             position = last ? -1 : 0;
             return TndNearestState::Below;
         }
-        if (compareParts(key, m_keys[static_cast<size_t>(to - 1) * m_keyWidth + k]) > 0) {
+        if (compareParts(key, keysOf(m_order.At(to - 1))[k]) > 0) {
             position = last ? to - 1 : to;
             return TndNearestState::Above;
         }
