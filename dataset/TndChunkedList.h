@@ -16,13 +16,16 @@
 // chunk (inserted, or moved by a split or a merge) the owner's hook is called
 // with (item, chunk id), so that an owner that wants to find its items again
 // can remember their chunk.
-template <class T, class Hook> class TndChunkedList
+//
+// A chunk holds at most MaxChunk items, by default about 4 KB of them.
+template <class T, class Hook, int MaxChunk = static_cast<int>(4096 / sizeof(T))> class TndChunkedList
 {
     static_assert(std::is_trivially_copyable_v<T>, "items are moved as bytes");
+    static_assert(MaxChunk >= 8, "chunks of a few items at least");
 
 public:
     using ChunkId = quint32;
-    static constexpr int kMaxChunk = 512; // a chunk splits in halves above this
+    static constexpr int kMaxChunk = MaxChunk; // a chunk splits in halves above this
     static constexpr int kFill = kMaxChunk / 2; // chunks filled by Assign
     static constexpr int kMinChunk = kMaxChunk / 8; // a chunk below this joins a neighbour
 
@@ -51,6 +54,21 @@ public:
         if (found == c.items.end())
             return -1;
         return prefix(c.ordinal) + static_cast<int>(found - c.items.begin());
+    }
+
+    // The position of the first item of the chunk that matches, searching
+    // from the first item that is not below (the chunk's items being ordered
+    // by below); -1 when none does.
+    template <class Below, class Match> int SearchIn(ChunkId chunk, Below below, Match match) const
+    {
+        if (chunk >= m_chunks.size() || m_chunks[chunk].ordinal < 0)
+            return -1;
+        const std::vector<T>& items = m_chunks[chunk].items;
+        auto it = std::partition_point(items.begin(), items.end(), below);
+        it = std::find_if(it, items.end(), match);
+        if (it == items.end())
+            return -1;
+        return prefix(m_chunks[chunk].ordinal) + static_cast<int>(it - items.begin());
     }
 
     // position is clamped to 0..Count.

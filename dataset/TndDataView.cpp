@@ -8,6 +8,7 @@
 #include "dataset/TndLogicalExprs.h"
 #include "dataset/TndValue.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
 
@@ -35,7 +36,7 @@ TndDataView::~TndDataView()
 template <class Call> void TndDataView::tellListeners(Call call)
 {
     // A listener may remove itself (or another) while being told.
-    const std::vector<IndDataViewListener*> listeners = m_listeners;
+    const QVarLengthArray<IndDataViewListener*, 8> listeners(m_listeners.begin(), m_listeners.end());
     for (IndDataViewListener* listener : listeners) {
         if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
             call(listener);

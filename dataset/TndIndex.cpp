@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -402,6 +403,43 @@ inline int TndIndex::compareFast(const KeyPart& a, const KeyPart& b) const
     return compareParts(a, b);
 }
 
+// A 64-bit word whose order agrees with compareParts wherever two words
+// differ: empty keys last; numbers (by their double value), then texts (by
+// their first seven code-page bytes), both reversed when descending.
+quint64 TndIndex::orderWord(const KeyPart& part) const
+{
+    constexpr quint64 textClass = quint64(1) << 56;
+    constexpr quint64 nonEmptyEnd = quint64(2) << 56; // every non-empty word is below
+    quint64 word;
+    switch (part.kind) {
+    case Kind::Empty:
+        return ~quint64(0);
+    case Kind::Text:
+        word = textClass | (part.prefix >> 8);
+        break;
+    default: {
+        double number = static_cast<double>(numberOf(part));
+        if (number == 0)
+            number = 0; // -0 equals 0
+        quint64 bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        // Negative numbers have their bits reversed, positive ones their sign
+        // bit set: the words then run in numeric order.
+        bits = (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
+        word = bits >> 8;
+        break;
+    }
+    }
+    return m_descend ? nonEmptyEnd - 1 - word : word;
+}
+
+int TndIndex::comparePlaced(const Placed& placed, quint64 word, const KeyPart* keys, int count) const
+{
+    if (placed.word != word)
+        return placed.word < word ? -1 : 1;
+    return compareEntry(placed.entry, keys, count);
+}
+
 int TndIndex::compareEntry(quint32 entry, const KeyPart* keys, int count) const
 {
     const KeyPart* placed = keysOf(entry);
@@ -416,27 +454,41 @@ int TndIndex::compareEntry(quint32 entry, const KeyPart* keys, int count) const
 // before k being equal throughout the range).
 int TndIndex::lowerBound(int from, int to, int keyNo, const KeyPart& key) const
 {
-    return m_order.PartitionPoint(from, to, [&](quint32 entry) { return compareFast(keysOf(entry)[keyNo], key) < 0; });
+    if (keyNo == 0) {
+        const quint64 word = orderWord(key);
+        return m_order.PartitionPoint(
+            from, to, [&](const Placed& placed) { return comparePlaced(placed, word, &key, 1) < 0; });
+    }
+    return m_order.PartitionPoint(
+        from, to, [&](const Placed& placed) { return compareFast(keysOf(placed.entry)[keyNo], key) < 0; });
 }
 
 int TndIndex::upperBound(int from, int to, int keyNo, const KeyPart& key) const
 {
-    return m_order.PartitionPoint(from, to, [&](quint32 entry) { return compareFast(keysOf(entry)[keyNo], key) <= 0; });
+    if (keyNo == 0) {
+        const quint64 word = orderWord(key);
+        return m_order.PartitionPoint(
+            from, to, [&](const Placed& placed) { return comparePlaced(placed, word, &key, 1) <= 0; });
+    }
+    return m_order.PartitionPoint(
+        from, to, [&](const Placed& placed) { return compareFast(keysOf(placed.entry)[keyNo], key) <= 0; });
 }
 
 // The first position whose leading keys are not below the given ones.
 int TndIndex::firstAtOrAfter(const KeyPart* keys, int count) const
 {
+    const quint64 word = orderWord(keys[0]);
     return m_order.PartitionPoint(
-        0, RecordCount(), [&](quint32 entry) { return compareEntry(entry, keys, count) < 0; });
+        0, RecordCount(), [&](const Placed& placed) { return comparePlaced(placed, word, keys, count) < 0; });
 }
 
 // The first position whose leading keys are above the given ones: where a
 // record with those keys goes, so that equal keys keep their arrival order.
 int TndIndex::firstAfter(const KeyPart* keys, int count) const
 {
+    const quint64 word = orderWord(keys[0]);
     return m_order.PartitionPoint(
-        0, RecordCount(), [&](quint32 entry) { return compareEntry(entry, keys, count) <= 0; });
+        0, RecordCount(), [&](const Placed& placed) { return comparePlaced(placed, word, keys, count) <= 0; });
 }
 
 QVariant TndIndex::GetKeyValue(const TndDataRecord* record, int keyNo) const
@@ -523,12 +575,10 @@ quint32 TndIndex::takeEntry(TndDataRecord* record)
         entry = m_freeEntries.back();
         m_freeEntries.pop_back();
     } else {
-        entry = static_cast<quint32>(m_entryRecords.size());
-        m_entryRecords.push_back(nullptr);
+        entry = static_cast<quint32>(m_entryChunks.size());
         m_entryChunks.push_back(0);
         m_keys.resize(m_keys.size() + static_cast<size_t>(m_keyWidth));
     }
-    m_entryRecords[entry] = record;
     if (m_slot < TndDataRecord::kOwnIndexEntries)
         record->m_indexEntries[m_slot] = entry;
     else
@@ -537,13 +587,11 @@ quint32 TndIndex::takeEntry(TndDataRecord* record)
     return entry;
 }
 
-void TndIndex::freeEntry(quint32 entry)
+void TndIndex::freeEntry(quint32 entry, TndDataRecord* record)
 {
-    TndDataRecord* record = m_entryRecords[entry];
     record->m_placedIndexes &= ~(quint64(1) << m_slot);
     if (m_slot >= TndDataRecord::kOwnIndexEntries)
         m_entryOfRecord.erase(record);
-    m_entryRecords[entry] = nullptr;
     for (int k = 0; k < m_keyWidth; ++k)
         m_keys[static_cast<size_t>(entry) * m_keyWidth + k] = KeyPart();
     m_freeEntries.push_back(entry);
@@ -552,13 +600,9 @@ void TndIndex::freeEntry(quint32 entry)
 void TndIndex::Clear()
 {
     const quint64 bit = quint64(1) << m_slot;
-    for (TndDataRecord* record : m_entryRecords) {
-        if (record)
-            record->m_placedIndexes &= ~bit;
-    }
+    m_order.ForEach([bit](const Placed& placed) { placed.record->m_placedIndexes &= ~bit; });
     m_order.Clear();
     m_keys.clear();
-    m_entryRecords.clear();
     m_entryChunks.clear();
     m_freeEntries.clear();
     m_entryOfRecord.clear();
@@ -579,8 +623,8 @@ void TndIndex::Sort()
     // Entry i belongs to record i: the keys are written once, in record
     // order, and only the entry numbers are sorted.
     m_keys.resize(static_cast<size_t>(count) * width);
-    m_entryRecords.resize(count);
     m_entryChunks.resize(count);
+    std::vector<Placed> order(count);
     const bool ownEntries = m_slot < TndDataRecord::kOwnIndexEntries;
     if (!ownEntries)
         m_entryOfRecord.reserve(static_cast<size_t>(count));
@@ -588,7 +632,7 @@ void TndIndex::Sort()
         TndDataRecord* record = dataSet->Records(i);
         for (int k = 0; k < width; ++k)
             m_keys[static_cast<size_t>(i) * width + k] = keyOfValue(record, k);
-        m_entryRecords[i] = record;
+        order[i] = { 0, record, static_cast<quint32>(i) };
         if (ownEntries)
             record->m_indexEntries[m_slot] = static_cast<quint32>(i);
         else
@@ -596,18 +640,20 @@ void TndIndex::Sort()
         record->m_placedIndexes |= bit;
         record->m_dirtyIndexes &= ~bit;
     }
-    std::vector<quint32> order(count);
-    std::iota(order.begin(), order.end(), 0u);
+    for (Placed& placed : order)
+        placed.word = wordOfEntry(placed.entry);
     if (width > 0) {
         // Equal keys keep the record order.
-        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-            const KeyPart* ka = keysOf(a);
-            const KeyPart* kb = keysOf(b);
+        std::sort(order.begin(), order.end(), [&](const Placed& a, const Placed& b) {
+            if (a.word != b.word)
+                return a.word < b.word;
+            const KeyPart* ka = keysOf(a.entry);
+            const KeyPart* kb = keysOf(b.entry);
             for (int k = 0; k < width; ++k) {
                 if (const int c = compareFast(ka[k], kb[k]))
                     return c < 0;
             }
-            return a < b;
+            return a.entry < b.entry;
         });
     }
     m_order.Assign(order.data(), order.size());
@@ -624,7 +670,7 @@ void TndIndex::GetRecordList(std::vector<TndDataRecord*>& list) const
 {
     list.clear();
     list.reserve(static_cast<size_t>(RecordCount()));
-    m_order.ForEach([&](quint32 entry) { list.push_back(m_entryRecords[entry]); });
+    m_order.ForEach([&](const Placed& placed) { list.push_back(placed.record); });
 }
 
 int TndIndex::IndexOfRecord(const TndDataRecord* record) const
@@ -633,8 +679,21 @@ int TndIndex::IndexOfRecord(const TndDataRecord* record) const
         return -1;
     if (record == m_lastPlaced)
         return m_lastPosition;
-    const quint32 entry = entryOf(record);
-    return m_order.PositionIn(m_entryChunks[entry], entry);
+    return positionOfEntry(entryOf(record));
+}
+
+int TndIndex::positionOfEntry(quint32 entry) const
+{
+    // Within its chunk, among the entries of its order word.
+    const quint64 word = wordOfEntry(entry);
+    const quint32 chunk = m_entryChunks[entry];
+    const auto isEntry = [entry](const Placed& placed) { return placed.entry == entry; };
+    const int position = m_order.SearchIn(
+        chunk, [word](const Placed& placed) { return placed.word < word; }, isEntry);
+    // Keys that do not order themselves (NaN) may defeat the search.
+    return position >= 0 ? position
+                         : m_order.SearchIn(
+                             chunk, [](const Placed&) { return false; }, isEntry);
 }
 
 int TndIndex::AddRecord(TndDataRecord* record)
@@ -652,7 +711,7 @@ int TndIndex::AddRecord(TndDataRecord* record)
     int from = -1;
     if ((record->m_placedIndexes >> m_slot) & 1) {
         entry = entryOf(record);
-        from = m_order.PositionIn(m_entryChunks[entry], entry);
+        from = positionOfEntry(entry);
         if (from >= 0)
             m_order.EraseAt(from);
     } else {
@@ -662,7 +721,7 @@ int TndIndex::AddRecord(TndDataRecord* record)
     for (int k = 0; k < m_keyWidth; ++k)
         keys[k] = keyOfValue(record, k);
     const int position = firstAfter(keys, m_keyWidth);
-    m_order.Insert(position, entry);
+    m_order.Insert(position, { orderWord(keys[0]), record, entry });
     record->m_dirtyIndexes &= ~(quint64(1) << m_slot);
     m_lastPlaced = record;
     m_lastPosition = position;
@@ -680,8 +739,10 @@ void TndIndex::RemoveRecord(TndDataRecord* record)
         return;
     }
     const quint32 entry = entryOf(record);
-    m_order.Erase(m_entryChunks[entry], entry);
-    freeEntry(entry);
+    const int position = positionOfEntry(entry);
+    if (position >= 0)
+        m_order.EraseAt(position);
+    freeEntry(entry, record);
 }
 
 // ---------------------------------------------------------------- search
@@ -693,7 +754,7 @@ int TndIndex::FindKeyIndex(const QVariant& keyValues) const
     if (n == 0 || RecordCount() == 0)
         return -1;
     const int first = firstAtOrAfter(keys.data(), n);
-    return first < RecordCount() && compareEntry(m_order.At(first), keys.data(), n) == 0 ? first : -1;
+    return first < RecordCount() && compareEntry(m_order.At(first).entry, keys.data(), n) == 0 ? first : -1;
 }
 
 int TndIndex::FindLastKeyIndex(const QVariant& keyValues) const
@@ -703,7 +764,7 @@ int TndIndex::FindLastKeyIndex(const QVariant& keyValues) const
     if (n == 0 || RecordCount() == 0)
         return -1;
     const int after = firstAfter(keys.data(), n);
-    return after > 0 && compareEntry(m_order.At(after - 1), keys.data(), n) == 0 ? after - 1 : -1;
+    return after > 0 && compareEntry(m_order.At(after - 1).entry, keys.data(), n) == 0 ? after - 1 : -1;
 }
 
 TndDataRecord* TndIndex::FindKey(const QVariant& keyValues) const
@@ -725,7 +786,7 @@ TndNearestState TndIndex::FindNearest(const QVariant& keyValues, int& position, 
     for (int k = 0; k < n; ++k) {
         const KeyPart& key = keys[k];
         const bool deeper = k > 0;
-        if (compareParts(key, keysOf(m_order.At(from))[k]) < 0) {
+        if (compareParts(key, keysOf(m_order.At(from).entry)[k]) < 0) {
             if (deeper) { // below the first child: the parent's run stands
                 position = last ? to - 1 : from;
                 return TndNearestState::Found;
@@ -733,7 +794,7 @@ TndNearestState TndIndex::FindNearest(const QVariant& keyValues, int& position, 
             position = last ? -1 : 0;
             return TndNearestState::Below;
         }
-        if (compareParts(key, keysOf(m_order.At(to - 1))[k]) > 0) {
+        if (compareParts(key, keysOf(m_order.At(to - 1).entry)[k]) > 0) {
             position = last ? to - 1 : to;
             return TndNearestState::Above;
         }

@@ -64,7 +64,7 @@ public:
     int RecordCount() const { return m_order.Count(); }
     TndDataRecord* Records(int position) const
     {
-        return position >= 0 && position < RecordCount() ? m_entryRecords[m_order.At(position)] : nullptr;
+        return position >= 0 && position < RecordCount() ? m_order.At(position).record : nullptr;
     }
     int IndexOfRecord(const TndDataRecord* record) const;
     std::vector<TndDataRecord*> GetRecordList() const;
@@ -146,15 +146,26 @@ private:
     std::vector<KeyPart> searchKeys(const QVariant& keyValues) const;
     int compareParts(const KeyPart& a, const KeyPart& b) const;
     int compareFast(const KeyPart& a, const KeyPart& b) const;
+    // An entry in the order: the order word of its first key, which settles
+    // most comparisons without looking at the keys, its record and its number.
+    struct Placed {
+        quint64 word;
+        TndDataRecord* record;
+        quint32 entry;
+    };
+    quint64 orderWord(const KeyPart& part) const;
+    quint64 wordOfEntry(quint32 entry) const { return m_keyWidth > 0 ? orderWord(keysOf(entry)[0]) : 0; }
     const KeyPart* keysOf(quint32 entry) const { return &m_keys[static_cast<size_t>(entry) * m_keyWidth]; }
     int compareEntry(quint32 entry, const KeyPart* keys, int count) const;
+    int comparePlaced(const Placed& placed, quint64 word, const KeyPart* keys, int count) const;
+    int positionOfEntry(quint32 entry) const;
     int lowerBound(int from, int to, int keyNo, const KeyPart& key) const;
     int upperBound(int from, int to, int keyNo, const KeyPart& key) const;
     int firstAtOrAfter(const KeyPart* keys, int count) const;
     int firstAfter(const KeyPart* keys, int count) const;
     quint32 entryOf(const TndDataRecord* record) const;
     quint32 takeEntry(TndDataRecord* record);
-    void freeEntry(quint32 entry);
+    void freeEntry(quint32 entry, TndDataRecord* record);
 
     TndIndexList* m_indexList;
     QString m_fieldNames;
@@ -170,12 +181,11 @@ private:
     // Tells each entry which chunk of the order holds it.
     struct EntryHook {
         TndIndex* index;
-        void operator()(quint32 entry, quint32 chunk) const { index->m_entryChunks[entry] = chunk; }
+        void operator()(Placed placed, quint32 chunk) const { index->m_entryChunks[placed.entry] = chunk; }
     };
-    TndChunkedList<quint32, EntryHook> m_order { EntryHook { this } }; // entries in index order
+    TndChunkedList<Placed, EntryHook> m_order { EntryHook { this } }; // entries in index order
     std::vector<KeyPart> m_keys; // m_keyWidth parts per entry
     int m_keyWidth = 0;
-    std::vector<TndDataRecord*> m_entryRecords; // by entry; nullptr for a free one
     std::vector<quint32> m_entryChunks; // by entry
     std::vector<quint32> m_freeEntries;
     // The entries of placed records in an index whose slot is beyond those a

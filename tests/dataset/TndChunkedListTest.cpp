@@ -14,7 +14,8 @@ struct Tracker {
     void operator()(quint32 item, quint32 chunk) const { (*chunks)[item] = chunk; }
 };
 
-using List = TndChunkedList<quint32, Tracker>;
+// Small chunks, so that a few thousand items split and join them often.
+using List = TndChunkedList<quint32, Tracker, 32>;
 
 class ChunkedList : public testing::Test
 {

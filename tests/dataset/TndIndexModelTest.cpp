@@ -7,6 +7,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <algorithm>
+#include <bit>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -33,32 +34,35 @@ Qty qtyOf(const TndDataRecord* record)
     return value->IsNull() ? Qty() : Qty(value->AsFloat());
 }
 
-// -1, 0 or 1; empty last. Codes here are ASCII, so QString order is byte order.
-template <class T> int compareKey(const std::optional<T>& a, const std::optional<T>& b)
+// -1, 0 or 1; empty last, also when descending. Codes here are ASCII, so
+// QString order is byte order.
+template <class T> int compareKey(const std::optional<T>& a, const std::optional<T>& b, bool descend)
 {
     if (!a || !b)
         return !a == !b ? 0 : (!a ? 1 : -1);
-    return *a < *b ? -1 : (*b < *a ? 1 : 0);
+    const int c = *a < *b ? -1 : (*b < *a ? 1 : 0);
+    return descend ? -c : c;
 }
 
-int compareCode(const TndDataRecord* a, const TndDataRecord* b)
+int compareCode(const TndDataRecord* a, const TndDataRecord* b, bool descend)
 {
-    return compareKey(codeOf(a), codeOf(b));
+    return compareKey(codeOf(a), codeOf(b), descend);
 }
 
-int compareQtyCode(const TndDataRecord* a, const TndDataRecord* b)
+int compareQtyCode(const TndDataRecord* a, const TndDataRecord* b, bool descend)
 {
-    if (const int c = compareKey(qtyOf(a), qtyOf(b)))
+    if (const int c = compareKey(qtyOf(a), qtyOf(b), descend))
         return c;
-    return compareCode(a, b);
+    return compareCode(a, b, descend);
 }
-
-using Compare = int (*)(const TndDataRecord*, const TndDataRecord*);
 
 // The records of one index in the order the rules give.
 struct Model {
-    Compare compare;
+    int (*compareKeys)(const TndDataRecord*, const TndDataRecord*, bool);
     std::vector<TndDataRecord*> order;
+    bool descend = false;
+
+    int compare(const TndDataRecord* a, const TndDataRecord* b) const { return compareKeys(a, b, descend); }
 
     void remove(const TndDataRecord* record) { std::erase(order, record); }
     // After every record with equal keys.
@@ -103,10 +107,11 @@ protected:
     }
 
     QVariant pickCode() { return codeChoices[std::uniform_int_distribution<int>(0, 7)(random)]; }
+    // Zero comes as 0 and as -0, which are equal keys.
     QVariant pickQty()
     {
-        const int n = std::uniform_int_distribution<int>(0, 6)(random);
-        return n == 6 ? QVariant() : QVariant(n * 0.5);
+        const int n = std::uniform_int_distribution<int>(-1, 6)(random);
+        return n == 6 ? QVariant() : QVariant(n < 0 ? -0.0 : n * 0.5);
     }
     TndDataRecord* pickRecord()
     {
@@ -126,13 +131,17 @@ protected:
         codeModel.place(record);
         qtyCodeModel.place(record);
     }
-    // An edit re-places a record only in the indexes whose keys it changed.
+    // An edit re-places a record only in the indexes whose keys it changed;
+    // a number changes when its bits do (0 to -0 is a change).
     void placeIfChanged(TndDataRecord* record, const Code& code, const Qty& qty)
     {
         const bool codeChanged = codeOf(record) != code;
         if (codeChanged)
             codeModel.place(record);
-        if (codeChanged || qtyOf(record) != qty)
+        const Qty now = qtyOf(record);
+        const bool qtyChanged = now.has_value() != qty.has_value()
+            || (now && std::bit_cast<quint64>(*now) != std::bit_cast<quint64>(*qty));
+        if (codeChanged || qtyChanged)
             qtyCodeModel.place(record);
     }
 
@@ -157,8 +166,8 @@ protected:
         for (const QVariant& probe : probes) {
             SCOPED_TRACE(probe.toString().toStdString());
             const Code key = probe.toString().isEmpty() ? Code() : Code(probe.toString());
-            const auto below = [&](const TndDataRecord* r) { return compareKey(codeOf(r), key) < 0; };
-            const auto atOrBelow = [&](const TndDataRecord* r) { return compareKey(codeOf(r), key) <= 0; };
+            const auto below = [&](const TndDataRecord* r) { return compareKey(codeOf(r), key, descend) < 0; };
+            const auto atOrBelow = [&](const TndDataRecord* r) { return compareKey(codeOf(r), key, descend) <= 0; };
             const int first = static_cast<int>(std::partition_point(order.begin(), order.end(), below) - order.begin());
             const int after
                 = static_cast<int>(std::partition_point(order.begin(), order.end(), atOrBelow) - order.begin());
@@ -212,7 +221,22 @@ protected:
         expectCodeSearches();
     }
 
+    // Both indexes with their non-empty keys in reverse order.
+    void descending()
+    {
+        descend = codeModel.descend = qtyCodeModel.descend = true;
+        for (TndIndex* index : { byCode, byQtyCode }) {
+            index->SetDescend(true);
+            index->Sort();
+        }
+        codeModel.sort(dataSet);
+        qtyCodeModel.sort(dataSet);
+    }
+
+    void randomSteps(int steps);
+
     std::mt19937 random { 2024 };
+    bool descend = false;
     TndIndex* byCode = nullptr;
     TndIndex* byQtyCode = nullptr;
     Model codeModel { compareCode, {} };
@@ -221,11 +245,11 @@ protected:
 
 } // namespace
 
-TEST_F(IndexModel, FollowsThousandsOfEditsAdditionsAndDeletions)
+void IndexModel::randomSteps(int steps)
 {
     int nextId = 5000;
     expectAll();
-    for (int step = 0; step < 4000; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const int kind = std::uniform_int_distribution<int>(0, 19)(random);
         if (kind < 10) { // a key edit, re-placed at once
             TndDataRecord* record = pickRecord();
@@ -279,6 +303,17 @@ TEST_F(IndexModel, FollowsThousandsOfEditsAdditionsAndDeletions)
         }
     }
     expectAll();
+}
+
+TEST_F(IndexModel, FollowsThousandsOfEditsAdditionsAndDeletions)
+{
+    randomSteps(4000);
+}
+
+TEST_F(IndexModel, FollowsEditsWhenDescending)
+{
+    descending();
+    randomSteps(1500);
 }
 
 TEST_F(IndexModel, ManyEqualKeysKeepTheirArrivalOrderAcrossChunks)
