@@ -199,11 +199,14 @@ public:
         to = std::min(to, m_count);
         if (from >= to)
             return std::max(from, to);
-        const Located first = locate(from);
-        const Located last = locate(to - 1);
+        // The whole list needs no look-up of its ends.
+        const bool whole = from == 0 && to == m_count;
+        const Located first = whole ? Located { 0, 0 } : locate(from);
+        const Located last = whole ? Located { static_cast<int>(m_order.size()) - 1, -1 } : locate(to - 1);
         // The chunk that holds the answer: the first whose last item in the
         // stretch is not below.
-        if (below(At(to - 1)))
+        const std::vector<T>& lastItems = m_chunks[m_order[last.ordinal]].items;
+        if (below(whole ? lastItems.back() : lastItems[static_cast<size_t>(to - 1 - last.start)]))
             return to;
         int low = first.ordinal;
         int high = last.ordinal;
@@ -215,7 +218,8 @@ public:
                 high = middle;
         }
         const std::vector<T>& items = m_chunks[m_order[low]].items;
-        const int start = low == first.ordinal ? first.start : (low == last.ordinal ? last.start : prefix(low));
+        const int start
+            = low == first.ordinal ? first.start : (low == last.ordinal && !whole ? last.start : prefix(low));
         int lo = std::max(from - start, 0);
         int hi = std::min(to - start, static_cast<int>(items.size()));
         while (lo < hi) {
@@ -225,6 +229,9 @@ public:
             else
                 hi = middle;
         }
+        // The caller most likely reads the items there next.
+        m_cache = { low, start, start + static_cast<int>(items.size()) };
+        m_cacheValid = true;
         return start + lo;
     }
 

@@ -346,10 +346,10 @@ KeyPart TndIndex::keyOfVariant(const QVariant& value, int keyNo) const
     return genericPart(value);
 }
 
-std::vector<KeyPart> TndIndex::searchKeys(const QVariant& keyValues) const
+TndIndex::SearchKeys TndIndex::searchKeys(const QVariant& keyValues) const
 {
     ensureResolved();
-    std::vector<KeyPart> keys;
+    SearchKeys keys;
     const int keyCount = static_cast<int>(m_keyFields.size());
     if (keyValues.metaType().id() == QMetaType::QVariantList) {
         const QVariantList list = keyValues.toList();
@@ -404,33 +404,33 @@ inline int TndIndex::compareFast(const KeyPart& a, const KeyPart& b) const
 }
 
 // A 64-bit word whose order agrees with compareParts wherever two words
-// differ: empty keys last; numbers (by their double value), then texts (by
-// their first seven code-page bytes), both reversed when descending.
+// differ. The first key of an index holds texts or numbers throughout (by its
+// field's type, taken at the last sort): texts give their first eight
+// code-page bytes, numbers their double value in an order-keeping form, and
+// the other kind (only ever a search value) goes before or after them all, as
+// numbers go before texts. Empty keys last; the rest reversed when descending.
 quint64 TndIndex::orderWord(const KeyPart& part) const
 {
-    constexpr quint64 textClass = quint64(1) << 56;
-    constexpr quint64 nonEmptyEnd = quint64(2) << 56; // every non-empty word is below
+    constexpr quint64 emptyWord = ~quint64(0);
+    constexpr quint64 lastWord = emptyWord - 1; // the highest for a key that is not empty
+    if (part.kind == Kind::Empty)
+        return emptyWord;
     quint64 word;
-    switch (part.kind) {
-    case Kind::Empty:
-        return ~quint64(0);
-    case Kind::Text:
-        word = textClass | (part.prefix >> 8);
-        break;
-    default: {
+    if (part.kind == Kind::Text) {
+        word = m_textWords ? part.prefix : lastWord;
+    } else if (m_textWords) {
+        word = 0;
+    } else {
         double number = static_cast<double>(numberOf(part));
         if (number == 0)
             number = 0; // -0 equals 0
-        quint64 bits;
-        std::memcpy(&bits, &number, sizeof bits);
+        std::memcpy(&word, &number, sizeof word);
         // Negative numbers have their bits reversed, positive ones their sign
         // bit set: the words then run in numeric order.
-        bits = (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
-        word = bits >> 8;
-        break;
+        word = (word >> 63) ? ~word : (word | (quint64(1) << 63));
+        word = std::min(word, lastWord);
     }
-    }
-    return m_descend ? nonEmptyEnd - 1 - word : word;
+    return m_descend ? lastWord - word : word;
 }
 
 int TndIndex::comparePlaced(const Placed& placed, quint64 word, const KeyPart* keys, int count) const
@@ -620,6 +620,7 @@ void TndIndex::Sort()
     const int count = dataSet->RecordCount();
     const int width = static_cast<int>(m_keyFields.size());
     m_keyWidth = width;
+    m_textWords = width > 0 && ndIsTextType(m_keyFields[0]->DataType());
     // Entry i belongs to record i: the keys are written once, in record
     // order, and only the entry numbers are sorted.
     m_keys.resize(static_cast<size_t>(count) * width);
@@ -749,7 +750,7 @@ void TndIndex::RemoveRecord(TndDataRecord* record)
 
 int TndIndex::FindKeyIndex(const QVariant& keyValues) const
 {
-    const std::vector<KeyPart> keys = searchKeys(keyValues);
+    const SearchKeys keys = searchKeys(keyValues);
     const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
     if (n == 0 || RecordCount() == 0)
         return -1;
@@ -759,7 +760,7 @@ int TndIndex::FindKeyIndex(const QVariant& keyValues) const
 
 int TndIndex::FindLastKeyIndex(const QVariant& keyValues) const
 {
-    const std::vector<KeyPart> keys = searchKeys(keyValues);
+    const SearchKeys keys = searchKeys(keyValues);
     const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
     if (n == 0 || RecordCount() == 0)
         return -1;
@@ -775,7 +776,7 @@ TndDataRecord* TndIndex::FindKey(const QVariant& keyValues) const
 TndNearestState TndIndex::FindNearest(const QVariant& keyValues, int& position, bool last) const
 {
     position = -1;
-    const std::vector<KeyPart> keys = searchKeys(keyValues);
+    const SearchKeys keys = searchKeys(keyValues);
     const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
     // The run of records whose first k keys equal the values: a node of the
     // key tree, whose children are the distinct values of key k in the run.

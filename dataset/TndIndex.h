@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <memory>
 #include <unordered_map>
@@ -31,10 +32,11 @@ enum class TndNearestState {
 // Each placed record keeps the key values it was placed with, so searches
 // stay consistent while a changed record waits on the dirty list.
 //
-// Each placed record owns an entry holding those key values; the order is a
-// chunked list of entry numbers, so that re-placing a record moves a few small
-// numbers rather than shifting everything after it, and the keys themselves
-// never move.
+// Each placed record owns an entry holding those key values. The order is a
+// chunked list of small items (an order word of the first key, the record, the
+// entry number), so that re-placing a record moves a few of them within one
+// chunk rather than shifting everything after it; the keys themselves never
+// move, and most comparisons are settled by the order words alone.
 class TndIndex
 {
 public:
@@ -143,7 +145,8 @@ private:
     KeyPart keyOfValue(const TndDataRecord* record, int keyNo) const;
     int compareCurrent(const TndDataRecord* a, const TndDataRecord* b, int keyNo) const;
     KeyPart keyOfVariant(const QVariant& value, int keyNo) const;
-    std::vector<KeyPart> searchKeys(const QVariant& keyValues) const;
+    using SearchKeys = QVarLengthArray<KeyPart, 4>;
+    SearchKeys searchKeys(const QVariant& keyValues) const;
     int compareParts(const KeyPart& a, const KeyPart& b) const;
     int compareFast(const KeyPart& a, const KeyPart& b) const;
     // An entry in the order: the order word of its first key, which settles
@@ -186,6 +189,7 @@ private:
     TndChunkedList<Placed, EntryHook> m_order { EntryHook { this } }; // entries in index order
     std::vector<KeyPart> m_keys; // m_keyWidth parts per entry
     int m_keyWidth = 0;
+    bool m_textWords = false; // the order words hold texts (see orderWord)
     std::vector<quint32> m_entryChunks; // by entry
     std::vector<quint32> m_freeEntries;
     // The entries of placed records in an index whose slot is beyond those a
