@@ -4,6 +4,7 @@
 #include "dataset/IndProvider.h"
 #include "dataset/TndConvert.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
 
@@ -556,7 +557,8 @@ void TndDataSet::NotifyViews(TndDataRecord* record, TndValue* value, TndNotifyKi
 {
     if (m_views.empty())
         return;
-    const std::vector<IndDataSetView*> views = m_views;
+    // A view may leave while being told; the copy stays on the stack.
+    const QVarLengthArray<IndDataSetView*, 8> views(m_views.begin(), m_views.end());
     for (IndDataSetView* view : views)
         view->DataSetChanged(record, value, kind);
 }
