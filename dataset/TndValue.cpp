@@ -676,10 +676,8 @@ void TndValue::CopyFrom(const TndValue& other)
     m_isNull = other.m_isNull;
 }
 
-void TndValue::DropStoredValue()
+void TndValue::dropStoredValue()
 {
-    if (!m_hasStored)
-        return;
     m_hasStored = false;
     auto& extras = m_record->DataSet()->m_valueExtras;
     if (m_hasNew)
@@ -715,6 +713,94 @@ void TndValue::SetNullFlag(bool isNull)
             m_integer = 0;
     }
     m_isNull = isNull;
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TndValue::loading() const
+{
+    return m_record->DataSet()->IsLoading();
+}
+
+void TndValue::LoadString(QString text)
+{
+    if (!loading()) {
+        SetAsString(text);
+        return;
+    }
+    if (text.isEmpty()) { // null, as SetAsString makes it
+        if (m_hasNew)
+            dropNewValue();
+        if (!m_isNull)
+            storeData(TndValueData());
+        return;
+    }
+    const TndFieldType type = DataType();
+    if (type == TndFieldType::String || type == TndFieldType::WideString || type == TndFieldType::Memo) {
+        const qsizetype limit = type == TndFieldType::Memo ? kMemoMaxLength : m_field->DataSize();
+        if (limit > 0 && text.size() > limit)
+            text.truncate(limit);
+        loadData(textData(std::move(text)));
+        return;
+    }
+    loadData(dataFromText(text));
+}
+
+void TndValue::LoadInteger(qint32 value)
+{
+    if (!loading())
+        SetAsInteger(value);
+    else if (DataType() == TndFieldType::Integer)
+        loadNumber(value);
+    else
+        loadData(dataFromInteger(value));
+}
+
+void TndValue::LoadFloat(double value)
+{
+    if (!loading())
+        SetAsFloat(value);
+    else if (DataType() == TndFieldType::Float)
+        loadNumber(std::bit_cast<qint64>(value));
+    else
+        loadData(dataFromFloat(value));
+}
+
+void TndValue::LoadBoolean(bool value)
+{
+    if (!loading() || DataType() != TndFieldType::Boolean)
+        SetAsBoolean(value); // the setter names the mismatch
+    else
+        loadNumber(value ? 1 : 0);
+}
+
+void TndValue::LoadDateTime(double dayNumber)
+{
+    if (!loading() || DataType() != TndFieldType::DateTime)
+        SetAsDateTime(dayNumber);
+    else
+        loadNumber(std::bit_cast<qint64>(dayNumber));
+}
+
+void TndValue::loadNumber(qint64 bits)
+{
+    if (m_hasNew || m_hasText) {
+        TndValueData data;
+        data.isNull = false;
+        data.integer = bits;
+        loadData(std::move(data));
+        return;
+    }
+    m_integer = bits;
+    m_isNull = false;
+    m_storedFlag = true;
+}
+
+void TndValue::loadData(TndValueData&& data)
+{
+    if (m_hasNew)
+        dropNewValue();
+    storeData(std::move(data));
 }
 
 // ---------------------------------------------------------------- the change protocol

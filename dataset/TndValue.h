@@ -93,13 +93,27 @@ public:
     // Set by every store into this value.
     bool IsStored() const { return m_storedFlag; }
     bool HasStoredValue() const { return m_hasStored; }
-    void DropStoredValue();
+    void DropStoredValue()
+    {
+        if (m_hasStored)
+            dropStoredValue();
+    }
     // Proposes a value for a record being added; the next assignment drops it.
     void SetNewValue(const QVariant& value);
     // The next store counts as a change even when the data is equal (loading).
     void SetForceChange(bool force) { m_forceChange = force; }
     // Sets the null flag directly (loading through TndDataRecord::LoadValue).
     void SetNullFlag(bool isNull);
+
+    // Loading: the value takes the data as the setter of the same name
+    // converts it, stored directly; nothing is compared, kept, vetoed or
+    // told, as nothing of it counts while the data set loads. Outside a load
+    // each runs its setter with the full change protocol.
+    void LoadString(QString text);
+    void LoadInteger(qint32 value);
+    void LoadFloat(double value);
+    void LoadBoolean(bool value);
+    void LoadDateTime(double dayNumber);
 
     // Cell editing by a view: the view takes the data to compare with, keeps
     // the stored value, runs its own handler, then assigns the text as
@@ -124,6 +138,10 @@ private:
     [[noreturn]] void mismatch(const QString& valueText) const;
 
     void dropNewValue();
+    void dropStoredValue();
+    bool loading() const;
+    void loadNumber(qint64 bits);
+    void loadData(TndValueData&& data);
     void setData(TndValueData&& newData);
     bool isChange(const TndValueData& newData, const TndValueData& before) const;
     bool isChangeFromCurrent(const TndValueData& newData) const;
