@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <new>
 #include <vector>
 
 // The data of one value: a number for the fixed-size types (integers and
@@ -27,23 +28,24 @@ struct TndValueData {
 // after-change handlers run with OldValue readable; the record learns of the
 // change (indexes, changed list, views).
 //
-// A value keeps its data in place (a number, or a text for the text types and
-// FMTBcd); its stored and proposed values, rarely present, live with the data
-// set, and its old value on the stack of the change under way.
+// A value takes 16 bytes, as a record holds one per field and a table loads
+// whole: its data in place (a number, or its text for the text types and
+// FMTBcd), its position and its flags. Its record and field are those of the
+// block its value list made it in (TndValueList), whose texts also live in
+// that block. Its stored and proposed values, rarely present, live with the
+// data set, and its old value on the stack of the change under way.
 class TndValue
 {
 public:
-    TndValue(TndDataRecord* record, TndField* field);
-    ~TndValue();
     TndValue(const TndValue&) = delete;
     TndValue& operator=(const TndValue&) = delete;
 
-    TndField* Field() const { return m_field; }
-    TndDataRecord* DataRecord() const { return m_record; }
-    TndFieldType DataType() const { return m_field->DataType(); }
-    const QString& FieldName() const { return m_field->FieldName(); }
-    int DataSize() const { return m_field->DataSize(); }
-    int FieldIndex() const { return m_field->Index(); }
+    TndField* Field() const { return block()->fields[m_position]; }
+    TndDataRecord* DataRecord() const { return block()->record; }
+    TndFieldType DataType() const { return Field()->DataType(); }
+    const QString& FieldName() const { return Field()->FieldName(); }
+    int DataSize() const { return Field()->DataSize(); }
+    int FieldIndex() const { return Field()->Index(); }
     bool IsNull() const { return m_isNull; }
 
     // Typed access. A null value reads as empty text, Null, or zero. A getter
@@ -89,7 +91,7 @@ public:
     // FMTBcd.
     qint64 RawInteger() const { return m_hasText ? 0 : m_integer; }
     double RawReal() const { return m_hasText ? 0.0 : m_real; }
-    const QString& RawText() const;
+    const QString& RawText() const { return m_hasText ? *m_text : emptyText(); }
     // Set by every store into this value.
     bool IsStored() const { return m_storedFlag; }
     bool HasStoredValue() const { return m_hasStored; }
@@ -127,8 +129,41 @@ public:
 
 private:
     friend class TndDataRecord;
+    friend class TndValueList;
 
-    static bool holdsText(TndFieldType type) { return ndIsTextType(type) || type == TndFieldType::FMTBcd; }
+    // What precedes the first value of a block: the values' record and
+    // fields, and what the block holds.
+    struct Block {
+        TndDataRecord* record;
+        TndField* const* fields; // the field of the value at each position
+        TndFieldList::Layout layout; // keeps fields valid when it is shared
+        int count; // values
+        int textCount; // text slots after the values
+    };
+
+    TndValue(int position, QString* text)
+        : m_position(static_cast<quint16>(position))
+        , m_hasText(text != nullptr)
+    {
+        if (text)
+            m_text = text;
+        else
+            m_integer = 0;
+    }
+    ~TndValue()
+    {
+        if (m_hasStored || m_hasNew || m_ownsText)
+            releaseOwned();
+    }
+    void releaseOwned();
+    const Block* block() const
+    {
+        return std::launder(
+            reinterpret_cast<const Block*>(reinterpret_cast<const char*>(this - m_position) - sizeof(Block)));
+    }
+    TndDataRecord* record() const { return block()->record; }
+    static const QString& emptyText();
+    static bool holdsText(TndFieldType type) { return ndHoldsText(type); }
     void assignNumber(qint64 bits);
     void setHoldsText(bool text);
     TndValueData dataFromText(const QString& text) const;
@@ -140,6 +175,7 @@ private:
     void dropNewValue();
     void dropStoredValue();
     bool loading() const;
+    bool loadsNumber(TndFieldType type) const;
     void loadNumber(qint64 bits);
     void loadData(TndValueData&& data);
     void setData(TndValueData&& newData);
@@ -148,23 +184,26 @@ private:
     void changeAfterTest(TndValueData&& newData);
     void storeData(TndValueData&& newData);
 
-    TndField* m_field;
-    TndDataRecord* m_record;
     union {
         qint64 m_integer;
         double m_real;
-        QString m_text; // when m_hasText
+        QString* m_text; // when m_hasText: a slot of the block, or owned (m_ownsText)
     };
+    quint16 m_position; // in the block
     quint16 m_assignOrder = 0; // position in the record's assigned values, 0 when not there
     bool m_isNull = true;
     bool m_hasText = false;
-    bool m_forceChange = false;
-    bool m_storedFlag = false;
-    bool m_hasStored = false; // a stored value waits in the data set
-    bool m_hasNew = false; // a proposed value waits in the data set
+    bool m_forceChange : 1 = false;
+    bool m_storedFlag : 1 = false;
+    bool m_hasStored : 1 = false; // a stored value waits in the data set
+    bool m_hasNew : 1 = false; // a proposed value waits in the data set
+    bool m_ownsText : 1 = false; // holds text without a slot (its field became a text type)
 };
 
 // The values of one record, one per field definition in field order, owned.
+// The values of the field definitions share one block with a header and the
+// record's texts; a value made on demand for another field has a block of
+// its own.
 class TndValueList
 {
 public:
@@ -186,7 +225,7 @@ public:
         if (index >= 0 && index < m_blockCount)
             return m_block + index;
         if (index >= m_blockCount && index < Count())
-            return m_extra[index - m_blockCount].get();
+            return m_extra[index - m_blockCount];
         return nullptr;
     }
     void Clear();
@@ -196,8 +235,12 @@ public:
     void CreateFor(const TndFieldList& fields);
 
 private:
+    static TndValue* createBlock(TndDataRecord* record, int count, TndField* const* fields, const int* textSlots,
+        int textCount, TndFieldList::Layout layout);
+    static void destroyBlock(TndValue* first);
+
     TndDataRecord* m_record;
     TndValue* m_block = nullptr;
     int m_blockCount = 0;
-    std::vector<std::unique_ptr<TndValue>> m_extra;
+    std::vector<TndValue*> m_extra; // each the only value of its block
 };
