@@ -162,6 +162,7 @@ void TndValue::setHoldsText(bool text)
     if (text) {
         m_text = new QString();
         m_ownsText = true;
+        block()->someOwn = true;
     } else {
         m_integer = 0;
     }
@@ -694,6 +695,7 @@ void TndValue::SetNewValue(const QVariant& value)
 {
     record()->DataSet()->m_valueExtras[this].newValue = value;
     m_hasNew = true;
+    block()->someOwn = true;
 }
 
 void TndValue::dropNewValue()
@@ -864,6 +866,7 @@ void TndValue::KeepStoredValue()
         return;
     dataSet->m_valueExtras[this].stored = CurrentData();
     m_hasStored = true;
+    block()->someOwn = true;
 }
 
 void TndValue::AssignTextComparedTo(const QString& text, const TndValueData& before)

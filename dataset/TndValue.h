@@ -139,6 +139,7 @@ private:
         TndFieldList::Layout layout; // keeps fields valid when it is shared
         int count; // values
         int textCount; // text slots after the values
+        bool someOwn = false; // a value held (or holds) something outside the block
     };
 
     TndValue(int position, QString* text)
@@ -156,10 +157,11 @@ private:
             releaseOwned();
     }
     void releaseOwned();
-    const Block* block() const
+    // The block is not part of the value: reaching it leaves the value as it is.
+    Block* block() const
     {
-        return std::launder(
-            reinterpret_cast<const Block*>(reinterpret_cast<const char*>(this - m_position) - sizeof(Block)));
+        return std::launder(reinterpret_cast<Block*>(
+            const_cast<char*>(reinterpret_cast<const char*>(this - m_position)) - sizeof(Block)));
     }
     TndDataRecord* record() const { return block()->record; }
     static const QString& emptyText();

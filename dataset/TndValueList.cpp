@@ -29,7 +29,7 @@ TndValue* TndValueList::createBlock(TndDataRecord* record, int count, TndField* 
     TndField* const* blockFields = fields;
     if (!layout)
         blockFields = std::copy_n(fields, count, reinterpret_cast<TndField**>(texts + textCount)) - count;
-    new (memory) TndValue::Block { record, blockFields, std::move(layout), count, textCount };
+    new (memory) TndValue::Block { record, blockFields, std::move(layout), count, textCount, false };
     for (int i = 0; i < textCount; ++i)
         new (texts + i) QString();
     for (int i = 0; i < count; ++i)
@@ -39,11 +39,13 @@ TndValue* TndValueList::createBlock(TndDataRecord* record, int count, TndField* 
 
 void TndValueList::destroyBlock(TndValue* first)
 {
-    auto* block = const_cast<TndValue::Block*>(first->block());
+    TndValue::Block* block = first->block();
     const int count = block->count;
     const int textCount = block->textCount;
-    for (int i = 0; i < count; ++i)
-        first[i].~TndValue();
+    if (block->someOwn) { // else the values hold nothing to release
+        for (int i = 0; i < count; ++i)
+            first[i].~TndValue();
+    }
     std::destroy_n(reinterpret_cast<QString*>(first + count), textCount);
     block->~Block();
     ::operator delete(static_cast<void*>(block));
