@@ -1,3 +1,4 @@
+#include "measure/TenderModules.h"
 #include "platform/QmError.h"
 #include "project/AppPaths.h"
 #include "project/TProgramContext.h"
@@ -15,6 +16,8 @@ int main(int argc, char* argv[])
         // The program-wide objects, freed in their fixed order before the
         // application object.
         TProgramContext context;
+        // Every tender and period the program opens gets the data modules.
+        InstallTenderModules();
         const QStringList created = PrepareProgramFolder();
         std::printf("qumetra: program folder %s\n", qUtf8Printable(GetExePath()));
         if (created.isEmpty())

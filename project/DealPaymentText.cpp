@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -143,10 +144,10 @@ std::vector<DealPaymentDefault> readDealPaymentFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw EDealPaymentFile(QStringLiteral("无法读取默认合同支付项文件“%1”。").arg(path), file.errorString());
 
+    // Lines end with CR LF, LF or a lone CR.
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\n|\\r"));
     std::vector<DealPaymentDefault> items;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    for (QStringView line : QStringView(text).split(lineEnd)) {
         if (line.isEmpty())
             continue;
         if (std::optional<DealPaymentDefault> item = parseDealPaymentLine(line.toString()))

@@ -8,6 +8,46 @@
 // sequences of its owner see it. The module knows its owner and the
 // connection it works on; the owner calls it at the module's fixed place in
 // each sequence.
+// What the tender tells its modules as periods and stages come and go, in
+// the order the modules joined.
+enum class TenderEvent {
+    // A period was begun (AddPhase): the ledger locks its bills, the signers
+    // start the new period.
+    PhaseAdded,
+    // The new period is viewed and filled from the one before
+    // (InitNewPhaseData): the period's materials and other items load, the
+    // measurement links its stage records.
+    NewPhaseInitialised,
+    // The viewed period's totals are due (UpdatePhaseTotals).
+    PhaseTotalsDue,
+    // The last period is viewed at its latest stage: its final payment
+    // amounts are due (UpdateDealPayFinal).
+    DealPayFinalDue,
+    // Another period is about to be viewed: what belongs to the period
+    // leaving is saved (materials, other items).
+    PhaseLeaving,
+    // The viewed period's database is about to go: links into it are dropped.
+    PhaseClosing,
+    // Another period was opened as the viewed one: its materials and other
+    // items load.
+    PhaseOpened,
+    // The views relink to the viewed period and stage (RefreshMeasureViews).
+    ViewsRelink,
+    // Another stage is about to be viewed, and was viewed (SwitchStage).
+    StageLeaving,
+    StageChanged,
+    // Lock flags were written straight into the main database (LockBills,
+    // LockDealPayment, ...): modules holding those tables take them over.
+    LocksWritten,
+    // "全部计算" (RecalculateAll): the module that keeps the order of the
+    // calculation runs the ledger, the price margin, the measurement, the
+    // payment items and the other items in turn.
+    RecalculateAll,
+    // A save begins on an editable period (RecalculateIfNeeded): a module
+    // whose totals disagree with their parts asks for RecalculateAll.
+    RecalculationCheck,
+};
+
 class ITenderModule
 {
 public:
@@ -16,6 +56,8 @@ public:
     virtual void openModule() = 0;
     // Writes the module's changes back into its database.
     virtual void saveModule() = 0;
+    // An event of the tender; nothing by default.
+    virtual void tenderEvent(TenderEvent event) { (void)event; }
 };
 
 // One step of an open or save sequence: the position of the status-bar

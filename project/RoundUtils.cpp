@@ -249,8 +249,66 @@ LeadingNumber SplitLeadingNumber(const QString& text)
     return result;
 }
 
+namespace
+{
+
+// The key of a code without blanks, control characters or quotes, whose
+// segments are simply the texts between the "-": built in one pass into one
+// buffer. Gives the same key as the general reading below.
+QString plainCodeSortKey(const QString& code)
+{
+    QString key;
+    key.reserve((code.count(QLatin1Char('-')) + 1) * 8);
+    const QChar* const end = code.constEnd();
+    const QChar* segment = code.constBegin();
+    while (true) {
+        const QChar* stop = segment;
+        while (stop != end && *stop != QLatin1Char('-'))
+            ++stop;
+        const QChar* digitsEnd = segment;
+        while (digitsEnd != stop && isAsciiDigit(*digitsEnd))
+            ++digitsEnd;
+        // The number without leading zeros, "0" for none.
+        const QChar* number = segment;
+        while (digitsEnd - number > 1 && *number == QLatin1Char('0'))
+            ++number;
+        const qsizetype numberSize = digitsEnd - number;
+        const bool allDigits = digitsEnd == stop;
+        const bool nonZero = numberSize > 0 && !(numberSize == 1 && *number == QLatin1Char('0'));
+        if (allDigits || nonZero) {
+            const qsizetype shown = numberSize > 0 ? numberSize : 1;
+            for (qsizetype i = shown; i < 4; ++i)
+                key += QLatin1Char(' ');
+            if (numberSize > 0)
+                key.append(number, numberSize);
+            else
+                key += QLatin1Char('0');
+        } else {
+            key += QLatin1String("9999");
+        }
+        const qsizetype restSize = stop - digitsEnd;
+        key.append(digitsEnd, restSize);
+        for (qsizetype i = restSize; i < 4; ++i)
+            key += QLatin1Char(' ');
+        if (stop == end)
+            break;
+        segment = stop + 1;
+    }
+    return key;
+}
+
+bool isPlainCode(const QString& code)
+{
+    return std::none_of(code.cbegin(), code.cend(),
+                        [](QChar c) { return c.unicode() <= 32 || c == QLatin1Char('"'); });
+}
+
+} // namespace
+
 QString MakeCodeSortKey(const QString& code)
 {
+    if (!code.isEmpty() && isPlainCode(code))
+        return plainCodeSortKey(code);
     QString key;
     const QStringList segments = SplitDelimitedText(code, QLatin1Char('-'));
     for (const QString& segment : segments) {

@@ -32,7 +32,58 @@ struct DetachGuard {
     }
 };
 
+TPhaseData::ModuleInstaller& moduleInstaller()
+{
+    static TPhaseData::ModuleInstaller installer;
+    return installer;
+}
+
 } // namespace
+
+void TPhaseData::SetModuleInstaller(ModuleInstaller installer)
+{
+    moduleInstaller() = std::move(installer);
+}
+
+void TPhaseData::AddModule(std::unique_ptr<IPhaseModule> module, int openProgress, int saveProgress)
+{
+    m_modules.push_back({ std::move(module), openProgress, saveProgress });
+}
+
+void TPhaseData::ReleaseModules()
+{
+    while (!m_modules.empty())
+        m_modules.pop_back();
+}
+
+template <class Call> void TPhaseData::forEachModule(Call call)
+{
+    for (const ModuleEntry& entry : m_modules)
+        call(*entry.module);
+}
+
+void TPhaseData::joinModules(TenderSteps& steps, bool opening, bool basic)
+{
+    for (TenderStep& step : steps) {
+        std::vector<IPhaseModule*> joined;
+        for (const ModuleEntry& entry : m_modules) {
+            if ((opening ? entry.openProgress : entry.saveProgress) == step.progress)
+                joined.push_back(entry.module.get());
+        }
+        if (joined.empty())
+            continue;
+        step.run = [own = std::move(step.run), joined, opening, basic] {
+            if (own)
+                own();
+            for (IPhaseModule* module : joined) {
+                if (opening)
+                    module->openModule(basic);
+                else
+                    module->saveModule(basic);
+            }
+        };
+    }
+}
 
 TPhaseData::TPhaseData(TProjectData& owner)
     : m_owner(owner)
@@ -40,10 +91,13 @@ TPhaseData::TPhaseData(TProjectData& owner)
     , m_updater(std::make_unique<TUpdatePhaseDB>())
     , m_properties(std::make_unique<TPhaseProperties>(m_connection->GetConnection()))
 {
+    if (const ModuleInstaller& install = moduleInstaller())
+        install(*this);
 }
 
 TPhaseData::~TPhaseData()
 {
+    ReleaseModules();
     m_properties.reset();
     m_updater.reset();
     m_connection.reset();
@@ -68,14 +122,13 @@ TenderSteps TPhaseData::openSteps(const QString& file, OpenKind kind, int stage)
                     chooseStage(stage);
             } },
     };
-    if (kind == OpenKind::Full) {
-        // {140, {}, stage module: SetTableName(GetStageTableName(m_stageIndex)), then its open},
-    }
-    // {160, {}, payment items of the period (TPhasePayData)},
-    if (kind == OpenKind::Full) {
-        // {180, {}, certificates (TZJJLData)},
-    }
+    // The stage module opens at 140 (full opens only), the payment items at
+    // 160, the certificates at 180 (full opens only).
+    steps.push_back({ 140, {}, {} });
+    steps.push_back({ 160, {}, {} });
+    steps.push_back({ 180, {}, {} });
     steps.push_back({ 200, kReady, {} });
+    joinModules(steps, true, kind == OpenKind::Basic);
     return steps;
 }
 
@@ -140,14 +193,18 @@ void TPhaseData::SyncAuditCount()
 
 TenderSteps TPhaseData::saveSteps()
 {
-    return {
+    // The stage module saves at 80, the payment items at 150, the
+    // certificates at 170.
+    TenderSteps steps {
         { 30, kSaving, [] { /* each period property is written when it is set */ } },
-        // {80, {}, stage module save},
-        // {150, {}, payment items save},
-        // {170, {}, certificates save},
+        { 80, {}, {} },
+        { 150, {}, {} },
+        { 170, {}, {} },
         { 180, {}, [this] { m_connection->Save(); } },
         { 200, kReady, {} },
     };
+    joinModules(steps, false, false);
+    return steps;
 }
 
 void TPhaseData::Save()
@@ -159,15 +216,15 @@ void TPhaseData::Save()
 
 void TPhaseData::SaveBasic()
 {
-    // Payment items (TPhasePayData) save here; the properties are written
-    // when set.
+    // The payment items save; the properties are written when set.
+    forEachModule([](IPhaseModule& module) { module.saveModule(true); });
     m_connection->Save();
 }
 
 void TPhaseData::SaveCopyTo(const QString& path)
 {
     m_owner.Log(QStringLiteral("Save Phase Data"));
-    // The stage, payment items and certificates save into the working copy here.
+    forEachModule([](IPhaseModule& module) { module.saveModule(false); });
     m_connection->CopyPlainTo(path);
     m_owner.Log(QStringLiteral("Save Phase Data --> End"));
 }
@@ -176,11 +233,13 @@ void TPhaseData::SaveCopyTo(const QString& path)
 
 void TPhaseData::SetStage(int stage)
 {
-    // The owner's UpdatePhaseTotals writes the totals of the stage being
-    // left first, once the period totals module exists.
+    // The totals of the stage being left are written first.
+    if (&m_owner.PhaseData() == this)
+        m_owner.UpdatePhaseTotals();
     m_stageIndex = stage;
-    // The stage module reloads here (saving the stage it leaves), then the
-    // owner relinks its measurement views (RefreshMeasureViews).
+    forEachModule([](IPhaseModule& module) { module.stageChanged(); });
+    if (&m_owner.PhaseData() == this)
+        m_owner.RefreshMeasureViews();
 }
 
 void TPhaseData::AddAudit()
@@ -197,14 +256,20 @@ void TPhaseData::AddAudit()
         m_properties->SetAuditCount(previousCount + 1);
         CopyStageTable();
         SetStage(GetAuditCount());
-        // The payment items copy the previous stage's columns here
-        // (TPhasePayData.CopyPreviousStage).
+        forEachModule([](IPhaseModule& module) { module.auditAdded(); });
         transaction.commit();
     } catch (...) {
         // The transaction was rolled back: the property row and the new table
         // are as before; bring the cached state back in line.
         m_properties->Reload();
-        m_stageIndex = previousStage;
+        if (m_stageIndex != previousStage) {
+            m_stageIndex = previousStage;
+            try {
+                forEachModule([](IPhaseModule& module) { module.stageChanged(); });
+            } catch (const std::exception& error) {
+                WriteLog(QStringLiteral("Add Audit --> Error: %1").arg(QString::fromLocal8Bit(error.what())));
+            }
+        }
         throw;
     }
 }
@@ -238,9 +303,10 @@ void TPhaseData::InitFromPreviousPhase()
     SqlDatabase& db = GetConnection();
     db.attach(plainCopy.path(), kPreviousPhase);
     const DetachGuard detach { db, kPreviousPhase };
-    // The stage module takes the previous period's end values from
-    // prevphase.<GetStageTableName(previous.GetAuditCount())> here, then the
-    // payment items copy theirs and recalculate.
+    // The stage takes the previous period's end values first; the payment
+    // items then copy theirs and recalculate on them.
+    const int previousAuditCount = previous.GetAuditCount();
+    forEachModule([&](IPhaseModule& module) { module.initFromPreviousPhase(plainCopy.path(), previousAuditCount); });
 }
 
 // ---- state -------------------------------------------------------------------

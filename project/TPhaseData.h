@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/QmError.h"
+#include "project/IPhaseModule.h"
 #include "project/ITenderModule.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class SqlDatabase;
 class TEncryptConnection;
@@ -90,7 +93,39 @@ public:
     int GetPhaseIndex() const;
     TProjectData& Owner() const { return m_owner; }
 
+    // The modules of the layers above (the viewed stage, the payment items,
+    // the certificates) join every period object through the one installer
+    // the program sets; it runs when the object is made. A module opens in
+    // the open step whose progress is openProgress and saves in the save step
+    // whose progress is saveProgress, in the order the modules joined; the
+    // period frees them, the last added first, before its own parts.
+    using ModuleInstaller = std::function<void(TPhaseData&)>;
+    static void SetModuleInstaller(ModuleInstaller installer);
+    void AddModule(std::unique_ptr<IPhaseModule> module, int openProgress, int saveProgress);
+    // Frees the modules, the last added first; the owner calls it while this
+    // object is still its period, before it goes.
+    void ReleaseModules();
+    // The first module of that class; nullptr when none joined.
+    template <class Module> Module* FindModule() const
+    {
+        for (const ModuleEntry& entry : m_modules) {
+            if (auto* module = dynamic_cast<Module*>(entry.module.get()))
+                return module;
+        }
+        return nullptr;
+    }
+
 private:
+    struct ModuleEntry {
+        std::unique_ptr<IPhaseModule> module;
+        int openProgress = -1;
+        int saveProgress = -1;
+    };
+    // Adds the modules' open or save (basic or full) to the steps of their
+    // progress.
+    void joinModules(TenderSteps& steps, bool opening, bool basic);
+    template <class Call> void forEachModule(Call call);
+
     enum class OpenKind { Full, Basic };
     TenderSteps openSteps(const QString& file, OpenKind kind, int stage);
     TenderSteps saveSteps();
@@ -102,8 +137,8 @@ private:
     // Created in this order, freed in reverse.
     std::unique_ptr<TEncryptConnection> m_connection;
     std::unique_ptr<TUpdatePhaseDB> m_updater;
-    // TStageData (the viewed stage's table) joins here.
     std::unique_ptr<TPhaseProperties> m_properties;
-    // TPhasePayData, TZJJLData and TStageCompareData join here.
     int m_stageIndex = 0;
+    // The stage, payment items, certificates and stage comparison.
+    std::vector<ModuleEntry> m_modules;
 };

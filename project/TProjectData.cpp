@@ -35,6 +35,50 @@ bool hasFileNamed(const QString& folder, const QString& name)
 
 } // namespace
 
+namespace
+{
+
+TProjectData::ModuleInstaller& moduleInstaller()
+{
+    static TProjectData::ModuleInstaller installer;
+    return installer;
+}
+
+} // namespace
+
+void TProjectData::SetModuleInstaller(ModuleInstaller installer)
+{
+    moduleInstaller() = std::move(installer);
+}
+
+void TProjectData::AddModule(std::unique_ptr<ITenderModule> module, int openProgress, int saveProgress)
+{
+    m_modules.push_back({ std::move(module), openProgress, saveProgress });
+}
+
+void TProjectData::joinModules(TenderSteps& steps, bool opening) const
+{
+    for (TenderStep& step : steps) {
+        std::vector<ITenderModule*> joined;
+        for (const ModuleEntry& entry : m_modules) {
+            if ((opening ? entry.openProgress : entry.saveProgress) == step.progress)
+                joined.push_back(entry.module.get());
+        }
+        if (joined.empty())
+            continue;
+        step.run = [own = std::move(step.run), joined, opening] {
+            if (own)
+                own();
+            for (ITenderModule* module : joined) {
+                if (opening)
+                    module->openModule();
+                else
+                    module->saveModule();
+            }
+        };
+    }
+}
+
 QString SaveErrorText()
 {
     return QStringLiteral("保存数据出错。请重试，如仍不能保存，请联系软件技术支持。");
@@ -50,10 +94,17 @@ TProjectData::TProjectData()
     , m_upFiles(std::make_unique<TUpFiles>())
     , m_attachmentInfoData(std::make_unique<TAttachmentInfoData>(*this))
 {
+    if (const ModuleInstaller& install = moduleInstaller())
+        install(*this);
 }
 
 TProjectData::~TProjectData()
 {
+    // The viewed period's modules lean on the tender's: they go first, while
+    // the period object is still in its place.
+    m_phaseData->ReleaseModules();
+    while (!m_modules.empty())
+        m_modules.pop_back();
     m_checkers.reset();
     m_attachmentInfoData.reset();
     m_phaseData.reset();
@@ -83,7 +134,7 @@ void TProjectData::Open(const TTenderListRecord& record)
 
 TenderSteps TProjectData::openSteps()
 {
-    return {
+    TenderSteps steps {
         { 5, kOpeningProject, [this] { unpackTenderFile(m_fileName); } },
         { 10, kOpeningProject,
             [this] {
@@ -115,6 +166,8 @@ TenderSteps TProjectData::openSteps()
             } },
         { 200, kReady, {} },
     };
+    joinModules(steps, true);
+    return steps;
 }
 
 void TProjectData::unpackTenderFile(const QString& tenderFile)
@@ -166,7 +219,7 @@ void TProjectData::OpenLastPhase()
     m_phaseIndex = count;
     m_properties->SetPhaseIndex(count);
     m_phaseData->Open(GetPhaseFilePath(count));
-    // The measurement views relink to the period here (RefreshMeasureViews).
+    RefreshMeasureViews();
 }
 
 void TProjectData::OpenStaffData(const QString& tenderFile)
@@ -268,11 +321,16 @@ void TProjectData::SaveMainData()
 
 TenderSteps TProjectData::saveSteps()
 {
-    return {
-        // A recalculation when the measured totals disagree, and the viewed
-        // period's totals, come first (RecalculateIfNeeded, UpdatePhaseTotals,
-        // UpdateDealPayFinal).
-        { 5, kSaving, [this] { runSaveStage(SaveStage::Modules, GetMainDatPath()); } },
+    TenderSteps steps {
+        // A recalculation when the measured totals disagree comes first
+        // (RecalculateIfNeeded), then the viewed period's totals.
+        { 5, kSaving,
+            [this] {
+                runSaveStage(SaveStage::Modules, GetMainDatPath());
+                RecalculateIfNeeded();
+                UpdatePhaseTotals();
+                UpdateDealPayFinal();
+            } },
         { 10, {},
             [this] {
                 // Only the last period is ever saved; an earlier one is history.
@@ -303,6 +361,8 @@ TenderSteps TProjectData::saveSteps()
             } },
         { 200, kReady, {} },
     };
+    joinModules(steps, false);
+    return steps;
 }
 
 bool TProjectData::checkTenderZip(const QString& packedFile)

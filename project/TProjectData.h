@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SqlDatabase;
 class TAttachmentInfoData;
@@ -103,6 +104,7 @@ public:
     int PhaseCount() const;
     TProjProperties& Properties() { return *m_properties; }
     TPhaseData& PhaseData() { return *m_phaseData; }
+    const TPhaseData& PhaseData() const { return *m_phaseData; }
     TCheckers& Checkers() { return *m_checkers; }
     TUpFiles& UpFiles() { return *m_upFiles; }
     TAttachmentInfoData& AttachmentInfoData() { return *m_attachmentInfoData; }
@@ -112,9 +114,88 @@ public:
     bool Unlocked = false;
     int ChangeSwitch() const { return m_changeSwitch; }
 
+    // ---- periods, audit rounds and locks
+    // Begins period PhaseCount + 1: the payment digits are kept, the ledger
+    // locks, AuditStatus becomes 0 and the period gets a copy of the empty
+    // database. The copy is made and proved first; when any step fails the
+    // tender is as it was and the error reaches the caller.
+    void AddPhase();
+    // Fills the new, viewed period from the one before: material prices and
+    // other measured items carry over, the period database takes the
+    // previous end values.
+    void InitNewPhaseData();
+    // Views period n: the period left behind is saved when it was the last
+    // one; the new one is opened fully.
+    void SwitchPhase(int period);
+    // Views period n through a basic open (payment items and properties).
+    void OpenPhaseBasic(int period);
+    // Views another stage of the viewed period.
+    void SwitchStage(int stage);
+    int GetCurrentStage() const;
+    // Adds one audit round to every period not yet finally approved.
+    void AddAuditToOpenPhases();
+    void BeginNextAudit() { AddAuditToOpenPhases(); }
+    // The locks of a received submission or reply, and of the final approval.
+    void LockForReply();
+    void LockForSubmit();
+    void LockBills();
+    void LockDealPayment();
+    void LockProjectGL();
+    void LockDetailGL();
+    // True without an unlock password; otherwise asks for it and checks it
+    // against the stored hash ("您输入的密码不正确！" when wrong).
+    bool CheckUnlockPassword();
+    bool IsTenderUnlocked() const;
+
+    // Status questions, without side effects.
+    bool HasPhase() const { return PhaseCount() > 0; }
+    bool IsHistoryPhase() const { return m_phaseIndex < PhaseCount(); }
+    bool IsPhaseInProgress() const;
+    bool IsPhaseApproved() const;
+    bool IsMeasureReadOnly() const;
+    bool CanEditDraftPhase();
+    bool IsDraftPhaseLocked() { return !CanEditDraftPhase(); }
+    bool MatchesPhaseStatus(int periods, int status);
+
+    // Relinks the views to the viewed period and stage.
+    void RefreshMeasureViews();
+    // "全部计算": the ledger, the price margin, the measured stage, the
+    // ledger's accumulated columns, the payment items and the other items, in
+    // this order.
+    void RecalculateAll();
+    // Before a save of an editable period: the full calculation when a
+    // measured total disagrees with the bills below it.
+    void RecalculateIfNeeded();
+    // The viewed period's totals, when it is the last one at its latest stage.
+    void UpdatePhaseTotals();
+    // The final payment amounts, when the last period is viewed at its
+    // latest stage.
+    void UpdateDealPayFinal();
+
     // The list that receives the summary after a save; none for temporary
     // tenders.
     void SetTenderList(ITenderList* list) { m_tenderList = list; }
+
+    // The data modules of the layers above (ledger, measurement, payment,
+    // ...) join every tender through the one installer the program sets: it
+    // runs when a tender is made and adds them. A module opens inside the
+    // open step whose progress is openProgress, and saves inside the save
+    // step whose progress is saveProgress, after that step's own work and in
+    // the order the modules were added; -1 keeps it out of that sequence. The
+    // tender frees its modules, the last added first, before its own parts.
+    using ModuleInstaller = std::function<void(TProjectData&)>;
+    static void SetModuleInstaller(ModuleInstaller installer);
+    void AddModule(std::unique_ptr<ITenderModule> module, int openProgress, int saveProgress);
+    // The first module of that class; nullptr when none joined.
+    template <class Module>
+    Module* FindModule() const
+    {
+        for (const ModuleEntry& entry : m_modules) {
+            if (auto* module = dynamic_cast<Module*>(entry.module.get()))
+                return module;
+        }
+        return nullptr;
+    }
 
     // Test seam: runs before each stage of a save with the file the stage
     // works on (for Pack and Proof the new archive beside the tender file).
@@ -130,8 +211,21 @@ public:
 private:
     enum class Attempt { Saved, ProofFailed, Failed };
 
+    struct ModuleEntry {
+        std::unique_ptr<ITenderModule> module;
+        int openProgress = -1;
+        int saveProgress = -1;
+    };
+
     TenderSteps openSteps();
     TenderSteps saveSteps();
+    // Tells every module, in the order they joined.
+    void notifyModules(TenderEvent event);
+    // Frees the viewed period object (links into it dropped first) and puts a
+    // fresh one in its place.
+    void replacePhaseData();
+    // Adds the work of the joined modules to the steps of their progress.
+    void joinModules(TenderSteps& steps, bool opening) const;
     void unpackTenderFile(const QString& tenderFile);
     void openMainDatabase();
     Attempt saveAndZip();
@@ -165,6 +259,7 @@ private:
     int m_webAuthorId = 0;
     int m_changeSwitch = -1;
     ITenderList* m_tenderList = nullptr;
+    std::vector<ModuleEntry> m_modules;
 };
 
 // The text shown when a save fails.

@@ -252,6 +252,29 @@ void writeStage(SqlDatabase& db, const GeneratedTender& tender, const TenderSpec
     }
 }
 
+void writePaymentRows(SqlDatabase& db, const TenderSpec& spec)
+{
+    SqlStatement insert = db.prepare(QStringLiteral("INSERT INTO PhasePay (ID, Formula0) VALUES (?, ?)"));
+    for (int id = 1; id <= spec.paymentItems; ++id) {
+        const QString formula = paymentItemFormula(spec, id);
+        insert.bindAll({ id, formula.isEmpty() ? QVariant() : QVariant(formula) });
+        insert.execute();
+    }
+}
+
+void writePaymentItems(SqlDatabase& db, const TenderSpec& spec)
+{
+    SqlStatement insert = db.prepare(QStringLiteral("INSERT INTO DealPayment (ID, SerialNo, Name, CalcType, IsMinus, "
+                                                    "Formula, PreDefined) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    for (int id = 1; id <= spec.paymentItems; ++id) {
+        const bool result = id == spec.paymentItems && id > 1;
+        const QString formula = paymentItemFormula(spec, id);
+        insert.bindAll({ id, id, result ? QStringLiteral("本期应付金额") : QStringLiteral("支付项%1").arg(id),
+            result ? 1 : 0, !result && id % 4 == 0, formula.isEmpty() ? QVariant() : QVariant(formula), id == 1 });
+        insert.execute();
+    }
+}
+
 void writePeriod(const QString& file, const GeneratedTender& tender, const TenderSpec& spec, int period)
 {
     QFile::remove(file);
@@ -265,6 +288,7 @@ void writePeriod(const QString& file, const GeneratedTender& tender, const Tende
             throw EQmError(QStringLiteral("无法生成审核表"), file);
     for (int stage = 0; stage <= spec.auditRounds; ++stage)
         writeStage(db, tender, spec, period, stage);
+    writePaymentRows(db, spec);
     writeProperty(
         db, QStringLiteral("PhaseProperty"), 1, QStringLiteral("AuditCount"), QString::number(spec.auditRounds));
     writeProperty(db, QStringLiteral("PhaseProperty"), 2, QStringLiteral("FinalAudit"),
@@ -311,6 +335,19 @@ void writeLedger(SqlDatabase& db, const GeneratedTender& tender)
     transaction.commit();
 }
 
+QString paymentItemFormula(const TenderSpec& spec, int id)
+{
+    if (id == spec.paymentItems && id > 1)
+        return {};
+    if (id == 1)
+        return QStringLiteral("bqwc");
+    // The chapter formulas come right after the first item.
+    if (id - 1 <= spec.chapterFormulas)
+        return QStringLiteral("ybbqwc*%1/100").arg(id);
+    return id % 4 == 0 ? QStringLiteral("bqwc*%1/1000").arg(id % 50 + 1)
+                       : QStringLiteral("bqwc*%1/100").arg(id % 30 + 1);
+}
+
 QList<int> measuredBillIds(const GeneratedTender& tender, const TenderSpec& spec, int period, int stage)
 {
     std::mt19937 rng(spec.seed * 7919u + unsigned(period) * 104729u + unsigned(stage));
@@ -337,6 +374,15 @@ GeneratedTender writeTenderFolder(const QString& folder, const TenderSpec& spec)
         writeProperty(db, table, 2, QStringLiteral("UpdateFlag"), QStringLiteral("1"));
         writeProperty(
             db, table, 3, QStringLiteral("AuditStatus"), QString::number(spec.periods > 0 ? spec.auditRounds : 0));
+        writeProperty(db, table, 4, QStringLiteral("FinalAuditCount"), QString::number(std::max(0, spec.periods - 1)));
+        if (spec.contractPrice != 0) {
+            writeProperty(db, table, 5, QStringLiteral("ContractPrice"), QString::number(spec.contractPrice, 'g', 15));
+            writeProperty(
+                db, table, 6, QStringLiteral("StartedSubsist"), QString::number(spec.contractPrice / 10, 'g', 15));
+            writeProperty(
+                db, table, 7, QStringLiteral("MaterialSubsist"), QString::number(spec.contractPrice / 20, 'g', 15));
+        }
+        writePaymentItems(db, spec);
         transaction.commit();
     }
     for (int period = 1; period <= spec.periods; ++period)

@@ -19,6 +19,16 @@ struct TenderSpec {
     int auditRounds = 0; // audit tables Audit1 .. Audit<n> of every period
     double measuredShare = 0.3; // share of the leaf bills measured in each stage
     bool stored = false; // databases in their stored, enciphered form
+    // Payment items in DealPayment, each with a row in every period's
+    // PhasePay carrying its formula (amounts not yet calculated): a payment
+    // of the completion (bqwc) first, then payments and every fourth a
+    // deduction, the last one the result item. chapterFormulas of them use
+    // the completion of chapter 100 (ybbqwc).
+    int paymentItems = 0;
+    int chapterFormulas = 0;
+    // ContractPrice; the commencement and material advances are a tenth and
+    // a twentieth of it.
+    double contractPrice = 0;
 };
 
 // One generated ledger record, as written into the table Bills.
@@ -48,10 +58,11 @@ struct GeneratedTender {
 // The ledger alone, in memory.
 GeneratedTender generateLedger(const TenderSpec& spec);
 
-// Writes a Main.dat (every main table, the ledger, the properties
-// PhaseCount, UpdateFlag and AuditStatus) and the period databases
-// "Phase<n>.dat" into folder, which must exist; plain databases unless the
-// spec asks for the stored form. Existing files are replaced.
+// Writes a Main.dat (every main table, the ledger, the payment items, the
+// properties PhaseCount, UpdateFlag, AuditStatus, FinalAuditCount and the
+// contract amounts) and the period databases "Phase<n>.dat" into folder,
+// which must exist; plain databases unless the spec asks for the stored form.
+// Every period but the last is finally approved. Existing files are replaced.
 GeneratedTender writeTenderFolder(const QString& folder, const TenderSpec& spec);
 
 // Writes the folder's databases as above into a tender file (a zip archive of
@@ -60,6 +71,10 @@ GeneratedTender writeTenderFile(const QString& tenderFile, const TenderSpec& spe
 
 // Writes the tables and rows of the ledger into an open database.
 void writeLedger(SqlDatabase& db, const GeneratedTender& tender);
+
+// The formula of generated payment item id (1-based) of the spec; empty for
+// the result item.
+QString paymentItemFormula(const TenderSpec& spec, int id);
 
 // The ID of every leaf bill measured in a stage of a period (deterministic).
 QList<int> measuredBillIds(const GeneratedTender& tender, const TenderSpec& spec, int period, int stage);

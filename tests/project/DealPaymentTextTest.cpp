@@ -127,7 +127,8 @@ TEST(DealPaymentText, UnquotedBlankInANameShiftsTheFields)
 TEST(DealPaymentText, ReadsUtf8AndGbkFilesWithAnyLineEnd)
 {
     const QTemporaryDir dir;
-    const QString text = QStringLiteral("\"开工 预付款\";0;0;0;kgyfk;kgyfk;true\r\n\r\n短行;0\n违约金;0;1;0;0;;false");
+    const QString text = QStringLiteral(
+        "\"开工 预付款\";0;0;0;kgyfk;kgyfk;true\r\n\r\n短行;0\n违约金;0;1;0;0;;false\r扣回;0;1;0;0;;true");
     const QString utf8 = dir.filePath(QStringLiteral("utf8.txt"));
     writeFile(utf8, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
     QStringEncoder gbk("GB18030");
@@ -137,12 +138,13 @@ TEST(DealPaymentText, ReadsUtf8AndGbkFilesWithAnyLineEnd)
     for (const QString& path : {utf8, gbkPath}) {
         SCOPED_TRACE(path.toStdString());
         const auto items = readDealPaymentFile(path);
-        ASSERT_EQ(items.size(), 2u);
+        ASSERT_EQ(items.size(), 3u) << "a lone CR ends a line too";
         EXPECT_EQ(items[0].name, QStringLiteral("开工 预付款"));
         EXPECT_EQ(items[0].formula, QStringLiteral("kgyfk"));
         EXPECT_EQ(items[1].name, QStringLiteral("违约金"));
         EXPECT_TRUE(items[1].isMinus);
         EXPECT_FALSE(items[1].preDefined);
+        EXPECT_EQ(items[2].name, QStringLiteral("扣回"));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <limits>
 
 namespace {
@@ -246,6 +247,16 @@ TEST(RoundUtils, MakeCodeSortKey)
         {"0", "   0    "},
         {"12345-abcdef", "12345    9999abcdef"},
         {"", ""},
+        {"1--2", "   1       0       2    "},
+        {"-1", "   0       1    "},
+        {"1-", "   1       0    "},
+        {"--", "   0       0       0    "},
+        {"007-0a-00", "   7    9999a      0    "},
+        {"0000a", "9999a   "},
+        {"1a2b", "   1a2b "},
+        {"9999-10000", "9999    10000    "},
+        {" 12 - 3a", "  12       3a   "},
+        {"\"1-2\"-3", "   1-2     3    "},
     };
     for (const auto& [code, key] : cases) {
         SCOPED_TRACE(code);
@@ -253,6 +264,22 @@ TEST(RoundUtils, MakeCodeSortKey)
     }
     EXPECT_LT(MakeCodeSortKey(QStringLiteral("1-2-3")), MakeCodeSortKey(QStringLiteral("1-10")));
     EXPECT_LT(MakeCodeSortKey(QStringLiteral("1-9999")), MakeCodeSortKey(QStringLiteral("1-a")));
+}
+
+TEST(RoundUtils, MakeCodeSortKeyOfPlainCodesMatchesTheDelimitedReading)
+{
+    // A leading blank sends a code through the general delimited-text
+    // reading, which skips it; a plain code takes the one-pass path.
+    std::mt19937 random(7);
+    const QString alphabet = QStringLiteral("0123456789-aZ0-01");
+    for (int i = 0; i < 20000; ++i) {
+        QString code;
+        const int length = int(random() % 14);
+        for (int k = 0; k < length; ++k)
+            code += alphabet[int(random() % alphabet.size())];
+        SCOPED_TRACE(code.toStdString());
+        ASSERT_EQ(MakeCodeSortKey(code), MakeCodeSortKey(QLatin1Char(' ') + code));
+    }
 }
 
 TEST(RoundUtils, FloatToText)

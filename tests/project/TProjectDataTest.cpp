@@ -404,3 +404,63 @@ TEST_F(TenderLog, AnUnwritableLogFolderChangesNothingElse)
 }
 
 } // namespace
+
+namespace
+{
+
+// A module of a higher layer that records when it is opened, saved and freed,
+// with the progress the status bar showed at that moment.
+class RecordingModule : public ITenderModule
+{
+public:
+    RecordingModule(QString name, TProjectData& tender, QStringList& log, ScriptedInteraction& ui)
+        : m_name(std::move(name)), m_tender(tender), m_log(log), m_ui(ui)
+    {
+    }
+    ~RecordingModule() override
+    {
+        // The tender's own parts are still there when its modules go.
+        m_log << m_name + QStringLiteral(" freed, connection ")
+                + (m_tender.GetConnection().isOpen() ? QStringLiteral("open") : QStringLiteral("closed"));
+    }
+    void openModule() override { m_log << m_name + QStringLiteral(" open at ") + progress(); }
+    void saveModule() override { m_log << m_name + QStringLiteral(" save at ") + progress(); }
+
+private:
+    QString progress() const { return QString::number(m_ui.progress().last().value); }
+
+    QString m_name;
+    TProjectData& m_tender;
+    QStringList& m_log;
+    ScriptedInteraction& m_ui;
+};
+
+} // namespace
+
+TEST(TProjectData, ModulesOfHigherLayersJoinTheOpenAndSaveSequences)
+{
+    ScriptedInteraction ui;
+    makeEmptyTenderFile(QStringLiteral("{MODULES}"));
+    QStringList log;
+    TProjectData::SetModuleInstaller([&](TProjectData& tender) {
+        tender.AddModule(std::make_unique<RecordingModule>(QStringLiteral("ledger"), tender, log, ui), 25, 110);
+        tender.AddModule(std::make_unique<RecordingModule>(QStringLiteral("views"), tender, log, ui), 25, -1);
+        tender.AddModule(std::make_unique<RecordingModule>(QStringLiteral("payment"), tender, log, ui), 80, 40);
+    });
+    {
+        TProjectData tender;
+        TProjectData::SetModuleInstaller(nullptr);
+        EXPECT_NE(tender.FindModule<RecordingModule>(), nullptr);
+        tender.Open(tenderRecord(QStringLiteral("{MODULES}")));
+        tender.SaveProject();
+        log << QStringLiteral("closing");
+    }
+    EXPECT_EQ(log, (QStringList{QStringLiteral("ledger open at 25"), QStringLiteral("views open at 25"),
+                                QStringLiteral("payment open at 80"), QStringLiteral("payment save at 40"),
+                                QStringLiteral("ledger save at 110"), QStringLiteral("closing"),
+                                QStringLiteral("payment freed, connection open"),
+                                QStringLiteral("views freed, connection open"),
+                                QStringLiteral("ledger freed, connection open")}));
+    TProjectData plain;
+    EXPECT_EQ(plain.FindModule<RecordingModule>(), nullptr);
+}

@@ -109,4 +109,43 @@ TEST(TenderGenerator, FolderHoldsMainDatabaseAndPeriodsWithTheirAuditRounds)
     }
 }
 
+TEST(TenderGenerator, PaymentItemsWithTheirPeriodRowsAndTheContractAmounts)
+{
+    QTemporaryDir folder;
+    const TenderSpec spec {
+        .bills = 100, .periods = 3, .paymentItems = 12, .chapterFormulas = 4, .contractPrice = 2e6
+    };
+    writeTenderFolder(folder.path(), spec);
+    SqlDatabase main = SqlDatabase::open(folder.filePath(QStringLiteral("Main.dat")), SqlDatabase::Mode::ReadOnly);
+    const auto property = [&](const char* name) {
+        return main
+            .scalar(QStringLiteral("SELECT PropValue FROM ProjProperties WHERE Name = ?"),
+                { QString::fromLatin1(name).toUpper() })
+            .value_or(QVariant())
+            .toString();
+    };
+    EXPECT_EQ(property("ContractPrice"), QStringLiteral("2000000"));
+    EXPECT_EQ(property("StartedSubsist"), QStringLiteral("200000"));
+    EXPECT_EQ(property("MaterialSubsist"), QStringLiteral("100000"));
+    EXPECT_EQ(property("FinalAuditCount"), QStringLiteral("2")) << "every period but the last is approved";
+
+    EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM DealPayment"))->toInt(), 12);
+    EXPECT_EQ(main.scalar(QStringLiteral("SELECT Formula FROM DealPayment WHERE ID = 1"))->toString(),
+        QStringLiteral("bqwc"));
+    EXPECT_EQ(
+        main.scalar(QStringLiteral("SELECT COUNT(*) FROM DealPayment WHERE Formula LIKE '%ybbqwc%'"))->toInt(), 4);
+    EXPECT_EQ(main.scalar(QStringLiteral("SELECT CalcType FROM DealPayment WHERE ID = 12"))->toInt(), 1);
+    EXPECT_TRUE(main.scalar(QStringLiteral("SELECT Formula FROM DealPayment WHERE ID = 12"))->isNull());
+    EXPECT_GT(main.scalar(QStringLiteral("SELECT COUNT(*) FROM DealPayment WHERE IsMinus = 1"))->toInt(), 0);
+    for (int period = 1; period <= 3; ++period) {
+        SCOPED_TRACE(period);
+        SqlDatabase phase = SqlDatabase::open(
+            folder.filePath(QStringLiteral("Phase%1.dat").arg(period)), SqlDatabase::Mode::ReadOnly);
+        EXPECT_EQ(phase.scalar(QStringLiteral("SELECT COUNT(*) FROM PhasePay"))->toInt(), 12);
+        for (int id : { 1, 3, 12 })
+            EXPECT_EQ(phase.scalar(QStringLiteral("SELECT Formula0 FROM PhasePay WHERE ID = ?"), { id })->toString(),
+                paymentItemFormula(spec, id));
+    }
+}
+
 } // namespace

@@ -1,0 +1,33 @@
+#include "measure/TenderModules.h"
+
+#include "measure/TLedgerModules.h"
+#include "measure/TMeasureModules.h"
+#include "measure/TPaymentModules.h"
+#include "project/TPhaseData.h"
+#include "project/TProjectData.h"
+
+void InstallTenderModules()
+{
+    TProjectData::SetModuleInstaller([](TProjectData& tender) {
+        // The period object exists already; its modules join through its own
+        // installer below.
+        TLedgerModules::Install(tender);
+        AddMeasureModule(tender);
+        // The bookmarks and the contract bills join here.
+        AddDealPaymentModule(tender);
+        // The change orders, signers, search and period totals join here.
+        AddDealPayFinalModule(tender);
+        // The materials and other measured items join here.
+    });
+    TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
+        AddStageModule(phase);
+        AddPhasePayModule(phase);
+        // The certificates and the stage comparison join here.
+    });
+}
+
+void UninstallTenderModules()
+{
+    TProjectData::SetModuleInstaller(nullptr);
+    TPhaseData::SetModuleInstaller(nullptr);
+}

@@ -1,0 +1,13 @@
+#include "project/TOMPhaseRecord.h"
+
+namespace {
+
+const TRecordColumnMap kColumnMap {TOMPhaseRecord::ColumnNames};
+
+} // namespace
+
+void TOMPhaseRecord::AfterInitValues()
+{
+    TMeasureBaseRecord::AfterInitValues();
+    kColumnMap.Resolve(*this, m_columns);
+}

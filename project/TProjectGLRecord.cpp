@@ -1,0 +1,13 @@
+#include "project/TProjectGLRecord.h"
+
+namespace {
+
+const TRecordColumnMap kColumnMap {TProjectGLRecord::ColumnNames};
+
+} // namespace
+
+void TProjectGLRecord::AfterInitValues()
+{
+    TMeasureBaseRecord::AfterInitValues();
+    kColumnMap.Resolve(*this, m_columns);
+}

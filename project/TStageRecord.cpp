@@ -1,0 +1,13 @@
+#include "project/TStageRecord.h"
+
+namespace {
+
+const TRecordColumnMap kColumnMap {TStageRecord::ColumnNames};
+
+} // namespace
+
+void TStageRecord::AfterInitValues()
+{
+    TMeasureBaseRecord::AfterInitValues();
+    kColumnMap.Resolve(*this, m_columns);
+}

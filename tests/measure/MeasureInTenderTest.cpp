@@ -1,0 +1,236 @@
+// The measurement inside a real tender: it opens with the tender on the
+// latest round of the last period, follows the viewed stage, carries edits
+// through a save and a reopen, and a save recalculates totals that disagree.
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
+#include "measure/TBillsCompileData.h"
+#include "measure/TBillsData.h"
+#include "measure/TBillsMeasureData.h"
+#include "measure/TLedgerModules.h"
+#include "measure/TMeasureModules.h"
+#include "measure/TStageData.h"
+#include "measure/TenderModules.h"
+#include "project/AppPaths.h"
+#include "project/TBillsIDTree.h"
+#include "project/TBillsRecord.h"
+#include "project/TPhaseData.h"
+#include "project/TProjectData.h"
+#include "project/TStageRecord.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tools/TenderGenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace
+{
+
+const QString kRecalculationHint = QStringLiteral("检查到有需要计算的清单，请稍候...");
+
+class MeasureInTender : public testing::Test
+{
+protected:
+    MeasureInTender()
+    {
+        QDir().mkpath(GetDataPath());
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
+        QDir().mkpath(GetProjectsPath());
+        TenderSpec spec;
+        spec.bills = 1500;
+        spec.seed = 9;
+        spec.periods = 1;
+        spec.auditRounds = 2;
+        writeTenderFile(GetProjectsPath() + QStringLiteral("{GEN}"), spec);
+        InstallTenderModules();
+    }
+    ~MeasureInTender() override
+    {
+        tender.reset();
+        UninstallTenderModules();
+    }
+
+    TProjectData& open()
+    {
+        tender.reset();
+        tender = std::make_unique<TProjectData>();
+        TTenderListRecord record;
+        record.ID = 1;
+        record.Name = QStringLiteral("测试标段");
+        record.FileName = QStringLiteral("{GEN}");
+        tender->Open(record);
+        return *tender;
+    }
+
+    TMeasureModule& module() { return *TMeasureModule::Of(*tender); }
+    TBillsMeasureData& measure() { return *module().MeasureData(); }
+    TStageData& stage() { return *module().StageData(); }
+    TBillsRecord* bills(int id) { return TLedgerModules::Of(*tender)->BillsData().FindRecord(id); }
+
+    void type(int id, const char* column, const QString& text)
+    {
+        TndDataView& view = measure().ndvBillsMeasure();
+        view.SetCellText(view.IndexOfRecord(bills(id)), view.FindColumn(QLatin1String(column))->Index(), text);
+    }
+    QString display(int id, const char* column)
+    {
+        TndDataView& view = measure().ndvBillsMeasure();
+        return view.GetDisplayText(view.IndexOfRecord(bills(id)), view.FindColumn(QLatin1String(column))->Index());
+    }
+
+    // Every value of the ledger and of the viewed stage, by key.
+    std::map<QString, QString> state()
+    {
+        std::map<QString, QString> values;
+        const auto take = [&](const TndDataSet& dataSet, const char* key) {
+            for (int i = 0; i < dataSet.RecordCount(); ++i) {
+                const TndDataRecord* record = dataSet.Records(i);
+                const QString prefix = QStringLiteral("%1 %2 ")
+                                           .arg(dataSet.Name())
+                                           .arg(record->ValueByName(QLatin1String(key))->AsInteger());
+                for (int f = 0; f < dataSet.FieldCount(); ++f) {
+                    const TndValue* value = record->Values(f);
+                    values[prefix + value->FieldName()] = value->IsNull() ? QStringLiteral("null") : value->AsString();
+                }
+            }
+        };
+        take(TLedgerModules::Of(*tender)->BillsData().nddBills(), "ID");
+        take(stage().nddStage(), "BillsID");
+        return values;
+    }
+
+    int deepestLeaf()
+    {
+        const TMeasureBillsIDTree& tree = measure().Tree();
+        const TndIDTreeNode* deepest = nullptr;
+        for (int i = 0; i < tree.GetCount(); ++i) {
+            const TndIDTreeNode* node = tree.GetItem(i);
+            if (!node->GetHasChildren() && (!deepest || node->GetLevel() > deepest->GetLevel()))
+                deepest = node;
+        }
+        return deepest->ID();
+    }
+
+    bool hintShown() const
+    {
+        for (const ScriptedInteraction::Progress& step : ui.progress())
+            if (step.what == QLatin1String("show") && step.text == kRecalculationHint)
+                return true;
+        return false;
+    }
+    // The progress window was closed after it was shown.
+    bool hintClosed() const
+    {
+        bool shown = false;
+        for (const ScriptedInteraction::Progress& step : ui.progress()) {
+            shown = shown || (step.what == QLatin1String("show") && step.text == kRecalculationHint);
+            if (shown && step.what == QLatin1String("close"))
+                return true;
+        }
+        return false;
+    }
+
+    ScriptedInteraction ui;
+    std::unique_ptr<TProjectData> tender;
+};
+
+TEST_F(MeasureInTender, OpensOnTheLatestRoundAndFollowsTheViewedStage)
+{
+    open();
+    ASSERT_TRUE(module().StageData());
+    EXPECT_EQ(stage().TableName(), QStringLiteral("Audit2"));
+    // A bill measured in every stage shows each stage's own quantity.
+    int measured = -1;
+    for (int i = 0; i < stage().nddStage().RecordCount() && measured < 0; ++i) {
+        const auto* record = static_cast<const TStageRecord*>(stage().nddStage().Records(i));
+        if (record->DealQuantity()->AsFloat() > 1)
+            measured = record->BillsID()->AsInteger();
+    }
+    ASSERT_GE(measured, 0);
+    const double latest = stage().FindRecord(measured)->DealQuantity()->AsFloat();
+    EXPECT_EQ(display(measured, "CurDealQuantity"), QString::number(latest, 'g', 15));
+    EXPECT_EQ(measure().Tree().FindNode(measured) != nullptr, true);
+
+    tender->SwitchStage(0);
+    EXPECT_EQ(stage().TableName(), QStringLiteral("Refer"));
+    EXPECT_TRUE(tender->IsMeasureReadOnly());
+    const TStageRecord* refer = stage().FindRecord(measured);
+    if (refer) {
+        EXPECT_EQ(display(measured, "CurDealQuantity"), QString::number(refer->DealQuantity()->AsFloat(), 'g', 15));
+        EXPECT_EQ(static_cast<TMeasureBillsIDTreeNode*>(measure().Tree().FindNode(measured))->StageRecord(), refer);
+    }
+    tender->SwitchStage(2);
+    EXPECT_EQ(display(measured, "CurDealQuantity"), QString::number(latest, 'g', 15));
+    EXPECT_FALSE(tender->IsMeasureReadOnly());
+}
+
+TEST_F(MeasureInTender, AMeasuredQuantityGoesThroughASaveAndAReopen)
+{
+    open();
+    tender->RecalculateAll();
+    const int leaf = deepestLeaf();
+    type(leaf, "CurDealQuantity", QStringLiteral("(2+3)*1.5"));
+    ASSERT_EQ(stage().FindRecord(leaf)->DealQuantity()->AsFloat(), 7.5);
+    ASSERT_EQ(bills(leaf)->AddDealQuantity()->AsFloat(), stage().FindRecord(leaf)->EndDealQuantity()->AsFloat());
+
+    tender->SaveProject();
+    EXPECT_FALSE(hintShown()) << "the edits kept every total";
+    // The save itself brings the ledger's derived columns up to date first.
+    const std::map<QString, QString> before = state();
+    open();
+
+    const std::map<QString, QString> after = state();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [key, value] : before) {
+        const auto it = after.find(key);
+        ASSERT_NE(it, after.end()) << key.toStdString();
+        EXPECT_EQ(it->second, value) << key.toStdString();
+    }
+    EXPECT_EQ(display(leaf, "CurDealQuantity"), QStringLiteral("7.5"));
+}
+
+TEST_F(MeasureInTender, ASaveRecalculatesTotalsThatDisagreeWithTheirBills)
+{
+    open();
+    tender->RecalculateAll();
+    const int chapter = measure().Tree().Root()->GetChild(1)->ID();
+    const double right = stage().FindRecord(chapter)->GatherTotalPrice()->AsFloat();
+    {
+        TStageData::UpdateGuard bracket(stage());
+        stage().FindRecord(chapter)->GatherTotalPrice()->SetAsFloat(right + 100);
+    }
+    ASSERT_TRUE(module().NeedsRecalculation());
+
+    tender->SaveProject();
+    EXPECT_TRUE(hintShown());
+    EXPECT_TRUE(hintClosed());
+    open();
+    EXPECT_EQ(stage().FindRecord(chapter)->GatherTotalPrice()->AsFloat(), right);
+    EXPECT_FALSE(module().NeedsRecalculation());
+}
+
+TEST_F(MeasureInTender, DeletingABillTakesItsStageRecordAlong)
+{
+    open();
+    // An unmeasured leaf with an empty record of the round.
+    const TMeasureBillsIDTree& tree = measure().Tree();
+    int leaf = -1;
+    for (int i = 0; i < tree.GetCount() && leaf < 0; ++i) {
+        const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(tree.GetItem(i));
+        if (!node->GetHasChildren() && !node->StageRecord() && node->GetLevel() > 1)
+            leaf = node->ID();
+    }
+    ASSERT_GE(leaf, 0);
+    stage().LocateOrAddRecord(leaf);
+    measure().LinkStageRecords();
+    TCompileBillsIDTree& compile = TLedgerModules::Of(*tender)->CompileData().Tree();
+    ASSERT_TRUE(compile.DeleteNode(compile.FindNode(leaf)));
+    EXPECT_EQ(stage().FindRecord(leaf), nullptr);
+    EXPECT_EQ(measure().Tree().FindNode(leaf), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+// The rules a typed text passes in the ledger: refusals with their messages,
+// rounding to the tender's digits, formulas, and what the cells show.
+
+#include "tests/measure/LedgerFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include "project/TBillsRecord.h"
+
+using Kind = IUserInteraction::Kind;
+
+namespace
+{
+
+class CompileRules : public testing::Test
+{
+protected:
+    void SetUp() override { tender.open(standardLedger()); }
+
+    ScriptedInteraction ui;
+    LedgerTender tender;
+};
+
+} // namespace
+
+TEST_F(CompileRules, EveryRefusalShowsItsMessageAndKeepsTheValue)
+{
+    struct Case {
+        int id;
+        const char* field;
+        const char* text;
+        QStringList errors; // empty: refused silently
+    };
+    const QString locked
+        = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！");
+    const QString material = QStringLiteral("该清单为材料调差清单节点，结果由材料调差计算得到，不可编辑。");
+    const QString hasChildren = QStringLiteral("该清单有子计算项，不能直接修改！");
+    const Case cases[] = {
+        { 103, "Name", "新名称", { locked } },
+        { 103, "OrgQuantity", "1", { locked } },
+        { 103, "DrawingCode", "图-1", { locked } },
+        { 54, "Name", "调差", { material } },
+        { 54, "OrgQuantity", "1", { material, hasChildren } }, // the only rule that lets later ones speak too
+        { 100, "OrgQuantity", "5", { hasChildren } },
+        { 100, "OthTotalPrice", "5", { hasChildren } },
+        { 100, "Price", "5", { QStringLiteral("仅最底层清单可输入单价！") } },
+        { 101, "OrgTotalPrice", "30",
+            { QStringLiteral("该清单不可直接输入金额，如需直接输入金额，请先清空所有数量、单价！") } },
+        { 102, "MisQuantity", "3",
+            { QStringLiteral("该清单不可输入数量单价，如需使用数量×单价计算，请先清空所有直接输入的金额！") } },
+        { 102, "Price", "3",
+            { QStringLiteral("该清单不可输入数量单价，如需使用数量×单价计算，请先清空所有直接输入的金额！") } },
+        { 101, "Code", "1-1-1", { QStringLiteral("已存在清单编号，不可输入项目节编号！") } },
+        { 110, "B_Code", "102-1", { QStringLiteral("已存在项目节编号，不可输入清单编号！") } },
+        { 104, "Price", "4", { QStringLiteral("该清单已经开始计量，不可修改单价！") } },
+        { 105, "MisQuantity", "1", { QStringLiteral("变更清单不可填写0号台账数量与金额") } },
+        { 104, "Name", "已计量", { QStringLiteral("该清单已经计量，不可修改清单编号") } },
+        { 101, "DgnQuantity1", "5", { QStringLiteral("仅项目节可以输入设计数量！") } },
+        { 101, "Price", "10", {} }, // the text the cell shows already
+        { 110, "OrgQuantity", "", {} }, // clearing a cell that holds 0
+        { 100, "OrgTotalPrice", "", {} }, // a parent's amount is a sum, never cleared
+        { 100, "TotalPrice", "", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.field + " '" + c.text + "'");
+        ui.clear();
+        const QVariant before = tender.variant(c.id, c.field);
+        const double parentTotal = tender.number(1, "TotalPrice");
+        tender.type(c.id, c.field, QString::fromUtf8(c.text));
+        EXPECT_EQ(ui.texts(Kind::Error), c.errors);
+        EXPECT_EQ(tender.variant(c.id, c.field), before);
+        EXPECT_EQ(tender.number(1, "TotalPrice"), parentTotal);
+    }
+}
+
+TEST_F(CompileRules, AcceptedEditsOfLeavesAndParents)
+{
+    // A parent's code may be cleared without the measured check.
+    tender.set(100, "CurHasMeasure", true);
+    tender.type(100, "Code", QString());
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(tender.text(100, "Code"), QString());
+
+    // A design quantity of a work-breakdown item is no bill's.
+    tender.type(110, "DgnQuantity1", QStringLiteral("4"));
+    EXPECT_EQ(tender.number(110, "DgnQuantity1"), 4);
+
+    // A bill whose amount was typed takes another amount.
+    tender.type(102, "OrgTotalPrice", QStringLiteral("600"));
+    EXPECT_EQ(tender.number(102, "OrgTotalPrice"), 600);
+    EXPECT_EQ(tender.number(100, "OrgTotalPrice"), 620);
+    EXPECT_EQ(tender.number(1, "TotalPrice"), 620);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+}
+
+TEST_F(CompileRules, DisplayShowsZeroAsBlankAndEditShowsFormulas)
+{
+    tender.set(110, "Price", 0.0);
+    EXPECT_EQ(tender.display(110, "Price"), QString());
+    EXPECT_EQ(tender.display(110, "OrgQuantity"), QString()); // null
+    EXPECT_EQ(tender.display(101, "OrgTotalPrice"), QStringLiteral("20"));
+
+    tender.type(101, "OrgQuantity", QStringLiteral("=2*3.5"));
+    EXPECT_EQ(tender.number(101, "OrgQuantity"), 7);
+    EXPECT_EQ(tender.text(101, "OrgFormula"), QStringLiteral("2*3.5"));
+    EXPECT_EQ(tender.number(101, "CalcType"), 0);
+    EXPECT_EQ(tender.editText(101, "OrgQuantity"), QStringLiteral("2*3.5"));
+    EXPECT_EQ(tender.display(101, "OrgQuantity"), QStringLiteral("7"));
+    EXPECT_EQ(tender.number(101, "OrgTotalPrice"), 70);
+    EXPECT_EQ(tender.number(1, "TotalPrice"), 570);
+
+    // Typing the same formula again is no edit; a plain number drops it.
+    tender.type(101, "OrgQuantity", QStringLiteral("2*3.5"));
+    EXPECT_EQ(tender.text(101, "OrgFormula"), QStringLiteral("2*3.5"));
+    tender.type(101, "OrgQuantity", QStringLiteral(" 8 "));
+    EXPECT_EQ(tender.number(101, "OrgQuantity"), 8);
+    EXPECT_EQ(tender.text(101, "OrgFormula"), QString());
+    EXPECT_EQ(tender.editText(101, "OrgQuantity"), QStringLiteral("8"));
+}
+
+TEST_F(CompileRules, AmountFormulaMakesTheAmountTyped)
+{
+    tender.type(110, "MisTotalPrice", QStringLiteral("100/3"));
+    EXPECT_EQ(tender.number(110, "MisTotalPrice"), 33);
+    EXPECT_EQ(tender.text(110, "MisFormula"), QStringLiteral("100/3"));
+    EXPECT_EQ(tender.number(110, "CalcType"), 1);
+    EXPECT_EQ(tender.editText(110, "MisTotalPrice"), QStringLiteral("100/3"));
+    EXPECT_EQ(tender.number(1, "MisTotalPrice"), 33);
+    EXPECT_EQ(tender.number(1, "TotalPrice"), 553);
+}
+
+TEST_F(CompileRules, AnInvalidFormulaIsRefusedWithItsReason)
+{
+    tender.type(101, "OrgQuantity", QStringLiteral("2*(3"));
+    ASSERT_EQ(ui.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(tender.number(101, "OrgQuantity"), 2);
+    EXPECT_EQ(tender.text(101, "OrgFormula"), QString());
+    EXPECT_EQ(tender.number(1, "TotalPrice"), 520);
+}
+
+TEST_F(CompileRules, CodeChangesRenameTheBranchAndBillCodesDropDesignQuantities)
+{
+    LedgerTender other;
+    LedgerRows rows;
+    rows.add(1, -1, QStringLiteral("1"), {});
+    rows.add(100, 1, QStringLiteral("1-2"), {});
+    rows.add(101, 100, QStringLiteral("1-2-5"), {}).with("LockedInfo", true);
+    rows.add(102, 100, QStringLiteral("1-20-1"), {});
+    rows.add(103, 101, {}, QStringLiteral("203-1")).with("DgnQuantity1", 0.0).with("DgnQuantity2", 3.0);
+    other.open(rows);
+    other.type(100, "Code", QStringLiteral("1-3"));
+    EXPECT_EQ(other.text(100, "Code"), QStringLiteral("1-3"));
+    EXPECT_EQ(other.text(101, "Code"), QStringLiteral("1-3-5"));
+    EXPECT_FALSE(other.variant(101, "LockedInfo").toBool());
+    EXPECT_EQ(other.text(102, "Code"), QStringLiteral("1-20-1"));
+
+    other.type(103, "B_Code", QStringLiteral("203-2"));
+    EXPECT_EQ(other.text(103, "B_Code"), QStringLiteral("203-2"));
+    EXPECT_TRUE(other.variant(103, "DgnQuantity2").isNull());
+}
+
+TEST(CompileDigits, EachTenderRoundsWithItsOwnDigits)
+{
+    ScriptedInteraction ui;
+    // Tender A: 3 quantity, 2 price, 0 amount decimals; tender B: 2, 3, 2.
+    LedgerTender a(RoundingDigits { 3, 2, 0 });
+    LedgerTender b(RoundingDigits { 2, 3, 2 });
+    for (LedgerTender* tender : { &a, &b }) {
+        LedgerRows rows;
+        rows.add(1, -1, QStringLiteral("1"), {});
+        rows.add(100, 1, QStringLiteral("1-1"), {});
+        rows.add(101, 100, {}, QStringLiteral("101-1"));
+        rows.add(102, 100, {}, QStringLiteral("101-2"));
+        tender->open(rows);
+    }
+    struct Case {
+        int id;
+        const char* field;
+        const char* text;
+        const char* checked;
+        double inA;
+        double inB;
+    };
+    const Case cases[] = {
+        { 101, "OrgQuantity", "12.3456", "OrgQuantity", 12.346, 12.35 },
+        { 101, "Price", "3.14159", "Price", 3.14, 3.142 },
+        { 101, "Price", "3.14159", "OrgTotalPrice", 39, 38.8 }, // 3.14 × 12.346, 3.142 × 12.35
+        { 101, "MisQuantity", "0.0005", "Quantity", 12.347, 12.35 },
+        { 102, "OthTotalPrice", "1234.567", "OthTotalPrice", 1235, 1234.57 },
+        { 102, "OthTotalPrice", "1234.567", "TotalPrice", 1235, 1234.57 },
+        { 100, "DgnQuantity1", "2.0005", "DgnQuantity1", 2.001, 2 },
+        { 100, "DgnQuantity1", "2.0005", "DgnPrice", 636.68, 636.685 }, // 1274 / 2.001, 1273.37 / 2
+        { 1, "TotalPrice", nullptr, "TotalPrice", 1274, 1273.37 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.field + " → " + c.checked);
+        if (c.text) {
+            a.type(c.id, c.field, QString::fromUtf8(c.text));
+            b.type(c.id, c.field, QString::fromUtf8(c.text));
+        }
+        EXPECT_DOUBLE_EQ(a.number(c.id, c.checked), c.inA);
+        EXPECT_DOUBLE_EQ(b.number(c.id, c.checked), c.inB);
+    }
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+
+    // A change of a tender's digits applies to its next edit at once.
+    a.owner.digits.quantity = 1;
+    a.type(101, "OrgQuantity", QStringLiteral("1.26"));
+    EXPECT_DOUBLE_EQ(a.number(101, "OrgQuantity"), 1.3);
+    b.type(101, "OrgQuantity", QStringLiteral("1.26"));
+    EXPECT_DOUBLE_EQ(b.number(101, "OrgQuantity"), 1.26);
+}

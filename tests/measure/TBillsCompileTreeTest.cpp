@@ -1,0 +1,410 @@
+// The ledger's tree commands: standard library nodes, signed contract bills,
+// code renumbering, expanding and the JSON export.
+
+#include "tests/measure/LedgerFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndField.h"
+#include "dataset/TndIDTree.h"
+#include "dataset/TndMemoryProvider.h"
+#include "dataset/TndValue.h"
+#include "platform/QmError.h"
+#include "project/TBillsIDTree.h"
+#include "project/TBillsRecord.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using Kind = IUserInteraction::Kind;
+
+namespace
+{
+
+// A standard bill library as its pane holds it: records with ID, ParentID,
+// NextID, Code, B_Code, Name, Unit and StaticID, and a tree over them.
+class Library
+{
+public:
+    Library()
+    {
+        const std::pair<const char*, TndFieldType> fields[] = {
+            { "ID", TndFieldType::Integer },
+            { "ParentID", TndFieldType::Integer },
+            { "NextID", TndFieldType::Integer },
+            { "Code", TndFieldType::String },
+            { "B_Code", TndFieldType::String },
+            { "Name", TndFieldType::String },
+            { "Unit", TndFieldType::String },
+            { "StaticID", TndFieldType::Integer },
+        };
+        for (const auto& [name, type] : fields) {
+            TndField* field = m_set.Fields().Add();
+            field->SetFieldName(QString::fromLatin1(name));
+            field->SetDataType(type);
+        }
+        m_set.SetProvider(&m_provider);
+        m_set.Open();
+        m_view.SetDataSet(&m_set);
+        m_tree.SetKeyFieldName(QStringLiteral("ID"));
+        m_tree.SetParentFieldName(QStringLiteral("ParentID"));
+        m_tree.SetNextSiblingFieldName(QStringLiteral("NextID"));
+    }
+
+    // Appends a node as the last child of parent (-1: top level).
+    void add(int id, int parent, const char* code, const char* bCode, const char* name, int staticID = 0,
+        const char* unit = "")
+    {
+        for (int i = 0; i < m_set.RecordCount(); ++i) {
+            TndDataRecord* other = m_set.Records(i);
+            if (other->ValueByName(QStringLiteral("ParentID"))->AsInteger() == parent
+                && other->ValueByName(QStringLiteral("NextID"))->AsInteger() == -1)
+                other->ValueByName(QStringLiteral("NextID"))->SetAsInteger(id);
+        }
+        TndDataRecord* record = m_set.AddRecord(true);
+        record->ValueByName(QStringLiteral("ID"))->SetAsInteger(id);
+        record->ValueByName(QStringLiteral("ParentID"))->SetAsInteger(parent);
+        record->ValueByName(QStringLiteral("NextID"))->SetAsInteger(-1);
+        record->ValueByName(QStringLiteral("Code"))->SetAsString(QString::fromUtf8(code));
+        record->ValueByName(QStringLiteral("B_Code"))->SetAsString(QString::fromUtf8(bCode));
+        record->ValueByName(QStringLiteral("Name"))->SetAsString(QString::fromUtf8(name));
+        record->ValueByName(QStringLiteral("Unit"))->SetAsString(QString::fromUtf8(unit));
+        record->ValueByName(QStringLiteral("StaticID"))->SetAsInteger(staticID);
+        record->EndUpdate();
+    }
+
+    const TndIDTreeNode* node(int id)
+    {
+        if (!m_tree.Active()) {
+            m_view.Open();
+            m_tree.SetDataView(&m_view);
+            m_tree.SetActive(true);
+        }
+        return m_tree.FindNode(id);
+    }
+
+private:
+    TndMemoryProvider m_provider;
+    TndDataSet m_set;
+    TndDataView m_view;
+    TndIDTree m_tree;
+};
+
+// The library used below:
+//   1 [1] 清单合计 (StaticID 1)
+//     2 [1-2] 第200章 路基
+//       3 [1-2-9] 新项目节
+//         4 bill 203-1 挖方 (m3)
+//           5 bill 203-1-a 挖土方 (m3)
+//   7 [7] 价格调整 (StaticID 7)
+//     8 [7-1] 材料价差调整 (StaticID 54)
+void fillLibrary(Library& library)
+{
+    library.add(1, -1, "1", "", "清单合计", 1);
+    library.add(2, 1, "1-2", "", "第200章 路基");
+    library.add(3, 2, "1-2-9", "", "新项目节");
+    library.add(4, 3, "", "203-1", "挖方", 0, "m3");
+    library.add(5, 4, "", "203-1-a", "挖土方", 0, "m3");
+    library.add(7, -1, "7", "", "价格调整", 7);
+    library.add(8, 7, "7-1", "", "材料价差调整", 54);
+}
+
+// 1 [1]
+//   100 [1-2] 第200章 路基
+//     101 [1-2-1]
+//     102 [1-2-10]
+//   110 [1-3]  Price 5
+// 7 [7]
+LedgerRows libraryLedger()
+{
+    LedgerRows rows;
+    rows.add(1, -1, QStringLiteral("1"), {}, QStringLiteral("合计"));
+    rows.add(100, 1, QStringLiteral("1-2"), {}, QStringLiteral("第200章 路基"));
+    rows.add(101, 100, QStringLiteral("1-2-1"), {});
+    rows.add(102, 100, QStringLiteral("1-2-10"), {});
+    rows.add(110, 1, QStringLiteral("1-3"), {}).with("Price", 5.0);
+    rows.add(7, -1, QStringLiteral("7"), {});
+    return rows;
+}
+
+void select(LedgerTender& tender, int id)
+{
+    tender.compile->Tree().SetSelectedIndex(tender.compile->Tree().FindNode(id)->FlatIndex());
+}
+
+} // namespace
+
+TEST(CompileTree, WorkBreakdownItemsFromTheLibraryMergeIntoTheirPlace)
+{
+    ScriptedInteraction ui;
+    Library library;
+    fillLibrary(library);
+    LedgerTender tender;
+    tender.open(libraryLedger());
+    TCompileBillsIDTree& tree = tender.compile->Tree();
+
+    tender.compile->InsertStandardBills(library.node(3), 0);
+    const TndIDTreeNode* section = tree.FindNode(100);
+    ASSERT_EQ(section->GetChildCount(), 3);
+    const TndIDTreeNode* inserted = section->GetChild(1); // between 1-2-1 and 1-2-10
+    EXPECT_GE(inserted->ID(), 100);
+    EXPECT_EQ(tender.text(inserted->ID(), "Code"), QStringLiteral("1-2-9"));
+    EXPECT_EQ(tender.text(inserted->ID(), "Name"), QStringLiteral("新项目节"));
+
+    // The same node again: everything matches, nothing is added.
+    tender.compile->InsertStandardBills(library.node(3), 0);
+    EXPECT_EQ(section->GetChildCount(), 3);
+
+    // A library node with the fixed ID 54 becomes node 54.
+    ASSERT_EQ(tree.FindNode(54), nullptr);
+    tender.compile->InsertStandardBills(library.node(8), 0);
+    ASSERT_NE(tree.FindNode(54), nullptr);
+    EXPECT_EQ(tree.FindNode(54)->Parent()->ID(), 7);
+    EXPECT_EQ(tender.text(54, "Name"), QStringLiteral("材料价差调整"));
+
+    // Nothing matches at the top: nothing is inserted.
+    Library other;
+    other.add(1, -1, "9", "", "其他", 0);
+    other.add(2, 1, "9-1", "", "其他项目节", 0);
+    const int count = tree.GetCount();
+    tender.compile->InsertStandardBills(other.node(2), 0);
+    tender.compile->InsertStandardBills(nullptr, 0);
+    tender.compile->InsertStandardBills(library.node(3), 2);
+    EXPECT_EQ(tree.GetCount(), count);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+}
+
+TEST(CompileTree, LibraryItemsAreRefusedBelowNodesWithPriceOrQuantity)
+{
+    Library library;
+    library.add(1, -1, "1", "", "合计", 1);
+    library.add(2, 1, "1-3", "", "节点110");
+    library.add(3, 2, "1-3-1", "", "不可添加");
+    LedgerTender tender;
+    tender.open(libraryLedger());
+    tender.set(110, "Name", QStringLiteral("节点110"));
+    try {
+        tender.compile->InsertStandardBills(library.node(3), 0);
+        FAIL() << "no exception";
+    } catch (const EQmError& error) {
+        EXPECT_EQ(error.userMessage(), QStringLiteral("不可添加该项目节数据！"));
+    }
+    EXPECT_EQ(tender.compile->Tree().FindNode(110)->GetChildCount(), 0);
+}
+
+TEST(CompileTree, LibraryBillsMergeUnderTheLeafWorkBreakdownItem)
+{
+    Library library;
+    fillLibrary(library);
+    LedgerTender tender;
+    tender.open(libraryLedger());
+    TCompileBillsIDTree& tree = tender.compile->Tree();
+
+    select(tender, 101);
+    tender.compile->InsertStandardBills(library.node(5), 1);
+    const TndIDTreeNode* item = tree.FindNode(101);
+    ASSERT_EQ(item->GetChildCount(), 1);
+    const TndIDTreeNode* bill = item->GetChild(0);
+    EXPECT_EQ(tender.text(bill->ID(), "B_Code"), QStringLiteral("203-1"));
+    EXPECT_EQ(tender.text(bill->ID(), "Units"), QStringLiteral("m3"));
+    ASSERT_EQ(bill->GetChildCount(), 1);
+    EXPECT_EQ(tender.text(bill->GetChild(0)->ID(), "B_Code"), QStringLiteral("203-1-a"));
+
+    // From a bill below the item, the same bills match.
+    select(tender, bill->GetChild(0)->ID());
+    tender.compile->InsertStandardBills(library.node(5), 1);
+    EXPECT_EQ(item->GetChildCount(), 1);
+    EXPECT_EQ(bill->GetChildCount(), 1);
+
+    struct Case {
+        int selected;
+        const char* message;
+    };
+    const Case cases[] = {
+        { 100, "当前节点下不可添加工程量清单！" }, // work-breakdown items below
+        { 110, "当前节点不可添加工程量清单！" }, // the item has a price
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        select(tender, c.selected);
+        const int count = tree.GetCount();
+        for (const bool fromLibrary : { true, false }) {
+            try {
+                if (fromLibrary)
+                    tender.compile->InsertStandardBills(library.node(5), 1);
+                else
+                    tender.compile->AddGclFromRecord(tender.record(bill->ID()));
+                ADD_FAILURE() << "no exception";
+            } catch (const EQmError& error) {
+                EXPECT_EQ(error.userMessage(), QString::fromUtf8(c.message));
+            }
+        }
+        EXPECT_EQ(tree.GetCount(), count);
+    }
+}
+
+TEST(CompileTree, SignedContractBillsAreAppendedUnderTheItem)
+{
+    LedgerTender tender(RoundingDigits { 3, 2, 0 });
+    tender.open(libraryLedger());
+    TndDataSet contract;
+    for (const char* name : { "B_Code", "Name", "Units" }) {
+        TndField* field = contract.Fields().Add();
+        field->SetFieldName(QString::fromLatin1(name));
+        field->SetDataType(TndFieldType::String);
+    }
+    TndField* price = contract.Fields().Add();
+    price->SetFieldName(QStringLiteral("Price"));
+    price->SetDataType(TndFieldType::Float);
+    TndMemoryProvider provider;
+    contract.SetProvider(&provider);
+    contract.Open();
+    TndDataRecord* signedBill = contract.AddRecord(true);
+    signedBill->ValueByName(QStringLiteral("B_Code"))->SetAsString(QStringLiteral("401-2"));
+    signedBill->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("钢筋"));
+    signedBill->ValueByName(QStringLiteral("Units"))->SetAsString(QStringLiteral("kg"));
+    signedBill->ValueByName(QStringLiteral("Price"))->SetAsFloat(5.678);
+    signedBill->EndUpdate();
+
+    select(tender, 102);
+    tender.compile->AddGclFromRecord(*signedBill);
+    tender.compile->AddGclFromRecord(*signedBill);
+    const TndIDTreeNode* item = tender.compile->Tree().FindNode(102);
+    ASSERT_EQ(item->GetChildCount(), 2);
+    const int id = item->GetChild(1)->ID();
+    EXPECT_EQ(tender.text(id, "B_Code"), QStringLiteral("401-2"));
+    EXPECT_EQ(tender.text(id, "Name"), QStringLiteral("钢筋"));
+    EXPECT_EQ(tender.text(id, "Units"), QStringLiteral("kg"));
+    EXPECT_DOUBLE_EQ(tender.number(id, "Price"), 5.68);
+    EXPECT_EQ(tender.compile->GetLeafXmjParentID(id), 102);
+}
+
+TEST(CompileTree, LeafWorkBreakdownItemOfEachNode)
+{
+    LedgerTender tender;
+    LedgerRows rows;
+    rows.add(1, -1, QStringLiteral("1"), {});
+    rows.add(100, 1, QStringLiteral("1-1"), {});
+    rows.add(101, 100, {}, QStringLiteral("101"));
+    rows.add(102, 101, {}, QStringLiteral("101-a"));
+    rows.add(2, -1, {}, QStringLiteral("999"));
+    tender.open(rows);
+    const std::pair<int, int> cases[]
+        = { { 1, 1 }, { 100, 100 }, { 101, 100 }, { 102, 100 }, { 2, -1 }, { 12345, -1 } };
+    for (const auto& [id, expected] : cases)
+        EXPECT_EQ(tender.compile->GetLeafXmjParentID(id), expected) << id;
+}
+
+TEST(CompileTree, RenumberingNumbersEveryChildAndKeepsBillCodes)
+{
+    LedgerTender tender;
+    LedgerRows rows;
+    rows.add(1, -1, QStringLiteral("1"), {});
+    rows.add(100, 1, QStringLiteral("1-2"), {});
+    rows.add(101, 100, QStringLiteral("1-2-7"), {});
+    rows.add(102, 101, QStringLiteral("x"), {});
+    rows.add(103, 100, {}, QStringLiteral("203-1"));
+    rows.add(104, 100, QStringLiteral("1-2-4"), {});
+    tender.open(rows);
+    tender.compile->RenumberChildCodes(tender.compile->Tree().FindNode(100));
+    EXPECT_EQ(tender.text(101, "Code"), QStringLiteral("1-2-1"));
+    EXPECT_EQ(tender.text(102, "Code"), QStringLiteral("1-2-1-1"));
+    EXPECT_EQ(tender.text(103, "Code"), QString());
+    EXPECT_EQ(tender.text(103, "B_Code"), QStringLiteral("203-1"));
+    EXPECT_EQ(tender.text(104, "Code"), QStringLiteral("1-2-3"));
+}
+
+TEST(CompileTree, ExpandCommands)
+{
+    LedgerTender tender;
+    LedgerRows rows;
+    rows.add(1, -1, QStringLiteral("1"), {});
+    rows.add(100, 1, QStringLiteral("1-1"), {});
+    rows.add(101, 100, {}, QStringLiteral("101"));
+    rows.add(110, 1, QStringLiteral("1-2"), {});
+    rows.add(111, 110, QStringLiteral("1-2-1"), {}, QStringLiteral("K12+345.6"));
+    rows.add(2, -1, QStringLiteral("2"), {});
+    rows.add(200, 2, QStringLiteral("2-1"), {});
+    tender.open(rows);
+    const TCompileBillsIDTree& tree = tender.compile->Tree();
+    const auto expanded = [&](int id) { return tree.FindNode(id)->Expanded(); };
+
+    tender.compile->ExpandToLeafXmj();
+    EXPECT_TRUE(expanded(1));
+    EXPECT_FALSE(expanded(100)); // parent of a bill
+    EXPECT_TRUE(expanded(110));
+    EXPECT_TRUE(expanded(2));
+
+    tender.compile->ExpandToPegNodes();
+    EXPECT_TRUE(expanded(1));
+    EXPECT_FALSE(expanded(100));
+    EXPECT_TRUE(expanded(110));
+    EXPECT_FALSE(expanded(2));
+
+    tender.compile->ExpandToLevel(1);
+    EXPECT_TRUE(expanded(1));
+    EXPECT_FALSE(expanded(100));
+    EXPECT_FALSE(expanded(110));
+}
+
+TEST(CompileTree, JsonExportParsesBackInTreeOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bills.json"));
+    {
+        LedgerTender empty;
+        empty.open(LedgerRows());
+        empty.compile->ExportJson(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("[]\r\n"));
+    }
+
+    LedgerTender tender;
+    LedgerRows rows;
+    rows.add(1, -1, QStringLiteral("1"), {}, QStringLiteral("合计 \"全部\""));
+    rows.add(100, 1, QStringLiteral("1-1"), {}, QStringLiteral("路基\\路面"));
+    rows.add(101, 100, {}, QStringLiteral("203-1")).with("Units", QStringLiteral("m3"));
+    rows.add(110, 1, QStringLiteral("1-2"), {});
+    rows.add(2, -1, QStringLiteral("2"), {});
+    tender.open(rows);
+    tender.compile->ExportJson(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("\r\n"), 11); // "[{", then per node its fields and "},{" ... "}]"
+
+    QJsonParseError error;
+    const QJsonArray nodes = QJsonDocument::fromJson(bytes, &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_EQ(nodes.size(), 5);
+    struct Expected {
+        int id, pid, order, level, leaf;
+        const char* path;
+    };
+    const Expected expected[] = {
+        { 1, -1, 1, 1, 0, "1" },
+        { 100, 1, 1, 2, 0, "1-100" },
+        { 101, 100, 1, 3, 1, "1-100-101" },
+        { 110, 1, 2, 2, 1, "1-110" },
+        { 2, -1, 2, 1, 1, "2" },
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject node = nodes[i].toObject();
+        EXPECT_EQ(node[QStringLiteral("id")].toInt(), expected[i].id);
+        EXPECT_EQ(node[QStringLiteral("pid")].toInt(), expected[i].pid);
+        EXPECT_EQ(node[QStringLiteral("order")].toInt(), expected[i].order);
+        EXPECT_EQ(node[QStringLiteral("level")].toInt(), expected[i].level);
+        EXPECT_EQ(node[QStringLiteral("is_leaf")].toInt(), expected[i].leaf);
+        EXPECT_EQ(node[QStringLiteral("full_path")].toString(), QString::fromLatin1(expected[i].path));
+    }
+    EXPECT_EQ(nodes[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("合计 \"全部\""));
+    EXPECT_EQ(nodes[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("路基\\路面"));
+    EXPECT_EQ(nodes[2].toObject()[QStringLiteral("b_code")].toString(), QStringLiteral("203-1"));
+    EXPECT_EQ(nodes[2].toObject()[QStringLiteral("unit")].toString(), QStringLiteral("m3"));
+}

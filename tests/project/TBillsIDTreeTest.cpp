@@ -1,0 +1,373 @@
+#include "tests/project/RecordFixtures.h"
+#include "tests/support/ScriptedInteraction.h"
+
+#include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
+#include "project/TBillsIDTree.h"
+#include "project/TBillsRecord.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using Values = std::vector<std::pair<const char*, QVariant>>;
+
+// The ledger of these tests (chapters 1, 2, 3 have fixed IDs):
+// 1[100[101 102[104] 103] 110[111]] 2[200] 3 500
+const std::vector<std::array<int, 3>> kLedger {{1, -1, 2}, {2, -1, 3}, {3, -1, 500}, {500, -1, -1}, {100, 1, 110},
+    {110, 1, -1}, {101, 100, 102}, {102, 100, 103}, {103, 100, -1}, {104, 102, -1}, {111, 110, -1}, {200, 2, -1}};
+
+bool isLinkColumn(const QString& name)
+{
+    return name == QLatin1String("ID") || name == QLatin1String("ParentID") || name == QLatin1String("NextSiblingID");
+}
+
+} // namespace
+
+class BillsTreeFixture : public testing::Test {
+protected:
+    BillsTreeFixture()
+    {
+        provider.columns = columnsOf(mainTableFields("Bills"));
+        dataSet.SetProvider(&provider);
+        dataSet.OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TBillsRecord>(); };
+        tree.OnCalculate = [this](int id) { log << QStringLiteral("calc %1").arg(id); };
+    }
+
+    // Opens the ledger; extra holds further stored values per bill.
+    void open(const std::map<int, Values>& extra = {})
+    {
+        for (const auto& [id, parent, next] : kLedger) {
+            Values values {
+                {"ID", id}, {"ParentID", parent}, {"NextSiblingID", next}, {"B_Code", QStringLiteral("b%1").arg(id)}};
+            if (const auto it = extra.find(id); it != extra.end())
+                values.insert(values.end(), it->second.begin(), it->second.end());
+            QVariantList row = rowOf(provider, {});
+            for (const auto& [name, value] : values) {
+                for (size_t c = 0; c < provider.columns.size(); ++c) {
+                    if (provider.columns[c].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                        row[static_cast<int>(c)] = value;
+                }
+            }
+            provider.rows.push_back(row);
+        }
+        dataSet.Open();
+        view.SetDataSet(&dataSet);
+        view.Open();
+        tree.SetDataView(&view);
+        tree.SetNewID(100);
+        // Value changes other than the links, in order.
+        dataSet.AfterValueChanged = [this](TndValue* value) {
+            if (!isLinkColumn(value->FieldName()))
+                log << QStringLiteral("set %1.%2=%3")
+                           .arg(value->DataRecord()->ValueByName(QStringLiteral("ID"))->AsInteger())
+                           .arg(value->FieldName(), value->AsString());
+        };
+    }
+
+    TBillsIDTreeNode* node(int id) const { return dynamic_cast<TBillsIDTreeNode*>(tree.FindNode(id)); }
+    TBillsRecord* bill(int id) const { return node(id) ? node(id)->GetBillsRecord() : nullptr; }
+
+    static QString shape(const TndIDTreeNode* owner)
+    {
+        QStringList parts;
+        for (const TndIDTreeNode* child : owner->Children())
+            parts << (child->GetHasChildren() ? QStringLiteral("%1[%2]").arg(child->ID()).arg(shape(child))
+                                              : QString::number(child->ID()));
+        return parts.join(QLatin1Char(' '));
+    }
+    QString shape() const { return shape(tree.Root()); }
+
+    FakeProvider provider;
+    TndDataSet dataSet {QStringLiteral("nddBills")};
+    TndDataView view {QStringLiteral("ndvBills")};
+    TCompileBillsIDTree tree;
+    QStringList log;
+};
+
+// ---- structure rules
+
+enum class Op { Delete, UpLevel, DownLevel, UpMove, DownMove };
+
+struct RuleCase {
+    const char* name;
+    std::map<int, Values> stored;
+    Op op;
+    int id;
+    bool done;
+    QStringList log; // value changes and recalculations, in order
+    const char* shape = nullptr; // the ledger afterwards, when it matters
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BillsTreeRules : public BillsTreeFixture, public testing::WithParamInterface<RuleCase> {};
+
+TEST_P(BillsTreeRules, AllowRefuseAndRecalculate)
+{
+    const RuleCase& c = GetParam();
+    open(c.stored);
+    const QString before = shape();
+    TBillsIDTreeNode* target = node(c.id);
+    ASSERT_NE(target, nullptr);
+    bool done = false;
+    switch (c.op) {
+    case Op::Delete:
+        done = tree.DeleteNode(target);
+        break;
+    case Op::UpLevel:
+        done = target->UpLevel();
+        break;
+    case Op::DownLevel:
+        done = target->DownLevel();
+        break;
+    case Op::UpMove:
+        done = target->UpMove();
+        break;
+    case Op::DownMove:
+        done = target->DownMove();
+        break;
+    }
+    EXPECT_EQ(done, c.done);
+    EXPECT_EQ(log, c.log);
+    if (c.shape) {
+        EXPECT_EQ(shape(), QString::fromUtf8(c.shape));
+    } else if (!c.done) {
+        EXPECT_EQ(shape(), before);
+    }
+}
+
+const QStringList kZero102 {
+    "set 102.OrgQuantity=0", "set 102.MisQuantity=0", "set 102.OthQuantity=0", "set 102.Quantity=0", "set 102.Price=0"};
+const QStringList kZero101 {
+    "set 101.OrgQuantity=0", "set 101.MisQuantity=0", "set 101.OthQuantity=0", "set 101.Quantity=0", "set 101.Price=0"};
+const Values kQuantities {
+    {"Price", 3.0}, {"OrgQuantity", 2.0}, {"MisQuantity", 1.0}, {"OthQuantity", 4.0}, {"Quantity", 7.0}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BillsTreeRules,
+    testing::Values(
+        // Deleting: fixed chapters and measured nodes stay; the former parent
+        // is recalculated either way.
+        RuleCase {"DeleteFixedChapterRefused", {}, Op::Delete, 3, false, {}},
+        RuleCase {"DeleteTopLevelNodeWithAFreeID", {}, Op::Delete, 500, true, {},
+            "1[100[101 102[104] 103] 110[111]] 2[200] 3"},
+        RuleCase {
+            "DeleteMeasuredLevel1Refused", {{110, {{"CurHasMeasure", true}}}}, Op::Delete, 110, false, {"calc 1"}},
+        RuleCase {"DeleteTinyMeasuredLeafRefused", {{101, {{"AddDealQuantity", 0.0000001}}}}, Op::Delete, 101, false,
+            {"calc 100"}},
+        RuleCase {"DeleteUnmeasuredLeaf", {}, Op::Delete, 103, true, {"calc 100"},
+            "1[100[101 102[104]] 110[111]] 2[200] 3 500"},
+        RuleCase {"DeleteAsksOnlyTheNodeItself", {{111, {{"AddQcTotalPrice", 5.0}}}}, Op::Delete, 110, true, {"calc 1"},
+            "1[100[101 102[104] 103]] 2[200] 3 500"},
+        // Promoting: from level 2 on, unlocked, and nothing measured moves below it.
+        RuleCase {"PromoteLevel1Refused", {}, Op::UpLevel, 100, false, {}},
+        RuleCase {"PromoteChapterRefused", {}, Op::UpLevel, 1, false, {}},
+        RuleCase {"PromoteWithMeasuredFollowingSiblingRefused", {{103, {{"AddDealQuantity", 1.0}}}}, Op::UpLevel, 102,
+            false, {}},
+        RuleCase {"PromoteLockedRefused", {{102, {{"LockedLevel", true}}}}, Op::UpLevel, 102, false, {}},
+        RuleCase {"PromoteMeasuredRefused", {{102, {{"HisHasMeasure", true}}}}, Op::UpLevel, 102, false, {}},
+        RuleCase {"PromoteAdoptingSiblingsClearsItsQuantities", {{101, kQuantities}}, Op::UpLevel, 101, true,
+            kZero101 + QStringList {"calc 100", "calc 1"}, "1[100 101[102[104] 103] 110[111]] 2[200] 3 500"},
+        RuleCase {"PromoteLastChildKeepsItsQuantities", {{103, kQuantities}}, Op::UpLevel, 103, true,
+            {"calc 100", "calc 1"}, "1[100[101 102[104]] 103 110[111]] 2[200] 3 500"},
+        // Demoting: from level 1 on, and a measured leaf never becomes a parent.
+        RuleCase {"DemoteChapterRefused", {}, Op::DownLevel, 2, false, {}},
+        RuleCase {"DemoteFirstChildRefused", {}, Op::DownLevel, 101, false, {}},
+        RuleCase {"DemoteUnderMeasuredLeafRefused", {{101, {{"AddPcQuantity", 2.0}}}}, Op::DownLevel, 102, false, {}},
+        RuleCase {"DemoteUnderMeasuredParentAllowed", {{102, {{"AddDealTotalPrice", 9.0}, {"Price", 5.0}}}},
+            Op::DownLevel, 103, true, kZero102 + QStringList {"calc 102", "calc 100"},
+            "1[100[101 102[104 103]] 110[111]] 2[200] 3 500"},
+        RuleCase {"DemoteLockedRefused", {{102, {{"LockedLevel", true}}}}, Op::DownLevel, 102, false, {}},
+        RuleCase {"DemoteMeasuredRefused", {{102, {{"CurHasMeasure", true}}}}, Op::DownLevel, 102, false, {}},
+        RuleCase {"DemoteLevel1UnderItsSibling", {}, Op::DownLevel, 110, true,
+            QStringList {"set 100.OrgQuantity=0", "set 100.MisQuantity=0", "set 100.OthQuantity=0",
+                "set 100.Quantity=0", "set 100.Price=0", "calc 100", "calc 1"},
+            "1[100[101 102[104] 103 110[111]]] 2[200] 3 500"},
+        // Moving keeps the sums: no recalculation.
+        RuleCase {"MoveUpLockedRefused", {{102, {{"LockedLevel", true}}}}, Op::UpMove, 102, false, {}},
+        RuleCase {"MoveUp", {}, Op::UpMove, 102, true, {}, "1[100[102[104] 101 103] 110[111]] 2[200] 3 500"},
+        RuleCase {"MoveDownLockedRefused", {{102, {{"LockedLevel", true}}}}, Op::DownMove, 102, false, {}},
+        RuleCase {"MoveDownMeasured", {{102, {{"CurHasMeasure", true}}}}, Op::DownMove, 102, true, {},
+            "1[100[101 103 102[104]] 110[111]] 2[200] 3 500"}),
+    [](const testing::TestParamInfo<RuleCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// ---- adding
+
+TEST_F(BillsTreeFixture, FixedIDsAreGivenOnceThenNewIDsTakeOver)
+{
+    open();
+    struct Case {
+        int wished;
+        int got;
+    };
+    // Taken IDs: 1, 2, 3, 100..104, 110, 111, 200, 500.
+    for (const Case& c : {Case {5, 5}, Case {5, 105}, Case {3, 106}, Case {150, 107}, Case {0, 108}, Case {99, 99}}) {
+        SCOPED_TRACE(c.wished);
+        TndIDTreeNode* added = tree.AddNodeWithID(-1, -1, c.wished);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->ID(), c.got);
+        EXPECT_EQ(added->Parent(), nullptr);
+        EXPECT_EQ(added->GetRecord()->ValueByName(QStringLiteral("ID"))->AsInteger(), c.got);
+        EXPECT_FALSE(added->GetRecord()->InUpdate());
+    }
+    EXPECT_EQ(shape(), QStringLiteral("1[100[101 102[104] 103] 110[111]] 2[200] 3 500 5 105 106 107 108 99"));
+}
+
+TEST_F(BillsTreeFixture, WithAChapterSelectedANewNodeBecomesItsLastChild)
+{
+    open();
+    tree.SetSelectedIndex(node(2)->FlatIndex());
+    TndIDTreeNode* added = tree.Add(100, 101);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetParentID(), 2);
+    EXPECT_EQ(added->GetPrevSibling(), node(200));
+    EXPECT_EQ(added->GetRecord()->ValueByName(QStringLiteral("ParentID"))->AsInteger(), 2);
+    EXPECT_EQ(bill(200)->NextSiblingID()->AsInteger(), added->ID());
+
+    // Any other selection leaves the request as it is.
+    tree.SetSelectedIndex(node(101)->FlatIndex());
+    TndIDTreeNode* sibling = tree.Add(100, 101);
+    ASSERT_NE(sibling, nullptr);
+    EXPECT_EQ(sibling->GetParentID(), 100);
+    EXPECT_EQ(sibling->GetNextSibling(), node(101));
+}
+
+TEST_F(BillsTreeFixture, AddingOnAClosedViewWarnsOrRaises)
+{
+    const QString text = QStringLiteral("无法在一个关闭的数据集上执行该操作");
+    ScriptedInteraction user;
+    EXPECT_EQ(tree.AddNodeWithID(-1, -1, 5), nullptr); // no view at all
+    open();
+    view.Close();
+    EXPECT_EQ(tree.AddNodeWithID(-1, -1, 5), nullptr);
+    EXPECT_EQ(user.texts(IUserInteraction::Kind::Warning), (QStringList {text, text}));
+    EXPECT_EQ(user.messages().front().title, QStringLiteral("警告"));
+    try {
+        tree.Add(-1, -1);
+        ADD_FAILURE() << "Add on a closed view must raise";
+    } catch (const EndTree& e) {
+        EXPECT_EQ(e.userMessage(), text);
+    }
+}
+
+// ---- the node tests
+
+TEST_F(BillsTreeFixture, ATenMillionthCountsAsNonZeroInEveryTest)
+{
+    open({{101, {{"Price", 0.0000001}}}, {102, {{"Quantity", 0.0000001}}}, {103, {{"OthTotalPrice", 0.0000001}}},
+        {104, {{"AddPcTotalPrice", 0.0000001}}}, {111, {{"HisHasMeasure", true}}}});
+    struct Case {
+        int id;
+        bool quantityOrPrice, priceOrQuantity, totalPrice, measured;
+    };
+    for (const Case& c : {Case {101, true, true, false, false}, Case {102, false, true, false, false},
+             Case {103, false, false, true, false}, Case {104, false, false, true, true},
+             Case {111, false, false, false, true}, Case {200, false, false, false, false}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(node(c.id)->HasQuantityOrPrice(), c.quantityOrPrice);
+        EXPECT_EQ(node(c.id)->HasPriceOrQuantity(), c.priceOrQuantity);
+        EXPECT_EQ(node(c.id)->HasTotalPrice(), c.totalPrice);
+        EXPECT_EQ(node(c.id)->HasMeasured(), c.measured);
+    }
+    // Typing: a quantity while there is no bare total; a total while there is
+    // no quantity or price.
+    EXPECT_TRUE(node(101)->CanInputQuantity());
+    EXPECT_FALSE(node(101)->CanInputTotalPrice());
+    EXPECT_FALSE(node(103)->CanInputQuantity());
+    EXPECT_TRUE(node(103)->CanInputTotalPrice());
+    EXPECT_TRUE(node(200)->CanInputQuantity());
+    EXPECT_TRUE(node(200)->CanInputTotalPrice());
+}
+
+TEST_F(BillsTreeFixture, ANodeWithoutRecordFailsEveryTest)
+{
+    open({{101, {{"ParentID", 900}, {"AddDealQuantity", 1.0}}}}); // 900 never arrives
+    TBillsIDTreeNode* placeholder = node(900);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->GetBillsRecord(), nullptr);
+    EXPECT_FALSE(placeholder->HasQuantityOrPrice());
+    EXPECT_FALSE(placeholder->HasPriceOrQuantity());
+    EXPECT_FALSE(placeholder->HasTotalPrice());
+    EXPECT_FALSE(placeholder->HasMeasured());
+    EXPECT_FALSE(placeholder->LockedLevel());
+    EXPECT_TRUE(node(101)->HasMeasured());
+}
+
+TEST_F(BillsTreeFixture, ChapterParentIsTheLevelOneAncestor)
+{
+    open();
+    EXPECT_EQ(node(104)->GetChapterParent(), node(100));
+    EXPECT_EQ(node(101)->GetChapterParentID(), 100);
+    EXPECT_EQ(node(100)->GetChapterParent(), nullptr);
+    EXPECT_EQ(node(1)->GetChapterParentID(), -1);
+}
+
+// ---- code prefixes
+
+TEST_F(BillsTreeFixture, PrefixRenamesTouchWholeSegmentsOfTheBranchOnly)
+{
+    open({{100, {{"B_Code", QStringLiteral("1-2")}, {"Code", QStringLiteral("1-2")}, {"LockedInfo", true}}},
+        {101, {{"B_Code", QStringLiteral("1-2-5")}, {"Code", QStringLiteral("1-2-5")}, {"LockedInfo", true}}},
+        {102, {{"B_Code", QStringLiteral("1-20-1")}, {"Code", QStringLiteral("1-20-1")}, {"LockedInfo", true}}},
+        {103, {{"B_Code", QStringLiteral("2-1-2-5")}, {"Code", QStringLiteral("1-2")}, {"LockedInfo", true}}},
+        {104, {{"B_Code", QStringLiteral("1-2-")}, {"Code", QStringLiteral("")}, {"LockedInfo", true}}},
+        {111, {{"B_Code", QStringLiteral("1-2-7")}, {"LockedInfo", true}}}});
+    tree.ReplaceChildB_CodePrefix(node(100), QStringLiteral("1-2"), QStringLiteral("1-3"));
+    const auto bCode = [this](int id) { return bill(id)->B_Code()->AsString(); };
+    const auto locked = [this](int id) { return bill(id)->LockedInfo()->AsBoolean(); };
+    EXPECT_EQ(bCode(100), QStringLiteral("1-2")); // the node itself is not renamed
+    EXPECT_EQ(bCode(101), QStringLiteral("1-3-5"));
+    EXPECT_EQ(bCode(102), QStringLiteral("1-20-1"));
+    EXPECT_EQ(bCode(103), QStringLiteral("2-1-2-5"));
+    EXPECT_EQ(bCode(104), QStringLiteral("1-3-"));
+    EXPECT_EQ(bCode(111), QStringLiteral("1-2-7")); // outside the branch
+    for (const auto& [id, expected] :
+        std::map<int, bool> {{100, true}, {101, false}, {102, true}, {103, true}, {104, false}, {111, true}})
+        EXPECT_EQ(locked(id), expected) << id;
+    EXPECT_FALSE(bill(102)->Modified());
+
+    tree.ReplaceChildCodePrefix(node(100), QStringLiteral("1-2"), QStringLiteral("9"));
+    EXPECT_EQ(bill(101)->Code()->AsString(), QStringLiteral("9-5"));
+    EXPECT_EQ(bill(103)->Code()->AsString(), QStringLiteral("1-2")); // no "-" after the prefix
+    EXPECT_EQ(bill(102)->Code()->AsString(), QStringLiteral("1-20-1"));
+
+    log.clear();
+    tree.ReplaceChildCodePrefix(node(100), QStringLiteral("9"), QStringLiteral("9"));
+    tree.ReplaceChildCodePrefix(node(100), QString(), QStringLiteral("1"));
+    tree.ReplaceChildCodePrefix(node(100), QStringLiteral("9"), QString());
+    tree.ReplaceChildCodePrefix(nullptr, QStringLiteral("9"), QStringLiteral("8"));
+    EXPECT_TRUE(log.isEmpty());
+}
+
+// ---- the measurement tree
+
+TEST_F(BillsTreeFixture, TheMeasurementTreeFollowsAndRecalculatesThroughTheCompileTree)
+{
+    open();
+    TndDataView measureView {QStringLiteral("ndvBillsMeasure")};
+    measureView.SetDataSet(&dataSet);
+    measureView.Open();
+    TMeasureBillsIDTree measure;
+    measure.SetDataView(&measureView);
+    measure.LinkTo(&tree, true);
+    measure.SetCompileTree(&tree);
+    EXPECT_NE(dynamic_cast<TMeasureBillsIDTreeNode*>(measure.FindNode(104)), nullptr);
+    EXPECT_EQ(shape(measure.Root()), shape());
+
+    auto* measured = dynamic_cast<TMeasureBillsIDTreeNode*>(measure.FindNode(103));
+    ASSERT_TRUE(measured->UpLevel());
+    EXPECT_EQ(log, (QStringList {"calc 100", "calc 1"}));
+    EXPECT_EQ(shape(), shape(measure.Root()));
+    EXPECT_EQ(shape(), QStringLiteral("1[100[101 102[104]] 103 110[111]] 2[200] 3 500"));
+
+    log.clear();
+    EXPECT_TRUE(measure.DeleteNode(measure.FindNode(104)));
+    EXPECT_EQ(log, QStringList {"calc 102"});
+    EXPECT_EQ(tree.FindNode(104), nullptr);
+    EXPECT_EQ(shape(), shape(measure.Root()));
+    measure.Unlink();
+}
