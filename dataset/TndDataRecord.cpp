@@ -128,6 +128,8 @@ void TndDataRecord::MarkStored()
 {
     m_isNew = false;
     m_modified = false;
+    if (m_dataSet->IsLoading())
+        return; // values keep no stored value while their data set loads
     for (int i = 0; i < m_values.Count(); ++i)
         m_values.Items(i)->DropStoredValue();
 }
