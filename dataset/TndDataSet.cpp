@@ -293,6 +293,7 @@ std::unique_ptr<TndDataRecord> TndDataSet::takeOut(TndDataRecord* record)
         return nullptr;
     std::unique_ptr<TndDataRecord> owned = std::move(m_records[position]);
     m_records.erase(m_records.begin() + position);
+    record->m_recordNo = -1;
     for (int i = position; i < RecordCount(); ++i)
         m_records[i]->m_recordNo = i;
     m_indexes.RemoveRecord(record);
