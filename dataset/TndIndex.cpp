@@ -66,30 +66,10 @@ KeyPart numberPart(double value)
     return realPart(value);
 }
 
-bool isIntegralVariant(const QVariant& value)
+// Integers and Booleans place as integers (true 1, false 0).
+bool isIntegralOrBool(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isBcdVariant(const QVariant& value)
-{
-    return value.metaType() == QMetaType::fromType<TndBcd>();
+    return ndIsIntegerVariant(value) || value.metaType().id() == QMetaType::Bool;
 }
 
 // A key part for a variant of unknown field type.
@@ -97,11 +77,11 @@ KeyPart genericPart(const QVariant& value)
 {
     if (ndIsNull(value))
         return KeyPart();
-    if (isIntegralVariant(value))
+    if (isIntegralOrBool(value))
         return integerPart(value.metaType().id() == QMetaType::Bool ? (value.toBool() ? 1 : 0) : value.toLongLong());
     if (ndIsTextVariant(value))
         return textPart(value.toString());
-    if (isBcdVariant(value))
+    if (ndIsBcdVariant(value))
         return decimalPart(value.value<TndBcd>());
     if (const auto d = ndVariantToDouble(value))
         return realPart(*d);
@@ -301,11 +281,11 @@ KeyPart TndIndex::keyOfVariant(const QVariant& value, int keyNo) const
         return textPart(ndVariantToText(value));
     if (ndIsCurrencyType(type)) {
         std::optional<TndCurrency> currency;
-        if (isIntegralVariant(value) && value.metaType().id() != QMetaType::Bool)
+        if (ndIsIntegerVariant(value))
             currency = TndCurrency::fromScaled(value.toLongLong() * TndCurrency::kScale);
         else if (ndIsTextVariant(value))
             currency = ndTryStrToCurr(value.toString());
-        else if (isBcdVariant(value))
+        else if (ndIsBcdVariant(value))
             currency = value.value<TndBcd>().toCurrency();
         else if (const auto d = ndVariantToDouble(value))
             currency = ndTryFloatToCurr(*d);
@@ -313,9 +293,9 @@ KeyPart TndIndex::keyOfVariant(const QVariant& value, int keyNo) const
     }
     if (type == TndFieldType::FMTBcd) {
         std::optional<TndBcd> bcd;
-        if (isBcdVariant(value))
+        if (ndIsBcdVariant(value))
             bcd = value.value<TndBcd>();
-        else if (isIntegralVariant(value))
+        else if (isIntegralOrBool(value))
             bcd = TndBcd::fromInt64(value.toLongLong());
         else if (ndIsTextVariant(value))
             bcd = TndBcd::fromString(value.toString());
@@ -339,7 +319,7 @@ KeyPart TndIndex::keyOfVariant(const QVariant& value, int keyNo) const
         if (const auto d = ndVariantToDouble(value))
             return realPart(*d);
     }
-    if (isIntegralVariant(value))
+    if (isIntegralOrBool(value))
         return genericPart(value);
     if (const auto d = ndVariantToDouble(value))
         return numberPart(*d);

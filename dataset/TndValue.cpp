@@ -37,38 +37,13 @@ qint64 currencyToInteger(qint64 scaled)
     return quotient;
 }
 
-bool isIntegralVariant(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isBcdVariant(const QVariant& value)
-{
-    return value.metaType() == QMetaType::fromType<TndBcd>();
-}
-
 qint64 variantToInteger(const QVariant& value)
 {
     if (value.metaType().id() == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    if (isIntegralVariant(value))
+    if (ndIsIntegerVariant(value))
         return value.toLongLong();
-    if (isBcdVariant(value)) {
+    if (ndIsBcdVariant(value)) {
         if (const auto i = value.value<TndBcd>().toInt64())
             return *i;
     } else if (ndIsTextVariant(value)) {
@@ -89,11 +64,11 @@ double variantToDouble(const QVariant& value)
 
 TndCurrency variantToCurrency(const QVariant& value)
 {
-    if (isIntegralVariant(value))
+    if (ndIsIntegerVariant(value))
         return TndCurrency::fromScaled(value.toLongLong() * TndCurrency::kScale);
     if (ndIsTextVariant(value))
         return ndStrToCurr(value.toString());
-    if (isBcdVariant(value)) {
+    if (ndIsBcdVariant(value)) {
         if (const auto c = value.value<TndBcd>().toCurrency())
             return *c;
     } else if (const auto d = ndVariantToDouble(value)) {
@@ -651,9 +626,9 @@ void TndValue::SetAsVariant(const QVariant& value)
         SetAsDateTime(variantToDateTime(value));
         return;
     case TndFieldType::FMTBcd:
-        if (isBcdVariant(value)) {
+        if (ndIsBcdVariant(value)) {
             SetAsBCD(value.value<TndBcd>());
-        } else if (isIntegralVariant(value)) {
+        } else if (ndIsIntegerVariant(value)) {
             SetAsBCD(TndBcd::fromInt64(value.toLongLong()));
         } else if (ndIsTextVariant(value)) {
             setData(dataFromText(value.toString()));
