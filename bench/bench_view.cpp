@@ -229,6 +229,15 @@ void benchViewEdit(TndDataSet& items)
     });
     view.Open();
     noteBench("dataset.view_edit", "the same edits without the view: " + std::to_string(withoutView) + " s");
+    // The same number of edits of a field that no index holds: what the
+    // change protocol costs on records spread over memory, the floor under
+    // any re-placement.
+    const double nonKey = bestSeconds([&] {
+        for (int i = 0; i < kEdits; ++i)
+            items.Records(pick(random))->Values(2)->SetAsString(QString::number(code(random)));
+    });
+    noteBench(
+        "dataset.view_edit", "the same number of edits of a field no index holds: " + std::to_string(nonKey) + " s");
 
     // The view must show exactly the index's order after all those edits.
     const TndIndex* index = view.Index();

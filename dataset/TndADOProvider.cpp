@@ -95,10 +95,31 @@ FieldTypeAndSize fieldTypeOf(const SqlColumnInfo& column)
     return { TndFieldType::Unknown, 0 };
 }
 
-// Sets a freshly created value from its column. The common pairs of field
-// type and storage class go straight to the typed setter; every other pair
-// takes the record's general conversion.
-void loadColumn(TndDataRecord& record, int index, const SqlStatement& statement)
+// How a column reaches its value: the common pairs of field type and storage
+// class go straight to the value's load functions (typed setters outside a
+// load); every other pair takes the record's general conversion.
+enum class ColumnRoute { General, Text, Float, Integer, Boolean, DateTime };
+
+ColumnRoute routeOf(TndFieldType type)
+{
+    if (ndIsTextType(type))
+        return ColumnRoute::Text;
+    if (ndIsIntegerType(type))
+        return ColumnRoute::Integer;
+    switch (type) {
+    case TndFieldType::Float:
+        return ColumnRoute::Float;
+    case TndFieldType::Boolean:
+        return ColumnRoute::Boolean;
+    case TndFieldType::DateTime:
+        return ColumnRoute::DateTime;
+    default:
+        return ColumnRoute::General;
+    }
+}
+
+// Sets a freshly created value from its column.
+void loadColumn(TndDataRecord& record, int index, ColumnRoute route, const SqlStatement& statement)
 {
     TndValue* value = record.Values(index);
     using Storage = SqlStatement::StorageClass;
@@ -109,29 +130,43 @@ void loadColumn(TndDataRecord& record, int index, const SqlStatement& statement)
         return;
     }
     if (value && value->IsNull()) {
-        const TndFieldType type = value->DataType();
-        if (ndIsTextType(type) && storage == Storage::Text) {
-            value->SetAsString(statement.text(index));
-            return;
-        }
-        if (type == TndFieldType::Float && storage != Storage::Blob && storage != Storage::Text) {
-            value->SetAsFloat(statement.real(index));
-            return;
-        }
-        if (ndIsIntegerType(type) && storage == Storage::Integer) {
-            const qint64 number = statement.int64(index);
-            if (number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
-                value->SetAsInteger(static_cast<qint32>(number));
+        const bool number = storage == Storage::Integer || storage == Storage::Real;
+        switch (route) {
+        case ColumnRoute::Text:
+            if (storage == Storage::Text) {
+                value->LoadString(statement.text(index));
                 return;
             }
-        }
-        if (type == TndFieldType::Boolean && storage == Storage::Integer) {
-            value->SetAsBoolean(statement.int64(index) != 0);
-            return;
-        }
-        if (type == TndFieldType::DateTime && (storage == Storage::Real || storage == Storage::Integer)) {
-            value->SetAsDateTime(statement.real(index));
-            return;
+            break;
+        case ColumnRoute::Float:
+            if (number) {
+                value->LoadFloat(statement.real(index));
+                return;
+            }
+            break;
+        case ColumnRoute::Integer:
+            if (storage == Storage::Integer) {
+                const qint64 integer = statement.int64(index);
+                if (integer >= std::numeric_limits<qint32>::min() && integer <= std::numeric_limits<qint32>::max()) {
+                    value->LoadInteger(static_cast<qint32>(integer));
+                    return;
+                }
+            }
+            break;
+        case ColumnRoute::Boolean:
+            if (storage == Storage::Integer) {
+                value->LoadBoolean(statement.int64(index) != 0);
+                return;
+            }
+            break;
+        case ColumnRoute::DateTime:
+            if (number) {
+                value->LoadDateTime(statement.real(index));
+                return;
+            }
+            break;
+        case ColumnRoute::General:
+            break;
         }
     }
     record.LoadFieldValue(index, statement.value(index));
@@ -451,10 +486,14 @@ bool TndADOProvider::Load()
 
     m_rowIds.clear();
     const int fieldCount = dataSet.FieldCount();
+    std::vector<ColumnRoute> routes;
+    routes.reserve(fieldCount);
+    for (int i = 0; i < fieldCount; ++i)
+        routes.push_back(routeOf(dataSet.Fields().Items(i)->DataType()));
     while (statement.step()) {
         TndDataRecord* record = dataSet.AddRecord(false);
         for (int i = 0; i < fieldCount; ++i)
-            loadColumn(*record, i, statement);
+            loadColumn(*record, i, routes[i], statement);
         record->MarkStored();
         if (byRowId)
             m_rowIds.emplace(record, statement.int64(fieldCount));

@@ -406,15 +406,13 @@ bool ndStrToBool(const QString& text)
     throw EConvertError(ndInvalidBooleanText(text));
 }
 
-bool ndIsNumericVariant(const QVariant& value)
+bool ndIsIntegerVariant(const QVariant& value)
 {
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
@@ -422,11 +420,22 @@ bool ndIsNumericVariant(const QVariant& value)
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-    case QMetaType::Bool:
         return true;
     default:
-        return value.metaType() == QMetaType::fromType<TndBcd>();
+        return false;
     }
+}
+
+bool ndIsBcdVariant(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<TndBcd>();
+}
+
+bool ndIsNumericVariant(const QVariant& value)
+{
+    const int type = value.metaType().id();
+    return ndIsIntegerVariant(value) || type == QMetaType::Double || type == QMetaType::Float
+        || type == QMetaType::Bool || ndIsBcdVariant(value);
 }
 
 bool ndIsTextVariant(const QVariant& value)

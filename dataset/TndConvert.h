@@ -68,6 +68,10 @@ bool ndStrToBool(const QString& text);
 QString ndVariantToText(const QVariant& value);
 std::optional<double> ndVariantToDouble(const QVariant& value);
 bool ndIsNumericVariant(const QVariant& value);
+// Variants of an integer type (Booleans are not among them), and of the
+// decimal type TndBcd.
+bool ndIsIntegerVariant(const QVariant& value);
+bool ndIsBcdVariant(const QVariant& value);
 bool ndIsTextVariant(const QVariant& value);
 // Variant equality: Null equals only Null; numbers compare by value, texts
 // exactly; a text and a number compare as numbers when the text is one.

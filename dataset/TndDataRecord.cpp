@@ -81,10 +81,15 @@ void TndDataRecord::ValueChanged(TndValue* value)
     if (dataSet->IndexList().Count() > 0)
         dataSet->IndexList().MarkChanged(this, value->Field());
     m_indexAll = false;
-    if (!InUpdate())
-        dataSet->ReindexRecord(this);
     m_modified = true;
     noteAssigned(value);
+    // A record outside the data set (created and not yet added, or taken
+    // out) is neither placed nor announced: nobody may keep a pointer to it.
+    // Its marks stay, so adding it places it.
+    if (m_recordNo < 0)
+        return;
+    if (!InUpdate())
+        dataSet->ReindexRecord(this);
     if (!InUpdate()) {
         dataSet->RecordChanged(this, value, TndNotifyKind::RecordChanged);
         dataSet->DispatchAfterRecordChanged(this);
@@ -128,6 +133,8 @@ void TndDataRecord::MarkStored()
 {
     m_isNew = false;
     m_modified = false;
+    if (m_dataSet->IsLoading())
+        return; // values keep no stored value while their data set loads
     for (int i = 0; i < m_values.Count(); ++i)
         m_values.Items(i)->DropStoredValue();
 }
@@ -174,7 +181,7 @@ void TndDataRecord::EndUpdate()
     }
     if (m_updateLevel == 0)
         m_backup.reset();
-    if (m_modified && m_updateLevel == 0) {
+    if (m_modified && m_updateLevel == 0 && m_recordNo >= 0) {
         dataSet->ReindexRecord(this);
         dataSet->RecordChanged(this, nullptr, TndNotifyKind::RecordChanged);
         dataSet->DispatchAfterRecordChanged(this);

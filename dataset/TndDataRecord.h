@@ -121,6 +121,10 @@ private:
     int m_assignCount = 0;
     quint64 m_dirtyIndexes = 0; // one bit per index slot: waiting to be re-placed
     quint64 m_placedIndexes = 0; // one bit per index slot: in that index
+    // Where the record's keys sit in the first indexes (by index slot) that
+    // hold it; further indexes keep that themselves.
+    static constexpr int kOwnIndexEntries = 4;
+    quint32 m_indexEntries[kOwnIndexEntries] = {};
     bool m_eventLock = false;
     bool m_cancelled = false;
     bool m_isNew = false;

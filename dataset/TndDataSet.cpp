@@ -4,6 +4,7 @@
 #include "dataset/IndProvider.h"
 #include "dataset/TndConvert.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
 
@@ -292,6 +293,7 @@ std::unique_ptr<TndDataRecord> TndDataSet::takeOut(TndDataRecord* record)
         return nullptr;
     std::unique_ptr<TndDataRecord> owned = std::move(m_records[position]);
     m_records.erase(m_records.begin() + position);
+    record->m_recordNo = -1;
     for (int i = position; i < RecordCount(); ++i)
         m_records[i]->m_recordNo = i;
     m_indexes.RemoveRecord(record);
@@ -556,7 +558,8 @@ void TndDataSet::NotifyViews(TndDataRecord* record, TndValue* value, TndNotifyKi
 {
     if (m_views.empty())
         return;
-    const std::vector<IndDataSetView*> views = m_views;
+    // A view may leave while being told; the copy stays on the stack.
+    const QVarLengthArray<IndDataSetView*, 8> views(m_views.begin(), m_views.end());
     for (IndDataSetView* view : views)
         view->DataSetChanged(record, value, kind);
 }

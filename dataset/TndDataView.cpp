@@ -8,6 +8,7 @@
 #include "dataset/TndLogicalExprs.h"
 #include "dataset/TndValue.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
 
@@ -35,7 +36,7 @@ TndDataView::~TndDataView()
 template <class Call> void TndDataView::tellListeners(Call call)
 {
     // A listener may remove itself (or another) while being told.
-    const std::vector<IndDataViewListener*> listeners = m_listeners;
+    const QVarLengthArray<IndDataViewListener*, 8> listeners(m_listeners.begin(), m_listeners.end());
     for (IndDataViewListener* listener : listeners) {
         if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
             call(listener);
@@ -220,12 +221,10 @@ bool TndDataView::acceptRecord(TndDataRecord* record)
 
 void TndDataView::fillFromOrder(std::vector<TndDataRecord*>& records) const
 {
-    records.clear();
     if (m_index) {
-        records.reserve(static_cast<size_t>(m_index->RecordCount()));
-        for (int i = 0; i < m_index->RecordCount(); ++i)
-            records.push_back(m_index->Records(i));
+        m_index->GetRecordList(records);
     } else {
+        records.clear();
         records.reserve(static_cast<size_t>(m_dataSet->RecordCount()));
         for (int i = 0; i < m_dataSet->RecordCount(); ++i)
             records.push_back(m_dataSet->Records(i));
@@ -485,10 +484,10 @@ int TndDataView::PlaceRecord(TndDataRecord* record, const TndValue* value)
     // leaves it where it is.
     if (m_index && value && !m_index->KeyContains(value->Field()) && !filterActive())
         return -1;
-    const int oldRow = findRow(record);
     if (m_index)
-        return placeIndexed(record, oldRow);
+        return placeIndexed(record);
 
+    const int oldRow = findRow(record);
     const bool accepted = acceptRecord(record);
     if (oldRow >= 0) {
         if (accepted)
@@ -502,11 +501,29 @@ int TndDataView::PlaceRecord(TndDataRecord* record, const TndValue* value)
     return m_rows.Count() - 1;
 }
 
-int TndDataView::placeIndexed(TndDataRecord* record, int oldRow)
+bool TndDataView::followsIndex() const
+{
+    return !filterActive() && !OnCustomSort;
+}
+
+int TndDataView::rowBeforeMove(const TndDataRecord* record, int movedFrom, int rangeFirst) const
+{
+    // A view that shows its stretch of the index as it is had the record at
+    // the index position it came from.
+    if (movedFrom >= 0 && followsIndex() && m_rows.Items(movedFrom - rangeFirst) == record)
+        return movedFrom - rangeFirst;
+    return findRow(record);
+}
+
+int TndDataView::placeIndexed(TndDataRecord* record)
 {
     const int n = m_index->IndexOfRecord(record);
     const int start = rangeStart(true);
     const int end = rangeEnd(true);
+    int movedFrom = -1;
+    if (!m_index->LastMoveFrom(record, movedFrom))
+        movedFrom = -1;
+    const int oldRow = rowBeforeMove(record, movedFrom, std::max(start, 0));
     const bool inRange = n >= 0 && start <= n && n <= end;
     if (!inRange || !acceptRecord(record)) {
         if (oldRow >= 0)
@@ -514,10 +531,10 @@ int TndDataView::placeIndexed(TndDataRecord* record, int oldRow)
         return -1;
     }
     int row = oldRow;
-    const bool inPlace = oldRow >= 0 && !OnCustomSort && isInPlace(record, oldRow, n);
+    const bool inPlace = oldRow >= 0 && !OnCustomSort && isInPlace(record, oldRow, n, movedFrom);
     if (!inPlace) {
         if (oldRow >= 0)
-            m_rows.Delete(oldRow);
+            m_rows.TakeForMove(oldRow);
         if (m_rows.IsEmpty()) {
             m_rows.Append(record);
             row = 0;
@@ -540,10 +557,18 @@ int TndDataView::placeIndexed(TndDataRecord* record, int oldRow)
     return row;
 }
 
-bool TndDataView::isInPlace(const TndDataRecord* record, int row, int indexPosition) const
+bool TndDataView::isInPlace(const TndDataRecord* record, int row, int indexPosition, int movedFrom) const
 {
     const TndDataRecord* before = m_rows.Items(row - 1);
     const TndDataRecord* after = m_rows.Items(row + 1);
+    // A record that moved within the index: the neighbour on the side it
+    // moved to, now at the place it left, lies between its old and its new
+    // place, so the row is no longer right.
+    if (movedFrom >= 0 && movedFrom != indexPosition) {
+        const TndDataRecord* passed = movedFrom < indexPosition ? after : before;
+        if (passed && passed == m_index->Records(movedFrom))
+            return false;
+    }
     // Neighbours that are the index's own neighbours settle it at once.
     if ((!before || before == m_index->Records(indexPosition - 1))
         && (!after || after == m_index->Records(indexPosition + 1)))
@@ -566,7 +591,7 @@ int TndDataView::sortedInsertRow(TndDataRecord* record, int indexPosition, int r
     // record at its index position, counted from the stretch: the record
     // before the place is then the index's record before it.
     const int guess = indexPosition - rangeFirst;
-    if (!filterActive() && !OnCustomSort && guess >= 0 && guess <= m_rows.Count()
+    if (followsIndex() && guess >= 0 && guess <= m_rows.Count()
         && (guess == 0 ? indexPosition == rangeFirst : m_rows.Items(guess - 1) == m_index->Records(indexPosition - 1))
         && (guess == m_rows.Count() || m_rows.Items(guess) == m_index->Records(indexPosition + 1)))
         return guess;

@@ -216,9 +216,11 @@ private:
     void checkCurrentAfterPlacing(int rememberedRow, const TndDataRecord* rememberedRecord);
     int rangeStart(bool forPlacing) const;
     int rangeEnd(bool forPlacing) const;
-    int placeIndexed(TndDataRecord* record, int oldRow);
+    bool followsIndex() const;
+    int rowBeforeMove(const TndDataRecord* record, int movedFrom, int rangeFirst) const;
+    int placeIndexed(TndDataRecord* record);
     int sortedInsertRow(TndDataRecord* record, int indexPosition, int rangeFirst) const;
-    bool isInPlace(const TndDataRecord* record, int row, int indexPosition) const;
+    bool isInPlace(const TndDataRecord* record, int row, int indexPosition, int movedFrom) const;
     bool beforeInIndex(const TndDataRecord* other, const TndDataRecord* record, int position) const;
     int findRow(const TndDataRecord* record) const;
     void moveRecord(int from, int to);

@@ -220,6 +220,7 @@ TndField* TndFieldList::Add()
     field->m_index = static_cast<int>(m_fields.size());
     m_fields.push_back(std::move(field));
     ++m_version;
+    m_layout.reset();
     return m_fields.back().get();
 }
 
@@ -259,9 +260,26 @@ void TndFieldList::Clear()
         m_dataSet->FieldsClearing();
     m_fields.clear();
     ++m_version;
+    m_layout.reset();
+}
+
+TndFieldList::Layout TndFieldList::ValueLayout() const
+{
+    if (!m_layout) {
+        auto layout = std::make_shared<ValueLayoutData>();
+        layout->fields.reserve(m_fields.size());
+        layout->textSlots.reserve(m_fields.size());
+        for (const auto& field : m_fields) {
+            layout->fields.push_back(field.get());
+            layout->textSlots.push_back(ndHoldsText(field->DataType()) ? layout->textCount++ : -1);
+        }
+        m_layout = std::move(layout);
+    }
+    return m_layout;
 }
 
 void TndFieldList::FieldRenamed()
 {
     ++m_version;
+    m_layout.reset();
 }

@@ -28,6 +28,13 @@ public:
     virtual ~IndLookupUser() = default;
 };
 
+// Values of these types keep their data as text: the text types, and FMTBcd
+// its exact decimal text.
+inline bool ndHoldsText(TndFieldType type)
+{
+    return ndIsTextType(type) || type == TndFieldType::FMTBcd;
+}
+
 // The characters that may be typed into a cell, as 8-bit codes.
 using TndCharSet = std::bitset<256>;
 
@@ -143,6 +150,19 @@ public:
     // Changes whenever a field is added, removed or renamed.
     quint32 Version() const { return m_version; }
 
+    // The definitions in list order as they are now, for records to lay out
+    // their values by: it stays as it is, for as long as a holder keeps it,
+    // whatever happens to the list afterwards.
+    struct ValueLayoutData {
+        std::vector<TndField*> fields;
+        // Per field: its place among the fields that hold text (ndHoldsText),
+        // or -1.
+        std::vector<int> textSlots;
+        int textCount = 0;
+    };
+    using Layout = std::shared_ptr<const ValueLayoutData>;
+    Layout ValueLayout() const;
+
 private:
     friend class TndField;
     void FieldRenamed();
@@ -153,4 +173,5 @@ private:
     // Exact spellings already looked up, to their field index.
     mutable QHash<QString, int> m_nameCache;
     mutable quint32 m_cacheVersion = 0;
+    mutable Layout m_layout; // dropped whenever a definition is added, removed or changed
 };

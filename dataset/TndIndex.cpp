@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -65,30 +66,10 @@ KeyPart numberPart(double value)
     return realPart(value);
 }
 
-bool isIntegralVariant(const QVariant& value)
+// Integers and Booleans place as integers (true 1, false 0).
+bool isIntegralOrBool(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isBcdVariant(const QVariant& value)
-{
-    return value.metaType() == QMetaType::fromType<TndBcd>();
+    return ndIsIntegerVariant(value) || value.metaType().id() == QMetaType::Bool;
 }
 
 // A key part for a variant of unknown field type.
@@ -96,11 +77,11 @@ KeyPart genericPart(const QVariant& value)
 {
     if (ndIsNull(value))
         return KeyPart();
-    if (isIntegralVariant(value))
+    if (isIntegralOrBool(value))
         return integerPart(value.metaType().id() == QMetaType::Bool ? (value.toBool() ? 1 : 0) : value.toLongLong());
     if (ndIsTextVariant(value))
         return textPart(value.toString());
-    if (isBcdVariant(value))
+    if (ndIsBcdVariant(value))
         return decimalPart(value.value<TndBcd>());
     if (const auto d = ndVariantToDouble(value))
         return realPart(*d);
@@ -300,11 +281,11 @@ KeyPart TndIndex::keyOfVariant(const QVariant& value, int keyNo) const
         return textPart(ndVariantToText(value));
     if (ndIsCurrencyType(type)) {
         std::optional<TndCurrency> currency;
-        if (isIntegralVariant(value) && value.metaType().id() != QMetaType::Bool)
+        if (ndIsIntegerVariant(value))
             currency = TndCurrency::fromScaled(value.toLongLong() * TndCurrency::kScale);
         else if (ndIsTextVariant(value))
             currency = ndTryStrToCurr(value.toString());
-        else if (isBcdVariant(value))
+        else if (ndIsBcdVariant(value))
             currency = value.value<TndBcd>().toCurrency();
         else if (const auto d = ndVariantToDouble(value))
             currency = ndTryFloatToCurr(*d);
@@ -312,9 +293,9 @@ KeyPart TndIndex::keyOfVariant(const QVariant& value, int keyNo) const
     }
     if (type == TndFieldType::FMTBcd) {
         std::optional<TndBcd> bcd;
-        if (isBcdVariant(value))
+        if (ndIsBcdVariant(value))
             bcd = value.value<TndBcd>();
-        else if (isIntegralVariant(value))
+        else if (isIntegralOrBool(value))
             bcd = TndBcd::fromInt64(value.toLongLong());
         else if (ndIsTextVariant(value))
             bcd = TndBcd::fromString(value.toString());
@@ -338,17 +319,17 @@ KeyPart TndIndex::keyOfVariant(const QVariant& value, int keyNo) const
         if (const auto d = ndVariantToDouble(value))
             return realPart(*d);
     }
-    if (isIntegralVariant(value))
+    if (isIntegralOrBool(value))
         return genericPart(value);
     if (const auto d = ndVariantToDouble(value))
         return numberPart(*d);
     return genericPart(value);
 }
 
-std::vector<KeyPart> TndIndex::searchKeys(const QVariant& keyValues) const
+TndIndex::SearchKeys TndIndex::searchKeys(const QVariant& keyValues) const
 {
     ensureResolved();
-    std::vector<KeyPart> keys;
+    SearchKeys keys;
     const int keyCount = static_cast<int>(m_keyFields.size());
     if (keyValues.metaType().id() == QMetaType::QVariantList) {
         const QVariantList list = keyValues.toList();
@@ -402,11 +383,48 @@ inline int TndIndex::compareFast(const KeyPart& a, const KeyPart& b) const
     return compareParts(a, b);
 }
 
-int TndIndex::compareEntry(int position, const KeyPart* keys, int count) const
+// A 64-bit word whose order agrees with compareParts wherever two words
+// differ. The first key of an index holds texts or numbers throughout (by its
+// field's type, taken at the last sort): texts give their first eight
+// code-page bytes, numbers their double value in an order-keeping form, and
+// the other kind (only ever a search value) goes before or after them all, as
+// numbers go before texts. Empty keys last; the rest reversed when descending.
+quint64 TndIndex::orderWord(const KeyPart& part) const
 {
-    const KeyPart* entry = &m_keys[static_cast<size_t>(position) * m_keyWidth];
+    constexpr quint64 emptyWord = ~quint64(0);
+    constexpr quint64 lastWord = emptyWord - 1; // the highest for a key that is not empty
+    if (part.kind == Kind::Empty)
+        return emptyWord;
+    quint64 word;
+    if (part.kind == Kind::Text) {
+        word = m_textWords ? part.prefix : lastWord;
+    } else if (m_textWords) {
+        word = 0;
+    } else {
+        double number = static_cast<double>(numberOf(part));
+        if (number == 0)
+            number = 0; // -0 equals 0
+        std::memcpy(&word, &number, sizeof word);
+        // Negative numbers have their bits reversed, positive ones their sign
+        // bit set: the words then run in numeric order.
+        word = (word >> 63) ? ~word : (word | (quint64(1) << 63));
+        word = std::min(word, lastWord);
+    }
+    return m_descend ? lastWord - word : word;
+}
+
+int TndIndex::comparePlaced(const Placed& placed, quint64 word, const KeyPart* keys, int count) const
+{
+    if (placed.word != word)
+        return placed.word < word ? -1 : 1;
+    return compareEntry(placed.entry, keys, count);
+}
+
+int TndIndex::compareEntry(quint32 entry, const KeyPart* keys, int count) const
+{
+    const KeyPart* placed = keysOf(entry);
     for (int k = 0; k < count; ++k) {
-        if (const int c = compareFast(entry[k], keys[k]))
+        if (const int c = compareFast(placed[k], keys[k]))
             return c;
     }
     return 0;
@@ -416,41 +434,41 @@ int TndIndex::compareEntry(int position, const KeyPart* keys, int count) const
 // before k being equal throughout the range).
 int TndIndex::lowerBound(int from, int to, int keyNo, const KeyPart& key) const
 {
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareFast(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) < 0)
-            from = middle + 1;
-        else
-            to = middle;
+    if (keyNo == 0) {
+        const quint64 word = orderWord(key);
+        return m_order.PartitionPoint(
+            from, to, [&](const Placed& placed) { return comparePlaced(placed, word, &key, 1) < 0; });
     }
-    return from;
+    return m_order.PartitionPoint(
+        from, to, [&](const Placed& placed) { return compareFast(keysOf(placed.entry)[keyNo], key) < 0; });
 }
 
 int TndIndex::upperBound(int from, int to, int keyNo, const KeyPart& key) const
 {
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareFast(m_keys[static_cast<size_t>(middle) * m_keyWidth + keyNo], key) <= 0)
-            from = middle + 1;
-        else
-            to = middle;
+    if (keyNo == 0) {
+        const quint64 word = orderWord(key);
+        return m_order.PartitionPoint(
+            from, to, [&](const Placed& placed) { return comparePlaced(placed, word, &key, 1) <= 0; });
     }
-    return from;
+    return m_order.PartitionPoint(
+        from, to, [&](const Placed& placed) { return compareFast(keysOf(placed.entry)[keyNo], key) <= 0; });
 }
 
-// After every record with equal keys: equal keys keep their arrival order.
-int TndIndex::insertionPoint(const KeyPart* keys) const
+// The first position whose leading keys are not below the given ones.
+int TndIndex::firstAtOrAfter(const KeyPart* keys, int count) const
 {
-    int from = 0;
-    int to = RecordCount();
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareEntry(middle, keys, m_keyWidth) <= 0)
-            from = middle + 1;
-        else
-            to = middle;
-    }
-    return from;
+    const quint64 word = orderWord(keys[0]);
+    return m_order.PartitionPoint(
+        0, RecordCount(), [&](const Placed& placed) { return comparePlaced(placed, word, keys, count) < 0; });
+}
+
+// The first position whose leading keys are above the given ones: where a
+// record with those keys goes, so that equal keys keep their arrival order.
+int TndIndex::firstAfter(const KeyPart* keys, int count) const
+{
+    const quint64 word = orderWord(keys[0]);
+    return m_order.PartitionPoint(
+        0, RecordCount(), [&](const Placed& placed) { return comparePlaced(placed, word, keys, count) <= 0; });
 }
 
 QVariant TndIndex::GetKeyValue(const TndDataRecord* record, int keyNo) const
@@ -473,10 +491,31 @@ int TndIndex::CompareKeys(const TndDataRecord* a, const TndDataRecord* b) const
 {
     const int keyCount = KeyCount();
     for (int k = 0; k < keyCount; ++k) {
-        if (const int c = compareParts(keyOfValue(a, k), keyOfValue(b, k)))
+        if (const int c = compareCurrent(a, b, k))
             return c;
     }
     return 0;
+}
+
+// Key k of two records by their current values, as keyOfValue and
+// compareParts would order them, without copying texts.
+int TndIndex::compareCurrent(const TndDataRecord* a, const TndDataRecord* b, int keyNo) const
+{
+    const TndField* field = m_keyFields[keyNo];
+    if (!ndIsTextType(field->DataType()))
+        return compareParts(keyOfValue(a, keyNo), keyOfValue(b, keyNo));
+    const auto textOf = [field](const TndDataRecord* record) -> QStringView {
+        const TndValue* value = record->Values(field->Index());
+        if (!value || value->Field() != field)
+            value = record->ValueList().Find(field);
+        return !value || value->IsNull() ? QStringView() : QStringView(value->RawText());
+    };
+    const QStringView textA = textOf(a);
+    const QStringView textB = textOf(b);
+    if (textA.isEmpty() || textB.isEmpty()) // empty keys last, in either direction
+        return textA.isEmpty() == textB.isEmpty() ? 0 : (textA.isEmpty() ? 1 : -1);
+    const int c = ndCompareText(textA, textB);
+    return m_descend ? -c : c;
 }
 
 int TndIndex::CompareValues(const QVariant& a, const QVariant& b) const
@@ -501,13 +540,53 @@ bool TndIndex::IsDirty(const TndDataRecord* record) const
     return (record->m_dirtyIndexes >> m_slot) & 1;
 }
 
+quint32 TndIndex::entryOf(const TndDataRecord* record) const
+{
+    if (m_slot < TndDataRecord::kOwnIndexEntries)
+        return record->m_indexEntries[m_slot];
+    return m_entryOfRecord.at(record);
+}
+
+// A free entry for a record entering the index, its keys still to be set.
+quint32 TndIndex::takeEntry(TndDataRecord* record)
+{
+    quint32 entry;
+    if (!m_freeEntries.empty()) {
+        entry = m_freeEntries.back();
+        m_freeEntries.pop_back();
+    } else {
+        entry = static_cast<quint32>(m_entryChunks.size());
+        m_entryChunks.push_back(0);
+        m_keys.resize(m_keys.size() + static_cast<size_t>(m_keyWidth));
+    }
+    if (m_slot < TndDataRecord::kOwnIndexEntries)
+        record->m_indexEntries[m_slot] = entry;
+    else
+        m_entryOfRecord[record] = entry;
+    record->m_placedIndexes |= quint64(1) << m_slot;
+    return entry;
+}
+
+void TndIndex::freeEntry(quint32 entry, TndDataRecord* record)
+{
+    record->m_placedIndexes &= ~(quint64(1) << m_slot);
+    if (m_slot >= TndDataRecord::kOwnIndexEntries)
+        m_entryOfRecord.erase(record);
+    for (int k = 0; k < m_keyWidth; ++k)
+        m_keys[static_cast<size_t>(entry) * m_keyWidth + k] = KeyPart();
+    m_freeEntries.push_back(entry);
+}
+
 void TndIndex::Clear()
 {
     const quint64 bit = quint64(1) << m_slot;
-    for (TndDataRecord* record : m_records)
-        record->m_placedIndexes &= ~bit;
-    m_records.clear();
+    m_order.ForEach([bit](const Placed& placed) { placed.record->m_placedIndexes &= ~bit; });
+    m_order.Clear();
     m_keys.clear();
+    m_entryChunks.clear();
+    m_freeEntries.clear();
+    m_entryOfRecord.clear();
+    m_lastPlaced = nullptr;
 }
 
 void TndIndex::Sort()
@@ -521,152 +600,152 @@ void TndIndex::Sort()
     const int count = dataSet->RecordCount();
     const int width = static_cast<int>(m_keyFields.size());
     m_keyWidth = width;
-    std::vector<KeyPart> keys;
-    keys.reserve(static_cast<size_t>(count) * width);
+    m_textWords = width > 0 && ndIsTextType(m_keyFields[0]->DataType());
+    // Entry i belongs to record i: the keys are written once, in record
+    // order, and only the entry numbers are sorted.
+    m_keys.resize(static_cast<size_t>(count) * width);
+    m_entryChunks.resize(count);
+    std::vector<Placed> order(count);
+    const bool ownEntries = m_slot < TndDataRecord::kOwnIndexEntries;
+    if (!ownEntries)
+        m_entryOfRecord.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const TndDataRecord* record = dataSet->Records(i);
+        TndDataRecord* record = dataSet->Records(i);
         for (int k = 0; k < width; ++k)
-            keys.push_back(keyOfValue(record, k));
+            m_keys[static_cast<size_t>(i) * width + k] = keyOfValue(record, k);
+        order[i] = { 0, record, static_cast<quint32>(i) };
+        if (ownEntries)
+            record->m_indexEntries[m_slot] = static_cast<quint32>(i);
+        else
+            m_entryOfRecord.emplace(record, static_cast<quint32>(i));
+        record->m_placedIndexes |= bit;
+        record->m_dirtyIndexes &= ~bit;
     }
-    std::vector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
+    for (Placed& placed : order)
+        placed.word = wordOfEntry(placed.entry);
     if (width > 0) {
         // Equal keys keep the record order.
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const KeyPart* ka = &keys[static_cast<size_t>(a) * width];
-            const KeyPart* kb = &keys[static_cast<size_t>(b) * width];
+        std::sort(order.begin(), order.end(), [&](const Placed& a, const Placed& b) {
+            if (a.word != b.word)
+                return a.word < b.word;
+            const KeyPart* ka = keysOf(a.entry);
+            const KeyPart* kb = keysOf(b.entry);
             for (int k = 0; k < width; ++k) {
                 if (const int c = compareFast(ka[k], kb[k]))
                     return c < 0;
             }
-            return a < b;
+            return a.entry < b.entry;
         });
     }
-    m_records.resize(count);
-    m_keys.clear();
-    m_keys.reserve(static_cast<size_t>(count) * width);
-    for (int i = 0; i < count; ++i) {
-        TndDataRecord* record = dataSet->Records(order[i]);
-        m_records[i] = record;
-        record->m_placedIndexes |= bit;
-        record->m_dirtyIndexes &= ~bit;
-        for (int k = 0; k < width; ++k)
-            m_keys.push_back(std::move(keys[static_cast<size_t>(order[i]) * width + k]));
-    }
+    m_order.Assign(order.data(), order.size());
+}
+
+std::vector<TndDataRecord*> TndIndex::GetRecordList() const
+{
+    std::vector<TndDataRecord*> list;
+    GetRecordList(list);
+    return list;
+}
+
+void TndIndex::GetRecordList(std::vector<TndDataRecord*>& list) const
+{
+    list.clear();
+    list.reserve(static_cast<size_t>(RecordCount()));
+    m_order.ForEach([&](const Placed& placed) { list.push_back(placed.record); });
 }
 
 int TndIndex::IndexOfRecord(const TndDataRecord* record) const
 {
     if (!record || !((record->m_placedIndexes >> m_slot) & 1))
         return -1;
-    if (m_keyWidth > 0 && !IsDirty(record)) {
-        // Its keys are the ones it was placed with: search their run.
-        std::vector<KeyPart> keys(m_keyWidth);
-        for (int k = 0; k < m_keyWidth; ++k)
-            keys[k] = keyOfValue(record, k);
-        int from = 0;
-        int to = RecordCount();
-        while (from < to) {
-            const int middle = from + (to - from) / 2;
-            if (compareEntry(middle, keys.data(), m_keyWidth) < 0)
-                from = middle + 1;
-            else
-                to = middle;
-        }
-        for (int p = from; p < RecordCount() && compareEntry(p, keys.data(), m_keyWidth) == 0; ++p) {
-            if (m_records[p] == record)
-                return p;
-        }
-    }
-    const auto it = std::find(m_records.begin(), m_records.end(), record);
-    return it == m_records.end() ? -1 : static_cast<int>(it - m_records.begin());
+    if (record == m_lastPlaced)
+        return m_lastPosition;
+    return positionOfEntry(entryOf(record));
 }
 
-void TndIndex::insertAt(int position, TndDataRecord* record, std::vector<KeyPart>&& keys)
+int TndIndex::positionOfEntry(quint32 entry) const
 {
-    m_records.insert(m_records.begin() + position, record);
-    m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(position) * m_keyWidth,
-        std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
-    record->m_placedIndexes |= quint64(1) << m_slot;
-}
-
-void TndIndex::eraseAt(int position)
-{
-    m_records[position]->m_placedIndexes &= ~(quint64(1) << m_slot);
-    m_records.erase(m_records.begin() + position);
-    const auto first = m_keys.begin() + static_cast<std::ptrdiff_t>(position) * m_keyWidth;
-    m_keys.erase(first, first + m_keyWidth);
+    // Within its chunk, among the entries of its order word.
+    const quint64 word = wordOfEntry(entry);
+    const quint32 chunk = m_entryChunks[entry];
+    const auto isEntry = [entry](const Placed& placed) { return placed.entry == entry; };
+    const int position = m_order.SearchIn(
+        chunk, [word](const Placed& placed) { return placed.word < word; }, isEntry);
+    // Keys that do not order themselves (NaN) may defeat the search.
+    return position >= 0 ? position
+                         : m_order.SearchIn(
+                             chunk, [](const Placed&) { return false; }, isEntry);
 }
 
 int TndIndex::AddRecord(TndDataRecord* record)
 {
     if (!IsDirty(record))
         return -1;
-    const int old = IndexOfRecord(record);
-    if (old >= 0)
-        eraseAt(old);
+    m_lastPlaced = nullptr;
     ensureResolved();
     if (m_keyFields.empty() || static_cast<int>(m_keyFields.size()) != m_keyWidth) {
         // Nothing to place by: the whole index is sorted afresh instead.
         Sort();
         return IndexOfRecord(record);
     }
-    std::vector<KeyPart> keys(m_keyWidth);
+    quint32 entry;
+    int from = -1;
+    if ((record->m_placedIndexes >> m_slot) & 1) {
+        entry = entryOf(record);
+        from = positionOfEntry(entry);
+        if (from >= 0)
+            m_order.EraseAt(from);
+    } else {
+        entry = takeEntry(record);
+    }
+    KeyPart* keys = &m_keys[static_cast<size_t>(entry) * m_keyWidth];
     for (int k = 0; k < m_keyWidth; ++k)
         keys[k] = keyOfValue(record, k);
-    const int position = insertionPoint(keys.data());
-    insertAt(position, record, std::move(keys));
+    const int position = firstAfter(keys, m_keyWidth);
+    m_order.Insert(position, { orderWord(keys[0]), record, entry });
     record->m_dirtyIndexes &= ~(quint64(1) << m_slot);
+    m_lastPlaced = record;
+    m_lastPosition = position;
+    m_lastFrom = from;
     return position;
 }
 
 void TndIndex::RemoveRecord(TndDataRecord* record)
 {
-    const int position = IndexOfRecord(record);
-    if (position < 0)
+    if (!record || !((record->m_placedIndexes >> m_slot) & 1))
         return;
-    if (RecordCount() == 1)
+    m_lastPlaced = nullptr;
+    if (RecordCount() == 1) {
         Clear();
-    else
-        eraseAt(position);
+        return;
+    }
+    const quint32 entry = entryOf(record);
+    const int position = positionOfEntry(entry);
+    if (position >= 0)
+        m_order.EraseAt(position);
+    freeEntry(entry, record);
 }
 
 // ---------------------------------------------------------------- search
 
 int TndIndex::FindKeyIndex(const QVariant& keyValues) const
 {
-    const std::vector<KeyPart> keys = searchKeys(keyValues);
+    const SearchKeys keys = searchKeys(keyValues);
     const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
     if (n == 0 || RecordCount() == 0)
         return -1;
-    int from = 0;
-    int to = RecordCount();
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareEntry(middle, keys.data(), n) < 0)
-            from = middle + 1;
-        else
-            to = middle;
-    }
-    return from < RecordCount() && compareEntry(from, keys.data(), n) == 0 ? from : -1;
+    const int first = firstAtOrAfter(keys.data(), n);
+    return first < RecordCount() && compareEntry(m_order.At(first).entry, keys.data(), n) == 0 ? first : -1;
 }
 
 int TndIndex::FindLastKeyIndex(const QVariant& keyValues) const
 {
-    const std::vector<KeyPart> keys = searchKeys(keyValues);
+    const SearchKeys keys = searchKeys(keyValues);
     const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
     if (n == 0 || RecordCount() == 0)
         return -1;
-    int from = 0;
-    int to = RecordCount();
-    while (from < to) {
-        const int middle = from + (to - from) / 2;
-        if (compareEntry(middle, keys.data(), n) <= 0)
-            from = middle + 1;
-        else
-            to = middle;
-    }
-    return from > 0 && compareEntry(from - 1, keys.data(), n) == 0 ? from - 1 : -1;
+    const int after = firstAfter(keys.data(), n);
+    return after > 0 && compareEntry(m_order.At(after - 1).entry, keys.data(), n) == 0 ? after - 1 : -1;
 }
 
 TndDataRecord* TndIndex::FindKey(const QVariant& keyValues) const
@@ -677,7 +756,7 @@ TndDataRecord* TndIndex::FindKey(const QVariant& keyValues) const
 TndNearestState TndIndex::FindNearest(const QVariant& keyValues, int& position, bool last) const
 {
     position = -1;
-    const std::vector<KeyPart> keys = searchKeys(keyValues);
+    const SearchKeys keys = searchKeys(keyValues);
     const int n = std::min(static_cast<int>(keys.size()), m_keyWidth);
     // The run of records whose first k keys equal the values: a node of the
     // key tree, whose children are the distinct values of key k in the run.
@@ -688,7 +767,7 @@ TndNearestState TndIndex::FindNearest(const QVariant& keyValues, int& position, 
     for (int k = 0; k < n; ++k) {
         const KeyPart& key = keys[k];
         const bool deeper = k > 0;
-        if (compareParts(key, m_keys[static_cast<size_t>(from) * m_keyWidth + k]) < 0) {
+        if (compareParts(key, keysOf(m_order.At(from).entry)[k]) < 0) {
             if (deeper) { // below the first child: the parent's run stands
                 position = last ? to - 1 : from;
                 return TndNearestState::Found;
@@ -696,7 +775,7 @@ TndNearestState TndIndex::FindNearest(const QVariant& keyValues, int& position, 
             position = last ? -1 : 0;
             return TndNearestState::Below;
         }
-        if (compareParts(key, m_keys[static_cast<size_t>(to - 1) * m_keyWidth + k]) > 0) {
+        if (compareParts(key, keysOf(m_order.At(to - 1).entry)[k]) > 0) {
             position = last ? to - 1 : to;
             return TndNearestState::Above;
         }

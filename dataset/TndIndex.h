@@ -1,11 +1,14 @@
 #pragma once
 
+#include "dataset/TndChunkedList.h"
 #include "dataset/TndTypes.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TndField;
@@ -28,6 +31,12 @@ enum class TndNearestState {
 // Descend says. Texts compare by their code-page bytes, letter case counting.
 // Each placed record keeps the key values it was placed with, so searches
 // stay consistent while a changed record waits on the dirty list.
+//
+// Each placed record owns an entry holding those key values. The order is a
+// chunked list of small items (an order word of the first key, the record, the
+// entry number), so that re-placing a record moves a few of them within one
+// chunk rather than shifting everything after it; the keys themselves never
+// move, and most comparisons are settled by the order words alone.
 class TndIndex
 {
 public:
@@ -54,13 +63,15 @@ public:
     int KeyCount() const;
     TndField* KeyFields(int keyNo) const;
 
-    int RecordCount() const { return static_cast<int>(m_records.size()); }
+    int RecordCount() const { return m_order.Count(); }
     TndDataRecord* Records(int position) const
     {
-        return position >= 0 && position < RecordCount() ? m_records[position] : nullptr;
+        return position >= 0 && position < RecordCount() ? m_order.At(position).record : nullptr;
     }
     int IndexOfRecord(const TndDataRecord* record) const;
-    std::vector<TndDataRecord*> GetRecordList() const { return m_records; }
+    std::vector<TndDataRecord*> GetRecordList() const;
+    // Copies the sorted records into list.
+    void GetRecordList(std::vector<TndDataRecord*>& list) const;
 
     // A key field has that FieldName (ignoring case).
     bool IsKeyField(const QString& fieldName) const;
@@ -96,6 +107,14 @@ public:
     void Sort();
     // Re-places a record on the dirty list; -1 for one that is not.
     int AddRecord(TndDataRecord* record);
+    // The position the record placed last was taken from (-1 when it was not
+    // placed before), while no other change followed; false for any other
+    // record. Views use it to find the record's old row quickly.
+    bool LastMoveFrom(const TndDataRecord* record, int& from) const
+    {
+        from = m_lastFrom;
+        return record && record == m_lastPlaced;
+    }
     void RemoveRecord(TndDataRecord* record);
     void Clear();
 
@@ -124,16 +143,32 @@ private:
     void resolveKeyFields(bool raise) const;
     void ensureResolved() const;
     KeyPart keyOfValue(const TndDataRecord* record, int keyNo) const;
+    int compareCurrent(const TndDataRecord* a, const TndDataRecord* b, int keyNo) const;
     KeyPart keyOfVariant(const QVariant& value, int keyNo) const;
-    std::vector<KeyPart> searchKeys(const QVariant& keyValues) const;
+    using SearchKeys = QVarLengthArray<KeyPart, 4>;
+    SearchKeys searchKeys(const QVariant& keyValues) const;
     int compareParts(const KeyPart& a, const KeyPart& b) const;
     int compareFast(const KeyPart& a, const KeyPart& b) const;
-    int compareEntry(int position, const KeyPart* keys, int count) const;
+    // An entry in the order: the order word of its first key, which settles
+    // most comparisons without looking at the keys, its record and its number.
+    struct Placed {
+        quint64 word;
+        TndDataRecord* record;
+        quint32 entry;
+    };
+    quint64 orderWord(const KeyPart& part) const;
+    quint64 wordOfEntry(quint32 entry) const { return m_keyWidth > 0 ? orderWord(keysOf(entry)[0]) : 0; }
+    const KeyPart* keysOf(quint32 entry) const { return &m_keys[static_cast<size_t>(entry) * m_keyWidth]; }
+    int compareEntry(quint32 entry, const KeyPart* keys, int count) const;
+    int comparePlaced(const Placed& placed, quint64 word, const KeyPart* keys, int count) const;
+    int positionOfEntry(quint32 entry) const;
     int lowerBound(int from, int to, int keyNo, const KeyPart& key) const;
     int upperBound(int from, int to, int keyNo, const KeyPart& key) const;
-    int insertionPoint(const KeyPart* keys) const;
-    void insertAt(int position, TndDataRecord* record, std::vector<KeyPart>&& keys);
-    void eraseAt(int position);
+    int firstAtOrAfter(const KeyPart* keys, int count) const;
+    int firstAfter(const KeyPart* keys, int count) const;
+    quint32 entryOf(const TndDataRecord* record) const;
+    quint32 takeEntry(TndDataRecord* record);
+    void freeEntry(quint32 entry, TndDataRecord* record);
 
     TndIndexList* m_indexList;
     QString m_fieldNames;
@@ -146,9 +181,25 @@ private:
     mutable std::vector<bool> m_keyOfField; // by field index
     mutable quint32 m_resolvedVersion = 0;
     mutable bool m_resolved = false;
-    std::vector<TndDataRecord*> m_records;
-    std::vector<KeyPart> m_keys; // KeyCount parts per position
-    int m_keyWidth = 0; // parts per position in m_keys
+    // Tells each entry which chunk of the order holds it.
+    struct EntryHook {
+        TndIndex* index;
+        void operator()(Placed placed, quint32 chunk) const { index->m_entryChunks[placed.entry] = chunk; }
+    };
+    TndChunkedList<Placed, EntryHook> m_order { EntryHook { this } }; // entries in index order
+    std::vector<KeyPart> m_keys; // m_keyWidth parts per entry
+    int m_keyWidth = 0;
+    bool m_textWords = false; // the order words hold texts (see orderWord)
+    std::vector<quint32> m_entryChunks; // by entry
+    std::vector<quint32> m_freeEntries;
+    // The entries of placed records in an index whose slot is beyond those a
+    // record keeps itself (TndDataRecord::kOwnIndexEntries).
+    std::unordered_map<const TndDataRecord*, quint32> m_entryOfRecord;
+    // The record placed last and its position, until the order changes again:
+    // the views ask for it right after.
+    const TndDataRecord* m_lastPlaced = nullptr;
+    int m_lastPosition = -1;
+    int m_lastFrom = -1;
 };
 
 // The indexes of a data set, owned.

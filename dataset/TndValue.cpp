@@ -37,38 +37,13 @@ qint64 currencyToInteger(qint64 scaled)
     return quotient;
 }
 
-bool isIntegralVariant(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isBcdVariant(const QVariant& value)
-{
-    return value.metaType() == QMetaType::fromType<TndBcd>();
-}
-
 qint64 variantToInteger(const QVariant& value)
 {
     if (value.metaType().id() == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    if (isIntegralVariant(value))
+    if (ndIsIntegerVariant(value))
         return value.toLongLong();
-    if (isBcdVariant(value)) {
+    if (ndIsBcdVariant(value)) {
         if (const auto i = value.value<TndBcd>().toInt64())
             return *i;
     } else if (ndIsTextVariant(value)) {
@@ -89,11 +64,11 @@ double variantToDouble(const QVariant& value)
 
 TndCurrency variantToCurrency(const QVariant& value)
 {
-    if (isIntegralVariant(value))
+    if (ndIsIntegerVariant(value))
         return TndCurrency::fromScaled(value.toLongLong() * TndCurrency::kScale);
     if (ndIsTextVariant(value))
         return ndStrToCurr(value.toString());
-    if (isBcdVariant(value)) {
+    if (ndIsBcdVariant(value)) {
         if (const auto c = value.value<TndBcd>().toCurrency())
             return *c;
     } else if (const auto d = ndVariantToDouble(value)) {
@@ -129,39 +104,44 @@ bool variantToBoolean(const QVariant& value)
 
 } // namespace
 
-TndValue::TndValue(TndDataRecord* record, TndField* field)
-    : m_field(field)
-    , m_record(record)
-    , m_integer(0)
-{
-    setHoldsText(holdsText(field->DataType()));
-}
+static_assert(sizeof(TndValue) == 16, "a record holds one value per field: keep values small");
 
-TndValue::~TndValue()
+// What a value holds outside its block goes with it.
+void TndValue::releaseOwned()
 {
     if (m_hasStored || m_hasNew)
-        m_record->DataSet()->m_valueExtras.remove(this);
-    setHoldsText(false);
+        record()->DataSet()->m_valueExtras.remove(this);
+    if (m_ownsText)
+        delete m_text;
 }
 
-// Switches the storage between a number and a text, leaving it zero.
+const QString& TndValue::emptyText()
+{
+    static const QString empty;
+    return empty;
+}
+
+// Switches the storage between a number and a text, leaving it zero. A
+// value made for a number field that now holds text owns its text.
 void TndValue::setHoldsText(bool text)
 {
     if (text == m_hasText)
         return;
-    if (m_hasText)
-        m_text.~QString();
-    if (text)
-        new (&m_text) QString();
-    else
+    if (m_hasText) {
+        if (m_ownsText)
+            delete m_text;
+        else
+            m_text->clear(); // the slot stays with the block
+        m_ownsText = false;
+    }
+    if (text) {
+        m_text = new QString();
+        m_ownsText = true;
+        block()->someOwn = true;
+    } else {
         m_integer = 0;
+    }
     m_hasText = text;
-}
-
-const QString& TndValue::RawText() const
-{
-    static const QString empty;
-    return m_hasText ? m_text : empty;
 }
 
 TndValueData TndValue::CurrentData() const
@@ -169,7 +149,7 @@ TndValueData TndValue::CurrentData() const
     TndValueData data;
     data.isNull = m_isNull;
     if (m_hasText)
-        data.text = m_text;
+        data.text = *m_text;
     else
         data.integer = m_integer;
     return data;
@@ -177,7 +157,7 @@ TndValueData TndValue::CurrentData() const
 
 void TndValue::mismatch(const QString& valueText) const
 {
-    const TndDataSet* dataSet = m_record ? m_record->DataSet() : nullptr;
+    const TndDataSet* dataSet = record()->DataSet();
     throw EndDataSet(QStringLiteral("Type mismached, can not assign value [%1] to field [%2.%3]")
                          .arg(valueText, dataSet ? dataSet->Name() : QString(), FieldName()));
 }
@@ -377,7 +357,7 @@ QVariant TndValue::VariantOf(const TndValueData& data) const
 
 QVariant TndValue::OldValue() const
 {
-    const auto& changes = m_record->DataSet()->m_oldValues;
+    const auto& changes = record()->DataSet()->m_oldValues;
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
         if (it->first == this)
             return it->second ? VariantOf(*it->second) : QVariant();
@@ -389,12 +369,12 @@ QVariant TndValue::StoredValue() const
 {
     if (!m_hasStored)
         return AsVariant();
-    return VariantOf(m_record->DataSet()->m_valueExtras.value(this).stored);
+    return VariantOf(record()->DataSet()->m_valueExtras.value(this).stored);
 }
 
 QVariant TndValue::NewValue() const
 {
-    return m_hasNew ? m_record->DataSet()->m_valueExtras.value(this).newValue : QVariant();
+    return m_hasNew ? record()->DataSet()->m_valueExtras.value(this).newValue : QVariant();
 }
 
 // ---------------------------------------------------------------- writing
@@ -415,7 +395,7 @@ TndValueData TndValue::dataFromText(const QString& text) const
     switch (type) {
     case TndFieldType::String:
     case TndFieldType::WideString: {
-        const int size = m_field->DataSize();
+        const int size = Field()->DataSize();
         return textData(size > 0 && text.size() > size ? text.left(size) : text);
     }
     case TndFieldType::Memo:
@@ -559,7 +539,7 @@ void TndValue::SetAsFloat(double value)
 void TndValue::assignNumber(qint64 bits)
 {
     dropNewValue();
-    if (!m_forceChange && !m_isNull && !m_hasText && m_integer == bits && !m_record->DataSet()->IsLoading())
+    if (!m_forceChange && !m_isNull && !m_hasText && m_integer == bits && !record()->DataSet()->IsLoading())
         return; // no change
     TndValueData data;
     data.isNull = false;
@@ -646,9 +626,9 @@ void TndValue::SetAsVariant(const QVariant& value)
         SetAsDateTime(variantToDateTime(value));
         return;
     case TndFieldType::FMTBcd:
-        if (isBcdVariant(value)) {
+        if (ndIsBcdVariant(value)) {
             SetAsBCD(value.value<TndBcd>());
-        } else if (isIntegralVariant(value)) {
+        } else if (ndIsIntegerVariant(value)) {
             SetAsBCD(TndBcd::fromInt64(value.toLongLong()));
         } else if (ndIsTextVariant(value)) {
             setData(dataFromText(value.toString()));
@@ -670,18 +650,16 @@ void TndValue::CopyFrom(const TndValue& other)
 {
     setHoldsText(other.m_hasText);
     if (m_hasText)
-        m_text = other.m_text;
+        *m_text = *other.m_text;
     else
         m_integer = other.m_integer;
     m_isNull = other.m_isNull;
 }
 
-void TndValue::DropStoredValue()
+void TndValue::dropStoredValue()
 {
-    if (!m_hasStored)
-        return;
     m_hasStored = false;
-    auto& extras = m_record->DataSet()->m_valueExtras;
+    auto& extras = record()->DataSet()->m_valueExtras;
     if (m_hasNew)
         extras[this].stored = TndValueData();
     else
@@ -690,8 +668,9 @@ void TndValue::DropStoredValue()
 
 void TndValue::SetNewValue(const QVariant& value)
 {
-    m_record->DataSet()->m_valueExtras[this].newValue = value;
+    record()->DataSet()->m_valueExtras[this].newValue = value;
     m_hasNew = true;
+    block()->someOwn = true;
 }
 
 void TndValue::dropNewValue()
@@ -699,7 +678,7 @@ void TndValue::dropNewValue()
     if (!m_hasNew)
         return;
     m_hasNew = false;
-    auto& extras = m_record->DataSet()->m_valueExtras;
+    auto& extras = record()->DataSet()->m_valueExtras;
     if (m_hasStored)
         extras[this].newValue = QVariant();
     else
@@ -710,11 +689,108 @@ void TndValue::SetNullFlag(bool isNull)
 {
     if (isNull && !m_isNull) {
         if (m_hasText)
-            m_text.clear();
+            m_text->clear();
         else
             m_integer = 0;
     }
     m_isNull = isNull;
+}
+
+// ---------------------------------------------------------------- loading
+
+inline bool TndValue::loading() const
+{
+    return record()->DataSet()->IsLoading();
+}
+
+// A number goes straight into a loading value that holds numbers and has no
+// proposed value to drop.
+inline bool TndValue::loadsNumber(TndFieldType type) const
+{
+    if (m_hasNew || m_hasText)
+        return false;
+    const Block* owner = block();
+    return owner->fields[m_position]->DataType() == type && owner->record->DataSet()->IsLoading();
+}
+
+inline void TndValue::loadNumber(qint64 bits)
+{
+    m_integer = bits;
+    m_isNull = false;
+    m_storedFlag = true;
+}
+
+void TndValue::LoadString(QString text)
+{
+    if (!loading()) {
+        SetAsString(text);
+        return;
+    }
+    if (m_hasNew)
+        dropNewValue();
+    if (text.isEmpty()) { // null, as SetAsString makes it
+        if (!m_isNull)
+            storeData(TndValueData());
+        return;
+    }
+    const TndFieldType type = DataType();
+    if (ndIsTextType(type)) {
+        const qsizetype limit = type == TndFieldType::Memo ? kMemoMaxLength : Field()->DataSize();
+        if (limit > 0 && text.size() > limit)
+            text.truncate(limit);
+        if (m_hasText) {
+            *m_text = std::move(text);
+            m_isNull = false;
+            m_storedFlag = true;
+            return;
+        }
+        storeData(textData(std::move(text)));
+        return;
+    }
+    storeData(dataFromText(text));
+}
+
+void TndValue::LoadInteger(qint32 value)
+{
+    if (loadsNumber(TndFieldType::Integer))
+        loadNumber(value);
+    else if (!loading())
+        SetAsInteger(value);
+    else
+        loadData(dataFromInteger(value));
+}
+
+void TndValue::LoadFloat(double value)
+{
+    if (loadsNumber(TndFieldType::Float))
+        loadNumber(std::bit_cast<qint64>(value));
+    else if (!loading())
+        SetAsFloat(value);
+    else
+        loadData(dataFromFloat(value));
+}
+
+void TndValue::LoadBoolean(bool value)
+{
+    if (loadsNumber(TndFieldType::Boolean))
+        loadNumber(value ? 1 : 0);
+    else
+        SetAsBoolean(value); // the same while loading, or the mismatch
+}
+
+void TndValue::LoadDateTime(double dayNumber)
+{
+    if (loadsNumber(TndFieldType::DateTime))
+        loadNumber(std::bit_cast<qint64>(dayNumber));
+    else
+        SetAsDateTime(dayNumber); // the same while loading, or the mismatch
+}
+
+void TndValue::loadData(TndValueData&& data)
+{
+    if (m_hasNew)
+        dropNewValue();
+    storeData(std::move(data));
 }
 
 // ---------------------------------------------------------------- the change protocol
@@ -725,7 +801,7 @@ bool TndValue::isChange(const TndValueData& newData, const TndValueData& before)
         return true;
     if (newData.isNull)
         return !m_isNull;
-    if (m_isNull || m_record->DataSet()->IsLoading())
+    if (m_isNull || record()->DataSet()->IsLoading())
         return true;
     // A null comparison copy holds zero data, as a freshly cleared value does.
     if (holdsText(DataType()))
@@ -740,10 +816,10 @@ bool TndValue::isChangeFromCurrent(const TndValueData& newData) const
         return true;
     if (newData.isNull)
         return !m_isNull;
-    if (m_isNull || m_record->DataSet()->IsLoading())
+    if (m_isNull || record()->DataSet()->IsLoading())
         return true;
     if (m_hasText)
-        return newData.text != m_text;
+        return newData.text != *m_text;
     return newData.integer != m_integer;
 }
 
@@ -758,13 +834,14 @@ void TndValue::setData(TndValueData&& newData)
 
 void TndValue::KeepStoredValue()
 {
-    if (m_hasStored || m_record->IsNew())
+    if (m_hasStored || record()->IsNew())
         return;
-    TndDataSet* dataSet = m_record->DataSet();
+    TndDataSet* dataSet = record()->DataSet();
     if (dataSet->IsLoading())
         return;
     dataSet->m_valueExtras[this].stored = CurrentData();
     m_hasStored = true;
+    block()->someOwn = true;
 }
 
 void TndValue::AssignTextComparedTo(const QString& text, const TndValueData& before)
@@ -778,24 +855,25 @@ void TndValue::AssignTextComparedTo(const QString& text, const TndValueData& bef
 
 void TndValue::changeAfterTest(TndValueData&& newData)
 {
-    TndDataSet* dataSet = m_record->DataSet();
-    if (!m_hasStored && !m_record->IsNew())
+    TndDataRecord* owner = record();
+    TndDataSet* dataSet = owner->DataSet();
+    if (!m_hasStored && !owner->IsNew())
         KeepStoredValue();
 
-    const bool dispatch = !dataSet->IsLoading() && !m_record->IsEventLocked();
+    const bool dispatch = !dataSet->IsLoading() && !owner->IsEventLocked();
     if (!dispatch || (!dataSet->RoutedView() && !dataSet->BeforeValueChange && !dataSet->AfterValueChanged)) {
         storeData(std::move(newData)); // nobody to ask or tell
-        m_record->ValueChanged(this);
+        owner->ValueChanged(this);
         return;
     }
     // The old value lives here while the after-change handlers may read it.
     std::optional<TndValueData> old;
     if (dispatch) {
-        IndDataSetView* view = dataSet->RoutedViewFor(m_record);
+        IndDataSetView* view = dataSet->RoutedViewFor(owner);
         if (view || dataSet->BeforeValueChange) {
             const QVariant newVariant = VariantOf(newData);
             bool allow = true;
-            TndDataRecord::EventLock lock(m_record);
+            TndDataRecord::EventLock lock(owner);
             if (view)
                 view->RoutedBeforeValueChange(this, newVariant, allow);
             if (allow && dataSet->BeforeValueChange)
@@ -810,7 +888,7 @@ void TndValue::changeAfterTest(TndValueData&& newData)
     storeData(std::move(newData));
 
     if (dispatch) {
-        IndDataSetView* view = dataSet->RoutedViewFor(m_record);
+        IndDataSetView* view = dataSet->RoutedViewFor(owner);
         if (view || dataSet->AfterValueChanged) {
             struct OldValueScope {
                 std::vector<std::pair<const TndValue*, const TndValueData*>>& changes;
@@ -822,7 +900,7 @@ void TndValue::changeAfterTest(TndValueData&& newData)
                 }
                 ~OldValueScope() { changes.pop_back(); }
             } scope(dataSet->m_oldValues, this, old);
-            TndDataRecord::EventLock lock(m_record);
+            TndDataRecord::EventLock lock(owner);
             if (view)
                 view->RoutedAfterValueChanged(this);
             if (dataSet->AfterValueChanged)
@@ -830,7 +908,7 @@ void TndValue::changeAfterTest(TndValueData&& newData)
         }
     }
 
-    m_record->ValueChanged(this);
+    owner->ValueChanged(this);
 }
 
 void TndValue::storeData(TndValueData&& newData)
@@ -841,61 +919,11 @@ void TndValue::storeData(TndValueData&& newData)
     m_isNull = newData.isNull;
     if (m_hasText) {
         if (newData.isNull)
-            m_text.clear();
+            m_text->clear();
         else
-            m_text = std::move(newData.text);
+            *m_text = std::move(newData.text);
     } else {
         m_integer = newData.isNull ? 0 : newData.integer;
     }
     m_storedFlag = true;
-}
-
-// ---------------------------------------------------------------- the value list
-
-TndValueList::~TndValueList()
-{
-    Clear();
-}
-
-TndValue* TndValueList::Find(const TndField* field) const
-{
-    if (field && field->Index() >= 0 && field->Index() < m_blockCount && m_block[field->Index()].Field() == field)
-        return m_block + field->Index();
-    for (int i = 0; i < Count(); ++i) {
-        if (Items(i)->Field() == field)
-            return Items(i);
-    }
-    return nullptr;
-}
-
-TndValue* TndValueList::FindOrCreate(TndField* field)
-{
-    if (TndValue* value = Find(field))
-        return value;
-    m_extra.push_back(std::make_unique<TndValue>(m_record, field));
-    return m_extra.back().get();
-}
-
-void TndValueList::CreateFor(const TndFieldList& fields)
-{
-    Clear();
-    const int count = fields.Count();
-    if (count == 0)
-        return;
-    std::allocator<TndValue> allocator;
-    m_block = allocator.allocate(count);
-    for (int i = 0; i < count; ++i)
-        std::construct_at(m_block + i, m_record, fields.Items(i));
-    m_blockCount = count;
-}
-
-void TndValueList::Clear()
-{
-    m_extra.clear();
-    if (m_block) {
-        std::destroy_n(m_block, m_blockCount);
-        std::allocator<TndValue>().deallocate(m_block, m_blockCount);
-        m_block = nullptr;
-        m_blockCount = 0;
-    }
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <new>
 #include <vector>
 
 // The data of one value: a number for the fixed-size types (integers and
@@ -27,23 +28,24 @@ struct TndValueData {
 // after-change handlers run with OldValue readable; the record learns of the
 // change (indexes, changed list, views).
 //
-// A value keeps its data in place (a number, or a text for the text types and
-// FMTBcd); its stored and proposed values, rarely present, live with the data
-// set, and its old value on the stack of the change under way.
+// A value takes 16 bytes, as a record holds one per field and a table loads
+// whole: its data in place (a number, or its text for the text types and
+// FMTBcd), its position and its flags. Its record and field are those of the
+// block its value list made it in (TndValueList), whose texts also live in
+// that block. Its stored and proposed values, rarely present, live with the
+// data set, and its old value on the stack of the change under way.
 class TndValue
 {
 public:
-    TndValue(TndDataRecord* record, TndField* field);
-    ~TndValue();
     TndValue(const TndValue&) = delete;
     TndValue& operator=(const TndValue&) = delete;
 
-    TndField* Field() const { return m_field; }
-    TndDataRecord* DataRecord() const { return m_record; }
-    TndFieldType DataType() const { return m_field->DataType(); }
-    const QString& FieldName() const { return m_field->FieldName(); }
-    int DataSize() const { return m_field->DataSize(); }
-    int FieldIndex() const { return m_field->Index(); }
+    TndField* Field() const { return block()->fields[m_position]; }
+    TndDataRecord* DataRecord() const { return block()->record; }
+    TndFieldType DataType() const { return Field()->DataType(); }
+    const QString& FieldName() const { return Field()->FieldName(); }
+    int DataSize() const { return Field()->DataSize(); }
+    int FieldIndex() const { return Field()->Index(); }
     bool IsNull() const { return m_isNull; }
 
     // Typed access. A null value reads as empty text, Null, or zero. A getter
@@ -89,17 +91,31 @@ public:
     // FMTBcd.
     qint64 RawInteger() const { return m_hasText ? 0 : m_integer; }
     double RawReal() const { return m_hasText ? 0.0 : m_real; }
-    const QString& RawText() const;
+    const QString& RawText() const { return m_hasText ? *m_text : emptyText(); }
     // Set by every store into this value.
     bool IsStored() const { return m_storedFlag; }
     bool HasStoredValue() const { return m_hasStored; }
-    void DropStoredValue();
+    void DropStoredValue()
+    {
+        if (m_hasStored)
+            dropStoredValue();
+    }
     // Proposes a value for a record being added; the next assignment drops it.
     void SetNewValue(const QVariant& value);
     // The next store counts as a change even when the data is equal (loading).
     void SetForceChange(bool force) { m_forceChange = force; }
     // Sets the null flag directly (loading through TndDataRecord::LoadValue).
     void SetNullFlag(bool isNull);
+
+    // Loading: the value takes the data as the setter of the same name
+    // converts it, stored directly; nothing is compared, kept, vetoed or
+    // told, as nothing of it counts while the data set loads. Outside a load
+    // each runs its setter with the full change protocol.
+    void LoadString(QString text);
+    void LoadInteger(qint32 value);
+    void LoadFloat(double value);
+    void LoadBoolean(bool value);
+    void LoadDateTime(double dayNumber);
 
     // Cell editing by a view: the view takes the data to compare with, keeps
     // the stored value, runs its own handler, then assigns the text as
@@ -113,8 +129,43 @@ public:
 
 private:
     friend class TndDataRecord;
+    friend class TndValueList;
 
-    static bool holdsText(TndFieldType type) { return ndIsTextType(type) || type == TndFieldType::FMTBcd; }
+    // What precedes the first value of a block: the values' record and
+    // fields, and what the block holds.
+    struct Block {
+        TndDataRecord* record;
+        TndField* const* fields; // the field of the value at each position
+        TndFieldList::Layout layout; // keeps fields valid when it is shared
+        int count; // values
+        int textCount; // text slots after the values
+        bool someOwn = false; // a value held (or holds) something outside the block
+    };
+
+    TndValue(int position, QString* text)
+        : m_position(static_cast<quint16>(position))
+        , m_hasText(text != nullptr)
+    {
+        if (text)
+            m_text = text;
+        else
+            m_integer = 0;
+    }
+    ~TndValue()
+    {
+        if (m_hasStored || m_hasNew || m_ownsText)
+            releaseOwned();
+    }
+    void releaseOwned();
+    // The block is not part of the value: reaching it leaves the value as it is.
+    Block* block() const
+    {
+        return std::launder(reinterpret_cast<Block*>(
+            const_cast<char*>(reinterpret_cast<const char*>(this - m_position)) - sizeof(Block)));
+    }
+    TndDataRecord* record() const { return block()->record; }
+    static const QString& emptyText();
+    static bool holdsText(TndFieldType type) { return ndHoldsText(type); }
     void assignNumber(qint64 bits);
     void setHoldsText(bool text);
     TndValueData dataFromText(const QString& text) const;
@@ -124,29 +175,37 @@ private:
     [[noreturn]] void mismatch(const QString& valueText) const;
 
     void dropNewValue();
+    void dropStoredValue();
+    bool loading() const;
+    bool loadsNumber(TndFieldType type) const;
+    void loadNumber(qint64 bits);
+    void loadData(TndValueData&& data);
     void setData(TndValueData&& newData);
     bool isChange(const TndValueData& newData, const TndValueData& before) const;
     bool isChangeFromCurrent(const TndValueData& newData) const;
     void changeAfterTest(TndValueData&& newData);
     void storeData(TndValueData&& newData);
 
-    TndField* m_field;
-    TndDataRecord* m_record;
     union {
         qint64 m_integer;
         double m_real;
-        QString m_text; // when m_hasText
+        QString* m_text; // when m_hasText: a slot of the block, or owned (m_ownsText)
     };
+    quint16 m_position; // in the block
     quint16 m_assignOrder = 0; // position in the record's assigned values, 0 when not there
     bool m_isNull = true;
     bool m_hasText = false;
-    bool m_forceChange = false;
-    bool m_storedFlag = false;
-    bool m_hasStored = false; // a stored value waits in the data set
-    bool m_hasNew = false; // a proposed value waits in the data set
+    bool m_forceChange : 1 = false;
+    bool m_storedFlag : 1 = false;
+    bool m_hasStored : 1 = false; // a stored value waits in the data set
+    bool m_hasNew : 1 = false; // a proposed value waits in the data set
+    bool m_ownsText : 1 = false; // holds text without a slot (its field became a text type)
 };
 
 // The values of one record, one per field definition in field order, owned.
+// The values of the field definitions share one block with a header and the
+// record's texts; a value made on demand for another field has a block of
+// its own.
 class TndValueList
 {
 public:
@@ -168,7 +227,7 @@ public:
         if (index >= 0 && index < m_blockCount)
             return m_block + index;
         if (index >= m_blockCount && index < Count())
-            return m_extra[index - m_blockCount].get();
+            return m_extra[index - m_blockCount];
         return nullptr;
     }
     void Clear();
@@ -178,8 +237,12 @@ public:
     void CreateFor(const TndFieldList& fields);
 
 private:
+    static TndValue* createBlock(TndDataRecord* record, int count, TndField* const* fields, const int* textSlots,
+        int textCount, TndFieldList::Layout layout);
+    static void destroyBlock(TndValue* first);
+
     TndDataRecord* m_record;
     TndValue* m_block = nullptr;
     int m_blockCount = 0;
-    std::vector<std::unique_ptr<TndValue>> m_extra;
+    std::vector<TndValue*> m_extra; // each the only value of its block
 };

@@ -61,7 +61,8 @@ GeneratedTender generateLedger(const TenderSpec& spec);
 // Writes a Main.dat (every main table, the ledger, the payment items, the
 // properties PhaseCount, UpdateFlag, AuditStatus, FinalAuditCount and the
 // contract amounts) and the period databases "Phase<n>.dat" into folder,
-// which must exist; plain databases unless the spec asks for the stored form.
+// which must exist; plain databases unless the description asks for the
+// stored form.
 // Every period but the last is finally approved. Existing files are replaced.
 GeneratedTender writeTenderFolder(const QString& folder, const TenderSpec& spec);
 
@@ -72,7 +73,7 @@ GeneratedTender writeTenderFile(const QString& tenderFile, const TenderSpec& spe
 // Writes the tables and rows of the ledger into an open database.
 void writeLedger(SqlDatabase& db, const GeneratedTender& tender);
 
-// The formula of generated payment item id (1-based) of the spec; empty for
+// The formula of generated payment item id (1-based) of the description; empty for
 // the result item.
 QString paymentItemFormula(const TenderSpec& spec, int id);
 

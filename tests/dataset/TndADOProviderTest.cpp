@@ -378,6 +378,87 @@ TEST_F(ADOProviderTest, LoadsDefinitionsAndKeysAndOnlyTheDefinedFields)
     }
 }
 
+TEST_F(ADOProviderTest, LoadedValuesFireNothingAndEditsAfterwardsRunTheFullProtocol)
+{
+    // SQLite keeps texts longer than the declared size, and '' apart from NULL.
+    db.exec(QStringLiteral("CREATE TABLE Bills (ID INT NOT NULL PRIMARY KEY, Code %1, Remark %2, Qty DOUBLE, "
+                           "Leaf BIT, Made DATETIME);"
+                           "INSERT INTO Bills VALUES (1, 'ABCDEFGH', '', 2.5, 1, 45000.5), "
+                           "(2, '', 'memo', NULL, 0, NULL), (3, NULL, NULL, 7, NULL, 45001);")
+                .arg(sqlDeclaredType(JetType::Text, 5), sqlDeclaredType(JetType::Memo)));
+    Binding b(db, QStringLiteral("Bills"));
+    QStringList log;
+    b.dataSet->BeforeValueChange = [&](TndValue* v, const QVariant& newValue, bool&) {
+        log << QStringLiteral("before %1 %2->%3").arg(v->FieldName(), v->AsString(), newValue.toString());
+    };
+    b.dataSet->AfterValueChanged = [&](TndValue* v) {
+        log << QStringLiteral("after %1 old %2").arg(v->FieldName(), v->OldValue().toString());
+    };
+    b.dataSet->AfterRecordChanged = [&](TndDataRecord* r) { log << QStringLiteral("record %1").arg(r->RecordNo()); };
+    b.dataSet->Open();
+    EXPECT_TRUE(log.isEmpty()) << log.join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(b.dataSet->HasChanges());
+
+    struct Loaded {
+        int row;
+        const char* field;
+        QVariant value; // null: the value is null
+    } loaded[] = {
+        { 0, "Code", QStringLiteral("ABCDE") }, // cut to the field's size
+        { 0, "Remark", QVariant() }, // empty text loads as null
+        { 0, "Qty", 2.5 },
+        { 0, "Leaf", true },
+        { 0, "Made", 45000.5 },
+        { 1, "Code", QVariant() },
+        { 1, "Remark", QStringLiteral("memo") },
+        { 1, "Qty", QVariant() },
+        { 1, "Leaf", false },
+        { 1, "Made", QVariant() },
+        { 2, "Code", QVariant() },
+        { 2, "Qty", 7.0 },
+        { 2, "Leaf", QVariant() },
+        { 2, "Made", 45001.0 },
+    };
+    for (const Loaded& l : loaded) {
+        SCOPED_TRACE(QStringLiteral("row %1 %2").arg(l.row).arg(QLatin1String(l.field)).toStdString());
+        const TndValue* value = b.value(l.row, l.field);
+        EXPECT_EQ(value->IsNull(), l.value.isNull());
+        EXPECT_EQ(value->AsVariant(), l.value);
+        EXPECT_EQ(value->StoredValue(), l.value);
+        EXPECT_FALSE(value->HasStoredValue());
+    }
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_FALSE(b.record(row)->IsNew());
+        EXPECT_FALSE(b.record(row)->Modified());
+        EXPECT_TRUE(b.record(row)->AssignedValues().empty());
+    }
+
+    TndValue* qty = b.value(0, "Qty");
+    qty->SetAsFloat(2.5);
+    b.value(0, "Code")->SetAsString(QStringLiteral("ABCDE"));
+    EXPECT_TRUE(log.isEmpty()) << "the loaded data assigned again is no change";
+    qty->SetAsFloat(3);
+    EXPECT_EQ(log, QStringList({ QStringLiteral("before Qty 2.5->3"), QStringLiteral("after Qty old 2.5"),
+                       QStringLiteral("record 0") }));
+    EXPECT_EQ(qty->StoredValue(), QVariant(2.5));
+    b.value(1, "Code")->SetAsString(QStringLiteral("X"));
+    EXPECT_EQ(b.value(1, "Code")->StoredValue(), QVariant());
+    EXPECT_EQ(b.dataSet->ChangedRecords().size(), 2u);
+    b.dataSet->Save();
+    EXPECT_EQ(dump(QStringLiteral("Bills")),
+        QStringLiteral("1,'ABCDEFGH','',3r,1,45000.5r 2,'X','memo',NULL,0,NULL 3,NULL,NULL,7r,NULL,45001"))
+        << "only the edited values are written";
+
+    // Edits not saved are gone after a reload, and the reload fires nothing.
+    qty->SetAsFloat(4);
+    log.clear();
+    b.dataSet->Refresh();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_FALSE(b.dataSet->HasChanges());
+    EXPECT_EQ(b.value(0, "Qty")->AsFloat(), 3.0);
+    EXPECT_EQ(b.value(1, "Code")->AsString(), QStringLiteral("X"));
+}
+
 TEST_F(ADOProviderTest, FetchesMarkedDefinitionsFromTheTable)
 {
     createItems();

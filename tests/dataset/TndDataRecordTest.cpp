@@ -213,3 +213,85 @@ TEST_F(EditBracket, NoFieldCanBeAddedToAnOpenDataSet)
         EXPECT_EQ(e.userMessage(), QStringLiteral("Can not add a field on a active dataset"));
     }
 }
+
+TEST_F(EditBracket, AValueMadeForAFieldOutsideTheListBelongsToItsRecord)
+{
+    TndDataSet other(QStringLiteral("nddOther"));
+    TndField* note = other.Fields().Add();
+    note->SetFieldName(QStringLiteral("Note"));
+    note->SetDataType(TndFieldType::Memo);
+    TndField* level = other.Fields().Add();
+    level->SetFieldName(QStringLiteral("Level"));
+    level->SetDataType(TndFieldType::Integer);
+
+    TndValue* noteValue = first->LoadValue(note, QStringLiteral("n1"), false);
+    TndValue* levelValue = first->LoadValue(level, 3, false);
+    EXPECT_EQ(first->ValueList().Count(), 7);
+    EXPECT_EQ(noteValue->Field(), note);
+    EXPECT_EQ(levelValue->Field(), level);
+    EXPECT_EQ(noteValue->DataRecord(), first);
+    EXPECT_EQ(first->ValueByName(QStringLiteral("note")), noteValue);
+    EXPECT_EQ(first->ValueList().FindOrCreate(level), levelValue);
+
+    first->BeginUpdate();
+    noteValue->SetAsString(QStringLiteral("n2"));
+    levelValue->SetAsInteger(4);
+    first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Washer"));
+    first->Cancel();
+    EXPECT_EQ(noteValue->AsString(), QStringLiteral("n1"));
+    EXPECT_EQ(levelValue->AsInteger(), 3);
+    EXPECT_EQ(value("Name"), QStringLiteral("Bolt"));
+}
+
+TEST_F(EditBracket, AValueFollowsItsFieldIntoAnotherType)
+{
+    TndField* qty = dataSet.FindField(QStringLiteral("Qty"));
+    TndValue* v = first->ValueByName(QStringLiteral("Qty"));
+    qty->SetDataType(TndFieldType::String);
+    v->SetAsString(QStringLiteral("十二"));
+    EXPECT_EQ(v->AsString(), QStringLiteral("十二"));
+    EXPECT_EQ(v->RawText(), QStringLiteral("十二"));
+
+    first->BeginUpdate();
+    v->SetAsString(QStringLiteral("十三"));
+    first->Cancel();
+    EXPECT_EQ(v->AsString(), QStringLiteral("十二"));
+
+    qty->SetDataType(TndFieldType::Float);
+    v->SetAsFloat(7.5);
+    EXPECT_EQ(v->AsFloat(), 7.5);
+    EXPECT_EQ(v->RawText(), QString());
+
+    // A text field that held numbers for a while takes text again.
+    TndField* code = dataSet.FindField(QStringLiteral("Code"));
+    TndValue* c = first->ValueByName(QStringLiteral("Code"));
+    code->SetDataType(TndFieldType::Integer);
+    c->SetAsInteger(5);
+    EXPECT_EQ(c->AsInteger(), 5);
+    code->SetDataType(TndFieldType::String);
+    c->SetAsString(QStringLiteral("C"));
+    EXPECT_EQ(c->AsString(), QStringLiteral("C"));
+}
+
+TEST_F(EditBracket, RecordsKeepTheFieldsTheirValuesWereMadeFor)
+{
+    std::unique_ptr<TndDataRecord> record = dataSet.CreateRecord();
+    record->CreateValues();
+    record->ValueByName(QStringLiteral("Code"))->CopyFrom(*first->ValueByName(QStringLiteral("Code")));
+    dataSet.Close();
+    TndField* added = dataSet.Fields().Add();
+    added->SetFieldName(QStringLiteral("Unit"));
+    added->SetDataType(TndFieldType::String);
+
+    ASSERT_EQ(record->ValueList().Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(record->Values(i)->Field(), dataSet.Fields().Items(i));
+    EXPECT_EQ(record->ValueByName(QStringLiteral("Unit")), nullptr);
+    EXPECT_EQ(record->ValueByName(QStringLiteral("Code"))->AsString(), QStringLiteral("A"));
+
+    std::unique_ptr<TndDataRecord> later = dataSet.CreateRecord();
+    later->CreateValues();
+    ASSERT_EQ(later->ValueList().Count(), 6);
+    EXPECT_EQ(later->Values(5)->Field(), added);
+    EXPECT_EQ(later->Values(1)->Field(), record->Values(1)->Field());
+}

@@ -524,7 +524,7 @@ namespace
 
 // Random edits, inserts and deletes; after each the view must be the index's
 // stretch of keys low..high, filtered, in the index's order.
-void followTheIndex(bool filteredAndRanged)
+void followTheIndex(bool filtered, bool ranged, int recordCount = 60)
 {
     FakeProvider provider;
     provider.columns = { { QStringLiteral("ID"), TndFieldType::Integer },
@@ -532,7 +532,7 @@ void followTheIndex(bool filteredAndRanged)
     std::mt19937 random(11);
     std::uniform_int_distribution<int> group(0, 7); // few keys: long runs of equal keys
     std::uniform_int_distribution<int> price(0, 20);
-    for (int id = 1; id <= 60; ++id)
+    for (int id = 1; id <= recordCount; ++id)
         provider.rows.push_back({ id, group(random), double(price(random)) });
     TndDataSet dataSet(QStringLiteral("nddRandom"));
     dataSet.SetProvider(&provider);
@@ -544,21 +544,21 @@ void followTheIndex(bool filteredAndRanged)
     view.SetIndexName(QStringLiteral("idxGrp"));
     view.SetFilter(QStringLiteral("Price > 10"));
     view.Open();
-    const int low = filteredAndRanged ? 2 : 0;
-    const int high = filteredAndRanged ? 5 : 7;
-    const double minPrice = filteredAndRanged ? 10 : -1;
-    if (filteredAndRanged) {
+    const int low = ranged ? 2 : 0;
+    const int high = ranged ? 5 : 7;
+    const double minPrice = filtered ? 10 : -1;
+    if (filtered)
         view.SetFiltered(true);
+    if (ranged)
         view.SetRange({ low }, { high });
-    }
 
     const auto expected = [&] {
         std::vector<TndDataRecord*> records;
         const TndIndex* index = view.Index();
         for (int p = 0; p < index->RecordCount(); ++p) {
             TndDataRecord* r = index->Records(p);
-            const int g = r->ValueByName(QStringLiteral("Grp"))->AsInteger();
-            if (g >= low && g <= high && r->ValueByName(QStringLiteral("Price"))->AsFloat() > minPrice)
+            const int g = r->Values(1)->AsInteger(); // Grp
+            if (g >= low && g <= high && r->Values(2)->AsFloat() > minPrice)
                 records.push_back(r);
         }
         return records;
@@ -603,10 +603,16 @@ void followTheIndex(bool filteredAndRanged)
 
 TEST(DataViewFollowsTheIndex, UnderRandomEditsInsertsAndDeletes)
 {
-    followTheIndex(false);
+    followTheIndex(false, false);
 }
 
 TEST(DataViewFollowsTheIndex, FilteredAndRangedUnderRandomEditsInsertsAndDeletes)
 {
-    followTheIndex(true);
+    followTheIndex(true, true);
+}
+
+TEST(DataViewFollowsTheIndex, RangedOverManyChunksUnderRandomEditsInsertsAndDeletes)
+{
+    // Records moving across the range's ends shift the stretch the view shows.
+    followTheIndex(false, true, 3000);
 }

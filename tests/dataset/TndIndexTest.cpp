@@ -247,3 +247,27 @@ TEST_F(Index, ComparesValuesWithEmptyOnesLast)
     EXPECT_EQ(byCode->CompareRecords(byId(3), byId(5)), -1) << "equal keys: by record number";
     EXPECT_EQ(byCode->CompareRecords(byId(1), byId(3)), 1);
 }
+
+TEST_F(Index, ARecordOutsideTheDataSetIsNeitherPlacedNorListedUntilAdded)
+{
+    {
+        // Created, edited in its key and dropped without being added: the
+        // index and the changed list must not keep it.
+        std::unique_ptr<TndDataRecord> loose = dataSet.CreateRecord();
+        dataSet.InitNewRecord(loose.get());
+        loose->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("0"));
+        EXPECT_EQ(byCode->RecordCount(), 5);
+        EXPECT_FALSE(dataSet.HasChanges());
+    }
+    add(6, QStringLiteral("C"));
+    EXPECT_EQ(ids(byCode), QStringLiteral("3 5 1 6 2 4"));
+
+    // A record given its values before it is added is placed when added.
+    std::unique_ptr<TndDataRecord> later = dataSet.CreateRecord();
+    dataSet.InitNewRecord(later.get());
+    later->ValueByName(QStringLiteral("ID"))->SetAsInteger(7);
+    later->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("AA"));
+    EXPECT_EQ(byCode->RecordCount(), 6);
+    dataSet.InternalAddRecord(std::move(later), false);
+    EXPECT_EQ(ids(byCode), QStringLiteral("3 5 7 1 6 2 4"));
+}

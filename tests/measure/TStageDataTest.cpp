@@ -330,6 +330,16 @@ TEST_F(StageRules, RecordsOfDeletedBillsGoAndAClosedTableFindsNone)
     EXPECT_EQ(tender.node(102)->StageRecord(), nullptr) << "links go with the table";
 }
 
+TEST_F(StageRules, FormulasCanBeTypedIntoTheContractColumnsOnly)
+{
+    const TndDataSet& data = tender.stage->nddStage();
+    for (const char* name : { "DealQuantity", "DealTotalPrice" })
+        for (const QChar c : QStringLiteral("(1+2)*3/4^2%[]{}="))
+            EXPECT_TRUE(data.FindField(QLatin1String(name))->IsProcessChar(c)) << name << ' ' << c.toLatin1();
+    EXPECT_FALSE(data.FindField(QStringLiteral("QcQuantity"))->IsProcessChar(QLatin1Char('*')));
+    EXPECT_TRUE(data.FindField(QStringLiteral("QcQuantity"))->IsProcessChar(QLatin1Char('7')));
+}
+
 TEST_F(StageRules, ChangeOrderListsOfThePeriodMergeIntoTheEndLists)
 {
     putStage(tender, 102,

@@ -1,4 +1,5 @@
 #include "project/FileUtils.h"
+#include "tests/support/TestFiles.h"
 #include "platform/ZipArchive.h"
 #include "project/AppPaths.h"
 #include "project/TLogUtils.h"
@@ -12,20 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList filesBelow(const QString& folder)
 {

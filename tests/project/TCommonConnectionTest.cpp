@@ -1,4 +1,5 @@
 #include "project/TCommonConnection.h"
+#include "tests/support/TestFiles.h"
 
 #include "project/AppPaths.h"
 #include "project/TenderCipher.h"
@@ -12,14 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
 
 QStringList listedTempFiles()
 {

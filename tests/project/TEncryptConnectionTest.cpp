@@ -1,4 +1,5 @@
 #include "project/TEncryptConnection.h"
+#include "tests/support/TestFiles.h"
 
 #include "platform/FileCipher.h"
 #include "project/AppPaths.h"
@@ -18,21 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // A length byte and the text, zero-filled to 21 bytes.
 QByteArray lengthPrefixed(const QByteArray& text)
