@@ -9,6 +9,7 @@
 #include "measure/TPhasePayData.h"
 #include "project/CommonUtils.h"
 #include "project/DealPaymentText.h"
+#include "project/TDecimalManager.h"
 #include "project/TPhaseData.h"
 #include "project/TProjProperties.h"
 #include "project/TProjectData.h"
@@ -28,6 +29,10 @@ TDealPaymentModule::~TDealPaymentModule() = default;
 void TDealPaymentModule::openModule()
 {
     m_data->Open(m_tender.GetConnection());
+    // The amount columns show the payment digits (and follow their changes).
+    TDecimalColumnViews views;
+    views.dealPayment = &m_data->ndvDealPayment();
+    m_tender.Properties().DecimalManager().BindColumns(views);
     if (!m_tender.IsNewFile())
         return;
     try {

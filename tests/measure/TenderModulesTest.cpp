@@ -91,6 +91,21 @@ TEST_F(PaymentInTender, ANewTenderGetsTheDefaultItemsOnce)
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
+TEST_F(PaymentInTender, AmountColumnsShowThePaymentDigits)
+{
+    open();
+    TProjProperties& properties = tender->Properties();
+    properties.DecimalManager().DealPayDecimal().TotalPrice().SetDigits(2);
+    properties.SetDealPayAloneDigit(true);
+    TndDataView& view = items().ndvDealPayment();
+    for (const char* column : { "CurTotalPrice", "EndTotalPrice", "TotalPrice", "RangePrice" }) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(view.FindColumn(QString::fromLatin1(column))->DisplayFormat(), QStringLiteral("0.##"));
+    }
+    properties.SetDealPayAloneDigit(false); // the tender's amount digits again: none
+    EXPECT_EQ(view.FindColumn(QStringLiteral("CurTotalPrice"))->DisplayFormat(), QStringLiteral("0"));
+}
+
 TEST_F(PaymentInTender, WithoutTheDefaultsFileANewTenderStillOpens)
 {
     QFile::remove(dealPaymentTxtPath());
