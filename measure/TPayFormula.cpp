@@ -56,15 +56,15 @@ double TPayFormula::Calculate(const QString& formula, double startedPrice)
     m_formula = formula;
     m_startedPrice = startedPrice;
     const QString text = Substitute(formula, startedPrice);
-    // In a batch equal texts give equal values: each is evaluated once.
+    // A text always has the same value: each is evaluated once.
     FormulaResult result;
-    if (const auto cached = m_batchLevel > 0 ? m_results.constFind(text) : m_results.constEnd();
-        cached != m_results.constEnd()) {
+    if (const auto cached = m_results.constFind(text); cached != m_results.constEnd()) {
         result = *cached;
     } else {
         result = EvaluateFormula(text);
-        if (m_batchLevel > 0)
-            m_results.insert(text, result);
+        if (m_results.size() >= kMaxResults)
+            m_results.clear();
+        m_results.insert(text, result);
     }
     if (!result.value) // the user knows the formula as typed, not with the amounts in it
         throw EFormulaError(QStringLiteral("公式“%1”有误：%2").arg(formula.simplified(), result.error), text);
@@ -177,7 +177,6 @@ void TPayFormula::EndBatch()
         m_endTotal.reset();
         m_variableTexts = {};
         m_completionTexts.clear();
-        m_results.clear();
     }
 }
 

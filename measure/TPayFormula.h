@@ -87,6 +87,7 @@ private:
     };
     static constexpr int kCompletion = 4;
     static constexpr qsizetype kMaxShapes = 512;
+    static constexpr qsizetype kMaxResults = 2048;
     static Shape shapeOf(const QString& formula);
     QString variableText(int variable, double startedPrice);
     QString substituteDirectly(const QString& formula, double startedPrice);
@@ -103,10 +104,10 @@ private:
     std::optional<double> m_chapterTotal;
     std::optional<double> m_periodTotal;
     std::optional<double> m_endTotal;
-    // Kept for the batch: the amounts as they stand in a formula, and the
-    // values of the texts evaluated.
+    // Kept for the batch: the amounts as they stand in a formula.
     std::array<std::optional<QString>, 4> m_variableTexts;
     std::vector<std::pair<double, QString>> m_completionTexts;
+    // The values of the texts evaluated lately.
     QHash<QString, FormulaResult> m_results;
     // The shapes of the formulas met so far.
     QHash<QString, Shape> m_shapes;
