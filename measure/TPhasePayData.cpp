@@ -30,20 +30,6 @@ const QString kFormula = QStringLiteral("Formula");
 const QString kStartedPrice = QStringLiteral("StartedPrice");
 const QString kPreviousAlias = QStringLiteral("prevpay");
 
-// Detaches an attached database when it leaves scope.
-struct DetachGuard {
-    SqlDatabase& db;
-    QString alias;
-    ~DetachGuard()
-    {
-        try {
-            db.detach(alias);
-        } catch (const std::exception& error) {
-            WriteLog(QStringLiteral("Detach %1 --> Error: %2").arg(alias, QString::fromLocal8Bit(error.what())));
-        }
-    }
-};
-
 } // namespace
 
 QString TPhasePayData::TotalPriceField(int stage)
@@ -408,8 +394,7 @@ void TPhasePayData::CopyFromPreviousPhase(const QString& file, int stage)
     SqlDatabase& db = m_period.GetConnection();
     std::exception_ptr failure;
     try {
-        db.attach(file, kPreviousAlias);
-        const DetachGuard detach { db, kPreviousAlias };
+        const SqlAttachment attached(db, file, kPreviousAlias);
         db.execute(QStringLiteral("INSERT INTO PhasePay (ID, PreTotalPrice0, EndTotalPrice0, Formula0, StopCalc) "
                                   "SELECT ID, %1, %1, %2, StopCalc FROM %3.PhasePay")
                        .arg(EndTotalPriceField(stage), FormulaField(stage), kPreviousAlias));

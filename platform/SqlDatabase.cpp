@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QtDebug>
 #include <atomic>
 #include <limits>
 #include <sqlite3.h>
@@ -315,6 +316,20 @@ void SqlDatabase::attach(const QString& path, const QString& alias)
 void SqlDatabase::detach(const QString& alias)
 {
     exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(alias)));
+}
+
+SqlAttachment::SqlAttachment(SqlDatabase& db, const QString& path, const QString& alias) : m_db(db), m_alias(alias)
+{
+    m_db.attach(path, alias);
+}
+
+SqlAttachment::~SqlAttachment()
+{
+    try {
+        m_db.detach(m_alias);
+    } catch (const std::exception& error) {
+        qWarning("Detach %s --> Error: %s", qUtf8Printable(m_alias), error.what());
+    }
 }
 
 QString SqlDatabase::quoteIdentifier(const QString& name)

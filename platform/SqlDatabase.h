@@ -165,6 +165,20 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Attaches a database file under an alias for as long as it lives; the
+// detach on leaving never throws (a failure is reported as a warning).
+class SqlAttachment {
+public:
+    SqlAttachment(SqlDatabase& db, const QString& path, const QString& alias);
+    ~SqlAttachment();
+    SqlAttachment(const SqlAttachment&) = delete;
+    SqlAttachment& operator=(const SqlAttachment&) = delete;
+
+private:
+    SqlDatabase& m_db;
+    QString m_alias;
+};
+
 // A transaction scope: rolls back unless committed.
 //   Nesting::Savepoint: inside an open transaction it becomes a savepoint.
 //   Nesting::Join: inside an open transaction it does nothing; the outer

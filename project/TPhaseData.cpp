@@ -18,20 +18,6 @@ const QString kSaving = QStringLiteral("正在保存数据");
 const QString kReady = QStringLiteral("就绪");
 const QString kPreviousPhase = QStringLiteral("prevphase");
 
-// Detaches an attached database when it leaves scope.
-struct DetachGuard {
-    SqlDatabase& db;
-    QString alias;
-    ~DetachGuard()
-    {
-        try {
-            db.detach(alias);
-        } catch (const std::exception& error) {
-            WriteLog(QStringLiteral("Detach %1 --> Error: %2").arg(alias, QString::fromLocal8Bit(error.what())));
-        }
-    }
-};
-
 TPhaseData::ModuleInstaller& moduleInstaller()
 {
     static TPhaseData::ModuleInstaller installer;
@@ -301,8 +287,7 @@ void TPhaseData::InitFromPreviousPhase()
     previous.SaveCopyTo(plainCopy.path());
 
     SqlDatabase& db = GetConnection();
-    db.attach(plainCopy.path(), kPreviousPhase);
-    const DetachGuard detach { db, kPreviousPhase };
+    const SqlAttachment attached(db, plainCopy.path(), kPreviousPhase);
     // The stage takes the previous period's end values first; the payment
     // items then copy theirs and recalculate on them.
     const int previousAuditCount = previous.GetAuditCount();
