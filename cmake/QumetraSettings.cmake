@@ -39,7 +39,12 @@ function(qm_add_library name)
     add_library(${name} INTERFACE)
   endif()
   if(ARG_DATA_SIDE)
-    target_link_libraries(${name} ${scope} qm_data_side)
+    # The guard binds the library's own sources only; the window layers that
+    # link it must still see widgets.
+    target_link_libraries(${name} ${scope} qm_settings Qt6::Core)
+    if(ARG_SOURCES)
+      target_link_libraries(${name} PRIVATE qm_data_side)
+    endif()
   else()
     target_link_libraries(${name} ${scope} qm_settings)
   endif()
@@ -48,11 +53,19 @@ function(qm_add_library name)
   endif()
 endfunction()
 
-# qm_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per library.
+# qm_add_test(<name> [WIDGETS] SOURCES ... LIBS ...): one GoogleTest executable
+# per library; WIDGETS gives it an application object with a CJK font.
 function(qm_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE qm_settings qm_testsupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_WIDGETS)
+    set(main "${PROJECT_SOURCE_DIR}/tests/support/WidgetTestMain.cpp")
+    set(support qm_testsupport_widgets qm_testsupport)
+  else()
+    set(main "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
+    set(support qm_testsupport)
+  endif()
+  add_executable(${name} ${main} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qm_settings ${support} ${ARG_LIBS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   # One CTest entry per executable: start-up under the sanitizers is costly,
   # and CTest runs the executables side by side.

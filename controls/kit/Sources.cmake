@@ -1,0 +1,3 @@
+# Sources of the control kit, relative to controls/.
+set(QM_CONTROLS_KIT_SOURCES
+)

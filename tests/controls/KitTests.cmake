@@ -1,0 +1,3 @@
+# Tests of the control kit, relative to tests/controls/.
+set(QM_CONTROLS_KIT_TESTS
+)

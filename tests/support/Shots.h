@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class QImage;
+
+// Writes a picture of what a widget draws to build/shots/<name>.png, for a
+// person to look at. Returns the file written (empty when it failed).
+QString saveShot(QWidget& widget, const QString& name);
+QString saveShot(const QImage& image, const QString& name);
