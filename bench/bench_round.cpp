@@ -40,7 +40,8 @@ int main()
             ++differing;
     }
     reportBench("round", ours, base);
-    noteBench("round", std::to_string(differing) + " of " + std::to_string(kCount)
-                           + " results differ from std::round(x*100)/100 (decimal halves stored below the half)");
+    noteBench("round",
+        std::to_string(differing) + " of " + std::to_string(kCount)
+            + " results differ from std::round(x*100)/100 (decimal halves stored below the half)");
     return 0;
 }

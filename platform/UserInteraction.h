@@ -8,7 +8,8 @@
 // questions, progress and file pickers. The main window installs an
 // implementation over real dialogs; tests install a scripted one; without
 // either, ConsoleInteraction writes to stderr and answers every question "no".
-class IUserInteraction {
+class IUserInteraction
+{
 public:
     enum class Kind { Warning, Error, Question, Confirm, Info };
 
@@ -31,8 +32,9 @@ public:
     // text as MakeFileFilter builds it.
     virtual std::optional<QString> selectOpenFile(const QString& filter) = 0;
     virtual std::optional<QStringList> selectOpenFiles(const QString& filter) = 0;
-    virtual std::optional<QString> selectSaveFile(const QString& presetName, const QString& defaultExt,
-                                                  const QString& filter) = 0;
+    virtual std::optional<QString> selectSaveFile(
+        const QString& presetName, const QString& defaultExt, const QString& filter)
+        = 0;
     virtual std::optional<QString> selectFolder(const QString& startFolder, const QString& title) = 0;
 };
 
@@ -44,9 +46,13 @@ IUserInteraction& userInteraction();
 IUserInteraction* installUserInteraction(IUserInteraction* ui);
 
 // Restores the previous implementation when it leaves scope.
-class UserInteractionScope {
+class UserInteractionScope
+{
 public:
-    explicit UserInteractionScope(IUserInteraction& ui) : m_previous(installUserInteraction(&ui)) {}
+    explicit UserInteractionScope(IUserInteraction& ui)
+        : m_previous(installUserInteraction(&ui))
+    {
+    }
     ~UserInteractionScope() { installUserInteraction(m_previous); }
     UserInteractionScope(const UserInteractionScope&) = delete;
     UserInteractionScope& operator=(const UserInteractionScope&) = delete;

@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 QString underExe(const QString& relative)
 {
@@ -20,14 +21,38 @@ QString GetExePath()
     return programFolder();
 }
 
-QString GetProjectsPath() { return underExe(QStringLiteral("我的项目/")); }
-QString GetBaseDatPath() { return underExe(QStringLiteral("Data/Base.dat")); }
-QString GetTemplateXlsPath() { return underExe(QStringLiteral("Data/Template.xls")); }
-QString GetBasicXlsPath() { return underExe(QStringLiteral("Data/Basic.xls")); }
-QString GetTenderBackupPath() { return underExe(QStringLiteral("TenderBackup/")); }
-QString GetReportTemplatesPath() { return underExe(QStringLiteral("ReportTemplates/")); }
-QString GetLogPath() { return underExe(QStringLiteral("log/")); }
-QString GetDataPath() { return underExe(QStringLiteral("Data/")); }
+QString GetProjectsPath()
+{
+    return underExe(QStringLiteral("我的项目/"));
+}
+QString GetBaseDatPath()
+{
+    return underExe(QStringLiteral("Data/Base.dat"));
+}
+QString GetTemplateXlsPath()
+{
+    return underExe(QStringLiteral("Data/Template.xls"));
+}
+QString GetBasicXlsPath()
+{
+    return underExe(QStringLiteral("Data/Basic.xls"));
+}
+QString GetTenderBackupPath()
+{
+    return underExe(QStringLiteral("TenderBackup/"));
+}
+QString GetReportTemplatesPath()
+{
+    return underExe(QStringLiteral("ReportTemplates/"));
+}
+QString GetLogPath()
+{
+    return underExe(QStringLiteral("log/"));
+}
+QString GetDataPath()
+{
+    return underExe(QStringLiteral("Data/"));
+}
 
 QString GetAppTempPath()
 {
@@ -49,7 +74,8 @@ QString ExpandAppPath(const QString& path)
 QStringList PrepareProgramFolder()
 {
     QStringList created;
-    for (const QString& folder : {GetDataPath(), GetLogPath(), underExe(QStringLiteral("Temp/")), GetProjectsPath()}) {
+    for (const QString& folder :
+        { GetDataPath(), GetLogPath(), underExe(QStringLiteral("Temp/")), GetProjectsPath() }) {
         if (QFileInfo::exists(folder))
             continue;
         if (QDir().mkpath(folder))

@@ -5,7 +5,8 @@
 #include <QHash>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 const QChar levelSeparator = QLatin1Char('.');
 
@@ -48,8 +49,11 @@ Columns findColumns(const XlsReader& xls, const QString& path)
             columns.units = column;
     }
     const std::pair<int, const char*> required[] = {
-        {columns.key, "层次编号"}, {columns.code, "项目节编号"}, {columns.bCode, "清单子目号"},
-        {columns.name, "名称"},    {columns.units, "单位"},
+        { columns.key, "层次编号" },
+        { columns.code, "项目节编号" },
+        { columns.bCode, "清单子目号" },
+        { columns.name, "名称" },
+        { columns.units, "单位" },
     };
     for (const auto& [index, header] : required)
         if (index < 0)
@@ -81,7 +85,8 @@ QString sortKey(const QString& key)
 }
 
 // The tree while it is built: nodes by index, children as index lists.
-class SkeletonBuilder {
+class SkeletonBuilder
+{
 public:
     // The node of the row's hierarchy number, made when it is new.
     void addRow(const BillsTemplateRow& row)
@@ -225,10 +230,10 @@ BillsTemplateReader::BillsTemplateReader(const QString& path)
         const QString key = trimBlanks(xls.cellText(row, columns.key));
         if (key.isEmpty())
             continue;
-        m_rows.push_back({row, key, trimBlanks(xls.cellText(row, columns.code)),
-                          trimBlanks(xls.cellText(row, columns.bCode)), trimBlanks(xls.cellText(row, columns.name)),
-                          trimBlanks(xls.cellText(row, columns.units)), ParseID(xls.cellText(row, idColumn)),
-                          trimBlanks(xls.cellText(row, flagColumn))});
+        m_rows.push_back(
+            { row, key, trimBlanks(xls.cellText(row, columns.code)), trimBlanks(xls.cellText(row, columns.bCode)),
+                trimBlanks(xls.cellText(row, columns.name)), trimBlanks(xls.cellText(row, columns.units)),
+                ParseID(xls.cellText(row, idColumn)), trimBlanks(xls.cellText(row, flagColumn)) });
     }
     m_nodes = BuildNodes(m_rows);
 }

@@ -11,20 +11,20 @@ QM_DECLARE_ERROR(EBillsTemplate, EQmError);
 
 // One data row of the ledger template workbook, its texts trimmed.
 struct BillsTemplateRow {
-    int sheetRow = 0;       // row index in the sheet; the header is row 0
-    QString key;            // "层次编号": the hierarchy number, levels joined by "."
-    QString code;           // "项目节编号" → Code
-    QString bCode;          // "清单子目号" → B_Code
-    QString name;           // "名称" → Name
-    QString units;          // "单位" → Units
-    std::optional<int> id;  // the column right of "单位"; none: the node gets a new ID
-    QString flag;           // the column after the ID
+    int sheetRow = 0; // row index in the sheet; the header is row 0
+    QString key; // "层次编号": the hierarchy number, levels joined by "."
+    QString code; // "项目节编号" → Code
+    QString bCode; // "清单子目号" → B_Code
+    QString name; // "名称" → Name
+    QString units; // "单位" → Units
+    std::optional<int> id; // the column right of "单位"; none: the node gets a new ID
+    QString flag; // the column after the ID
 };
 
 // One node of the ledger skeleton as it becomes a Bills record.
 struct BillsTemplateNode {
     int id = -1;
-    int parentId = -1;      // -1 at the top level
+    int parentId = -1; // -1 at the top level
     int nextSiblingId = -1; // -1 for a last child
     QString key;
     QString code;
@@ -44,7 +44,8 @@ struct BillsTemplateNode {
 // repeating an earlier hierarchy number updates that node's texts. Nodes keep
 // the ID their row gives; the others get new IDs from 101 up, skipping IDs the
 // workbook gives.
-class BillsTemplateReader {
+class BillsTemplateReader
+{
 public:
     static constexpr int FirstNewID = 101;
 

@@ -10,7 +10,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const QString kWarningTitle = QStringLiteral("警告");
 const QString kErrorTitle = QStringLiteral("错误");
@@ -351,7 +352,7 @@ QString ChineseDigitWithUnit(int digit, int unit)
 {
     static const QString digits = QStringLiteral("零一二三四五六七八九");
     static const QString units[]
-        = {QString(), QStringLiteral("十"), QStringLiteral("百"), QStringLiteral("千"), QStringLiteral("万")};
+        = { QString(), QStringLiteral("十"), QStringLiteral("百"), QStringLiteral("千"), QStringLiteral("万") };
     const bool tensOne = unit == 1 && digit == 1;
     const QString numeral = (digit >= 1 && digit <= 9 && !tensOne) ? QString(digits[digit]) : QString();
     if (numeral.isEmpty() && !tensOne)
@@ -415,14 +416,14 @@ int CompareVersion(const QString& a, const QString& b, int count)
 QString EscapeJsonText(const QString& text)
 {
     static const std::pair<QString, QString> table[] = {
-        {QStringLiteral("{"), QStringLiteral("｛")},
-        {QStringLiteral("}"), QStringLiteral("｝")},
-        {QStringLiteral(","), QStringLiteral("，")},
-        {QStringLiteral(":"), QStringLiteral("：")},
-        {QStringLiteral("\""), QStringLiteral("＂")},
-        {QStringLiteral("["), QStringLiteral("【")},
-        {QStringLiteral("]"), QStringLiteral("】")},
-        {QStringLiteral("%"), QStringLiteral("♂")},
+        { QStringLiteral("{"), QStringLiteral("｛") },
+        { QStringLiteral("}"), QStringLiteral("｝") },
+        { QStringLiteral(","), QStringLiteral("，") },
+        { QStringLiteral(":"), QStringLiteral("：") },
+        { QStringLiteral("\""), QStringLiteral("＂") },
+        { QStringLiteral("["), QStringLiteral("【") },
+        { QStringLiteral("]"), QStringLiteral("】") },
+        { QStringLiteral("%"), QStringLiteral("♂") },
     };
     QString result = trimControls(text);
     for (const auto& [from, to] : table)
@@ -458,7 +459,7 @@ QStringList ReadMacAddresses(const QString& netClassFolder)
         const bool allZero = std::all_of(address.cbegin(), address.cend(), [](QChar c) { return c == u'0'; });
         if (address.isEmpty() || allZero)
             continue;
-        adapters.append({readSmallFile(base + QStringLiteral("ifindex")).toInt(), name, address});
+        adapters.append({ readSmallFile(base + QStringLiteral("ifindex")).toInt(), name, address });
     }
     std::stable_sort(adapters.begin(), adapters.end(),
         [](const Adapter& x, const Adapter& y) { return x.index != y.index ? x.index < y.index : x.name < y.name; });

@@ -8,7 +8,8 @@
 #include <QStringDecoder>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QChar delimiter = QLatin1Char(';');
 const QChar quote = QLatin1Char('"');

@@ -24,15 +24,15 @@ QM_DECLARE_ERROR(EDealPaymentFile, EQmError);
 // One payment item as its line gives it.
 struct DealPaymentDefault {
     QString name;
-    int calcType = 0;                   // field 2; 0 when it is no whole number
-    bool isMinus = false;               // field 3 is exactly "1"
+    int calcType = 0; // field 2; 0 when it is no whole number
+    bool isMinus = false; // field 3 is exactly "1"
     std::optional<double> startedPrice; // field 4 when it is a number ...
-    QString sFormula;                   // ... else its text, a formula
-    std::optional<double> rangePrice;   // field 5 likewise
+    QString sFormula; // ... else its text, a formula
+    std::optional<double> rangePrice; // field 5 likewise
     QString rFormula;
-    QString formula;                    // field 6
-    bool lockedFormula = false;         // field 6 is "bqwc", in any case
-    bool preDefined = false;            // field 7 as a Boolean text
+    QString formula; // field 6
+    bool lockedFormula = false; // field 6 is "bqwc", in any case
+    bool preDefined = false; // field 7 as a Boolean text
 };
 
 // The program folder's "DealPayment.txt".

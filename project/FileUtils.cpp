@@ -16,7 +16,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 fs::path toPath(const QString& path)
 {
@@ -43,7 +44,7 @@ QString fileExtension(const QString& name)
 
 bool isReservedTempExtension(const QString& ext)
 {
-    for (const char* reserved : {".mdb", ".db", ".ldb"}) {
+    for (const char* reserved : { ".mdb", ".db", ".ldb" }) {
         if (ext.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -176,7 +177,7 @@ QString MakeRandomName(int n)
 
 QString GetTempDirectory()
 {
-    for (const char* variable : {"TMP", "TEMP"}) {
+    for (const char* variable : { "TMP", "TEMP" }) {
         const QString value = qEnvironmentVariable(variable);
         if (!value.isEmpty())
             return value.endsWith(QLatin1Char('/')) ? value : value + QLatin1Char('/');

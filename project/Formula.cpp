@@ -3,7 +3,8 @@
 #include <QLocale>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct FormulaFailure {
     QString reason;
@@ -52,7 +53,8 @@ QChar closingOf(QChar open)
     return QLatin1Char('}');
 }
 
-class Parser {
+class Parser
+{
 public:
     explicit Parser(const QString& text)
         : m_text(text)
@@ -76,13 +78,14 @@ public:
 private:
     // One level deeper while it lives; too deep a formula is refused before
     // the stack can suffer.
-    class Deeper {
+    class Deeper
+    {
     public:
         explicit Deeper(Parser& parser)
             : m_parser(parser)
         {
             if (++m_parser.m_depth > kMaxFormulaDepth)
-                throw FormulaFailure {QStringLiteral("公式嵌套层数过多（最多 %1 层）").arg(kMaxFormulaDepth)};
+                throw FormulaFailure { QStringLiteral("公式嵌套层数过多（最多 %1 层）").arg(kMaxFormulaDepth) };
         }
         ~Deeper() { --m_parser.m_depth; }
         Deeper(const Deeper&) = delete;
@@ -116,7 +119,7 @@ private:
             } else if (take(QLatin1Char('/'))) {
                 const double divisor = signedFactor();
                 if (divisor == 0)
-                    throw FormulaFailure {QStringLiteral("除数不能为零")};
+                    throw FormulaFailure { QStringLiteral("除数不能为零") };
                 value = checked(value / divisor);
             } else {
                 return value;
@@ -147,10 +150,10 @@ private:
         Deeper deeper(*this);
         const double exponent = signedFactor();
         if (base == 0 && exponent < 0)
-            throw FormulaFailure {QStringLiteral("除数不能为零")};
+            throw FormulaFailure { QStringLiteral("除数不能为零") };
         const double result = std::pow(base, exponent);
         if (std::isnan(result))
-            throw FormulaFailure {QStringLiteral("乘方运算无效")};
+            throw FormulaFailure { QStringLiteral("乘方运算无效") };
         return checked(result);
     }
 
@@ -169,7 +172,7 @@ private:
     {
         skipBlanks();
         if (atEnd())
-            throw FormulaFailure {QStringLiteral("公式不完整")};
+            throw FormulaFailure { QStringLiteral("公式不完整") };
         const QChar c = peek();
         if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
             Deeper deeper(*this);
@@ -177,7 +180,7 @@ private:
             const double value = expression();
             skipBlanks();
             if (atEnd() || peek() != closingOf(c))
-                throw FormulaFailure {QStringLiteral("公式的括号不匹配")};
+                throw FormulaFailure { QStringLiteral("公式的括号不匹配") };
             ++m_pos;
             return value;
         }
@@ -193,7 +196,7 @@ private:
         while (!atEnd() && (isDigit(peek()) || peek() == QLatin1Char('.'))) {
             if (peek() == QLatin1Char('.')) {
                 if (point)
-                    throw FormulaFailure {QStringLiteral("数字“%1”的格式不正确").arg(numberTextFrom(start))};
+                    throw FormulaFailure { QStringLiteral("数字“%1”的格式不正确").arg(numberTextFrom(start)) };
                 point = true;
             }
             ++m_pos;
@@ -203,7 +206,7 @@ private:
         static const QLocale cLocale = QLocale::c(); // made once: numbers are read for every formula
         const double value = cLocale.toDouble(digits, &ok);
         if (!ok || digits == QLatin1String("."))
-            throw FormulaFailure {QStringLiteral("数字“%1”的格式不正确").arg(digits.toString())};
+            throw FormulaFailure { QStringLiteral("数字“%1”的格式不正确").arg(digits.toString()) };
         return checked(value);
     }
 
@@ -219,14 +222,14 @@ private:
     {
         const QChar c = peek();
         if (c.isSpace() || isDigit(c) || isFormulaSign(c))
-            throw FormulaFailure {QStringLiteral("公式在第 %1 个字符“%2”处有错误").arg(m_pos + 1).arg(c)};
-        throw FormulaFailure {QStringLiteral("公式中有无法识别的字符“%1”").arg(c)};
+            throw FormulaFailure { QStringLiteral("公式在第 %1 个字符“%2”处有错误").arg(m_pos + 1).arg(c) };
+        throw FormulaFailure { QStringLiteral("公式中有无法识别的字符“%1”").arg(c) };
     }
 
     static double checked(double value)
     {
         if (!std::isfinite(value))
-            throw FormulaFailure {QStringLiteral("计算结果超出范围")};
+            throw FormulaFailure { QStringLiteral("计算结果超出范围") };
         return value;
     }
 
@@ -264,13 +267,13 @@ QString shortened(const QString& text)
 FormulaResult EvaluateFormula(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return {std::nullopt, QStringLiteral("公式为空")};
+        return { std::nullopt, QStringLiteral("公式为空") };
     if (text.size() > kMaxFormulaLength)
-        return {std::nullopt, QStringLiteral("公式过长（最多 %1 个字符）").arg(kMaxFormulaLength)};
+        return { std::nullopt, QStringLiteral("公式过长（最多 %1 个字符）").arg(kMaxFormulaLength) };
     try {
-        return {Parser(text).parse(), {}};
+        return { Parser(text).parse(), {} };
     } catch (const FormulaFailure& failure) {
-        return {std::nullopt, failure.reason};
+        return { std::nullopt, failure.reason };
     }
 }
 

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+namespace
+{
 
 // Exact powers of ten fit the 64-bit mantissa of extended precision up to
 // 10^27; their reciprocals are taken once.
@@ -299,8 +300,7 @@ QString plainCodeSortKey(const QString& code)
 
 bool isPlainCode(const QString& code)
 {
-    return std::none_of(code.cbegin(), code.cend(),
-                        [](QChar c) { return c.unicode() <= 32 || c == QLatin1Char('"'); });
+    return std::none_of(code.cbegin(), code.cend(), [](QChar c) { return c.unicode() <= 32 || c == QLatin1Char('"'); });
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 
 // Rounding modes of RoundToDigits and SafeRoundTo; any other value leaves the
 // number unchanged.
-namespace RoundMode {
+namespace RoundMode
+{
 inline constexpr int HalfAwayFromZero = 0;
 inline constexpr int Up = 1; // towards positive infinity
 inline constexpr int Truncate = 2; // towards zero

@@ -9,12 +9,13 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void failFile(const QString& message, const QString& detail)
 {
@@ -26,15 +27,16 @@ void ensurePrivateFolder(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         failFile(QStringLiteral("无法创建临时文件夹[%1]").arg(path), QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat info {};
+    struct stat info {
+    };
     if (::lstat(name.constData(), &info) != 0)
         failFile(QStringLiteral("无法创建临时文件夹[%1]").arg(path), QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
         failFile(QStringLiteral("临时文件夹[%1]不属于当前用户").arg(path),
-                 QStringLiteral("not a directory owned by uid %1").arg(::getuid()));
+            QStringLiteral("not a directory owned by uid %1").arg(::getuid()));
     if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
-        failFile(QStringLiteral("无法设置临时文件夹[%1]的权限").arg(path),
-                 QString::fromLocal8Bit(std::strerror(errno)));
+        failFile(
+            QStringLiteral("无法设置临时文件夹[%1]的权限").arg(path), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace
@@ -54,7 +56,7 @@ QString makePrivateTempFileName()
         do
             extension = GetRandomString(3);
         while (extension.compare(QStringLiteral("mdb"), Qt::CaseInsensitive) == 0
-               || extension.compare(QStringLiteral("ldb"), Qt::CaseInsensitive) == 0);
+            || extension.compare(QStringLiteral("ldb"), Qt::CaseInsensitive) == 0);
         const QString name = folder + GetRandomString(8) + QLatin1Char('.') + extension;
         if (!QFileInfo::exists(name))
             return name;

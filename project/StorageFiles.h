@@ -38,9 +38,13 @@ void copyFileReplacing(const QString& source, const QString& target);
 void writeFileSignature(const QString& path, const char (&signature)[16]);
 
 // Deletes a temporary file when it leaves scope, unless released.
-class TempFileGuard {
+class TempFileGuard
+{
 public:
-    explicit TempFileGuard(QString path = {}) : m_path(std::move(path)) {}
+    explicit TempFileGuard(QString path = {})
+        : m_path(std::move(path))
+    {
+    }
     ~TempFileGuard() { remove(); }
     TempFileGuard(const TempFileGuard&) = delete;
     TempFileGuard& operator=(const TempFileGuard&) = delete;

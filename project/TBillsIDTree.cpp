@@ -7,7 +7,8 @@
 
 #include <initializer_list>
 
-namespace {
+namespace
+{
 
 const TBillsIDTreeNode* asBills(const TndIDTreeNode* node)
 {
@@ -51,22 +52,22 @@ bool TBillsIDTreeNode::HasQuantityOrPrice() const
 {
     const TBillsRecord* r = GetBillsRecord();
     return r
-        && anyNonZero({r->Price(), r->OrgQuantity(), r->MisQuantity(), r->OthQuantity(), r->AddDealQuantity(),
-            r->AddQcQuantity(), r->AddPcQuantity()});
+        && anyNonZero({ r->Price(), r->OrgQuantity(), r->MisQuantity(), r->OthQuantity(), r->AddDealQuantity(),
+            r->AddQcQuantity(), r->AddPcQuantity() });
 }
 
 bool TBillsIDTreeNode::HasPriceOrQuantity() const
 {
     const TBillsRecord* r = GetBillsRecord();
-    return r && anyNonZero({r->Price(), r->Quantity()});
+    return r && anyNonZero({ r->Price(), r->Quantity() });
 }
 
 bool TBillsIDTreeNode::HasTotalPrice() const
 {
     const TBillsRecord* r = GetBillsRecord();
     return r
-        && anyNonZero({r->OrgTotalPrice(), r->MisTotalPrice(), r->OthTotalPrice(), r->AddDealTotalPrice(),
-            r->AddQcTotalPrice(), r->AddPcTotalPrice()});
+        && anyNonZero({ r->OrgTotalPrice(), r->MisTotalPrice(), r->OthTotalPrice(), r->AddDealTotalPrice(),
+            r->AddQcTotalPrice(), r->AddPcTotalPrice() });
 }
 
 bool TBillsIDTreeNode::HasMeasured() const
@@ -74,8 +75,8 @@ bool TBillsIDTreeNode::HasMeasured() const
     const TBillsRecord* r = GetBillsRecord();
     if (!r)
         return false;
-    return anyNonZero({r->AddDealQuantity(), r->AddDealTotalPrice(), r->AddQcQuantity(), r->AddQcTotalPrice(),
-               r->AddPcQuantity(), r->AddPcTotalPrice()})
+    return anyNonZero({ r->AddDealQuantity(), r->AddDealTotalPrice(), r->AddQcQuantity(), r->AddQcTotalPrice(),
+               r->AddPcQuantity(), r->AddPcTotalPrice() })
         || isTrue(r->HisHasMeasure()) || isTrue(r->CurHasMeasure());
 }
 
@@ -148,7 +149,7 @@ void TBillsIDTreeNode::clearOwnQuantities() const
 {
     // A parent carries no quantities or price of its own.
     if (TBillsRecord* r = GetBillsRecord()) {
-        for (TndValue* value : {r->OrgQuantity(), r->MisQuantity(), r->OthQuantity(), r->Quantity(), r->Price()}) {
+        for (TndValue* value : { r->OrgQuantity(), r->MisQuantity(), r->OthQuantity(), r->Quantity(), r->Price() }) {
             if (value)
                 value->SetAsFloat(0);
         }

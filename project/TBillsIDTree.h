@@ -20,9 +20,13 @@ class TStageRecord;
 // A bills node: its record is a TBillsRecord. The quantity and price tests
 // read the record's values as floats (non-zero: not exactly 0); a node
 // without a bills record fails every test.
-class TBillsIDTreeNode : public TndIDTreeNode {
+class TBillsIDTreeNode : public TndIDTreeNode
+{
 public:
-    explicit TBillsIDTreeNode(TndIDTree* tree) : TndIDTreeNode(tree) {}
+    explicit TBillsIDTreeNode(TndIDTree* tree)
+        : TndIDTreeNode(tree)
+    {
+    }
 
     // nullptr when the node has no record or it is no bills record.
     TBillsRecord* GetBillsRecord() const;
@@ -66,9 +70,13 @@ private:
 
 // A bills node of the measurement tree, with its record of the open audit
 // round's stage table (set and read by the measurement module).
-class TMeasureBillsIDTreeNode : public TBillsIDTreeNode {
+class TMeasureBillsIDTreeNode : public TBillsIDTreeNode
+{
 public:
-    explicit TMeasureBillsIDTreeNode(TndIDTree* tree) : TBillsIDTreeNode(tree) {}
+    explicit TMeasureBillsIDTreeNode(TndIDTree* tree)
+        : TBillsIDTreeNode(tree)
+    {
+    }
 
     TStageRecord* StageRecord() const { return m_stageRecord; }
     void SetStageRecord(TStageRecord* record) { m_stageRecord = record; }
@@ -81,7 +89,8 @@ private:
 // modules create with a wished ID; every other node takes a new ID (the
 // modules start the seed at 100 or above). Key fields "ID", "ParentID" and
 // "NextSiblingID", with fresh keys for new records.
-class TBillsIDTree : public TndIDTree {
+class TBillsIDTree : public TndIDTree
+{
 public:
     TBillsIDTree();
 
@@ -121,7 +130,8 @@ private:
 
 // The tree of the compile view; OnCalculate is the compile module's
 // recalculation of one node.
-class TCompileBillsIDTree : public TBillsIDTree {
+class TCompileBillsIDTree : public TBillsIDTree
+{
 public:
     std::function<void(int id)> OnCalculate;
 
@@ -130,7 +140,8 @@ public:
 };
 
 // The tree of the measurement view; its recalculations go to the compile tree.
-class TMeasureBillsIDTree : public TBillsIDTree {
+class TMeasureBillsIDTree : public TBillsIDTree
+{
 public:
     TCompileBillsIDTree* CompileTree() const { return m_compileTree; }
     void SetCompileTree(TCompileBillsIDTree* tree) { m_compileTree = tree; }

@@ -1,8 +1,9 @@
 #include "project/TBillsRecord.h"
 
-namespace {
+namespace
+{
 
-const TRecordColumnMap kColumnMap {TBillsRecord::ColumnNames};
+const TRecordColumnMap kColumnMap { TBillsRecord::ColumnNames };
 
 } // namespace
 

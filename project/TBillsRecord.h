@@ -21,11 +21,15 @@
 // A ledger bill (table Bills): a work-breakdown item or a bill of quantities.
 // Every column's value is reachable through its accessor (nullptr when the
 // data set has no such column).
-class TBillsRecord : public TMeasureBaseRecord {
+class TBillsRecord : public TMeasureBaseRecord
+{
     QM_RECORD_COLUMNS(QM_BILLS_RECORD_COLUMNS)
 
 public:
-    explicit TBillsRecord(TndDataSet* dataSet) : TMeasureBaseRecord(dataSet) {}
+    explicit TBillsRecord(TndDataSet* dataSet)
+        : TMeasureBaseRecord(dataSet)
+    {
+    }
 
     // The three component amounts as they were before the current edit,
     // kept by the compile module; not stored, 0 for a loaded record.

@@ -9,7 +9,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
-namespace {
+namespace
+{
 
 // The temporary folder + 6 random characters + ".tmp", drawn again while
 // such a file exists.
@@ -75,7 +76,7 @@ bool CompactDatabase(const QString& fileName)
         RegisterTempFile(compacted.path());
         {
             SqlDatabase source = SqlDatabase::open(fileName, SqlDatabase::Mode::ReadWrite);
-            source.execute(QStringLiteral("VACUUM INTO ?"), {compacted.path()});
+            source.execute(QStringLiteral("VACUUM INTO ?"), { compacted.path() });
         }
         replaceFile(compacted.path(), fileName);
         compacted.release();

@@ -5,7 +5,8 @@
 
 // A connection to a plain database file, written in place by the engine. The
 // file is compacted before every connection.
-class TCommonConnection : public TConnection {
+class TCommonConnection : public TConnection
+{
 public:
     TCommonConnection() = default;
     ~TCommonConnection() override;
@@ -15,7 +16,7 @@ public:
     // otherwise connects.
     void Open(const QString& fileName) override;
     // Nothing to do: the engine writes a plain file in place.
-    void Save() override {}
+    void Save() override { }
     bool GetConnected() const override { return m_db.isOpen(); }
 
     virtual void Close();

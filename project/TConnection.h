@@ -7,7 +7,8 @@ class SqlDatabase;
 // A database connection of a data module. FileName is the database file the
 // connection works on; SourceFileName the stored file a working copy was made
 // from (enciphering connections only).
-class TConnection {
+class TConnection
+{
 public:
     virtual ~TConnection() = default;
 

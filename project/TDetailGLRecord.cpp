@@ -1,8 +1,9 @@
 #include "project/TDetailGLRecord.h"
 
-namespace {
+namespace
+{
 
-const TRecordColumnMap kColumnMap {TDetailGLRecord::ColumnNames};
+const TRecordColumnMap kColumnMap { TDetailGLRecord::ColumnNames };
 
 } // namespace
 

@@ -13,11 +13,15 @@ class TProjectGLRecord;
 // The quantity of one material in one bill (table DetailGL).
 // Every column's value is reachable through its accessor (nullptr when the
 // data set has no such column).
-class TDetailGLRecord : public TMeasureBaseRecord {
+class TDetailGLRecord : public TMeasureBaseRecord
+{
     QM_RECORD_COLUMNS(QM_DETAIL_GL_RECORD_COLUMNS)
 
 public:
-    explicit TDetailGLRecord(TndDataSet* dataSet) : TMeasureBaseRecord(dataSet) {}
+    explicit TDetailGLRecord(TndDataSet* dataSet)
+        : TMeasureBaseRecord(dataSet)
+    {
+    }
 
     // The record of this row's material (the material whose ID is GLID),
     // set by the price adjustment; not stored.

@@ -10,7 +10,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-namespace {
+namespace
+{
 
 constexpr char kTag[] = "Qumetra";
 constexpr char kCipherName[] = "Auto1.0";
@@ -91,7 +92,10 @@ void decipherWorkingCopy(const QString& storedFile, const QString& workingCopy)
 
 // ---- TenderFileHeader --------------------------------------------------------
 
-TenderFileHeader::TenderFileHeader() : m_bytes(Size, '\0') {}
+TenderFileHeader::TenderFileHeader()
+    : m_bytes(Size, '\0')
+{
+}
 
 TenderFileHeader TenderFileHeader::fromBytes(const QByteArray& bytes)
 {
@@ -220,7 +224,7 @@ QString TEncryptConnection::makeWorkingCopy(const QString& storedFile)
         // copied as it is and fails when connecting.
         try {
             SqlDatabase source = SqlDatabase::open(storedFile, SqlDatabase::Mode::ReadWrite);
-            source.execute(QStringLiteral("VACUUM INTO ?"), {workingCopy});
+            source.execute(QStringLiteral("VACUUM INTO ?"), { workingCopy });
         } catch (const EQmError&) {
             QFile::remove(workingCopy);
             if (!QFile::copy(storedFile, workingCopy))
@@ -246,7 +250,7 @@ void TEncryptConnection::saveEnciphered()
         TempFileGuard plain(makePrivateTempFileName());
         TempFileGuard enciphered(makeSideFileName(m_sourceFileName));
         // A compacted, consistent copy of the working database.
-        m_db.execute(QStringLiteral("VACUUM INTO ?"), {plain.path()});
+        m_db.execute(QStringLiteral("VACUUM INTO ?"), { plain.path() });
         restrictToOwner(plain.path());
 
         TenderFileHeader header = m_header;
@@ -268,8 +272,8 @@ void TEncryptConnection::saveEnciphered()
     storageLog(QStringLiteral("Save File-E --> End"));
 }
 
-bool TEncryptConnection::checkEncipheredFile(const QString& enciphered, const QString& plain,
-                                             const TenderFileHeader& header)
+bool TEncryptConnection::checkEncipheredFile(
+    const QString& enciphered, const QString& plain, const TenderFileHeader& header)
 {
     storageLog(QStringLiteral("Check File-E"));
     if (!QFileInfo::exists(enciphered))
@@ -303,7 +307,7 @@ void TEncryptConnection::CopyPlainTo(const QString& target)
     if (!m_db.isOpen())
         throw EQmError(QStringLiteral("数据库未打开"), QStringLiteral("CopyPlainTo without a working copy"));
     TempFileGuard side(makeSideFileName(target));
-    m_db.execute(QStringLiteral("VACUUM INTO ?"), {side.path()});
+    m_db.execute(QStringLiteral("VACUUM INTO ?"), { side.path() });
     replaceFile(side.path(), target);
     side.release();
 }

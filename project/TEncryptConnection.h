@@ -8,8 +8,8 @@
 #include <functional>
 
 // The first 16 bytes of every plain database file.
-inline constexpr char kDatabaseSignature[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                                'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+inline constexpr char kDatabaseSignature[16]
+    = { 'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0' };
 
 // The 1092-byte header in front of a stored (enciphered) database:
 //   0   21  tag: length byte + "Qumetra", rest zero
@@ -21,7 +21,8 @@ inline constexpr char kDatabaseSignature[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' 
 //   109 21  program version when the header was made (second copy)
 //   130 962 zero in a header made here; otherwise carried over as read
 // Length-prefixed texts hold at most 20 characters; longer ones are cut.
-class TenderFileHeader {
+class TenderFileHeader
+{
 public:
     static constexpr int Size = 1092;
     static constexpr int TextFieldSize = 21;
@@ -85,7 +86,8 @@ void DecipherFileInPlace(const QString& storedFile, const QString& targetFile);
 // The schema upgrade reaches it as an IFormatVersionedDatabase:
 // TUpdateDB::UpdateEncrypted upgrades only when IsFormatOlder and stamps the
 // format through SetCurrentFormatVersion once the upgrade succeeded.
-class TEncryptConnection : public TCommonConnection, public IFormatVersionedDatabase {
+class TEncryptConnection : public TCommonConnection, public IFormatVersionedDatabase
+{
 public:
     TEncryptConnection() = default;
     ~TEncryptConnection() override;

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TLogUtils> g_log;
 bool g_logEnabled = true;

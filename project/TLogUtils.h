@@ -9,7 +9,8 @@
 // The file name is fixed when the log is made, so a run that passes midnight
 // keeps writing into the file of the day it started. Writing never throws: a
 // line that cannot be written is skipped with a note on stderr.
-class TLogUtils {
+class TLogUtils
+{
 public:
     explicit TLogUtils(const QDate& day = QDate::currentDate());
 

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // How many data sets a column map remembers at once.
 constexpr size_t kRememberedDataSets = 4;

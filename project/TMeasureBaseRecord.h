@@ -20,9 +20,13 @@ class TndValue;
 // that store a value only when it differs, so that a recalculation that
 // produces the stored value leaves the record unmarked. A nullptr value (a
 // column the data set does not have) is left alone.
-class TMeasureBaseRecord : public TndDataRecord {
+class TMeasureBaseRecord : public TndDataRecord
+{
 public:
-    explicit TMeasureBaseRecord(TndDataSet* dataSet) : TndDataRecord(dataSet) {}
+    explicit TMeasureBaseRecord(TndDataSet* dataSet)
+        : TndDataRecord(dataSet)
+    {
+    }
 
     static void UpdateBooleanValue(TndValue* value, bool b);
     // Writes unless AsFloat is exactly x.
@@ -36,7 +40,8 @@ public:
 // A data set's columns are resolved by name once and then reused for every
 // record of that data set until its field definitions change; a record then
 // takes its value references by position.
-class TRecordColumnMap {
+class TRecordColumnMap
+{
 public:
     explicit TRecordColumnMap(std::span<const char* const> names);
 

@@ -1,8 +1,9 @@
 #include "project/TOMPhaseRecord.h"
 
-namespace {
+namespace
+{
 
-const TRecordColumnMap kColumnMap {TOMPhaseRecord::ColumnNames};
+const TRecordColumnMap kColumnMap { TOMPhaseRecord::ColumnNames };
 
 } // namespace
 

@@ -12,11 +12,15 @@
 // An other measurement item of a period (table OtherMeasurePhase).
 // Every column's value is reachable through its accessor (nullptr when the
 // data set has no such column).
-class TOMPhaseRecord : public TMeasureBaseRecord {
+class TOMPhaseRecord : public TMeasureBaseRecord
+{
     QM_RECORD_COLUMNS(QM_OM_PHASE_RECORD_COLUMNS)
 
 public:
-    explicit TOMPhaseRecord(TndDataSet* dataSet) : TMeasureBaseRecord(dataSet) {}
+    explicit TOMPhaseRecord(TndDataSet* dataSet)
+        : TMeasureBaseRecord(dataSet)
+    {
+    }
 
 protected:
     void AfterInitValues() override;

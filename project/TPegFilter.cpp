@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 bool isAsciiDigit(QChar c)
 {
@@ -121,7 +122,7 @@ std::optional<PegMatch> TPegFilter::FindPeg(const QString& text)
         const double metres = ParseNumberText(metresText).value_or(0);
         if (metres == 0 && !isZeroRun(metresText))
             continue;
-        return PegMatch {text.mid(i, end - i), kilometres * 1000 + metres, end - 1};
+        return PegMatch { text.mid(i, end - i), kilometres * 1000 + metres, end - 1 };
     }
     return std::nullopt;
 }

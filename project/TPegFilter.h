@@ -16,7 +16,8 @@ struct PegMatch {
 };
 
 // Takes the first station, or the first range "station~station", from a text.
-class TPegFilter {
+class TPegFilter
+{
 public:
     // Fills the four fields; true when a station was found and, for a range,
     // the end is not before the begin.
@@ -48,7 +49,8 @@ private:
 TPegFilter& GetPegFilter();
 
 // One station matched by TPegStrFilter.
-class TPegInfo {
+class TPegInfo
+{
 public:
     TPegInfo(QString text, int position, int length)
         : m_text(std::move(text))
@@ -70,7 +72,8 @@ private:
 // splits them into begin and end stations at the first gap that holds a
 // range sign (- － ~ ～): K1+100～K1+300 gives begin K1+100 and end K1+300;
 // K1+100、K2+200、K3+300 gives begin K1+100/K2+200 and end K3+300.
-class TPegStrFilter {
+class TPegStrFilter
+{
 public:
     TPegStrFilter();
 

@@ -187,8 +187,7 @@ public:
     static void SetModuleInstaller(ModuleInstaller installer);
     void AddModule(std::unique_ptr<ITenderModule> module, int openProgress, int saveProgress);
     // The first module of that class; nullptr when none joined.
-    template <class Module>
-    Module* FindModule() const
+    template <class Module> Module* FindModule() const
     {
         for (const ModuleEntry& entry : m_modules) {
             if (auto* module = dynamic_cast<Module*>(entry.module.get()))

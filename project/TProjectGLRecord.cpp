@@ -1,8 +1,9 @@
 #include "project/TProjectGLRecord.h"
 
-namespace {
+namespace
+{
 
-const TRecordColumnMap kColumnMap {TProjectGLRecord::ColumnNames};
+const TRecordColumnMap kColumnMap { TProjectGLRecord::ColumnNames };
 
 } // namespace
 

@@ -15,11 +15,15 @@
 // A material of the price adjustment (table ProjectGL).
 // Every column's value is reachable through its accessor (nullptr when the
 // data set has no such column).
-class TProjectGLRecord : public TMeasureBaseRecord {
+class TProjectGLRecord : public TMeasureBaseRecord
+{
     QM_RECORD_COLUMNS(QM_PROJECT_GL_RECORD_COLUMNS)
 
 public:
-    explicit TProjectGLRecord(TndDataSet* dataSet) : TMeasureBaseRecord(dataSet) {}
+    explicit TProjectGLRecord(TndDataSet* dataSet)
+        : TMeasureBaseRecord(dataSet)
+    {
+    }
 
 protected:
     void AfterInitValues() override;

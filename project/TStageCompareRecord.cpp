@@ -1,8 +1,9 @@
 #include "project/TStageCompareRecord.h"
 
-namespace {
+namespace
+{
 
-const TRecordColumnMap kColumnMap {TStageCompareRecord::ColumnNames};
+const TRecordColumnMap kColumnMap { TStageCompareRecord::ColumnNames };
 
 } // namespace
 

@@ -16,11 +16,15 @@
 // (work table StageCompare): stage 0 is the contractor's report.
 // Every column's value is reachable through its accessor (nullptr when the
 // data set has no such column).
-class TStageCompareRecord : public TMeasureBaseRecord {
+class TStageCompareRecord : public TMeasureBaseRecord
+{
     QM_RECORD_COLUMNS(QM_STAGE_COMPARE_RECORD_COLUMNS)
 
 public:
-    explicit TStageCompareRecord(TndDataSet* dataSet) : TMeasureBaseRecord(dataSet) {}
+    explicit TStageCompareRecord(TndDataSet* dataSet)
+        : TMeasureBaseRecord(dataSet)
+    {
+    }
 
     // The quantity and amount of stage n (0 to 14); nullptr outside.
     TndValue* Quantity(int stage) const;

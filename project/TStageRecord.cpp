@@ -1,8 +1,9 @@
 #include "project/TStageRecord.h"
 
-namespace {
+namespace
+{
 
-const TRecordColumnMap kColumnMap {TStageRecord::ColumnNames};
+const TRecordColumnMap kColumnMap { TStageRecord::ColumnNames };
 
 } // namespace
 

@@ -19,11 +19,15 @@
 // Audit1, ...).
 // Every column's value is reachable through its accessor (nullptr when the
 // data set has no such column).
-class TStageRecord : public TMeasureBaseRecord {
+class TStageRecord : public TMeasureBaseRecord
+{
     QM_RECORD_COLUMNS(QM_STAGE_RECORD_COLUMNS)
 
 public:
-    explicit TStageRecord(TndDataSet* dataSet) : TMeasureBaseRecord(dataSet) {}
+    explicit TStageRecord(TndDataSet* dataSet)
+        : TMeasureBaseRecord(dataSet)
+    {
+    }
 
 protected:
     void AfterInitValues() override;

@@ -8,7 +8,8 @@
 #error "QM_TENDER_CIPHER_KEY must name the default key text"
 #endif
 
-namespace {
+namespace
+{
 
 QString optionsFilePath()
 {

@@ -14,7 +14,7 @@ using Kind = IUserInteraction::Kind;
 TEST(CommonUtils, MessageBoxesCarryTheirTitles)
 {
     ScriptedInteraction ui;
-    ui.answerQuestions({true, false, false, true});
+    ui.answerQuestions({ true, false, false, true });
     ShowWarning(QStringLiteral("w"));
     EXPECT_TRUE(ShowError(QStringLiteral("e")));
     EXPECT_TRUE(ShowQuestion(QStringLiteral("q1")));
@@ -25,14 +25,14 @@ TEST(CommonUtils, MessageBoxesCarryTheirTitles)
     ShowWarningDlg(QStringLiteral("wd"));
 
     const std::tuple<Kind, const char*, const char*> expected[] = {
-        {Kind::Warning, "警告", "w"},
-        {Kind::Error, "错误", "e"},
-        {Kind::Question, "询问", "q1"},
-        {Kind::Question, "询问", "q2"},
-        {Kind::Confirm, "询问", "c1"},
-        {Kind::Confirm, "询问", "c2"},
-        {Kind::Info, "提示", "i"},
-        {Kind::Warning, "警告", "wd"},
+        { Kind::Warning, "警告", "w" },
+        { Kind::Error, "错误", "e" },
+        { Kind::Question, "询问", "q1" },
+        { Kind::Question, "询问", "q2" },
+        { Kind::Confirm, "询问", "c1" },
+        { Kind::Confirm, "询问", "c2" },
+        { Kind::Info, "提示", "i" },
+        { Kind::Warning, "警告", "wd" },
     };
     ASSERT_EQ(ui.messages().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -47,7 +47,7 @@ TEST(CommonUtils, MessageBoxesCarryTheirTitles)
 TEST(CommonUtils, WarningMessageBoxButtonsAndRejectWithError)
 {
     ScriptedInteraction ui;
-    ui.answerQuestions({false, true});
+    ui.answerQuestions({ false, true });
     EXPECT_FALSE(WarningMessageBox(QStringLiteral("a"), QStringLiteral("系统提示"), MessageButtons::OkCancel));
     EXPECT_TRUE(WarningMessageBox(QStringLiteral("b"), QStringLiteral("系统提示"), MessageButtons::YesNo));
     EXPECT_TRUE(WarningMessageBox(QStringLiteral("c"), QStringLiteral("系统提示")));
@@ -105,10 +105,10 @@ TEST(CommonUtils, PickersAnswerOrCancel)
     EXPECT_TRUE(SelectOpenFile(name, QStringLiteral("srt")));
     EXPECT_EQ(name, QStringLiteral("/x/a.srt"));
 
-    QStringList names {QStringLiteral("old")};
+    QStringList names { QStringLiteral("old") };
     ui.answerPicker(QStringLiteral("/x/a.xls;/x/b.xls"));
     EXPECT_TRUE(SelectOpenFiles(names, QStringLiteral("xls")));
-    EXPECT_EQ(names, (QStringList {QStringLiteral("/x/a.xls"), QStringLiteral("/x/b.xls")}));
+    EXPECT_EQ(names, (QStringList { QStringLiteral("/x/a.xls"), QStringLiteral("/x/b.xls") }));
 
     ui.answerPicker(QStringLiteral("/x/out.srt"));
     EXPECT_TRUE(SelectSaveFile(name, QStringLiteral(".srt")));
@@ -123,10 +123,10 @@ TEST(CommonUtils, SaveExcelFileGetsItsExtension)
 {
     ScriptedInteraction ui;
     const std::pair<const char*, const char*> cases[] = {
-        {"/x/book", "/x/book.xls"},
-        {"/x/book.xls", "/x/book.xls"},
-        {"/x/book.XLSX", "/x/book.XLSX"},
-        {"/x/book.txt", "/x/book.txt.xls"},
+        { "/x/book", "/x/book.xls" },
+        { "/x/book.xls", "/x/book.xls" },
+        { "/x/book.XLSX", "/x/book.XLSX" },
+        { "/x/book.txt", "/x/book.txt.xls" },
     };
     for (const auto& [chosen, expected] : cases) {
         SCOPED_TRACE(chosen);
@@ -154,47 +154,48 @@ TEST(CommonUtils, SelectFolderStartsAtAnExistingFolderAndEndsWithSlash)
 TEST(CommonUtils, DelimitedTextReadsAsTheProgramAlwaysHas)
 {
     const std::pair<const char*, QStringList> cases[] = {
-        {"A;B", {QStringLiteral("A"), QStringLiteral("B")}},
-        {"a;;b", {QStringLiteral("a"), QString(), QStringLiteral("b")}},
-        {"a;", {QStringLiteral("a"), QString()}},
-        {"a b;c", {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
-        {"  a ; b  ", {QStringLiteral("a"), QStringLiteral("b")}},
-        {"\"a b\";\"c;d\";\"e\"\"f\"", {QStringLiteral("a b"), QStringLiteral("c;d"), QStringLiteral("e\"f")}},
-        {"", {}},
+        { "A;B", { QStringLiteral("A"), QStringLiteral("B") } },
+        { "a;;b", { QStringLiteral("a"), QString(), QStringLiteral("b") } },
+        { "a;", { QStringLiteral("a"), QString() } },
+        { "a b;c", { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") } },
+        { "  a ; b  ", { QStringLiteral("a"), QStringLiteral("b") } },
+        { "\"a b\";\"c;d\";\"e\"\"f\"", { QStringLiteral("a b"), QStringLiteral("c;d"), QStringLiteral("e\"f") } },
+        { "", {} },
     };
     for (const auto& [text, items] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(SplitDelimitedText(QString::fromUtf8(text)), items);
     }
-    const QStringList items {QStringLiteral("a b"), QStringLiteral("c;d"), QStringLiteral("e\"f"), QStringLiteral("g")};
+    const QStringList items { QStringLiteral("a b"), QStringLiteral("c;d"), QStringLiteral("e\"f"),
+        QStringLiteral("g") };
     EXPECT_EQ(JoinDelimitedText(items), QStringLiteral("\"a b\";\"c;d\";\"e\"\"f\";g"));
     EXPECT_EQ(SplitDelimitedText(JoinDelimitedText(items)), items);
     EXPECT_EQ(SplitDelimitedText(QStringLiteral("a;b") + QChar(u'\0') + QStringLiteral(";c")),
-        (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+        (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
 }
 
 TEST(CommonUtils, PasswordTextAndNumericKeys)
 {
     const std::pair<const char*, bool> passwords[] = {
-        {"", true},
-        {"abcde", false},
-        {"abcdef", true},
-        {"abcde!", false},
-        {"Abc123XYZ", true},
-        {"a234567890123456", true},
-        {"a2345678901234567", false},
-        {"密码密码密码", false},
+        { "", true },
+        { "abcde", false },
+        { "abcdef", true },
+        { "abcde!", false },
+        { "Abc123XYZ", true },
+        { "a234567890123456", true },
+        { "a2345678901234567", false },
+        { "密码密码密码", false },
     };
     for (const auto& [text, valid] : passwords) {
         SCOPED_TRACE(text);
         EXPECT_EQ(IsValidPasswordText(QString::fromUtf8(text)), valid);
     }
-    for (const char16_t kept : {u'0', u'9', u'.', u'+', u'-', char16_t(8), char16_t(13), char16_t(37)}) {
+    for (const char16_t kept : { u'0', u'9', u'.', u'+', u'-', char16_t(8), char16_t(13), char16_t(37) }) {
         QChar key(kept);
         EXPECT_TRUE(FilterNumericKey(key)) << unsigned(kept);
         EXPECT_EQ(key, QChar(kept));
     }
-    for (const char16_t dropped : {u'a', u'*', u',', u' ', u'中'}) {
+    for (const char16_t dropped : { u'a', u'*', u',', u' ', u'中' }) {
         QChar key(dropped);
         EXPECT_FALSE(FilterNumericKey(key)) << unsigned(dropped);
         EXPECT_EQ(key, QChar(u'\0'));
@@ -222,18 +223,18 @@ TEST(CommonUtils, LineBreaksAndChineseNumbers)
 {
     EXPECT_EQ(UnescapeLineBreaks(QStringLiteral("  a\\r\\nb ")), QStringLiteral("a\nb"));
     const std::pair<int, const char*> cases[] = {
-        {0, ""},
-        {1, "一"},
-        {10, "十"},
-        {15, "十五"},
-        {20, "二十"},
-        {21, "二十一"},
-        {100, "一百"},
-        {105, "一百五"},
-        {110, "一百十"},
-        {111, "一百十一"},
-        {999, "九百九十九"},
-        {200, "二百"},
+        { 0, "" },
+        { 1, "一" },
+        { 10, "十" },
+        { 15, "十五" },
+        { 20, "二十" },
+        { 21, "二十一" },
+        { 100, "一百" },
+        { 105, "一百五" },
+        { 110, "一百十" },
+        { 111, "一百十一" },
+        { 999, "九百九十九" },
+        { 200, "二百" },
     };
     for (const auto& [n, text] : cases) {
         SCOPED_TRACE(n);
@@ -263,12 +264,12 @@ TEST(CommonUtils, CompareVersion)
         int expected;
     };
     const Case cases[] = {
-        {"1.0.1.23", "1.0.0.0", 4, 3},
-        {"", "0.0.0.0", 4, 0},
-        {"1.0.1.23", "1.0.1.5", 4, 4},
-        {"1.0.1.23", "1.0.1.5", 3, 0},
-        {"2.0.0.0", "10.0.0.0", 4, -1},
-        {"1.0.1.23", "1.0.1.23", 4, 0},
+        { "1.0.1.23", "1.0.0.0", 4, 3 },
+        { "", "0.0.0.0", 4, 0 },
+        { "1.0.1.23", "1.0.1.5", 4, 4 },
+        { "1.0.1.23", "1.0.1.5", 3, 0 },
+        { "2.0.0.0", "10.0.0.0", 4, -1 },
+        { "1.0.1.23", "1.0.1.23", 4, 0 },
     };
     ScriptedInteraction ui;
     for (const Case& c : cases) {
@@ -277,7 +278,7 @@ TEST(CommonUtils, CompareVersion)
     }
     EXPECT_TRUE(ui.messages().isEmpty());
 
-    for (const char* bad : {"1.0.1", "1.0.0.X", "1.0.0.-1", "1..0.0"}) {
+    for (const char* bad : { "1.0.1", "1.0.0.X", "1.0.0.-1", "1..0.0" }) {
         SCOPED_TRACE(bad);
         ui.clear();
         EXPECT_EQ(CompareVersion(QString::fromUtf8(bad), QStringLiteral("1.0.0.0"), 4), -10);
@@ -311,8 +312,8 @@ TEST(CommonUtils, MacAddressesFromTheAdapterFolder)
     auto adapter = [&](const char* name, const char* address, int index, int type) {
         const QString base = dir.filePath(QString::fromUtf8(name)) + QLatin1Char('/');
         QDir().mkpath(base);
-        for (const auto& [file, value] : {std::pair {"address", QByteArray(address)},
-                 std::pair {"ifindex", QByteArray::number(index)}, std::pair {"type", QByteArray::number(type)}}) {
+        for (const auto& [file, value] : { std::pair { "address", QByteArray(address) },
+                 std::pair { "ifindex", QByteArray::number(index) }, std::pair { "type", QByteArray::number(type) } }) {
             QFile f(base + QString::fromUtf8(file));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(value + '\n');
@@ -323,7 +324,7 @@ TEST(CommonUtils, MacAddressesFromTheAdapterFolder)
     adapter("eth0", "08:00:27:ab:cd:ef", 2, 1);
     adapter("dummy0", "00:00:00:00:00:00", 4, 1);
     EXPECT_EQ(
-        ReadMacAddresses(dir.path()), (QStringList {QStringLiteral("080027ABCDEF"), QStringLiteral("A45E6001020F")}));
+        ReadMacAddresses(dir.path()), (QStringList { QStringLiteral("080027ABCDEF"), QStringLiteral("A45E6001020F") }));
     EXPECT_TRUE(ReadMacAddresses(dir.filePath(QStringLiteral("missing"))).isEmpty());
     EXPECT_EQ(GetMacAddress(), GetMacAddressList().value(0));
 }

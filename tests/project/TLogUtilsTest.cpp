@@ -10,7 +10,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QStringList linesOf(const QString& path)
 {
@@ -24,7 +25,8 @@ QStringList linesOf(const QString& path)
 }
 
 // Restores the gate whatever a test does to it.
-class LogGate : public testing::Test {
+class LogGate : public testing::Test
+{
 protected:
     void TearDown() override { SetLogEnabled(true); }
 };

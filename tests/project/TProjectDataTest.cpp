@@ -414,7 +414,10 @@ class RecordingModule : public ITenderModule
 {
 public:
     RecordingModule(QString name, TProjectData& tender, QStringList& log, ScriptedInteraction& ui)
-        : m_name(std::move(name)), m_tender(tender), m_log(log), m_ui(ui)
+        : m_name(std::move(name))
+        , m_tender(tender)
+        , m_log(log)
+        , m_ui(ui)
     {
     }
     ~RecordingModule() override
@@ -455,12 +458,12 @@ TEST(TProjectData, ModulesOfHigherLayersJoinTheOpenAndSaveSequences)
         tender.SaveProject();
         log << QStringLiteral("closing");
     }
-    EXPECT_EQ(log, (QStringList{QStringLiteral("ledger open at 25"), QStringLiteral("views open at 25"),
-                                QStringLiteral("payment open at 80"), QStringLiteral("payment save at 40"),
-                                QStringLiteral("ledger save at 110"), QStringLiteral("closing"),
-                                QStringLiteral("payment freed, connection open"),
-                                QStringLiteral("views freed, connection open"),
-                                QStringLiteral("ledger freed, connection open")}));
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("ledger open at 25"), QStringLiteral("views open at 25"),
+            QStringLiteral("payment open at 80"), QStringLiteral("payment save at 40"),
+            QStringLiteral("ledger save at 110"), QStringLiteral("closing"),
+            QStringLiteral("payment freed, connection open"), QStringLiteral("views freed, connection open"),
+            QStringLiteral("ledger freed, connection open") }));
     TProjectData plain;
     EXPECT_EQ(plain.FindModule<RecordingModule>(), nullptr);
 }
