@@ -2,7 +2,7 @@
 // million values, typed with three decimals as quantities and prices come in
 // (a tenth of them end in a decimal half).
 #include "bench/BenchReport.h"
-#include "project/RoundUtils.h"
+#include "project/util/RoundUtils.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "bench/BenchReport.h"
 #include "platform/FileCipher.h"
 #include "platform/SqlDatabase.h"
-#include "project/TEncryptConnection.h"
-#include "project/TenderCipher.h"
+#include "project/storage/TEncryptConnection.h"
+#include "project/storage/TenderCipher.h"
 
 #include <QCoreApplication>
 #include <QFile>

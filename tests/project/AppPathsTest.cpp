@@ -1,4 +1,4 @@
-#include "project/AppPaths.h"
+#include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempProgramFolder.h"
 

@@ -1,4 +1,4 @@
-#include "project/BillsJsonExport.h"
+#include "project/util/BillsJsonExport.h"
 #include "platform/QmError.h"
 #include "tests/support/QtPrinters.h"
 

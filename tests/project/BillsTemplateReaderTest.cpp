@@ -1,4 +1,4 @@
-#include "project/BillsTemplateReader.h"
+#include "project/storage/BillsTemplateReader.h"
 #include "platform/XlsReader.h"
 #include "tests/support/QtPrinters.h"
 

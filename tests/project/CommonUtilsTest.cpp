@@ -1,4 +1,4 @@
-#include "project/CommonUtils.h"
+#include "project/util/CommonUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TempProgramFolder.h"

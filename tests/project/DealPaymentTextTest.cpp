@@ -1,4 +1,4 @@
-#include "project/DealPaymentText.h"
+#include "project/util/DealPaymentText.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>

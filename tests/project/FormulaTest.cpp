@@ -1,4 +1,4 @@
-#include "project/Formula.h"
+#include "project/util/Formula.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "project/RoundUtils.h"
+#include "project/util/RoundUtils.h"
 #include "tests/support/QtPrinters.h"
 
 #include <cmath>

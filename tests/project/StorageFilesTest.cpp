@@ -1,8 +1,8 @@
-#include "project/StorageFiles.h"
+#include "project/storage/StorageFiles.h"
 #include "tests/support/TestFiles.h"
 
 #include "platform/QmError.h"
-#include "project/AppPaths.h"
+#include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
-#include "project/TBillsIDTree.h"
-#include "project/TBillsRecord.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,8 +1,8 @@
-#include "project/TCommonConnection.h"
+#include "project/storage/TCommonConnection.h"
 #include "tests/support/TestFiles.h"
 
-#include "project/AppPaths.h"
-#include "project/TenderCipher.h"
+#include "project/storage/TenderCipher.h"
+#include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "project/TEncryptConnection.h"
+#include "project/storage/TEncryptConnection.h"
 #include "tests/support/TestFiles.h"
 
 #include "platform/FileCipher.h"
-#include "project/AppPaths.h"
-#include "project/CommonUtils.h"
-#include "project/StorageFiles.h"
-#include "project/TLogUtils.h"
-#include "project/TenderCipher.h"
+#include "project/storage/StorageFiles.h"
+#include "project/storage/TenderCipher.h"
+#include "project/util/AppPaths.h"
+#include "project/util/CommonUtils.h"
+#include "project/util/TLogUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 

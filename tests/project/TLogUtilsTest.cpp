@@ -1,6 +1,6 @@
-#include "project/TLogUtils.h"
-#include "project/AppPaths.h"
-#include "project/CommonUtils.h"
+#include "project/util/TLogUtils.h"
+#include "project/util/AppPaths.h"
+#include "project/util/CommonUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempProgramFolder.h"
 

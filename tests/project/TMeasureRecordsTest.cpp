@@ -1,12 +1,12 @@
 #include "tests/project/RecordFixtures.h"
 
 #include "dataset/TndValue.h"
-#include "project/TBillsRecord.h"
-#include "project/TDetailGLRecord.h"
-#include "project/TOMPhaseRecord.h"
-#include "project/TProjectGLRecord.h"
-#include "project/TStageCompareRecord.h"
-#include "project/TStageRecord.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TDetailGLRecord.h"
+#include "project/records/TOMPhaseRecord.h"
+#include "project/records/TProjectGLRecord.h"
+#include "project/records/TStageCompareRecord.h"
+#include "project/records/TStageRecord.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "project/TPegFilter.h"
+#include "project/util/TPegFilter.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "project/UtilityLib.h"
+#include "project/util/UtilityLib.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestFiles.h"
