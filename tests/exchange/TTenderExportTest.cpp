@@ -1,4 +1,5 @@
 #include "exchange/TTenderExport.h"
+#include "dataset/TndIDTree.h"
 #include "platform/ZipArchive.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/util/AppPaths.h"
@@ -146,6 +147,8 @@ TEST(TTenderExport, TheTenderListsBackupsAreTenderExports)
 {
     ScriptedInteraction ui;
     InstallTenderExport();
+    QDir().mkpath(GetDataPath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
     {
         TProjectManagerData list;
         list.Open();
