@@ -42,6 +42,33 @@ constexpr const char* kViewColumns[] = { "ID", "ParentID", "NextSiblingID", "Nam
 constexpr const char* kCommonAmounts[] = { "DealTotalPrice", "Deal_BGLTotalPrice", "PhaseTotalPrice",
     "EndDealTotalPrice", "EndChangeTotalPrice", "EndTotalPrice", "PreTotalPrice" };
 
+// The list's connection. The file is compacted before it is connected only
+// when it has free pages to give back: an unchanged list is not rewritten
+// (and synced to disk) at every start.
+class TListConnection : public TCommonConnection
+{
+public:
+    void Open(const QString& fileName) override
+    {
+        Close();
+        if (!QFileInfo::exists(fileName))
+            throw EQmError(QStringLiteral("文件[%1]不存在!").arg(fileName));
+        connectTo(fileName, hasFreePages(fileName));
+    }
+
+private:
+    static bool hasFreePages(const QString& fileName)
+    {
+        try {
+            SqlDatabase db = SqlDatabase::open(fileName, SqlDatabase::Mode::ReadOnly);
+            const std::optional<QVariant> free = db.scalar(QStringLiteral("PRAGMA freelist_count"));
+            return !free || free->toLongLong() > 0;
+        } catch (const EQmError&) {
+            return true; // the compaction tells what is wrong, as at any open
+        }
+    }
+};
+
 TProjectManagerData::TenderExporter& tenderExporter()
 {
     static TProjectManagerData::TenderExporter exporter;
@@ -70,7 +97,7 @@ QString TProjectManagerData::ListDatabasePath()
 }
 
 TProjectManagerData::TProjectManagerData()
-    : m_connection(std::make_unique<TCommonConnection>())
+    : m_connection(std::make_unique<TListConnection>())
     , m_projectsProvider(std::make_unique<TndADOProvider>())
     , m_projectsInfo(std::make_unique<TndDataSet>(QStringLiteral("nddProjectsInfo")))
     , m_projectsView(std::make_unique<TndDataView>(QStringLiteral("ndvProjectsInfo")))

@@ -21,9 +21,10 @@ struct ComputedFields {
     TndField* isLeaf;
 };
 
-QString textOf(const TndDataRecord* record, const char* field)
+// The text of a field of the record; empty for null or no field.
+QString textOf(const TndDataRecord* record, const TndField* field)
 {
-    const TndValue* value = record ? record->ValueByName(QString::fromLatin1(field)) : nullptr;
+    const TndValue* value = record && field ? record->Values(field->Index()) : nullptr;
     return value && !value->IsNull() ? value->AsString() : QString();
 }
 
@@ -37,10 +38,12 @@ void fillNode(const TndIDTreeNode* node, int order, const QString& parentPath, c
     const QString path = parentPath.isEmpty() ? QString::number(node->ID())
                                               : parentPath + QLatin1Char('.') + QString::number(node->ID());
     if (TndDataRecord* record = node->GetRecord()) {
+        record->BeginUpdate();
         valueOf(record, fields.level)->SetAsInteger(node->GetLevel() + 1);
         valueOf(record, fields.order)->SetAsInteger(order);
         valueOf(record, fields.fullPath)->SetAsString(path);
         valueOf(record, fields.isLeaf)->SetAsBoolean(!node->GetHasChildren());
+        record->EndUpdate();
     }
     int childOrder = 1;
     for (const TndIDTreeNode* child : node->Children())
@@ -135,6 +138,10 @@ std::vector<BillsJsonNode> TStandardBillsData::JsonNodes() const
 {
     std::vector<BillsJsonNode> nodes;
     nodes.reserve(size_t(m_tree->GetCount()));
+    const TndField* code = m_dataSet->FindField(QStringLiteral("Code"));
+    const TndField* bCode = m_dataSet->FindField(QStringLiteral("B_Code"));
+    const TndField* name = m_dataSet->FindField(QStringLiteral("Name"));
+    const TndField* unit = m_dataSet->FindField(QStringLiteral("Unit"));
     std::vector<QString> paths; // the path of the last node seen at each depth
     for (int i = 0; i < m_tree->GetCount(); ++i) {
         const TndIDTreeNode* node = m_tree->GetItem(i);
@@ -150,10 +157,10 @@ std::vector<BillsJsonNode> TStandardBillsData::JsonNodes() const
         json.fullPath = paths[size_t(level)];
         json.level = level + 1;
         json.isLeaf = !node->GetHasChildren();
-        json.code = textOf(record, "Code");
-        json.bCode = textOf(record, "B_Code");
-        json.name = textOf(record, "Name");
-        json.unit = textOf(record, "Unit");
+        json.code = textOf(record, code);
+        json.bCode = textOf(record, bCode);
+        json.name = textOf(record, name);
+        json.unit = textOf(record, unit);
         nodes.push_back(std::move(json));
     }
     return nodes;

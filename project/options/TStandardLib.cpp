@@ -7,10 +7,12 @@
 #include "project/storage/TUpdateDB.h"
 #include "project/util/UtilityLib.h"
 
+#include <QFile>
 #include <QFileInfo>
 
-// A plain connection to a compacted copy of a library file in the private
-// temporary folder; the copy is deleted when the connection closes.
+// A plain connection to a copy of a library file in the private temporary
+// folder; the copy is deleted when the connection closes. Nothing of the copy
+// needs to outlast the run, so it is written without syncing to disk.
 class TStandardLibConnection : public TCommonConnection
 {
 public:
@@ -22,14 +24,16 @@ public:
         if (!QFileInfo(fileName).isFile())
             throw EQmError(QStringLiteral("文件[%1]不存在!").arg(fileName));
         TempFileGuard copy(makePrivateTempFileName());
+        if (!QFile::copy(fileName, copy.path()))
+            throw EQmError(QStringLiteral("文件[%1]无法读取！").arg(fileName));
+        restrictToOwner(copy.path());
         try {
-            SqlDatabase source = SqlDatabase::open(fileName, SqlDatabase::Mode::ReadOnly);
-            source.execute(QStringLiteral("VACUUM INTO ?"), { copy.path() });
+            connectTo(copy.path(), false);
+            m_db.exec(QStringLiteral("PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY"));
         } catch (const EQmError& error) {
+            m_db.close();
             throw EQmError(QStringLiteral("文件[%1]不是可读的标准清单文件！").arg(fileName), error.detail());
         }
-        restrictToOwner(copy.path());
-        connectTo(copy.path(), false);
         m_copy.reset(copy.release());
         m_sourceFileName = fileName;
     }
