@@ -9,8 +9,9 @@
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndIDTree.h"
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 #include "project/util/AppPaths.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/TLogUtils.h"
 #include "project/util/UtilityLib.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "platform/QmError.h"
 #include "project/options/TIniFile.h"
 #include "project/util/AppPaths.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/TLogUtils.h"
 
 namespace
 {

@@ -1,9 +1,10 @@
 #include "project/options/TStandardLibs.h"
 
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 #include "project/options/TConfigInfo.h"
 #include "project/options/TStandardLib.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/TLogUtils.h"
 
 #include <QDir>
 
