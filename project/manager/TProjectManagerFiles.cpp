@@ -11,6 +11,7 @@
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
 #include "project/util/AppPaths.h"
+#include "project/util/FileUtils.h"
 #include "project/util/TLogUtils.h"
 #include "project/util/UtilityLib.h"
 
