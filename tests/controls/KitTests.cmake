@@ -1,3 +1,5 @@
 # Tests of the control kit, relative to tests/controls/.
 set(QM_CONTROLS_KIT_TESTS
+  kit/KitTestSupport.h
+  kit/TVokTabSetTest.cpp
 )
