@@ -5,4 +5,7 @@ set(QM_CONTROLS_KIT_SOURCES
   kit/tabs/TVokScroller.h kit/tabs/TVokScroller.cpp
   kit/tabs/TVokTabEdges.h kit/tabs/TVokTabEdges.cpp
   kit/tabs/TVokTabSet.h kit/tabs/TVokTabSet.cpp kit/tabs/TVokTabSetPaint.cpp
+  kit/tabs/TVokPage.h kit/tabs/TVokPage.cpp
+  kit/tabs/TVokPages.h kit/tabs/TVokPages.cpp
+  kit/tabs/TVokPageControl.h kit/tabs/TVokPageControl.cpp
 )
