@@ -8,4 +8,10 @@ set(QM_CONTROLS_KIT_SOURCES
   kit/tabs/TVokPage.h kit/tabs/TVokPage.cpp
   kit/tabs/TVokPages.h kit/tabs/TVokPages.cpp
   kit/tabs/TVokPageControl.h kit/tabs/TVokPageControl.cpp
+  kit/actions/IGridEditTarget.h kit/actions/IGridDBAAction.h
+  kit/actions/GridTargetAction.h kit/actions/GridTargetAction.cpp
+  kit/actions/TKxGridAction.h kit/actions/TKxGridAction.cpp
+  kit/actions/TKxDbaAction.h kit/actions/TKxDbaAction.cpp
+  kit/actions/ActionUpdater.h kit/actions/ActionUpdater.cpp
+  kit/actions/GridEditActions.h kit/actions/GridEditActions.cpp
 )

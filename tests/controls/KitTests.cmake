@@ -3,4 +3,5 @@ set(QM_CONTROLS_KIT_TESTS
   kit/KitTestSupport.h
   kit/TVokTabSetTest.cpp
   kit/TVokPagesTest.cpp
+  kit/GridEditActionsTest.cpp
 )
