@@ -14,4 +14,6 @@ set(QM_CONTROLS_KIT_SOURCES
   kit/actions/TKxDbaAction.h kit/actions/TKxDbaAction.cpp
   kit/actions/ActionUpdater.h kit/actions/ActionUpdater.cpp
   kit/actions/GridEditActions.h kit/actions/GridEditActions.cpp
+  kit/tree/TExTreeNode.h kit/tree/TExTreeNode.cpp
+  kit/tree/TExTreeView.h kit/tree/TExTreeView.cpp kit/tree/TExTreeViewPaint.cpp kit/tree/TExTreeViewSelect.cpp
 )

@@ -4,4 +4,5 @@ set(QM_CONTROLS_KIT_TESTS
   kit/TVokTabSetTest.cpp
   kit/TVokPagesTest.cpp
   kit/GridEditActionsTest.cpp
+  kit/TExTreeViewTest.cpp
 )
