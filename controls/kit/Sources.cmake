@@ -2,6 +2,7 @@
 set(QM_CONTROLS_KIT_SOURCES
   kit/KitColors.h kit/KitColors.cpp
   kit/GuardedCall.h kit/GuardedCall.cpp
+  kit/IKxCellEditorHost.h
   kit/tabs/TVokScroller.h kit/tabs/TVokScroller.cpp
   kit/tabs/TVokTabEdges.h kit/tabs/TVokTabEdges.cpp
   kit/tabs/TVokTabSet.h kit/tabs/TVokTabSet.cpp kit/tabs/TVokTabSetPaint.cpp
@@ -16,4 +17,8 @@ set(QM_CONTROLS_KIT_SOURCES
   kit/actions/GridEditActions.h kit/actions/GridEditActions.cpp
   kit/tree/TExTreeNode.h kit/tree/TExTreeNode.cpp
   kit/tree/TExTreeView.h kit/tree/TExTreeView.cpp kit/tree/TExTreeViewPaint.cpp kit/tree/TExTreeViewSelect.cpp
+  kit/combo/TVokDropDownBox.h
+  kit/combo/TDropDownWindow.h kit/combo/TDropDownWindow.cpp
+  kit/combo/TVokCustomComboBox.h kit/combo/TVokCustomComboBox.cpp kit/combo/TVokCustomComboBoxPaint.cpp
+  kit/combo/TVokComboBox.h kit/combo/TVokComboBox.cpp
 )

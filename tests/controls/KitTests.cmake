@@ -5,4 +5,5 @@ set(QM_CONTROLS_KIT_TESTS
   kit/TVokPagesTest.cpp
   kit/GridEditActionsTest.cpp
   kit/TExTreeViewTest.cpp
+  kit/TVokComboBoxTest.cpp
 )

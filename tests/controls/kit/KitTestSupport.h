@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -18,4 +19,16 @@ inline bool showActive(QWidget& widget, QPoint at = QPoint(40, 40))
 inline QImage picture(QWidget& widget)
 {
     return widget.grab().toImage();
+}
+
+// Types text into a widget one character at a time (QTest's key clicks take
+// Latin-1 only).
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &release);
+    }
 }
