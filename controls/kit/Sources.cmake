@@ -21,4 +21,8 @@ set(QM_CONTROLS_KIT_SOURCES
   kit/combo/TDropDownWindow.h kit/combo/TDropDownWindow.cpp
   kit/combo/TVokCustomComboBox.h kit/combo/TVokCustomComboBox.cpp kit/combo/TVokCustomComboBoxPaint.cpp
   kit/combo/TVokComboBox.h kit/combo/TVokComboBox.cpp
+  kit/small/TBrvButton.h kit/small/TBrvButton.cpp
+  kit/small/TVokGradLabel.h kit/small/TVokGradLabel.cpp
+  kit/small/TKxComboBox.h kit/small/TKxComboBox.cpp
+  kit/small/TMScrollBox.h kit/small/TMScrollBox.cpp
 )

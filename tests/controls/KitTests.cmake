@@ -6,4 +6,5 @@ set(QM_CONTROLS_KIT_TESTS
   kit/GridEditActionsTest.cpp
   kit/TExTreeViewTest.cpp
   kit/TVokComboBoxTest.cpp
+  kit/SmallControlsTest.cpp
 )
