@@ -119,6 +119,9 @@ void TDropDownWindow::ShowAnimated(const QRect& target, bool above)
     const int a = H / 8;
     const int pause = a > 0 && H > a ? int(std::lround(double(a) / (H - a) * 10)) : 0;
     m_closing = false;
+    // A press outside while open reaches the widget under it, unless it was
+    // the press on the combo box that closed the list.
+    setAttribute(Qt::WA_NoMouseReplay, false);
     const int start = qMin(20, H);
     // The list keeps its full size while the window grows over it.
     m_animating = true;
