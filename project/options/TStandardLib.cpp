@@ -29,7 +29,8 @@ public:
         restrictToOwner(copy.path());
         try {
             connectTo(copy.path(), false);
-            m_db.exec(QStringLiteral("PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY"));
+            m_db.exec(QStringLiteral(
+                "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; PRAGMA locking_mode = EXCLUSIVE"));
         } catch (const EQmError& error) {
             m_db.close();
             throw EQmError(QStringLiteral("文件[%1]不是可读的标准清单文件！").arg(fileName), error.detail());
