@@ -42,14 +42,12 @@ void TSList::Put(int index, Item item)
         if (!slots || slots[index & m_mask] == 0)
             return;
         slots[index & m_mask] = 0;
-        invalidateCache();
         if (index == m_highBound)
             recomputeHighBound(index);
         return;
     }
     *slotFor(index) = item;
     m_highBound = std::max(m_highBound, index);
-    invalidateCache();
 }
 
 TSList::Item* TSList::slotFor(int index)
@@ -109,7 +107,6 @@ void TSList::moveItems(int from, int to, int delta)
         for (int i = std::max(to + delta + 1, 0); i <= to; ++i)
             write(i, 0);
     }
-    invalidateCache();
 }
 
 void TSList::Delete(int index)
@@ -138,7 +135,6 @@ void TSList::Insert(int index, Item item)
         m_highBound = std::max(m_highBound, index);
     }
     recomputeHighBound(m_highBound);
-    invalidateCache();
     IndicesChanged(index + 1, m_highBound);
     IndicesChanged(index, index);
 }
@@ -206,7 +202,6 @@ void TSList::Clear()
     m_sections.clear();
     m_sections.shrink_to_fit();
     m_highBound = -1;
-    invalidateCache();
 }
 
 void TSList::setQuantum(int quantum)

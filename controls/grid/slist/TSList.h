@@ -4,9 +4,9 @@
 // stores nothing for indexes that were never set. Items live in sections of
 // 16 consecutive slots (256 for lists read from a stream that says so),
 // allocated when an index inside them is first written; a directory of
-// section pointers finds a slot in constant time. A one-entry cache makes
-// repeated reads of the same index free (the painter asks for the same row
-// many times).
+// section pointers finds a slot in constant time, so cheaply that a read
+// needs no cache in front of it (a one-entry cache costs a random read more
+// in its upkeep than it saves on a repeated one).
 //
 // The grid keeps everything per row, per column and per cell in such lists,
 // so memory grows with what is set, not with the index range.
@@ -33,19 +33,14 @@ public:
     TSList& operator=(const TSList&) = delete;
 
     // The item at index; 0 when the index is negative, above HighBound or
-    // never set.
+    // never set. One compare, a shift, a mask and two loads: the directory
+    // always reaches the section of HighBound.
     Item Get(int index) const
     {
-        if (index == m_cacheIndex)
-            return m_cacheItem;
-        if (index < 0 || index > m_highBound)
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_highBound) + 1u)
             return 0;
-        const auto section = static_cast<std::size_t>(index >> m_shift);
-        const Item* slots = section < m_sections.size() ? m_sections[section].get() : nullptr;
-        const Item item = slots ? slots[index & m_mask] : 0;
-        m_cacheIndex = index;
-        m_cacheItem = item;
-        return item;
+        const Item* slots = m_sections.data()[index >> m_shift].get();
+        return slots ? slots[index & m_mask] : 0;
     }
 
     // Stores an item. A negative index is ignored; storing nil where nothing
@@ -116,7 +111,6 @@ protected:
         sections.swap(m_sections);
         const int sectionSize = SectionSize();
         m_highBound = -1;
-        invalidateCache();
         for (std::unique_ptr<Item[]>& slots : sections) {
             if (!slots)
                 continue;
@@ -132,18 +126,11 @@ private:
     void setQuantum(int quantum);
     void recomputeHighBound(int from);
     void moveItems(int from, int to, int delta); // items from..to move by delta
-    void invalidateCache()
-    {
-        m_cacheIndex = -1;
-        m_cacheItem = 0;
-    }
 
     std::vector<std::unique_ptr<Item[]>> m_sections;
     int m_shift = 4;
     int m_mask = 15;
     int m_highBound = -1;
-    mutable int m_cacheIndex = -1;
-    mutable Item m_cacheItem = 0;
     int m_count = 0;
     quint8 m_quantum = 0;
 };

@@ -162,7 +162,7 @@ TEST(TSList, ForAllVisitsInOrderAndStopsOnAnswer)
     EXPECT_EQ(visited, (std::vector<int> { 2, 17 }));
 }
 
-TEST(TSList, ReadCacheFollowsWrites)
+TEST(TSList, ReadsFollowWrites)
 {
     TSList list;
     list.Put(9, 1);
