@@ -144,8 +144,13 @@ void TKXGrid::UpdateScrollBars()
     m_settingBars = true;
     const bool hideVertical = OptionsEx().testFlag(TGridOptionEx::goxHideVertScrollBar);
     const bool hideHorizontal = OptionsEx().testFlag(TGridOptionEx::goxHideHorzScrollBar);
-    setVerticalScrollBarPolicy(hideVertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(hideHorizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // Setting a policy lays the bars out again: only when it changes.
+    const Qt::ScrollBarPolicy verticalPolicy = hideVertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (verticalScrollBarPolicy() != verticalPolicy)
+        setVerticalScrollBarPolicy(verticalPolicy);
+    const Qt::ScrollBarPolicy horizontalPolicy = hideHorizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (horizontalScrollBarPolicy() != horizontalPolicy)
+        setHorizontalScrollBarPolicy(horizontalPolicy);
     QScrollBar* vbar = verticalScrollBar();
     vbar->setRange(vertical.Min, std::max(vertical.Min, vertical.Max - std::max(vertical.Page, 1) + 1));
     vbar->setPageStep(std::max(vertical.Page, 1));
@@ -201,7 +206,8 @@ void TKXGrid::TopLeftChanged(int oldLeft, int oldTop)
     const QSize client = ClientSize();
     if (oldLeft != LeftCol()) {
         // The part right of the fixed columns moves; the strip at the right
-        // edge is drawn again.
+        // edge is drawn again, and so is the data area's left edge, where
+        // the selection frame and merged captions may now reach.
         const QRect moving = PixelRect(geometry.FixedWidth() + 1, 0, client.width() - 1, client.height());
         const qint64 dx = ColWidths().SumRange(LeftCol(), oldLeft);
         if (std::llabs(dx) < moving.width() && moving.width() > 0)
@@ -209,6 +215,7 @@ void TKXGrid::TopLeftChanged(int oldLeft, int oldTop)
         else
             viewport()->update(PixelRect(geometry.FixedWidth(), 0, client.width(), client.height()));
         viewport()->update(PixelRect(client.width() - 1, 0, client.width(), client.height()));
+        viewport()->update(PixelRect(geometry.FixedWidth(), 0, geometry.FixedWidth() + 1, client.height()));
     }
     if (oldTop != TopRow()) {
         const QRect moving = PixelRect(0, geometry.FixedHeight() + 1, client.width(), client.height() - 1);
@@ -218,6 +225,7 @@ void TKXGrid::TopLeftChanged(int oldLeft, int oldTop)
         else
             viewport()->update(PixelRect(0, geometry.FixedHeight(), client.width(), client.height()));
         viewport()->update(PixelRect(0, client.height() - 1, client.width(), client.height()));
+        viewport()->update(PixelRect(0, geometry.FixedHeight(), client.width(), geometry.FixedHeight() + 1));
     }
     UpdateScrollBars();
 }

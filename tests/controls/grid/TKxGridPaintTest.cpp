@@ -7,10 +7,12 @@
 #include "tests/controls/grid/GridPrinters.h"
 #include "tests/support/Shots.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPalette>
+#include <QScreen>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 #include <set>
@@ -377,4 +379,55 @@ TEST(TKXGridWidget, LedgerPicture)
     const TKxGridGeometry geometry(grid);
     for (const TGridRect& area : { TGridRect { 4, 0, 8, 1 }, TGridRect { 4, 1, 6, 2 }, TGridRect { 4, 2, 5, 3 } })
         EXPECT_GE(darkRows(image, geometry.CellRectToClient(area).adjusted(1, 1, 0, 0)).first, 0);
+}
+
+// Scrolling moves the pixels already drawn and paints only the uncovered
+// strips: what is on screen afterwards must be what a fresh paint draws.
+TEST(TKXGridWidget, ScrolledPixelsMatchAFreshPaint)
+{
+    TKXGrid grid;
+    grid.setPalette(testPalette());
+    grid.setFont(QFont(QStringLiteral("宋体"), 9));
+    grid.SetColCount(30);
+    grid.SetRowCount(300);
+    grid.SetAdapterGetCellText([](TKxGridModel*, const QPoint& c, QString& value, bool) {
+        if (c.x() > 0 && c.y() > 0)
+            value = QStringLiteral("%1-%2 土方").arg(c.x()).arg(c.y());
+    });
+    for (int row = 5; row < 300; row += 11)
+        grid.SetAreaColor({ 1, row, 30, row + 1 }, TColors::RGB(223, 232, 249));
+    grid.Cells(3, 0)->SetCellRect({ 3, 0, 6, 1 });
+    grid.Cells(3, 0)->SetText(QStringLiteral("施工图原设计"));
+    grid.Cells(4, 8)->SetCellRect({ 4, 8, 6, 12 });
+    grid.SetRowVisible(20, false);
+    grid.Selection().SetCurrent({ 3, 9 });
+    grid.Selection().Extend({ 7, 14 });
+    grid.resize(520, 360);
+    grid.show();
+    QApplication::processEvents();
+    QScreen* screen = grid.screen();
+    ASSERT_NE(screen, nullptr);
+
+    auto onScreen = [&] {
+        QApplication::processEvents();
+        const QRect viewport(grid.viewport()->mapTo(&grid, QPoint(0, 0)), grid.viewport()->size());
+        return screen->grabWindow(grid.winId()).toImage().copy(viewport).convertToFormat(QImage::Format_RGB32);
+    };
+    auto fresh = [&] { return grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = onScreen();
+    if (before.isNull() || before != fresh())
+        GTEST_SKIP() << "this platform does not give back the window's pixels";
+    const struct {
+        int col;
+        int row;
+    } steps[] = { { 1, 4 }, { 3, 4 }, { 3, 2 }, { 2, 17 }, { 2, 19 }, { 5, 40 }, { 1, 39 }, { 26, 280 }, { 27, 295 },
+        { 25, 290 }, { 1, 1 } };
+    for (const auto& step : steps) {
+        grid.SetTopLeft(step.col, step.row);
+        EXPECT_EQ(onScreen(), fresh()) << "after scrolling to " << step.col << ", " << step.row;
+    }
+    grid.SetColWidths(2, 120);
+    EXPECT_EQ(onScreen(), fresh()) << "after widening a column";
+    grid.SetRowHeights(41, 40);
+    EXPECT_EQ(onScreen(), fresh()) << "after heightening a row";
 }
