@@ -1,7 +1,7 @@
 #include "measure/TenderModules.h"
 #include "platform/QmError.h"
-#include "project/AppPaths.h"
-#include "project/TProgramContext.h"
+#include "project/tender/TProgramContext.h"
+#include "project/util/AppPaths.h"
 
 #include <QCoreApplication>
 #include <cstdio>

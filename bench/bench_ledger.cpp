@@ -4,12 +4,12 @@
 #include "bench/BenchReport.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndValue.h"
-#include "measure/ILedgerOwner.h"
-#include "measure/TBillsCompileData.h"
-#include "measure/TBillsData.h"
+#include "measure/ledger/ILedgerOwner.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
 #include "platform/SqlDatabase.h"
-#include "project/TBillsIDTree.h"
-#include "project/TBillsRecord.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
 #include "tools/TenderGenerator.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // million values, typed with three decimals as quantities and prices come in
 // (a tenth of them end in a decimal half).
 #include "bench/BenchReport.h"
-#include "project/RoundUtils.h"
+#include "project/util/RoundUtils.h"
 
 #include <cmath>
 #include <cstdint>
@@ -40,7 +40,8 @@ int main()
             ++differing;
     }
     reportBench("round", ours, base);
-    noteBench("round", std::to_string(differing) + " of " + std::to_string(kCount)
-                           + " results differ from std::round(x*100)/100 (decimal halves stored below the half)");
+    noteBench("round",
+        std::to_string(differing) + " of " + std::to_string(kCount)
+            + " results differ from std::round(x*100)/100 (decimal halves stored below the half)");
     return 0;
 }

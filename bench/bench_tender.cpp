@@ -10,9 +10,9 @@
 
 #include "bench/BenchReport.h"
 #include "platform/QmError.h"
-#include "project/AppPaths.h"
-#include "project/TPhaseData.h"
-#include "project/TProjectData.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
 #include "tools/TenderGenerator.h"
 
 #include <QCoreApplication>

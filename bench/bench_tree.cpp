@@ -17,7 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Row {
     int id;
@@ -26,15 +27,19 @@ struct Row {
 };
 
 // Rows held in memory, loaded into the data set when it opens.
-class MemoryProvider final : public IndProvider {
+class MemoryProvider final : public IndProvider
+{
 public:
-    explicit MemoryProvider(const std::vector<Row>& rows) : m_rows(rows) {}
+    explicit MemoryProvider(const std::vector<Row>& rows)
+        : m_rows(rows)
+    {
+    }
 
     void ClearDataSet() override { m_dataSet = nullptr; }
     void SetDataSet(TndDataSet* dataSet) override { m_dataSet = dataSet; }
-    void GetFieldNames(QStringList&) override {}
-    void SetFilter(const QString&) override {}
-    void FetchFieldDef(const QString&) override {}
+    void GetFieldNames(QStringList&) override { }
+    void SetFilter(const QString&) override { }
+    void FetchFieldDef(const QString&) override { }
     TndSaveResult Save() override { return TndSaveResult::NothingStored; }
     bool Load() override
     {
@@ -73,7 +78,7 @@ std::vector<Row> ledgerRows(int count)
         for (size_t k = 0; k < list.size(); ++k) {
             const int i = list[k];
             const int parent = parentOf[static_cast<size_t>(i)];
-            rows.push_back({100 + i, parent < 0 ? -1 : 100 + parent, k + 1 < list.size() ? 100 + list[k + 1] : -1});
+            rows.push_back({ 100 + i, parent < 0 ? -1 : 100 + parent, k + 1 < list.size() ? 100 + list[k + 1] : -1 });
         }
     }
     std::shuffle(rows.begin(), rows.end(), random);
@@ -81,8 +86,7 @@ std::vector<Row> ledgerRows(int count)
 }
 
 // Seconds of one run of work after setup (setup is not timed).
-template <class Setup, class Work>
-double timed(Setup setup, Work work)
+template <class Setup, class Work> double timed(Setup setup, Work work)
 {
     setup();
     const auto start = std::chrono::steady_clock::now();
@@ -99,7 +103,7 @@ int main()
     const std::vector<Row> rows = ledgerRows(kCount);
 
     TndDataSet dataSet(QStringLiteral("nddBills"));
-    for (const char* name : {"ID", "ParentID", "NextSiblingID"}) {
+    for (const char* name : { "ID", "ParentID", "NextSiblingID" }) {
         TndField* field = dataSet.Fields().Add();
         field->SetFieldName(QString::fromLatin1(name));
         field->SetDataType(TndFieldType::Integer);

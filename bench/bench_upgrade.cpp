@@ -4,8 +4,8 @@
 
 #include "bench/BenchReport.h"
 #include "platform/SqlDatabase.h"
-#include "project/TUpdateDB.h"
 #include "project/schema/MainSchema.h"
+#include "project/storage/TUpdateDB.h"
 
 #include <QTemporaryDir>
 #include <cstdio>

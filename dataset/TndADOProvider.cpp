@@ -179,7 +179,8 @@ void loadColumn(TndDataRecord& record, int index, ColumnRoute route, const SqlSt
 // Writes the records of one save. Statements are prepared once per shape (the
 // kind, the assigned fields, the null keys) and reused for every record of
 // that shape.
-class TndADOProvider::RecordWriter {
+class TndADOProvider::RecordWriter
+{
 public:
     RecordWriter(TndADOProvider& provider, SqlDatabase& db, TndDataSet& dataSet, const QString& table)
         : m_provider(provider)

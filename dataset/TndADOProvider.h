@@ -21,7 +21,8 @@ struct SqlColumnInfo;
 // without a key (or with UpdateByKey off) by SQLite's rowid, which the
 // provider keeps for each record it loaded or inserted. An UPDATE or DELETE
 // that finds no row fails the save.
-class TndADOProvider : public TndCustomProvider {
+class TndADOProvider : public TndCustomProvider
+{
 public:
     TndADOProvider();
     ~TndADOProvider() override;

@@ -434,8 +434,8 @@ bool ndIsBcdVariant(const QVariant& value)
 bool ndIsNumericVariant(const QVariant& value)
 {
     const int type = value.metaType().id();
-    return ndIsIntegerVariant(value) || type == QMetaType::Double || type == QMetaType::Float
-        || type == QMetaType::Bool || ndIsBcdVariant(value);
+    return ndIsIntegerVariant(value) || type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Bool
+        || ndIsBcdVariant(value);
 }
 
 bool ndIsTextVariant(const QVariant& value)

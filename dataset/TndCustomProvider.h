@@ -14,7 +14,8 @@ QM_DECLARE_ERROR(EndProvider, EQmError);
 // The base of the providers: binds to one data set (a link, no ownership) and
 // checks it before saving. The owner of a provider governs its lifetime; a
 // provider destroyed while bound closes its data set.
-class TndCustomProvider : public IndProvider {
+class TndCustomProvider : public IndProvider
+{
 public:
     TndCustomProvider() = default;
     ~TndCustomProvider() override;

@@ -28,7 +28,6 @@ QString withSlash(QString path)
     return path;
 }
 
-
 } // namespace
 
 // ---------------------------------------------------------------- definitions

@@ -9,7 +9,8 @@
 #include <functional>
 #include <iterator>
 
-namespace {
+namespace
+{
 
 const QString kClosedViewText = QStringLiteral("无法在一个关闭的数据集上执行该操作");
 
@@ -17,9 +18,14 @@ const QString kClosedViewText = QStringLiteral("无法在一个关闭的数据�
 constexpr quint8 kDeleting = 1;
 
 // Closes a record's edit bracket however the edit ends.
-class RecordEdit {
+class RecordEdit
+{
 public:
-    explicit RecordEdit(TndDataRecord* record) : m_record(record) { m_record->BeginUpdate(); }
+    explicit RecordEdit(TndDataRecord* record)
+        : m_record(record)
+    {
+        m_record->BeginUpdate();
+    }
     ~RecordEdit() { m_record->EndUpdate(); }
     RecordEdit(const RecordEdit&) = delete;
     RecordEdit& operator=(const RecordEdit&) = delete;
@@ -105,7 +111,8 @@ void TndIDTree::CheckViewOpen() const
 
 // ---- key fields
 
-namespace {
+namespace
+{
 
 TndField* columnField(const TndDataView* view, const QString& name)
 {
@@ -497,7 +504,7 @@ void TndIDTree::insertFlatBlock(TndIDTreeNode* node)
     }
     // The node comes with its descendants, in pre-order.
     std::vector<TndIDTreeNode*> block;
-    std::vector<TndIDTreeNode*> stack {node};
+    std::vector<TndIDTreeNode*> stack { node };
     while (!stack.empty()) {
         TndIDTreeNode* n = stack.back();
         stack.pop_back();

@@ -47,7 +47,8 @@ enum class TndTreeRelay : int {
 
 // What a tree tells the views that show it (the tree grid implements it).
 // Positions are positions in the tree's flat list.
-class IndIDTreeListener {
+class IndIDTreeListener
+{
 public:
     // count nodes were removed from the flat list at index.
     virtual void NodesDeleted(TndIDTree* tree, int index, int count) = 0;
@@ -73,7 +74,8 @@ protected:
 };
 
 // The listeners of a tree, called in the order they were added.
-class TndIDTreeListenerManager {
+class TndIDTreeListenerManager
+{
 public:
     // Adds the listener unless it is there already.
     void AddListener(IndIDTreeListener* listener);
@@ -84,8 +86,7 @@ public:
     int Count() const;
 
     // Calls fn(listener) for each listener in the order they were added.
-    template <class Fn>
-    void Broadcast(Fn fn) const
+    template <class Fn> void Broadcast(Fn fn) const
     {
         if (m_listeners.empty())
             return;
@@ -93,7 +94,7 @@ public:
         struct Done {
             const TndIDTreeListenerManager& manager;
             ~Done() { manager.broadcastDone(); }
-        } done {*this};
+        } done { *this };
         for (size_t i = 0; i < m_listeners.size(); ++i) {
             if (IndIDTreeListener* listener = m_listeners[i])
                 fn(listener);
@@ -111,7 +112,8 @@ private:
 
 // One node of an ID tree: it stands for one record of the tree's view, or,
 // with no record, for a parent ID that no record carries (a placeholder).
-class TndIDTreeNode {
+class TndIDTreeNode
+{
 public:
     explicit TndIDTreeNode(TndIDTree* tree);
     virtual ~TndIDTreeNode();
@@ -235,7 +237,8 @@ private:
 };
 
 // The tree over a data view.
-class TndIDTree {
+class TndIDTree
+{
 public:
     TndIDTree();
     virtual ~TndIDTree();
@@ -349,9 +352,14 @@ public:
     void BeginUpdate();
     void EndUpdate();
     bool InUpdate() const { return m_updateCount > 0; }
-    class UpdateGuard {
+    class UpdateGuard
+    {
     public:
-        explicit UpdateGuard(TndIDTree& tree) : m_tree(tree) { m_tree.BeginUpdate(); }
+        explicit UpdateGuard(TndIDTree& tree)
+            : m_tree(tree)
+        {
+            m_tree.BeginUpdate();
+        }
         ~UpdateGuard() { m_tree.EndUpdate(); }
         UpdateGuard(const UpdateGuard&) = delete;
         UpdateGuard& operator=(const UpdateGuard&) = delete;
@@ -400,9 +408,14 @@ protected:
 
 private:
     friend class TndIDTreeNode;
-    class LoadGuard {
+    class LoadGuard
+    {
     public:
-        explicit LoadGuard(TndIDTree& tree) : m_tree(tree) { ++m_tree.m_loadCount; }
+        explicit LoadGuard(TndIDTree& tree)
+            : m_tree(tree)
+        {
+            ++m_tree.m_loadCount;
+        }
         ~LoadGuard() { --m_tree.m_loadCount; }
         LoadGuard(const LoadGuard&) = delete;
         LoadGuard& operator=(const LoadGuard&) = delete;
@@ -411,9 +424,14 @@ private:
         TndIDTree& m_tree;
     };
     // Single-node visibility announcements wait while one is alive.
-    class VisibilityGuard {
+    class VisibilityGuard
+    {
     public:
-        explicit VisibilityGuard(TndIDTree& tree) : m_tree(tree) { ++m_tree.m_visibilityUpdateCount; }
+        explicit VisibilityGuard(TndIDTree& tree)
+            : m_tree(tree)
+        {
+            ++m_tree.m_visibilityUpdateCount;
+        }
         ~VisibilityGuard() { --m_tree.m_visibilityUpdateCount; }
         VisibilityGuard(const VisibilityGuard&) = delete;
         VisibilityGuard& operator=(const VisibilityGuard&) = delete;

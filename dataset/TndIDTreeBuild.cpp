@@ -31,13 +31,15 @@ struct TndIDTree::LoadEntry {
     TndDataRecord* record;
 };
 
-namespace {
+namespace
+{
 
 using LoadEntry = TndIDTree::LoadEntry;
 
 // Slots by ID: a table when the IDs are dense (the usual case: IDs counted
 // up from 1 or 100), a hash map for sparse IDs and for IDs outside the table.
-class SlotLookup {
+class SlotLookup
+{
 public:
     SlotLookup(int minID, int maxID, size_t count)
     {
@@ -101,7 +103,8 @@ private:
 
 // The structure of the records, worked out on integer arrays. Slot 0 is the
 // hidden root; slots 1.. are the records' nodes and the placeholders.
-class TreeLayout {
+class TreeLayout
+{
 public:
     explicit TreeLayout(const std::vector<LoadEntry>& entries)
         : m_entries(entries)
@@ -322,9 +325,11 @@ private:
     std::vector<int> m_scratch;
 };
 
-class ControlsOff {
+class ControlsOff
+{
 public:
-    explicit ControlsOff(TndDataSet* dataSet) : m_dataSet(dataSet)
+    explicit ControlsOff(TndDataSet* dataSet)
+        : m_dataSet(dataSet)
     {
         if (m_dataSet)
             m_dataSet->DisableControls();
@@ -360,7 +365,7 @@ void TndIDTree::loadNodes()
     entries.reserve(static_cast<size_t>(count));
     for (int row = 0; row < count; ++row) {
         TndDataRecord* record = m_dataView->Records(row);
-        const LoadEntry entry {RecordKey(record), RecordParentID(record), RecordNextSiblingID(record), record};
+        const LoadEntry entry { RecordKey(record), RecordParentID(record), RecordNextSiblingID(record), record };
         if (entry.parentID == entry.id)
             throw EndTree(BadLinkText());
         entries.push_back(entry);

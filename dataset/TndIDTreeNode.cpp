@@ -33,7 +33,8 @@ void TndIDTreeListenerManager::broadcastDone() const
 
 // ---- TndIDTreeNode: links
 
-TndIDTreeNode::TndIDTreeNode(TndIDTree* tree) : m_tree(tree)
+TndIDTreeNode::TndIDTreeNode(TndIDTree* tree)
+    : m_tree(tree)
 {
     if (tree) {
         m_expanded = tree->AutoExpand();

@@ -5,7 +5,8 @@
 // A provider without storage, for data sets filled by code (gathers, report
 // work tables, comparison grids): loading gives no records and saving writes
 // nothing, leaving the data set's lists and marks as they are.
-class TndMemoryProvider : public TndCustomProvider {
+class TndMemoryProvider : public TndCustomProvider
+{
 public:
     TndMemoryProvider() = default;
     ~TndMemoryProvider() override;

@@ -21,8 +21,7 @@ TndValue* TndValueList::createBlock(TndDataRecord* record, int count, TndField* 
     if (count > 0xFFFF)
         throw EndDataSet(QStringLiteral("Too many fields: %1").arg(count));
     const size_t fieldBytes = layout ? 0 : count * sizeof(TndField*);
-    const size_t size
-        = sizeof(TndValue::Block) + count * sizeof(TndValue) + textCount * sizeof(QString) + fieldBytes;
+    const size_t size = sizeof(TndValue::Block) + count * sizeof(TndValue) + textCount * sizeof(QString) + fieldBytes;
     char* memory = static_cast<char*>(::operator new(size));
     auto* values = reinterpret_cast<TndValue*>(memory + sizeof(TndValue::Block));
     auto* texts = reinterpret_cast<QString*>(values + count);

@@ -1,10 +1,10 @@
 #include "measure/TenderModules.h"
 
-#include "measure/TLedgerModules.h"
-#include "measure/TMeasureModules.h"
-#include "measure/TPaymentModules.h"
-#include "project/TPhaseData.h"
-#include "project/TProjectData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/payment/TPaymentModules.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
 
 void InstallTenderModules()
 {

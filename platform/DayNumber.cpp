@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMillisecondsPerDay = 86400000.0;
 constexpr double kMaxDays = 2958466.0; // 9999-12-31 + 1

@@ -9,9 +9,10 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
-constexpr char Magic[4] = {'Q', 'M', 'C', '1'};
+constexpr char Magic[4] = { 'Q', 'M', 'C', '1' };
 constexpr int NonceSize = 12;
 constexpr int TagSize = 16;
 constexpr qint64 ChunkSize = 1 << 20;
@@ -94,8 +95,8 @@ FileCipherKey FileCipherKey::fromText(const QString& keyText)
     size_t length = key.m_bytes.size();
     const auto* info = reinterpret_cast<const unsigned char*>(KdfInfo);
     if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0
-        || EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), reinterpret_cast<const unsigned char*>(secret.constData()),
-                                      static_cast<int>(secret.size()))
+        || EVP_PKEY_CTX_set1_hkdf_key(
+               ctx.get(), reinterpret_cast<const unsigned char*>(secret.constData()), static_cast<int>(secret.size()))
             <= 0
         || EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), info, static_cast<int>(sizeof KdfInfo - 1)) <= 0
         || EVP_PKEY_derive(ctx.get(), key.m_bytes.data(), &length) <= 0 || length != key.m_bytes.size())
@@ -131,7 +132,7 @@ void FileCipher::encryptFile(const QString& source, const QString& destination, 
             break;
         int outLen = 0;
         if (EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(sealed.data()), &outLen,
-                              reinterpret_cast<const unsigned char*>(plain.constData()), static_cast<int>(got))
+                reinterpret_cast<const unsigned char*>(plain.constData()), static_cast<int>(got))
             != 1)
             failCrypto("EVP_EncryptUpdate");
         writeAll(out, sealed.constData(), outLen);
@@ -148,8 +149,7 @@ void FileCipher::encryptFile(const QString& source, const QString& destination, 
         failWrite(destination, out.errorString());
 }
 
-void FileCipher::decryptTo(const QString& source, qint64 offset,
-                           const std::function<void(QByteArrayView)>& sink) const
+void FileCipher::decryptTo(const QString& source, qint64 offset, const std::function<void(QByteArrayView)>& sink) const
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -176,7 +176,7 @@ void FileCipher::decryptTo(const QString& source, qint64 offset,
         readExactly(in, sealed.data(), want);
         int outLen = 0;
         if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &outLen,
-                              reinterpret_cast<const unsigned char*>(sealed.constData()), static_cast<int>(want))
+                reinterpret_cast<const unsigned char*>(sealed.constData()), static_cast<int>(want))
             != 1)
             failCrypto("EVP_DecryptUpdate");
         sink(QByteArrayView(plain.constData(), outLen));

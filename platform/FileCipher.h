@@ -20,7 +20,8 @@
 // match (damaged, or enciphered with another key) is reported as damaged.
 QM_DECLARE_ERROR(ECipherError, EQmError);
 
-class FileCipherKey {
+class FileCipherKey
+{
 public:
     static constexpr int Size = 32;
 
@@ -31,12 +32,16 @@ public:
     const std::array<unsigned char, Size>& bytes() const { return m_bytes; }
 
 private:
-    std::array<unsigned char, Size> m_bytes{};
+    std::array<unsigned char, Size> m_bytes {};
 };
 
-class FileCipher {
+class FileCipher
+{
 public:
-    explicit FileCipher(const FileCipherKey& key) : m_key(key) {}
+    explicit FileCipher(const FileCipherKey& key)
+        : m_key(key)
+    {
+    }
 
     // Writes prefix (as it is) and then the enciphered form of the whole
     // source into destination. The destination is replaced only once it is

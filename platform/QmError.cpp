@@ -1,6 +1,7 @@
 #include "platform/QmError.h"
 
-namespace {
+namespace
+{
 std::string whatText(const QString& userMessage, const QString& detail)
 {
     if (detail.isEmpty())
@@ -10,6 +11,8 @@ std::string whatText(const QString& userMessage, const QString& detail)
 } // namespace
 
 EQmError::EQmError(const QString& userMessage, const QString& detail)
-    : std::runtime_error(whatText(userMessage, detail)), m_userMessage(userMessage), m_detail(detail)
+    : std::runtime_error(whatText(userMessage, detail))
+    , m_userMessage(userMessage)
+    , m_detail(detail)
 {
 }

@@ -318,7 +318,9 @@ void SqlDatabase::detach(const QString& alias)
     exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(alias)));
 }
 
-SqlAttachment::SqlAttachment(SqlDatabase& db, const QString& path, const QString& alias) : m_db(db), m_alias(alias)
+SqlAttachment::SqlAttachment(SqlDatabase& db, const QString& path, const QString& alias)
+    : m_db(db)
+    , m_alias(alias)
 {
     m_db.attach(path, alias);
 }

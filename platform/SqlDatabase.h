@@ -19,10 +19,12 @@ struct sqlite3_stmt;
 // A failed open, prepare, bind or step. detail() holds SQLite's message and
 // the statement text; resultCode() SQLite's extended result code (0 when the
 // fault was found before SQLite was asked).
-class ESqlError : public EQmError {
+class ESqlError : public EQmError
+{
 public:
     explicit ESqlError(const QString& userMessage, const QString& detail = {}, int resultCode = 0)
-        : EQmError(userMessage, detail), m_resultCode(resultCode)
+        : EQmError(userMessage, detail)
+        , m_resultCode(resultCode)
     {
     }
     int resultCode() const { return m_resultCode; }
@@ -63,7 +65,8 @@ struct SqlColumnInfo {
 
 class SqlStatement;
 
-class SqlDatabase {
+class SqlDatabase
+{
 public:
     enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
 
@@ -115,13 +118,18 @@ public:
     static QString quoteIdentifier(const QString& name);
 
 private:
-    explicit SqlDatabase(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+    explicit SqlDatabase(sqlite3* db, QString path)
+        : m_db(db)
+        , m_path(std::move(path))
+    {
+    }
 
     sqlite3* m_db = nullptr;
     QString m_path;
 };
 
-class SqlStatement {
+class SqlStatement
+{
 public:
     SqlStatement() = default;
     ~SqlStatement();
@@ -138,10 +146,10 @@ public:
     // without a storage class here raises ESqlError.
     SqlStatement& bind(int index, const QVariant& value);
     SqlStatement& bindAll(const QVariantList& values);
-    void reset();        // ready to step again, bindings kept
+    void reset(); // ready to step again, bindings kept
     void clearBindings();
 
-    bool step();         // true while a row is ready
+    bool step(); // true while a row is ready
     // Steps to the end and resets; returns the rows the statement itself
     // changed (0 for one that changes none, such as DDL).
     int execute();
@@ -159,7 +167,11 @@ public:
 
 private:
     friend class SqlDatabase;
-    SqlStatement(sqlite3_stmt* stmt, sqlite3* db) : m_stmt(stmt), m_db(db) {}
+    SqlStatement(sqlite3_stmt* stmt, sqlite3* db)
+        : m_stmt(stmt)
+        , m_db(db)
+    {
+    }
 
     sqlite3_stmt* m_stmt = nullptr;
     sqlite3* m_db = nullptr;
@@ -167,7 +179,8 @@ private:
 
 // Attaches a database file under an alias for as long as it lives; the
 // detach on leaving never throws (a failure is reported as a warning).
-class SqlAttachment {
+class SqlAttachment
+{
 public:
     SqlAttachment(SqlDatabase& db, const QString& path, const QString& alias);
     ~SqlAttachment();
@@ -183,7 +196,8 @@ private:
 //   Nesting::Savepoint: inside an open transaction it becomes a savepoint.
 //   Nesting::Join: inside an open transaction it does nothing; the outer
 //   owner commits or rolls back.
-class SqlTransaction {
+class SqlTransaction
+{
 public:
     enum class Nesting { Savepoint, Join };
 

@@ -15,7 +15,8 @@ struct Token {
     int position = 0;
 };
 
-class FilterParser {
+class FilterParser
+{
 public:
     FilterParser(const QString& text, const QStringList& columns)
         : m_text(text)

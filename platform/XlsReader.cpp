@@ -6,7 +6,8 @@
 #include <cmath>
 #include <freexl.h>
 
-namespace {
+namespace
+{
 
 QString damagedMessage(const QString& path)
 {
@@ -19,7 +20,8 @@ QString codeDetail(const char* step, int code)
 }
 
 // Closes the freexl handle on every way out of the constructor.
-class FreexlHandle {
+class FreexlHandle
+{
 public:
     ~FreexlHandle()
     {

@@ -12,7 +12,8 @@ QM_DECLARE_ERROR(EXlsReader, EQmError);
 
 // Reads the first worksheet of an Excel 97-2003 workbook (.xls) into memory.
 // Rows and columns count from 0; a cell outside the used range reads as empty.
-class XlsReader {
+class XlsReader
+{
 public:
     // Opens the workbook and reads its first sheet; throws EXlsReader.
     explicit XlsReader(const QString& path);

@@ -14,7 +14,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 QByteArray localPath(const QString& path)
 {
@@ -290,9 +291,9 @@ QStringList zipFolder(const QString& folder, const QString& zipPath)
             continue;
         const QString relative = root.relativeFilePath(path);
         if (info.isDir())
-            items.append({relative + QLatin1Char('/'), path, true});
+            items.append({ relative + QLatin1Char('/'), path, true });
         else if (info.isFile())
-            items.append({relative, path, false});
+            items.append({ relative, path, false });
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.entryName < b.entryName; });
 
@@ -323,7 +324,7 @@ void extractZip(const QString& zipPath, const QString& folder)
         const std::optional<QString> relative = safeZipEntryPath(entry.name);
         if (!relative || (relative->isEmpty() && !entry.isDirectory))
             throw EZipError(QStringLiteral("压缩文件“%1”中含有不安全的路径“%2”，已拒绝解压").arg(zipPath, entry.name));
-        plan.append({&entry, *relative});
+        plan.append({ &entry, *relative });
     }
 
     if (!QDir().mkpath(folder))

@@ -25,7 +25,8 @@ struct ZipEntry {
     qint64 size = 0;
 };
 
-class ZipReader {
+class ZipReader
+{
 public:
     // Opens an existing archive with libzip's consistency checks; a missing,
     // truncated or otherwise damaged archive raises EZipError.
@@ -50,7 +51,8 @@ private:
     QList<ZipEntry> m_entries;
 };
 
-class ZipWriter {
+class ZipWriter
+{
 public:
     // A new archive at path; nothing is written before close(). An existing
     // file there is replaced at close().

@@ -2,8 +2,8 @@
 
 #include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
-#include "project/TEncryptConnection.h"
-#include "project/TUpdateDB.h"
+#include "project/storage/TEncryptConnection.h"
+#include "project/storage/TUpdateDB.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,8 @@
 // Writes down every call a tree makes to its listeners, one short line each:
 // "deleted 0 3", "inserted 2 1", "changed 4 1", "visible 7 1",
 // "visibility 3 101" (one digit per node), "record 7 0", "view", "destroying".
-class RecordingTreeListener : public IndIDTreeListener {
+class RecordingTreeListener : public IndIDTreeListener
+{
 public:
     virtual ~RecordingTreeListener() = default;
 
@@ -70,15 +71,16 @@ struct TreeRow {
 
 // A data set "nddTree" (ID, ParentID, NextSiblingID, Name) over a fake
 // provider, a view over it in record order and a tree over the view.
-class IDTreeFixture : public testing::Test {
+class IDTreeFixture : public testing::Test
+{
 protected:
     IDTreeFixture()
     {
         provider.columns = {
-            {QStringLiteral("ID"), TndFieldType::Integer},
-            {QStringLiteral("ParentID"), TndFieldType::Integer},
-            {QStringLiteral("NextSiblingID"), TndFieldType::Integer},
-            {QStringLiteral("Name"), TndFieldType::String, 40},
+            { QStringLiteral("ID"), TndFieldType::Integer },
+            { QStringLiteral("ParentID"), TndFieldType::Integer },
+            { QStringLiteral("NextSiblingID"), TndFieldType::Integer },
+            { QStringLiteral("Name"), TndFieldType::String, 40 },
         };
         dataSet.SetProvider(&provider);
         configure(tree);
@@ -97,7 +99,7 @@ protected:
     void open(const std::vector<TreeRow>& rows)
     {
         for (const TreeRow& row : rows)
-            provider.rows.push_back({row.id, row.parentID, row.nextSiblingID, QStringLiteral("n%1").arg(row.id)});
+            provider.rows.push_back({ row.id, row.parentID, row.nextSiblingID, QStringLiteral("n%1").arg(row.id) });
         dataSet.Open();
         view.SetDataSet(&dataSet);
         view.Open();
@@ -167,8 +169,8 @@ protected:
     }
 
     FakeProvider provider;
-    TndDataSet dataSet {QStringLiteral("nddTree")};
-    TndDataView view {QStringLiteral("ndvTree")};
+    TndDataSet dataSet { QStringLiteral("nddTree") };
+    TndDataView view { QStringLiteral("ndvTree") };
     RecordingTreeListener listener;
     TndIDTree tree;
 };

@@ -50,7 +50,8 @@ QString real(double value)
     return QString::number(value, 'g', 17) + QChar('r');
 }
 
-class ADOProviderTest : public testing::Test {
+class ADOProviderTest : public testing::Test
+{
 protected:
     ADOProviderTest()
         : db(SqlDatabase::open(dir.filePath(QStringLiteral("Main.dat"))))
@@ -110,7 +111,8 @@ template <typename Error = EQmError, typename Fn> Error raised(Fn&& fn)
 
 // Switches the C library and Qt to a locale that writes 0,5 for a half, and
 // back again.
-class DecimalCommaLocale {
+class DecimalCommaLocale
+{
 public:
     DecimalCommaLocale()
         : m_previousC(std::setlocale(LC_ALL, nullptr))
@@ -391,9 +393,8 @@ TEST_F(ADOProviderTest, LoadedValuesFireNothingAndEditsAfterwardsRunTheFullProto
     b.dataSet->BeforeValueChange = [&](TndValue* v, const QVariant& newValue, bool&) {
         log << QStringLiteral("before %1 %2->%3").arg(v->FieldName(), v->AsString(), newValue.toString());
     };
-    b.dataSet->AfterValueChanged = [&](TndValue* v) {
-        log << QStringLiteral("after %1 old %2").arg(v->FieldName(), v->OldValue().toString());
-    };
+    b.dataSet->AfterValueChanged
+        = [&](TndValue* v) { log << QStringLiteral("after %1 old %2").arg(v->FieldName(), v->OldValue().toString()); };
     b.dataSet->AfterRecordChanged = [&](TndDataRecord* r) { log << QStringLiteral("record %1").arg(r->RecordNo()); };
     b.dataSet->Open();
     EXPECT_TRUE(log.isEmpty()) << log.join(QStringLiteral("; ")).toStdString();
@@ -438,8 +439,9 @@ TEST_F(ADOProviderTest, LoadedValuesFireNothingAndEditsAfterwardsRunTheFullProto
     b.value(0, "Code")->SetAsString(QStringLiteral("ABCDE"));
     EXPECT_TRUE(log.isEmpty()) << "the loaded data assigned again is no change";
     qty->SetAsFloat(3);
-    EXPECT_EQ(log, QStringList({ QStringLiteral("before Qty 2.5->3"), QStringLiteral("after Qty old 2.5"),
-                       QStringLiteral("record 0") }));
+    EXPECT_EQ(log,
+        QStringList(
+            { QStringLiteral("before Qty 2.5->3"), QStringLiteral("after Qty old 2.5"), QStringLiteral("record 0") }));
     EXPECT_EQ(qty->StoredValue(), QVariant(2.5));
     b.value(1, "Code")->SetAsString(QStringLiteral("X"));
     EXPECT_EQ(b.value(1, "Code")->StoredValue(), QVariant());
@@ -692,7 +694,7 @@ TEST_F(ADOProviderTest, WritesDateTimesAsTextWhenAsked)
     b.provider.SetDateTimeAsString(true);
     b.dataSet->Open();
     const double made = toDayNumber(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)));
-    b.add({{"ID", 1}, {"Made", made}});
+    b.add({ { "ID", 1 }, { "Made", made } });
     b.dataSet->Save();
     EXPECT_EQ(dump(QStringLiteral("Log")), QStringLiteral("1,'2026-12-13 09:05:07'"));
 

@@ -9,7 +9,8 @@
 #include <memory>
 #include <random>
 
-namespace {
+namespace
+{
 
 QString messageOf(const std::function<void()>& call)
 {
@@ -36,7 +37,9 @@ void PrintTo(const BuildCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class IDTreeBuild : public IDTreeFixture, public testing::WithParamInterface<BuildCase> {};
+class IDTreeBuild : public IDTreeFixture, public testing::WithParamInterface<BuildCase>
+{
+};
 
 TEST_P(IDTreeBuild, BuildsTheStoredStructureWhateverTheOrder)
 {
@@ -52,28 +55,30 @@ TEST_P(IDTreeBuild, BuildsTheStoredStructureWhateverTheOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IDTreeBuild,
-    testing::Values(BuildCase {"ChainListedBackwards", {{1, -1, -1}, {4, 1, -1}, {3, 1, 4}, {2, 1, 3}}, "1[2 3 4]"},
-        BuildCase {"TopLevelChainShuffled", {{3, -1, -1}, {1, -1, 2}, {2, -1, 3}}, "1 2 3"},
-        BuildCase {"ChildrenBeforeTheirParent", {{3, 1, -1}, {2, 1, 3}, {1, -1, -1}}, "1[2 3]"},
-        BuildCase {"GrandchildFirst", {{3, 2, -1}, {2, 1, -1}, {1, -1, -1}}, "1[2[3]]"},
-        BuildCase {"ParentZeroIsAnOrdinaryID", {{0, -1, -1}, {5, 0, -1}}, "0[5]"},
-        BuildCase {"ParentThatNeverArrives", {{2, 9, -1}, {1, -1, -1}}, "9?[2] 1"},
-        BuildCase {"NextSiblingNamingNobody", {{1, -1, -1}, {2, 1, 99}, {3, 1, -1}}, "1[2 3]"},
-        BuildCase {"ParentLoopOfTwo", {{1, 2, -1}, {2, 1, -1}, {3, -1, -1}}, "1[2] 3"},
-        BuildCase {"ParentLoopOfThreeWithABranch",
-            {{5, -1, -1}, {10, 12, -1}, {11, 10, -1}, {12, 11, -1}, {13, 11, -1}}, "5 10[11[12 13]]"},
-        BuildCase {"ParentLoopCutAtItsFirstArrival", {{12, 11, -1}, {10, 12, -1}, {11, 10, -1}}, "12[10[11]]"},
-        BuildCase {"SiblingLoop", {{1, -1, -1}, {2, 1, 3}, {3, 1, 4}, {4, 1, 2}}, "1[2 3 4]"},
+    testing::Values(
+        BuildCase { "ChainListedBackwards", { { 1, -1, -1 }, { 4, 1, -1 }, { 3, 1, 4 }, { 2, 1, 3 } }, "1[2 3 4]" },
+        BuildCase { "TopLevelChainShuffled", { { 3, -1, -1 }, { 1, -1, 2 }, { 2, -1, 3 } }, "1 2 3" },
+        BuildCase { "ChildrenBeforeTheirParent", { { 3, 1, -1 }, { 2, 1, 3 }, { 1, -1, -1 } }, "1[2 3]" },
+        BuildCase { "GrandchildFirst", { { 3, 2, -1 }, { 2, 1, -1 }, { 1, -1, -1 } }, "1[2[3]]" },
+        BuildCase { "ParentZeroIsAnOrdinaryID", { { 0, -1, -1 }, { 5, 0, -1 } }, "0[5]" },
+        BuildCase { "ParentThatNeverArrives", { { 2, 9, -1 }, { 1, -1, -1 } }, "9?[2] 1" },
+        BuildCase { "NextSiblingNamingNobody", { { 1, -1, -1 }, { 2, 1, 99 }, { 3, 1, -1 } }, "1[2 3]" },
+        BuildCase { "ParentLoopOfTwo", { { 1, 2, -1 }, { 2, 1, -1 }, { 3, -1, -1 } }, "1[2] 3" },
+        BuildCase { "ParentLoopOfThreeWithABranch",
+            { { 5, -1, -1 }, { 10, 12, -1 }, { 11, 10, -1 }, { 12, 11, -1 }, { 13, 11, -1 } }, "5 10[11[12 13]]" },
         BuildCase {
-            "SiblingLoopAfterAProperChain", {{1, -1, -1}, {5, 1, -1}, {2, 1, 3}, {3, 1, 2}, {6, 1, 5}}, "1[6 5 2 3]"},
-        BuildCase {"TopLevelSiblingLoop", {{1, -1, 2}, {2, -1, 1}}, "1 2"}),
+            "ParentLoopCutAtItsFirstArrival", { { 12, 11, -1 }, { 10, 12, -1 }, { 11, 10, -1 } }, "12[10[11]]" },
+        BuildCase { "SiblingLoop", { { 1, -1, -1 }, { 2, 1, 3 }, { 3, 1, 4 }, { 4, 1, 2 } }, "1[2 3 4]" },
+        BuildCase { "SiblingLoopAfterAProperChain",
+            { { 1, -1, -1 }, { 5, 1, -1 }, { 2, 1, 3 }, { 3, 1, 2 }, { 6, 1, 5 } }, "1[6 5 2 3]" },
+        BuildCase { "TopLevelSiblingLoop", { { 1, -1, 2 }, { 2, -1, 1 } }, "1 2" }),
     [](const testing::TestParamInfo<BuildCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A random tree of a few hundred nodes whose rows arrive shuffled builds
 // exactly the tree the rows were made from, with dense and with sparse IDs.
 TEST_F(IDTreeFixture, ShuffledRowsOfARandomTreeBuildThatTree)
 {
-    for (const int idStep : {1, 100003}) {
+    for (const int idStep : { 1, 100003 }) {
         SCOPED_TRACE(idStep);
         std::mt19937 random(4711);
         const int count = 400;
@@ -89,7 +94,7 @@ TEST_F(IDTreeFixture, ShuffledRowsOfARandomTreeBuildThatTree)
         std::map<int, int> parentOf;
         for (const auto& [parent, list] : children) {
             for (size_t k = 0; k < list.size(); ++k)
-                rows.push_back({list[k], parent, k + 1 < list.size() ? list[k + 1] : -1});
+                rows.push_back({ list[k], parent, k + 1 < list.size() ? list[k + 1] : -1 });
         }
         std::shuffle(rows.begin(), rows.end(), random);
         const std::function<QString(int)> expected = [&](int parent) {
@@ -104,7 +109,7 @@ TEST_F(IDTreeFixture, ShuffledRowsOfARandomTreeBuildThatTree)
         FakeProvider p;
         p.columns = provider.columns;
         for (const TreeRow& row : rows)
-            p.rows.push_back({row.id, row.parentID, row.nextSiblingID, QString()});
+            p.rows.push_back({ row.id, row.parentID, row.nextSiblingID, QString() });
         ds.SetProvider(&p);
         ds.Open();
         TndDataView v;
@@ -124,16 +129,16 @@ TEST_F(IDTreeFixture, ShuffledRowsOfARandomTreeBuildThatTree)
 
 TEST_F(IDTreeFixture, ActivationAnnouncesEachNodeThenTheWholeList)
 {
-    open({{1, -1, -1}, {2, 1, -1}, {3, -1, -1}});
+    open({ { 1, -1, -1 }, { 2, 1, -1 }, { 3, -1, -1 } });
     EXPECT_EQ(listener.log,
-        (QStringList {"deleted 0 0", "visible 1 1", "visible 2 0", "visible 3 1", "inserted 0 3", "view"}));
+        (QStringList { "deleted 0 0", "visible 1 1", "visible 2 0", "visible 3 1", "inserted 0 3", "view" }));
     EXPECT_TRUE(tree.FindNode(1)->Visible());
     EXPECT_FALSE(tree.FindNode(1)->Expanded());
     EXPECT_FALSE(tree.FindNode(2)->Visible());
 
     listener.log.clear();
     tree.SetActive(false);
-    EXPECT_EQ(listener.log, QStringList {"deleted 0 3"});
+    EXPECT_EQ(listener.log, QStringList { "deleted 0 3" });
     EXPECT_EQ(tree.GetCount(), 0);
     EXPECT_EQ(tree.FindNode(1), nullptr);
 }
@@ -141,8 +146,8 @@ TEST_F(IDTreeFixture, ActivationAnnouncesEachNodeThenTheWholeList)
 TEST_F(IDTreeFixture, AutoExpandBuildsEverythingExpandedAndShown)
 {
     tree.SetAutoExpand(true);
-    open({{1, -1, -1}, {2, 1, -1}, {3, 2, -1}});
-    for (const int id : {1, 2, 3})
+    open({ { 1, -1, -1 }, { 2, 1, -1 }, { 3, 2, -1 } });
+    for (const int id : { 1, 2, 3 })
         EXPECT_TRUE(tree.FindNode(id)->GetExpanded()) << id;
 }
 
@@ -151,7 +156,7 @@ TEST_F(IDTreeFixture, ActivationFailures)
     TndIDTree noView;
     EXPECT_EQ(messageOf([&] { noView.SetActive(true); }), QStringLiteral("ndIDTree.DataView = nil"));
 
-    open({{1, -1, -1}});
+    open({ { 1, -1, -1 } });
     TndIDTree misspelt;
     configure(misspelt);
     misspelt.SetParentFieldName(QStringLiteral("ParentIDx"));
@@ -164,7 +169,7 @@ TEST_F(IDTreeFixture, ActivationFailures)
 TEST_F(IDTreeFixture, ARecordThatIsItsOwnParentStopsTheBuild)
 {
     EXPECT_EQ(messageOf([&] {
-        open({{1, -1, -1}, {2, 2, -1}, {3, -1, -1}});
+        open({ { 1, -1, -1 }, { 2, 2, -1 }, { 3, -1, -1 } });
     }),
         QStringLiteral("加入节点的逻辑关系不正确"));
     EXPECT_FALSE(tree.Active());
@@ -176,7 +181,7 @@ TEST_F(IDTreeFixture, ARecordThatIsItsOwnParentStopsTheBuild)
 
 TEST_F(IDTreeFixture, AddNodeAppendsARecordAndWritesTheNeighboursLinks)
 {
-    open({{1, -1, -1}, {2, 1, 3}, {3, 1, -1}});
+    open({ { 1, -1, -1 }, { 2, 1, 3 }, { 3, 1, -1 } });
     tree.SetAutoCreateKey(true);
     tree.SetNewID(100);
     listener.log.clear();
@@ -189,8 +194,8 @@ TEST_F(IDTreeFixture, AddNodeAppendsARecordAndWritesTheNeighboursLinks)
     EXPECT_EQ(links(3), QStringLiteral("1/100"));
     EXPECT_FALSE(added->GetRecord()->InUpdate());
     EXPECT_EQ(listener.log,
-        (QStringList {"inserted 3 1", "visible 100 0", "record 3 0", "changed 2 1", "record 100 1", "changed 3 1",
-            "record 1 0", "changed 0 1"}));
+        (QStringList { "inserted 3 1", "visible 100 0", "record 3 0", "changed 2 1", "record 100 1", "changed 3 1",
+            "record 1 0", "changed 0 1" }));
 
     // Before a given sibling, with the record left in its edit bracket.
     TndIDTreeNode* first = tree.AddNode(1, 2, true);
@@ -210,7 +215,7 @@ TEST_F(IDTreeFixture, AddNodeAppendsARecordAndWritesTheNeighboursLinks)
 
 TEST_F(IDTreeFixture, AddNodeRefusedByTheDataSetAddsNothing)
 {
-    open({{1, -1, -1}});
+    open({ { 1, -1, -1 } });
     tree.SetAutoCreateKey(true);
     dataSet.BeforeAddRecord = [](TndDataRecord*, bool& allow) { allow = false; };
     EXPECT_EQ(tree.AddNode(1, -1, false), nullptr);
@@ -224,7 +229,7 @@ TEST_F(IDTreeFixture, ARecordThatFailsToBeSetUpIsDroppedNotKeptHalfMade)
         void InitRecord(TndDataRecord*) override { throw EQmError(QStringLiteral("refused")); }
     } failing;
     configure(failing);
-    open({{1, -1, -1}});
+    open({ { 1, -1, -1 } });
     failing.SetDataView(&view);
     failing.SetAutoCreateKey(true);
     EXPECT_THROW(failing.AddNode(1, -1, false), EQmError);
@@ -242,7 +247,7 @@ TEST_F(IDTreeFixture, EditsNeedAnOpenView)
 {
     const QString closed = QStringLiteral("无法在一个关闭的数据集上执行该操作");
     EXPECT_EQ(messageOf([&] { tree.AddNode(-1, -1, false); }), closed);
-    open({{1, -1, -1}});
+    open({ { 1, -1, -1 } });
     TndIDTreeNode* node = tree.FindNode(1);
     view.Close();
     EXPECT_EQ(messageOf([&] { tree.AddNode(-1, -1, false); }), closed);
@@ -259,14 +264,14 @@ TEST_F(IDTreeFixture, EditsNeedAnOpenView)
 
 TEST_F(IDTreeFixture, LocateMakesTheNodesRecordCurrent)
 {
-    open({{1, -1, 2}, {2, -1, 3}, {3, -1, -1}});
+    open({ { 1, -1, 2 }, { 2, -1, 3 }, { 3, -1, -1 } });
     EXPECT_TRUE(tree.FindNode(3)->Locate());
     EXPECT_EQ(view.Current(), record(3));
 }
 
 TEST_F(IDTreeFixture, NewIDsSkipTakenIDsAndStayUntilUsed)
 {
-    open({{100, -1, 101}, {101, -1, 103}, {103, -1, -1}});
+    open({ { 100, -1, 101 }, { 101, -1, 103 }, { 103, -1, -1 } });
     tree.SetNewID(100);
     EXPECT_EQ(tree.NewIDSeed(), 102);
     EXPECT_EQ(tree.GetNewID(), 102);
@@ -279,7 +284,8 @@ TEST_F(IDTreeFixture, NewIDsSkipTakenIDsAndStayUntilUsed)
 // ---- deleting
 
 // 1[10 20[21 22] 30], flat 1 10 20 21 22 30.
-const std::vector<TreeRow> kDeleteRows {{1, -1, -1}, {10, 1, 20}, {20, 1, 30}, {21, 20, 22}, {22, 20, -1}, {30, 1, -1}};
+const std::vector<TreeRow> kDeleteRows { { 1, -1, -1 }, { 10, 1, 20 }, { 20, 1, 30 }, { 21, 20, 22 }, { 22, 20, -1 },
+    { 30, 1, -1 } };
 
 TEST_F(IDTreeFixture, DeleteRemovesTheSubtreeBottomUpInOneNotice)
 {
@@ -289,9 +295,9 @@ TEST_F(IDTreeFixture, DeleteRemovesTheSubtreeBottomUpInOneNotice)
         = [&](TndDataRecord* r) { deletedIDs << r->ValueByName(QStringLiteral("ID"))->AsInteger(); };
     listener.log.clear();
     EXPECT_TRUE(tree.DeleteNode(tree.FindNode(20)));
-    EXPECT_EQ(deletedIDs, (QList<int> {22, 21, 20}));
+    EXPECT_EQ(deletedIDs, (QList<int> { 22, 21, 20 }));
     EXPECT_EQ(listener.log,
-        (QStringList {"record 10 0", "changed 1 1", "record 22 2", "record 21 2", "record 20 2", "deleted 2 3"}));
+        (QStringList { "record 10 0", "changed 1 1", "record 22 2", "record 21 2", "record 20 2", "deleted 2 3" }));
     EXPECT_EQ(shape(tree), QStringLiteral("1[10 30]"));
     EXPECT_EQ(links(10), QStringLiteral("1/30"));
     EXPECT_EQ(record(21), nullptr);
@@ -307,7 +313,7 @@ TEST_F(IDTreeFixture, DeleteChildrenKeepsTheNode)
     listener.log.clear();
     tree.FindNode(20)->DeleteChildren(true, true);
     EXPECT_EQ(shape(tree), QStringLiteral("1[10 20 30]"));
-    EXPECT_EQ(listener.log, (QStringList {"record 22 2", "record 21 2", "deleted 3 2"}));
+    EXPECT_EQ(listener.log, (QStringList { "record 22 2", "record 21 2", "deleted 3 2" }));
     EXPECT_EQ(dataSet.RecordCount(), 4);
 }
 
@@ -322,7 +328,9 @@ void PrintTo(const CurrentCase& c, std::ostream* os)
     *os << "delete " << c.deleted << " current " << c.current;
 }
 
-class IDTreeDeleteCurrent : public IDTreeFixture, public testing::WithParamInterface<CurrentCase> {};
+class IDTreeDeleteCurrent : public IDTreeFixture, public testing::WithParamInterface<CurrentCase>
+{
+};
 
 TEST_P(IDTreeDeleteCurrent, TheViewsCurrentRecordLandsNextToTheBlock)
 {
@@ -334,15 +342,16 @@ TEST_P(IDTreeDeleteCurrent, TheViewsCurrentRecordLandsNextToTheBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IDTreeDeleteCurrent,
-    testing::Values(CurrentCase {20, 21, 30}, // inside: the node after the block
-        CurrentCase {20, 20, 30}, CurrentCase {20, 30, 30}, // below: kept
-        CurrentCase {20, 10, 10}, // above: untouched
-        CurrentCase {30, 30, 22})); // no node after: the one before
+    testing::Values(CurrentCase { 20, 21, 30 }, // inside: the node after the block
+        CurrentCase { 20, 20, 30 }, CurrentCase { 20, 30, 30 }, // below: kept
+        CurrentCase { 20, 10, 10 }, // above: untouched
+        CurrentCase { 30, 30, 22 })); // no node after: the one before
 
 // ---- promote and demote
 
 // 1[2 3[6] 4] 5
-const std::vector<TreeRow> kPromoteRows {{1, -1, 5}, {2, 1, 3}, {3, 1, 4}, {4, 1, -1}, {5, -1, -1}, {6, 3, -1}};
+const std::vector<TreeRow> kPromoteRows { { 1, -1, 5 }, { 2, 1, 3 }, { 3, 1, 4 }, { 4, 1, -1 }, { 5, -1, -1 },
+    { 6, 3, -1 } };
 
 TEST_F(IDTreeFixture, PromoteAdoptsTheFollowingSiblingsAndKeepsTheDisplayOrder)
 {
@@ -354,7 +363,7 @@ TEST_F(IDTreeFixture, PromoteAdoptsTheFollowingSiblingsAndKeepsTheDisplayOrder)
     EXPECT_EQ(flat(tree), flatBefore);
     // Former previous sibling, every child, former parent, the node.
     EXPECT_EQ(listener.only(QStringLiteral("record")),
-        (QStringList {"record 2 0", "record 6 0", "record 4 0", "record 1 0", "record 3 0"}));
+        (QStringList { "record 2 0", "record 6 0", "record 4 0", "record 1 0", "record 3 0" }));
     EXPECT_EQ(listener.log.last(), QStringLiteral("changed 2 1"));
     EXPECT_EQ(links(2), QStringLiteral("1/-1"));
     EXPECT_EQ(links(1), QStringLiteral("-1/3"));
@@ -371,7 +380,7 @@ TEST_F(IDTreeFixture, PromoteAdoptsTheFollowingSiblingsAndKeepsTheDisplayOrder)
 
 TEST_F(IDTreeFixture, DemoteMakesTheNodeTheLastChildOfItsPreviousSibling)
 {
-    open({{1, -1, 2}, {2, -1, 3}, {3, -1, -1}, {4, 1, -1}});
+    open({ { 1, -1, 2 }, { 2, -1, 3 }, { 3, -1, -1 }, { 4, 1, -1 } });
     EXPECT_FALSE(tree.FindNode(1)->DownLevel());
     listener.log.clear();
     ASSERT_TRUE(tree.FindNode(2)->DownLevel());
@@ -382,14 +391,15 @@ TEST_F(IDTreeFixture, DemoteMakesTheNodeTheLastChildOfItsPreviousSibling)
     EXPECT_EQ(links(4), QStringLiteral("1/2"));
     EXPECT_EQ(links(2), QStringLiteral("1/-1"));
     EXPECT_EQ(listener.log,
-        (QStringList {"visibility 1 2 11", "changed 0 1", "record 1 0", "changed 0 1", "record 4 0", "changed 1 1",
-            "record 2 0", "changed 2 1"}));
+        (QStringList { "visibility 1 2 11", "changed 0 1", "record 1 0", "changed 0 1", "record 4 0", "changed 1 1",
+            "record 2 0", "changed 2 1" }));
 }
 
 // ---- moving
 
 // 1[11 12] 2[21] 3, flat 1 11 12 2 21 3.
-const std::vector<TreeRow> kMoveRows {{1, -1, 2}, {2, -1, 3}, {3, -1, -1}, {11, 1, 12}, {12, 1, -1}, {21, 2, -1}};
+const std::vector<TreeRow> kMoveRows { { 1, -1, 2 }, { 2, -1, 3 }, { 3, -1, -1 }, { 11, 1, 12 }, { 12, 1, -1 },
+    { 21, 2, -1 } };
 
 struct MoveCase {
     const char* name;
@@ -405,7 +415,9 @@ void PrintTo(const MoveCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class IDTreeMove : public IDTreeFixture, public testing::WithParamInterface<MoveCase> {};
+class IDTreeMove : public IDTreeFixture, public testing::WithParamInterface<MoveCase>
+{
+};
 
 TEST_P(IDTreeMove, MovesTheBranchAndWritesTheThreeChangedLinks)
 {
@@ -420,13 +432,14 @@ TEST_P(IDTreeMove, MovesTheBranchAndWritesTheThreeChangedLinks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IDTreeMove,
-    testing::Values(
-        MoveCase {"UpPastABranch", 2, true, true, "2[21] 1[11 12] 3", {{2, "-1/1"}, {1, "-1/3"}, {3, "-1/-1"}}},
-        MoveCase {"DownPastALeaf", 2, false, true, "1[11 12] 3 2[21]", {{1, "-1/3"}, {3, "-1/2"}, {2, "-1/-1"}}},
-        MoveCase {"UpAmongChildren", 12, true, true, "1[12 11] 2[21] 3", {{12, "1/11"}, {11, "1/-1"}}},
-        MoveCase {"FirstCannotMoveUp", 1, true, false, "1[11 12] 2[21] 3", {{1, "-1/2"}}},
-        MoveCase {"LastCannotMoveDown", 3, false, false, "1[11 12] 2[21] 3", {{3, "-1/-1"}}},
-        MoveCase {"LastChildCannotMoveDown", 12, false, false, "1[11 12] 2[21] 3", {{12, "1/-1"}}}),
+    testing::Values(MoveCase { "UpPastABranch", 2, true, true, "2[21] 1[11 12] 3",
+                        { { 2, "-1/1" }, { 1, "-1/3" }, { 3, "-1/-1" } } },
+        MoveCase {
+            "DownPastALeaf", 2, false, true, "1[11 12] 3 2[21]", { { 1, "-1/3" }, { 3, "-1/2" }, { 2, "-1/-1" } } },
+        MoveCase { "UpAmongChildren", 12, true, true, "1[12 11] 2[21] 3", { { 12, "1/11" }, { 11, "1/-1" } } },
+        MoveCase { "FirstCannotMoveUp", 1, true, false, "1[11 12] 2[21] 3", { { 1, "-1/2" } } },
+        MoveCase { "LastCannotMoveDown", 3, false, false, "1[11 12] 2[21] 3", { { 3, "-1/-1" } } },
+        MoveCase { "LastChildCannotMoveDown", 12, false, false, "1[11 12] 2[21] 3", { { 12, "1/-1" } } }),
     [](const testing::TestParamInfo<MoveCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(IDTreeFixture, MoveUpWritesBackThenAnnouncesTheRenumberedRange)
@@ -436,14 +449,14 @@ TEST_F(IDTreeFixture, MoveUpWritesBackThenAnnouncesTheRenumberedRange)
     ASSERT_TRUE(tree.FindNode(2)->UpMove());
     // Write-backs carry the positions from before the move.
     EXPECT_EQ(listener.log,
-        (QStringList {"record 2 0", "changed 3 1", "record 1 0", "changed 0 1", "visible 2 1", "visible 21 0",
-            "visible 1 1", "visible 11 0", "visible 12 0", "changed 0 1"}));
+        (QStringList { "record 2 0", "changed 3 1", "record 1 0", "changed 0 1", "visible 2 1", "visible 21 0",
+            "visible 1 1", "visible 11 0", "visible 12 0", "changed 0 1" }));
 }
 
 TEST_F(IDTreeFixture, MoveNodeRelinksABranchAndMendsItsFormerNeighbour)
 {
     // 1[2[21] 3] 4
-    open({{1, -1, 4}, {2, 1, 3}, {3, 1, -1}, {21, 2, -1}, {4, -1, -1}});
+    open({ { 1, -1, 4 }, { 2, 1, 3 }, { 3, 1, -1 }, { 21, 2, -1 }, { 4, -1, -1 } });
     tree.MoveNode(3, 4, -1, true);
     EXPECT_EQ(shape(tree), QStringLiteral("1[2[21]] 4[3]"));
     EXPECT_EQ(links(3), QStringLiteral("4/-1"));
@@ -466,22 +479,22 @@ TEST_F(IDTreeFixture, MoveNodeRelinksABranchAndMendsItsFormerNeighbour)
 
 TEST_F(IDTreeFixture, ExpandingAHiddenNodeExpandsItsAncestorsFirst)
 {
-    open({{1, -1, 4}, {2, 1, -1}, {3, 2, -1}, {4, -1, -1}}); // 1[2[3]] 4
+    open({ { 1, -1, 4 }, { 2, 1, -1 }, { 3, 2, -1 }, { 4, -1, -1 } }); // 1[2[3]] 4
     listener.log.clear();
     EXPECT_TRUE(tree.FindNode(2)->Expand());
-    EXPECT_EQ(listener.log, (QStringList {"visibility 1 2 10", "changed 0 1", "visibility 1 2 11", "changed 1 1"}));
+    EXPECT_EQ(listener.log, (QStringList { "visibility 1 2 10", "changed 0 1", "visibility 1 2 11", "changed 1 1" }));
     EXPECT_TRUE(tree.FindNode(3)->Visible());
 
     listener.log.clear();
     EXPECT_TRUE(tree.FindNode(1)->Collapse());
-    EXPECT_EQ(listener.log, (QStringList {"visibility 1 2 00", "changed 0 1"}));
+    EXPECT_EQ(listener.log, (QStringList { "visibility 1 2 00", "changed 0 1" }));
     EXPECT_TRUE(tree.FindNode(2)->Expanded());
     EXPECT_FALSE(tree.FindNode(2)->GetExpanded());
 }
 
 TEST_F(IDTreeFixture, CollapsingALeafSendsNothingAndKeepsItsFlag)
 {
-    open({{1, -1, -1}});
+    open({ { 1, -1, -1 } });
     TndIDTreeNode* leaf = tree.FindNode(1);
     EXPECT_TRUE(leaf->Expand());
     ASSERT_TRUE(leaf->Expanded());
@@ -494,11 +507,11 @@ TEST_F(IDTreeFixture, CollapsingALeafSendsNothingAndKeepsItsFlag)
 TEST_F(IDTreeFixture, ExpandLevelOpensTheUpperLevelsAndClosesTheLevelBelow)
 {
     tree.SetAutoExpand(false);
-    open({{1, -1, 5}, {2, 1, -1}, {3, 2, -1}, {4, 3, -1}, {5, -1, -1}, {6, 5, -1}}); // 1[2[3[4]]] 5[6]
+    open({ { 1, -1, 5 }, { 2, 1, -1 }, { 3, 2, -1 }, { 4, 3, -1 }, { 5, -1, -1 }, { 6, 5, -1 } }); // 1[2[3[4]]] 5[6]
     tree.FindNode(4)->Expand();
     tree.SetExpandLevel(2);
     EXPECT_EQ(tree.ExpandLevel(), 2);
-    for (const int id : {1, 2, 5, 6})
+    for (const int id : { 1, 2, 5, 6 })
         EXPECT_TRUE(tree.FindNode(id)->GetExpanded()) << id;
     EXPECT_FALSE(tree.FindNode(3)->Expanded());
     EXPECT_TRUE(tree.FindNode(3)->Visible());
@@ -508,7 +521,8 @@ TEST_F(IDTreeFixture, ExpandLevelOpensTheUpperLevelsAndClosesTheLevelBelow)
 
 // ---- linked trees
 
-class LinkedIDTrees : public IDTreeFixture {
+class LinkedIDTrees : public IDTreeFixture
+{
 protected:
     void openLinked(const std::vector<TreeRow>& rows)
     {
@@ -530,7 +544,7 @@ protected:
         expectConsistent(tree2);
     }
 
-    TndDataView view2 {QStringLiteral("ndvTree2")};
+    TndDataView view2 { QStringLiteral("ndvTree2") };
     RecordingTreeListener listener2;
     TndIDTree tree2;
     int valueChanges = 0;
@@ -539,7 +553,7 @@ protected:
 TEST_F(LinkedIDTrees, AnEditOnOneTreeWritesOnceAndBothTreesFollow)
 {
     openLinked(kPromoteRows);
-    ASSERT_EQ(tree2.LinkedTrees(), std::vector<TndIDTree*> {&tree});
+    ASSERT_EQ(tree2.LinkedTrees(), std::vector<TndIDTree*> { &tree });
     expectSame();
 
     ASSERT_TRUE(tree.FindNode(3)->UpLevel());
@@ -580,7 +594,7 @@ TEST_F(LinkedIDTrees, AnEditOnOneTreeWritesOnceAndBothTreesFollow)
 
 TEST_F(LinkedIDTrees, LinkingJoinsTheWholeGroupOnce)
 {
-    openLinked({{1, -1, -1}});
+    openLinked({ { 1, -1, -1 } });
     TndIDTree third;
     third.LinkTo(&tree2, false);
     EXPECT_EQ(tree.LinkedTrees().size(), 2u);
@@ -589,7 +603,7 @@ TEST_F(LinkedIDTrees, LinkingJoinsTheWholeGroupOnce)
     EXPECT_EQ(messageOf([&] { third.LinkTo(&tree, false); }), QStringLiteral("Can not link by a linked IDTree"));
 
     third.Unlink();
-    EXPECT_EQ(tree.LinkedTrees(), std::vector<TndIDTree*> {&tree2});
+    EXPECT_EQ(tree.LinkedTrees(), std::vector<TndIDTree*> { &tree2 });
     tree2.SetActive(false); // deactivation leaves the group
     EXPECT_TRUE(tree.LinkedTrees().empty());
 }
@@ -598,10 +612,10 @@ TEST_F(LinkedIDTrees, LinkingJoinsTheWholeGroupOnce)
 
 TEST_F(IDTreeFixture, ChangingTheViewAndDestroyingAreAnnounced)
 {
-    open({{1, -1, -1}, {2, -1, -1}});
+    open({ { 1, -1, -1 }, { 2, -1, -1 } });
     listener.log.clear();
     tree.SetDataView(nullptr);
-    EXPECT_EQ(listener.log, (QStringList {"deleted 0 2", "view"}));
+    EXPECT_EQ(listener.log, (QStringList { "deleted 0 2", "view" }));
     EXPECT_FALSE(tree.Active());
 
     RecordingTreeListener other;
@@ -612,12 +626,12 @@ TEST_F(IDTreeFixture, ChangingTheViewAndDestroyingAreAnnounced)
         temporary->SetDataView(&view);
         other.log.clear();
     }
-    EXPECT_EQ(other.log, (QStringList {"deleted 0 2", "destroying"}));
+    EXPECT_EQ(other.log, (QStringList { "deleted 0 2", "destroying" }));
 }
 
 TEST_F(IDTreeFixture, ListenersAreCalledOnceInOrderAndMayLeaveDuringACall)
 {
-    open({{1, -1, -1}});
+    open({ { 1, -1, -1 } });
     // A listener that, on its first call, takes itself and the next one off.
     struct Leaving final : RecordingTreeListener {
         TndIDTree* tree = nullptr;
@@ -640,10 +654,10 @@ TEST_F(IDTreeFixture, ListenersAreCalledOnceInOrderAndMayLeaveDuringACall)
     listener.log.clear();
 
     tree.FindNode(1)->Expand(); // a leaf: one NodesChanged
-    EXPECT_EQ(listener.log, QStringList {"changed 0 1"});
-    EXPECT_EQ(leaving.log, QStringList {"changed 0 1"});
+    EXPECT_EQ(listener.log, QStringList { "changed 0 1" });
+    EXPECT_EQ(leaving.log, QStringList { "changed 0 1" });
     EXPECT_TRUE(removed.log.isEmpty());
-    EXPECT_EQ(last.log, QStringList {"changed 0 1"});
+    EXPECT_EQ(last.log, QStringList { "changed 0 1" });
 
     tree.FindNode(1)->Expand();
     EXPECT_EQ(leaving.log.size(), 1);
@@ -653,6 +667,6 @@ TEST_F(IDTreeFixture, ListenersAreCalledOnceInOrderAndMayLeaveDuringACall)
 
 TEST_F(IDTreeFixture, InsertingNoNodeIsRefused)
 {
-    open({{1, -1, -1}});
+    open({ { 1, -1, -1 } });
     EXPECT_EQ(messageOf([&] { tree.Root()->InsertChild(-1, nullptr); }), QStringLiteral("Node is nil"));
 }

@@ -1,4 +1,4 @@
-#include "measure/BillsCodeParts.h"
+#include "measure/ledger/BillsCodeParts.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
 #include "dataset/TndViewColumn.h"
-#include "project/TBillsRecord.h"
-#include "project/TUpdateDB.h"
+#include "project/records/TBillsRecord.h"
+#include "project/storage/TUpdateDB.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "measure/ILedgerOwner.h"
-#include "measure/TBillsCompileData.h"
-#include "measure/TBillsData.h"
+#include "measure/ledger/ILedgerOwner.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
 #include "platform/SqlDatabase.h"
 #include "tests/support/ScriptedInteraction.h"
 

@@ -2,8 +2,8 @@
 
 #include "dataset/TndValue.h"
 #include "dataset/TndViewColumn.h"
-#include "project/TPhaseData.h"
-#include "project/TUpdateDB.h"
+#include "project/storage/TUpdateDB.h"
+#include "project/tender/TPhaseData.h"
 
 #include <QDir>
 #include <algorithm>

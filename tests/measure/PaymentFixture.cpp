@@ -2,8 +2,8 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
-#include "measure/PaymentValues.h"
-#include "project/TUpdateDB.h"
+#include "measure/payment/PaymentValues.h"
+#include "project/storage/TUpdateDB.h"
 
 using namespace PaymentValues;
 

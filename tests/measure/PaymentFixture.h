@@ -1,11 +1,11 @@
 #pragma once
 
-#include "measure/IPaymentOwner.h"
-#include "measure/TDealPayFinalData.h"
-#include "measure/TDealPaymentData.h"
-#include "measure/TPhasePayData.h"
+#include "measure/payment/IPaymentOwner.h"
+#include "measure/payment/TDealPayFinalData.h"
+#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPhasePayData.h"
 #include "platform/SqlDatabase.h"
-#include "project/TCalcDecimal.h"
+#include "project/properties/TCalcDecimal.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QMap>

@@ -7,8 +7,8 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
-#include "project/TBillsIDTree.h"
-#include "project/TBillsRecord.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
 #include "tools/TenderGenerator.h"
 
 #include <random>

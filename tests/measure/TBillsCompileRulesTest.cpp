@@ -4,7 +4,7 @@
 #include "tests/measure/LedgerFixture.h"
 #include "tests/support/QtPrinters.h"
 
-#include "project/TBillsRecord.h"
+#include "project/records/TBillsRecord.h"
 
 using Kind = IUserInteraction::Kind;
 

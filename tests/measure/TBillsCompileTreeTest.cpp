@@ -11,8 +11,8 @@
 #include "dataset/TndMemoryProvider.h"
 #include "dataset/TndValue.h"
 #include "platform/QmError.h"
-#include "project/TBillsIDTree.h"
-#include "project/TBillsRecord.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -8,9 +8,9 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndField.h"
 #include "dataset/TndValue.h"
-#include "project/AppPaths.h"
-#include "project/TBillsIDTree.h"
-#include "project/TBillsRecord.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/util/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

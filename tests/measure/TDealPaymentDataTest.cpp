@@ -1,8 +1,8 @@
-#include "measure/TDealPaymentData.h"
+#include "measure/payment/TDealPaymentData.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
-#include "measure/PaymentValues.h"
-#include "project/DealPaymentText.h"
+#include "measure/payment/PaymentValues.h"
+#include "project/util/DealPaymentText.h"
 #include "tests/measure/PaymentFixture.h"
 #include "tests/support/QtPrinters.h"
 

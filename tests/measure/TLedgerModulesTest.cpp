@@ -6,13 +6,13 @@
 
 #include "dataset/TndDataView.h"
 #include "dataset/TndViewColumn.h"
-#include "measure/TLedgerModules.h"
+#include "measure/ledger/TLedgerModules.h"
 #include "platform/ZipArchive.h"
-#include "project/AppPaths.h"
-#include "project/TBillsIDTree.h"
-#include "project/TBillsRecord.h"
-#include "project/TProjProperties.h"
-#include "project/TProjectData.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

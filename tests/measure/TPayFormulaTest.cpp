@@ -1,5 +1,5 @@
-#include "measure/TPayFormula.h"
-#include "project/Formula.h"
+#include "measure/payment/TPayFormula.h"
+#include "project/util/Formula.h"
 #include "tests/measure/PaymentFixture.h"
 #include "tests/support/QtPrinters.h"
 

@@ -1,8 +1,8 @@
-#include "measure/TPhasePayData.h"
+#include "measure/payment/TPhasePayData.h"
 #include "dataset/TndDataSet.h"
-#include "measure/PaymentValues.h"
-#include "measure/TDealPayFinalData.h"
-#include "project/TUpdateDB.h"
+#include "measure/payment/PaymentValues.h"
+#include "measure/payment/TDealPayFinalData.h"
+#include "project/storage/TUpdateDB.h"
 #include "tests/measure/PaymentFixture.h"
 #include "tests/support/QtPrinters.h"
 

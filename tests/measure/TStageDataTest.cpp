@@ -3,7 +3,7 @@
 
 #include "dataset/TndValue.h"
 #include "platform/SqlDatabase.h"
-#include "project/TUpdateDB.h"
+#include "project/storage/TUpdateDB.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

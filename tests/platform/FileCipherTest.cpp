@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QByteArray randomBytes(qint64 size, quint32 seed)
 {
@@ -18,18 +19,19 @@ QByteArray randomBytes(qint64 size, quint32 seed)
     return bytes;
 }
 
-class FileCipherTest : public testing::Test {
+class FileCipherTest : public testing::Test
+{
 protected:
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
-    FileCipher m_cipher{FileCipherKey::fromText(QStringLiteral("test key text"))};
+    FileCipher m_cipher { FileCipherKey::fromText(QStringLiteral("test key text")) };
 };
 
 TEST_F(FileCipherTest, RoundTripRestoresExactBytesAcrossChunkBoundaries)
 {
     const qint64 chunk = 1 << 20;
-    const qint64 sizes[] = {0, 1, 15, 4096, chunk - 1, chunk, chunk + 1, 3 * chunk + 7};
+    const qint64 sizes[] = { 0, 1, 15, 4096, chunk - 1, chunk, chunk + 1, 3 * chunk + 7 };
     for (const qint64 size : sizes) {
         SCOPED_TRACE(size);
         const QByteArray plain = randomBytes(size, static_cast<quint32>(size + 1));
@@ -69,7 +71,7 @@ TEST_F(FileCipherTest, AnyChangedByteIsReportedAsDamagedAndTheTargetIsLeftAlone)
     m_cipher.encryptFile(path("plain"), path("sealed"));
     const QByteArray sealed = readFile(path("sealed"));
     // The marker, the nonce, the body and the tag.
-    const qint64 offsets[] = {0, 5, 16, 2500, sealed.size() - 17, sealed.size() - 1};
+    const qint64 offsets[] = { 0, 5, 16, 2500, sealed.size() - 17, sealed.size() - 1 };
     for (const qint64 offset : offsets) {
         SCOPED_TRACE(offset);
         QByteArray tampered = sealed;
@@ -81,8 +83,8 @@ TEST_F(FileCipherTest, AnyChangedByteIsReportedAsDamagedAndTheTargetIsLeftAlone)
     }
     // No half-written side file stays behind.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("plain"), QStringLiteral("sealed"), QStringLiteral("tampered"),
-                           QStringLiteral("target")}));
+        (QStringList {
+            QStringLiteral("plain"), QStringLiteral("sealed"), QStringLiteral("tampered"), QStringLiteral("target") }));
 }
 
 TEST_F(FileCipherTest, TruncatedBodiesAreDamaged)
@@ -90,7 +92,7 @@ TEST_F(FileCipherTest, TruncatedBodiesAreDamaged)
     writeFile(path("plain"), randomBytes(3000, 5));
     m_cipher.encryptFile(path("plain"), path("sealed"));
     const QByteArray sealed = readFile(path("sealed"));
-    for (const qint64 keep : {qint64(0), qint64(10), FileCipher::Overhead - 1, sealed.size() - 1}) {
+    for (const qint64 keep : { qint64(0), qint64(10), FileCipher::Overhead - 1, sealed.size() - 1 }) {
         SCOPED_TRACE(keep);
         writeFile(path("cut"), sealed.left(keep));
         EXPECT_THROW(m_cipher.decryptFile(path("cut"), path("out")), ECipherError);

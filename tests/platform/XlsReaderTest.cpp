@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QString templatePath = QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls");
 
@@ -25,9 +26,8 @@ TEST(XlsReader, ReadsTheFirstSheetOfTheShippedTemplate)
     const XlsReader xls(templatePath);
     ASSERT_GE(xls.rowCount(), 2);
     ASSERT_EQ(xls.columnCount(), 7);
-    const QStringList header = {QStringLiteral("层次编号"), QStringLiteral("项目节编号"), QStringLiteral("清单子目号"),
-                                QStringLiteral("名称"), QStringLiteral("单位"), QStringLiteral("ID"),
-                                QStringLiteral("标志")};
+    const QStringList header = { QStringLiteral("层次编号"), QStringLiteral("项目节编号"), QStringLiteral("清单子目号"),
+        QStringLiteral("名称"), QStringLiteral("单位"), QStringLiteral("ID"), QStringLiteral("标志") };
     for (int column = 0; column < header.size(); ++column)
         EXPECT_EQ(xls.cellText(0, column), header[column]);
 
@@ -51,7 +51,7 @@ TEST(XlsReader, ReadsTheFirstSheetOfTheShippedTemplate)
 TEST(XlsReader, CellsOutsideTheSheetAreEmpty)
 {
     const XlsReader xls(templatePath);
-    for (auto [row, column] : {std::pair{-1, 0}, {0, -1}, {xls.rowCount(), 0}, {0, xls.columnCount()}}) {
+    for (auto [row, column] : { std::pair { -1, 0 }, { 0, -1 }, { xls.rowCount(), 0 }, { 0, xls.columnCount() } }) {
         SCOPED_TRACE(testing::Message() << row << "," << column);
         EXPECT_EQ(xls.cellText(row, column), QString());
         EXPECT_EQ(xls.cellNumber(row, column), std::nullopt);
@@ -70,11 +70,11 @@ TEST(XlsReader, RefusesMissingAndDamagedFilesWithAClearMessage)
         std::optional<QByteArray> content; // nullopt: no file at all
         const char* messagePart;
     } cases[] = {
-        {"missing.xls", std::nullopt, "不存在"},
-        {"empty.xls", QByteArray(), "已损坏"},
-        {"text.xls", QByteArray("层次编号\t名称\n1\t总则\n"), "已损坏"},
-        {"truncated.xls", workbook.left(workbook.size() / 3), "已损坏"},
-        {"no-header.xls", QByteArray(512, '\xff') + workbook.mid(512), "已损坏"},
+        { "missing.xls", std::nullopt, "不存在" },
+        { "empty.xls", QByteArray(), "已损坏" },
+        { "text.xls", QByteArray("层次编号\t名称\n1\t总则\n"), "已损坏" },
+        { "truncated.xls", workbook.left(workbook.size() / 3), "已损坏" },
+        { "no-header.xls", QByteArray(512, '\xff') + workbook.mid(512), "已损坏" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

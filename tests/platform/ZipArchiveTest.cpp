@@ -1,7 +1,7 @@
 #include "platform/ZipArchive.h"
-#include "tests/support/TestFiles.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-namespace {
+namespace
+{
 
 QStringList everythingBelow(const QString& folder)
 {
@@ -56,7 +57,8 @@ void buildRawArchive(const QString& path, const QList<RawEntry>& entries)
     ASSERT_EQ(zip_close(archive), 0);
 }
 
-class ZipArchiveTest : public testing::Test {
+class ZipArchiveTest : public testing::Test
+{
 protected:
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
 
@@ -68,20 +70,20 @@ protected:
 TEST(ZipEntryPath, SafeNamesOnly)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"a.txt", "a.txt"},
-        {"dir/b.txt", "dir/b.txt"},
-        {"dir\\win.txt", "dir/win.txt"},
-        {"./a//b/./c", "a/b/c"},
-        {"dir/", "dir"},
-        {"..a/b..", "..a/b.."},
-        {"../x", nullptr},
-        {"a/../../x", nullptr},
-        {"a/..", nullptr},
-        {"..\\x", nullptr},
-        {"/etc/passwd", nullptr},
-        {"\\abs", nullptr},
-        {"C:/x.txt", nullptr},
-        {"c:x.txt", nullptr},
+        { "a.txt", "a.txt" },
+        { "dir/b.txt", "dir/b.txt" },
+        { "dir\\win.txt", "dir/win.txt" },
+        { "./a//b/./c", "a/b/c" },
+        { "dir/", "dir" },
+        { "..a/b..", "..a/b.." },
+        { "../x", nullptr },
+        { "a/../../x", nullptr },
+        { "a/..", nullptr },
+        { "..\\x", nullptr },
+        { "/etc/passwd", nullptr },
+        { "\\abs", nullptr },
+        { "C:/x.txt", nullptr },
+        { "c:x.txt", nullptr },
     };
     for (const auto& [name, expected] : cases) {
         SCOPED_TRACE(name);
@@ -116,7 +118,7 @@ TEST_F(ZipArchiveTest, GbkNamesFromOtherMachinesAreRead)
 {
     QStringEncoder gbk("GB18030");
     const QByteArray name = gbk.encode(QStringLiteral("我的项目/标段.mtf"));
-    buildRawArchive(path(QStringLiteral("gbk.zip")), {{name, "x"}});
+    buildRawArchive(path(QStringLiteral("gbk.zip")), { { name, "x" } });
     const ZipReader reader(path(QStringLiteral("gbk.zip")));
     ASSERT_EQ(reader.entries().size(), 1);
     EXPECT_EQ(reader.entries()[0].name, QStringLiteral("我的项目/标段.mtf"));
@@ -129,8 +131,8 @@ TEST_F(ZipArchiveTest, ZipFolderAndExtract)
     QDir().mkpath(path(QStringLiteral("src/empty")));
     const QStringList names = zipFolder(path(QStringLiteral("src")), path(QStringLiteral("out.zip")));
     EXPECT_EQ(names,
-        (QStringList {QStringLiteral("Main.dat"), QStringLiteral("empty/"), QStringLiteral("sub/"),
-            QStringLiteral("sub/a.txt")}));
+        (QStringList { QStringLiteral("Main.dat"), QStringLiteral("empty/"), QStringLiteral("sub/"),
+            QStringLiteral("sub/a.txt") }));
 
     writeFile(path(QStringLiteral("dst/Main.dat")), "old main");
     writeFile(path(QStringLiteral("dst/other.txt")), "kept");
@@ -140,20 +142,20 @@ TEST_F(ZipArchiveTest, ZipFolderAndExtract)
     EXPECT_EQ(readFile(path(QStringLiteral("dst/other.txt"))), QByteArray("kept"));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("dst/empty"))).isDir());
     EXPECT_EQ(everythingBelow(path(QStringLiteral("dst"))),
-        (QStringList {QStringLiteral("Main.dat"), QStringLiteral("empty"), QStringLiteral("other.txt"),
-            QStringLiteral("sub"), QStringLiteral("sub/a.txt")}))
+        (QStringList { QStringLiteral("Main.dat"), QStringLiteral("empty"), QStringLiteral("other.txt"),
+            QStringLiteral("sub"), QStringLiteral("sub/a.txt") }))
         << "no side folder is left";
 }
 
 TEST_F(ZipArchiveTest, EscapingEntriesAreRefusedAndNothingIsWritten)
 {
     const QList<QList<RawEntry>> archives = {
-        {{"fine.txt", "fine"}, {"../escaped.txt", "evil"}},
-        {{"fine.txt", "fine"}, {"sub/../../escaped.txt", "evil"}},
-        {{"..\\escaped.txt", "evil"}},
-        {{"/tmp/qumetra-absolute-entry.txt", "evil"}},
-        {{"C:/escaped.txt", "evil"}},
-        {{"fine.txt", "fine"}, {"link", "../..", true}},
+        { { "fine.txt", "fine" }, { "../escaped.txt", "evil" } },
+        { { "fine.txt", "fine" }, { "sub/../../escaped.txt", "evil" } },
+        { { "..\\escaped.txt", "evil" } },
+        { { "/tmp/qumetra-absolute-entry.txt", "evil" } },
+        { { "C:/escaped.txt", "evil" } },
+        { { "fine.txt", "fine" }, { "link", "../..", true } },
     };
     for (qsizetype i = 0; i < archives.size(); ++i) {
         SCOPED_TRACE(i);
@@ -174,7 +176,7 @@ TEST_F(ZipArchiveTest, ALinkInTheTargetIsNotFollowed)
     QDir().mkpath(path(QStringLiteral("outside")));
     QDir().mkpath(path(QStringLiteral("target")));
     ASSERT_TRUE(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("target/sub"))));
-    buildRawArchive(path(QStringLiteral("a.zip")), {{"sub/x.txt", "x"}});
+    buildRawArchive(path(QStringLiteral("a.zip")), { { "sub/x.txt", "x" } });
     EXPECT_THROW(extractZip(path(QStringLiteral("a.zip")), path(QStringLiteral("target"))), EZipError);
     EXPECT_TRUE(everythingBelow(path(QStringLiteral("outside"))).isEmpty());
 }
@@ -185,10 +187,10 @@ TEST_F(ZipArchiveTest, TruncatedArchiveIsAnError)
     writeFile(path(QStringLiteral("src/b.bin")), QByteArray(50000, 'b'));
     zipFolder(path(QStringLiteral("src")), path(QStringLiteral("good.zip")));
     const QByteArray whole = readFile(path(QStringLiteral("good.zip")));
-    for (const qsizetype keep : {qsizetype(0), qsizetype(10), whole.size() / 2, whole.size() - 10}) {
+    for (const qsizetype keep : { qsizetype(0), qsizetype(10), whole.size() / 2, whole.size() - 10 }) {
         SCOPED_TRACE(keep);
         writeFile(path(QStringLiteral("cut.zip")), whole.left(keep));
-        EXPECT_THROW(ZipReader {path(QStringLiteral("cut.zip"))}, EZipError);
+        EXPECT_THROW(ZipReader { path(QStringLiteral("cut.zip")) }, EZipError);
         const QString target = path(QStringLiteral("target"));
         EXPECT_THROW(extractZip(path(QStringLiteral("cut.zip")), target), EZipError);
         EXPECT_TRUE(everythingBelow(target).isEmpty());
@@ -200,7 +202,7 @@ TEST_F(ZipArchiveTest, DamagedBodyIsAnErrorAndNothingIsMovedIn)
     QByteArray varied;
     for (int i = 0; i < 200000; ++i)
         varied.append(char((i * 7919) % 251));
-    buildRawArchive(path(QStringLiteral("good.zip")), {{"first.txt", "intact"}, {"second.bin", varied}});
+    buildRawArchive(path(QStringLiteral("good.zip")), { { "first.txt", "intact" }, { "second.bin", varied } });
     QByteArray bytes = readFile(path(QStringLiteral("good.zip")));
     // Flip bytes in the middle of the second entry's compressed body; the
     // central directory at the end stays intact.
@@ -213,5 +215,5 @@ TEST_F(ZipArchiveTest, DamagedBodyIsAnErrorAndNothingIsMovedIn)
     EXPECT_THROW(reader.verify(), EZipError);
     writeFile(path(QStringLiteral("target/keep.txt")), "keep");
     EXPECT_THROW(extractZip(path(QStringLiteral("bad.zip")), path(QStringLiteral("target"))), EZipError);
-    EXPECT_EQ(everythingBelow(path(QStringLiteral("target"))), QStringList {QStringLiteral("keep.txt")});
+    EXPECT_EQ(everythingBelow(path(QStringLiteral("target"))), QStringList { QStringLiteral("keep.txt") });
 }

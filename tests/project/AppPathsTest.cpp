@@ -1,4 +1,4 @@
-#include "project/AppPaths.h"
+#include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -39,7 +39,7 @@ TEST(AppPaths, PrepareCreatesMissingFoldersOnce)
     TempProgramFolder folder;
     const QStringList created = PrepareProgramFolder();
     EXPECT_EQ(created.size(), 4);
-    for (const char* name : {"Data", "log", "Temp", "我的项目"})
+    for (const char* name : { "Data", "log", "Temp", "我的项目" })
         EXPECT_TRUE(QFileInfo(folder.filePath(QString::fromUtf8(name))).isDir()) << name;
     EXPECT_TRUE(PrepareProgramFolder().isEmpty());
 }

@@ -1,7 +1,7 @@
 #include "platform/SqlDatabase.h"
-#include "project/AppPaths.h"
-#include "project/TUpdateDB.h"
 #include "project/schema/SchemaCatalog.h"
+#include "project/storage/TUpdateDB.h"
+#include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 

@@ -1,4 +1,4 @@
-#include "project/BillsJsonExport.h"
+#include "project/util/BillsJsonExport.h"
 #include "platform/QmError.h"
 #include "tests/support/QtPrinters.h"
 
@@ -9,7 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 BillsJsonNode node(int id, int parentId, int order, const QString& path, int level, bool leaf, const QString& name)
 {
@@ -37,18 +38,19 @@ QByteArray readAll(const QString& path)
 
 TEST(BillsJsonExport, EmptyTreeIsOneLine)
 {
-    EXPECT_EQ(BillsJsonLines({}), QStringList{QStringLiteral("[]")});
+    EXPECT_EQ(BillsJsonLines({}), QStringList { QStringLiteral("[]") });
 }
 
 TEST(BillsJsonExport, TwoTopLevelNodesGiveFiveLinesInKeyOrder)
 {
-    const QStringList lines = BillsJsonLines({node(1, -1, 1, QStringLiteral("1"), 1, true, QStringLiteral("甲")),
-                                              node(2, -1, 2, QStringLiteral("2"), 1, true, QStringLiteral("乙"))});
+    const QStringList lines = BillsJsonLines({ node(1, -1, 1, QStringLiteral("1"), 1, true, QStringLiteral("甲")),
+        node(2, -1, 2, QStringLiteral("2"), 1, true, QStringLiteral("乙")) });
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], QStringLiteral("[{"));
-    EXPECT_EQ(lines[1], QStringLiteral("  \"id\": 1, \"pid\": -1, \"order\": 1, \"full_path\": \"1\", \"level\": 1, "
-                                       "\"is_leaf\" : 1, \"code\": \"1\", \"b_code\": \"\", \"name\": \"甲\", "
-                                       "\"unit\": \"m3\""));
+    EXPECT_EQ(lines[1],
+        QStringLiteral("  \"id\": 1, \"pid\": -1, \"order\": 1, \"full_path\": \"1\", \"level\": 1, "
+                       "\"is_leaf\" : 1, \"code\": \"1\", \"b_code\": \"\", \"name\": \"甲\", "
+                       "\"unit\": \"m3\""));
     EXPECT_EQ(lines[2], QStringLiteral("},{"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("  \"id\": 2, \"pid\": -1, \"order\": 2")));
     EXPECT_EQ(lines[4], QStringLiteral("}]"));
@@ -63,7 +65,7 @@ TEST(BillsJsonExport, TextsWithQuotesBackslashesAndControlsStayValidJson)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bills.json"));
-    WriteBillsJsonFile(path, {parent, child});
+    WriteBillsJsonFile(path, { parent, child });
     const QByteArray bytes = readAll(path);
     ASSERT_FALSE(bytes.startsWith("\xEF\xBB\xBF")); // no byte-order mark
     EXPECT_EQ(bytes.count("\r\n"), 5);

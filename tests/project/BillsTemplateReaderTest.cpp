@@ -1,4 +1,4 @@
-#include "project/BillsTemplateReader.h"
+#include "project/storage/BillsTemplateReader.h"
 #include "platform/XlsReader.h"
 #include "tests/support/QtPrinters.h"
 
@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace {
+namespace
+{
 
 const QString shippedTemplate = QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls");
 const QString fixtures = QStringLiteral(QM_TEST_DATA_DIR);
@@ -88,11 +89,11 @@ TEST(BillsTemplateReader, ShippedTemplateHoldsTheFixedNodesInTheirRoles)
     std::vector<int> topLevel;
     for (const BillsTemplateNode* node : childrenOf(nodes, -1))
         topLevel.push_back(node->id);
-    EXPECT_EQ(topLevel, (std::vector<int>{1, 10, 11, 2, 3, 12, 7, 34, 9, 15, 16}));
+    EXPECT_EQ(topLevel, (std::vector<int> { 1, 10, 11, 2, 3, 12, 7, 34, 9, 15, 16 }));
 
     // The nodes of the bills total are all top-level, so no amount is counted
     // twice; the material adjustment is a leaf below one of them.
-    const int totalNodes[] = {1, 2, 3, 7, 9, 15, 16, 34};
+    const int totalNodes[] = { 1, 2, 3, 7, 9, 15, 16, 34 };
     for (int id : totalNodes) {
         SCOPED_TRACE(id);
         EXPECT_EQ(nodeWithID(nodes, id).parentId, -1);
@@ -172,17 +173,17 @@ TEST(BillsTemplateReader, BuildsTheTreeFromHierarchyNumbers)
         std::vector<BillsTemplateRow> rows;
         const char* outline;
     } cases[] = {
-        {"numeric levels sort by value", {row("1"), row("1.10"), row("1.2"), row("1.9")},
-         "1:101[1.2:103,1.9:104,1.10:102]"},
-        {"a missing level hangs below the longest existing prefix", {row("1"), row("1.2.3"), row("1.2")},
-         "1:101[1.2:103,1.2.3:102]"},
-        {"without any prefix a node is top-level", {row("2.1"), row("1")}, "1:102,2.1:101"},
-        {"1.20 is not looked for below 1.2", {row("1"), row("1.2"), row("1.20"), row("1.20.1")},
-         "1:101[1.2:102,1.20:103[1.20.1:104]]"},
-        {"given IDs stay and new IDs pass them by", {row("1", 5), row("2"), row("3", 101), row("4")},
-         "1:5,2:102,3:101,4:103"},
-        {"rows without a hierarchy number are left out", {row(""), row("1")}, "1:101"},
-        {"no rows", {}, ""},
+        { "numeric levels sort by value", { row("1"), row("1.10"), row("1.2"), row("1.9") },
+            "1:101[1.2:103,1.9:104,1.10:102]" },
+        { "a missing level hangs below the longest existing prefix", { row("1"), row("1.2.3"), row("1.2") },
+            "1:101[1.2:103,1.2.3:102]" },
+        { "without any prefix a node is top-level", { row("2.1"), row("1") }, "1:102,2.1:101" },
+        { "1.20 is not looked for below 1.2", { row("1"), row("1.2"), row("1.20"), row("1.20.1") },
+            "1:101[1.2:102,1.20:103[1.20.1:104]]" },
+        { "given IDs stay and new IDs pass them by", { row("1", 5), row("2"), row("3", 101), row("4") },
+            "1:5,2:102,3:101,4:103" },
+        { "rows without a hierarchy number are left out", { row(""), row("1") }, "1:101" },
+        { "no rows", {}, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,7 +193,7 @@ TEST(BillsTemplateReader, BuildsTheTreeFromHierarchyNumbers)
 
 TEST(BillsTemplateReader, RepeatedHierarchyNumberUpdatesTheFirstNode)
 {
-    const auto nodes = BillsTemplateReader::BuildNodes({row("1", 7, "旧名"), row("1.1"), row("1", 8, "新名")});
+    const auto nodes = BillsTemplateReader::BuildNodes({ row("1", 7, "旧名"), row("1.1"), row("1", 8, "新名") });
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(nodes[0].id, 7);
     EXPECT_EQ(nodes[0].name, QStringLiteral("新名"));
@@ -201,7 +202,7 @@ TEST(BillsTemplateReader, RepeatedHierarchyNumberUpdatesTheFirstNode)
 
 TEST(BillsTemplateReader, RefusesTheSameIDOnTwoNodes)
 {
-    std::vector<BillsTemplateRow> rows = {row("1", 3), row("2", 3)};
+    std::vector<BillsTemplateRow> rows = { row("1", 3), row("2", 3) };
     rows[0].sheetRow = 1;
     rows[1].sheetRow = 4;
     try {
@@ -215,8 +216,14 @@ TEST(BillsTemplateReader, RefusesTheSameIDOnTwoNodes)
 TEST(BillsTemplateReader, ParsesIDCells)
 {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"54", 54}, {" 7 ", 7}, {"", std::nullopt}, {"abc", std::nullopt},
-        {"0", std::nullopt}, {"-3", std::nullopt}, {"2.5", std::nullopt}, {"1e2", std::nullopt},
+        { "54", 54 },
+        { " 7 ", 7 },
+        { "", std::nullopt },
+        { "abc", std::nullopt },
+        { "0", std::nullopt },
+        { "-3", std::nullopt },
+        { "2.5", std::nullopt },
+        { "1e2", std::nullopt },
     };
     for (const auto& [text, id] : cases) {
         SCOPED_TRACE(text);

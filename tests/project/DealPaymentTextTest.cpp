@@ -1,4 +1,4 @@
-#include "project/DealPaymentText.h"
+#include "project/util/DealPaymentText.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QString shippedItems = QStringLiteral(QM_DATA_SOURCE_DIR "/DealPayment.txt");
 
@@ -33,23 +34,25 @@ TEST(DealPaymentText, SplitsLinesAtDelimitersBlanksAndQuotes)
         const char* line;
         QStringList fields;
     } cases[] = {
-        {"a;0;1;htj*0.3;kgyfk;bqwc*2;true", list({"a", "0", "1", "htj*0.3", "kgyfk", "bqwc*2", "true"})},
-        {"开工 预付款;0", list({"开工", "预付款", "0"})},
-        {"a\tb;c\x01" "d", list({"a", "b", "c", "d"})},
-        {"   a  ;  b  ", list({"a", "b"})},
-        {"\"开工 预付款;一\";0", list({"开工 预付款;一", "0"})},
-        {"\"say \"\"hi\"\"\";x", list({"say \"hi\"", "x"})},
-        {"\"\";x", list({"", "x"})},
-        {"\"ab\"cd;e", list({"ab", "cd", "e"})},
-        {"ab\"c;d", list({"ab\"c", "d"})},
-        {"\"abc", list({"abc"})},
-        {"a;;c", list({"a", "", "c"})},
-        {";a", list({"", "a"})},
-        {"a;", list({"a", ""})},
-        {"a; ", list({"a"})},
-        {"开工　预付款;1", list({"开工　预付款", "1"})}, // an ideographic space is no blank
-        {"", {}},
-        {"  \t ", {}},
+        { "a;0;1;htj*0.3;kgyfk;bqwc*2;true", list({ "a", "0", "1", "htj*0.3", "kgyfk", "bqwc*2", "true" }) },
+        { "开工 预付款;0", list({ "开工", "预付款", "0" }) },
+        { "a\tb;c\x01"
+          "d",
+            list({ "a", "b", "c", "d" }) },
+        { "   a  ;  b  ", list({ "a", "b" }) },
+        { "\"开工 预付款;一\";0", list({ "开工 预付款;一", "0" }) },
+        { "\"say \"\"hi\"\"\";x", list({ "say \"hi\"", "x" }) },
+        { "\"\";x", list({ "", "x" }) },
+        { "\"ab\"cd;e", list({ "ab", "cd", "e" }) },
+        { "ab\"c;d", list({ "ab\"c", "d" }) },
+        { "\"abc", list({ "abc" }) },
+        { "a;;c", list({ "a", "", "c" }) },
+        { ";a", list({ "", "a" }) },
+        { "a;", list({ "a", "" }) },
+        { "a; ", list({ "a" }) },
+        { "开工　预付款;1", list({ "开工　预付款", "1" }) }, // an ideographic space is no blank
+        { "", {} },
+        { "  \t ", {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -59,7 +62,8 @@ TEST(DealPaymentText, SplitsLinesAtDelimitersBlanksAndQuotes)
 
 TEST(DealPaymentText, TurnsFieldsIntoAnItem)
 {
-    const auto recovery = parseDealPaymentLine(QStringLiteral("扣回开工预付款;0;1;htj*0.3;kgyfk;bqwc*kgyfk*2/htj;true"));
+    const auto recovery
+        = parseDealPaymentLine(QStringLiteral("扣回开工预付款;0;1;htj*0.3;kgyfk;bqwc*kgyfk*2/htj;true"));
     ASSERT_TRUE(recovery);
     EXPECT_EQ(recovery->name, QStringLiteral("扣回开工预付款"));
     EXPECT_EQ(recovery->calcType, 0);
@@ -90,9 +94,11 @@ TEST(DealPaymentText, ReadsKindFlagsAndBooleansLeniently)
         bool isMinus;
         bool preDefined;
     } cases[] = {
-        {"x;1;1;0;0;;TRUE", 1, true, true},  {"x;a;2;0;0;;False", 0, false, false},
-        {"x;2.5;01;0;0;;0", 0, false, false}, {"x;-1;true;0;0;;2.5", -1, false, true},
-        {"x;;;0;0;;yes", 0, false, false},
+        { "x;1;1;0;0;;TRUE", 1, true, true },
+        { "x;a;2;0;0;;False", 0, false, false },
+        { "x;2.5;01;0;0;;0", 0, false, false },
+        { "x;-1;true;0;0;;2.5", -1, false, true },
+        { "x;;;0;0;;yes", 0, false, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -106,8 +112,8 @@ TEST(DealPaymentText, ReadsKindFlagsAndBooleansLeniently)
 
 TEST(DealPaymentText, IgnoresShortAndNamelessLines)
 {
-    for (const char* line : {"a;0;0;0;0;bqwc", "", "   ", ";0;0;0;0;;true", "\"\";0;0;0;0;;true",
-                             "\"开工 预付款\";0;0;0;0;true"}) {
+    for (const char* line :
+        { "a;0;0;0;0;bqwc", "", "   ", ";0;0;0;0;;true", "\"\";0;0;0;0;;true", "\"开工 预付款\";0;0;0;0;true" }) {
         SCOPED_TRACE(line);
         EXPECT_EQ(parseDealPaymentLine(QString::fromUtf8(line)), std::nullopt);
     }
@@ -135,7 +141,7 @@ TEST(DealPaymentText, ReadsUtf8AndGbkFilesWithAnyLineEnd)
     const QString gbkPath = dir.filePath(QStringLiteral("gbk.txt"));
     writeFile(gbkPath, gbk.encode(text));
 
-    for (const QString& path : {utf8, gbkPath}) {
+    for (const QString& path : { utf8, gbkPath }) {
         SCOPED_TRACE(path.toStdString());
         const auto items = readDealPaymentFile(path);
         ASSERT_EQ(items.size(), 3u) << "a lone CR ends a line too";
@@ -192,13 +198,13 @@ TEST(DealPaymentText, ShippedItemsAreWellFormed)
         static const QString limitChars = QStringLiteral("0123456789%()*+-./=[]^{}cfghjklty");
         for (QChar ch : item.formula)
             EXPECT_TRUE(amountChars.contains(ch)) << "formula character " << QString(ch).toStdString();
-        for (const QString& limit : {item.sFormula, item.rFormula}) {
+        for (const QString& limit : { item.sFormula, item.rFormula }) {
             for (QChar ch : limit)
                 EXPECT_TRUE(limitChars.contains(ch)) << "limit character " << QString(ch).toStdString();
             EXPECT_FALSE(limit.contains(QStringLiteral("bqwc")));
         }
         QString rest = item.formula + QLatin1Char(' ') + item.sFormula + QLatin1Char(' ') + item.rFormula;
-        for (const char* variable : {"htj", "kgyfk", "clyfk", "ybbqwc", "bqwc"})
+        for (const char* variable : { "htj", "kgyfk", "clyfk", "ybbqwc", "bqwc" })
             rest.remove(QString::fromLatin1(variable));
         for (QChar ch : rest)
             EXPECT_FALSE(ch.isLetter()) << "unknown variable in " << item.formula.toStdString();

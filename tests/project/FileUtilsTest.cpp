@@ -1,10 +1,10 @@
-#include "project/FileUtils.h"
-#include "tests/support/TestFiles.h"
+#include "project/util/FileUtils.h"
 #include "platform/ZipArchive.h"
-#include "project/AppPaths.h"
-#include "project/TLogUtils.h"
+#include "project/util/AppPaths.h"
+#include "project/util/TLogUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QStringList filesBelow(const QString& folder)
 {
@@ -29,7 +30,8 @@ QStringList filesBelow(const QString& folder)
     return names;
 }
 
-class ScopedEnv {
+class ScopedEnv
+{
 public:
     ScopedEnv(const char* name, const QByteArray& value)
         : m_name(name)
@@ -165,7 +167,7 @@ TEST(FileUtils, ZipFolderRoundTrip)
 
     ZipFolder(source, target, false);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
-        QStringList {QStringLiteral("tender.mtf")})
+        QStringList { QStringLiteral("tender.mtf") })
         << "no side file is left";
 
     const QString back = dir.filePath(QStringLiteral("back"));
@@ -182,7 +184,7 @@ TEST(FileUtils, ZipFolderLeavesAGoodTargetAloneOnFailure)
     writeFile(target, "the good old archive");
     EXPECT_THROW(ZipFolder(dir.filePath(QStringLiteral("missing")), target), EZipError);
     EXPECT_EQ(readFile(target), QByteArray("the good old archive"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("tender.mtf")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("tender.mtf") });
 
     const QString source = dir.filePath(QStringLiteral("work"));
     writeFile(source + QStringLiteral("/Main.dat"), "new");
@@ -196,8 +198,8 @@ TEST(FileUtils, ZipFolderLogsItsSteps)
     writeFile(dir.filePath(QStringLiteral("work/Main.dat")), "m");
     ZipFolder(dir.filePath(QStringLiteral("work")), dir.filePath(QStringLiteral("t.zip")));
     const QString log = QString::fromUtf8(readFile(GetLogUtils().FileName()));
-    const QStringList expected {QStringLiteral(" Zip\n"), QStringLiteral("Check Zip File, FileSize - "),
-        QStringLiteral("Check Zip File --> Pass\n"), QStringLiteral("Zip --> Pass\n")};
+    const QStringList expected { QStringLiteral(" Zip\n"), QStringLiteral("Check Zip File, FileSize - "),
+        QStringLiteral("Check Zip File --> Pass\n"), QStringLiteral("Zip --> Pass\n") };
     qsizetype at = 0;
     for (const QString& step : expected) {
         const qsizetype found = log.indexOf(step, at);
@@ -223,5 +225,5 @@ TEST(FileUtils, UnzipFileRefusesDamagedAndUnsafeArchives)
     }
     EXPECT_FALSE(UnzipFile(dir.filePath(QStringLiteral("evil.zip")), into));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("escaped.txt"))));
-    EXPECT_EQ(filesBelow(into), QStringList {QStringLiteral("keep.txt")});
+    EXPECT_EQ(filesBelow(into), QStringList { QStringLiteral("keep.txt") });
 }

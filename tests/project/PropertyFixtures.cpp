@@ -1,6 +1,6 @@
 #include "tests/project/PropertyFixtures.h"
 
-#include "project/TUpdateDB.h"
+#include "project/storage/TUpdateDB.h"
 #include "tests/project/UpgradeFixtures.h"
 
 #include <gtest/gtest.h>

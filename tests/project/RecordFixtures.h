@@ -51,7 +51,7 @@ inline std::vector<FakeProvider::Column> columnsOf(TQvFieldDefs fields, std::ini
         for (const char* name : without)
             skip = skip || def.Name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
         if (!skip)
-            columns.push_back({def.Name(), fieldTypeOf(def.dataType), def.dataType == JetType::Text ? def.size : 0});
+            columns.push_back({ def.Name(), fieldTypeOf(def.dataType), def.dataType == JetType::Text ? def.size : 0 });
     }
     return columns;
 }

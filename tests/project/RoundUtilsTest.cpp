@@ -1,12 +1,13 @@
-#include "project/RoundUtils.h"
+#include "project/util/RoundUtils.h"
 #include "tests/support/QtPrinters.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <random>
 #include <limits>
+#include <random>
 
-namespace {
+namespace
+{
 
 struct RoundCase {
     int exponent;
@@ -20,17 +21,17 @@ struct RoundCase {
 TEST(RoundUtils, RoundToDigitsModes)
 {
     const RoundCase cases[] = {
-        {-2, RoundMode::Truncate, 1.239, 1.23},
-        {-2, RoundMode::Truncate, -1.239, -1.23},
-        {-2, RoundMode::Up, 1.231, 1.24},
-        {-2, RoundMode::Up, -1.239, -1.23},
-        {-2, RoundMode::Up, 1.25, 1.25},
-        {-2, RoundMode::HalfAwayFromZero, 1.125, 1.13},
-        {-2, RoundMode::HalfAwayFromZero, -1.125, -1.13},
-        {0, RoundMode::HalfAwayFromZero, 2.5, 3},
-        {0, RoundMode::HalfAwayFromZero, -2.5, -3},
-        {-2, 7, 1.23456, 1.23456},
-        {-2, -1, 1.23456, 1.23456},
+        { -2, RoundMode::Truncate, 1.239, 1.23 },
+        { -2, RoundMode::Truncate, -1.239, -1.23 },
+        { -2, RoundMode::Up, 1.231, 1.24 },
+        { -2, RoundMode::Up, -1.239, -1.23 },
+        { -2, RoundMode::Up, 1.25, 1.25 },
+        { -2, RoundMode::HalfAwayFromZero, 1.125, 1.13 },
+        { -2, RoundMode::HalfAwayFromZero, -1.125, -1.13 },
+        { 0, RoundMode::HalfAwayFromZero, 2.5, 3 },
+        { 0, RoundMode::HalfAwayFromZero, -2.5, -3 },
+        { -2, 7, 1.23456, 1.23456 },
+        { -2, -1, 1.23456, 1.23456 },
     };
     for (const RoundCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "RoundToDigits(" << c.exponent << ", " << c.mode << ", " << c.x << ")");
@@ -41,18 +42,18 @@ TEST(RoundUtils, RoundToDigitsModes)
 TEST(RoundUtils, SafeRoundToRoundsTypedHalvesAwayFromZero)
 {
     const RoundCase cases[] = {
-        {-2, 0, 2.675, 2.68},
-        {-2, 0, -2.675, -2.68},
-        {-2, 0, 1.115, 1.12},
-        {-2, 0, 8.345, 8.35},
-        {-3, 0, 1.0005, 1.001},
-        {-1, 0, 0.35, 0.4},
-        {-2, 0, 1.234, 1.23},
-        {-2, 0, 1.236, 1.24},
-        {0, 0, 0.5, 1},
-        {0, 0, 1234.4, 1234},
-        {-2, 0, 0.0, 0.0},
-        {-3, 0, -0.0004, -0.0},
+        { -2, 0, 2.675, 2.68 },
+        { -2, 0, -2.675, -2.68 },
+        { -2, 0, 1.115, 1.12 },
+        { -2, 0, 8.345, 8.35 },
+        { -3, 0, 1.0005, 1.001 },
+        { -1, 0, 0.35, 0.4 },
+        { -2, 0, 1.234, 1.23 },
+        { -2, 0, 1.236, 1.24 },
+        { 0, 0, 0.5, 1 },
+        { 0, 0, 1234.4, 1234 },
+        { -2, 0, 0.0, 0.0 },
+        { -3, 0, -0.0004, -0.0 },
     };
     for (const RoundCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "SafeRoundTo(" << c.exponent << ", " << c.mode << ", " << c.x << ")");
@@ -66,16 +67,16 @@ TEST(RoundUtils, SafeRoundToLiftsHalvesAPlainRoundMisses)
     // rounds it down; the nudge of one unit in the last place rounds it away
     // from zero as the typed decimal says.
     const std::pair<double, double> cases[] = {
-        {1.005, 1.01},
-        {0.285, 0.29},
-        {10.075, 10.08},
-        {4.015, 4.02},
-        {0.145, 0.15},
-        {1.255, 1.26},
-        {5.015, 5.02},
-        {0.565, 0.57},
-        {-1.005, -1.01},
-        {-0.285, -0.29},
+        { 1.005, 1.01 },
+        { 0.285, 0.29 },
+        { 10.075, 10.08 },
+        { 4.015, 4.02 },
+        { 0.145, 0.15 },
+        { 1.255, 1.26 },
+        { 5.015, 5.02 },
+        { 0.565, 0.57 },
+        { -1.005, -1.01 },
+        { -0.285, -0.29 },
     };
     for (const auto& [x, expected] : cases) {
         SCOPED_TRACE(x);
@@ -94,7 +95,7 @@ TEST(RoundUtils, SafeRoundToKeepsValuesWithFewerDecimalsThanAsked)
 
 TEST(RoundUtils, HugeValuesDoNotOverflow)
 {
-    for (const double x : {9.3e18, -9.3e18, 1e20, 1e300, -1e300}) {
+    for (const double x : { 9.3e18, -9.3e18, 1e20, 1e300, -1e300 }) {
         SCOPED_TRACE(x);
         const double r = SafeRoundTo(-2, 0, x);
         ASSERT_TRUE(std::isfinite(r));
@@ -116,13 +117,13 @@ TEST(RoundUtils, NonFiniteValuesPassThrough)
 TEST(RoundUtils, DecimalPlacesOf)
 {
     const std::pair<double, int> cases[] = {
-        {1.5, -1},
-        {1234567890.0, 0},
-        {0.0, 0},
-        {0.1 + 0.2, -1},
-        {1e-7, -7},
-        {-2.25, -2},
-        {0.123456789012345, -12},
+        { 1.5, -1 },
+        { 1234567890.0, 0 },
+        { 0.0, 0 },
+        { 0.1 + 0.2, -1 },
+        { 1e-7, -7 },
+        { -2.25, -2 },
+        { 0.123456789012345, -12 },
     };
     for (const auto& [x, expected] : cases) {
         SCOPED_TRACE(x);
@@ -141,7 +142,7 @@ TEST(RoundUtils, DigitsTolerance)
 TEST(RoundUtils, RoundingFollowsTheDigitsOfEachTender)
 {
     const RoundingDigits plain; // 3, 2, 0
-    const RoundingDigits fine {.quantity = 2, .price = 4, .totalPrice = 2};
+    const RoundingDigits fine { .quantity = 2, .price = 4, .totalPrice = 2 };
 
     EXPECT_EQ(RoundQuantity(plain, 1.23456), 1.235);
     EXPECT_EQ(RoundQuantity(fine, 1.23456), 1.23);
@@ -172,17 +173,17 @@ TEST(RoundUtils, PegTexts)
         bool minus;
     };
     const Case cases[] = {
-        {"K12+345.6", true, false},
-        {"k3＋200", true, false},
-        {"K3+", true, false},
-        {"3+200", false, false},
-        {"K+200", false, false},
-        {"K0-100", false, true},
-        {"K0－50", false, true},
-        {"K1-100", false, false},
-        {"", false, false},
-        {"+K1", false, false},
-        {"路基K1+200~K2", true, false},
+        { "K12+345.6", true, false },
+        { "k3＋200", true, false },
+        { "K3+", true, false },
+        { "3+200", false, false },
+        { "K+200", false, false },
+        { "K0-100", false, true },
+        { "K0－50", false, true },
+        { "K1-100", false, false },
+        { "", false, false },
+        { "+K1", false, false },
+        { "路基K1+200~K2", true, false },
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -196,17 +197,17 @@ TEST(RoundUtils, PegTexts)
 TEST(RoundUtils, FormatPegText)
 {
     const std::pair<double, const char*> cases[] = {
-        {12345.6, "K12+345.6"},
-        {12000.25, "K12+000.25"},
-        {800, "K0+800"},
-        {5000, "K5+000"},
-        {0, "K0+000"},
-        {1234.567, "K1+234.567"},
-        {1005.5, "K1+005.5"},
-        {123456.78, "K123+456.78"},
-        {7000.1, "K7+000.1"},
-        {3050, "K3+050"},
-        {99999.999, "K99+999.999"},
+        { 12345.6, "K12+345.6" },
+        { 12000.25, "K12+000.25" },
+        { 800, "K0+800" },
+        { 5000, "K5+000" },
+        { 0, "K0+000" },
+        { 1234.567, "K1+234.567" },
+        { 1005.5, "K1+005.5" },
+        { 123456.78, "K123+456.78" },
+        { 7000.1, "K7+000.1" },
+        { 3050, "K3+050" },
+        { 99999.999, "K99+999.999" },
     };
     for (const auto& [metres, expected] : cases) {
         SCOPED_TRACE(metres);
@@ -225,7 +226,7 @@ TEST(RoundUtils, SplitLeadingNumber)
         qint64 number;
         int position;
     };
-    const Case cases[] = {{"12ab", 12, 3}, {"123", 123, 0}, {"ab", 0, 1}, {"", 0, 0}, {"007x", 7, 4}};
+    const Case cases[] = { { "12ab", 12, 3 }, { "123", 123, 0 }, { "ab", 0, 1 }, { "", 0, 0 }, { "007x", 7, 4 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const LeadingNumber lead = SplitLeadingNumber(QString::fromUtf8(c.text));
@@ -239,24 +240,24 @@ TEST(RoundUtils, SplitLeadingNumber)
 TEST(RoundUtils, MakeCodeSortKey)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"1-2-3", "   1       2       3    "},
-        {"1-10", "   1      10    "},
-        {"403-1-a", " 403       1    9999a   "},
-        {"0a", "9999a   "},
-        {"12a", "  12a   "},
-        {"0", "   0    "},
-        {"12345-abcdef", "12345    9999abcdef"},
-        {"", ""},
-        {"1--2", "   1       0       2    "},
-        {"-1", "   0       1    "},
-        {"1-", "   1       0    "},
-        {"--", "   0       0       0    "},
-        {"007-0a-00", "   7    9999a      0    "},
-        {"0000a", "9999a   "},
-        {"1a2b", "   1a2b "},
-        {"9999-10000", "9999    10000    "},
-        {" 12 - 3a", "  12       3a   "},
-        {"\"1-2\"-3", "   1-2     3    "},
+        { "1-2-3", "   1       2       3    " },
+        { "1-10", "   1      10    " },
+        { "403-1-a", " 403       1    9999a   " },
+        { "0a", "9999a   " },
+        { "12a", "  12a   " },
+        { "0", "   0    " },
+        { "12345-abcdef", "12345    9999abcdef" },
+        { "", "" },
+        { "1--2", "   1       0       2    " },
+        { "-1", "   0       1    " },
+        { "1-", "   1       0    " },
+        { "--", "   0       0       0    " },
+        { "007-0a-00", "   7    9999a      0    " },
+        { "0000a", "9999a   " },
+        { "1a2b", "   1a2b " },
+        { "9999-10000", "9999    10000    " },
+        { " 12 - 3a", "  12       3a   " },
+        { "\"1-2\"-3", "   1-2     3    " },
     };
     for (const auto& [code, key] : cases) {
         SCOPED_TRACE(code);

@@ -1,8 +1,8 @@
-#include "project/StorageFiles.h"
+#include "project/storage/StorageFiles.h"
 #include "tests/support/TestFiles.h"
 
 #include "platform/QmError.h"
-#include "project/AppPaths.h"
+#include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -11,7 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 constexpr QFileDevice::Permissions kOthersAndGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup
     | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -24,8 +25,8 @@ TEST(StorageFiles, PrivateFolderIsTheOwnersAlone)
     EXPECT_EQ(QFileInfo(folder).permissions() & kOthersAndGroup, QFileDevice::Permissions());
 
     // Loosened by someone: tightened again at the next use.
-    QFile::setPermissions(folder.chopped(1), QFileInfo(folder).permissions() | QFileDevice::ReadOther
-                                                  | QFileDevice::ExeOther);
+    QFile::setPermissions(
+        folder.chopped(1), QFileInfo(folder).permissions() | QFileDevice::ReadOther | QFileDevice::ExeOther);
     const QString name = makePrivateTempFileName();
     EXPECT_EQ(QFileInfo(folder).permissions() & kOthersAndGroup, QFileDevice::Permissions());
     EXPECT_EQ(QFileInfo(name).absolutePath() + QLatin1Char('/'), folder);
@@ -50,8 +51,9 @@ TEST(StorageFiles, ReplaceFileSwapsContentAndKeepsTheTargetsRights)
     const QString target = dir.filePath(QStringLiteral("Main.dat"));
     writeFile(source, "new content");
     writeFile(target, "old content");
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                      | QFileDevice::WriteUser | QFileDevice::ReadGroup);
+    QFile::setPermissions(target,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+            | QFileDevice::ReadGroup);
     const QFileDevice::Permissions rights = QFile::permissions(target);
 
     replaceFile(source, target);
@@ -70,7 +72,7 @@ TEST(StorageFiles, CopyReplacingKeepsTheSourceAndLeavesNoSideFile)
     writeFile(dir.filePath(QStringLiteral("b")), "b");
     copyFileReplacing(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("b"))), QByteArray("a"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
 }
 
 TEST(StorageFiles, TempFileGuardDeletesTheFileAndItsJournal)
@@ -79,7 +81,9 @@ TEST(StorageFiles, TempFileGuardDeletesTheFileAndItsJournal)
     const QString path = dir.filePath(QStringLiteral("work.ABC"));
     writeFile(path, "x");
     writeFile(path + QStringLiteral("-journal"), "j");
-    { TempFileGuard guard(path); }
+    {
+        TempFileGuard guard(path);
+    }
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
 

@@ -3,20 +3,22 @@
 
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
-#include "project/TBillsIDTree.h"
-#include "project/TBillsRecord.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
-namespace {
+namespace
+{
 
 using Values = std::vector<std::pair<const char*, QVariant>>;
 
 // The ledger of these tests (chapters 1, 2, 3 have fixed IDs):
 // 1[100[101 102[104] 103] 110[111]] 2[200] 3 500
-const std::vector<std::array<int, 3>> kLedger {{1, -1, 2}, {2, -1, 3}, {3, -1, 500}, {500, -1, -1}, {100, 1, 110},
-    {110, 1, -1}, {101, 100, 102}, {102, 100, 103}, {103, 100, -1}, {104, 102, -1}, {111, 110, -1}, {200, 2, -1}};
+const std::vector<std::array<int, 3>> kLedger { { 1, -1, 2 }, { 2, -1, 3 }, { 3, -1, 500 }, { 500, -1, -1 },
+    { 100, 1, 110 }, { 110, 1, -1 }, { 101, 100, 102 }, { 102, 100, 103 }, { 103, 100, -1 }, { 104, 102, -1 },
+    { 111, 110, -1 }, { 200, 2, -1 } };
 
 bool isLinkColumn(const QString& name)
 {
@@ -25,7 +27,8 @@ bool isLinkColumn(const QString& name)
 
 } // namespace
 
-class BillsTreeFixture : public testing::Test {
+class BillsTreeFixture : public testing::Test
+{
 protected:
     BillsTreeFixture()
     {
@@ -39,8 +42,8 @@ protected:
     void open(const std::map<int, Values>& extra = {})
     {
         for (const auto& [id, parent, next] : kLedger) {
-            Values values {
-                {"ID", id}, {"ParentID", parent}, {"NextSiblingID", next}, {"B_Code", QStringLiteral("b%1").arg(id)}};
+            Values values { { "ID", id }, { "ParentID", parent }, { "NextSiblingID", next },
+                { "B_Code", QStringLiteral("b%1").arg(id) } };
             if (const auto it = extra.find(id); it != extra.end())
                 values.insert(values.end(), it->second.begin(), it->second.end());
             QVariantList row = rowOf(provider, {});
@@ -80,8 +83,8 @@ protected:
     QString shape() const { return shape(tree.Root()); }
 
     FakeProvider provider;
-    TndDataSet dataSet {QStringLiteral("nddBills")};
-    TndDataView view {QStringLiteral("ndvBills")};
+    TndDataSet dataSet { QStringLiteral("nddBills") };
+    TndDataView view { QStringLiteral("ndvBills") };
     TCompileBillsIDTree tree;
     QStringList log;
 };
@@ -105,7 +108,9 @@ void PrintTo(const RuleCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class BillsTreeRules : public BillsTreeFixture, public testing::WithParamInterface<RuleCase> {};
+class BillsTreeRules : public BillsTreeFixture, public testing::WithParamInterface<RuleCase>
+{
+};
 
 TEST_P(BillsTreeRules, AllowRefuseAndRecalculate)
 {
@@ -141,58 +146,59 @@ TEST_P(BillsTreeRules, AllowRefuseAndRecalculate)
     }
 }
 
-const QStringList kZero102 {
-    "set 102.OrgQuantity=0", "set 102.MisQuantity=0", "set 102.OthQuantity=0", "set 102.Quantity=0", "set 102.Price=0"};
-const QStringList kZero101 {
-    "set 101.OrgQuantity=0", "set 101.MisQuantity=0", "set 101.OthQuantity=0", "set 101.Quantity=0", "set 101.Price=0"};
-const Values kQuantities {
-    {"Price", 3.0}, {"OrgQuantity", 2.0}, {"MisQuantity", 1.0}, {"OthQuantity", 4.0}, {"Quantity", 7.0}};
+const QStringList kZero102 { "set 102.OrgQuantity=0", "set 102.MisQuantity=0", "set 102.OthQuantity=0",
+    "set 102.Quantity=0", "set 102.Price=0" };
+const QStringList kZero101 { "set 101.OrgQuantity=0", "set 101.MisQuantity=0", "set 101.OthQuantity=0",
+    "set 101.Quantity=0", "set 101.Price=0" };
+const Values kQuantities { { "Price", 3.0 }, { "OrgQuantity", 2.0 }, { "MisQuantity", 1.0 }, { "OthQuantity", 4.0 },
+    { "Quantity", 7.0 } };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BillsTreeRules,
     testing::Values(
         // Deleting: fixed chapters and measured nodes stay; the former parent
         // is recalculated either way.
-        RuleCase {"DeleteFixedChapterRefused", {}, Op::Delete, 3, false, {}},
-        RuleCase {"DeleteTopLevelNodeWithAFreeID", {}, Op::Delete, 500, true, {},
-            "1[100[101 102[104] 103] 110[111]] 2[200] 3"},
-        RuleCase {
-            "DeleteMeasuredLevel1Refused", {{110, {{"CurHasMeasure", true}}}}, Op::Delete, 110, false, {"calc 1"}},
-        RuleCase {"DeleteTinyMeasuredLeafRefused", {{101, {{"AddDealQuantity", 0.0000001}}}}, Op::Delete, 101, false,
-            {"calc 100"}},
-        RuleCase {"DeleteUnmeasuredLeaf", {}, Op::Delete, 103, true, {"calc 100"},
-            "1[100[101 102[104]] 110[111]] 2[200] 3 500"},
-        RuleCase {"DeleteAsksOnlyTheNodeItself", {{111, {{"AddQcTotalPrice", 5.0}}}}, Op::Delete, 110, true, {"calc 1"},
-            "1[100[101 102[104] 103]] 2[200] 3 500"},
+        RuleCase { "DeleteFixedChapterRefused", {}, Op::Delete, 3, false, {} },
+        RuleCase { "DeleteTopLevelNodeWithAFreeID", {}, Op::Delete, 500, true, {},
+            "1[100[101 102[104] 103] 110[111]] 2[200] 3" },
+        RuleCase { "DeleteMeasuredLevel1Refused", { { 110, { { "CurHasMeasure", true } } } }, Op::Delete, 110, false,
+            { "calc 1" } },
+        RuleCase { "DeleteTinyMeasuredLeafRefused", { { 101, { { "AddDealQuantity", 0.0000001 } } } }, Op::Delete, 101,
+            false, { "calc 100" } },
+        RuleCase { "DeleteUnmeasuredLeaf", {}, Op::Delete, 103, true, { "calc 100" },
+            "1[100[101 102[104]] 110[111]] 2[200] 3 500" },
+        RuleCase { "DeleteAsksOnlyTheNodeItself", { { 111, { { "AddQcTotalPrice", 5.0 } } } }, Op::Delete, 110, true,
+            { "calc 1" }, "1[100[101 102[104] 103]] 2[200] 3 500" },
         // Promoting: from level 2 on, unlocked, and nothing measured moves below it.
-        RuleCase {"PromoteLevel1Refused", {}, Op::UpLevel, 100, false, {}},
-        RuleCase {"PromoteChapterRefused", {}, Op::UpLevel, 1, false, {}},
-        RuleCase {"PromoteWithMeasuredFollowingSiblingRefused", {{103, {{"AddDealQuantity", 1.0}}}}, Op::UpLevel, 102,
-            false, {}},
-        RuleCase {"PromoteLockedRefused", {{102, {{"LockedLevel", true}}}}, Op::UpLevel, 102, false, {}},
-        RuleCase {"PromoteMeasuredRefused", {{102, {{"HisHasMeasure", true}}}}, Op::UpLevel, 102, false, {}},
-        RuleCase {"PromoteAdoptingSiblingsClearsItsQuantities", {{101, kQuantities}}, Op::UpLevel, 101, true,
-            kZero101 + QStringList {"calc 100", "calc 1"}, "1[100 101[102[104] 103] 110[111]] 2[200] 3 500"},
-        RuleCase {"PromoteLastChildKeepsItsQuantities", {{103, kQuantities}}, Op::UpLevel, 103, true,
-            {"calc 100", "calc 1"}, "1[100[101 102[104]] 103 110[111]] 2[200] 3 500"},
+        RuleCase { "PromoteLevel1Refused", {}, Op::UpLevel, 100, false, {} },
+        RuleCase { "PromoteChapterRefused", {}, Op::UpLevel, 1, false, {} },
+        RuleCase { "PromoteWithMeasuredFollowingSiblingRefused", { { 103, { { "AddDealQuantity", 1.0 } } } },
+            Op::UpLevel, 102, false, {} },
+        RuleCase { "PromoteLockedRefused", { { 102, { { "LockedLevel", true } } } }, Op::UpLevel, 102, false, {} },
+        RuleCase { "PromoteMeasuredRefused", { { 102, { { "HisHasMeasure", true } } } }, Op::UpLevel, 102, false, {} },
+        RuleCase { "PromoteAdoptingSiblingsClearsItsQuantities", { { 101, kQuantities } }, Op::UpLevel, 101, true,
+            kZero101 + QStringList { "calc 100", "calc 1" }, "1[100 101[102[104] 103] 110[111]] 2[200] 3 500" },
+        RuleCase { "PromoteLastChildKeepsItsQuantities", { { 103, kQuantities } }, Op::UpLevel, 103, true,
+            { "calc 100", "calc 1" }, "1[100[101 102[104]] 103 110[111]] 2[200] 3 500" },
         // Demoting: from level 1 on, and a measured leaf never becomes a parent.
-        RuleCase {"DemoteChapterRefused", {}, Op::DownLevel, 2, false, {}},
-        RuleCase {"DemoteFirstChildRefused", {}, Op::DownLevel, 101, false, {}},
-        RuleCase {"DemoteUnderMeasuredLeafRefused", {{101, {{"AddPcQuantity", 2.0}}}}, Op::DownLevel, 102, false, {}},
-        RuleCase {"DemoteUnderMeasuredParentAllowed", {{102, {{"AddDealTotalPrice", 9.0}, {"Price", 5.0}}}},
-            Op::DownLevel, 103, true, kZero102 + QStringList {"calc 102", "calc 100"},
-            "1[100[101 102[104 103]] 110[111]] 2[200] 3 500"},
-        RuleCase {"DemoteLockedRefused", {{102, {{"LockedLevel", true}}}}, Op::DownLevel, 102, false, {}},
-        RuleCase {"DemoteMeasuredRefused", {{102, {{"CurHasMeasure", true}}}}, Op::DownLevel, 102, false, {}},
-        RuleCase {"DemoteLevel1UnderItsSibling", {}, Op::DownLevel, 110, true,
-            QStringList {"set 100.OrgQuantity=0", "set 100.MisQuantity=0", "set 100.OthQuantity=0",
-                "set 100.Quantity=0", "set 100.Price=0", "calc 100", "calc 1"},
-            "1[100[101 102[104] 103 110[111]]] 2[200] 3 500"},
+        RuleCase { "DemoteChapterRefused", {}, Op::DownLevel, 2, false, {} },
+        RuleCase { "DemoteFirstChildRefused", {}, Op::DownLevel, 101, false, {} },
+        RuleCase { "DemoteUnderMeasuredLeafRefused", { { 101, { { "AddPcQuantity", 2.0 } } } }, Op::DownLevel, 102,
+            false, {} },
+        RuleCase { "DemoteUnderMeasuredParentAllowed", { { 102, { { "AddDealTotalPrice", 9.0 }, { "Price", 5.0 } } } },
+            Op::DownLevel, 103, true, kZero102 + QStringList { "calc 102", "calc 100" },
+            "1[100[101 102[104 103]] 110[111]] 2[200] 3 500" },
+        RuleCase { "DemoteLockedRefused", { { 102, { { "LockedLevel", true } } } }, Op::DownLevel, 102, false, {} },
+        RuleCase { "DemoteMeasuredRefused", { { 102, { { "CurHasMeasure", true } } } }, Op::DownLevel, 102, false, {} },
+        RuleCase { "DemoteLevel1UnderItsSibling", {}, Op::DownLevel, 110, true,
+            QStringList { "set 100.OrgQuantity=0", "set 100.MisQuantity=0", "set 100.OthQuantity=0",
+                "set 100.Quantity=0", "set 100.Price=0", "calc 100", "calc 1" },
+            "1[100[101 102[104] 103 110[111]]] 2[200] 3 500" },
         // Moving keeps the sums: no recalculation.
-        RuleCase {"MoveUpLockedRefused", {{102, {{"LockedLevel", true}}}}, Op::UpMove, 102, false, {}},
-        RuleCase {"MoveUp", {}, Op::UpMove, 102, true, {}, "1[100[102[104] 101 103] 110[111]] 2[200] 3 500"},
-        RuleCase {"MoveDownLockedRefused", {{102, {{"LockedLevel", true}}}}, Op::DownMove, 102, false, {}},
-        RuleCase {"MoveDownMeasured", {{102, {{"CurHasMeasure", true}}}}, Op::DownMove, 102, true, {},
-            "1[100[101 103 102[104]] 110[111]] 2[200] 3 500"}),
+        RuleCase { "MoveUpLockedRefused", { { 102, { { "LockedLevel", true } } } }, Op::UpMove, 102, false, {} },
+        RuleCase { "MoveUp", {}, Op::UpMove, 102, true, {}, "1[100[102[104] 101 103] 110[111]] 2[200] 3 500" },
+        RuleCase { "MoveDownLockedRefused", { { 102, { { "LockedLevel", true } } } }, Op::DownMove, 102, false, {} },
+        RuleCase { "MoveDownMeasured", { { 102, { { "CurHasMeasure", true } } } }, Op::DownMove, 102, true, {},
+            "1[100[101 103 102[104]] 110[111]] 2[200] 3 500" }),
     [](const testing::TestParamInfo<RuleCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // ---- adding
@@ -205,7 +211,8 @@ TEST_F(BillsTreeFixture, FixedIDsAreGivenOnceThenNewIDsTakeOver)
         int got;
     };
     // Taken IDs: 1, 2, 3, 100..104, 110, 111, 200, 500.
-    for (const Case& c : {Case {5, 5}, Case {5, 105}, Case {3, 106}, Case {150, 107}, Case {0, 108}, Case {99, 99}}) {
+    for (const Case& c :
+        { Case { 5, 5 }, Case { 5, 105 }, Case { 3, 106 }, Case { 150, 107 }, Case { 0, 108 }, Case { 99, 99 } }) {
         SCOPED_TRACE(c.wished);
         TndIDTreeNode* added = tree.AddNodeWithID(-1, -1, c.wished);
         ASSERT_NE(added, nullptr);
@@ -244,7 +251,7 @@ TEST_F(BillsTreeFixture, AddingOnAClosedViewWarnsOrRaises)
     open();
     view.Close();
     EXPECT_EQ(tree.AddNodeWithID(-1, -1, 5), nullptr);
-    EXPECT_EQ(user.texts(IUserInteraction::Kind::Warning), (QStringList {text, text}));
+    EXPECT_EQ(user.texts(IUserInteraction::Kind::Warning), (QStringList { text, text }));
     EXPECT_EQ(user.messages().front().title, QStringLiteral("警告"));
     try {
         tree.Add(-1, -1);
@@ -258,15 +265,16 @@ TEST_F(BillsTreeFixture, AddingOnAClosedViewWarnsOrRaises)
 
 TEST_F(BillsTreeFixture, ATenMillionthCountsAsNonZeroInEveryTest)
 {
-    open({{101, {{"Price", 0.0000001}}}, {102, {{"Quantity", 0.0000001}}}, {103, {{"OthTotalPrice", 0.0000001}}},
-        {104, {{"AddPcTotalPrice", 0.0000001}}}, {111, {{"HisHasMeasure", true}}}});
+    open({ { 101, { { "Price", 0.0000001 } } }, { 102, { { "Quantity", 0.0000001 } } },
+        { 103, { { "OthTotalPrice", 0.0000001 } } }, { 104, { { "AddPcTotalPrice", 0.0000001 } } },
+        { 111, { { "HisHasMeasure", true } } } });
     struct Case {
         int id;
         bool quantityOrPrice, priceOrQuantity, totalPrice, measured;
     };
-    for (const Case& c : {Case {101, true, true, false, false}, Case {102, false, true, false, false},
-             Case {103, false, false, true, false}, Case {104, false, false, true, true},
-             Case {111, false, false, false, true}, Case {200, false, false, false, false}}) {
+    for (const Case& c : { Case { 101, true, true, false, false }, Case { 102, false, true, false, false },
+             Case { 103, false, false, true, false }, Case { 104, false, false, true, true },
+             Case { 111, false, false, false, true }, Case { 200, false, false, false, false } }) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(node(c.id)->HasQuantityOrPrice(), c.quantityOrPrice);
         EXPECT_EQ(node(c.id)->HasPriceOrQuantity(), c.priceOrQuantity);
@@ -285,7 +293,7 @@ TEST_F(BillsTreeFixture, ATenMillionthCountsAsNonZeroInEveryTest)
 
 TEST_F(BillsTreeFixture, ANodeWithoutRecordFailsEveryTest)
 {
-    open({{101, {{"ParentID", 900}, {"AddDealQuantity", 1.0}}}}); // 900 never arrives
+    open({ { 101, { { "ParentID", 900 }, { "AddDealQuantity", 1.0 } } } }); // 900 never arrives
     TBillsIDTreeNode* placeholder = node(900);
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->GetBillsRecord(), nullptr);
@@ -310,12 +318,13 @@ TEST_F(BillsTreeFixture, ChapterParentIsTheLevelOneAncestor)
 
 TEST_F(BillsTreeFixture, PrefixRenamesTouchWholeSegmentsOfTheBranchOnly)
 {
-    open({{100, {{"B_Code", QStringLiteral("1-2")}, {"Code", QStringLiteral("1-2")}, {"LockedInfo", true}}},
-        {101, {{"B_Code", QStringLiteral("1-2-5")}, {"Code", QStringLiteral("1-2-5")}, {"LockedInfo", true}}},
-        {102, {{"B_Code", QStringLiteral("1-20-1")}, {"Code", QStringLiteral("1-20-1")}, {"LockedInfo", true}}},
-        {103, {{"B_Code", QStringLiteral("2-1-2-5")}, {"Code", QStringLiteral("1-2")}, {"LockedInfo", true}}},
-        {104, {{"B_Code", QStringLiteral("1-2-")}, {"Code", QStringLiteral("")}, {"LockedInfo", true}}},
-        {111, {{"B_Code", QStringLiteral("1-2-7")}, {"LockedInfo", true}}}});
+    open({ { 100, { { "B_Code", QStringLiteral("1-2") }, { "Code", QStringLiteral("1-2") }, { "LockedInfo", true } } },
+        { 101, { { "B_Code", QStringLiteral("1-2-5") }, { "Code", QStringLiteral("1-2-5") }, { "LockedInfo", true } } },
+        { 102,
+            { { "B_Code", QStringLiteral("1-20-1") }, { "Code", QStringLiteral("1-20-1") }, { "LockedInfo", true } } },
+        { 103, { { "B_Code", QStringLiteral("2-1-2-5") }, { "Code", QStringLiteral("1-2") }, { "LockedInfo", true } } },
+        { 104, { { "B_Code", QStringLiteral("1-2-") }, { "Code", QStringLiteral("") }, { "LockedInfo", true } } },
+        { 111, { { "B_Code", QStringLiteral("1-2-7") }, { "LockedInfo", true } } } });
     tree.ReplaceChildB_CodePrefix(node(100), QStringLiteral("1-2"), QStringLiteral("1-3"));
     const auto bCode = [this](int id) { return bill(id)->B_Code()->AsString(); };
     const auto locked = [this](int id) { return bill(id)->LockedInfo()->AsBoolean(); };
@@ -325,8 +334,8 @@ TEST_F(BillsTreeFixture, PrefixRenamesTouchWholeSegmentsOfTheBranchOnly)
     EXPECT_EQ(bCode(103), QStringLiteral("2-1-2-5"));
     EXPECT_EQ(bCode(104), QStringLiteral("1-3-"));
     EXPECT_EQ(bCode(111), QStringLiteral("1-2-7")); // outside the branch
-    for (const auto& [id, expected] :
-        std::map<int, bool> {{100, true}, {101, false}, {102, true}, {103, true}, {104, false}, {111, true}})
+    for (const auto& [id, expected] : std::map<int, bool> {
+             { 100, true }, { 101, false }, { 102, true }, { 103, true }, { 104, false }, { 111, true } })
         EXPECT_EQ(locked(id), expected) << id;
     EXPECT_FALSE(bill(102)->Modified());
 
@@ -348,7 +357,7 @@ TEST_F(BillsTreeFixture, PrefixRenamesTouchWholeSegmentsOfTheBranchOnly)
 TEST_F(BillsTreeFixture, TheMeasurementTreeFollowsAndRecalculatesThroughTheCompileTree)
 {
     open();
-    TndDataView measureView {QStringLiteral("ndvBillsMeasure")};
+    TndDataView measureView { QStringLiteral("ndvBillsMeasure") };
     measureView.SetDataSet(&dataSet);
     measureView.Open();
     TMeasureBillsIDTree measure;
@@ -360,13 +369,13 @@ TEST_F(BillsTreeFixture, TheMeasurementTreeFollowsAndRecalculatesThroughTheCompi
 
     auto* measured = dynamic_cast<TMeasureBillsIDTreeNode*>(measure.FindNode(103));
     ASSERT_TRUE(measured->UpLevel());
-    EXPECT_EQ(log, (QStringList {"calc 100", "calc 1"}));
+    EXPECT_EQ(log, (QStringList { "calc 100", "calc 1" }));
     EXPECT_EQ(shape(), shape(measure.Root()));
     EXPECT_EQ(shape(), QStringLiteral("1[100[101 102[104]] 103 110[111]] 2[200] 3 500"));
 
     log.clear();
     EXPECT_TRUE(measure.DeleteNode(measure.FindNode(104)));
-    EXPECT_EQ(log, QStringList {"calc 102"});
+    EXPECT_EQ(log, QStringList { "calc 102" });
     EXPECT_EQ(tree.FindNode(104), nullptr);
     EXPECT_EQ(shape(), shape(measure.Root()));
     measure.Unlink();

@@ -1,4 +1,4 @@
-#include "project/TCheckers.h"
+#include "project/tender/TCheckers.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,18 +1,19 @@
-#include "project/TCommonConnection.h"
+#include "project/storage/TCommonConnection.h"
 #include "tests/support/TestFiles.h"
 
-#include "project/AppPaths.h"
-#include "project/TenderCipher.h"
+#include "project/storage/TenderCipher.h"
+#include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QStringList listedTempFiles()
 {
@@ -20,7 +21,8 @@ QStringList listedTempFiles()
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-class TCommonConnectionTest : public testing::Test {
+class TCommonConnectionTest : public testing::Test
+{
 protected:
     // A database that grew to many pages and lost most of its rows again.
     QString makeBloatedDatabase(const QString& name)
@@ -30,7 +32,7 @@ protected:
         db.exec(QStringLiteral("CREATE TABLE Bills (ID INT PRIMARY KEY, Memo TEXT)"));
         SqlTransaction tx(db);
         for (int i = 0; i < 2000; ++i)
-            db.execute(QStringLiteral("INSERT INTO Bills VALUES (?, ?)"), {i, QString(200, QLatin1Char('m'))});
+            db.execute(QStringLiteral("INSERT INTO Bills VALUES (?, ?)"), { i, QString(200, QLatin1Char('m')) });
         tx.commit();
         db.exec(QStringLiteral("DELETE FROM Bills WHERE ID >= 10"));
         return path;
@@ -92,7 +94,7 @@ TEST_F(TCommonConnectionTest, CompactionFailureIsSilentAndLeavesTheFile)
     EXPECT_TRUE(CompactDatabase(path));
     EXPECT_EQ(QFile::permissions(path), before) << "the compacted file lost the original's rights";
     // No compacted file stays behind in the temporary folder.
-    EXPECT_EQ(QDir(GetAppTempPath()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(GetAppTempPath()).entryList({ QStringLiteral("*.tmp") }, QDir::Files), QStringList());
 }
 
 TEST_F(TCommonConnectionTest, CompactionNamesAreListedInTheCleanupFile)

@@ -1,6 +1,6 @@
 #include "dataset/TndDataView.h"
-#include "project/TDecimal.h"
-#include "project/TDecimalManager.h"
+#include "project/properties/TDecimal.h"
+#include "project/properties/TDecimalManager.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QStringList>

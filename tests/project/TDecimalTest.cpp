@@ -1,8 +1,8 @@
-#include "project/TDecimal.h"
+#include "project/properties/TDecimal.h"
 
-#include "project/RoundUtils.h"
-#include "project/TCalcDecimal.h"
-#include "project/TDecimalManager.h"
+#include "project/properties/TCalcDecimal.h"
+#include "project/properties/TDecimalManager.h"
+#include "project/util/RoundUtils.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "project/TEncryptConnection.h"
+#include "project/storage/TEncryptConnection.h"
 #include "tests/support/TestFiles.h"
 
 #include "platform/FileCipher.h"
-#include "project/AppPaths.h"
-#include "project/CommonUtils.h"
-#include "project/StorageFiles.h"
-#include "project/TLogUtils.h"
-#include "project/TenderCipher.h"
+#include "project/storage/StorageFiles.h"
+#include "project/storage/TenderCipher.h"
+#include "project/util/AppPaths.h"
+#include "project/util/AppVersion.h"
+#include "project/util/TLogUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -18,7 +18,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A length byte and the text, zero-filled to 21 bytes.
 QByteArray lengthPrefixed(const QByteArray& text)
@@ -35,7 +36,8 @@ QStringList privateFiles()
     return QDir(privateTempPath()).entryList(QDir::Files | QDir::Hidden);
 }
 
-class TEncryptConnectionTest : public testing::Test {
+class TEncryptConnectionTest : public testing::Test
+{
 protected:
     // A plain database with a table of n rows.
     QString makePlainDatabase(const QString& name, int rows = 3)
@@ -45,8 +47,8 @@ protected:
         db.exec(QStringLiteral("CREATE TABLE Bills (ID INT PRIMARY KEY, Name TEXT, Amount DOUBLE)"));
         SqlTransaction tx(db);
         for (int i = 1; i <= rows; ++i)
-            db.execute(QStringLiteral("INSERT INTO Bills VALUES (?, ?, ?)"),
-                       {i, QStringLiteral("清单%1").arg(i), i * 1.5});
+            db.execute(
+                QStringLiteral("INSERT INTO Bills VALUES (?, ?, ?)"), { i, QStringLiteral("清单%1").arg(i), i * 1.5 });
         tx.commit();
         return path;
     }
@@ -67,7 +69,8 @@ protected:
     }
 
     // An upgrader whose Update runs a given step and counts its runs.
-    class StepUpdater : public TUpdateDB {
+    class StepUpdater : public TUpdateDB
+    {
     public:
         explicit StepUpdater(std::function<bool(SqlDatabase&)> step = [](SqlDatabase&) { return true; })
             : m_step(std::move(step))
@@ -109,14 +112,14 @@ TEST_F(TEncryptConnectionTest, SavedFileCarriesTheHeaderByteForByte)
         int offset;
         QByteArray bytes;
     } fields[] = {
-        {0, lengthPrefixed("Qumetra")},
-        {21, marker},
-        {25, lengthPrefixed("Auto1.0")},
-        {46, lengthPrefixed("1.0.1.23")},
-        {67, lengthPrefixed(version.toLatin1())},
-        {88, lengthPrefixed(version.toLatin1())},
-        {109, lengthPrefixed(version.toLatin1())},
-        {130, QByteArray(962, '\0')},
+        { 0, lengthPrefixed("Qumetra") },
+        { 21, marker },
+        { 25, lengthPrefixed("Auto1.0") },
+        { 46, lengthPrefixed("1.0.1.23") },
+        { 67, lengthPrefixed(version.toLatin1()) },
+        { 88, lengthPrefixed(version.toLatin1()) },
+        { 109, lengthPrefixed(version.toLatin1()) },
+        { 130, QByteArray(962, '\0') },
     };
     for (const auto& field : fields) {
         SCOPED_TRACE(field.offset);
@@ -135,14 +138,14 @@ TEST_F(TEncryptConnectionTest, TagIsRecognisedOnlyWithItsExactLengthAndCase)
         int size;
         bool stored;
     } cases[] = {
-        {"exact", QByteArray("\x07Qumetra"), TenderFileHeader::Size, true},
-        {"longer length byte", QByteArray("\x08Qumetra"), TenderFileHeader::Size, false},
-        {"shorter length byte", QByteArray("\x06Qumetra"), TenderFileHeader::Size, false},
-        {"lower case", QByteArray("\x07qumetra"), TenderFileHeader::Size, false},
-        {"upper case", QByteArray("\x07QUMETRA"), TenderFileHeader::Size, false},
-        {"plain database", QByteArray("SQLite f"), TenderFileHeader::Size, false},
-        {"shorter than the header", QByteArray("\x07Qumetra"), TenderFileHeader::Size - 1, false},
-        {"empty file", QByteArray(), 0, false},
+        { "exact", QByteArray("\x07Qumetra"), TenderFileHeader::Size, true },
+        { "longer length byte", QByteArray("\x08Qumetra"), TenderFileHeader::Size, false },
+        { "shorter length byte", QByteArray("\x06Qumetra"), TenderFileHeader::Size, false },
+        { "lower case", QByteArray("\x07qumetra"), TenderFileHeader::Size, false },
+        { "upper case", QByteArray("\x07QUMETRA"), TenderFileHeader::Size, false },
+        { "plain database", QByteArray("SQLite f"), TenderFileHeader::Size, false },
+        { "shorter than the header", QByteArray("\x07Qumetra"), TenderFileHeader::Size - 1, false },
+        { "empty file", QByteArray(), 0, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,9 +163,15 @@ TEST_F(TEncryptConnectionTest, FormatVersionPredicatesCompareNumbersNotText)
         bool older;
         bool newer;
     } cases[] = {
-        {"1.0.0.0", true, false},   {"1.0.1.9", true, false},   {"1.0.1.23", false, false},
-        {"1.0.2.0", false, true},   {"1.0.1.24", false, true},  {"1.1.0.0", false, true},
-        {"1.0.1.100", false, true}, {"1.0.10.0", false, true},  {"0.9.9.99", true, false},
+        { "1.0.0.0", true, false },
+        { "1.0.1.9", true, false },
+        { "1.0.1.23", false, false },
+        { "1.0.2.0", false, true },
+        { "1.0.1.24", false, true },
+        { "1.1.0.0", false, true },
+        { "1.0.1.100", false, true },
+        { "1.0.10.0", false, true },
+        { "0.9.9.99", true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
@@ -250,7 +259,7 @@ TEST_F(TEncryptConnectionTest, NewerFormatIsNeverLowered)
     connection.SetCurrentFormatVersion();
     connection.Save();
     EXPECT_EQ(TenderFileHeader::fromBytes(readFile(path)).text(TenderFileHeader::FormatVersionOffset),
-              QStringLiteral("1.2.0.0"));
+        QStringLiteral("1.2.0.0"));
 }
 
 TEST_F(TEncryptConnectionTest, FailedUpgradeLeavesTheFormatOldSoItRunsAgain)
@@ -315,26 +324,26 @@ TEST_F(TEncryptConnectionTest, CorruptedResultLeavesTheStoredFileAndAbortsSilent
         const char* name;
         std::function<void(const QString&)> corrupt;
     } cases[] = {
-        {"flipped body byte",
-         [](const QString& file) {
-             QByteArray bytes = readFile(file);
-             bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x40);
-             writeFile(file, bytes);
-         }},
-        {"cut short", [](const QString& file) { writeFile(file, readFile(file).chopped(100)); }},
-        {"damaged header",
-         [](const QString& file) {
-             QByteArray bytes = readFile(file);
-             bytes[47] = '9';
-             writeFile(file, bytes);
-         }},
-        {"deleted", [](const QString& file) { QFile::remove(file); }},
-        {"another database enciphered properly",
-         [this](const QString& file) {
-             const QString other = makePlainDatabase(QStringLiteral("other.dat"), 7);
-             const QByteArray header = readFile(file).left(TenderFileHeader::Size);
-             AutoEncryptFile(other, file, header);
-         }},
+        { "flipped body byte",
+            [](const QString& file) {
+                QByteArray bytes = readFile(file);
+                bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x40);
+                writeFile(file, bytes);
+            } },
+        { "cut short", [](const QString& file) { writeFile(file, readFile(file).chopped(100)); } },
+        { "damaged header",
+            [](const QString& file) {
+                QByteArray bytes = readFile(file);
+                bytes[47] = '9';
+                writeFile(file, bytes);
+            } },
+        { "deleted", [](const QString& file) { QFile::remove(file); } },
+        { "another database enciphered properly",
+            [this](const QString& file) {
+                const QString other = makePlainDatabase(QStringLiteral("other.dat"), 7);
+                const QByteArray header = readFile(file).left(TenderFileHeader::Size);
+                AutoEncryptFile(other, file, header);
+            } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,8 +357,8 @@ TEST_F(TEncryptConnectionTest, CorruptedResultLeavesTheStoredFileAndAbortsSilent
         EXPECT_TRUE(m_ui.messages().isEmpty()) << "the abort is silent; the caller reports it";
         // The working copy keeps the change; only it stays in the private folder.
         EXPECT_EQ(rowCount(connection), 0);
-        EXPECT_EQ(privateFiles(), QStringList{QFileInfo(connection.FileName()).fileName()});
-        EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+        EXPECT_EQ(privateFiles(), QStringList { QFileInfo(connection.FileName()).fileName() });
+        EXPECT_EQ(QDir(m_folder.path()).entryList({ QStringLiteral("*.tmp") }, QDir::Files), QStringList());
     }
 }
 
@@ -400,7 +409,8 @@ TEST_F(TEncryptConnectionTest, FailedOpenLeavesNoWorkingCopy)
         connection.Open(m_folder.filePath(QStringLiteral("Missing.dat")));
         ADD_FAILURE() << "a missing file opened";
     } catch (const EQmError& e) {
-        EXPECT_EQ(e.userMessage(), QStringLiteral("文件[%1]不存在!").arg(m_folder.filePath(QStringLiteral("Missing.dat"))));
+        EXPECT_EQ(
+            e.userMessage(), QStringLiteral("文件[%1]不存在!").arg(m_folder.filePath(QStringLiteral("Missing.dat"))));
     }
     EXPECT_FALSE(QFileInfo::exists(previous));
     EXPECT_THROW(connection.Open(damaged), ECipherError);
@@ -416,7 +426,7 @@ TEST_F(TEncryptConnectionTest, SavesRepeatedlyWhileTheConnectionGoesOn)
     TEncryptConnection connection;
     connection.Open(path);
     for (int i = 2; i <= 4; ++i) {
-        connection.GetConnection().execute(QStringLiteral("INSERT INTO Bills VALUES (?, 'x', 1)"), {i});
+        connection.GetConnection().execute(QStringLiteral("INSERT INTO Bills VALUES (?, 'x', 1)"), { i });
         connection.Save();
         TEncryptConnection reader;
         reader.Open(path);
@@ -522,18 +532,19 @@ TEST_F(TEncryptConnectionTest, SaveLogsEachStepAndItsOutcome)
     TEncryptConnection connection;
     connection.Open(path);
     connection.Save();
-    expectInOrder(logText(), {QStringLiteral("Save File"), QStringLiteral("Save File-E"), QStringLiteral("Check File-E"),
-                              QStringLiteral("Check File Exist"), QStringLiteral("prepare to Connect Check File"),
-                              QStringLiteral("Checking File"), QStringLiteral("File Valid"),
-                              QStringLiteral("Check File-E --> Pass"), QStringLiteral("Save File-E --> End"),
-                              QStringLiteral("Save File --> End")});
+    expectInOrder(logText(),
+        { QStringLiteral("Save File"), QStringLiteral("Save File-E"), QStringLiteral("Check File-E"),
+            QStringLiteral("Check File Exist"), QStringLiteral("prepare to Connect Check File"),
+            QStringLiteral("Checking File"), QStringLiteral("File Valid"), QStringLiteral("Check File-E --> Pass"),
+            QStringLiteral("Save File-E --> End"), QStringLiteral("Save File --> End") });
 
     const qsizetype before = logText().size();
     connection.setAfterEncipherHook([](const QString& file) { QFile::remove(file); });
     EXPECT_THROW(connection.Save(), EAbort);
     const QString failed = logText().mid(before);
-    expectInOrder(failed, {QStringLiteral("Save File"), QStringLiteral("Save File-E"), QStringLiteral("Check File-E"),
-                           QStringLiteral("Check File-E --> Error")});
+    expectInOrder(failed,
+        { QStringLiteral("Save File"), QStringLiteral("Save File-E"), QStringLiteral("Check File-E"),
+            QStringLiteral("Check File-E --> Error") });
     EXPECT_FALSE(failed.contains(QStringLiteral("Save File-E --> End")));
     EXPECT_FALSE(failed.contains(QStringLiteral("Save File --> End")));
 }

@@ -1,6 +1,5 @@
-#include "project/TLogUtils.h"
-#include "project/AppPaths.h"
-#include "project/CommonUtils.h"
+#include "project/util/TLogUtils.h"
+#include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -10,7 +9,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QStringList linesOf(const QString& path)
 {
@@ -24,7 +24,8 @@ QStringList linesOf(const QString& path)
 }
 
 // Restores the gate whatever a test does to it.
-class LogGate : public testing::Test {
+class LogGate : public testing::Test
+{
 protected:
     void TearDown() override { SetLogEnabled(true); }
 };

@@ -1,25 +1,25 @@
 #include "tests/project/RecordFixtures.h"
 
 #include "dataset/TndValue.h"
-#include "project/TBillsRecord.h"
-#include "project/TDetailGLRecord.h"
-#include "project/TOMPhaseRecord.h"
-#include "project/TProjectGLRecord.h"
-#include "project/TStageCompareRecord.h"
-#include "project/TStageRecord.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TDetailGLRecord.h"
+#include "project/records/TOMPhaseRecord.h"
+#include "project/records/TProjectGLRecord.h"
+#include "project/records/TStageCompareRecord.h"
+#include "project/records/TStageRecord.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // A data set of record class R over the given columns, opened over one row
 // of nulls.
-template <class R>
-struct RecordSet {
+template <class R> struct RecordSet {
     FakeProvider provider;
-    TndDataSet dataSet {QStringLiteral("ndd")};
+    TndDataSet dataSet { QStringLiteral("ndd") };
 
     explicit RecordSet(std::vector<FakeProvider::Column> columns)
     {
@@ -34,8 +34,7 @@ struct RecordSet {
 
 // Every column of the record class refers to the value of the data set's
 // column of that name, or is nullptr when the data set has none.
-template <class R>
-void expectColumnsResolved(const RecordSet<R>& set)
+template <class R> void expectColumnsResolved(const RecordSet<R>& set)
 {
     const R* record = set.record();
     ASSERT_NE(record, nullptr);
@@ -53,8 +52,7 @@ void expectColumnsResolved(const RecordSet<R>& set)
     }
 }
 
-template <class R>
-void expectColumnsOfTable(TQvFieldDefs fields)
+template <class R> void expectColumnsOfTable(TQvFieldDefs fields)
 {
     RecordSet<R> set(columnsOf(fields));
     expectColumnsResolved(set);
@@ -73,10 +71,10 @@ TEST(RecordClasses, EachColumnRefersToItsOwnValueInTheProgramsTables)
     expectColumnsOfTable<TDetailGLRecord>(mainTableFields("DetailGL"));
     expectColumnsOfTable<TOMPhaseRecord>(mainTableFields("OtherMeasurePhase"));
 
-    std::vector<FakeProvider::Column> compare {{QStringLiteral("ID"), TndFieldType::Integer}};
+    std::vector<FakeProvider::Column> compare { { QStringLiteral("ID"), TndFieldType::Integer } };
     for (int n = 0; n < 15; ++n) {
-        compare.push_back({QStringLiteral("Quantity%1").arg(n), TndFieldType::Float});
-        compare.push_back({QStringLiteral("TotalPrice%1").arg(n), TndFieldType::Float});
+        compare.push_back({ QStringLiteral("Quantity%1").arg(n), TndFieldType::Float });
+        compare.push_back({ QStringLiteral("TotalPrice%1").arg(n), TndFieldType::Float });
     }
     RecordSet<TStageCompareRecord> stages(compare);
     expectColumnsResolved(stages);
@@ -88,7 +86,7 @@ TEST(RecordClasses, EachColumnRefersToItsOwnValueInTheProgramsTables)
 
 TEST(RecordClasses, AStageTableWithoutGatherQuantityLeavesOnlyThatReferenceEmpty)
 {
-    RecordSet<TStageRecord> without(columnsOf(stageTableFields(), {"GatherQuantity"}));
+    RecordSet<TStageRecord> without(columnsOf(stageTableFields(), { "GatherQuantity" }));
     ASSERT_NE(without.record(), nullptr);
     EXPECT_EQ(without.record()->GatherQuantity(), nullptr);
     EXPECT_NE(without.record()->GatherTotalPrice(), nullptr);
@@ -112,7 +110,7 @@ TEST(RecordClasses, ADataSetWhoseFieldsChangeResolvesAgain)
     // bring other columns.
     FakeProvider provider;
     provider.columns = columnsOf(stageTableFields());
-    provider.rows.push_back(rowOf(provider, {{"BillsID", 7}, {"GatherQuantity", 2.5}}));
+    provider.rows.push_back(rowOf(provider, { { "BillsID", 7 }, { "GatherQuantity", 2.5 } }));
     TndDataSet dataSet;
     dataSet.SetProvider(&provider);
     dataSet.OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TStageRecord>(); };
@@ -122,9 +120,9 @@ TEST(RecordClasses, ADataSetWhoseFieldsChangeResolvesAgain)
 
     // As many columns as before, but GatherQuantity is gone and the columns
     // after it moved up one place.
-    provider.columns = columnsOf(stageTableFields(), {"GatherQuantity"});
-    provider.columns.push_back({QStringLiteral("Remark"), TndFieldType::String, 20});
-    provider.rows = {rowOf(provider, {{"BillsID", 7}, {"GatherTotalPrice", 9.0}})};
+    provider.columns = columnsOf(stageTableFields(), { "GatherQuantity" });
+    provider.columns.push_back({ QStringLiteral("Remark"), TndFieldType::String, 20 });
+    provider.rows = { rowOf(provider, { { "BillsID", 7 }, { "GatherTotalPrice", 9.0 } }) };
     dataSet.Open();
     const auto* record = dynamic_cast<TStageRecord*>(dataSet.Records(0));
     EXPECT_EQ(record->GatherQuantity(), nullptr);
@@ -160,14 +158,16 @@ void PrintTo(const UpdateCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class RecordUpdate : public testing::TestWithParam<UpdateCase> {};
+class RecordUpdate : public testing::TestWithParam<UpdateCase>
+{
+};
 
 TEST_P(RecordUpdate, WritesOnlyWhenTheValueDiffers)
 {
     const UpdateCase& c = GetParam();
     FakeProvider provider;
     provider.columns = columnsOf(mainTableFields("Bills"));
-    provider.rows.push_back(rowOf(provider, {{"ID", 1}, {c.column, c.stored}}));
+    provider.rows.push_back(rowOf(provider, { { "ID", 1 }, { c.column, c.stored } }));
     TndDataSet dataSet;
     dataSet.SetProvider(&provider);
     dataSet.OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TBillsRecord>(); };
@@ -185,21 +185,21 @@ TEST_P(RecordUpdate, WritesOnlyWhenTheValueDiffers)
 using R = TBillsRecord;
 INSTANTIATE_TEST_SUITE_P(Cases, RecordUpdate,
     testing::Values(
-        UpdateCase {"FloatEqual", "Price", 12.5, [](R* r) { R::UpdateFloatValue(r->Price(), 12.5); }, false, 12.5},
-        UpdateCase {"FloatDiffersInTheFifthDecimal", "Price", 12.5,
-            [](R* r) { R::UpdateFloatValue(r->Price(), 12.50001); }, true, 12.50001},
-        UpdateCase {"FloatZeroOnNullStaysNull", "Price", QVariant(), [](R* r) { R::UpdateFloatValue(r->Price(), 0); },
-            false, QVariant()},
-        UpdateCase {"StringDiffersInCase", "Name", QStringLiteral("ABC"),
-            [](R* r) { R::UpdateStringValue(r->Name(), QStringLiteral("abc")); }, true, QStringLiteral("abc")},
-        UpdateCase {"StringEqual", "Name", QStringLiteral("abc"),
-            [](R* r) { R::UpdateStringValue(r->Name(), QStringLiteral("abc")); }, false, QStringLiteral("abc")},
-        UpdateCase {"IntegerEqual", "SerialNo", 3, [](R* r) { R::UpdateIntegerValue(r->SerialNo(), 3); }, false, 3},
-        UpdateCase {"IntegerDiffers", "SerialNo", 3, [](R* r) { R::UpdateIntegerValue(r->SerialNo(), 4); }, true, 4},
-        UpdateCase {"BooleanEqual", "LockedInfo", true, [](R* r) { R::UpdateBooleanValue(r->LockedInfo(), true); },
-            false, true},
-        UpdateCase {"BooleanDiffers", "LockedInfo", true, [](R* r) { R::UpdateBooleanValue(r->LockedInfo(), false); },
-            true, false},
+        UpdateCase { "FloatEqual", "Price", 12.5, [](R* r) { R::UpdateFloatValue(r->Price(), 12.5); }, false, 12.5 },
+        UpdateCase { "FloatDiffersInTheFifthDecimal", "Price", 12.5,
+            [](R* r) { R::UpdateFloatValue(r->Price(), 12.50001); }, true, 12.50001 },
+        UpdateCase { "FloatZeroOnNullStaysNull", "Price", QVariant(), [](R* r) { R::UpdateFloatValue(r->Price(), 0); },
+            false, QVariant() },
+        UpdateCase { "StringDiffersInCase", "Name", QStringLiteral("ABC"),
+            [](R* r) { R::UpdateStringValue(r->Name(), QStringLiteral("abc")); }, true, QStringLiteral("abc") },
+        UpdateCase { "StringEqual", "Name", QStringLiteral("abc"),
+            [](R* r) { R::UpdateStringValue(r->Name(), QStringLiteral("abc")); }, false, QStringLiteral("abc") },
+        UpdateCase { "IntegerEqual", "SerialNo", 3, [](R* r) { R::UpdateIntegerValue(r->SerialNo(), 3); }, false, 3 },
+        UpdateCase { "IntegerDiffers", "SerialNo", 3, [](R* r) { R::UpdateIntegerValue(r->SerialNo(), 4); }, true, 4 },
+        UpdateCase { "BooleanEqual", "LockedInfo", true, [](R* r) { R::UpdateBooleanValue(r->LockedInfo(), true); },
+            false, true },
+        UpdateCase { "BooleanDiffers", "LockedInfo", true, [](R* r) { R::UpdateBooleanValue(r->LockedInfo(), false); },
+            true, false },
         UpdateCase {
-            "MissingColumnIsLeftAlone", "Price", 1.0, [](R*) { R::UpdateFloatValue(nullptr, 2.0); }, false, 1.0}),
+            "MissingColumnIsLeftAlone", "Price", 1.0, [](R*) { R::UpdateFloatValue(nullptr, 2.0); }, false, 1.0 }),
     [](const testing::TestParamInfo<UpdateCase>& caseInfo) { return std::string(caseInfo.param.name); });

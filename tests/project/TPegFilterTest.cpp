@@ -1,4 +1,4 @@
-#include "project/TPegFilter.h"
+#include "project/util/TPegFilter.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +14,20 @@ TEST(TPegFilter, ParsePegRange)
         double endValue;
     };
     const Case cases[] = {
-        {"K5+000~K4+900", false, "k5+000", 5000, "k4+900", 4900},
-        {"K5+000~K5+200", true, "k5+000", 5000, "k5+200", 5200},
-        {"K5+100 ～ 其他", true, "k5+100", 5100, "k5+100", 5100},
-        {"K5+0", false, "", 0, "", 0},
-        {"K5+00", true, "k5+00", 5000, "", 0},
-        {"K 12 + 300", true, "k12+300", 12300, "", 0},
-        {"k12+3456", true, "k12+345", 12345, "", 0},
-        {"12+345", false, "", 0, "", 0},
-        {"K1+100-K1+300", true, "k1+100", 1100, "", 0},
-        {"K1+200.5～K1+300.25", true, "k1+200.5", 1200.5, "k1+300.25", 1300.25},
-        {"路基K0+500＋K0+600", true, "k0+500", 500, "", 0},
-        {"kk2+050", true, "k2+050", 2050, "", 0},
-        {"k+1k3+12.5.6", true, "k3+12.5", 3012.5, "", 0},
-        {"", false, "", 0, "", 0},
+        { "K5+000~K4+900", false, "k5+000", 5000, "k4+900", 4900 },
+        { "K5+000~K5+200", true, "k5+000", 5000, "k5+200", 5200 },
+        { "K5+100 ～ 其他", true, "k5+100", 5100, "k5+100", 5100 },
+        { "K5+0", false, "", 0, "", 0 },
+        { "K5+00", true, "k5+00", 5000, "", 0 },
+        { "K 12 + 300", true, "k12+300", 12300, "", 0 },
+        { "k12+3456", true, "k12+345", 12345, "", 0 },
+        { "12+345", false, "", 0, "", 0 },
+        { "K1+100-K1+300", true, "k1+100", 1100, "", 0 },
+        { "K1+200.5～K1+300.25", true, "k1+200.5", 1200.5, "k1+300.25", 1300.25 },
+        { "路基K0+500＋K0+600", true, "k0+500", 500, "", 0 },
+        { "kk2+050", true, "k2+050", 2050, "", 0 },
+        { "k+1k3+12.5.6", true, "k3+12.5", 3012.5, "", 0 },
+        { "", false, "", 0, "", 0 },
     };
     TPegFilter filter;
     for (const Case& c : cases) {
@@ -56,18 +56,18 @@ TEST(TPegStrFilter, SplitsBeginAndEndStations)
         const char* end;
     };
     const Case cases[] = {
-        {"K1+100～K1+300", {QStringLiteral("K1+100"), QStringLiteral("K1+300")}, "K1+100", "K1+300"},
-        {"K1+100、K2+200、K3+300", {QStringLiteral("K1+100"), QStringLiteral("K2+200"), QStringLiteral("K3+300")},
-            "K1+100/K2+200", "K3+300"},
-        {"K1+100～K1+200、K3+300", {QStringLiteral("K1+100"), QStringLiteral("K1+200"), QStringLiteral("K3+300")},
-            "K1+100", "K1+200/K3+300"},
-        {"K1+100", {QStringLiteral("K1+100")}, "K1+100", "K1+100"},
-        {"k1+2.5.6", {QStringLiteral("k1+2.5.6")}, "k1+2.5.6", "k1+2.5.6"},
-        {"ZK1+100-YK1+300", {QStringLiteral("ZK1+100"), QStringLiteral("YK1+300")}, "ZK1+100", "YK1+300"},
-        {"K1＋100~K2+000", {QStringLiteral("K1＋100"), QStringLiteral("K2+000")}, "K1＋100", "K2+000"},
+        { "K1+100～K1+300", { QStringLiteral("K1+100"), QStringLiteral("K1+300") }, "K1+100", "K1+300" },
+        { "K1+100、K2+200、K3+300", { QStringLiteral("K1+100"), QStringLiteral("K2+200"), QStringLiteral("K3+300") },
+            "K1+100/K2+200", "K3+300" },
+        { "K1+100～K1+200、K3+300", { QStringLiteral("K1+100"), QStringLiteral("K1+200"), QStringLiteral("K3+300") },
+            "K1+100", "K1+200/K3+300" },
+        { "K1+100", { QStringLiteral("K1+100") }, "K1+100", "K1+100" },
+        { "k1+2.5.6", { QStringLiteral("k1+2.5.6") }, "k1+2.5.6", "k1+2.5.6" },
+        { "ZK1+100-YK1+300", { QStringLiteral("ZK1+100"), QStringLiteral("YK1+300") }, "ZK1+100", "YK1+300" },
+        { "K1＋100~K2+000", { QStringLiteral("K1＋100"), QStringLiteral("K2+000") }, "K1＋100", "K2+000" },
         // Letters before the K are Latin letters only, not "_" or "^".
-        {"_K1+100 ^K2+200", {QStringLiteral("K1+100"), QStringLiteral("K2+200")}, "K1+100", "K2+200"},
-        {"没有桩号", {}, "", ""},
+        { "_K1+100 ^K2+200", { QStringLiteral("K1+100"), QStringLiteral("K2+200") }, "K1+100", "K2+200" },
+        { "没有桩号", {}, "", "" },
     };
     TPegStrFilter filter;
     for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-#include "project/TPhaseProperties.h"
+#include "project/properties/TPhaseProperties.h"
 
 #include "platform/SqlDatabase.h"
 #include "tests/project/PropertyFixtures.h"

@@ -1,4 +1,4 @@
-#include "project/TProjProperties.h"
+#include "project/properties/TProjProperties.h"
 
 #include "platform/SqlDatabase.h"
 #include "tests/project/PropertyFixtures.h"

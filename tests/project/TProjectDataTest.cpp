@@ -1,12 +1,12 @@
-#include "project/TProjectData.h"
+#include "project/tender/TProjectData.h"
 #include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
-#include "project/AppPaths.h"
-#include "project/StorageFiles.h"
-#include "project/TEncryptConnection.h"
-#include "project/TLogUtils.h"
-#include "project/TPhaseData.h"
-#include "project/TProjProperties.h"
+#include "project/properties/TProjProperties.h"
+#include "project/storage/StorageFiles.h"
+#include "project/storage/TEncryptConnection.h"
+#include "project/tender/TPhaseData.h"
+#include "project/util/AppPaths.h"
+#include "project/util/TLogUtils.h"
 #include "tests/project/TenderFixtures.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -414,7 +414,10 @@ class RecordingModule : public ITenderModule
 {
 public:
     RecordingModule(QString name, TProjectData& tender, QStringList& log, ScriptedInteraction& ui)
-        : m_name(std::move(name)), m_tender(tender), m_log(log), m_ui(ui)
+        : m_name(std::move(name))
+        , m_tender(tender)
+        , m_log(log)
+        , m_ui(ui)
     {
     }
     ~RecordingModule() override
@@ -455,12 +458,12 @@ TEST(TProjectData, ModulesOfHigherLayersJoinTheOpenAndSaveSequences)
         tender.SaveProject();
         log << QStringLiteral("closing");
     }
-    EXPECT_EQ(log, (QStringList{QStringLiteral("ledger open at 25"), QStringLiteral("views open at 25"),
-                                QStringLiteral("payment open at 80"), QStringLiteral("payment save at 40"),
-                                QStringLiteral("ledger save at 110"), QStringLiteral("closing"),
-                                QStringLiteral("payment freed, connection open"),
-                                QStringLiteral("views freed, connection open"),
-                                QStringLiteral("ledger freed, connection open")}));
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("ledger open at 25"), QStringLiteral("views open at 25"),
+            QStringLiteral("payment open at 80"), QStringLiteral("payment save at 40"),
+            QStringLiteral("ledger save at 110"), QStringLiteral("closing"),
+            QStringLiteral("payment freed, connection open"), QStringLiteral("views freed, connection open"),
+            QStringLiteral("ledger freed, connection open") }));
     TProjectData plain;
     EXPECT_EQ(plain.FindModule<RecordingModule>(), nullptr);
 }

@@ -1,4 +1,4 @@
-#include "project/TPropertyInquiry.h"
+#include "project/properties/TPropertyInquiry.h"
 
 #include "platform/SqlDatabase.h"
 #include "tests/project/PropertyFixtures.h"

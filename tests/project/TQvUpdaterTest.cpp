@@ -1,4 +1,4 @@
-#include "project/TQvUpdater.h"
+#include "project/storage/TQvUpdater.h"
 
 #include "platform/SqlDatabase.h"
 #include "project/schema/MainSchema.h"

@@ -1,6 +1,6 @@
-#include "project/TTenderZipCompleteChecker.h"
+#include "project/storage/TTenderZipCompleteChecker.h"
 #include "platform/ZipArchive.h"
-#include "project/AppPaths.h"
+#include "project/util/AppPaths.h"
 #include "tests/project/TenderFixtures.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"

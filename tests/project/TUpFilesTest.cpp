@@ -1,4 +1,4 @@
-#include "project/TUpFiles.h"
+#include "project/tender/TUpFiles.h"
 
 #include <QList>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "project/TUpdateDB.h"
+#include "project/storage/TUpdateDB.h"
 
 #include "platform/SqlDatabase.h"
-#include "project/AppPaths.h"
 #include "project/schema/PhaseSchema.h"
 #include "project/schema/SchemaCatalog.h"
+#include "project/util/AppPaths.h"
 #include "tests/project/UpgradeFixtures.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"

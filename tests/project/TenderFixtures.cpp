@@ -2,8 +2,8 @@
 
 #include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
-#include "project/AppPaths.h"
-#include "project/TEncryptConnection.h"
+#include "project/storage/TEncryptConnection.h"
+#include "project/util/AppPaths.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/TProjectData.h"
+#include "project/tender/TProjectData.h"
 #include "tools/TenderGenerator.h"
 
 #include <QByteArray>

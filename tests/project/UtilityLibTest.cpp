@@ -1,7 +1,7 @@
-#include "project/UtilityLib.h"
-#include "tests/support/TestFiles.h"
+#include "project/util/UtilityLib.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 } // namespace
 
@@ -24,27 +25,27 @@ TEST(UtilityLib, AdvRoundTo)
 TEST(UtilityLib, CheckNumeric)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"1", true},
-        {"-1.5", true},
-        {" 2 ", true},
-        {".5", true},
-        {"5.", true},
-        {"+3", true},
-        {"1e3", true},
-        {"2.5E-2", true},
-        {"", false},
-        {".", false},
-        {"abc", false},
-        {"1,000", false},
-        {"inf", false},
-        {"nan", false},
-        {"0x10", false},
-        {"1.2.3", false},
-        {"+", false},
-        {"１", false},
-        {"1e", false},
-        {"1 2", false},
-        {"1+2", false},
+        { "1", true },
+        { "-1.5", true },
+        { " 2 ", true },
+        { ".5", true },
+        { "5.", true },
+        { "+3", true },
+        { "1e3", true },
+        { "2.5E-2", true },
+        { "", false },
+        { ".", false },
+        { "abc", false },
+        { "1,000", false },
+        { "inf", false },
+        { "nan", false },
+        { "0x10", false },
+        { "1.2.3", false },
+        { "+", false },
+        { "１", false },
+        { "1e", false },
+        { "1 2", false },
+        { "1+2", false },
     };
     for (const auto& [text, numeric] : cases) {
         SCOPED_TRACE(text);
@@ -69,18 +70,18 @@ TEST(UtilityLib, CompareCode)
         int expected;
     };
     const Case cases[] = {
-        {"1-2", "1-10", '-', -1},
-        {"1-10", "1-2", '-', 1},
-        {"1-2", "1-2", '-', 0},
-        {"1-02", "1-2", '-', 0},
-        {"1-2", "1-2-1", '-', -1},
-        {"1-2a", "1-2b", '-', -1},
-        {"1-a", "1-1", '-', 1},
-        {"1-123456789012345678901234", "1-99", '-', 1},
-        {"1.0.1.23", "1.0.1.5", '.', 1},
-        {"1.0.1.23", "1.0.1.23", '.', 0},
-        {"403-1", "403-1-1", '-', -1},
-        {"甲", "乙", '-', -1},
+        { "1-2", "1-10", '-', -1 },
+        { "1-10", "1-2", '-', 1 },
+        { "1-2", "1-2", '-', 0 },
+        { "1-02", "1-2", '-', 0 },
+        { "1-2", "1-2-1", '-', -1 },
+        { "1-2a", "1-2b", '-', -1 },
+        { "1-a", "1-1", '-', 1 },
+        { "1-123456789012345678901234", "1-99", '-', 1 },
+        { "1.0.1.23", "1.0.1.5", '.', 1 },
+        { "1.0.1.23", "1.0.1.23", '.', 0 },
+        { "403-1", "403-1-1", '-', -1 },
+        { "甲", "乙", '-', -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
@@ -188,7 +189,7 @@ TEST(UtilityLib, FilterFiles)
     writeFile(dir.filePath(QStringLiteral("a.srt")), "");
     writeFile(dir.filePath(QStringLiteral("c.txt")), "");
     writeFile(dir.filePath(QStringLiteral("d.srt/inner.srt")), "");
-    const QStringList expected {QStringLiteral("a.srt"), QStringLiteral("b.SRT")};
+    const QStringList expected { QStringLiteral("a.srt"), QStringLiteral("b.SRT") };
     EXPECT_EQ(FilterFiles(dir.path(), QStringLiteral(".srt")), expected);
     EXPECT_EQ(FilterFiles(dir.path(), QStringLiteral("srt")), expected);
     EXPECT_EQ(FilterFiles(dir.path(), QStringLiteral("*.srt")), expected);
@@ -197,22 +198,22 @@ TEST(UtilityLib, FilterFiles)
 TEST(UtilityLib, CheckFileNameLegal)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"标段一", true},
-        {"a b.mtf", true},
-        {"", false},
-        {" ", false},
-        {".", false},
-        {"..", false},
-        {"a/b", false},
-        {"a\\b", false},
-        {"a:b", false},
-        {"a*", false},
-        {"a?", false},
-        {"a\"b", false},
-        {"a<b", false},
-        {"a>b", false},
-        {"a|b", false},
-        {"a\tb", false},
+        { "标段一", true },
+        { "a b.mtf", true },
+        { "", false },
+        { " ", false },
+        { ".", false },
+        { "..", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { "a:b", false },
+        { "a*", false },
+        { "a?", false },
+        { "a\"b", false },
+        { "a<b", false },
+        { "a>b", false },
+        { "a|b", false },
+        { "a\tb", false },
     };
     for (const auto& [name, legal] : cases) {
         SCOPED_TRACE(name);

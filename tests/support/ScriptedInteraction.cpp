@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-ScriptedInteraction::ScriptedInteraction() : m_previous(installUserInteraction(this)) {}
+ScriptedInteraction::ScriptedInteraction()
+    : m_previous(installUserInteraction(this))
+{
+}
 
 ScriptedInteraction::~ScriptedInteraction()
 {
@@ -36,7 +39,7 @@ void ScriptedInteraction::clear()
 
 bool ScriptedInteraction::message(Kind kind, const QString& title, const QString& text)
 {
-    m_messages.append({kind, title, text});
+    m_messages.append({ kind, title, text });
     if (kind != Kind::Question && kind != Kind::Confirm)
         return true;
     if (m_answers.empty()) {
@@ -50,22 +53,22 @@ bool ScriptedInteraction::message(Kind kind, const QString& title, const QString
 
 void ScriptedInteraction::showProgressHint(const QString& text, int maximum, const QString&, int)
 {
-    m_progress.append({QStringLiteral("show"), text, maximum});
+    m_progress.append({ QStringLiteral("show"), text, maximum });
 }
 
 void ScriptedInteraction::closeProgressHint()
 {
-    m_progress.append({QStringLiteral("close"), {}, 0});
+    m_progress.append({ QStringLiteral("close"), {}, 0 });
 }
 
 void ScriptedInteraction::updateProgress(const QString& text, int value, int, int)
 {
-    m_progress.append({QStringLiteral("update"), text, value});
+    m_progress.append({ QStringLiteral("update"), text, value });
 }
 
 void ScriptedInteraction::showStatusProgress(int position, const QString& text)
 {
-    m_progress.append({QStringLiteral("status"), text, position});
+    m_progress.append({ QStringLiteral("status"), text, position });
 }
 
 std::optional<QString> ScriptedInteraction::nextPickerAnswer(const char* picker)

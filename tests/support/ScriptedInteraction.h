@@ -9,7 +9,8 @@
 // recorded, questions take their answers from a queue, pickers take paths
 // from another. A question or picker with an empty queue is a test failure.
 // Installs itself for its lifetime.
-class ScriptedInteraction final : public IUserInteraction {
+class ScriptedInteraction final : public IUserInteraction
+{
 public:
     struct Message {
         Kind kind;
@@ -42,8 +43,8 @@ public:
     void showStatusProgress(int position, const QString& text) override;
     std::optional<QString> selectOpenFile(const QString& filter) override;
     std::optional<QStringList> selectOpenFiles(const QString& filter) override;
-    std::optional<QString> selectSaveFile(const QString& presetName, const QString& defaultExt,
-                                          const QString& filter) override;
+    std::optional<QString> selectSaveFile(
+        const QString& presetName, const QString& defaultExt, const QString& filter) override;
     std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override;
 
 private:

@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 TempProgramFolder::TempProgramFolder()
-    : m_previous(qgetenv("QUMETRA_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("QUMETRA_HOME"))
+    : m_previous(qgetenv("QUMETRA_HOME"))
+    , m_hadPrevious(qEnvironmentVariableIsSet("QUMETRA_HOME"))
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary program folder");

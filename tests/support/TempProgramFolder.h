@@ -5,7 +5,8 @@
 
 // Points QUMETRA_HOME at a fresh empty folder for as long as it lives, and
 // puts the previous value back afterwards.
-class TempProgramFolder {
+class TempProgramFolder
+{
 public:
     TempProgramFolder();
     ~TempProgramFolder();

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
-class FreshProgramFolder : public testing::EmptyTestEventListener {
+class FreshProgramFolder : public testing::EmptyTestEventListener
+{
 public:
     void OnTestStart(const testing::TestInfo&) override { m_folder = std::make_unique<TempProgramFolder>(); }
     void OnTestEnd(const testing::TestInfo&) override { m_folder.reset(); }

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "measure/ledger/BillsComponent.h"
+#include "project/util/RoundUtils.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class ILedgerOwner;
+class TBillsData;
+class TBillsIDTreeNode;
+class TBillsRecord;
+class TCompileBillsIDTree;
+class TndDataRecord;
+class TndDataView;
+class TndIDTreeNode;
+class TndValue;
+class TndViewColumn;
+
+// The contract ledger as it is edited (台账分解): a view over the ledger's data
+// set with the compile tree over it. Each leaf bill has three quantity
+// components with their amounts: Org (施工图原设计), Mis (设计错漏增减) and Oth
+// (其他错漏增减); Quantity and TotalPrice are their subtotal. The module turns
+// typed texts into rounded numbers and formulas, refuses edits the ledger's
+// state forbids, carries every amount change up through all ancestors,
+// recalculates the whole ledger ("台账计算"), merges standard library nodes
+// into the tree and exports the tree as JSON.
+class TBillsCompileData
+{
+public:
+    using Component = BillsComponent;
+
+    TBillsCompileData(ILedgerOwner& owner, TBillsData& bills);
+    ~TBillsCompileData();
+    TBillsCompileData(const TBillsCompileData&) = delete;
+    TBillsCompileData& operator=(const TBillsCompileData&) = delete;
+
+    TndDataView& ndvBillsCompile() const { return *m_view; }
+    TCompileBillsIDTree& Tree() const { return *m_tree; }
+    TBillsData& BillsData() const { return m_bills; }
+
+    // Binds the view to the ledger's data set and opens it (the tree comes
+    // active with it); new IDs start at 100 or above.
+    void Open();
+    void Close();
+    bool IsOpen() const;
+    // Builds the tree again from the records (after the ledger was reloaded).
+    void RebuildTree();
+
+    // "台账计算": every leaf recalculated and every parent summed, bottom-up.
+    void CalculateAll();
+    // The node's branch recalculated as by CalculateAll; the changes of its
+    // three amounts go up to every ancestor. Nothing for an unknown ID.
+    void RecalculateNode(int id);
+    // Recalculates one component of a node (a parent: of every leaf below it)
+    // and passes the amount's change to the ancestors once.
+    void RecalculateComponent(Component component, int id);
+
+    // Merges a node of a standard bill library (with its ancestors as the
+    // path down to it) into the ledger at the selected node: kind 0 a
+    // work-breakdown item, kind 1 a bill. Raises EQmError when the ledger
+    // cannot take it; nodes inserted before stay.
+    void InsertStandardBills(const TndIDTreeNode* libraryNode, int kind);
+    // Appends a bill with B_Code, Name, Units and Price of the record under
+    // the leaf work-breakdown item of the selected node. Raises EQmError when
+    // the selected node cannot take bills.
+    void AddGclFromRecord(const TndDataRecord& record);
+    // The nearest node among the node and its ancestors without B_Code; -1
+    // when there is none.
+    int GetLeafXmjParentID(int id) const;
+    // Numbers the children 1, 2, ...: each child with a Code gets the node's
+    // Code, "-" and its number; then the same below every child.
+    void RenumberChildCodes(TndIDTreeNode* node);
+    // Before a save: every node locked in level gets its information locked.
+    void FixLockFlags();
+
+    void ExpandToLevel(int level);
+    // Parents of bills collapse, parents of work-breakdown items expand.
+    void ExpandToLeafXmj();
+    // Branches holding a chainage name (K12+345) expand, the others collapse.
+    void ExpandToPegNodes();
+
+    // The display and edit formats of the number columns: quantities,
+    // amounts and unit prices (the tender's digit formats, "0.###" ...).
+    void BindDecimalColumns(const QString& quantityFormat, const QString& totalPriceFormat, const QString& priceFormat);
+
+    // Writes the tree as JSON (one object per node in tree order).
+    void ExportJson(const QString& fileName) const;
+
+    // Called with the record whenever the view's current record changes.
+    void SetOnCurrentBillsChanged(std::function<void(TBillsRecord*)> handler);
+    // Called with a node's flat position when a tick of IsGatherZJJL was
+    // refused, so the grid repaints the row.
+    std::function<void(int flatIndex)> OnGatherTickRefused;
+
+    // The tender's digits for ledger values.
+    RoundingDigits Digits() const;
+
+private:
+    void attachViewHandlers();
+    void detachValueHandlers();
+    void afterOpen();
+
+    // The view's handlers.
+    void getText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText) const;
+    void setText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool& allow);
+    void beforeValueChange(TndValue* value, const QVariant& newValue, bool& allow);
+    void afterValueChanged(TndValue* value);
+    void afterAddRecord(TndDataRecord* record);
+
+    // Parts of the typed-text chain; each false when it refused.
+    bool passesLock(const TBillsRecord& record, const QString& field) const;
+    bool passesEditRules(const TBillsIDTreeNode* node, const QString& field, const QString& text);
+    bool convertTypedText(TBillsIDTreeNode* node, TBillsRecord& record, const QString& field, QString& text);
+    QString currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column) const;
+    bool allowGatherTick(TBillsIDTreeNode* node);
+
+    // Calculation.
+    void addToAncestors(int id, Component component, double change);
+    void updateDgnPrice(TBillsRecord& record) const;
+    void calculateLeaf(TBillsRecord& record) const;
+    void calculateParent(const TndIDTreeNode& node) const;
+    void calculateBranch(const TndIDTreeNode& node) const;
+    // The amounts each leaf has passed to its ancestors are its current
+    // ones: of every record, of one record, of a node and its branch.
+    void rememberAmounts() const;
+    static void rememberAmounts(TBillsRecord& record);
+    void rememberBranch(const TndIDTreeNode& node) const;
+
+    // Library merging.
+    TndIDTreeNode* insertLibraryNode(TndIDTreeNode* parent, const TndDataRecord& library);
+    TndIDTreeNode* findMatch(const TndIDTreeNode* parent, const TndDataRecord& library) const;
+    TBillsIDTreeNode* checkedLeafXmj(TBillsIDTreeNode* selected) const;
+
+    TBillsIDTreeNode* nodeOf(int id) const;
+    TBillsIDTreeNode* nodeOfRecord(const TndDataRecord* record) const;
+
+    ILedgerOwner& m_owner;
+    TBillsData& m_bills;
+    std::unique_ptr<TndDataView> m_view;
+    std::unique_ptr<TCompileBillsIDTree> m_tree;
+    std::function<void(TBillsRecord*)> m_onCurrentBillsChanged;
+};

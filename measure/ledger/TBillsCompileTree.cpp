@@ -1,0 +1,278 @@
+// The ledger's tree commands: merging standard library nodes, adding signed
+// contract bills, renumbering codes, expanding and the JSON export.
+
+#include "measure/ledger/TBillsCompileData.h"
+
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndValue.h"
+#include "measure/ledger/TBillsData.h"
+#include "platform/QmError.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/util/BillsJsonExport.h"
+#include "project/util/RoundUtils.h"
+#include "project/util/UtilityLib.h"
+
+#include <vector>
+
+namespace
+{
+
+TBillsRecord* billsOf(const TndIDTreeNode* node)
+{
+    return node ? static_cast<TBillsRecord*>(node->GetRecord()) : nullptr;
+}
+
+QString textOf(const TndValue* value)
+{
+    return value ? value->AsString() : QString();
+}
+
+// A field of a record of another data set (a library or signed contract
+// bill), read by name.
+QString textField(const TndDataRecord& record, const char* name)
+{
+    return textOf(record.ValueByName(QLatin1String(name)));
+}
+
+int integerField(const TndDataRecord& record, const char* name)
+{
+    const TndValue* value = record.ValueByName(QLatin1String(name));
+    return value && !value->IsNull() ? value->AsInteger() : 0;
+}
+
+bool isLeafWithMeasuredData(const TBillsIDTreeNode* node)
+{
+    return !node->GetHasChildren() && node->HasMeasured();
+}
+
+} // namespace
+
+// ---- standard library nodes ------------------------------------------------------
+
+TndIDTreeNode* TBillsCompileData::findMatch(const TndIDTreeNode* parent, const TndDataRecord& library) const
+{
+    const int staticID = integerField(library, "StaticID");
+    const QString code = textField(library, "Code");
+    const QString bCode = textField(library, "B_Code");
+    const QString name = textField(library, "Name");
+    const TndIDTreeNode* owner = parent ? parent : m_tree->Root();
+    for (TndIDTreeNode* child : owner->Children()) {
+        if (staticID > 0 && staticID == child->ID())
+            return child;
+        const TBillsRecord* record = billsOf(child);
+        if (record && textOf(record->Code()) == code && textOf(record->B_Code()) == bCode
+            && textOf(record->Name()) == name)
+            return child;
+    }
+    return nullptr;
+}
+
+TndIDTreeNode* TBillsCompileData::insertLibraryNode(TndIDTreeNode* parent, const TndDataRecord& library)
+{
+    const QString code = textField(library, "Code");
+    const QString bCode = textField(library, "B_Code");
+    // Before the first child whose code is not below the library node's.
+    int nextSiblingID = -1;
+    const TndIDTreeNode* owner = parent ? parent : m_tree->Root();
+    for (const TndIDTreeNode* child : owner->Children()) {
+        const TBillsRecord* record = billsOf(child);
+        const QString childCode = textOf(record ? record->Code() : nullptr);
+        const QString childBCode = textOf(record ? record->B_Code() : nullptr);
+        bool below = false;
+        if (!childCode.isEmpty())
+            below = CompareCode(childCode, code, QLatin1Char('-')) < 0;
+        else if (!childBCode.isEmpty())
+            below = CompareCode(childBCode, bCode, QLatin1Char('-')) < 0;
+        if (!below) {
+            nextSiblingID = child->ID();
+            break;
+        }
+    }
+    TndIDTreeNode* node
+        = m_tree->AddNodeWithID(parent ? parent->ID() : -1, nextSiblingID, integerField(library, "StaticID"));
+    TBillsRecord* record = billsOf(node);
+    if (!record)
+        return nullptr;
+    TMeasureBaseRecord::UpdateStringValue(record->Code(), code);
+    TMeasureBaseRecord::UpdateStringValue(record->B_Code(), bCode);
+    TMeasureBaseRecord::UpdateStringValue(record->Name(), textField(library, "Name"));
+    TMeasureBaseRecord::UpdateStringValue(record->Units(), textField(library, "Unit"));
+    return node;
+}
+
+TBillsIDTreeNode* TBillsCompileData::checkedLeafXmj(TBillsIDTreeNode* selected) const
+{
+    bool inWorkBreakdown = false;
+    for (const TndIDTreeNode* n = selected; n && !inWorkBreakdown; n = n->Parent())
+        inWorkBreakdown = !textOf(billsOf(n) ? billsOf(n)->Code() : nullptr).isEmpty();
+    bool codeBelow = false;
+    if (selected) {
+        const int last = selected->FlatIndex() + selected->GetDescendantCount();
+        for (int i = selected->FlatIndex() + 1; i <= last && !codeBelow; ++i) {
+            const TBillsRecord* record = billsOf(m_tree->GetItem(i));
+            codeBelow = record && !textOf(record->Code()).isEmpty();
+        }
+    }
+    if (!inWorkBreakdown || codeBelow)
+        throw EQmError(QStringLiteral("当前节点下不可添加工程量清单！"));
+
+    TBillsIDTreeNode* item = selected;
+    while (item && !textOf(billsOf(item) ? billsOf(item)->B_Code() : nullptr).isEmpty())
+        item = static_cast<TBillsIDTreeNode*>(item->Parent());
+    if (!item || item->HasPriceOrQuantity() || isLeafWithMeasuredData(item))
+        throw EQmError(QStringLiteral("当前节点不可添加工程量清单！"));
+    return item;
+}
+
+void TBillsCompileData::InsertStandardBills(const TndIDTreeNode* libraryNode, int kind)
+{
+    if (!libraryNode || (kind != 0 && kind != 1))
+        return;
+    // The library path from its top-level node down to the node.
+    std::vector<const TndDataRecord*> path;
+    for (const TndIDTreeNode* n = libraryNode; n; n = n->Parent()) {
+        if (n->GetRecord())
+            path.insert(path.begin(), n->GetRecord());
+    }
+
+    if (kind == 0) {
+        TndIDTreeNode* reached = nullptr;
+        for (const TndDataRecord* library : path) {
+            if (TndIDTreeNode* match = findMatch(reached, *library)) {
+                reached = match;
+                continue;
+            }
+            if (!reached)
+                return;
+            const auto* item = static_cast<const TBillsIDTreeNode*>(reached);
+            if (item->HasPriceOrQuantity() || isLeafWithMeasuredData(item))
+                throw EQmError(QStringLiteral("不可添加该项目节数据！"));
+            reached = insertLibraryNode(reached, *library);
+            if (!reached)
+                return;
+        }
+        return;
+    }
+
+    TndIDTreeNode* reached = checkedLeafXmj(static_cast<TBillsIDTreeNode*>(m_tree->GetSelected()));
+    for (const TndDataRecord* library : path) {
+        if (textField(*library, "B_Code").isEmpty())
+            continue;
+        TndIDTreeNode* match = findMatch(reached, *library);
+        reached = match ? match : insertLibraryNode(reached, *library);
+        if (!reached)
+            return;
+    }
+}
+
+void TBillsCompileData::AddGclFromRecord(const TndDataRecord& record)
+{
+    TBillsIDTreeNode* item = checkedLeafXmj(static_cast<TBillsIDTreeNode*>(m_tree->GetSelected()));
+    TBillsRecord* bill = billsOf(m_tree->Add(item->ID(), -1));
+    if (!bill)
+        return;
+    TMeasureBaseRecord::UpdateStringValue(bill->B_Code(), textField(record, "B_Code"));
+    TMeasureBaseRecord::UpdateStringValue(bill->Name(), textField(record, "Name"));
+    TMeasureBaseRecord::UpdateStringValue(bill->Units(), textField(record, "Units"));
+    const TndValue* price = record.ValueByName(QStringLiteral("Price"));
+    TMeasureBaseRecord::UpdateFloatValue(bill->Price(), RoundPrice(Digits(), price ? price->AsFloat() : 0));
+}
+
+// ---- codes ---------------------------------------------------------------------
+
+int TBillsCompileData::GetLeafXmjParentID(int id) const
+{
+    for (const TndIDTreeNode* node = nodeOf(id); node; node = node->Parent()) {
+        if (textOf(billsOf(node) ? billsOf(node)->B_Code() : nullptr).isEmpty())
+            return node->ID();
+    }
+    return -1;
+}
+
+void TBillsCompileData::RenumberChildCodes(TndIDTreeNode* node)
+{
+    const TBillsRecord* record = billsOf(node);
+    if (!record)
+        return;
+    const QString code = textOf(record->Code());
+    int number = 0;
+    for (TndIDTreeNode* child : node->Children()) {
+        ++number;
+        TBillsRecord* childRecord = billsOf(child);
+        if (childRecord && !textOf(childRecord->Code()).isEmpty())
+            TMeasureBaseRecord::UpdateStringValue(
+                childRecord->Code(), code + QLatin1Char('-') + QString::number(number));
+    }
+    for (TndIDTreeNode* child : node->Children())
+        RenumberChildCodes(child);
+}
+
+// ---- expanding -----------------------------------------------------------------
+
+void TBillsCompileData::ExpandToLevel(int level)
+{
+    m_tree->SetExpandLevel(level);
+}
+
+void TBillsCompileData::ExpandToLeafXmj()
+{
+    for (int i = 0; i < m_tree->GetCount(); ++i) {
+        const TndIDTreeNode* node = m_tree->GetItem(i);
+        if (node->Parent())
+            node->Parent()->SetExpanded(textOf(billsOf(node) ? billsOf(node)->B_Code() : nullptr).isEmpty());
+    }
+}
+
+void TBillsCompileData::ExpandToPegNodes()
+{
+    // pegBelow[i]: a descendant of the node at flat position i has a chainage
+    // name. Children follow their parent, so a backward pass sees them first.
+    const int count = m_tree->GetCount();
+    std::vector<char> pegBelow(static_cast<size_t>(count), 0);
+    for (int i = count - 1; i >= 0; --i) {
+        const TndIDTreeNode* node = m_tree->GetItem(i);
+        const TndIDTreeNode* parent = node->Parent();
+        if (!parent)
+            continue;
+        const bool peg = IsPegText(textOf(billsOf(node) ? billsOf(node)->Name() : nullptr));
+        if (peg || pegBelow[static_cast<size_t>(i)])
+            pegBelow[static_cast<size_t>(parent->FlatIndex())] = 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        TndIDTreeNode* node = m_tree->GetItem(i);
+        if (node->GetHasChildren())
+            node->SetExpanded(pegBelow[static_cast<size_t>(i)] != 0);
+    }
+}
+
+// ---- JSON export ---------------------------------------------------------------
+
+void TBillsCompileData::ExportJson(const QString& fileName) const
+{
+    const int count = m_tree->GetCount();
+    std::vector<BillsJsonNode> nodes;
+    nodes.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const TndIDTreeNode* node = m_tree->GetItem(i);
+        const TndIDTreeNode* parent = node->Parent();
+        const TBillsRecord* record = billsOf(node);
+        BillsJsonNode out;
+        out.id = node->ID();
+        out.parentId = parent ? parent->ID() : -1;
+        out.order = node->GetChildIndex() + 1;
+        out.fullPath = parent
+            ? nodes[static_cast<size_t>(parent->FlatIndex())].fullPath + QLatin1Char('-') + QString::number(node->ID())
+            : QString::number(node->ID());
+        out.level = parent ? nodes[static_cast<size_t>(parent->FlatIndex())].level + 1 : 1;
+        out.isLeaf = !node->GetHasChildren();
+        if (record) {
+            out.code = textOf(record->Code());
+            out.bCode = textOf(record->B_Code());
+            out.name = textOf(record->Name());
+            out.unit = textOf(record->Units());
+        }
+        nodes.push_back(std::move(out));
+    }
+    WriteBillsJsonFile(fileName, nodes);
+}

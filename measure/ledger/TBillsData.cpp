@@ -1,0 +1,288 @@
+#include "measure/ledger/TBillsData.h"
+
+#include "dataset/TndADOProvider.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
+#include "measure/ledger/ILedgerOwner.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "platform/UserInteraction.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/storage/BillsTemplateReader.h"
+#include "project/util/AppPaths.h"
+
+#include <algorithm>
+
+namespace
+{
+
+const QString kTableName = QStringLiteral("Bills");
+const QString kIndexID = QStringLiteral("idxID");
+const QString kIndexSerialNo = QStringLiteral("idxSerialNo");
+
+// The characters of a formula, which the component columns accept besides
+// those of a number.
+constexpr char kFormulaChars[] = "%()*+-./0123456789=[]^{}";
+
+TBillsRecord* billsRecord(TndDataRecord* record)
+{
+    return static_cast<TBillsRecord*>(record);
+}
+
+} // namespace
+
+TBillsData::TBillsData(ILedgerOwner& owner)
+    : m_owner(owner)
+    , m_provider(std::make_unique<TndADOProvider>())
+    , m_bills(std::make_unique<TndDataSet>(QStringLiteral("nddBills")))
+{
+    m_provider->SetTableName(kTableName);
+    m_bills->SetProvider(m_provider.get());
+    m_bills->OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TBillsRecord>(); };
+    m_bills->AfterAddRecord = [this](TndDataRecord* record) { afterAddRecord(*billsRecord(record)); };
+    m_bills->BeforeDeleteRecord
+        = [this](TndDataRecord* record, bool& allow) { beforeDeleteRecord(*billsRecord(record), allow); };
+    EnableDesignQuantityCheck();
+}
+
+TBillsData::~TBillsData()
+{
+    // The data set goes before the provider it is bound to.
+    m_bills.reset();
+    m_provider.reset();
+}
+
+RoundingDigits TBillsData::Digits() const
+{
+    return m_owner.LedgerDigits();
+}
+
+// ---- open, close, save ---------------------------------------------------------
+
+void TBillsData::Open(SqlDatabase& connection)
+{
+    m_provider->SetConnection(&connection);
+    m_bills->Open();
+    addMissingIndexes();
+    setFormulaInputChars();
+}
+
+void TBillsData::Close()
+{
+    m_bills->Close();
+}
+
+bool TBillsData::IsOpen() const
+{
+    return m_bills->Active();
+}
+
+void TBillsData::Save()
+{
+    if (m_compile && m_compile->IsOpen())
+        RefreshTreeFields(m_compile->Tree());
+    m_bills->Save();
+}
+
+void TBillsData::addMissingIndexes()
+{
+    if (!m_bills->FindIndex(kIndexID))
+        m_bills->AddIndex(kIndexID, QStringLiteral("ID"));
+    if (!m_bills->FindIndex(kIndexSerialNo))
+        m_bills->AddIndex(kIndexSerialNo, QStringLiteral("SerialNo"));
+}
+
+void TBillsData::setFormulaInputChars()
+{
+    const TndField* quantity = m_bills->FindField(QStringLiteral("Quantity"));
+    if (!quantity)
+        return;
+    TndCharSet chars = quantity->TypeCharSet();
+    for (const char* c = kFormulaChars; *c; ++c)
+        chars.set(static_cast<unsigned char>(*c));
+    for (const char* name :
+        { "OrgQuantity", "OrgTotalPrice", "MisQuantity", "MisTotalPrice", "OthQuantity", "OthTotalPrice" }) {
+        if (TndField* field = m_bills->FindField(QString::fromLatin1(name)))
+            field->SetTypeCharSet(chars);
+    }
+}
+
+// ---- the template and new periods ----------------------------------------------
+
+void TBillsData::LoadTemplate()
+{
+    const BillsTemplateReader reader(GetTemplateXlsPath());
+    TndDataSet::UpdateGuard update(*m_bills);
+    for (const BillsTemplateNode& node : reader.nodes()) {
+        TBillsRecord* record = billsRecord(m_bills->AddRecord(true));
+        if (!record)
+            continue;
+        record->ID()->SetAsInteger(node.id);
+        record->ParentID()->SetAsInteger(node.parentId);
+        record->NextSiblingID()->SetAsInteger(node.nextSiblingId);
+        record->Code()->SetAsString(node.code);
+        record->B_Code()->SetAsString(node.bCode);
+        record->Name()->SetAsString(node.name);
+        record->Units()->SetAsString(node.units);
+        record->EndUpdate();
+    }
+}
+
+void TBillsData::LockForNewPhase()
+{
+    TndDataSet::UpdateGuard update(*m_bills);
+    for (int i = 0; i < m_bills->RecordCount(); ++i) {
+        TBillsRecord* record = billsRecord(m_bills->Records(i));
+        TMeasureBaseRecord::UpdateBooleanValue(record->LockedLevel(), true);
+        TMeasureBaseRecord::UpdateBooleanValue(record->LockedInfo(), true);
+        const bool changedPrice = record->NewPrice() && record->NewPrice()->AsFloat() != 0;
+        TMeasureBaseRecord::UpdateBooleanValue(record->LockedNewPrice(), changedPrice);
+    }
+}
+
+// ---- values of the fixed nodes -------------------------------------------------
+
+TBillsRecord* TBillsData::FindRecord(int id) const
+{
+    if (!IsOpen() || !m_bills->FindIndex(kIndexID))
+        return nullptr;
+    return billsRecord(m_bills->FindKey(kIndexID, id));
+}
+
+double TBillsData::GetNodeValue(int id, int kind) const
+{
+    const TBillsRecord* record = FindRecord(id);
+    if (!record)
+        return 0;
+    const TndValue* value = nullptr;
+    switch (kind) {
+    case kTotalPrice:
+        value = record->TotalPrice();
+        break;
+    case kAddDealTotalPrice:
+        value = record->AddDealTotalPrice();
+        break;
+    case kAddQcTotalPrice:
+        value = record->AddQcTotalPrice();
+        break;
+    case kAddPcTotalPrice:
+        value = record->AddPcTotalPrice();
+        break;
+    case kAddGatherTotalPrice:
+        value = record->AddGatherTotalPrice();
+        break;
+    default:
+        break;
+    }
+    return value ? value->AsFloat() : 0;
+}
+
+double TBillsData::GetBillsTotal(int kind) const
+{
+    return GetNode1Value(kind) + GetNode2Value(kind) + GetNode3Value(kind) + GetNode7Value(kind) + GetNode15Value(kind)
+        - GetNode16Value(kind) + GetNode34Value(kind) + GetNode9Value(kind);
+}
+
+int TBillsData::GetMaxID() const
+{
+    int maxID = kFirstFreeID;
+    if (!IsOpen())
+        return maxID;
+    for (int i = 0; i < m_bills->RecordCount(); ++i) {
+        if (const TndValue* id = billsRecord(m_bills->Records(i))->ID())
+            maxID = std::max(maxID, id->AsInteger());
+    }
+    return maxID;
+}
+
+// ---- rules of the data set -----------------------------------------------------
+
+void TBillsData::DisableDesignQuantityCheck()
+{
+    m_bills->BeforeValueChange = nullptr;
+    m_designCheckEnabled = false;
+}
+
+void TBillsData::EnableDesignQuantityCheck()
+{
+    m_bills->BeforeValueChange
+        = [this](TndValue* value, const QVariant& newValue, bool& allow) { beforeValueChange(value, newValue, allow); };
+    m_designCheckEnabled = true;
+}
+
+void TBillsData::beforeValueChange(TndValue* value, const QVariant& newValue, bool& allow)
+{
+    if (!value->FieldName().contains(QLatin1String("DgnQuantity"), Qt::CaseInsensitive))
+        return;
+    if (ndIsNull(newValue) || newValue.toDouble() == 0)
+        return;
+    const TndValue* bCode = billsRecord(value->DataRecord())->B_Code();
+    if (bCode && !bCode->AsString().isEmpty())
+        RejectWithError(allow, QStringLiteral("仅项目节可以输入设计数量！"));
+}
+
+void TBillsData::afterAddRecord(TBillsRecord& record)
+{
+    if (record.CreatePhaseID())
+        record.CreatePhaseID()->SetAsInteger(m_owner.OpenPhaseNumber());
+}
+
+void TBillsData::beforeDeleteRecord(TBillsRecord& record, bool& allow)
+{
+    Q_UNUSED(allow);
+    if (m_owner.PhaseCount() <= 0 || !record.ID())
+        return;
+    if (IBillsStageLink* stage = m_owner.StageLink())
+        stage->DeleteBillsRecord(record.ID()->AsInteger());
+}
+
+// ---- ticks of the certificate gather ------------------------------------------
+
+void TBillsData::SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree)
+{
+    if (!node || !node->GetRecord())
+        return;
+    const TndValue* tick = billsRecord(node->GetRecord())->IsGatherZJJL();
+    if (!tick)
+        return;
+    const bool ticked = tick->AsBoolean();
+    const auto setTick = [ticked](const TndIDTreeNode* other) {
+        if (other->GetRecord())
+            TMeasureBaseRecord::UpdateBooleanValue(billsRecord(other->GetRecord())->IsGatherZJJL(), ticked);
+    };
+
+    switch (m_owner.GatherZJJLSelect()) {
+    case 1: {
+        // Every work-breakdown item of the node's level under the same
+        // level-1 node (for a level-1 node: under its chapter).
+        const int level = node->GetLevel();
+        const TndIDTreeNode* top = node;
+        while (top && top->GetLevel() > 1)
+            top = top->Parent();
+        if (top && level == 1)
+            top = top->Parent();
+        if (!top || level < 1)
+            return;
+        const int first = top->FlatIndex() + 1;
+        const int last = top->FlatIndex() + top->GetDescendantCount();
+        for (int i = first; i <= last; ++i) {
+            const TndIDTreeNode* other = tree.GetItem(i);
+            if (!other || other->GetLevel() != level || !other->GetRecord())
+                continue;
+            const TndValue* bCode = billsRecord(other->GetRecord())->B_Code();
+            if (!bCode || bCode->AsString().isEmpty())
+                setTick(other);
+        }
+        break;
+    }
+    case 2: {
+        const TndIDTreeNode* owner = node->Parent() ? node->Parent() : tree.Root();
+        for (const TndIDTreeNode* sibling : owner->Children())
+            setTick(sibling);
+        break;
+    }
+    default:
+        break;
+    }
+}

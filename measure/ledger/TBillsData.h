@@ -1,0 +1,120 @@
+#pragma once
+
+#include "project/util/RoundUtils.h"
+
+#include <QString>
+#include <memory>
+
+class ILedgerOwner;
+class SqlDatabase;
+class TBillsCompileData;
+class TBillsRecord;
+class TndADOProvider;
+class TndDataSet;
+class TndIDTree;
+class TndIDTreeNode;
+class TndValue;
+
+// The contract ledger of one open tender (0号台账): every work-breakdown item
+// and bill of quantities as one record of the table "Bills", in the one data
+// set that the compile and measurement views, the bookmarks and the gathers
+// look at. The module loads and saves the table, fills a new tender's ledger
+// from the template workbook, refreshes the columns that derive from the tree
+// before each save, locks the ledger when a period begins, answers the values
+// of the template's fixed nodes and refuses design quantities on bills.
+class TBillsData
+{
+public:
+    // What GetNodeValue reads of a node.
+    enum NodeValueKind {
+        kTotalPrice = 0,
+        kAddDealTotalPrice = 1,
+        kAddQcTotalPrice = 2,
+        kAddPcTotalPrice = 3,
+        kAddGatherTotalPrice = 4,
+    };
+    // IDs 1..99 belong to the template's fixed nodes; IDs made in the program
+    // start here.
+    static constexpr int kFirstFreeID = 100;
+    // The material price adjustment node, computed by the materials module.
+    static constexpr int kMaterialAdjustmentID = 54;
+
+    explicit TBillsData(ILedgerOwner& owner);
+    ~TBillsData();
+    TBillsData(const TBillsData&) = delete;
+    TBillsData& operator=(const TBillsData&) = delete;
+
+    ILedgerOwner& Owner() const { return m_owner; }
+    TndDataSet& nddBills() const { return *m_bills; }
+    TndADOProvider& ndpBills() const { return *m_provider; }
+
+    // Binds the provider to the main database and loads the table; adds the
+    // indexes "idxID" and "idxSerialNo" when missing and lets formulas be
+    // typed into the six component columns. Errors reach the caller.
+    void Open(SqlDatabase& connection);
+    void Close();
+    bool IsOpen() const;
+    // RefreshTreeFields over the compile tree when the compile view is open,
+    // then writes the changes through the provider.
+    void Save();
+    // Fills an empty ledger from "Data/Template.xls" of the program folder.
+    void LoadTemplate();
+    // A period begins: every record gets LockedLevel and LockedInfo, and
+    // LockedNewPrice when it has a changed unit price.
+    void LockForNewPhase();
+
+    // The values of the fixed nodes that payment formulas and reports read:
+    // the record with that ID, 0 for a missing record or another kind.
+    double GetNodeValue(int id, int kind) const;
+    double GetNode1Value(int kind) const { return GetNodeValue(1, kind); }
+    double GetNode2Value(int kind) const { return GetNodeValue(2, kind); }
+    double GetNode3Value(int kind) const { return GetNodeValue(3, kind); }
+    double GetNode7Value(int kind) const { return GetNodeValue(7, kind); }
+    double GetNode9Value(int kind) const { return GetNodeValue(9, kind); }
+    double GetNode15Value(int kind) const { return GetNodeValue(15, kind); }
+    double GetNode16Value(int kind) const { return GetNodeValue(16, kind); }
+    double GetNode34Value(int kind) const { return GetNodeValue(34, kind); }
+    // Nodes 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9 of the kind, unrounded.
+    double GetBillsTotal(int kind) const;
+    // The largest ID, at least 100.
+    int GetMaxID() const;
+    // The record with that ID (index "idxID"); nullptr when none or closed.
+    TBillsRecord* FindRecord(int id) const;
+
+    // The check that refuses design quantities on bills; bulk importers
+    // switch it off around their work.
+    void DisableDesignQuantityCheck();
+    void EnableDesignQuantityCheck();
+    bool DesignQuantityCheckEnabled() const { return m_designCheckEnabled; }
+
+    // Spreads the IsGatherZJJL tick of node by the option GatherZJJLSelect
+    // (1: the nodes of its level under the same chapter, 2: its siblings).
+    void SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree);
+
+    // Writes, for every node of the tree in tree order, the columns that
+    // derive from the tree and the codes: SerialNo, IsLeaf, LeafXmjParentID,
+    // ChapterParentID, NodeLevel, the code parts, IndexCode and B_CodeChapter.
+    // Only values that differ are written, so an unchanged ledger stays
+    // unchanged. Returns the number of records it changed.
+    int RefreshTreeFields(const TndIDTree& tree);
+
+    // The compile module registers itself here (nullptr when it goes).
+    void SetCompileData(TBillsCompileData* compile) { m_compile = compile; }
+    TBillsCompileData* CompileData() const { return m_compile; }
+
+    // The tender's digits for ledger values.
+    RoundingDigits Digits() const;
+
+private:
+    void beforeValueChange(TndValue* value, const QVariant& newValue, bool& allow);
+    void afterAddRecord(TBillsRecord& record);
+    void beforeDeleteRecord(TBillsRecord& record, bool& allow);
+    void addMissingIndexes();
+    void setFormulaInputChars();
+
+    ILedgerOwner& m_owner;
+    std::unique_ptr<TndADOProvider> m_provider;
+    std::unique_ptr<TndDataSet> m_bills;
+    TBillsCompileData* m_compile = nullptr;
+    bool m_designCheckEnabled = true;
+};

@@ -1,0 +1,371 @@
+#include "measure/measurement/TBillsMeasureData.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
+#include "measure/measurement/IMeasureOwner.h"
+#include "measure/measurement/TStageData.h"
+#include "platform/UserInteraction.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// IDs made in the program start here; 1 to 99 belong to the template's
+// fixed nodes.
+constexpr int kFirstFreeID = 100;
+
+// The columns of the view in order; a column with a lookup field shows that
+// field of the open round's stage record of the bill.
+struct ColumnDef {
+    const char* name;
+    const char* lookupField;
+};
+
+constexpr ColumnDef kColumns[] = {
+    { "ID", nullptr },
+    { "ParentID", nullptr },
+    { "NextSiblingID", nullptr },
+    { "Code", nullptr },
+    { "B_Code", nullptr },
+    { "Name", nullptr },
+    { "Units", nullptr },
+    { "Price", nullptr },
+    { "NewPrice", nullptr },
+    { "Quantity", nullptr },
+    { "QtyFormula", nullptr },
+    { "TotalPrice", nullptr },
+    { "CurDealQuantity", "DealQuantity" },
+    { "CurDealTotalPrice", "DealTotalPrice" },
+    { "CurQcQuantity", "QcQuantity" },
+    { "CurQcTotalPrice", "QcTotalPrice" },
+    { "CurQcBGLCode", "QcBGLCode" },
+    { "CurPcQuantity", "PcQuantity" },
+    { "CurPcTotalPrice", "PcTotalPrice" },
+    { "CurPcBGLCode", "PcBGLCode" },
+    { "CurGatherQuantity", "GatherQuantity" },
+    { "CurGatherTotalPrice", "GatherTotalPrice" },
+    { "EndDealQuantity", "EndDealQuantity" },
+    { "EndDealTotalPrice", "EndDealTotalPrice" },
+    { "EndQcQuantity", "EndQcQuantity" },
+    { "EndQcTotalPrice", "EndQcTotalPrice" },
+    { "EndPcQuantity", "EndPcQuantity" },
+    { "EndPcTotalPrice", "EndPcTotalPrice" },
+    { "EndGatherQuantity", "EndGatherQuantity" },
+    { "EndGatherTotalPrice", "EndGatherTotalPrice" },
+    { "AddDealQuantity", nullptr },
+    { "AddDealTotalPrice", nullptr },
+    { "AddQcQuantity", nullptr },
+    { "AddQcTotalPrice", nullptr },
+    { "AddPcQuantity", nullptr },
+    { "AddPcTotalPrice", nullptr },
+    { "AddGatherQuantity", nullptr },
+    { "AddGatherTotalPrice", nullptr },
+    { "Peg", nullptr },
+    { "DrawingCode", nullptr },
+    { "MemoStr", nullptr },
+    { "DealDgnQuantity1", nullptr },
+    { "DealDgnQuantity2", nullptr },
+    { "CDgnQuantity1", nullptr },
+    { "CDgnQuantity2", nullptr },
+    { "Alias", nullptr },
+    { "AddDgnPrice", nullptr },
+    { "AddCompleteRate", nullptr },
+    { "PM_PreTotalPrice", "PM_PreTotalPrice" },
+    { "PM_TotalPrice", "PM_TotalPrice" },
+    { "PM_AddTotalPrice", nullptr },
+    { "ApprovalCode", nullptr },
+    { "IsGatherZJJL", nullptr },
+};
+
+TBillsRecord* billsRecord(TndDataRecord* record)
+{
+    return static_cast<TBillsRecord*>(record);
+}
+
+bool isField(const QString& field, const char* name)
+{
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool ticked(const TndIDTreeNode* node)
+{
+    const auto* record = static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord();
+    return record && booleanOf(record->IsGatherZJJL());
+}
+
+void untick(TndIDTreeNode* node)
+{
+    if (auto* record = static_cast<TBillsIDTreeNode*>(node)->GetBillsRecord())
+        TMeasureBaseRecord::UpdateBooleanValue(record->IsGatherZJJL(), false);
+}
+
+// In each branch below node, the first ticked node met going down loses its
+// tick (its own descendants are not visited); true when one was found.
+bool findTickedBelow(const TndIDTreeNode* node)
+{
+    for (const TndIDTreeNode* child : node->Children())
+        if (ticked(child) || findTickedBelow(child))
+            return true;
+    return false;
+}
+
+void untickFirstBelow(TndIDTreeNode* node)
+{
+    for (TndIDTreeNode* child : node->Children()) {
+        if (ticked(child))
+            untick(child);
+        else
+            untickFirstBelow(child);
+    }
+}
+
+} // namespace
+
+std::optional<MeasureKind> currentQuantityKind(const QString& column)
+{
+    for (MeasureKind kind : kMeasureKinds)
+        if (column.compare(QStringLiteral("Cur%1Quantity").arg(measureKindName(kind)), Qt::CaseInsensitive) == 0)
+            return kind;
+    return std::nullopt;
+}
+
+std::optional<MeasureKind> currentAmountKind(const QString& column)
+{
+    for (MeasureKind kind : kMeasureKinds)
+        if (column.compare(QStringLiteral("Cur%1TotalPrice").arg(measureKindName(kind)), Qt::CaseInsensitive) == 0)
+            return kind;
+    return std::nullopt;
+}
+
+TBillsMeasureData::TBillsMeasureData(IMeasureOwner& owner, TndDataSet& bills, TCompileBillsIDTree& compileTree)
+    : m_owner(owner)
+    , m_bills(bills)
+    , m_compileTree(compileTree)
+    , m_view(std::make_unique<TndDataView>(QStringLiteral("ndvBillsMeasure")))
+    , m_tree(std::make_unique<TMeasureBillsIDTree>())
+{
+    m_tree->SetAutoExpand(true);
+    m_tree->SetNewID(kFirstFreeID);
+    m_tree->SetCompileTree(&m_compileTree);
+    attachViewHandlers();
+}
+
+TBillsMeasureData::~TBillsMeasureData()
+{
+    // The tree goes before the view it stands on.
+    m_tree.reset();
+    m_view.reset();
+}
+
+void TBillsMeasureData::attachViewHandlers()
+{
+    m_view->OnGetText = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column,
+                            bool display) { getText(text, record, value, column, display); };
+    m_view->OnSetText = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column,
+                            bool& allow) { setText(text, record, value, column, allow); };
+    m_view->OnNeedLookupRecord = [this](TndDataRecord* record, TndViewColumn* column, const QString& text) {
+        needLookupRecord(record, column, text);
+    };
+    m_view->BeforeValueChange
+        = [this](TndValue* value, const QVariant& newValue, bool& allow) { beforeValueChange(value, newValue, allow); };
+    m_view->AfterValueChanged = [this](TndValue* value) { afterValueChanged(value); };
+    m_view->AfterAddRecord = [this](TndDataRecord* record) { afterAddRecord(record); };
+    m_view->AfterOpen = [this](TndDataView*) { afterOpen(); };
+    m_view->AfterClose = [this](TndDataView*) { m_tree->SetActive(false); };
+    m_view->OnCurrentChanged = [this](TndDataRecord* record) {
+        if (m_onCurrentBillsChanged)
+            m_onCurrentBillsChanged(billsRecord(record));
+    };
+}
+
+void TBillsMeasureData::createColumns()
+{
+    if (m_view->ColumnCount() > 0)
+        return;
+    for (const ColumnDef& def : kColumns) {
+        TndViewColumn* column = m_view->Columns().Add();
+        column->SetFieldName(QLatin1String(def.name));
+        if (def.lookupField) {
+            column->SetKeyFields(QStringLiteral("ID"));
+            column->SetLookupKeyFields(QStringLiteral("BillsID"));
+            column->SetLookupResultField(QLatin1String(def.lookupField));
+        }
+    }
+}
+
+// ---- open and close ------------------------------------------------------------
+
+void TBillsMeasureData::Open()
+{
+    m_view->SetDataSet(&m_bills);
+    createColumns();
+    m_view->Columns().ResolveFields();
+    m_tree->SetDataView(m_view.get());
+    m_view->Open();
+    if (!m_tree->Active())
+        afterOpen();
+}
+
+void TBillsMeasureData::afterOpen()
+{
+    m_tree->SetNewID(std::max(m_tree->NewIDSeed(), kFirstFreeID));
+    if (!m_tree->DataView())
+        return;
+    m_tree->SetActive(true);
+    if (m_tree->LinkedTrees().empty())
+        m_tree->LinkTo(&m_compileTree, true);
+    LinkStageRecords();
+}
+
+void TBillsMeasureData::Close()
+{
+    m_view->Close();
+}
+
+bool TBillsMeasureData::IsOpen() const
+{
+    return m_view->Active();
+}
+
+void TBillsMeasureData::RebuildTree()
+{
+    m_tree->SetDataView(nullptr);
+    m_tree->SetDataView(m_view.get());
+    if (m_view->Active())
+        afterOpen();
+}
+
+// ---- the open round ------------------------------------------------------------
+
+TStageData* TBillsMeasureData::GetStageData() const
+{
+    return m_owner.StageData();
+}
+
+void TBillsMeasureData::LinkStage()
+{
+    TStageData* stage = GetStageData();
+    TndDataSet* lookup = stage ? &stage->nddStage() : nullptr;
+    for (int i = 0; i < m_view->ColumnCount(); ++i) {
+        TndViewColumn* column = m_view->GetColumn(i);
+        if (!column->LookupKeyFields().isEmpty())
+            column->SetLookupDataSet(lookup);
+    }
+}
+
+void TBillsMeasureData::LinkStageRecords()
+{
+    TStageData* stage = GetStageData();
+    if (!stage || !stage->IsOpen()) {
+        ClearStageRecordLinks();
+        return;
+    }
+    for (int i = 0; i < m_tree->GetCount(); ++i) {
+        auto* node = static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
+        node->SetStageRecord(stage->FindRecord(node->ID()));
+    }
+}
+
+void TBillsMeasureData::ClearStageRecordLinks()
+{
+    for (int i = 0; i < m_tree->GetCount(); ++i)
+        static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i))->SetStageRecord(nullptr);
+}
+
+void TBillsMeasureData::ClearStageRecordLinksInto(const TndDataSet& stage)
+{
+    for (int i = 0; i < m_tree->GetCount(); ++i) {
+        auto* node = static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
+        if (node->StageRecord() && node->StageRecord()->DataSet() == &stage)
+            node->SetStageRecord(nullptr);
+    }
+}
+
+TMeasureBillsIDTreeNode* TBillsMeasureData::nodeOf(int id) const
+{
+    return static_cast<TMeasureBillsIDTreeNode*>(m_tree->FindNode(id));
+}
+
+TMeasureBillsIDTreeNode* TBillsMeasureData::nodeOfRecord(const TndDataRecord* record) const
+{
+    if (!record || record->DataSet() != &m_bills)
+        return nullptr;
+    const auto* bills = static_cast<const TBillsRecord*>(record);
+    TMeasureBillsIDTreeNode* node = nodeOf(integerOf(bills->ID()));
+    return node && node->GetRecord() == record ? node : nullptr;
+}
+
+// ---- value changes -------------------------------------------------------------
+
+void TBillsMeasureData::beforeValueChange(TndValue* value, const QVariant& newValue, bool& allow)
+{
+    if (value->DataRecord()->DataSet() != &m_bills || !isField(value->FieldName(), "IsGatherZJJL"))
+        return;
+    // Clearing a tick is never questioned.
+    if (!newValue.toBool())
+        return;
+    TMeasureBillsIDTreeNode* node = nodeOfRecord(value->DataRecord());
+    if (node && !allowGatherTick(*node))
+        allow = false;
+}
+
+bool TBillsMeasureData::allowGatherTick(TMeasureBillsIDTreeNode& node)
+{
+    bool ancestorTicked = false;
+    for (const TndIDTreeNode* p = node.Parent(); p && !ancestorTicked; p = p->Parent())
+        ancestorTicked = ticked(p);
+    if (ancestorTicked) {
+        if (!ShowQuestion(QStringLiteral("父项已勾选，继续将取消父项勾选。")))
+            return false;
+        for (TndIDTreeNode* p = node.Parent(); p; p = p->Parent())
+            untick(p);
+        return true;
+    }
+    if (findTickedBelow(&node)) {
+        if (!ShowQuestion(QStringLiteral("子项已勾选，继续将取消子项勾选。")))
+            return false;
+        untickFirstBelow(&node);
+    }
+    return true;
+}
+
+void TBillsMeasureData::afterValueChanged(TndValue* value)
+{
+    TndDataRecord* record = value->DataRecord();
+    if (record->DataSet() != &m_bills)
+        return;
+    const QString field = value->FieldName();
+    TMeasureBillsIDTreeNode* node = nodeOfRecord(record);
+    const int id = integerOf(billsRecord(record)->ID());
+    const bool price = isField(field, "Price");
+    if (price)
+        m_tree->CalculateByID(id);
+    if ((price || isField(field, "NewPrice")) && m_owner.IsPhaseConnected())
+        if (TStageData* stage = GetStageData())
+            stage->RecalculateForPriceChange(id);
+    if (field.contains(QLatin1String("DgnQuantity1"), Qt::CaseInsensitive))
+        UpdateAddDgnPrice(node);
+    // Codes below follow a renamed prefix once the new code is stored.
+    if (node && isField(field, "Code"))
+        m_tree->ReplaceChildCodePrefix(node, value->OldValue().toString(), value->AsString());
+    else if (node && isField(field, "B_Code"))
+        m_tree->ReplaceChildB_CodePrefix(node, value->OldValue().toString(), value->AsString());
+    else if (node && isField(field, "IsGatherZJJL"))
+        m_owner.SpreadGatherZJJL(node, *m_tree);
+}
+
+void TBillsMeasureData::afterAddRecord(TndDataRecord* record)
+{
+    if (m_owner.IsPhaseConnected())
+        TMeasureBaseRecord::UpdateBooleanValue(billsRecord(record)->IsMeasureAdd(), true);
+}
+
+void TBillsMeasureData::SetOnCurrentBillsChanged(std::function<void(TBillsRecord*)> handler)
+{
+    m_onCurrentBillsChanged = std::move(handler);
+}

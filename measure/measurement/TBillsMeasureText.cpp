@@ -1,0 +1,406 @@
+// What the measurement grid shows and what a typed text becomes: the display
+// and edit texts, the chain of rules a typed text passes, and the first input
+// on a bill without a stage record.
+
+#include "measure/measurement/TBillsMeasureData.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
+#include "measure/changes/IChangeOrderPicker.h"
+#include "measure/changes/TBGLSelectInfo.h"
+#include "measure/measurement/IMeasureOwner.h"
+#include "measure/measurement/IStageHooks.h"
+#include "measure/measurement/TStageData.h"
+#include "platform/UserInteraction.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
+#include "project/util/Formula.h"
+#include "project/util/UtilityLib.h"
+
+namespace
+{
+
+const QString kLockedInfo = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价！");
+const QString kLockedNewPrice = QStringLiteral("变更单价已被锁定，不允许修改！");
+const QString kChangedBills = QStringLiteral("该清单已进行过变更，不可修改清单编号、名称、单位！");
+const QString kMeasuredPrice = QStringLiteral("该清单已经计量，不可修改清单单价！");
+const QString kMeasuredNewPrice = QStringLiteral("该清单已经计量，不可修改清单变更单价！");
+const QString kHasChildren = QStringLiteral("该清单有子计算项，不能直接修改！");
+const QString kLeafPriceOnly = QStringLiteral("仅最底层清单可输入单价！");
+const QString kNoDirectAmount = QStringLiteral("该清单不可直接输入金额，如需直接输入金额，请先清空所有数量、单价！");
+const QString kNoQuantity
+    = QStringLiteral("该清单不可输入数量单价，如需使用数量×单价计算，请先清空所有直接输入的金额！");
+const QString kNoParameters = QStringLiteral("公式不可输入参数");
+
+bool isField(const QString& field, const char* name)
+{
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool contains(const QString& field, const char* part)
+{
+    return field.contains(QLatin1String(part), Qt::CaseInsensitive);
+}
+
+bool isNumeric(const TndValue* value)
+{
+    switch (value->DataType()) {
+    case TndFieldType::Float:
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+    case TndFieldType::FMTBcd:
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text typed as a number or as a formula: its value, and whether it was a
+// formula. An empty text is the number 0. nullopt after telling the user why
+// a formula cannot be read.
+struct TypedNumber {
+    double value = 0;
+    bool formula = false;
+};
+
+std::optional<TypedNumber> readTypedNumber(const QString& text)
+{
+    if (CheckStringNull(text))
+        return TypedNumber { 0, false };
+    if (CheckNumeric(text))
+        return TypedNumber { ParseNumberText(text).value_or(0), false };
+    const FormulaResult result = EvaluateFormula(text);
+    if (!result.value) {
+        ShowError(result.error);
+        return std::nullopt;
+    }
+    return TypedNumber { *result.value, true };
+}
+
+QString cleanTyped(const QString& text)
+{
+    QString clean = text.trimmed();
+    if (clean.startsWith(QLatin1Char('=')))
+        clean.remove(0, 1);
+    return clean;
+}
+
+} // namespace
+
+// ---- display and edit texts ----------------------------------------------------
+
+void TBillsMeasureData::getText(
+    QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText)
+{
+    if (!record || !column)
+        return;
+    const QString& name = column->FieldName();
+    if (displayText) {
+        if (value && value->DataType() == TndFieldType::Float && value->AsFloat() == 0) {
+            text.clear();
+            return;
+        }
+        if (!ShowParentCurrentValues && contains(name, "Cur") && !contains(name, "Gather")) {
+            const TMeasureBillsIDTreeNode* node = nodeOfRecord(record);
+            if (node && node->GetHasChildren())
+                text.clear();
+        }
+        return;
+    }
+    if (!value)
+        return;
+    if (isField(name, "Quantity")) {
+        const auto* bills = static_cast<const TBillsRecord*>(record);
+        if (integerOf(bills->ValueByName(QStringLiteral("QtyFlag"))) == int(MeasureFlag::Formula))
+            text = textOf(bills->ValueByName(QStringLiteral("QtyFormula")));
+        return;
+    }
+    if (value->DataRecord()->DataSet() == &m_bills)
+        return;
+    const auto& stage = *static_cast<const TStageRecord*>(value->DataRecord());
+    if (const std::optional<MeasureKind> kind = currentQuantityKind(name)) {
+        const StageKindColumns c = stageKindColumns(stage, *kind);
+        if (integerOf(c.flag) == int(MeasureFlag::Formula))
+            text = textOf(c.formula);
+    } else if (const std::optional<MeasureKind> amountKind = currentAmountKind(name)) {
+        const QString formula = textOf(stageKindColumns(stage, *amountKind).formula);
+        if (!formula.isEmpty())
+            text = formula;
+    }
+}
+
+QString TBillsMeasureData::currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column)
+{
+    QString text = m_view->FormatValue(column, value, false);
+    getText(text, record, value, column, false);
+    return text;
+}
+
+// ---- typed texts ---------------------------------------------------------------
+
+void TBillsMeasureData::setText(
+    QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool& allow)
+{
+    // A lookup cell of a bill without stage record: the first input below.
+    if (!value || !record || !column)
+        return;
+    const QString field = column->FieldName();
+    const bool zeroValue = isNumeric(value) && value->AsFloat() == 0;
+    if (text == currentEditText(record, value, column)
+        || (text.isEmpty() && zeroValue && (contains(field, "Quantity") || contains(field, "Price")))) {
+        allow = false;
+        return;
+    }
+    // The bill of the value's record.
+    const bool current = field.startsWith(QLatin1String("Cur"), Qt::CaseInsensitive);
+    const int id = current && value->DataRecord()->DataSet() != &m_bills
+        ? integerOf(static_cast<TStageRecord*>(value->DataRecord())->BillsID())
+        : integerOf(static_cast<TBillsRecord*>(record)->ID());
+    TMeasureBillsIDTreeNode* node = nodeOf(id);
+    TBillsRecord* bills = node ? node->GetBillsRecord() : static_cast<TBillsRecord*>(record);
+    if (!bills || !passesStateRules(*bills, field, allow))
+        return;
+    if (node && !passesNodeRules(*node, field, text, allow))
+        return;
+
+    text = cleanTyped(text);
+    if (const std::optional<MeasureKind> kind = currentQuantityKind(field)) {
+        allow = quantityInput(*bills, *static_cast<TStageRecord*>(value->DataRecord()), *kind, text);
+    } else if (const std::optional<MeasureKind> amountKind = currentAmountKind(field)) {
+        allow = amountInput(*bills, *static_cast<TStageRecord*>(value->DataRecord()), *amountKind, text);
+    } else if (!convertPlainInput(field, text)) {
+        allow = false;
+    }
+}
+
+bool TBillsMeasureData::passesStateRules(const TBillsRecord& bills, const QString& field, bool& allow) const
+{
+    const bool info = isField(field, "Code") || isField(field, "B_Code") || isField(field, "Name")
+        || isField(field, "Units") || isField(field, "Price");
+    if (info && booleanOf(bills.LockedInfo())) {
+        RejectWithError(allow, kLockedInfo);
+        return false;
+    }
+    if (isField(field, "NewPrice") && booleanOf(bills.LockedNewPrice())) {
+        RejectWithError(allow, kLockedNewPrice);
+        return false;
+    }
+    const bool identity = isField(field, "B_Code") || isField(field, "Name") || isField(field, "Units");
+    if (identity && floatOf(bills.AddQcQuantity()) != 0) {
+        RejectWithError(allow, kChangedBills);
+        return false;
+    }
+    if (isField(field, "Price") && floatOf(bills.AddGatherTotalPrice()) != 0) {
+        RejectWithError(allow, kMeasuredPrice);
+        return false;
+    }
+    if (isField(field, "NewPrice") && floatOf(bills.AddPcTotalPrice()) != 0) {
+        RejectWithError(allow, kMeasuredNewPrice);
+        return false;
+    }
+    return true;
+}
+
+bool TBillsMeasureData::passesNodeRules(
+    const TBillsIDTreeNode& node, const QString& field, const QString& text, bool& allow) const
+{
+    if (node.GetHasChildren()) {
+        if (text.isEmpty()) {
+            // A parent's amounts are sums of its children: clearing one
+            // would zero a sum its children still hold, so it is no edit.
+            if (contains(field, "TotalPrice")) {
+                allow = false;
+                return false;
+            }
+            return true;
+        }
+        if ((contains(field, "Quantity") && !contains(field, "Dgn")) || contains(field, "TotalPrice")) {
+            RejectWithError(allow, kHasChildren);
+            return false;
+        }
+        if (contains(field, "Price")) {
+            RejectWithError(allow, kLeafPriceOnly);
+            return false;
+        }
+        return true;
+    }
+    if (isField(field, "CurDealTotalPrice") && !node.CanInputTotalPrice()) {
+        RejectWithError(allow, kNoDirectAmount);
+        return false;
+    }
+    if ((currentQuantityKind(field) || isField(field, "Price")) && !node.CanInputQuantity()) {
+        RejectWithError(allow, kNoQuantity);
+        return false;
+    }
+    return true;
+}
+
+bool TBillsMeasureData::quantityInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
+{
+    const std::optional<TypedNumber> typed = readTypedNumber(text);
+    if (!typed)
+        return false;
+    const double quantity = RoundQuantity(m_owner.MeasureDigits(), typed->value);
+    if (kind != MeasureKind::Deal && !SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
+        return false;
+    const StageKindColumns c = stageKindColumns(record, kind);
+    TMeasureBaseRecord::UpdateIntegerValue(c.flag, int(typed->formula ? MeasureFlag::Formula : MeasureFlag::Quantity));
+    TMeasureBaseRecord::UpdateStringValue(c.formula, typed->formula ? text : QString());
+    text = FloatToText(quantity);
+    TMeasureBaseRecord::UpdateIntegerValue(bills.CalcType(), 0);
+    return true;
+}
+
+bool TBillsMeasureData::amountInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
+{
+    const std::optional<TypedNumber> typed = readTypedNumber(text);
+    if (!typed)
+        return false;
+    if (kind != MeasureKind::Deal) {
+        const double quantity = typed->formula ? 0.0 : typed->value;
+        if (!SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
+            return false;
+    }
+    const StageKindColumns c = stageKindColumns(record, kind);
+    TMeasureBaseRecord::UpdateIntegerValue(c.flag, int(MeasureFlag::Amount));
+    if (!c.quantity->IsNull())
+        c.quantity->Clear();
+    TMeasureBaseRecord::UpdateStringValue(c.formula, typed->formula ? text : QString());
+    text = FloatToText(RoundTotalPrice(m_owner.MeasureDigits(), typed->value));
+    TMeasureBaseRecord::UpdateIntegerValue(bills.CalcType(), 1);
+    return true;
+}
+
+bool TBillsMeasureData::convertPlainInput(const QString& field, QString& text) const
+{
+    const bool quantity = isField(field, "Quantity") || contains(field, "DgnQuantity");
+    const bool price = isField(field, "Price") || isField(field, "NewPrice");
+    if (!quantity && !price)
+        return true;
+    const std::optional<TypedNumber> typed = readTypedNumber(text);
+    if (!typed)
+        return false;
+    const RoundingDigits digits = m_owner.MeasureDigits();
+    text = FloatToText(quantity ? RoundQuantity(digits, typed->value) : RoundPrice(digits, typed->value));
+    return true;
+}
+
+// ---- the first input on a bill without stage record ----------------------------
+
+void TBillsMeasureData::needLookupRecord(TndDataRecord* record, TndViewColumn* column, const QString& newText)
+{
+    if (!record || !column)
+        return;
+    const QString field = column->FieldName();
+    const std::optional<MeasureKind> quantityKind = currentQuantityKind(field);
+    const std::optional<MeasureKind> amountKind = currentAmountKind(field);
+    TMeasureBillsIDTreeNode* node = nodeOfRecord(record);
+    TStageData* stage = GetStageData();
+    if ((!quantityKind && !amountKind) || !node || node->StageRecord() || !stage || !stage->IsOpen())
+        return;
+    // Nothing typed into an empty cell is no input.
+    if (newText.isEmpty())
+        return;
+    if (node->GetHasChildren()) {
+        ShowError(kHasChildren);
+        return;
+    }
+    if (isField(field, "CurDealTotalPrice") && !node->CanInputTotalPrice()) {
+        ShowError(kNoDirectAmount);
+        return;
+    }
+    if (quantityKind && !node->CanInputQuantity()) {
+        ShowError(kNoQuantity);
+        return;
+    }
+    const QString text = cleanTyped(newText);
+    for (const QChar c : text)
+        if (QStringLiteral("ABCDabcd").contains(c))
+            throw EQmError(kNoParameters, QStringLiteral("formula with a parameter: %1").arg(text));
+    const std::optional<TypedNumber> typed = readTypedNumber(text);
+    if (!typed)
+        return;
+
+    TStageRecord* stageRecord = stage->LocateOrAddRecord(node->ID());
+    if (!stageRecord)
+        return;
+    node->SetStageRecord(stageRecord);
+    TBillsRecord& bills = *node->GetBillsRecord();
+    const RoundingDigits digits = m_owner.MeasureDigits();
+    if (quantityKind) {
+        const MeasureKind kind = *quantityKind;
+        const double quantity = RoundQuantity(digits, typed->value);
+        if (kind != MeasureKind::Deal && !SelectChangeOrders(node->ID(), *stageRecord, kind, quantity))
+            return;
+        TMeasureBaseRecord::UpdateIntegerValue(bills.CalcType(), 0);
+        const StageKindColumns c = stageKindColumns(*stageRecord, kind);
+        if (typed->formula)
+            TMeasureBaseRecord::UpdateIntegerValue(c.flag, int(MeasureFlag::Formula));
+        c.quantity->SetAsFloat(quantity);
+        if (typed->formula)
+            TMeasureBaseRecord::UpdateStringValue(c.formula, text);
+        return;
+    }
+    const StageKindColumns c = stageKindColumns(*stageRecord, *amountKind);
+    TMeasureBaseRecord::UpdateIntegerValue(bills.CalcType(), 1);
+    TMeasureBaseRecord::UpdateIntegerValue(c.flag, int(MeasureFlag::Amount));
+    c.totalPrice->SetAsFloat(RoundTotalPrice(digits, typed->value));
+    if (typed->formula)
+        TMeasureBaseRecord::UpdateStringValue(c.formula, text);
+}
+
+// ---- change orders -------------------------------------------------------------
+
+bool TBillsMeasureData::SelectChangeOrders(int id, TStageRecord& record, MeasureKind kind, double newQuantity)
+{
+    const TMeasureBillsIDTreeNode* node = nodeOf(id);
+    const TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
+    const StageKindColumns c = stageKindColumns(record, kind);
+    if (!bills || !c.bglCode || !c.bglNum)
+        return true;
+    TBGLSelectInfo current(*bills, true, floatOf(c.quantity));
+    current.SetBGLCodeText(textOf(c.bglCode));
+    current.SetBGLNumText(textOf(c.bglNum));
+    TBGLSelectInfo selection(*bills, false, newQuantity);
+    bool chosen = true;
+    // A quantity of 0 gives the drawn change orders back without asking.
+    if (newQuantity != 0)
+        chosen = changeOrderPicker().ShowBGLSelectForm(current, selection, m_owner.Tender());
+    if (chosen) {
+        TMeasureBaseRecord::UpdateStringValue(c.bglCode, selection.GetBGLCodeText());
+        TMeasureBaseRecord::UpdateStringValue(c.bglNum, selection.GetBGLNumText());
+        if (IChangeOrderHook* changeOrders = m_owner.ChangeOrders())
+            changeOrders->ApplySelection(current, selection);
+    }
+    if (TStageData* stage = GetStageData())
+        stage->MergeBGLCodes(record, kind);
+    UpdateAddBGLCodes(id, record, kind);
+    return chosen;
+}
+
+void TBillsMeasureData::UpdateAddBGLCodes(int id, const TStageRecord& record, MeasureKind kind)
+{
+    const TMeasureBillsIDTreeNode* node = nodeOf(id);
+    TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
+    if (!bills || kind == MeasureKind::Deal)
+        return;
+    const StageKindColumns c = stageKindColumns(record, kind);
+    const bool qc = kind == MeasureKind::Qc;
+    TMeasureBaseRecord::UpdateStringValue(qc ? bills->AddQcBGLCode() : bills->AddPcBGLCode(), textOf(c.endBglCode));
+    TMeasureBaseRecord::UpdateStringValue(qc ? bills->AddQcBGLNum() : bills->AddPcBGLNum(), textOf(c.endBglNum));
+}
+
+void TBillsMeasureData::ClearQcMeasure(TndIDTreeNode* node)
+{
+    auto* measureNode = static_cast<TMeasureBillsIDTreeNode*>(node);
+    TStageRecord* record = measureNode ? measureNode->StageRecord() : nullptr;
+    if (!record || floatOf(record->QcQuantity()) == 0)
+        return;
+    SelectChangeOrders(node->ID(), *record, MeasureKind::Qc, 0);
+    record->QcQuantity()->Clear();
+}

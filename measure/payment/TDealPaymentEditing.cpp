@@ -1,0 +1,267 @@
+// The payment grid's edits through ndvDealPayment: display and edit texts,
+// typed texts with their rules and messages, and amounts typed for an item
+// that has no row in the viewed period yet.
+
+#include "measure/payment/TDealPaymentData.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "measure/payment/IPaymentOwner.h"
+#include "measure/payment/PaymentValues.h"
+#include "measure/payment/TPayFormula.h"
+#include "measure/payment/TPhasePayData.h"
+#include "platform/UserInteraction.h"
+#include "project/properties/TCalcDecimal.h"
+#include "project/util/Formula.h"
+#include "project/util/RoundUtils.h"
+#include "project/util/UtilityLib.h"
+
+using namespace PaymentValues;
+
+namespace
+{
+
+const QString kID = QStringLiteral("ID");
+const QString kName = QStringLiteral("Name");
+const QString kCalcType = QStringLiteral("CalcType");
+const QString kIsMinus = QStringLiteral("IsMinus");
+const QString kFormula = QStringLiteral("Formula");
+const QString kTotalPrice = QStringLiteral("TotalPrice");
+const QString kStartedPrice = QStringLiteral("StartedPrice");
+const QString kSFormula = QStringLiteral("SFormula");
+const QString kRangePrice = QStringLiteral("RangePrice");
+const QString kRFormula = QStringLiteral("RFormula");
+const QString kLocked = QStringLiteral("Locked");
+const QString kLockedFormula = QStringLiteral("LockedFormula");
+const QString kStopCalc = QStringLiteral("StopCalc");
+const QString kCurTotalPrice = QStringLiteral("CurTotalPrice");
+const QString kPrice = QStringLiteral("Price");
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool isNumberText(const QString& text)
+{
+    return CheckStringNull(text) || CheckNumeric(text);
+}
+
+// The formula column of an amount column; empty when it has none.
+QString formulaFieldOf(const QString& amountField)
+{
+    if (amountField == kStartedPrice)
+        return kSFormula;
+    if (amountField == kRangePrice)
+        return kRFormula;
+    if (amountField == kCurTotalPrice)
+        return kFormula;
+    if (amountField.startsWith(kTotalPrice))
+        return kFormula + amountField.mid(kTotalPrice.size());
+    return QString();
+}
+
+QString amountText(double value)
+{
+    return FloatToText(value, 15);
+}
+
+} // namespace
+
+void TDealPaymentData::viewBeforeAddRecord(TndDataRecord* record, bool& allow)
+{
+    const TndValue* name = record->ValueByName(kName);
+    const QVariant proposed = name ? name->NewValue() : QVariant();
+    if (proposed.typeId() != QMetaType::QString || proposed.toString().isEmpty())
+        allow = false;
+}
+
+void TDealPaymentData::viewGetText(
+    QString& text, TndDataRecord* item, TndValue* value, TndViewColumn* column, bool display)
+{
+    if (!column || !column->FieldName().contains(kPrice))
+        return;
+    if (display) {
+        if (!value || (value->FieldName().contains(kPrice) && value->AsFloat() == 0))
+            text.clear();
+        return;
+    }
+    if (!value) {
+        text.clear();
+        return;
+    }
+    // With a period viewed, a lookup cell's formula is in the period row.
+    const bool fromValue = m_tender.PhaseIndex() >= 1;
+    const QString formulaField = formulaFieldOf(fromValue ? value->FieldName() : column->FieldName());
+    const TndDataRecord* source = fromValue ? value->DataRecord() : item;
+    if (formulaField.isEmpty() || !source)
+        return;
+    if (const TndValue* formula = source->ValueByName(formulaField); formula && !formula->AsString().isEmpty())
+        text = formula->AsString();
+}
+
+void TDealPaymentData::viewSetText(
+    QString& text, TndDataRecord* item, TndValue* value, TndViewColumn* column, bool& allow)
+{
+    if (!value || !item)
+        return;
+    text = text.trimmed();
+    const QString field = value->FieldName();
+    const int calcType = intOf(*item, kCalcType);
+
+    if (sameName(field, kName) && text.isEmpty())
+        return RejectWithError(allow, QStringLiteral("合同支付项名称不允许为空，如需删除，请点击右键进行删除"));
+    if (calcType == kCalcResult
+        && (sameName(field, kName) || sameName(field, kIsMinus) || sameName(field, kStartedPrice)
+            || sameName(field, kRangePrice) || field.contains(kTotalPrice)))
+        return RejectWithError(allow, QStringLiteral("固定项不可修改！"));
+    const QString formula = textOf(*item, kFormula);
+    if (boolOf(*item, kLockedFormula) && field.startsWith(kTotalPrice) && !formula.isEmpty() && calcType != kCalcManual
+        && PayVariables::UsesAny(formula))
+        return RejectWithError(allow, QStringLiteral("该支付(扣款)项已设置基数计算公式且被锁定，不可修改！"));
+    if (refuseLocked(item, field, allow))
+        return;
+
+    if (sameName(field, kStartedPrice))
+        setLimitText(text, item, true, allow);
+    else if (sameName(field, kRangePrice))
+        setLimitText(text, item, false, allow);
+    else if (column && sameName(column->FieldName(), kCurTotalPrice))
+        setCurrentAmountText(text, item, value, allow);
+}
+
+bool TDealPaymentData::refuseLocked(TndDataRecord* item, const QString& field, bool& allow)
+{
+    if (!boolOf(*item, kLocked))
+        return false;
+    if (sameName(field, kStartedPrice))
+        RejectWithError(allow, QStringLiteral("该支付(扣款)项的起扣金额被锁定，不可修改！"));
+    else if (sameName(field, kRangePrice))
+        RejectWithError(allow, QStringLiteral("该支付(扣款)项的付(扣)款限额被锁定，不可修改！"));
+    else if (sameName(field, kName) || sameName(field, kIsMinus))
+        RejectWithError(allow, QStringLiteral("该项已被锁定，不可修改！"));
+    return !allow; // a locked item's amount stays editable
+}
+
+void TDealPaymentData::setLimitText(QString& text, TndDataRecord* item, bool started, bool& allow)
+{
+    if (floatOf(*item, kTotalPrice) != 0) {
+        return RejectWithError(allow,
+            started ? QStringLiteral("该付(扣)款金额已经计量，不可修改起扣金额！")
+                    : QStringLiteral("该付(扣)款金额已经计量，不可修改付(扣)款限额！"));
+    }
+    TndValue& formula = valueOf(*item, started ? kSFormula : kRFormula);
+    if (isNumberText(text)) {
+        formula.Clear();
+        return; // the number is stored as typed
+    }
+    if (PayVariables::UsesCompletion(text)) {
+        return RejectWithError(allow,
+            started ? QStringLiteral("起扣金额不可引用“本期计算价”进行计算！")
+                    : QStringLiteral("付(扣)款限额不可引用“本期计算价”进行计算！"));
+    }
+    double amount = 0;
+    try {
+        amount = m_formula->Calculate(text, 0);
+    } catch (const EFormulaError& error) {
+        return RejectWithError(allow, error.userMessage());
+    }
+    formula.SetAsString(text);
+    text = amountText(amount);
+}
+
+std::optional<double> TDealPaymentData::typedAmount(
+    const QString& text, double previous, TndDataRecord* item, bool& allow)
+{
+    if (isNumberText(text)) {
+        const double number = CheckStringNull(text) ? 0 : ParseNumberText(text).value_or(0);
+        return m_tender.DealPayDecimal().TotalPrice().RoundValue(number);
+    }
+    // The previous amount is tested as the period calculation tests it.
+    const double rounded = m_tender.DealPayDecimal().TotalPrice().RoundValue(previous);
+    try {
+        return m_formula->Calculate(text, rounded != 0 ? 0 : floatOf(*item, kStartedPrice));
+    } catch (const EFormulaError& error) {
+        RejectWithError(allow, error.userMessage());
+        return std::nullopt;
+    }
+}
+
+std::optional<double> TDealPaymentData::limitTypedAmount(TndDataRecord* item, double amount, double previous)
+{
+    const int id = intOf(*item, kID);
+    const QString name = textOf(*item, kName);
+    if (!IsStartReached(id)) {
+        ShowInfo(QStringLiteral("“%1”未达到起扣金额，本期金额计零。").arg(name));
+        return std::nullopt;
+    }
+    const double limited = LimitAmount(id, amount, previous);
+    if (limited < amount)
+        ShowInfo(QStringLiteral("“%1”已达扣款限额，本期金额计%2。").arg(name, amountText(limited)));
+    else if (limited > amount)
+        ShowInfo(QStringLiteral("“%1”已达计提期限，本期金额计%2。").arg(name, amountText(limited)));
+    return limited;
+}
+
+void TDealPaymentData::setCurrentAmountText(QString& text, TndDataRecord* item, TndValue* value, bool& allow)
+{
+    TndValue& itemFormula = valueOf(*item, kFormula);
+    if (m_tender.PhaseCount() <= 0) {
+        // No amount is kept before a period exists; only the formula.
+        if (isNumberText(text))
+            itemFormula.Clear();
+        else
+            itemFormula.SetAsString(text);
+        text.clear();
+        return;
+    }
+    TPhasePayData* pay = m_tender.PhasePayData();
+    TndDataRecord* row = value->DataRecord();
+    const int stage = TPhasePayData::StageOfTotalPriceField(value->FieldName());
+    if (!pay || row->DataSet() != &pay->nddPhasePay() || stage < 0) {
+        allow = false; // the column is not bound to the period yet
+        return;
+    }
+    const std::optional<double> amount
+        = typedAmount(text, floatOf(*row, TPhasePayData::PreTotalPriceField(stage)), item, allow);
+    if (!amount)
+        return;
+    if (isNumberText(text))
+        itemFormula.Clear();
+    else
+        itemFormula.SetAsString(text);
+    valueOf(*row, TPhasePayData::FormulaField(stage)).SetAsString(text);
+
+    if (boolOf(*row, kStopCalc)) {
+        text.clear();
+        return;
+    }
+    const std::optional<double> limited
+        = limitTypedAmount(item, *amount, floatOf(*row, TPhasePayData::PreTotalPriceField(stage)));
+    text = limited ? amountText(*limited) : QString();
+}
+
+void TDealPaymentData::viewNeedLookupRecord(TndDataRecord* item, TndViewColumn* column, const QString& typed)
+{
+    if (!item || !column || !sameName(column->FieldName(), kCurTotalPrice))
+        return;
+    TPhasePayData* pay = m_tender.PhasePayData();
+    IPaymentPeriod* period = m_tender.ViewedPeriod();
+    const QString text = typed.trimmed();
+    if (!pay || !period || !pay->IsOpen() || text.isEmpty())
+        return;
+    bool allow = true;
+    const std::optional<double> amount = typedAmount(text, 0, item, allow);
+    if (!amount)
+        return; // refused with the reason; no row was made
+
+    const int stage = period->StageIndex();
+    TndDataRecord* row = pay->AddRecord(intOf(*item, kID));
+    if (!row)
+        return;
+    valueOf(*row, TPhasePayData::FormulaField(stage)).SetAsString(text);
+    if (!CheckNumeric(text))
+        valueOf(*item, kFormula).SetAsString(text);
+    if (const std::optional<double> limited = limitTypedAmount(item, *amount, 0))
+        valueOf(*row, TPhasePayData::TotalPriceField(stage)).SetAsFloat(*limited);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+// The trees over the ledger bills (table Bills): chapter nodes at the top,
+// work-breakdown items below them, bills of quantities as leaves. The
+// compile view and the measurement view of the ledger carry one tree each,
+// linked, so that a structural change is made once in the records and shown
+// in both. On top of the ID tree they keep fixed IDs for the chapters, keep
+// locked and measured items in place, recalculate the parents a change
+// touches and rename code prefixes in a branch.
+
+#include "dataset/TndIDTree.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TBillsRecord;
+class TStageRecord;
+
+// A bills node: its record is a TBillsRecord. The quantity and price tests
+// read the record's values as floats (non-zero: not exactly 0); a node
+// without a bills record fails every test.
+class TBillsIDTreeNode : public TndIDTreeNode
+{
+public:
+    explicit TBillsIDTreeNode(TndIDTree* tree)
+        : TndIDTreeNode(tree)
+    {
+    }
+
+    // nullptr when the node has no record or it is no bills record.
+    TBillsRecord* GetBillsRecord() const;
+
+    // Any of Price, OrgQuantity, MisQuantity, OthQuantity, AddDealQuantity,
+    // AddQcQuantity, AddPcQuantity is non-zero.
+    bool HasQuantityOrPrice() const;
+    // Price or Quantity is non-zero (no bills go below such a node).
+    bool HasPriceOrQuantity() const;
+    // Any of the component and measured amounts is non-zero.
+    bool HasTotalPrice() const;
+    // Measured quantities or amounts, or measured in this or an earlier period.
+    bool HasMeasured() const;
+    // A quantity and a price may be typed in.
+    bool CanInputQuantity() const;
+    // A total may be typed in directly.
+    bool CanInputTotalPrice() const;
+    // The ancestor at level 1 of a node at level 2 or deeper; else nullptr.
+    TBillsIDTreeNode* GetChapterParent() const;
+    int GetChapterParentID() const;
+    bool LockedLevel() const;
+
+    // Promote: also from level 2 on, unlocked, unmeasured, and no following
+    // sibling (a child-to-be) measured.
+    bool CanUpLevel() const override;
+    // Demote: also from level 1 on, unlocked, unmeasured, under a sibling
+    // that has children already or is unmeasured itself.
+    bool CanDownLevel() const override;
+    bool CanUpMove() const override;
+    bool CanDownMove() const override;
+
+    // Promote or demote, then: the node that became a parent loses its own
+    // quantities and price, and the former and the new parent are
+    // recalculated (promote: former first; demote: new first).
+    bool UpLevel() override;
+    bool DownLevel() override;
+
+private:
+    void clearOwnQuantities() const;
+};
+
+// A bills node of the measurement tree, with its record of the open audit
+// round's stage table (set and read by the measurement module).
+class TMeasureBillsIDTreeNode : public TBillsIDTreeNode
+{
+public:
+    explicit TMeasureBillsIDTreeNode(TndIDTree* tree)
+        : TBillsIDTreeNode(tree)
+    {
+    }
+
+    TStageRecord* StageRecord() const { return m_stageRecord; }
+    void SetStageRecord(TStageRecord* record) { m_stageRecord = record; }
+
+private:
+    TStageRecord* m_stageRecord = nullptr;
+};
+
+// The ledger tree. IDs 1 to 99 are kept for the fixed chapter nodes the
+// modules create with a wished ID; every other node takes a new ID (the
+// modules start the seed at 100 or above). Key fields "ID", "ParentID" and
+// "NextSiblingID", with fresh keys for new records.
+class TBillsIDTree : public TndIDTree
+{
+public:
+    TBillsIDTree();
+
+    // With a chapter (a top-level node) selected, the new node becomes its
+    // last child whatever was asked.
+    TndIDTreeNode* Add(int parentID, int nextSiblingID) override;
+    // Adds a record with the wished ID when it is a free fixed ID (1..99),
+    // else with a new one. On a missing or closed view shows the warning
+    // "无法在一个关闭的数据集上执行该操作" and answers nullptr.
+    TndIDTreeNode* AddNodeWithID(int parentID, int nextSiblingID, int id);
+    // id when it lies in 1..99 and no node has it, else GetNewID().
+    int GetFixedOrNewID(int id);
+
+    // Refused for a chapter with a fixed ID (top level, ID below 100) and for
+    // a node with measured data (the node itself; its branch is not asked).
+    bool CanDelete(TndIDTreeNode* node) override;
+    // Deletes when allowed, then recalculates the former parent either way.
+    bool DeleteNode(TndIDTreeNode* node) override;
+
+    // In every descendant of node whose B_Code (Code) begins with the whole
+    // segment oldCode + "-", that prefix becomes newCode + "-" and LockedInfo
+    // is cleared. Nothing when either text is empty or they are equal.
+    void ReplaceChildB_CodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode);
+    void ReplaceChildCodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode);
+
+    // Recalculate one node (by ID; -1 is none) or a node (nullptr is none).
+    virtual void CalculateByID(int id) = 0;
+    virtual void CalculateNode(TndIDTreeNode* node) = 0;
+
+protected:
+    std::unique_ptr<TndIDTreeNode> CreateNode() override;
+
+private:
+    enum class CodeColumn { B_Code, Code };
+    void replaceChildPrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode, CodeColumn column);
+};
+
+// The tree of the compile view; OnCalculate is the compile module's
+// recalculation of one node.
+class TCompileBillsIDTree : public TBillsIDTree
+{
+public:
+    std::function<void(int id)> OnCalculate;
+
+    void CalculateByID(int id) override;
+    void CalculateNode(TndIDTreeNode* node) override;
+};
+
+// The tree of the measurement view; its recalculations go to the compile tree.
+class TMeasureBillsIDTree : public TBillsIDTree
+{
+public:
+    TCompileBillsIDTree* CompileTree() const { return m_compileTree; }
+    void SetCompileTree(TCompileBillsIDTree* tree) { m_compileTree = tree; }
+
+    void CalculateByID(int id) override;
+    void CalculateNode(TndIDTreeNode* node) override;
+
+protected:
+    std::unique_ptr<TndIDTreeNode> CreateNode() override;
+
+private:
+    TCompileBillsIDTree* m_compileTree = nullptr;
+};

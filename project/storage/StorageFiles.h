@@ -1,0 +1,65 @@
+#pragma once
+
+// File handling shared by the database connections: the private folder of
+// deciphered working copies, temporary files that clean up after themselves,
+// and replacing a file in one step.
+
+#include <QString>
+
+// The folder for deciphered working copies: the program's temporary folder +
+// "private-<user id>/", created on demand with access for its owner only
+// (0700). A folder of that name that is no directory or belongs to another
+// user raises EQmError; one of ours with looser rights is tightened.
+QString privateTempPath();
+
+// A free name in privateTempPath(): 8 random characters, a dot and 3 random
+// characters (never ".mdb" or ".ldb").
+QString makePrivateTempFileName();
+
+// Gives a file access for its owner only (0600). Failures are ignored: the
+// private folder already keeps others out.
+void restrictToOwner(const QString& path);
+
+// A free name beside `file`, in the same folder: file + "." + 8 random
+// characters + ".tmp".
+QString makeSideFileName(const QString& file);
+
+// Puts source in the place of target in one step: a rename when both sit on
+// one file system, otherwise a copy beside the target that is then renamed
+// over it. An existing target's permissions are kept. Raises EQmError when
+// the target could not be replaced; the target is then unchanged.
+void replaceFile(const QString& source, const QString& target);
+
+// Copies source to target (replacing it through replaceFile). Raises EQmError.
+void copyFileReplacing(const QString& source, const QString& target);
+
+// Writes 16 bytes at offset 0 of an existing file, in place. Raises EQmError.
+// Only for files no database connection holds.
+void writeFileSignature(const QString& path, const char (&signature)[16]);
+
+// Deletes a temporary file when it leaves scope, unless released.
+class TempFileGuard
+{
+public:
+    explicit TempFileGuard(QString path = {})
+        : m_path(std::move(path))
+    {
+    }
+    ~TempFileGuard() { remove(); }
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+    const QString& path() const { return m_path; }
+    void reset(QString path)
+    {
+        remove();
+        m_path = std::move(path);
+    }
+    // Deletes the file now (and any SQLite journal beside it).
+    void remove();
+    // Keeps the file; returns its path.
+    QString release() { return std::exchange(m_path, QString()); }
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,434 @@
+#include "project/tender/TProjectData.h"
+
+#include "platform/SqlDatabase.h"
+#include "platform/UserInteraction.h"
+#include "platform/ZipArchive.h"
+#include "project/properties/TProjProperties.h"
+#include "project/storage/StorageFiles.h"
+#include "project/storage/TEncryptConnection.h"
+#include "project/storage/TTenderZipCompleteChecker.h"
+#include "project/storage/TUpdateDB.h"
+#include "project/tender/TAttachmentInfoData.h"
+#include "project/tender/TCheckers.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TUpFiles.h"
+#include "project/util/AppPaths.h"
+#include "project/util/FileUtils.h"
+#include "project/util/TLogUtils.h"
+#include "project/util/UtilityLib.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+
+const QString kOpeningProject = QStringLiteral("正在打开项目");
+const QString kUpgrading = QStringLiteral("正在升级文件");
+const QString kReading = QStringLiteral("正在读取数据");
+const QString kSaving = QStringLiteral("正在保存数据");
+const QString kReady = QStringLiteral("就绪");
+
+// True when the folder holds a file of exactly this name (letter case
+// counts, whatever the file system does).
+bool hasFileNamed(const QString& folder, const QString& name)
+{
+    return QDir(folder).entryList({ name }, QDir::Files).contains(name, Qt::CaseSensitive);
+}
+
+} // namespace
+
+namespace
+{
+
+TProjectData::ModuleInstaller& moduleInstaller()
+{
+    static TProjectData::ModuleInstaller installer;
+    return installer;
+}
+
+} // namespace
+
+void TProjectData::SetModuleInstaller(ModuleInstaller installer)
+{
+    moduleInstaller() = std::move(installer);
+}
+
+void TProjectData::AddModule(std::unique_ptr<ITenderModule> module, int openProgress, int saveProgress)
+{
+    m_modules.push_back({ std::move(module), openProgress, saveProgress });
+}
+
+void TProjectData::joinModules(TenderSteps& steps, bool opening) const
+{
+    for (TenderStep& step : steps) {
+        std::vector<ITenderModule*> joined;
+        for (const ModuleEntry& entry : m_modules) {
+            if ((opening ? entry.openProgress : entry.saveProgress) == step.progress)
+                joined.push_back(entry.module.get());
+        }
+        if (joined.empty())
+            continue;
+        step.run = [own = std::move(step.run), joined, opening] {
+            if (own)
+                own();
+            for (ITenderModule* module : joined) {
+                if (opening)
+                    module->openModule();
+                else
+                    module->saveModule();
+            }
+        };
+    }
+}
+
+QString SaveErrorText()
+{
+    return QStringLiteral("保存数据出错。请重试，如仍不能保存，请联系软件技术支持。");
+}
+
+TProjectData::TProjectData()
+    : m_checkers(std::make_unique<TCheckers>())
+    , m_workDir(CreateUniqueSubDir(GetAppTempPath()))
+    , m_connection(std::make_unique<TEncryptConnection>())
+    , m_updater(std::make_unique<TUpdateProjectDB>())
+    , m_properties(std::make_unique<TProjProperties>())
+    , m_phaseData(std::make_unique<TPhaseData>(*this))
+    , m_upFiles(std::make_unique<TUpFiles>())
+    , m_attachmentInfoData(std::make_unique<TAttachmentInfoData>(*this))
+{
+    if (const ModuleInstaller& install = moduleInstaller())
+        install(*this);
+}
+
+TProjectData::~TProjectData()
+{
+    // The viewed period's modules lean on the tender's: they go first, while
+    // the period object is still in its place.
+    m_phaseData->ReleaseModules();
+    while (!m_modules.empty())
+        m_modules.pop_back();
+    m_checkers.reset();
+    m_attachmentInfoData.reset();
+    m_phaseData.reset();
+    m_properties.reset();
+    m_upFiles.reset();
+    m_updater.reset();
+    m_connection.reset();
+    DeleteFileOrFolder(m_workDir);
+    if (!m_debugFolder.isEmpty())
+        DeleteFileOrFolder(m_debugFolder);
+}
+
+// ---- open --------------------------------------------------------------------
+
+void TProjectData::Open(const TTenderListRecord& record)
+{
+    m_name = record.Name;
+    m_fileName = GetProjectsPath() + record.FileName;
+    m_id = record.ID;
+    m_webId = record.WebID;
+    m_webOwnerId = record.WebOwnerID;
+    m_webAuthorId = record.WebAuthorID;
+    m_upFiles->SetProjectData(this);
+    m_upFiles->LoadFromWeb();
+    runTenderSteps(openSteps(), true);
+}
+
+TenderSteps TProjectData::openSteps()
+{
+    TenderSteps steps {
+        { 5, kOpeningProject, [this] { unpackTenderFile(m_fileName); } },
+        { 10, kOpeningProject,
+            [this] {
+                openMainDatabase();
+                CheckEmptyDatabase();
+            } },
+        { 15, kUpgrading, [this] { UpgradeMainData(); } },
+        { 20, kReading,
+            [this] {
+                m_properties->Load(GetConnection());
+                if (m_isNewFile)
+                    m_properties->SetUpdateFlag(1);
+                ApplyUpdateFlag();
+                // The view columns take their number formats here
+                // (BindDecimalColumns, TDecimalManager.BindColumns).
+            } },
+        { 25, {}, {} }, // ledger bills (with the template when new), compile and measurement views
+        { 65, {}, {} }, // bookmarks
+        { 70, {}, {} }, // contract bills
+        { 80, {}, {} }, // contract payment items (with the default items when new)
+        { 90, {}, [this] { OpenLastPhase(); } },
+        { 140, {}, {} }, // materials, materials per bill, change orders
+        { 160, {}, {} }, // signers
+        { 180, {}, {} }, // period totals, payment item amounts per period
+        { 190, {},
+            [this] {
+                // One-off and per-period other measured items open first.
+                m_attachmentInfoData->openModule();
+            } },
+        { 200, kReady, {} },
+    };
+    joinModules(steps, true);
+    return steps;
+}
+
+void TProjectData::unpackTenderFile(const QString& tenderFile)
+{
+    if (!QFileInfo::exists(tenderFile))
+        throw EQmError(QStringLiteral("文件[%1]不存在!").arg(tenderFile));
+    if (!UnzipFile(tenderFile, m_workDir))
+        throw EQmError(QStringLiteral("标段文件[%1]已损坏，无法解压。").arg(tenderFile));
+}
+
+void TProjectData::openMainDatabase()
+{
+    m_connection->Open(GetMainDatPath());
+}
+
+void TProjectData::CheckEmptyDatabase()
+{
+    m_isNewFile = GetConnection().tableNames().isEmpty();
+}
+
+void TProjectData::UpgradeMainData()
+{
+    if (m_connection->IsFormatNewer()) {
+        ShowWarning(QStringLiteral("标段文件(%1)高于当前软件支持：\n"
+                                   "1. 请升级软件到最新版本后再打开；\n"
+                                   "2. 或联系软件技术支持，确认该文件能否升级。")
+                        .arg(m_connection->GetFormatVersion()));
+    }
+    m_updater->UpdateEncrypted(*m_connection);
+}
+
+void TProjectData::ApplyUpdateFlag()
+{
+    if (m_properties->UpdateFlag() == 1)
+        return;
+    // The flag and the copy land together, so a failed copy runs again at
+    // the next open.
+    SqlTransaction transaction(GetConnection());
+    m_properties->SetUpdateFlag(1);
+    ExecuteSQL(QStringLiteral("UPDATE Bills SET OrgQuantity = Quantity, OrgTotalPrice = TotalPrice"));
+    transaction.commit();
+}
+
+void TProjectData::OpenLastPhase()
+{
+    const int count = PhaseCount();
+    if (count <= 0)
+        return;
+    m_phaseIndex = count;
+    m_properties->SetPhaseIndex(count);
+    m_phaseData->Open(GetPhaseFilePath(count));
+    RefreshMeasureViews();
+}
+
+void TProjectData::OpenStaffData(const QString& tenderFile)
+{
+    m_id = -1;
+    unpackTenderFile(tenderFile);
+    OpenStaffDataInWorkDir();
+}
+
+void TProjectData::OpenStaffDataInWorkDir()
+{
+    m_id = -1;
+    openMainDatabase();
+    UpgradeMainData();
+    m_properties->Load(GetConnection());
+    // The signers module (TStaffData) opens here.
+}
+
+// ---- save --------------------------------------------------------------------
+
+void TProjectData::SaveProject()
+{
+    Log(QStringLiteral("Save Project"));
+    Attempt attempt = saveAndZip();
+    if (attempt == Attempt::ProofFailed) {
+        Log(QStringLiteral("Save Project --> Error"));
+        attempt = saveAndZip();
+        if (attempt != Attempt::Saved)
+            Log(QStringLiteral("Save Project --> Error-2"));
+    } else if (attempt != Attempt::Saved) {
+        Log(QStringLiteral("Save Project --> Error"));
+    }
+    if (attempt != Attempt::Saved) {
+        showSaveError();
+        throw EAbort();
+    }
+    if (m_tenderList && m_id >= 0)
+        m_tenderList->BackupTenderAfterSave(m_id);
+    Log(QStringLiteral("Save Project --> End"));
+}
+
+TProjectData::Attempt TProjectData::saveAndZip()
+{
+    const auto failed = [this](const char* stage, const std::exception& error) {
+        const auto* qmError = dynamic_cast<const EQmError*>(&error);
+        Log(QStringLiteral("%1 --> Error: %2")
+                .arg(QString::fromLatin1(stage),
+                    qmError ? qmError->userMessage() + QLatin1Char(' ') + qmError->detail()
+                            : QString::fromLocal8Bit(error.what())));
+        return Attempt::Failed;
+    };
+
+    try {
+        SaveMainData();
+    } catch (const std::exception& error) {
+        return failed("Save Main Data", error);
+    }
+
+    // The new archive goes beside the tender file and replaces it only once
+    // it is proved; until then the tender file stays as it was.
+    TempFileGuard packed(makeSideFileName(m_fileName));
+    try {
+        runSaveStage(SaveStage::Pack, packed.path());
+        zipFolder(m_workDir, packed.path());
+    } catch (const std::exception& error) {
+        return failed("Zip", error);
+    }
+    try {
+        runSaveStage(SaveStage::Proof, packed.path());
+    } catch (const std::exception& error) {
+        failed("Check Tender File", error);
+        return Attempt::ProofFailed;
+    }
+    if (!checkTenderZip(packed.path()))
+        return Attempt::ProofFailed;
+
+    try {
+        runSaveStage(SaveStage::Summary, m_fileName);
+        WriteListSummary();
+        replaceFile(packed.path(), m_fileName);
+        packed.release();
+    } catch (const std::exception& error) {
+        return failed("Write Summary", error);
+    }
+    return Attempt::Saved;
+}
+
+void TProjectData::SaveMainData()
+{
+    Log(QStringLiteral("Save Main Data"));
+    try {
+        runTenderSteps(saveSteps(), true);
+    } catch (...) {
+        Log(QStringLiteral("Save Main Data --> Error"));
+        throw;
+    }
+    Log(QStringLiteral("Save Main Data --> End"));
+}
+
+TenderSteps TProjectData::saveSteps()
+{
+    TenderSteps steps {
+        // A recalculation when the measured totals disagree comes first
+        // (RecalculateIfNeeded), then the viewed period's totals.
+        { 5, kSaving,
+            [this] {
+                runSaveStage(SaveStage::Modules, GetMainDatPath());
+                RecalculateIfNeeded();
+                UpdatePhaseTotals();
+                UpdateDealPayFinal();
+            } },
+        { 10, {},
+            [this] {
+                // Only the last period is ever saved; an earlier one is history.
+                if (m_phaseData->IsConnected() && m_phaseIndex == PhaseCount())
+                    m_phaseData->Save();
+            } },
+        { 40, {}, {} }, // payment item amounts per period, period totals, contract payment items
+        { 50, {}, {} }, // signers
+        { 60, {}, {} }, // change orders
+        { 70, {}, {} }, // contract bills
+        { 80, {}, {} }, // materials, materials per bill
+        { 100, {}, {} }, // lock flags of the compile view
+        { 110, {}, {} }, // ledger bills
+        { 165, {},
+            [this] {
+                // One-off and per-period other measured items save first.
+                m_attachmentInfoData->saveModule();
+            } },
+        { 170, {},
+            [this] {
+                // AuditCompany takes the current signer's company here.
+                m_properties->SaveAll();
+            } },
+        { 180, {},
+            [this] {
+                runSaveStage(SaveStage::Encipher, GetMainDatPath());
+                m_connection->Save();
+            } },
+        { 200, kReady, {} },
+    };
+    joinModules(steps, false);
+    return steps;
+}
+
+bool TProjectData::checkTenderZip(const QString& packedFile)
+{
+    TTenderZipCompleteChecker checker;
+    checker.Mode = 1;
+    return checker.Check(packedFile);
+}
+
+void TProjectData::runSaveStage(SaveStage stage, const QString& file)
+{
+    if (SaveStageHook)
+        SaveStageHook(stage, file);
+}
+
+void TProjectData::showSaveError() const
+{
+    ShowError(SaveErrorText());
+}
+
+void TProjectData::WriteListSummary()
+{
+    if (m_tenderList && m_id >= 0)
+        m_tenderList->WriteListSummary(*this);
+}
+
+// ---- state -------------------------------------------------------------------
+
+bool TProjectData::PhaseFilesExist() const
+{
+    for (int period = 1; period <= PhaseCount(); ++period)
+        if (!hasFileNamed(m_workDir, QStringLiteral("Phase%1.dat").arg(period)))
+            return false;
+    return true;
+}
+
+bool TProjectData::LastPhaseFileExists() const
+{
+    const int count = PhaseCount();
+    return count <= 0 || hasFileNamed(m_workDir, QStringLiteral("Phase%1.dat").arg(count));
+}
+
+QString TProjectData::GetPhaseFilePath(int period) const
+{
+    return GetWorkDir() + QStringLiteral("Phase%1.dat").arg(period);
+}
+
+SqlDatabase& TProjectData::GetConnection()
+{
+    return m_connection->GetConnection();
+}
+
+void TProjectData::ExecuteSQL(const QString& statement, const QVariantList& params)
+{
+    GetConnection().execute(statement, params);
+}
+
+void TProjectData::Log(const QString& text) const
+{
+    WriteLog(QStringLiteral("%1: %2").arg(m_name, text));
+}
+
+int TProjectData::PhaseCount() const
+{
+    return m_properties->PhaseCount();
+}

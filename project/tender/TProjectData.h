@@ -1,0 +1,265 @@
+#pragma once
+
+#include "project/tender/ITenderModule.h"
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class SqlDatabase;
+class TAttachmentInfoData;
+class TCheckers;
+class TEncryptConnection;
+class TPhaseData;
+class TProjProperties;
+class TProjectData;
+class TUpFiles;
+class TUpdateProjectDB;
+
+// The fields of a tender-list record that opening a tender reads.
+struct TTenderListRecord {
+    int ID = -1;
+    QString Name;
+    QString FileName; // simple name of the tender file under "我的项目"
+    int WebID = 0;
+    int WebOwnerID = 0;
+    int WebAuthorID = 0;
+};
+
+// The tender list as a saved tender reaches it: the summary of the tender's
+// totals is written after every proved save, then the save backup ring turns.
+class ITenderList
+{
+public:
+    virtual ~ITenderList() = default;
+    virtual void WriteListSummary(TProjectData& tender) = 0;
+    virtual void BackupTenderAfterSave(int id) = 0;
+};
+
+// The open tender (标段): the tender file unpacked into a working folder of
+// its own, the enciphered main database, the properties, the viewed period and
+// the data modules, created, opened and saved in a fixed order. Temporary
+// tenders read or change a tender file without showing it.
+class TProjectData
+{
+public:
+    // The stages of a save, for the test seam below.
+    enum class SaveStage { Modules, Encipher, Pack, Proof, Summary };
+
+    // Creates the working folder and every part; nothing is opened.
+    TProjectData();
+    // Frees the parts in reverse order and deletes the working folder; nothing
+    // is saved.
+    ~TProjectData();
+    TProjectData(const TProjectData&) = delete;
+    TProjectData& operator=(const TProjectData&) = delete;
+
+    // Opens the tender of a tender-list record, with status-bar progress.
+    // Errors reach the caller; nothing is rolled back in the working folder.
+    void Open(const TTenderListRecord& record);
+
+    // Saves every module, enciphers the main database, packs the working
+    // folder beside the tender file, proves the packed file (once more on a
+    // failed proof), writes the tender-list summary and only then puts the new
+    // file in the place of the old one and turns the backup ring. Any failure
+    // leaves the tender file as it was, shows one error box and ends with
+    // EAbort.
+    void SaveProject();
+    // Saves every module and the properties into the working folder and
+    // enciphers Main.dat (and the open last period) there. Errors propagate.
+    void SaveMainData();
+
+    // Partial open for the proof of a packed file and for submissions: the
+    // main database and properties (the signers module joins here). ID is -1
+    // afterwards.
+    void OpenStaffData(const QString& tenderFile);
+    // The same on a tender already unpacked into the working folder.
+    void OpenStaffDataInWorkDir();
+
+    // Every period file Phase1.dat .. Phase<PhaseCount>.dat is in the working
+    // folder (true without periods).
+    bool PhaseFilesExist() const;
+    // The last period's file is in the working folder (true without periods).
+    bool LastPhaseFileExists() const;
+
+    QString GetWorkDir() const { return m_workDir + QLatin1Char('/'); }
+    QString GetMainDatPath() const { return GetWorkDir() + QStringLiteral("Main.dat"); }
+    // The period file of period n in the working folder.
+    QString GetPhaseFilePath(int period) const;
+    SqlDatabase& GetConnection();
+    TEncryptConnection& Connection() { return *m_connection; }
+    // Runs one statement on Main.dat with bound values.
+    void ExecuteSQL(const QString& statement, const QVariantList& params = {});
+    // Writes "<tender name>: <text>" to the program log when logging is on.
+    void Log(const QString& text) const;
+
+    const QString& WorkDir() const { return m_workDir; }
+    const QString& Name() const { return m_name; }
+    const QString& FileName() const { return m_fileName; }
+    int ID() const { return m_id; }
+    bool IsNewFile() const { return m_isNewFile; }
+    int PhaseIndex() const { return m_phaseIndex; }
+    int PhaseCount() const;
+    TProjProperties& Properties() { return *m_properties; }
+    TPhaseData& PhaseData() { return *m_phaseData; }
+    const TPhaseData& PhaseData() const { return *m_phaseData; }
+    TCheckers& Checkers() { return *m_checkers; }
+    TUpFiles& UpFiles() { return *m_upFiles; }
+    TAttachmentInfoData& AttachmentInfoData() { return *m_attachmentInfoData; }
+    int WebID() const { return m_webId; }
+    int WebOwnerID() const { return m_webOwnerId; }
+    int WebAuthorID() const { return m_webAuthorId; }
+    bool Unlocked = false;
+    int ChangeSwitch() const { return m_changeSwitch; }
+
+    // ---- periods, audit rounds and locks
+    // Begins period PhaseCount + 1: the payment digits are kept, the ledger
+    // locks, AuditStatus becomes 0 and the period gets a copy of the empty
+    // database. The copy is made and proved first; when any step fails the
+    // tender is as it was and the error reaches the caller.
+    void AddPhase();
+    // Fills the new, viewed period from the one before: material prices and
+    // other measured items carry over, the period database takes the
+    // previous end values.
+    void InitNewPhaseData();
+    // Views period n: the period left behind is saved when it was the last
+    // one; the new one is opened fully.
+    void SwitchPhase(int period);
+    // Views period n through a basic open (payment items and properties).
+    void OpenPhaseBasic(int period);
+    // Views another stage of the viewed period.
+    void SwitchStage(int stage);
+    int GetCurrentStage() const;
+    // Adds one audit round to every period not yet finally approved.
+    void AddAuditToOpenPhases();
+    void BeginNextAudit() { AddAuditToOpenPhases(); }
+    // The locks of a received submission or reply, and of the final approval.
+    void LockForReply();
+    void LockForSubmit();
+    void LockBills();
+    void LockDealPayment();
+    void LockProjectGL();
+    void LockDetailGL();
+    // True without an unlock password; otherwise asks for it and checks it
+    // against the stored hash ("您输入的密码不正确！" when wrong).
+    bool CheckUnlockPassword();
+    bool IsTenderUnlocked() const;
+
+    // Status questions, without side effects.
+    bool HasPhase() const { return PhaseCount() > 0; }
+    bool IsHistoryPhase() const { return m_phaseIndex < PhaseCount(); }
+    bool IsPhaseInProgress() const;
+    bool IsPhaseApproved() const;
+    bool IsMeasureReadOnly() const;
+    bool CanEditDraftPhase();
+    bool IsDraftPhaseLocked() { return !CanEditDraftPhase(); }
+    bool MatchesPhaseStatus(int periods, int status);
+
+    // Relinks the views to the viewed period and stage.
+    void RefreshMeasureViews();
+    // "全部计算": the ledger, the price margin, the measured stage, the
+    // ledger's accumulated columns, the payment items and the other items, in
+    // this order.
+    void RecalculateAll();
+    // Before a save of an editable period: the full calculation when a
+    // measured total disagrees with the bills below it.
+    void RecalculateIfNeeded();
+    // The viewed period's totals, when it is the last one at its latest stage.
+    void UpdatePhaseTotals();
+    // The final payment amounts, when the last period is viewed at its
+    // latest stage.
+    void UpdateDealPayFinal();
+
+    // The list that receives the summary after a save; none for temporary
+    // tenders.
+    void SetTenderList(ITenderList* list) { m_tenderList = list; }
+
+    // The data modules of the layers above (ledger, measurement, payment,
+    // ...) join every tender through the one installer the program sets: it
+    // runs when a tender is made and adds them. A module opens inside the
+    // open step whose progress is openProgress, and saves inside the save
+    // step whose progress is saveProgress, after that step's own work and in
+    // the order the modules were added; -1 keeps it out of that sequence. The
+    // tender frees its modules, the last added first, before its own parts.
+    using ModuleInstaller = std::function<void(TProjectData&)>;
+    static void SetModuleInstaller(ModuleInstaller installer);
+    void AddModule(std::unique_ptr<ITenderModule> module, int openProgress, int saveProgress);
+    // The first module of that class; nullptr when none joined.
+    template <class Module> Module* FindModule() const
+    {
+        for (const ModuleEntry& entry : m_modules) {
+            if (auto* module = dynamic_cast<Module*>(entry.module.get()))
+                return module;
+        }
+        return nullptr;
+    }
+
+    // Test seam: runs before each stage of a save with the file the stage
+    // works on (for Pack and Proof the new archive beside the tender file).
+    // An exception thrown here counts as a failure of that stage.
+    std::function<void(SaveStage, const QString& file)> SaveStageHook;
+
+    void CheckEmptyDatabase();
+    void UpgradeMainData();
+    void ApplyUpdateFlag();
+    void OpenLastPhase();
+    void WriteListSummary();
+
+private:
+    enum class Attempt { Saved, ProofFailed, Failed };
+
+    struct ModuleEntry {
+        std::unique_ptr<ITenderModule> module;
+        int openProgress = -1;
+        int saveProgress = -1;
+    };
+
+    TenderSteps openSteps();
+    TenderSteps saveSteps();
+    // Tells every module, in the order they joined.
+    void notifyModules(TenderEvent event);
+    // Frees the viewed period object (links into it dropped first) and puts a
+    // fresh one in its place.
+    void replacePhaseData();
+    // Adds the work of the joined modules to the steps of their progress.
+    void joinModules(TenderSteps& steps, bool opening) const;
+    void unpackTenderFile(const QString& tenderFile);
+    void openMainDatabase();
+    Attempt saveAndZip();
+    bool checkTenderZip(const QString& packedFile);
+    void runSaveStage(SaveStage stage, const QString& file);
+    void showSaveError() const;
+
+    // In creation order; the destructor frees them in the tender's own order.
+    std::unique_ptr<TCheckers> m_checkers;
+    QString m_workDir;
+    QString m_name;
+    QString m_fileName;
+    int m_id = -1;
+    std::unique_ptr<TEncryptConnection> m_connection;
+    std::unique_ptr<TUpdateProjectDB> m_updater;
+    bool m_isNewFile = false;
+    QString m_debugFolder;
+    // TBillsData, TBillsCompileData, TBillsMeasureData, TBillsBookmarkData and
+    // TDealBillsData join here.
+    std::unique_ptr<TProjProperties> m_properties;
+    int m_phaseIndex = 0;
+    std::unique_ptr<TPhaseData> m_phaseData;
+    // TPhaseCompareData, TBillsGatherData, TDealPaymentData, TBGLData,
+    // TStaffData, TSearchData, TMainListData, TDealPayFinalData,
+    // TProjectGLData, TDetailGLData, TPriceMarginBillsData,
+    // TOtherMeasureOnceData and TOtherMeasurePhaseData join here.
+    std::unique_ptr<TUpFiles> m_upFiles;
+    std::unique_ptr<TAttachmentInfoData> m_attachmentInfoData;
+    int m_webId = 0;
+    int m_webOwnerId = 0;
+    int m_webAuthorId = 0;
+    int m_changeSwitch = -1;
+    ITenderList* m_tenderList = nullptr;
+    std::vector<ModuleEntry> m_modules;
+};
+
+// The text shown when a save fails.
+QString SaveErrorText();
