@@ -136,8 +136,8 @@ void TKXGrid::ScrollBarsChanged()
 
 void TKXGrid::UpdateScrollBars()
 {
-    // The grid's ranges include the page, as the bars of the original
-    // platform; a QScrollBar's maximum is the last position instead.
+    // The grid's ranges run to the last row or column, the page inside
+    // them; a QScrollBar's maximum is the last position of the page's top.
     const TKxGridGeometry geometry(*this);
     const TKxGridGeometry::ScrollInfo vertical = geometry.VerticalScrollInfo();
     const TKxGridGeometry::ScrollInfo horizontal = geometry.HorizontalScrollInfo();
