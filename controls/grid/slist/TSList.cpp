@@ -38,7 +38,7 @@ void TSList::Put(int index, Item item)
         if (index > m_highBound)
             return;
         const auto section = static_cast<std::size_t>(index >> m_shift);
-        Item* slots = section < m_sections.size() ? m_sections[section].get() : nullptr;
+        Item* slots = section < m_sections.size() ? m_sections[section] : nullptr;
         if (!slots || slots[index & m_mask] == 0)
             return;
         slots[index & m_mask] = 0;
@@ -55,10 +55,25 @@ TSList::Item* TSList::slotFor(int index)
     const auto section = static_cast<std::size_t>(index >> m_shift);
     if (section >= m_sections.size())
         m_sections.resize(section + 1);
-    std::unique_ptr<Item[]>& slots = m_sections[section];
+    Item*& slots = m_sections[section];
     if (!slots)
-        slots = std::make_unique<Item[]>(static_cast<std::size_t>(SectionSize()));
+        slots = newSection();
     return &slots[index & m_mask];
+}
+
+TSList::Item* TSList::newSection()
+{
+    if (m_chunkFree == 0) {
+        const int sections = std::clamp(m_allocatedSections, 1, 1024);
+        m_chunks.push_back(std::make_unique<Item[]>(static_cast<std::size_t>(sections) * SectionSize()));
+        m_chunkNext = m_chunks.back().get();
+        m_chunkFree = sections;
+    }
+    Item* slots = m_chunkNext;
+    m_chunkNext += SectionSize();
+    --m_chunkFree;
+    ++m_allocatedSections;
+    return slots;
 }
 
 void TSList::recomputeHighBound(int from)
@@ -66,7 +81,7 @@ void TSList::recomputeHighBound(int from)
     // Walks down from the old bound: the same answer as an ascending walk, in
     // the time of the slots above the new bound.
     for (int s = std::min(from >> m_shift, static_cast<int>(m_sections.size()) - 1); s >= 0; --s) {
-        const Item* slots = m_sections[static_cast<std::size_t>(s)].get();
+        const Item* slots = m_sections[static_cast<std::size_t>(s)];
         if (!slots)
             continue;
         const int top = s == (from >> m_shift) ? (from & m_mask) : m_mask;
@@ -85,7 +100,7 @@ void TSList::moveItems(int from, int to, int delta)
     // Moves the items from..to by delta; the slots they leave become nil.
     auto read = [this](int index) -> Item {
         const auto section = static_cast<std::size_t>(index >> m_shift);
-        const Item* slots = section < m_sections.size() ? m_sections[section].get() : nullptr;
+        const Item* slots = section < m_sections.size() ? m_sections[section] : nullptr;
         return slots ? slots[index & m_mask] : 0;
     };
     auto write = [this, &read](int index, Item item) {
@@ -181,12 +196,9 @@ void TSList::ShiftItems(int index, int delta)
 
 std::size_t TSList::AllocatedBytes() const
 {
-    std::size_t bytes = m_sections.capacity() * sizeof(m_sections[0]);
-    for (const auto& slots : m_sections) {
-        if (slots)
-            bytes += static_cast<std::size_t>(SectionSize()) * sizeof(Item);
-    }
-    return bytes;
+    std::size_t bytes = m_sections.capacity() * sizeof(Item*) + m_chunks.capacity() * sizeof(m_chunks[0]);
+    const int used = m_allocatedSections + m_chunkFree;
+    return bytes + static_cast<std::size_t>(used) * static_cast<std::size_t>(SectionSize()) * sizeof(Item);
 }
 
 void TSList::IndicesChanged(int, int)
@@ -201,6 +213,11 @@ void TSList::Clear()
 {
     m_sections.clear();
     m_sections.shrink_to_fit();
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+    m_chunkNext = nullptr;
+    m_chunkFree = 0;
+    m_allocatedSections = 0;
     m_highBound = -1;
 }
 
@@ -219,7 +236,7 @@ void TSList::SaveToStream(QDataStream& stream) const
         allocated += slots ? 1 : 0;
     stream << m_quantum << qint32(m_count) << allocated;
     for (std::size_t s = 0; s < m_sections.size(); ++s) {
-        const Item* slots = m_sections[s].get();
+        const Item* slots = m_sections[s];
         if (!slots)
             continue;
         stream << qint32(s);

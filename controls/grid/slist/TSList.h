@@ -39,7 +39,7 @@ public:
     {
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_highBound) + 1u)
             return 0;
-        const Item* slots = m_sections.data()[index >> m_shift].get();
+        const Item* slots = m_sections.data()[index >> m_shift];
         return slots ? slots[index & m_mask] : 0;
     }
 
@@ -54,7 +54,7 @@ public:
     {
         const int sectionSize = SectionSize();
         for (std::size_t s = 0; s < m_sections.size(); ++s) {
-            const Item* slots = m_sections[s].get();
+            const Item* slots = m_sections[s];
             if (!slots)
                 continue;
             const int base = static_cast<int>(s) << m_shift;
@@ -107,11 +107,16 @@ protected:
     // that removes itself from the list on destruction finds nothing.
     template <class Take> void TakeAll(Take&& take)
     {
-        std::vector<std::unique_ptr<Item[]>> sections;
+        std::vector<Item*> sections;
         sections.swap(m_sections);
+        std::vector<std::unique_ptr<Item[]>> chunks; // freed when done
+        chunks.swap(m_chunks);
+        m_chunkNext = nullptr;
+        m_chunkFree = 0;
+        m_allocatedSections = 0;
         const int sectionSize = SectionSize();
         m_highBound = -1;
-        for (std::unique_ptr<Item[]>& slots : sections) {
+        for (const Item* slots : sections) {
             if (!slots)
                 continue;
             for (int i = 0; i < sectionSize; ++i) {
@@ -127,7 +132,17 @@ private:
     void recomputeHighBound(int from);
     void moveItems(int from, int to, int delta); // items from..to move by delta
 
-    std::vector<std::unique_ptr<Item[]>> m_sections;
+    Item* newSection();
+
+    // The directory: a section per slot, nullptr where none was allocated.
+    // Sections are cut from chunks that double in size (up to 64 sections),
+    // so the sections of a list lie together in memory however fragmented
+    // the heap is; they are freed only all at once.
+    std::vector<Item*> m_sections;
+    std::vector<std::unique_ptr<Item[]>> m_chunks;
+    Item* m_chunkNext = nullptr;
+    int m_chunkFree = 0;
+    int m_allocatedSections = 0;
     int m_shift = 4;
     int m_mask = 15;
     int m_highBound = -1;
