@@ -113,11 +113,16 @@ void benchPaint(const std::vector<QString>& texts, double& paintSeconds)
     std::unique_ptr<TKXGrid> grid = makeGrid(texts);
     QImage image(grid->viewport()->size(), QImage::Format_RGB32);
     paintOnce(*grid, image); // the cells are made on the first paint
-    double ours = 1e9;
-    for (int i = 0; i < 15; ++i)
-        ours = std::min(ours, paintOnce(*grid, image));
     QImage plain(grid->viewport()->size(), QImage::Format_RGB32);
-    const double base = bestSeconds([&] { drawPlain(plain, *grid, texts); }, 15);
+    // Interleaved, so that both meet the same load of the machine.
+    double ours = 1e9;
+    double base = 1e9;
+    for (int i = 0; i < 15; ++i) {
+        ours = std::min(ours, paintOnce(*grid, image));
+        const auto start = std::chrono::steady_clock::now();
+        drawPlain(plain, *grid, texts);
+        base = std::min(base, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     const QPoint last = TKxGridGeometry(*grid).GetLastVisibleCoord(true, true);
     reportBench("grid.paint", ours, base);
     noteBench("grid.paint",

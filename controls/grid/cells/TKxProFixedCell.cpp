@@ -103,10 +103,12 @@ void TKxProFixedCell::PaintContent(QPainter& canvas, const QRect& rect, const QP
     const QString text = HeaderText();
     if (!text.isEmpty()) {
         const QFont saved = canvas.font();
-        canvas.setFont(Font());
+        if (!ParentFont())
+            canvas.setFont(Font());
         if (grid->DoDrawCellText(canvas, rect, coord, text))
             DrawGridCellText(canvas, rect, 2, true, GetAlignment(), text, 2);
-        canvas.setFont(saved);
+        if (!ParentFont())
+            canvas.setFont(saved);
     }
 
     if (!selected)

@@ -276,15 +276,22 @@ void TkxCell::PaintContent(QPainter& canvas, const QRect& rect, const QPoint& co
     const QString text = GetDisplayText();
     if (text.isEmpty() && !m_grid->HasDrawCellTextHandler())
         return;
+    // The painter comes with the grid's font: a cell that follows it draws
+    // without switching fonts.
     const QFont saved = canvas.font();
+    bool switched = false;
     QFont font = saved;
-    if (m_grid->DoCellGetFont(coord.x(), coord.y(), font))
+    if (m_grid->DoCellGetFont(coord.x(), coord.y(), font)) {
         canvas.setFont(font);
-    else
+        switched = true;
+    } else if (!m_parentFont) {
         canvas.setFont(m_font);
+        switched = true;
+    }
     if (m_grid->DoDrawCellText(canvas, rect, coord, text))
         DrawGridCellText(canvas, rect, 2, m_grid->HasOption(TGridOption::goWarpText), GetAlignment(), text, 2);
-    canvas.setFont(saved);
+    if (switched)
+        canvas.setFont(saved);
 }
 
 bool TkxCell::BeginEdit()
