@@ -231,6 +231,29 @@ TEST_F(GridPaint, DrawCellEventDecidesTheDefaultDrawing)
     EXPECT_GE(darkRows(paint(), inside).first, 0);
 }
 
+TEST_F(GridPaint, ACellsOwnFontStaysInThatCell)
+{
+    grid.Selection().SetCurrent({ 5, 8 });
+    grid.Cells(3, 2)->SetText(QStringLiteral("数量"));
+    const QRect next = cellPixels(3, 2);
+    const QImage plain = paint().copy(next);
+    QFont big(QStringLiteral("宋体"), 14);
+    big.setBold(true);
+    grid.Cells(2, 2)->SetText(QStringLiteral("金额"));
+    grid.Cells(2, 2)->SetFont(big);
+    const QImage withBig = paint();
+    EXPECT_EQ(withBig.copy(next), plain);
+    const auto [bigTop, bigBottom] = darkRows(withBig, cellPixels(2, 2).adjusted(1, 1, 0, 0));
+    const auto [top, bottom] = darkRows(plain, plain.rect());
+    EXPECT_GT(bigBottom - bigTop, bottom - top) << "the big font is taller";
+    // OnCellGetFont adjusts the painter's font for the cell it is asked for.
+    grid.OnCellGetFont = [](TKxGridModel*, const QPoint& c, QFont& font) {
+        if (c == QPoint(3, 2))
+            font.setPointSize(14);
+    };
+    EXPECT_NE(paint().copy(next), plain);
+}
+
 TEST_F(GridPaint, OnlyTheCellsOfTheUpdateRectangleAreAsked)
 {
     grid.SetColCount(40);
