@@ -55,7 +55,7 @@ TKxGridPainter::TKxGridPainter(TKxGridModel& grid, const QPalette& palette, bool
 {
 }
 
-QColor TKxGridPainter::color(int tcolor) const
+QColor TKxGridPainter::color(TColor tcolor) const
 {
     return TColors::ToQColor(tcolor, m_palette);
 }

@@ -11,6 +11,8 @@
 // The painter reads the model and its selection; the only thing it changes
 // is that cells are made when first painted.
 
+#include "controls/grid/model/TColor.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QRect>
@@ -35,7 +37,7 @@ public:
 private:
     enum class Area { Corner, FixedRows, FixedCols, Data };
 
-    QColor color(int tcolor) const;
+    QColor color(TColor tcolor) const;
     void paintBackground(QPainter& painter, const TKxGridGeometry& geometry, const QRect& clip);
     void paintArea(QPainter& painter, QImage& image, const TKxGridGeometry& geometry, Area area, const QRect& areaRect,
         const QRect& clip);
