@@ -1,6 +1,7 @@
 #include "measure/TenderModules.h"
 
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/materials/TMaterialModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
 #include "project/tender/TPhaseData.h"
@@ -17,7 +18,8 @@ void InstallTenderModules()
         AddDealPaymentModule(tender);
         // The change orders, signers, search and period totals join here.
         AddDealPayFinalModule(tender);
-        // The materials and other measured items join here.
+        AddMaterialModule(tender);
+        // The other measured items join here.
     });
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
         AddStageModule(phase);

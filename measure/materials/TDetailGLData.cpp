@@ -1,0 +1,264 @@
+#include "measure/materials/TDetailGLData.h"
+
+#include "dataset/TndADOProvider.h"
+#include "dataset/TndDataSet.h"
+#include "measure/materials/IMaterialOwner.h"
+#include "measure/materials/MaterialColumns.h"
+#include "measure/materials/TProjectGLData.h"
+#include "measure/measurement/MeasureKind.h"
+#include "platform/UserInteraction.h"
+#include "project/records/TDetailGLRecord.h"
+#include "project/records/TProjectGLRecord.h"
+
+#include <QStringList>
+
+using namespace MaterialColumns;
+
+namespace
+{
+
+const QString kTableName = QStringLiteral("DetailGL");
+const QString kIndexView = QStringLiteral("idxView");
+const QString kIndexFind = QStringLiteral("idxFind");
+const QString kIndexBillsID = QStringLiteral("idxBillsID");
+const QString kIndexID = QStringLiteral("idxID");
+const QString kIndexGLID = QStringLiteral("idxGLID");
+
+TDetailGLRecord* detailRecord(TndDataRecord* record)
+{
+    return static_cast<TDetailGLRecord*>(record);
+}
+
+} // namespace
+
+TDetailGLData::TDetailGLData(IMaterialOwner& owner)
+    : m_owner(owner)
+    , m_provider(std::make_unique<TndADOProvider>())
+    , m_rows(std::make_unique<TndDataSet>(QStringLiteral("nddDetailGL")))
+{
+    m_provider->SetTableName(kTableName);
+    m_rows->SetProvider(m_provider.get());
+    m_rows->OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TDetailGLRecord>(); };
+    m_rows->BeforeDeleteRecord = [this](TndDataRecord* record, bool& allow) { beforeDeleteRecord(record, allow); };
+    m_rows->BeforeValueChange
+        = [this](TndValue* value, const QVariant&, bool& allow) { beforeValueChange(value, allow); };
+}
+
+TDetailGLData::~TDetailGLData()
+{
+    m_rows.reset();
+    m_provider.reset();
+}
+
+// ---- open, close, save ---------------------------------------------------------
+
+void TDetailGLData::Open(SqlDatabase& connection)
+{
+    m_provider->SetConnection(&connection);
+    m_rows->Open();
+    addMissingIndexes();
+    LinkMaterials();
+}
+
+void TDetailGLData::Close()
+{
+    m_rows->Close();
+}
+
+bool TDetailGLData::IsOpen() const
+{
+    return m_rows->Active();
+}
+
+void TDetailGLData::addMissingIndexes()
+{
+    const std::pair<const QString&, QString> indexes[] = {
+        { kIndexView, QStringLiteral("BillsID;Code") },
+        { kIndexFind, QStringLiteral("BillsID;GLID") },
+        { kIndexBillsID, kBillsID },
+        { kIndexID, kID },
+        { kIndexGLID, kGLID },
+    };
+    for (const auto& [name, fields] : indexes)
+        if (!m_rows->FindIndex(name))
+            m_rows->AddIndex(name, fields);
+}
+
+void TDetailGLData::LinkMaterials()
+{
+    const TProjectGLData* materials = m_owner.ProjectGLData();
+    const bool open = materials && materials->IsOpen();
+    for (int i = 0; i < m_rows->RecordCount(); ++i) {
+        TDetailGLRecord* row = detailRecord(m_rows->Records(i));
+        row->SetMaterial(open ? materials->FindRecord(integerOf(row->GLID())) : nullptr);
+    }
+}
+
+void TDetailGLData::Save()
+{
+    if (!IsOpen())
+        return;
+    if (!m_owner.IsPhaseReadOnly()) {
+        for (int i = 0; i < m_rows->RecordCount(); ++i) {
+            TDetailGLRecord* row = detailRecord(m_rows->Records(i));
+            const double gather = m_owner.BillsGatherQuantity(integerOf(row->BillsID())).value_or(0);
+            // The column keeps whole numbers; an equal one is no change.
+            if (floatOf(row->LastBillsQuantity()) != gather)
+                row->LastBillsQuantity()->SetAsFloat(gather);
+        }
+    }
+    m_rows->Save();
+}
+
+// ---- the rows of a bill or a material ----------------------------------------------
+
+TndIndex& TDetailGLData::index(const QString& name) const
+{
+    TndIndex* found = m_rows->FindIndex(name);
+    if (!found)
+        throw EndDataSet(QStringLiteral("调差工料数据未打开。"), QStringLiteral("DetailGL has no index %1").arg(name));
+    return *found;
+}
+
+std::vector<TDetailGLRecord*> TDetailGLData::rowsOf(const QString& indexName, int key) const
+{
+    std::vector<TDetailGLRecord*> rows;
+    if (!IsOpen())
+        return rows;
+    const TndIndex& keys = index(indexName);
+    const QString& keyField = indexName == kIndexGLID ? kGLID : kBillsID;
+    for (int i = keys.FindKeyIndex(key); i >= 0 && i < keys.RecordCount(); ++i) {
+        TDetailGLRecord* row = detailRecord(keys.Records(i));
+        const TndValue* value = row->ValueByName(keyField);
+        if (!value || value->IsNull() || value->AsInteger() != key)
+            break;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<TDetailGLRecord*> TDetailGLData::GetBillsMaterials(int billsID) const
+{
+    return rowsOf(kIndexBillsID, billsID);
+}
+
+std::vector<TDetailGLRecord*> TDetailGLData::GetMaterialBills(int glID) const
+{
+    return rowsOf(kIndexGLID, glID);
+}
+
+bool TDetailGLData::HasMaterialRows(int glID) const
+{
+    return IsOpen() && index(kIndexGLID).FindKeyIndex(glID) >= 0;
+}
+
+double TDetailGLData::BillsMaterialDeltaSum(int billsID) const
+{
+    double sum = 0;
+    for (const TDetailGLRecord* row : GetBillsMaterials(billsID))
+        if (const TProjectGLRecord* material = row->Material())
+            sum += floatOf(row->Quantity()) * floatOf(material->ValidDeltaPrice());
+    return sum;
+}
+
+// ---- attaching materials -----------------------------------------------------------
+
+int TDetailGLData::nextID() const
+{
+    const TndIndex& ids = index(kIndexID);
+    // Empty keys sort last: the largest ID is the last one that is set.
+    for (int i = ids.RecordCount() - 1; i >= 0; --i) {
+        const TndValue* id = detailRecord(ids.Records(i))->ID();
+        if (id && !id->IsNull())
+            return id->AsInteger() + 1;
+    }
+    return 1;
+}
+
+TDetailGLRecord* TDetailGLData::addRow(int id, int billsID, TProjectGLRecord* material)
+{
+    TDetailGLRecord* row = detailRecord(m_rows->AddRecord(true));
+    if (!row)
+        return nullptr;
+    row->ID()->SetAsInteger(id);
+    row->BillsID()->SetAsInteger(billsID);
+    row->GLID()->SetAsInteger(integerOf(material->ID()));
+    row->Code()->SetAsInteger(integerOf(material->Code()));
+    row->CreatePhaseID()->SetAsInteger(m_owner.PhaseCount());
+    row->SetMaterial(material);
+    return row;
+}
+
+void TDetailGLData::AddMaterials(int billsID, const std::vector<TProjectGLRecord*>& materials)
+{
+    if (!IsOpen())
+        return;
+    QStringList attached;
+    for (TProjectGLRecord* material : materials) {
+        if (!material)
+            continue;
+        const QVariantList key { billsID, integerOf(material->ID()) };
+        if (m_rows->FindKey(kIndexFind, key)) {
+            attached << QStringLiteral("编号：%1 名称：%2").arg(textOf(material->Code()), textOf(material->Name()));
+            continue;
+        }
+        if (TDetailGLRecord* row = addRow(nextID(), billsID, material))
+            row->EndUpdate();
+    }
+    if (!attached.isEmpty())
+        ShowInfo(QStringLiteral("以下工料已添加至该清单，请勿重复添加：\n") + attached.join(QLatin1Char('\n')));
+}
+
+void TDetailGLData::ReplaceBillsMaterials(int billsID, const std::vector<TDetailGLRecord*>& rows)
+{
+    if (!IsOpen())
+        return;
+    const std::vector<TDetailGLRecord*> own = GetBillsMaterials(billsID);
+    for (const TDetailGLRecord* row : own)
+        if (integerOf(row->LockedPhaseID()) > 0)
+            return;
+    // The listed rows are read before any row goes: they may be the bill's own.
+    struct Copy {
+        TProjectGLRecord* material;
+        int glID;
+        int code;
+        QVariant quantity;
+    };
+    std::vector<Copy> copies;
+    for (const TDetailGLRecord* row : rows) {
+        TProjectGLRecord* material = row->Material();
+        if (!material && m_owner.ProjectGLData())
+            material = m_owner.ProjectGLData()->FindRecord(integerOf(row->GLID()));
+        if (material)
+            copies.push_back(
+                { material, integerOf(row->GLID()), integerOf(row->Code()), row->Quantity()->AsVariant() });
+    }
+    TndDataSet::UpdateGuard update(*m_rows);
+    for (TDetailGLRecord* row : own)
+        m_rows->DeleteRecord(row);
+    int id = nextID();
+    for (const Copy& copy : copies) {
+        TDetailGLRecord* row = addRow(id++, billsID, copy.material);
+        if (!row)
+            continue;
+        row->GLID()->SetAsInteger(copy.glID);
+        row->Code()->SetAsInteger(copy.code);
+        row->Quantity()->SetAsVariant(copy.quantity);
+        row->EndUpdate();
+    }
+}
+
+// ---- data set events -------------------------------------------------------------
+
+void TDetailGLData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
+{
+    if (integerOf(detailRecord(record)->LockedPhaseID()) != 0)
+        RejectWithError(allow, QStringLiteral("当前调差工料已被锁定，不可删除。"));
+}
+
+void TDetailGLData::beforeValueChange(TndValue* value, bool& allow)
+{
+    TDetailGLRecord* row = detailRecord(value->DataRecord());
+    if (value == row->Quantity() && integerOf(row->LockedPhaseID()) > 0)
+        RejectWithError(allow, QStringLiteral("当前调差工料已被锁定，不可修改数量。"));
+}
