@@ -1,5 +1,6 @@
 #include "measure/TenderModules.h"
 
+#include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
@@ -15,7 +16,8 @@ void InstallTenderModules()
         AddMeasureModule(tender);
         // The bookmarks and the contract bills join here.
         AddDealPaymentModule(tender);
-        // The change orders, signers, search and period totals join here.
+        AddChangeOrderModule(tender);
+        // The search and the period totals join here.
         AddDealPayFinalModule(tender);
         // The materials and other measured items join here.
     });

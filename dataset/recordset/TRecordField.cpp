@@ -179,6 +179,11 @@ double TRecordField::AsDateTime() const
     return AsFloat();
 }
 
+QVariant TRecordField::OldValue() const
+{
+    return m_owner.StoredValue(*this);
+}
+
 void TRecordField::SetAsVariant(const QVariant& value)
 {
     m_owner.SetFieldValue(*this, value);

@@ -61,6 +61,9 @@ public:
     double AsFloat() const;
     bool AsBoolean() const;
     double AsDateTime() const;
+    // The value as the row holds it, before the pending edit (null while
+    // inserting).
+    QVariant OldValue() const;
     // Each converts the value to the field's type; empty text assigns null.
     void SetAsVariant(const QVariant& value);
     void SetAsString(const QString& text) { SetAsVariant(text); }

@@ -565,14 +565,25 @@ int findRow(const TndDataView& view, const TndDataSet& rows, const std::vector<i
     int options,
     const std::function<bool(const TndDataRecord*, const std::vector<int>&, const QVariantList&, int)>& matches)
 {
-    QStringList names;
-    for (int field : fields)
-        names.append(rows.Fields().Items(field)->FieldName());
-    // An index that leads with the fields finds the candidates at once; the
-    // first of them in this view's order wins.
-    const TndIndex* index = options == 0 ? rows.IndexList().FindByFields(names.join(QLatin1Char(';'))) : nullptr;
-    if (index) {
-        const QVariant keys = values.size() == 1 ? values.front() : QVariant(values);
+    // The leading fields an index can search: all of them, or those before
+    // the first text compared loosely.
+    int usable = static_cast<int>(fields.size());
+    if (options != 0) {
+        usable = 0;
+        while (
+            usable < static_cast<int>(fields.size()) && !ndIsTextType(rows.Fields().Items(fields[usable])->DataType()))
+            ++usable;
+    }
+    for (int k = usable; k >= 1; --k) {
+        QStringList names;
+        for (int i = 0; i < k; ++i)
+            names.append(rows.Fields().Items(fields[i])->FieldName());
+        const TndIndex* index = rows.IndexList().FindByFields(names.join(QLatin1Char(';')));
+        if (!index)
+            continue;
+        // The candidates share the leading keys; the first of them in this
+        // view's order that holds every value wins.
+        const QVariant keys = k == 1 ? values.front() : QVariant(values.mid(0, k));
         const int first = index->FindKeyIndex(keys);
         if (first < 0)
             return -1;

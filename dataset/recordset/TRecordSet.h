@@ -229,6 +229,7 @@ private:
 
     // The value a field reads, and an assignment through the edit buffer.
     QVariant FieldValue(const TRecordField& field) const;
+    QVariant StoredValue(const TRecordField& field) const;
     void SetFieldValue(TRecordField& field, const QVariant& value);
     QVariant lookupValue(const TRecordField& field) const;
     void setLookupValue(TRecordField& field, const QVariant& value);

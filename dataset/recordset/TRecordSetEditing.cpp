@@ -67,6 +67,16 @@ QVariant TRecordSet::FieldValue(const TRecordField& field) const
     return record ? canonicalOf(record->Values(column)) : QVariant();
 }
 
+QVariant TRecordSet::StoredValue(const TRecordField& field) const
+{
+    if (!Active() || m_state == TRecordSetState::Insert)
+        return {};
+    if (field.FieldKind() == TFieldKind::Lookup)
+        return lookupValue(field);
+    const TndDataRecord* record = m_state == TRecordSetState::Edit ? m_editRecord : CurrentRecord();
+    return record ? canonicalOf(record->Values(field.m_storeIndex)) : QVariant();
+}
+
 void TRecordSet::SetFieldValue(TRecordField& field, const QVariant& value)
 {
     checkActive();

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <climits>
+#include <utility>
 
 namespace
 {
@@ -73,6 +74,10 @@ void TRecordStore::Open()
     }
     m_data->Open();
     makeKeyIndex();
+    const auto pending = std::exchange(m_pendingIndexes, {});
+    for (const auto& [name, fields] : pending)
+        if (!m_data->FindIndex(name))
+            m_data->AddIndex(name, fields);
 }
 
 void TRecordStore::Close()
@@ -140,6 +145,11 @@ QString TRecordStore::IndexForFields(const QString& fieldNames)
 
 void TRecordStore::AddIndex(const QString& name, const QString& fieldNames)
 {
+    // A table's fields exist once it is loaded.
+    if (!m_data->Active() && m_data->FieldCount() == 0) {
+        m_pendingIndexes.emplace_back(name, fieldNames);
+        return;
+    }
     m_data->AddIndex(name, fieldNames);
 }
 

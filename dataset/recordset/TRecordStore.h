@@ -50,7 +50,8 @@ public:
     // The name of an index of the store ordered by the ";"-separated fields,
     // made when the store has none yet.
     QString IndexForFields(const QString& fieldNames);
-    // A named index; an index of that name must not exist yet.
+    // A named index; an index of that name must not exist yet. Made when the
+    // store opens when its fields are not known before.
     void AddIndex(const QString& name, const QString& fieldNames);
     // The index of the table's key ("" when the table has no key).
     const QString& KeyIndexName() const { return m_keyIndex; }
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<TndMemoryProvider> m_memoryProvider;
     std::unique_ptr<TndDataSet> m_data;
     QString m_keyIndex;
+    std::vector<std::pair<QString, QString>> m_pendingIndexes;
     quint64 m_generation = 1;
     int m_fieldIndexCount = 0;
 };
