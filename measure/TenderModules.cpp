@@ -4,6 +4,7 @@
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
+#include "measure/search/TSearchModule.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 
@@ -17,7 +18,8 @@ void InstallTenderModules()
         // The bookmarks and the contract bills join here.
         AddDealPaymentModule(tender);
         AddChangeOrderModule(tender);
-        // The search and the period totals join here.
+        AddSearchModule(tender);
+        // The period totals join here.
         AddDealPayFinalModule(tender);
         // The materials and other measured items join here.
     });
