@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <sqlite3.h>
 #include <vector>
 
@@ -96,12 +98,42 @@ void rawApply(SqlDatabase& db, int round)
     sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
 }
 
+// The parts of the best round: open, edits, apply; of the baseline, its
+// select and its updates.
+double g_parts[3] = { 1e9, 1e9, 1e9 };
+double g_baseParts[2] = { 1e9, 1e9 };
+
+double since(std::chrono::steady_clock::time_point& start)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const double spent = std::chrono::duration<double>(now - start).count();
+    start = now;
+    return spent;
+}
+
+size_t rawOpenApply(SqlDatabase& db, int round)
+{
+    auto start = std::chrono::steady_clock::now();
+    const size_t rows = rawOpen(db);
+    const double open = since(start);
+    rawApply(db, round);
+    const double apply = since(start);
+    if (open + apply < g_baseParts[0] + g_baseParts[1]) {
+        g_baseParts[0] = open;
+        g_baseParts[1] = apply;
+    }
+    return rows;
+}
+
 int oursOpenApply(SqlDatabase& db, int round)
 {
+    auto start = std::chrono::steady_clock::now();
+    double parts[3];
     TRecordSet items(QStringLiteral("cdsItems"));
     items.SetTable(&db, QStringLiteral("Items"));
     items.SetIndexFieldNames(QStringLiteral("ID"));
     items.Open();
+    parts[0] = since(start);
     TRecordField& used = items.FieldByName(QStringLiteral("UsedQuantity"));
     for (int n = 0; n < kEdits; ++n) {
         items.Locate(QStringLiteral("ID"), editedID(n));
@@ -109,8 +141,12 @@ int oursOpenApply(SqlDatabase& db, int round)
         used.SetAsFloat(usedQuantity(n, round));
         items.Post();
     }
+    parts[1] = since(start);
     const int changes = items.ChangeCount();
     items.ApplyUpdates();
+    parts[2] = since(start);
+    if (parts[0] + parts[1] + parts[2] < g_parts[0] + g_parts[1] + g_parts[2])
+        std::copy(parts, parts + 3, g_parts);
     return changes;
 }
 
@@ -130,13 +166,7 @@ int main(int argc, char** argv)
     int changes = 0;
     int round = 0;
     for (int i = 0; i < 5; ++i) {
-        base = std::min(base,
-            bestSeconds(
-                [&] {
-                    rawRows = rawOpen(db);
-                    rawApply(db, ++round);
-                },
-                1));
+        base = std::min(base, bestSeconds([&] { rawRows = rawOpenApply(db, ++round); }, 1));
         ours = std::min(ours, bestSeconds([&] { changes = oursOpenApply(db, ++round); }, 1));
     }
     reportBench("recordset.open_apply", ours, base);
@@ -145,6 +175,14 @@ int main(int argc, char** argv)
             .arg(rawRows)
             .arg(changes)
             .arg(kEdits)
+            .toStdString());
+    noteBench("recordset.open_apply",
+        QStringLiteral("open %1 s, edits %2 s, apply %3 s; baseline select %4 s, updates %5 s")
+            .arg(g_parts[0])
+            .arg(g_parts[1])
+            .arg(g_parts[2])
+            .arg(g_baseParts[0])
+            .arg(g_baseParts[1])
             .toStdString());
     return 0;
 }

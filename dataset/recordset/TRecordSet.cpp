@@ -199,6 +199,7 @@ void TRecordSet::makeFields()
     }
     for (int i = 0; i < FieldCount(); ++i)
         m_fields[i]->m_index = i;
+    m_plans.clear();
     m_buffer.assign(static_cast<size_t>(rows.FieldCount()), QVariant());
     m_bufferSet.assign(static_cast<size_t>(rows.FieldCount()), 0);
 }
@@ -557,66 +558,69 @@ bool TRecordSet::rowMatches(
     return true;
 }
 
-namespace
+const TRecordSet::SearchPlan& TRecordSet::planFor(const QString& fieldNames, int options) const
 {
-
-// The row of the first record of the view that holds the values; -1 when none.
-int findRow(const TndDataView& view, const TndDataSet& rows, const std::vector<int>& fields, const QVariantList& values,
-    int options,
-    const std::function<bool(const TndDataRecord*, const std::vector<int>&, const QVariantList&, int)>& matches)
-{
+    for (const SearchPlan& plan : m_plans)
+        if (plan.options == options && plan.fieldNames == fieldNames)
+            return plan;
+    SearchPlan plan;
+    plan.fieldNames = fieldNames;
+    plan.options = options;
+    plan.fields = storeFields(fieldNames);
+    const TndDataSet& rows = m_store->Data();
     // The leading fields an index can search: all of them, or those before
     // the first text compared loosely.
-    int usable = static_cast<int>(fields.size());
+    int usable = static_cast<int>(plan.fields.size());
     if (options != 0) {
         usable = 0;
-        while (
-            usable < static_cast<int>(fields.size()) && !ndIsTextType(rows.Fields().Items(fields[usable])->DataType()))
+        while (usable < static_cast<int>(plan.fields.size())
+            && !ndIsTextType(rows.Fields().Items(plan.fields[usable])->DataType()))
             ++usable;
     }
-    for (int k = usable; k >= 1; --k) {
+    for (int k = usable; k >= 1 && !plan.index; --k) {
         QStringList names;
         for (int i = 0; i < k; ++i)
-            names.append(rows.Fields().Items(fields[i])->FieldName());
-        const TndIndex* index = rows.IndexList().FindByFields(names.join(QLatin1Char(';')));
-        if (!index)
-            continue;
-        // The candidates share the leading keys; the first of them in this
-        // view's order that holds every value wins.
-        const QVariant keys = k == 1 ? values.front() : QVariant(values.mid(0, k));
-        const int first = index->FindKeyIndex(keys);
-        if (first < 0)
-            return -1;
-        const int last = index->FindLastKeyIndex(keys);
-        int best = -1;
-        for (int p = first; p <= last; ++p) {
-            const TndDataRecord* record = index->Records(p);
-            if (!matches(record, fields, values, options))
-                continue;
-            const int row = view.IndexOfRecord(record);
-            if (row >= 0 && (best < 0 || row < best))
-                best = row;
-        }
-        return best;
+            names.append(rows.Fields().Items(plan.fields[i])->FieldName());
+        plan.index = rows.IndexList().FindByFields(names.join(QLatin1Char(';')));
+        plan.keyCount = plan.index ? k : 0;
     }
-    for (int row = 0; row < view.RecordCount(); ++row)
-        if (matches(view.Records(row), fields, values, options))
-            return row;
-    return -1;
+    m_plans.push_back(std::move(plan));
+    return m_plans.back();
 }
 
-} // namespace
+int TRecordSet::findRow(const SearchPlan& plan, const QVariantList& values) const
+{
+    if (!plan.index) {
+        for (int row = 0; row < m_view->RecordCount(); ++row)
+            if (rowMatches(m_view->Records(row), plan.fields, values, plan.options))
+                return row;
+        return -1;
+    }
+    // The candidates share the leading keys; the first of them in this
+    // cursor's order that holds every value wins.
+    const QVariant keys = plan.keyCount == 1 ? values.front() : QVariant(values.mid(0, plan.keyCount));
+    const int first = plan.index->FindKeyIndex(keys);
+    if (first < 0)
+        return -1;
+    const int last = plan.index->FindLastKeyIndex(keys);
+    int best = -1;
+    for (int p = first; p <= last; ++p) {
+        const TndDataRecord* record = plan.index->Records(p);
+        if (!rowMatches(record, plan.fields, values, plan.options))
+            continue;
+        const int row = m_view->IndexOfRecord(record);
+        if (row >= 0 && (best < 0 || row < best))
+            best = row;
+    }
+    return best;
+}
 
 bool TRecordSet::Locate(const QString& fieldNames, const QVariant& values, int options)
 {
     checkActive();
     CheckBrowseMode();
-    const std::vector<int> fields = storeFields(fieldNames);
-    const QVariantList list = splitValues(values, static_cast<int>(fields.size()));
-    const int row = findRow(*m_view, m_store->Data(), fields, list, options,
-        [this](const TndDataRecord* r, const std::vector<int>& f, const QVariantList& v, int o) {
-            return rowMatches(r, f, v, o);
-        });
+    const SearchPlan& plan = planFor(fieldNames, options);
+    const int row = findRow(plan, splitValues(values, static_cast<int>(plan.fields.size())));
     if (row < 0)
         return false;
     fire(BeforeScroll);
@@ -656,13 +660,8 @@ QVariant TRecordSet::Lookup(const QString& keyFields, const QVariant& keyValues,
 {
     if (!Active())
         return {};
-    const std::vector<int> fields = storeFields(keyFields);
-    const QVariantList list = splitValues(keyValues, static_cast<int>(fields.size()));
-    const int row = findRow(*m_view, m_store->Data(), fields, list, 0,
-        [this](const TndDataRecord* r, const std::vector<int>& f, const QVariantList& v, int o) {
-            return rowMatches(r, f, v, o);
-        });
-    const TndDataRecord* record = RecordAt(row);
+    const SearchPlan& plan = planFor(keyFields, 0);
+    const TndDataRecord* record = RecordAt(findRow(plan, splitValues(keyValues, static_cast<int>(plan.fields.size()))));
     if (!record)
         return {};
     QVariantList results;

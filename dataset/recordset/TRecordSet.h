@@ -14,6 +14,7 @@ class SqlDatabase;
 class TndDataRecord;
 class TndDataSet;
 class TndDataView;
+class TndIndex;
 class TRecordField;
 class TRecordSetLink;
 class TRecordStore;
@@ -176,6 +177,12 @@ public:
     // The edit buffer holds a change.
     bool Modified() const { return m_modified; }
 
+    // Writes a value into one of this record set's rows without moving the
+    // cursor and without this record set's events, as a post of that one
+    // field: every cursor over the rows sees it at once. For bookkeeping a
+    // module does on rows nobody edits through this cursor.
+    void WriteRowValue(TndDataRecord* row, TRecordField& field, const QVariant& value);
+
     // ---- applying
     bool HasChanges() const;
     int ChangeCount() const;
@@ -251,6 +258,19 @@ private:
     void clearBuffer();
     bool rowMatches(
         const TndDataRecord* record, const std::vector<int>& fields, const QVariantList& values, int options) const;
+    // How a search by these fields goes: their columns and the index whose
+    // leading keys the first keyCount of them are (nullptr: a scan).
+    struct SearchPlan {
+        QString fieldNames;
+        int options = 0;
+        std::vector<int> fields;
+        const TndIndex* index = nullptr;
+        int keyCount = 0;
+    };
+    const SearchPlan& planFor(const QString& fieldNames, int options) const;
+    // The row of the first record of this cursor that holds the values; -1
+    // when none does.
+    int findRow(const SearchPlan& plan, const QVariantList& values) const;
     QVariantList splitValues(const QVariant& values, int count) const;
     std::vector<int> storeFields(const QString& fieldNames) const;
     void storeClosed();
@@ -324,4 +344,5 @@ private:
     int m_quiet = 0; // inside an own call: the links are told at its end
     bool m_missedNotice = false;
     std::vector<TRecordSetLink*> m_links;
+    mutable std::vector<SearchPlan> m_plans; // made again at every open
 };

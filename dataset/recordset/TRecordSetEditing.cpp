@@ -38,6 +38,9 @@ bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (ndIsNull(a) || ndIsNull(b))
         return ndIsNull(a) && ndIsNull(b);
+    // Canonical numbers of one field compare directly.
+    if (a.metaType().id() == QMetaType::Double && b.metaType().id() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
     return ndVariantsEqual(a, b);
 }
 
@@ -271,7 +274,7 @@ void TRecordSet::postEdit()
         throw EDatabaseError(QStringLiteral("该记录已被删除，修改无法保存。"), QStringLiteral("Record was deleted"));
     std::vector<std::pair<int, QVariant>> values;
     bool keyChanged = false;
-    const std::vector<int> keys = m_store->KeyFields();
+    const std::vector<int>& keys = m_store->KeyFields();
     for (size_t column = 0; column < m_bufferSet.size(); ++column) {
         if (!m_bufferSet[column] || sameValue(m_buffer[column], canonicalOf(record->Values(int(column)))))
             continue;
@@ -312,7 +315,7 @@ void TRecordSet::postInsert()
 
 void TRecordSet::checkKeyUnique(const std::vector<std::pair<int, QVariant>>& values, const TndDataRecord* self) const
 {
-    const std::vector<int> keys = m_store->KeyFields();
+    const std::vector<int>& keys = m_store->KeyFields();
     if (keys.empty() || m_store->InMemory())
         return;
     QVariantList key;
@@ -388,6 +391,27 @@ void TRecordSet::Delete()
     tellDataSetChanged();
     fire(AfterDelete);
     fire(AfterScroll);
+}
+
+void TRecordSet::WriteRowValue(TndDataRecord* row, TRecordField& field, const QVariant& value)
+{
+    checkActive();
+    checkCanModify();
+    if (field.FieldKind() != TFieldKind::Data || &field.DataSet() != this)
+        throw EDatabaseError(QStringLiteral("字段“%1”不能写入。").arg(field.DisplayName()),
+            QStringLiteral("Field '%1' is no data field of '%2'").arg(field.FieldName(), m_name));
+    if (!m_store->Contains(row))
+        throw EDatabaseError(QStringLiteral("该记录已被删除，修改无法保存。"), QStringLiteral("Record was deleted"));
+    const QVariant converted = field.Convert(value);
+    if (sameValue(converted, canonicalOf(row->Values(field.m_storeIndex))))
+        return;
+    if (m_store->KeyIsField(field.m_storeIndex))
+        checkKeyUnique({ { field.m_storeIndex, converted } }, row);
+    {
+        QuietScope quiet(m_quiet);
+        m_store->WriteValue(row, field.m_storeIndex, converted);
+    }
+    tellDataSetChanged();
 }
 
 // ---- applying -------------------------------------------------------------------

@@ -105,24 +105,19 @@ void TRecordStore::Clear()
 
 void TRecordStore::makeKeyIndex()
 {
+    m_keyFields.clear();
+    for (int i = 0; i < m_data->FieldCount(); ++i)
+        if (m_data->Fields().Items(i)->IsKey())
+            m_keyFields.push_back(i);
     if (!m_keyIndex.isEmpty() || m_data->FindIndex(QStringLiteral("__key")))
         return;
     QStringList names;
-    for (int field : KeyFields())
+    for (int field : m_keyFields)
         names.append(m_data->Fields().Items(field)->FieldName());
     if (names.isEmpty())
         return;
     m_data->AddIndex(QStringLiteral("__key"), names.join(QLatin1Char(';')));
     m_keyIndex = QStringLiteral("__key");
-}
-
-std::vector<int> TRecordStore::KeyFields() const
-{
-    std::vector<int> keys;
-    for (int i = 0; i < m_data->FieldCount(); ++i)
-        if (m_data->Fields().Items(i)->IsKey())
-            keys.push_back(i);
-    return keys;
 }
 
 QString TRecordStore::IndexForFields(const QString& fieldNames)
@@ -188,6 +183,11 @@ void TRecordStore::WriteRecord(TndDataRecord* record, const std::vector<std::pai
         throw;
     }
     record->EndUpdate();
+}
+
+void TRecordStore::WriteValue(TndDataRecord* record, int field, const QVariant& value)
+{
+    storeValue(record->Values(field), value);
 }
 
 bool TRecordStore::Contains(const TndDataRecord* record) const

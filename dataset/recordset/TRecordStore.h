@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,8 +56,12 @@ public:
     void AddIndex(const QString& name, const QString& fieldNames);
     // The index of the table's key ("" when the table has no key).
     const QString& KeyIndexName() const { return m_keyIndex; }
-    // The store's data fields that form the table's key.
-    std::vector<int> KeyFields() const;
+    // The store's data fields that form the table's key (known once open).
+    const std::vector<int>& KeyFields() const { return m_keyFields; }
+    bool KeyIsField(int field) const
+    {
+        return std::find(m_keyFields.begin(), m_keyFields.end(), field) != m_keyFields.end();
+    }
 
     // ---- rows
     // Adds a row with the given field values (index in the field list,
@@ -65,6 +70,8 @@ public:
     // Writes values into a stored row: one value goes in alone, several in one
     // bracket, so that indexes and views see the row once, complete.
     void WriteRecord(TndDataRecord* record, const std::vector<std::pair<int, QVariant>>& values);
+    // One value of a stored row.
+    void WriteValue(TndDataRecord* record, int field, const QVariant& value);
     bool Contains(const TndDataRecord* record) const;
 
     // Changes whenever rows may have been freed: bookmarks of an older
@@ -91,6 +98,7 @@ private:
     std::unique_ptr<TndMemoryProvider> m_memoryProvider;
     std::unique_ptr<TndDataSet> m_data;
     QString m_keyIndex;
+    std::vector<int> m_keyFields;
     std::vector<std::pair<QString, QString>> m_pendingIndexes;
     quint64 m_generation = 1;
     int m_fieldIndexCount = 0;

@@ -71,6 +71,9 @@ void TBGLData::Open(SqlDatabase& connection)
         m_billsView->Open();
     }
     m_columns->resolve(m_bgl->Rows(), m_bills->Rows());
+    m_usedQuantity = &m_bills->FieldByName(QStringLiteral("UsedQuantity"));
+    m_totalPrice = &m_bgl->FieldByName(QStringLiteral("TotalPrice"));
+    m_executionRate = &m_bgl->FieldByName(QStringLiteral("ExecutionRate"));
 }
 
 void TBGLData::Save()
@@ -100,31 +103,35 @@ bool TBGLData::IsOpen() const
 std::vector<TndDataRecord*> TBGLData::billsOf(int orderID) const
 {
     std::vector<TndDataRecord*> result;
-    const TndIndex* index = m_bills->Rows().FindIndex(QStringLiteral("idxBGID"));
+    const TndIndex* index = m_columns->idxBGID;
     if (!index)
         return result;
-    const int first = index->FindKeyIndex(orderID);
-    const int last = first < 0 ? -1 : index->FindLastKeyIndex(orderID);
-    for (int p = first; p >= 0 && p <= last; ++p)
-        result.push_back(index->Records(p));
+    // The bills of an order stand together in the index.
+    for (int p = index->FindKeyIndex(orderID); p >= 0 && p < index->RecordCount(); ++p) {
+        TndDataRecord* bill = index->Records(p);
+        const TndValue* owner = bill->Values(m_columns->billBGID);
+        if (!owner || owner->IsNull() || owner->AsInteger() != orderID)
+            break;
+        result.push_back(bill);
+    }
     return result;
 }
 
 TndDataRecord* TBGLData::orderByCode(const QString& code) const
 {
-    const TndIndex* index = m_bgl->Rows().FindIndex(QStringLiteral("idxCode"));
+    const TndIndex* index = m_columns->idxCode;
     return index && !code.isEmpty() ? index->FindKey(code) : nullptr;
 }
 
 TndDataRecord* TBGLData::orderByID(int orderID) const
 {
-    const TndIndex* index = m_bgl->Rows().FindIndex(QStringLiteral("idxID"));
+    const TndIndex* index = m_columns->idxID;
     return index ? index->FindKey(orderID) : nullptr;
 }
 
 bool TBGLData::codeTakenByOther(const QString& code, int orderID) const
 {
-    const TndIndex* index = m_bgl->Rows().FindIndex(QStringLiteral("idxCode"));
+    const TndIndex* index = m_columns->idxCode;
     if (!index)
         return false;
     const int first = index->FindKeyIndex(code);
@@ -173,7 +180,7 @@ double TBGLData::GetTotalPriceToPhase(int phaseID) const
 QString TBGLData::GetCloudIDs() const
 {
     QStringList ids;
-    const TndIndex* index = m_bgl->Rows().FindIndex(QStringLiteral("idxID"));
+    const TndIndex* index = m_columns->idxID;
     for (int p = 0; index && p < index->RecordCount(); ++p) {
         const TndDataRecord* order = index->Records(p);
         if (m_columns->boolean(order, m_columns->bglIsCloud))
@@ -192,36 +199,29 @@ bool TBGLData::IsLocalRow(int index) const
 
 void TBGLData::setOrderTotal(int orderID, double total)
 {
-    if (!m_bgl->Locate(QStringLiteral("ID"), orderID))
-        return;
-    m_bgl->Edit();
-    m_bgl->FieldByName(QStringLiteral("TotalPrice")).SetAsFloat(RoundTotalPrice(m_owner.ChangeOrderDigits(), total));
-    m_bgl->Post();
+    if (TndDataRecord* order = orderByID(orderID))
+        m_bgl->WriteRowValue(order, *m_totalPrice, RoundTotalPrice(m_owner.ChangeOrderDigits(), total));
 }
 
 void TBGLData::updateExecutionRate(int orderID)
 {
-    const TndDataRecord* order = orderByID(orderID);
-    if (!order)
-        return;
+    if (TndDataRecord* order = orderByID(orderID))
+        updateExecutionRate(order, billsOf(orderID));
+}
+
+void TBGLData::updateExecutionRate(TndDataRecord* order, const std::vector<TndDataRecord*>& bills)
+{
     const RoundingDigits digits = m_owner.ChangeOrderDigits();
     const double total = m_columns->real(order, m_columns->bglTotalPrice);
     double rate = 0;
     if (total != 0) {
         double executed = 0;
-        for (const TndDataRecord* bill : billsOf(orderID))
+        for (const TndDataRecord* bill : bills)
             executed += RoundTotalPrice(digits,
                 m_columns->real(bill, m_columns->billUsedQuantity) * m_columns->real(bill, m_columns->billPrice));
         rate = AdvRoundTo(executed / total * 100, -2);
     }
-    const TndValue* stored = order->Values(m_columns->bglExecutionRate);
-    if (stored && !stored->IsNull() && stored->AsFloat() == rate)
-        return;
-    if (!m_bgl->Locate(QStringLiteral("ID"), orderID))
-        return;
-    m_bgl->Edit();
-    m_bgl->FieldByName(QStringLiteral("ExecutionRate")).SetAsFloat(rate);
-    m_bgl->Post();
+    m_bgl->WriteRowValue(order, *m_executionRate, rate);
 }
 
 void TBGLData::ApplySelection(const TBGLSelectInfo& oldInfo, const TBGLSelectInfo& newInfo)
@@ -236,12 +236,12 @@ void TBGLData::applyOne(const TBGLSelectInfo& info)
         return;
     const RoundingDigits digits = m_owner.ChangeOrderDigits();
     for (int i = 0; i < info.GetCount(); ++i) {
-        const TndDataRecord* order = orderByCode(info.Codes()[i]);
+        TndDataRecord* order = orderByCode(info.Codes()[i]);
         if (!order)
             continue;
-        const int orderID = m_columns->integer(order, m_columns->bglID);
-        const TndDataRecord* bill = nullptr;
-        for (const TndDataRecord* candidate : billsOf(orderID))
+        const std::vector<TndDataRecord*> bills = billsOf(m_columns->integer(order, m_columns->bglID));
+        TndDataRecord* bill = nullptr;
+        for (TndDataRecord* candidate : bills)
             if (m_columns->text(candidate, m_columns->billB_Code).compare(info.B_Code, Qt::CaseInsensitive) == 0) {
                 bill = candidate;
                 break;
@@ -251,12 +251,8 @@ void TBGLData::applyOne(const TBGLSelectInfo& info)
         const double n = RoundQuantity(digits, ParseNumberText(info.Nums()[i]).value_or(0));
         const double used = m_columns->real(bill, m_columns->billUsedQuantity);
         const double now = RoundQuantity(digits, info.Release ? used - n : used + n);
-        if (!m_bills->Locate(QStringLiteral("ID"), m_columns->integer(bill, m_columns->billID)))
-            continue;
-        m_bills->Edit();
-        m_bills->FieldByName(QStringLiteral("UsedQuantity")).SetAsFloat(now);
-        m_bills->Post();
-        updateExecutionRate(orderID);
+        m_bills->WriteRowValue(bill, *m_usedQuantity, now);
+        updateExecutionRate(order, bills);
     }
 }
 

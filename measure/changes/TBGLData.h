@@ -101,6 +101,7 @@ private:
     // Writes through the data cursors, where the view rules do not run.
     void setOrderTotal(int orderID, double total);
     void updateExecutionRate(int orderID);
+    void updateExecutionRate(TndDataRecord* order, const std::vector<TndDataRecord*>& bills);
     void applyOne(const TBGLSelectInfo& info);
     void deleteBillsOf(int orderID);
 
@@ -110,6 +111,10 @@ private:
     std::unique_ptr<TRecordSet> m_bglView;
     std::unique_ptr<TRecordSet> m_billsView;
     std::unique_ptr<Columns> m_columns;
+    // The fields the bookkeeping writes.
+    TRecordField* m_usedQuantity = nullptr;
+    TRecordField* m_totalPrice = nullptr;
+    TRecordField* m_executionRate = nullptr;
     bool m_viewsMade = false;
     // The fields whose value changed in the pending edit of a view.
     bool m_codeChanged = false;

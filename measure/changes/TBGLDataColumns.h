@@ -6,6 +6,7 @@
 
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataSet.h"
+#include "dataset/TndIndex.h"
 #include "dataset/TndValue.h"
 #include "measure/changes/TBGLData.h"
 
@@ -24,6 +25,10 @@ struct TBGLData::Columns {
     int billQuantity = -1;
     int billTotalPrice = -1;
     int billUsedQuantity = -1;
+    // The indexes the reads go through.
+    const TndIndex* idxID = nullptr;
+    const TndIndex* idxCode = nullptr;
+    const TndIndex* idxBGID = nullptr;
 
     void resolve(const TndDataSet& bgl, const TndDataSet& bills)
     {
@@ -47,6 +52,11 @@ struct TBGLData::Columns {
         billQuantity = at(bills, "Quantity");
         billTotalPrice = at(bills, "TotalPrice");
         billUsedQuantity = at(bills, "UsedQuantity");
+        idxID = bgl.FindIndex(QStringLiteral("idxID"));
+        idxCode = bgl.FindIndex(QStringLiteral("idxCode"));
+        idxBGID = bills.FindIndex(QStringLiteral("idxBGID"));
+        if (!idxID || !idxCode || !idxBGID)
+            throw EQmError(QStringLiteral("变更令数据表缺少索引。"));
     }
 
     static const TndValue* valueAt(const TndDataRecord* record, int column)

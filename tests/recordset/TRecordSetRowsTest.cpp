@@ -137,6 +137,25 @@ TEST_F(RecordSetRows, ALookupFieldReadsAndWritesThroughItsKey)
     EXPECT_EQ(orderName.AsString(), QStringLiteral("隧道"));
 }
 
+TEST_F(RecordSetRows, ARowWrittenInPlaceIsSeenByEveryCursorAndApplied)
+{
+    TRecordSet view;
+    view.CloneCursor(orders);
+    QStringList events;
+    recordEvents(orders, events);
+    orders.First();
+    events.clear();
+    TndDataRecord* third = orders.RecordAt(2);
+    orders.WriteRowValue(third, orders.FieldByName(QStringLiteral("Total")), QStringLiteral("42.5"));
+    EXPECT_EQ(orders.RecNo(), 1) << "the cursor stays";
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(view.Lookup(QStringLiteral("ID"), 3, QStringLiteral("Total")).toDouble(), 42.5);
+    EXPECT_THROW(orders.WriteRowValue(third, orders.FieldByName(QStringLiteral("ID")), 1), EDatabaseError);
+    EXPECT_THROW(orders.WriteRowValue(third, view.FieldByName(QStringLiteral("Total")), 1), EDatabaseError);
+    orders.ApplyUpdates();
+    EXPECT_EQ(data.rows(QStringLiteral("Orders")).last(), QStringLiteral("ID=3|Code=C-2|Name=隧道|Total=42.5"));
+}
+
 TEST_F(RecordSetRows, AMemoryRecordSetHoldsItsRowsUntilEmptied)
 {
     TRecordSet memory;
