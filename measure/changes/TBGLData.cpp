@@ -13,7 +13,7 @@
 #include "measure/changes/IChangeOrderOwner.h"
 #include "measure/changes/TBGLDataColumns.h"
 #include "measure/changes/TBGLSelectInfo.h"
-#include "project/util/CommonUtils.h"
+#include "platform/UserInteraction.h"
 #include "project/util/RecordIDs.h"
 #include "project/util/UtilityLib.h"
 

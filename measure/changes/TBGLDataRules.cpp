@@ -6,7 +6,7 @@
 #include "measure/changes/IChangeOrderOwner.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLDataColumns.h"
-#include "project/util/CommonUtils.h"
+#include "platform/UserInteraction.h"
 #include "project/util/RecordIDs.h"
 #include "project/util/UtilityLib.h"
 

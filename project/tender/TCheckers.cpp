@@ -1,6 +1,6 @@
 #include "project/tender/TCheckers.h"
 
-#include "project/util/CommonUtils.h"
+#include "project/util/TextUtils.h"
 
 void TChecker::SetOpinion(const QString& text)
 {

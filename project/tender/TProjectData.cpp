@@ -1,6 +1,7 @@
 #include "project/tender/TProjectData.h"
 
 #include "platform/SqlDatabase.h"
+#include "platform/UserInteraction.h"
 #include "platform/ZipArchive.h"
 #include "project/properties/TProjProperties.h"
 #include "project/storage/StorageFiles.h"
@@ -12,7 +13,9 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TStaffData.h"
 #include "project/tender/TUpFiles.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/AppPaths.h"
+#include "project/util/FileUtils.h"
+#include "project/util/TLogUtils.h"
 #include "project/util/UtilityLib.h"
 
 #include <QDir>
