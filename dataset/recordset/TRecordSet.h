@@ -266,6 +266,7 @@ private:
         std::vector<int> fields;
         const TndIndex* index = nullptr;
         int keyCount = 0;
+        bool unique = false; // the index of the table's key, all of it given
     };
     const SearchPlan& planFor(const QString& fieldNames, int options) const;
     // The row of the first record of this cursor that holds the values; -1

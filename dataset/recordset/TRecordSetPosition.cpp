@@ -178,6 +178,8 @@ const TRecordSet::SearchPlan& TRecordSet::planFor(const QString& fieldNames, int
         plan.index = rows.IndexList().FindByFields(names.join(QLatin1Char(';')));
         plan.keyCount = plan.index ? k : 0;
     }
+    plan.unique = plan.index && plan.index->Name() == m_store->KeyIndexName()
+        && plan.keyCount == static_cast<int>(m_store->KeyFields().size());
     m_plans.push_back(std::move(plan));
     return m_plans.back();
 }
@@ -196,7 +198,7 @@ int TRecordSet::findRow(const SearchPlan& plan, const QVariantList& values) cons
     const int first = plan.index->FindKeyIndex(keys);
     if (first < 0)
         return -1;
-    const int last = plan.index->FindLastKeyIndex(keys);
+    const int last = plan.unique ? first : plan.index->FindLastKeyIndex(keys);
     int best = -1;
     for (int p = first; p <= last; ++p) {
         const TndDataRecord* record = plan.index->Records(p);
