@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 class SqlDatabase;
@@ -42,6 +43,10 @@ public:
     // stage record there (or no stage is viewed); nullopt when the bill is no
     // node of the measurement tree.
     virtual std::optional<double> BillsGatherQuantity(int billsID) const = 0;
+    // Every bill of the measurement tree with its gather quantity in the
+    // viewed stage (0 without a stage record), for a calculation of all
+    // materials.
+    virtual void ForEachMeasuredBill(const std::function<void(int billsID, double gatherQuantity)>& visit) const = 0;
     // The bill's price margin of the viewed stage (PM_TotalPrice of its stage
     // record); 0 without one.
     virtual double BillsPriceMargin(int billsID) const = 0;

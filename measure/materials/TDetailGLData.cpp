@@ -10,7 +10,10 @@
 #include "project/records/TDetailGLRecord.h"
 #include "project/records/TProjectGLRecord.h"
 
+#include <QHash>
+#include <QList>
 #include <QStringList>
+#include <algorithm>
 
 using namespace MaterialColumns;
 
@@ -31,6 +34,92 @@ TDetailGLRecord* detailRecord(TndDataRecord* record)
 
 } // namespace
 
+// The rows of every bill, each bill's in stored order, one after the other in
+// one list with each row's material and quantity: by bill ID through an array
+// of offsets when the IDs are dense enough, else through a hash. Made again
+// when rows come, go or change bill; a changed quantity is written in place.
+class TDetailGLData::BillsGroups
+{
+public:
+    using Uses = std::span<const TMaterialUse>;
+
+    explicit BillsGroups(const TndDataSet& rows)
+    {
+        const int count = rows.RecordCount();
+        std::vector<int> ids(static_cast<size_t>(count), 0);
+        int maxID = -1;
+        bool negative = false;
+        for (int i = 0; i < count; ++i) {
+            const int id = integerOf(detailRecord(rows.Records(i))->BillsID());
+            ids[size_t(i)] = id;
+            maxID = std::max(maxID, id);
+            negative = negative || id < 0;
+        }
+        m_dense = !negative && maxID <= 8 * count + 1024;
+        if (!m_dense) {
+            for (int i = 0; i < count; ++i)
+                m_hash[ids[size_t(i)]].push_back(useOf(rows.Records(i)));
+            m_sortedIDs = m_hash.keys();
+            std::sort(m_sortedIDs.begin(), m_sortedIDs.end());
+            return;
+        }
+        m_offsets.assign(size_t(maxID) + 2, 0);
+        for (int id : ids)
+            ++m_offsets[size_t(id) + 1];
+        for (size_t k = 1; k < m_offsets.size(); ++k)
+            m_offsets[k] += m_offsets[k - 1];
+        m_uses.resize(size_t(count));
+        std::vector<int> next(m_offsets.begin(), m_offsets.end() - 1);
+        for (int i = 0; i < count; ++i)
+            m_uses[size_t(next[size_t(ids[size_t(i)])]++)] = useOf(rows.Records(i));
+    }
+
+    Uses of(int billsID) const
+    {
+        if (!m_dense) {
+            const auto found = m_hash.constFind(billsID);
+            return found == m_hash.constEnd() ? Uses() : Uses(*found);
+        }
+        if (billsID < 0 || size_t(billsID) + 1 >= m_offsets.size())
+            return {};
+        const int first = m_offsets[size_t(billsID)];
+        return Uses(m_uses).subspan(size_t(first), size_t(m_offsets[size_t(billsID) + 1] - first));
+    }
+
+    // Every bill with rows, in ascending ID.
+    template <class Visit> void forEach(Visit visit) const
+    {
+        if (!m_dense) {
+            for (int id : m_sortedIDs)
+                visit(id, Uses(m_hash[id]));
+            return;
+        }
+        for (size_t id = 0; id + 1 < m_offsets.size(); ++id)
+            if (m_offsets[id + 1] > m_offsets[id])
+                visit(int(id), of(int(id)));
+    }
+
+    void quantityChanged(const TDetailGLRecord* row)
+    {
+        for (const TMaterialUse& use : of(integerOf(row->BillsID())))
+            if (use.row == row)
+                const_cast<TMaterialUse&>(use).quantity = floatOf(row->Quantity());
+    }
+
+private:
+    static TMaterialUse useOf(TndDataRecord* record)
+    {
+        const TDetailGLRecord* row = detailRecord(record);
+        return { row, row->Material(), floatOf(row->Quantity()) };
+    }
+
+    bool m_dense = true;
+    std::vector<int> m_offsets;
+    std::vector<TMaterialUse> m_uses;
+    QHash<int, std::vector<TMaterialUse>> m_hash;
+    QList<int> m_sortedIDs;
+};
+
 TDetailGLData::TDetailGLData(IMaterialOwner& owner)
     : m_owner(owner)
     , m_provider(std::make_unique<TndADOProvider>())
@@ -46,6 +135,7 @@ TDetailGLData::TDetailGLData(IMaterialOwner& owner)
 
 TDetailGLData::~TDetailGLData()
 {
+    m_byBills.reset();
     m_rows.reset();
     m_provider.reset();
 }
@@ -56,6 +146,7 @@ void TDetailGLData::Open(SqlDatabase& connection)
 {
     m_provider->SetConnection(&connection);
     m_rows->Open();
+    m_groupsStale = true;
     addMissingIndexes();
     LinkMaterials();
 }
@@ -63,6 +154,8 @@ void TDetailGLData::Open(SqlDatabase& connection)
 void TDetailGLData::Close()
 {
     m_rows->Close();
+    m_byBills.reset();
+    m_groupsStale = true;
 }
 
 bool TDetailGLData::IsOpen() const
@@ -92,6 +185,7 @@ void TDetailGLData::LinkMaterials()
         TDetailGLRecord* row = detailRecord(m_rows->Records(i));
         row->SetMaterial(open ? materials->FindRecord(integerOf(row->GLID())) : nullptr);
     }
+    m_groupsStale = true;
 }
 
 void TDetailGLData::Save()
@@ -126,11 +220,11 @@ std::vector<TDetailGLRecord*> TDetailGLData::rowsOf(const QString& indexName, in
     if (!IsOpen())
         return rows;
     const TndIndex& keys = index(indexName);
-    const QString& keyField = indexName == kIndexGLID ? kGLID : kBillsID;
+    const bool byMaterial = indexName == kIndexGLID;
     for (int i = keys.FindKeyIndex(key); i >= 0 && i < keys.RecordCount(); ++i) {
         TDetailGLRecord* row = detailRecord(keys.Records(i));
-        const TndValue* value = row->ValueByName(keyField);
-        if (!value || value->IsNull() || value->AsInteger() != key)
+        const TndValue* value = byMaterial ? row->GLID() : row->BillsID();
+        if (!value || value->IsNull() || integerOf(value) != key)
             break;
         rows.push_back(row);
     }
@@ -152,13 +246,31 @@ bool TDetailGLData::HasMaterialRows(int glID) const
     return IsOpen() && index(kIndexGLID).FindKeyIndex(glID) >= 0;
 }
 
+const TDetailGLData::BillsGroups& TDetailGLData::billsGroups() const
+{
+    if (m_groupsStale || !m_byBills) {
+        m_byBills = std::make_unique<BillsGroups>(*m_rows);
+        m_groupsStale = false;
+    }
+    return *m_byBills;
+}
+
 double TDetailGLData::BillsMaterialDeltaSum(int billsID) const
 {
     double sum = 0;
-    for (const TDetailGLRecord* row : GetBillsMaterials(billsID))
-        if (const TProjectGLRecord* material = row->Material())
-            sum += floatOf(row->Quantity()) * floatOf(material->ValidDeltaPrice());
+    if (!IsOpen())
+        return sum;
+    for (const TMaterialUse& use : billsGroups().of(billsID))
+        if (use.material)
+            sum += use.quantity * floatOf(use.material->ValidDeltaPrice());
     return sum;
+}
+
+void TDetailGLData::ForEachBills(
+    const std::function<void(int billsID, std::span<const TMaterialUse> uses)>& visit) const
+{
+    if (IsOpen())
+        billsGroups().forEach(visit);
 }
 
 // ---- attaching materials -----------------------------------------------------------
@@ -254,6 +366,15 @@ void TDetailGLData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
 {
     if (integerOf(detailRecord(record)->LockedPhaseID()) != 0)
         RejectWithError(allow, QStringLiteral("当前调差工料已被锁定，不可删除。"));
+}
+
+void TDetailGLData::afterValueChanged(TndValue* value)
+{
+    const TDetailGLRecord* row = detailRecord(value->DataRecord());
+    if (value == row->BillsID())
+        m_groupsStale = true;
+    else if (value == row->Quantity() && !m_groupsStale && m_byBills)
+        m_byBills->quantityChanged(row);
 }
 
 void TDetailGLData::beforeValueChange(TndValue* value, bool& allow)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class IMaterialOwner;
@@ -13,6 +15,14 @@ class TndDataRecord;
 class TndDataSet;
 class TndIndex;
 class TndValue;
+
+// A row as full calculations read it: its material and its quantity per
+// unit of the bill.
+struct TMaterialUse {
+    const TDetailGLRecord* row = nullptr;
+    const TProjectGLRecord* material = nullptr;
+    double quantity = 0;
+};
 
 // Which materials each bill consumes, and how much per unit of the bill
 // (table DetailGL). Every row refers to the record of its material, through
@@ -43,8 +53,13 @@ public:
     std::vector<TDetailGLRecord*> GetMaterialBills(int glID) const;
     bool HasMaterialRows(int glID) const;
     // The sum over the bill's rows of Quantity x the material's
-    // ValidDeltaPrice, unrounded; 0 without rows.
+    // ValidDeltaPrice, unrounded; 0 without rows. The stage asks it for
+    // every bill in a full calculation: the rows of each bill are kept
+    // together between changes of the rows.
     double BillsMaterialDeltaSum(int billsID) const;
+    // Every bill with rows, in ascending bill ID, with its rows in stored
+    // order.
+    void ForEachBills(const std::function<void(int billsID, std::span<const TMaterialUse> uses)>& visit) const;
 
     // Attaches each material to the bill unless it has it already; those it
     // has are listed in one information box.
@@ -65,8 +80,16 @@ private:
 
     void beforeDeleteRecord(TndDataRecord* record, bool& allow);
     void beforeValueChange(TndValue* value, bool& allow);
+    void afterValueChanged(TndValue* value);
+    class BillsGroups;
+    // The rows of the bills, made again when stale.
+    const BillsGroups& billsGroups() const;
 
     IMaterialOwner& m_owner;
     std::unique_ptr<TndADOProvider> m_provider;
     std::unique_ptr<TndDataSet> m_rows;
+    // The rows of each bill in stored order, made again after rows were
+    // added, deleted or moved to another bill.
+    mutable std::unique_ptr<BillsGroups> m_byBills;
+    mutable bool m_groupsStale = true;
 };

@@ -184,6 +184,21 @@ std::optional<double> TMaterialModule::BillsGatherQuantity(int billsID) const
     return record ? floatOf(record->GatherQuantity()) : 0.0;
 }
 
+void TMaterialModule::ForEachMeasuredBill(const std::function<void(int billsID, double gatherQuantity)>& visit) const
+{
+    const TMeasureModule* measure = TMeasureModule::Of(m_tender);
+    const TBillsMeasureData* bills = measure ? measure->MeasureData() : nullptr;
+    if (!bills || !bills->IsOpen())
+        return;
+    const bool viewed = stage() != nullptr;
+    const TMeasureBillsIDTree& tree = bills->Tree();
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(tree.GetItem(i));
+        const TStageRecord* record = viewed ? node->StageRecord() : nullptr;
+        visit(node->ID(), record ? floatOf(record->GatherQuantity()) : 0.0);
+    }
+}
+
 double TMaterialModule::BillsPriceMargin(int billsID) const
 {
     const TStageData* viewed = stage();

@@ -44,6 +44,7 @@ public:
     bool IsPhaseReadOnly() const override;
     bool IsMeasureReadOnly() const override;
     std::optional<double> BillsGatherQuantity(int billsID) const override;
+    void ForEachMeasuredBill(const std::function<void(int billsID, double gatherQuantity)>& visit) const override;
     double BillsPriceMargin(int billsID) const override;
     void RecalculateBillsPriceMargin(int billsID) override;
     void CalculateStageTotals() override;

@@ -13,6 +13,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 TMaterialDelta TProjectGLData::CalcDelta(
     double basePrice, double riskRange, double infoPrice, const RoundingDigits& digits)
@@ -59,38 +62,93 @@ void TProjectGLData::calculateUsage(TProjectGLRecord& material)
 }
 
 // Bills that are no node of the measurement tree (removed after their
-// materials were attached) are left out.
+// materials were attached) are left out. The rows are added in the order of
+// their bills, as the calculation of all materials adds them, so that both
+// give the same sum to the last bit.
 double TProjectGLData::materialQuantitySum(int glID) const
 {
     const TDetailGLData* rows = m_owner.DetailGLData();
     if (!rows)
         return 0;
+    std::vector<TDetailGLRecord*> list = rows->GetMaterialBills(glID);
+    std::stable_sort(list.begin(), list.end(), [](const TDetailGLRecord* a, const TDetailGLRecord* b) {
+        return integerOf(a->BillsID()) < integerOf(b->BillsID());
+    });
     double sum = 0;
-    for (const TDetailGLRecord* row : rows->GetMaterialBills(glID))
+    for (const TDetailGLRecord* row : list)
         if (const std::optional<double> gather = m_owner.BillsGatherQuantity(integerOf(row->BillsID())))
             sum += floatOf(row->Quantity()) * *gather;
     return sum;
 }
 
-// Every material's adjustment in one pass over the rows, then every
-// material's analysis.
+namespace
+{
+
+// The gather quantities of the bills of the measurement tree, by bill ID:
+// in an array when the IDs are dense enough, else in a hash.
+class BillsQuantities
+{
+public:
+    explicit BillsQuantities(const IMaterialOwner& owner)
+    {
+        std::vector<std::pair<int, double>> bills;
+        int maxID = 0;
+        owner.ForEachMeasuredBill([&](int billsID, double quantity) {
+            bills.emplace_back(billsID, quantity);
+            maxID = std::max(maxID, billsID);
+        });
+        m_dense = maxID <= 8 * int(bills.size()) + 1024;
+        if (m_dense)
+            m_byID.assign(size_t(maxID) + 1, kNoBill);
+        for (const auto& [id, quantity] : bills) {
+            if (id < 0)
+                continue;
+            if (m_dense)
+                m_byID[size_t(id)] = quantity;
+            else
+                m_hash.insert(id, quantity);
+        }
+    }
+    // nullopt for a bill that is no node of the tree.
+    std::optional<double> of(int billsID) const
+    {
+        if (!m_dense) {
+            const auto found = m_hash.constFind(billsID);
+            return found == m_hash.constEnd() ? std::nullopt : std::optional<double>(*found);
+        }
+        if (billsID < 0 || size_t(billsID) >= m_byID.size() || std::isnan(m_byID[size_t(billsID)]))
+            return std::nullopt;
+        return m_byID[size_t(billsID)];
+    }
+
+private:
+    static constexpr double kNoBill = std::numeric_limits<double>::quiet_NaN();
+    bool m_dense = true;
+    std::vector<double> m_byID;
+    QHash<int, double> m_hash;
+};
+
+} // namespace
+
+// Every material's adjustment in one pass over the bills with rows, then
+// every material's analysis.
 void TProjectGLData::recalculateAllMaterials()
 {
-    QHash<const TProjectGLRecord*, double> sums;
+    std::vector<double> sums(size_t(m_materials->RecordCount()), 0.0);
     if (const TDetailGLData* rows = m_owner.DetailGLData()) {
-        const TndDataSet& detail = rows->nddDetailGL();
-        for (int i = 0; i < detail.RecordCount(); ++i) {
-            const auto* row = static_cast<const TDetailGLRecord*>(detail.Records(i));
-            const TProjectGLRecord* material = row->Material();
-            if (!material)
-                continue;
-            if (const std::optional<double> gather = m_owner.BillsGatherQuantity(integerOf(row->BillsID())))
-                sums[material] += floatOf(row->Quantity()) * *gather;
-        }
+        const BillsQuantities gathers(m_owner);
+        rows->ForEachBills([&](int billsID, std::span<const TMaterialUse> uses) {
+            const std::optional<double> gather = gathers.of(billsID);
+            if (!gather)
+                return;
+            for (const TMaterialUse& use : uses)
+                if (use.material && m_materials->Records(use.material->RecordNo()) == use.material)
+                    sums[size_t(use.material->RecordNo())] += use.quantity * *gather;
+        });
     }
     const std::vector<TProjectGLRecord*> list = materials();
     for (TProjectGLRecord* material : list)
-        calculateAdjustment(*material, sums.value(material));
+        calculateAdjustment(*material, sums[size_t(material->RecordNo())]);
     for (TProjectGLRecord* material : list)
         calculateUsage(*material);
 }

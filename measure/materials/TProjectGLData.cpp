@@ -35,17 +35,23 @@ constexpr const char* kViewColumns[] = { "Code", "Name", "Units", "Specs", "Base
 
 // The summary rows: name, the material field of the period and the one
 // before it.
+using GLColumn = TProjectGLRecord::Column;
 struct GatherSource {
     const char* name;
-    const char* current;
-    const char* previous;
+    GLColumn current;
+    GLColumn previous;
 };
 const GatherSource kGatherRows[] = {
-    { "材料调差", "PM_TotalPrice", "PM_PreTotalPrice" },
-    { "实耗数量差", "PAL_UsedTotalPrice", "PrePAL_UsedTotalPrice" },
-    { "实耗价差", "PAL_DeltaPrice", "PrePAL_DeltaPrice" },
-    { "节余金额", "PAL_Total", "PrePAL_Total" },
+    { "材料调差", GLColumn::PM_TotalPrice, GLColumn::PM_PreTotalPrice },
+    { "实耗数量差", GLColumn::PAL_UsedTotalPrice, GLColumn::PrePAL_UsedTotalPrice },
+    { "实耗价差", GLColumn::PAL_DeltaPrice, GLColumn::PrePAL_DeltaPrice },
+    { "节余金额", GLColumn::PAL_Total, GLColumn::PrePAL_Total },
 };
+
+QString columnName(GLColumn column)
+{
+    return QString::fromLatin1(TProjectGLRecord::ColumnNames[size_t(column)]);
+}
 
 QString latin(const char* text)
 {
@@ -330,15 +336,16 @@ void TProjectGLData::BuildGatherRows()
         return;
     const RoundingDigits d = digits();
     const bool lastPeriod = m_owner.PhaseIndex() == m_owner.PhaseCount();
+    const std::vector<TProjectGLRecord*> list = materials();
     TndDataSet::UpdateGuard update(*m_gather);
     m_gather->DeleteAll();
     int id = 0;
     for (const GatherSource& row : kGatherRows) {
         double current = 0;
         double previous = 0;
-        for (const TProjectGLRecord* material : materials()) {
-            current += floatOf(material->ValueByName(latin(row.current)));
-            previous += floatOf(material->ValueByName(latin(row.previous)));
+        for (const TProjectGLRecord* material : list) {
+            current += floatOf(material->Value(row.current));
+            previous += floatOf(material->Value(row.previous));
         }
         TndDataRecord* record = m_gather->AddRecord();
         record->ValueByName(kID)->SetAsInteger(id++);
@@ -346,7 +353,8 @@ void TProjectGLData::BuildGatherRows()
         record->ValueByName(QStringLiteral("CurTotalPrice"))->SetAsFloat(RoundTotalPrice(d, current));
         record->ValueByName(QStringLiteral("PreTotalPrice"))->SetAsFloat(RoundTotalPrice(d, previous));
         record->ValueByName(QStringLiteral("EndTotalPrice"))->SetAsFloat(RoundTotalPrice(d, previous + current));
-        const double added = lastPeriod ? previous + current : lastPeriodTotal(latin(row.previous), latin(row.current));
+        const double added
+            = lastPeriod ? previous + current : lastPeriodTotal(columnName(row.previous), columnName(row.current));
         record->ValueByName(QStringLiteral("AddTotalPrice"))->SetAsFloat(RoundTotalPrice(d, added));
     }
 }
