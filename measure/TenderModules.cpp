@@ -1,5 +1,7 @@
 #include "measure/TenderModules.h"
 
+#include "measure/compare/TCompareModules.h"
+#include "measure/gathers/TGatherModules.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
@@ -14,6 +16,8 @@ void InstallTenderModules()
         TLedgerModules::Install(tender);
         AddMeasureModule(tender);
         // The bookmarks and the contract bills join here.
+        AddPhaseCompareModule(tender);
+        AddBillsGatherModule(tender);
         AddDealPaymentModule(tender);
         // The change orders, signers, search and period totals join here.
         AddDealPayFinalModule(tender);
@@ -22,7 +26,8 @@ void InstallTenderModules()
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
         AddStageModule(phase);
         AddPhasePayModule(phase);
-        // The certificates and the stage comparison join here.
+        // The certificates join here.
+        AddStageCompareModule(phase);
     });
 }
 

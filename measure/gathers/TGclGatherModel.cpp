@@ -1,0 +1,451 @@
+#include "measure/gathers/TGclGatherModel.h"
+
+#include "dataset/TndValue.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "project/properties/TCalcDecimal.h"
+#include "project/properties/TDecimalManager.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/RoundUtils.h"
+
+#include <QHashFunctions>
+#include <array>
+#include <cmath>
+#include <unordered_set>
+
+namespace
+{
+
+// Units apart within which two unit prices count as one.
+constexpr double kPriceTolerance = 0.001;
+
+double number(const TndValue* value)
+{
+    if (!value || value->IsNull())
+        return 0.0;
+    return value->DataType() == TndFieldType::Float ? value->RawReal() : value->AsFloat();
+}
+
+QString text(const TndValue* value)
+{
+    return value && !value->IsNull() ? value->AsString() : QString();
+}
+
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+// The text without its trailing blanks (and control characters).
+QString trimmedRight(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && isBlankOrControl(text[end - 1]))
+        --end;
+    return end == text.size() ? text : text.left(end);
+}
+
+// Appends the text as group keys compare it: trailing blanks cut, ASCII
+// letters in lower case, behind its length so that the three texts of a key
+// never run into each other.
+void appendKeyText(QString& key, const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && isBlankOrControl(text[end - 1]))
+        --end;
+    key.append(QChar(static_cast<char16_t>(std::min<qsizetype>(end, 0xFFFF))));
+    for (qsizetype i = 0; i < end; ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + (u'a' - u'A'));
+        key.append(QChar(c));
+    }
+}
+
+const TBillsRecord* billsOf(const TndIDTreeNode* node)
+{
+    return static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord();
+}
+
+QString nameOf(const TndIDTreeNode* node)
+{
+    const TBillsRecord* bills = billsOf(node);
+    return bills ? text(bills->Name()) : QString();
+}
+
+bool hasBillCode(const TndIDTreeNode* node)
+{
+    const TBillsRecord* bills = billsOf(node);
+    const TndValue* code = bills ? bills->B_Code() : nullptr;
+    return code && !code->IsNull() && !code->AsString().isEmpty();
+}
+
+} // namespace
+
+// ---- amounts ---------------------------------------------------------------------
+
+std::span<const TGclAmounts::Member> TGclAmounts::Members()
+{
+#define QM_GCL_AMOUNT_ENTRY(name) Member { #name, &TGclAmounts::name },
+    static constexpr std::array kMembers { QM_GCL_AMOUNTS(QM_GCL_AMOUNT_ENTRY) };
+#undef QM_GCL_AMOUNT_ENTRY
+    return kMembers;
+}
+
+void TGclAmounts::Add(const TGclAmounts& other)
+{
+#define QM_GCL_AMOUNT_ADD(name) name += other.name;
+    QM_GCL_AMOUNTS(QM_GCL_AMOUNT_ADD)
+#undef QM_GCL_AMOUNT_ADD
+}
+
+// ---- the groups by their texts ---------------------------------------------------
+
+// The groups of each text key in creation order. A key's texts are found
+// through a hash; the price is compared within the key's groups only, in
+// creation order, which gives the group a search of all groups would.
+class TGclGatherModel::GroupIndex
+{
+public:
+    // The first group of the key whose price lies within the tolerance;
+    // nullptr when none. The key stays in the buffer for add().
+    TGclNode* find(const QString& bCode, const QString& name, const QString& units, double price)
+    {
+        m_buffer.clear();
+        appendKeyText(m_buffer, bCode);
+        appendKeyText(m_buffer, name);
+        appendKeyText(m_buffer, units);
+        const auto found = m_groups.find(QStringView(m_buffer));
+        if (found == m_groups.end())
+            return nullptr;
+        for (TGclNode* group : found->second) {
+            if (std::abs(group->Price - price) < kPriceTolerance)
+                return group;
+        }
+        return nullptr;
+    }
+    // Files the group under the key of the last find.
+    void add(TGclNode* group) { m_groups[m_buffer].push_back(group); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(QStringView key) const { return qHash(key); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
+    std::unordered_map<QString, std::vector<TGclNode*>, Hash, Equal> m_groups;
+    QString m_buffer;
+};
+
+// ---- the model -------------------------------------------------------------------
+
+TGatherSource GatherSourceOf(TProjectData& tender)
+{
+    TGatherSource source;
+    if (const TMeasureModule* measure = TMeasureModule::Of(tender)) {
+        if (const TBillsMeasureData* data = measure->MeasureData(); data && data->IsOpen())
+            source.tree = &data->Tree();
+    }
+    source.decimal = &tender.Properties().DecimalManager().ProjectDecimal();
+    source.dealBills = tender.FindModule<IGatherDealBills>();
+    source.changeOrders = tender.FindModule<IGatherChangeOrders>();
+    return source;
+}
+
+TGclGatherModel::TGclGatherModel(TProjectData& tender)
+    : TGclGatherModel(GatherSourceOf(tender))
+{
+}
+
+TGclGatherModel::TGclGatherModel(const TGatherSource& source)
+    : m_source(source)
+{
+}
+
+TGclGatherModel::~TGclGatherModel() = default;
+
+void TGclGatherModel::reset()
+{
+    m_groups.clear();
+    m_groupStore.clear();
+    m_leafItems.clear();
+    m_leafStore.clear();
+    m_leafByID.clear();
+    m_details.clear();
+    m_dealDetails.clear();
+    m_changeDetails.clear();
+    m_groupIndex.reset();
+    m_totals.reset();
+    m_groupCounter = 0;
+    m_detailCounter = 0;
+    m_dealCounter = 0;
+    m_changeCounter = 0;
+}
+
+void TGclGatherModel::Execute()
+{
+    reset();
+    // What the run made goes also when a step or the callback fails.
+    struct Cleanup {
+        TGclGatherModel& model;
+        ~Cleanup() { model.reset(); }
+    } cleanup { *this };
+    m_groupIndex = std::make_unique<GroupIndex>();
+    m_totals = std::make_unique<TGatherNode>();
+    gatherLeafBills();
+    if (DealDetails)
+        gatherDealBills();
+    if (ChangeDetails)
+        gatherChangeBills();
+    sumGroups();
+    sumTotals();
+    if (OnGathered)
+        OnGathered(m_groups, m_leafItems, *m_totals);
+}
+
+TGclNode& TGclGatherModel::groupOf(const QString& bCode, const QString& name, const QString& units, double price)
+{
+    if (TGclNode* group = m_groupIndex->find(bCode, name, units, price))
+        return *group;
+    TGclNode& group = m_groupStore.emplace_back();
+    group.ID = m_groupCounter++;
+    group.B_Code = trimmedRight(bCode);
+    group.Name = trimmedRight(name);
+    group.Units = trimmedRight(units);
+    group.IndexCode = MakeCodeSortKey(group.B_Code);
+    group.Price = price;
+    m_groups.push_back(&group);
+    m_groupIndex->add(&group);
+    return group;
+}
+
+void TGclGatherModel::gatherLeafBills()
+{
+    if (!m_source.tree)
+        return;
+    const TMeasureBillsIDTree& tree = *m_source.tree;
+    // Each leaf item once per group.
+    std::unordered_set<quint64> groupItems;
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(tree.GetItem(i));
+        const TBillsRecord* bills = node->GetBillsRecord();
+        if (node->GetHasChildren() || !bills)
+            continue;
+        const QString bCode = text(bills->B_Code());
+        if (bCode.isEmpty())
+            continue;
+        TGclNode& group = groupOf(bCode, text(bills->Name()), text(bills->Units()), number(bills->Price()));
+        addDetail(group, *node);
+        const TLeafXmjNode* item = m_details.back().LeafXmj;
+        if (item && groupItems.insert((quint64(quint32(group.ID)) << 32) | quint32(item->ID)).second)
+            group.LeafXmj.push_back(item);
+    }
+}
+
+void TGclGatherModel::addDetail(TGclNode& group, const TMeasureBillsIDTreeNode& node)
+{
+    const TBillsRecord& bills = *node.GetBillsRecord();
+    TDetailGclNode& detail = m_details.emplace_back();
+    detail.ID = m_detailCounter++;
+    detail.BillsID = node.ID();
+    detail.TreeSerialNo = node.FlatIndex();
+    detail.OrgQuantity = number(bills.OrgQuantity());
+    detail.OrgTotalPrice = number(bills.OrgTotalPrice());
+    detail.MisQuantity = number(bills.MisQuantity());
+    detail.MisTotalPrice = number(bills.MisTotalPrice());
+    detail.OthQuantity = number(bills.OthQuantity());
+    detail.OthTotalPrice = number(bills.OthTotalPrice());
+    detail.Quantity = number(bills.Quantity());
+    detail.TotalPrice = number(bills.TotalPrice());
+    if (const TStageRecord* stage = node.StageRecord()) {
+        detail.CurDealQuantity = number(stage->DealQuantity());
+        detail.CurDealTotalPrice = number(stage->DealTotalPrice());
+        detail.CurQcQuantity = number(stage->QcQuantity());
+        detail.CurQcTotalPrice = number(stage->QcTotalPrice());
+        detail.CurGatherQuantity = number(stage->GatherQuantity());
+        detail.CurGatherTotalPrice = number(stage->GatherTotalPrice());
+        detail.PreDealQuantity = number(stage->PreDealQuantity());
+        detail.PreDealTotalPrice = number(stage->PreDealTotalPrice());
+        detail.PreQcQuantity = number(stage->PreQcQuantity());
+        detail.PreQcTotalPrice = number(stage->PreQcTotalPrice());
+        detail.PreGatherQuantity = number(stage->PreGatherQuantity());
+        detail.PreGatherTotalPrice = number(stage->PreGatherTotalPrice());
+        detail.EndDealQuantity = number(stage->EndDealQuantity());
+        detail.EndDealTotalPrice = number(stage->EndDealTotalPrice());
+        detail.EndQcQuantity = number(stage->EndQcQuantity());
+        detail.EndQcTotalPrice = number(stage->EndQcTotalPrice());
+        detail.EndGatherQuantity = number(stage->EndGatherQuantity());
+        detail.EndGatherTotalPrice = number(stage->EndGatherTotalPrice());
+        detail.PM_PreTotalPrice = number(stage->PM_PreTotalPrice());
+        detail.PM_TotalPrice = number(stage->PM_TotalPrice());
+    }
+    detail.AddDealQuantity = number(bills.AddDealQuantity());
+    detail.AddDealTotalPrice = number(bills.AddDealTotalPrice());
+    detail.AddQcQuantity = number(bills.AddQcQuantity());
+    detail.AddQcTotalPrice = number(bills.AddQcTotalPrice());
+    detail.AddGatherQuantity = number(bills.AddGatherQuantity());
+    detail.AddGatherTotalPrice = number(bills.AddGatherTotalPrice());
+    detail.LeafXmj = leafItemOf(&node);
+    group.DetailGcl.push_back(&detail);
+}
+
+const TLeafXmjNode* TGclGatherModel::leafItemOf(const TndIDTreeNode* bill)
+{
+    const TndIDTreeNode* item = bill->Parent();
+    while (item && hasBillCode(item))
+        item = item->Parent();
+    if (!item)
+        return nullptr;
+    if (const auto found = m_leafByID.find(item->ID()); found != m_leafByID.end())
+        return found->second;
+
+    // The path from the top down to the item, and the nearest chainage row.
+    std::vector<const TndIDTreeNode*> path;
+    for (const TndIDTreeNode* node = item; node; node = node->Parent())
+        path.insert(path.begin(), node);
+    const int itemLevel = static_cast<int>(path.size()) - 1;
+    int pegLevel = -1;
+    for (int level = itemLevel; level >= 0 && pegLevel < 0; --level) {
+        if (IsPegText(nameOf(path[static_cast<size_t>(level)])))
+            pegLevel = level;
+    }
+    const auto nameAt = [&](int level) {
+        return level >= 0 && level <= itemLevel ? nameOf(path[static_cast<size_t>(level)]) : QString();
+    };
+
+    auto leaf = std::make_unique<TLeafXmjNode>();
+    const TBillsRecord* bills = billsOf(item);
+    leaf->ID = item->ID();
+    leaf->Code = bills ? text(bills->Code()) : QString();
+    leaf->Name = nameAt(itemLevel);
+    leaf->Units = bills ? text(bills->Units()) : QString();
+    leaf->Peg = pegLevel >= 0 ? nameAt(pegLevel) : QString();
+    leaf->NameDanWei = nameAt(1);
+    const bool pegAboveItem = pegLevel >= 0 && pegLevel < itemLevel;
+    leaf->NameFenBu = pegAboveItem ? nameAt(pegLevel + 1) : nameAt(2);
+    if (pegLevel >= 0) {
+        for (int level = pegLevel == itemLevel ? 3 : pegLevel + 2; level < itemLevel; ++level)
+            leaf->NameFenXiang += nameAt(level) + QLatin1Char(';');
+    } else {
+        leaf->NameFenXiang = nameAt(3);
+    }
+    leaf->NameUnit = leaf->Name;
+    leaf->Position = pegAboveItem ? leaf->NameFenXiang + leaf->Name : leaf->NameFenXiang;
+    for (int level = itemLevel; level >= 0 && leaf->DrawingCode.isEmpty(); --level) {
+        const TBillsRecord* record = billsOf(path[static_cast<size_t>(level)]);
+        leaf->DrawingCode = record ? text(record->DrawingCode()) : QString();
+    }
+
+    const TLeafXmjNode* made = leaf.get();
+    m_leafItems.push_back(leaf.get());
+    m_leafStore.push_back(std::move(leaf));
+    m_leafByID.emplace(made->ID, made);
+    return made;
+}
+
+void TGclGatherModel::gatherDealBills()
+{
+    if (!m_source.dealBills)
+        return;
+    for (const TGatherDealBill& bill : m_source.dealBills->GatherDealBills()) {
+        TGclNode& group = groupOf(bill.B_Code, bill.Name, bill.Units, bill.Price);
+        TDetailDealNode& detail = m_dealDetails.emplace_back();
+        detail.ID = m_dealCounter++;
+        detail.Quantity = bill.Quantity;
+        detail.TotalPrice = bill.TotalPrice;
+        group.DetailDeal.push_back(&detail);
+    }
+}
+
+void TGclGatherModel::gatherChangeBills()
+{
+    if (!m_source.changeOrders)
+        return;
+    for (const TGatherChangeBill& bill : m_source.changeOrders->GatherChangeBills()) {
+        // The group is made also for a bill whose change order is gone.
+        TGclNode& group = groupOf(bill.B_Code, bill.Name, bill.Units, bill.Price);
+        const std::optional<TGatherChangeOrder> order = m_source.changeOrders->FindGatherChangeOrder(bill.BGID);
+        if (!order)
+            continue;
+        TDetailBGLNode& detail = m_changeDetails.emplace_back();
+        detail.ID = m_changeCounter++;
+        detail.BGBillsID = bill.ID;
+        detail.BGID = bill.BGID;
+        detail.Code = order->Code;
+        detail.Name = order->Name;
+        detail.ApprovalCode = order->ApprovalCode;
+        detail.DrawingCode = order->DrawingCode;
+        detail.Quantity = bill.Quantity;
+        detail.TotalPrice = bill.TotalPrice;
+        group.DetailBGL.push_back(&detail);
+    }
+}
+
+RoundingDigits TGclGatherModel::digits() const
+{
+    return m_source.decimal ? m_source.decimal->GetRoundingDigits() : RoundingDigits();
+}
+
+void TGclGatherModel::sumGroups()
+{
+    const RoundingDigits digits = this->digits();
+    for (TGclNode* group : m_groups) {
+        static_cast<TGclAmounts&>(*group) = TGclAmounts();
+        group->DealQuantity = group->DealTotalPrice = 0;
+        group->BGLQuantity = group->BGLTotalPrice = 0;
+        for (const TDetailGclNode* detail : group->DetailGcl)
+            group->Add(*detail);
+        for (const TDetailDealNode* detail : group->DetailDeal) {
+            group->DealQuantity += detail->Quantity;
+            group->DealTotalPrice += detail->TotalPrice;
+        }
+        for (const TDetailBGLNode* detail : group->DetailBGL) {
+            group->BGLQuantity += detail->Quantity;
+            group->BGLTotalPrice += detail->TotalPrice;
+        }
+        group->Deal_BGLQuantity = RoundQuantity(digits, group->Quantity + group->BGLQuantity);
+        group->Deal_BGLTotalPrice = RoundTotalPrice(digits, group->TotalPrice + group->BGLTotalPrice);
+        group->Deal_BGLPercent = group->Deal_BGLTotalPrice == 0
+            ? 0
+            : SafeRoundTo(-2, 0, group->EndGatherTotalPrice / group->Deal_BGLTotalPrice * 100);
+    }
+}
+
+void TGclGatherModel::sumTotals()
+{
+    TGatherNode& totals = *m_totals;
+    totals.ID = static_cast<int>(m_groups.size()) + 1;
+    const RoundingDigits digits = this->digits();
+    for (const TGclNode* group : m_groups) {
+        totals.OrgTotalPrice += group->OrgTotalPrice;
+        totals.MisTotalPrice += group->MisTotalPrice;
+        totals.OthTotalPrice += group->OthTotalPrice;
+        totals.TotalPrice += group->TotalPrice;
+        totals.CurDealTotalPrice += group->CurDealTotalPrice;
+        totals.CurQcTotalPrice += group->CurQcTotalPrice;
+        totals.CurGatherTotalPrice += group->CurGatherTotalPrice;
+        totals.PreDealTotalPrice += group->PreDealTotalPrice;
+        totals.PreQcTotalPrice += group->PreQcTotalPrice;
+        totals.PreGatherTotalPrice += group->PreGatherTotalPrice;
+        totals.EndDealTotalPrice += group->EndDealTotalPrice;
+        totals.EndQcTotalPrice += group->EndQcTotalPrice;
+        totals.EndGatherTotalPrice += group->EndGatherTotalPrice;
+        totals.AddDealTotalPrice += group->AddDealTotalPrice;
+        totals.AddQcTotalPrice += group->AddQcTotalPrice;
+        totals.AddGatherTotalPrice += group->AddGatherTotalPrice;
+        if (RoundPrice(digits, group->Price) != 0)
+            totals.DealTotalPrice += group->DealTotalPrice;
+        totals.BGLTotalPrice += group->BGLTotalPrice;
+    }
+    totals.Deal_BGLTotalPrice = RoundTotalPrice(digits, totals.TotalPrice + totals.BGLTotalPrice);
+    totals.Deal_BGLPercent = totals.Deal_BGLTotalPrice == 0
+        ? 0
+        : SafeRoundTo(-2, 0, totals.EndGatherTotalPrice / totals.Deal_BGLTotalPrice * 100);
+}
