@@ -13,9 +13,12 @@
 #include "project/util/RoundUtils.h"
 
 #include <QHashFunctions>
+#include <QSet>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace
 {
@@ -35,35 +38,55 @@ QString text(const TndValue* value)
     return value && !value->IsNull() ? value->AsString() : QString();
 }
 
+// A text column's text without a copy; another type's as AsString writes it,
+// kept in scratch.
+QStringView textView(const TndValue* value, QString& scratch)
+{
+    if (!value || value->IsNull())
+        return {};
+    if (ndIsTextType(value->DataType()))
+        return value->RawText();
+    scratch = value->AsString();
+    return scratch;
+}
+
 bool isBlankOrControl(QChar c)
 {
     return c.unicode() <= 32;
 }
 
 // The text without its trailing blanks (and control characters).
-QString trimmedRight(const QString& text)
+QString trimmedRight(QStringView text)
 {
     qsizetype end = text.size();
     while (end > 0 && isBlankOrControl(text[end - 1]))
         --end;
-    return end == text.size() ? text : text.left(end);
+    return text.left(end).toString();
 }
+
+// The text of a group key being built.
+using KeyBuffer = QVarLengthArray<char16_t, 256>;
 
 // Appends the text as group keys compare it: trailing blanks cut, ASCII
 // letters in lower case, behind its length so that the three texts of a key
 // never run into each other.
-void appendKeyText(QString& key, const QString& text)
+void appendKeyText(KeyBuffer& key, QStringView text)
 {
     qsizetype end = text.size();
     while (end > 0 && isBlankOrControl(text[end - 1]))
         --end;
-    key.append(QChar(static_cast<char16_t>(std::min<qsizetype>(end, 0xFFFF))));
+    key.append(static_cast<char16_t>(std::min<qsizetype>(end, 0xFFFF)));
+    const char16_t* chars = text.utf16();
     for (qsizetype i = 0; i < end; ++i) {
-        char16_t c = text[i].unicode();
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + (u'a' - u'A'));
-        key.append(QChar(c));
+        const char16_t c = chars[i];
+        key.append(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c);
     }
+}
+
+// A group and a leaf item as one key.
+quint64 groupItemKey(const TGclNode& group, const TLeafXmjNode& item)
+{
+    return (quint64(quint32(group.ID)) << 32) | quint32(item.ID);
 }
 
 const TBillsRecord* billsOf(const TndIDTreeNode* node)
@@ -71,17 +94,11 @@ const TBillsRecord* billsOf(const TndIDTreeNode* node)
     return static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord();
 }
 
-QString nameOf(const TndIDTreeNode* node)
-{
-    const TBillsRecord* bills = billsOf(node);
-    return bills ? text(bills->Name()) : QString();
-}
-
 bool hasBillCode(const TndIDTreeNode* node)
 {
     const TBillsRecord* bills = billsOf(node);
-    const TndValue* code = bills ? bills->B_Code() : nullptr;
-    return code && !code->IsNull() && !code->AsString().isEmpty();
+    QString scratch;
+    return bills && !textView(bills->B_Code(), scratch).isEmpty();
 }
 
 } // namespace
@@ -113,13 +130,13 @@ class TGclGatherModel::GroupIndex
 public:
     // The first group of the key whose price lies within the tolerance;
     // nullptr when none. The key stays in the buffer for add().
-    TGclNode* find(const QString& bCode, const QString& name, const QString& units, double price)
+    TGclNode* find(QStringView bCode, QStringView name, QStringView units, double price)
     {
         m_buffer.clear();
         appendKeyText(m_buffer, bCode);
         appendKeyText(m_buffer, name);
         appendKeyText(m_buffer, units);
-        const auto found = m_groups.find(QStringView(m_buffer));
+        const auto found = m_groups.find(QStringView(m_buffer.constData(), m_buffer.size()));
         if (found == m_groups.end())
             return nullptr;
         for (TGclNode* group : found->second) {
@@ -129,7 +146,10 @@ public:
         return nullptr;
     }
     // Files the group under the key of the last find.
-    void add(TGclNode* group) { m_groups[m_buffer].push_back(group); }
+    void add(TGclNode* group)
+    {
+        m_groups[QString(reinterpret_cast<const QChar*>(m_buffer.constData()), m_buffer.size())].push_back(group);
+    }
 
 private:
     struct Hash {
@@ -141,7 +161,7 @@ private:
         bool operator()(QStringView a, QStringView b) const { return a == b; }
     };
     std::unordered_map<QString, std::vector<TGclNode*>, Hash, Equal> m_groups;
-    QString m_buffer;
+    KeyBuffer m_buffer;
 };
 
 // ---- the model -------------------------------------------------------------------
@@ -178,6 +198,8 @@ void TGclGatherModel::reset()
     m_leafItems.clear();
     m_leafStore.clear();
     m_leafByID.clear();
+    m_lastBillParent = nullptr;
+    m_lastLeafItem = nullptr;
     m_details.clear();
     m_dealDetails.clear();
     m_changeDetails.clear();
@@ -210,11 +232,11 @@ void TGclGatherModel::Execute()
         OnGathered(m_groups, m_leafItems, *m_totals);
 }
 
-TGclNode& TGclGatherModel::groupOf(const QString& bCode, const QString& name, const QString& units, double price)
+TGclNode& TGclGatherModel::groupOf(QStringView bCode, QStringView name, QStringView units, double price)
 {
     if (TGclNode* group = m_groupIndex->find(bCode, name, units, price))
         return *group;
-    TGclNode& group = m_groupStore.emplace_back();
+    TGclNode& group = m_groupStore.emplace();
     group.ID = m_groupCounter++;
     group.B_Code = trimmedRight(bCode);
     group.Name = trimmedRight(name);
@@ -232,27 +254,35 @@ void TGclGatherModel::gatherLeafBills()
         return;
     const TMeasureBillsIDTree& tree = *m_source.tree;
     // Each leaf item once per group.
-    std::unordered_set<quint64> groupItems;
+    QSet<quint64> groupItems;
     for (int i = 0; i < tree.GetCount(); ++i) {
         const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(tree.GetItem(i));
-        const TBillsRecord* bills = node->GetBillsRecord();
-        if (node->GetHasChildren() || !bills)
+        if (node->GetHasChildren())
             continue;
-        const QString bCode = text(bills->B_Code());
+        const TBillsRecord* bills = node->GetBillsRecord();
+        const TndValue* bCodeValue = bills ? bills->B_Code() : nullptr;
+        if (!bCodeValue || bCodeValue->IsNull())
+            continue;
+        QString scratch[3];
+        const QStringView bCode = textView(bCodeValue, scratch[0]);
         if (bCode.isEmpty())
             continue;
-        TGclNode& group = groupOf(bCode, text(bills->Name()), text(bills->Units()), number(bills->Price()));
-        addDetail(group, *node);
-        const TLeafXmjNode* item = m_details.back().LeafXmj;
-        if (item && groupItems.insert((quint64(quint32(group.ID)) << 32) | quint32(item->ID)).second)
+        TGclNode& group = groupOf(
+            bCode, textView(bills->Name(), scratch[1]), textView(bills->Units(), scratch[2]), number(bills->Price()));
+        const TLeafXmjNode* item = addDetail(group, *node).LeafXmj;
+        if (!item)
+            continue;
+        const qsizetype before = groupItems.size();
+        groupItems.insert(groupItemKey(group, *item));
+        if (groupItems.size() != before)
             group.LeafXmj.push_back(item);
     }
 }
 
-void TGclGatherModel::addDetail(TGclNode& group, const TMeasureBillsIDTreeNode& node)
+const TDetailGclNode& TGclGatherModel::addDetail(TGclNode& group, const TMeasureBillsIDTreeNode& node)
 {
     const TBillsRecord& bills = *node.GetBillsRecord();
-    TDetailGclNode& detail = m_details.emplace_back();
+    TDetailGclNode& detail = m_details.emplace();
     detail.ID = m_detailCounter++;
     detail.BillsID = node.ID();
     detail.TreeSerialNo = node.FlatIndex();
@@ -294,60 +324,72 @@ void TGclGatherModel::addDetail(TGclNode& group, const TMeasureBillsIDTreeNode& 
     detail.AddGatherTotalPrice = number(bills.AddGatherTotalPrice());
     detail.LeafXmj = leafItemOf(&node);
     group.DetailGcl.push_back(&detail);
+    group.Add(detail);
+    return detail;
 }
 
 const TLeafXmjNode* TGclGatherModel::leafItemOf(const TndIDTreeNode* bill)
 {
+    // Bills side by side share their item.
+    if (bill->Parent() == m_lastBillParent && m_lastBillParent)
+        return m_lastLeafItem;
     const TndIDTreeNode* item = bill->Parent();
     while (item && hasBillCode(item))
         item = item->Parent();
-    if (!item)
-        return nullptr;
-    if (const auto found = m_leafByID.find(item->ID()); found != m_leafByID.end())
-        return found->second;
+    const TLeafXmjNode* leaf = nullptr;
+    if (item) {
+        leaf = m_leafByID.value(item->ID());
+        if (!leaf)
+            leaf = makeLeafItem(item);
+    }
+    m_lastBillParent = bill->Parent();
+    m_lastLeafItem = leaf;
+    return leaf;
+}
 
-    // The path from the top down to the item, and the nearest chainage row.
-    std::vector<const TndIDTreeNode*> path;
+const TLeafXmjNode* TGclGatherModel::makeLeafItem(const TndIDTreeNode* item)
+{
+    // The rows from the top down to the item, their records and names.
+    QVarLengthArray<const TBillsRecord*, 16> records;
     for (const TndIDTreeNode* node = item; node; node = node->Parent())
-        path.insert(path.begin(), node);
-    const int itemLevel = static_cast<int>(path.size()) - 1;
+        records.append(billsOf(node));
+    std::reverse(records.begin(), records.end());
+    const int itemLevel = static_cast<int>(records.size()) - 1;
+    QVarLengthArray<QString, 16> names;
+    for (const TBillsRecord* record : records)
+        names.append(record ? text(record->Name()) : QString());
+    const auto nameAt = [&](int level) { return level >= 0 && level <= itemLevel ? names[level] : QString(); };
+    // The nearest chainage row, the item or above it.
     int pegLevel = -1;
     for (int level = itemLevel; level >= 0 && pegLevel < 0; --level) {
-        if (IsPegText(nameOf(path[static_cast<size_t>(level)])))
+        if (IsPegText(names[level]))
             pegLevel = level;
     }
-    const auto nameAt = [&](int level) {
-        return level >= 0 && level <= itemLevel ? nameOf(path[static_cast<size_t>(level)]) : QString();
-    };
 
-    auto leaf = std::make_unique<TLeafXmjNode>();
-    const TBillsRecord* bills = billsOf(item);
-    leaf->ID = item->ID();
-    leaf->Code = bills ? text(bills->Code()) : QString();
-    leaf->Name = nameAt(itemLevel);
-    leaf->Units = bills ? text(bills->Units()) : QString();
-    leaf->Peg = pegLevel >= 0 ? nameAt(pegLevel) : QString();
-    leaf->NameDanWei = nameAt(1);
+    TLeafXmjNode& leaf = m_leafStore.emplace();
+    const TBillsRecord* bills = records[itemLevel];
+    leaf.ID = item->ID();
+    leaf.Code = bills ? text(bills->Code()) : QString();
+    leaf.Name = names[itemLevel];
+    leaf.Units = bills ? text(bills->Units()) : QString();
+    leaf.Peg = pegLevel >= 0 ? names[pegLevel] : QString();
+    leaf.NameDanWei = nameAt(1);
     const bool pegAboveItem = pegLevel >= 0 && pegLevel < itemLevel;
-    leaf->NameFenBu = pegAboveItem ? nameAt(pegLevel + 1) : nameAt(2);
+    leaf.NameFenBu = pegAboveItem ? nameAt(pegLevel + 1) : nameAt(2);
     if (pegLevel >= 0) {
         for (int level = pegLevel == itemLevel ? 3 : pegLevel + 2; level < itemLevel; ++level)
-            leaf->NameFenXiang += nameAt(level) + QLatin1Char(';');
+            leaf.NameFenXiang += names[level] + QLatin1Char(';');
     } else {
-        leaf->NameFenXiang = nameAt(3);
+        leaf.NameFenXiang = nameAt(3);
     }
-    leaf->NameUnit = leaf->Name;
-    leaf->Position = pegAboveItem ? leaf->NameFenXiang + leaf->Name : leaf->NameFenXiang;
-    for (int level = itemLevel; level >= 0 && leaf->DrawingCode.isEmpty(); --level) {
-        const TBillsRecord* record = billsOf(path[static_cast<size_t>(level)]);
-        leaf->DrawingCode = record ? text(record->DrawingCode()) : QString();
-    }
+    leaf.NameUnit = leaf.Name;
+    leaf.Position = pegAboveItem ? leaf.NameFenXiang + leaf.Name : leaf.NameFenXiang;
+    for (int level = itemLevel; level >= 0 && leaf.DrawingCode.isEmpty(); --level)
+        leaf.DrawingCode = records[level] ? text(records[level]->DrawingCode()) : QString();
 
-    const TLeafXmjNode* made = leaf.get();
-    m_leafItems.push_back(leaf.get());
-    m_leafStore.push_back(std::move(leaf));
-    m_leafByID.emplace(made->ID, made);
-    return made;
+    m_leafItems.push_back(&leaf);
+    m_leafByID.insert(leaf.ID, &leaf);
+    return &leaf;
 }
 
 void TGclGatherModel::gatherDealBills()
@@ -356,7 +398,7 @@ void TGclGatherModel::gatherDealBills()
         return;
     for (const TGatherDealBill& bill : m_source.dealBills->GatherDealBills()) {
         TGclNode& group = groupOf(bill.B_Code, bill.Name, bill.Units, bill.Price);
-        TDetailDealNode& detail = m_dealDetails.emplace_back();
+        TDetailDealNode& detail = m_dealDetails.emplace();
         detail.ID = m_dealCounter++;
         detail.Quantity = bill.Quantity;
         detail.TotalPrice = bill.TotalPrice;
@@ -374,7 +416,7 @@ void TGclGatherModel::gatherChangeBills()
         const std::optional<TGatherChangeOrder> order = m_source.changeOrders->FindGatherChangeOrder(bill.BGID);
         if (!order)
             continue;
-        TDetailBGLNode& detail = m_changeDetails.emplace_back();
+        TDetailBGLNode& detail = m_changeDetails.emplace();
         detail.ID = m_changeCounter++;
         detail.BGBillsID = bill.ID;
         detail.BGID = bill.BGID;
@@ -397,11 +439,10 @@ void TGclGatherModel::sumGroups()
 {
     const RoundingDigits digits = this->digits();
     for (TGclNode* group : m_groups) {
-        static_cast<TGclAmounts&>(*group) = TGclAmounts();
+        // The detail bills' values were added as each detail was made, in
+        // the order of the list.
         group->DealQuantity = group->DealTotalPrice = 0;
         group->BGLQuantity = group->BGLTotalPrice = 0;
-        for (const TDetailGclNode* detail : group->DetailGcl)
-            group->Add(*detail);
         for (const TDetailDealNode* detail : group->DetailDeal) {
             group->DealQuantity += detail->Quantity;
             group->DealTotalPrice += detail->TotalPrice;

@@ -3,12 +3,11 @@
 #include "measure/gathers/IGatherSources.h"
 #include "project/util/RoundUtils.h"
 
+#include <QHash>
 #include <QString>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 class TCalcDecimal;
@@ -202,6 +201,31 @@ public:
 private:
     class GroupIndex;
 
+    // Nodes made during a run, in blocks: their addresses stay put while
+    // more are added, and a run allocates once per block, not per node.
+    template <class T> class NodeStore
+    {
+    public:
+        T& emplace()
+        {
+            if (m_used == kBlock || m_blocks.empty()) {
+                m_blocks.push_back(std::make_unique<T[]>(kBlock));
+                m_used = 0;
+            }
+            return m_blocks.back()[m_used++];
+        }
+        void clear()
+        {
+            m_blocks.clear();
+            m_used = 0;
+        }
+
+    private:
+        static constexpr size_t kBlock = 256;
+        std::vector<std::unique_ptr<T[]>> m_blocks;
+        size_t m_used = 0;
+    };
+
     void reset();
     void gatherLeafBills();
     void gatherDealBills();
@@ -211,20 +235,24 @@ private:
     void sumGroups();
     void sumTotals();
 
-    TGclNode& groupOf(const QString& bCode, const QString& name, const QString& units, double price);
+    TGclNode& groupOf(QStringView bCode, QStringView name, QStringView units, double price);
     const TLeafXmjNode* leafItemOf(const TndIDTreeNode* bill);
-    void addDetail(TGclNode& group, const TMeasureBillsIDTreeNode& node);
+    const TDetailGclNode& addDetail(TGclNode& group, const TMeasureBillsIDTreeNode& node);
+    const TLeafXmjNode* makeLeafItem(const TndIDTreeNode* item);
 
     TGatherSource m_source;
     // During a run.
-    std::deque<TGclNode> m_groupStore;
+    NodeStore<TGclNode> m_groupStore;
     std::vector<TGclNode*> m_groups;
-    std::vector<std::unique_ptr<TLeafXmjNode>> m_leafStore;
+    NodeStore<TLeafXmjNode> m_leafStore;
     std::vector<TLeafXmjNode*> m_leafItems;
-    std::unordered_map<int, const TLeafXmjNode*> m_leafByID;
-    std::deque<TDetailGclNode> m_details;
-    std::deque<TDetailDealNode> m_dealDetails;
-    std::deque<TDetailBGLNode> m_changeDetails;
+    QHash<int, const TLeafXmjNode*> m_leafByID;
+    // The leaf item of the bills under the parent met last.
+    const TndIDTreeNode* m_lastBillParent = nullptr;
+    const TLeafXmjNode* m_lastLeafItem = nullptr;
+    NodeStore<TDetailGclNode> m_details;
+    NodeStore<TDetailDealNode> m_dealDetails;
+    NodeStore<TDetailBGLNode> m_changeDetails;
     std::unique_ptr<GroupIndex> m_groupIndex;
     std::unique_ptr<TGatherNode> m_totals;
     int m_groupCounter = 0;
