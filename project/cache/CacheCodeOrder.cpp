@@ -1,8 +1,6 @@
 #include "project/cache/CacheCodeOrder.h"
 
 #include "dataset/TndTextOrder.h"
-#include "project/util/UtilityLib.h"
-
 #include <algorithm>
 
 int CompareCodeOrder(QStringView a, QStringView b)
@@ -22,12 +20,36 @@ int CompareCodeOrder(QStringView a, QStringView b)
     return ndCompareText(a.mid(i), b.mid(i));
 }
 
+QString PaddedCode(QStringView code, int width, QChar separator)
+{
+    QString key;
+    if (code.isEmpty())
+        return key;
+    key.reserve(code.size() + 4 * width);
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = code.indexOf(separator, start);
+        if (end < 0)
+            end = code.size();
+        const QStringView segment = code.mid(start, end - start);
+        const bool digits = !segment.isEmpty()
+            && std::all_of(segment.begin(), segment.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (digits && segment.size() < width)
+            key.append(QString(width - segment.size(), QLatin1Char('0')));
+        key.append(segment);
+        if (end == code.size())
+            return key;
+        key.append(separator);
+        start = end + 1;
+    }
+}
+
 QString CodeSortKey(const QString& code)
 {
-    return ConvertDigitCode(code, 3, QLatin1Char('-'));
+    return PaddedCode(code, 3, QLatin1Char('-'));
 }
 
 QString BillCodeSortKey(const QString& bCode)
 {
-    return ConvertDigitCode(bCode, 4, QLatin1Char('-'));
+    return PaddedCode(bCode, 4, QLatin1Char('-'));
 }

@@ -13,6 +13,11 @@
 // code page's byte order (texts of plain ASCII compare as they are).
 int CompareCodeOrder(QStringView a, QStringView b);
 
+// The code with every segment of plain ASCII digits shorter than width
+// left-padded with zeros, so that text order is code order ("1-10" with 3:
+// "001-010"); ConvertDigitCode's key, made without a list of segments.
+QString PaddedCode(QStringView code, int width, QChar separator);
+
 // The sort keys FindNextSibling compares: numeric segments of the code
 // padded to 3 digits, of the bill code to 4.
 QString CodeSortKey(const QString& code);

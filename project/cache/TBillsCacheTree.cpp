@@ -51,12 +51,39 @@ size_t TBillsCacheTree::IndexHash::hashOf(const TCacheNode* parent, QStringView 
     return qHashMulti(0, parent, key);
 }
 
+bool TBillsCacheTree::isRegularChild(const TCacheNode* parent, const QString& key) const
+{
+    if (key.isEmpty())
+        return false;
+    if (parent == Root())
+        return !key.contains(m_separator);
+    const QString& parentKey = static_cast<const TBillsCacheNode*>(parent)->m_key;
+    return isCodePrefix(parentKey, m_separator, key) && key.indexOf(m_separator, parentKey.size() + 1) < 0;
+}
+
+int& TBillsCacheTree::irregularChildren(const TCacheNode* parent)
+{
+    if (parent == Root())
+        return m_rootIrregularChildren;
+    return const_cast<TBillsCacheNode*>(static_cast<const TBillsCacheNode*>(parent))->m_irregularChildren;
+}
+
+int TBillsCacheTree::irregularChildren(const TCacheNode* parent) const
+{
+    if (parent == Root())
+        return m_rootIrregularChildren;
+    return static_cast<const TBillsCacheNode*>(parent)->m_irregularChildren;
+}
+
 void TBillsCacheTree::index(TBillsCacheNode* node)
 {
     if (node->m_indexed || !node->Parent())
         return;
     m_index[IndexKey { node->Parent(), node->m_key }].append(node);
     node->m_indexed = true;
+    node->m_regular = isRegularChild(node->Parent(), node->m_key);
+    if (!node->m_regular)
+        ++irregularChildren(node->Parent());
 }
 
 void TBillsCacheTree::unindex(TBillsCacheNode* node)
@@ -64,6 +91,8 @@ void TBillsCacheTree::unindex(TBillsCacheNode* node)
     if (!node->m_indexed)
         return;
     node->m_indexed = false;
+    if (!node->m_regular)
+        --irregularChildren(node->Parent());
     const auto found = m_index.find(IndexKeyView { node->Parent(), node->m_key });
     if (found == m_index.end())
         return;
@@ -115,6 +144,16 @@ void TBillsCacheTree::keyChanged(TBillsCacheNode* node)
     index(node);
     if (node->Parent())
         childOrder(node->Parent()) = TBillsCacheNode::ChildOrder::Unknown;
+    // Whether its children extend its key changed with it.
+    node->m_irregularChildren = 0;
+    for (TCacheNode* child : node->Children()) {
+        auto* bills = static_cast<TBillsCacheNode*>(child);
+        if (!bills->m_indexed)
+            continue;
+        bills->m_regular = isRegularChild(node, bills->m_key);
+        if (!bills->m_regular)
+            ++node->m_irregularChildren;
+    }
 }
 
 void TBillsCacheTree::NodeFreeing(TCacheNode* node)
@@ -133,6 +172,7 @@ void TBillsCacheTree::Clearing()
     m_lastNode = nullptr;
     m_lastNoCodeNode = nullptr;
     m_rootChildOrder = TBillsCacheNode::ChildOrder::Sorted;
+    m_rootIrregularChildren = 0;
 }
 
 // ---- the tree --------------------------------------------------------------------
@@ -163,27 +203,46 @@ TBillsCacheNode* TBillsCacheTree::AddBillsNode(TCacheNode* parent, TCacheNode* n
     return placeNew(parent, nextSibling, id, QString());
 }
 
+TBillsCacheNode* TBillsCacheTree::firstChildKeyed(const TCacheNode* parent, QStringView key) const
+{
+    const auto found = m_index.find(IndexKeyView { parent, key });
+    if (found == m_index.end())
+        return nullptr;
+    const IndexEntry& entry = found->second;
+    if (entry.size() == 1)
+        return entry.front();
+    // Siblings with one key: the first in sibling order.
+    TBillsCacheNode* first = nullptr;
+    int firstPosition = -1;
+    for (TBillsCacheNode* node : entry) {
+        const int position = parent->Children().IndexOf(node);
+        if (!first || position < firstPosition) {
+            first = node;
+            firstPosition = position;
+        }
+    }
+    return first;
+}
+
 TBillsCacheNode* TBillsCacheTree::firstMatchingChild(const TCacheNode* parent, const QString& key) const
 {
     TBillsCacheNode* best = nullptr;
     int bestPosition = -1;
     const auto consider = [&](QStringView candidate) {
-        const auto found = m_index.find(IndexKeyView { parent, candidate });
-        if (found == m_index.end())
+        TBillsCacheNode* node = firstChildKeyed(parent, candidate);
+        if (!node)
             return;
-        for (TBillsCacheNode* node : found->second) {
-            if (!best) {
-                best = node;
-                continue;
-            }
-            // Several children match: the first in sibling order wins.
-            if (bestPosition < 0)
-                bestPosition = parent->Children().IndexOf(best);
-            const int position = parent->Children().IndexOf(node);
-            if (position < bestPosition) {
-                best = node;
-                bestPosition = position;
-            }
+        if (!best) {
+            best = node;
+            return;
+        }
+        // Several children match: the first in sibling order wins.
+        if (bestPosition < 0)
+            bestPosition = parent->Children().IndexOf(best);
+        const int position = parent->Children().IndexOf(node);
+        if (position < bestPosition) {
+            best = node;
+            bestPosition = position;
         }
     };
     for (qsizetype i = 0; i < key.size(); ++i) {
@@ -194,16 +253,43 @@ TBillsCacheNode* TBillsCacheTree::firstMatchingChild(const TCacheNode* parent, c
     return best;
 }
 
-TBillsCacheNode* TBillsCacheTree::FindByKey(const QString& key) const
+TBillsCacheNode* TBillsCacheTree::childOfNextSegment(const TCacheNode* parent, const QString& key) const
 {
+    // The walk went into parent because its key and the separator begin key.
+    const qsizetype start = parent == Root() ? 0 : static_cast<const TBillsCacheNode*>(parent)->m_key.size() + 1;
+    const qsizetype end = key.indexOf(m_separator, start);
+    return firstChildKeyed(parent, end < 0 ? QStringView(key) : QStringView(key).left(end));
+}
+
+TBillsCacheNode* TBillsCacheTree::descend(const QString& key, TBillsCacheNode*& deepest) const
+{
+    deepest = nullptr;
+    bool longerEachStep = true;
     const TCacheNode* level = Root();
-    while (TBillsCacheNode* match = firstMatchingChild(level, key)) {
+    for (;;) {
+        TBillsCacheNode* match
+            = irregularChildren(level) == 0 ? childOfNextSegment(level, key) : firstMatchingChild(level, key);
+        if (!match)
+            break;
         if (match->m_key == key)
             return match;
         // A code prefix: the node lies below this child or nowhere.
+        if (deepest && match->m_key.size() <= deepest->m_key.size())
+            longerEachStep = false;
         level = match;
+        deepest = match;
     }
+    // Through ever longer prefixes the last one is the longest that exists;
+    // a walk through repeated or shorter keys asks again.
+    if (!longerEachStep)
+        deepest = FindParentByKey(key);
     return nullptr;
+}
+
+TBillsCacheNode* TBillsCacheTree::FindByKey(const QString& key) const
+{
+    TBillsCacheNode* deepest = nullptr;
+    return descend(key, deepest);
 }
 
 TBillsCacheNode* TBillsCacheTree::FindParentByKey(const QString& key) const
@@ -219,7 +305,7 @@ TBillsCacheNode* TBillsCacheTree::FindParentByKey(const QString& key) const
 
 QString TBillsCacheTree::SortKeyOf(const QString& key) const
 {
-    return ConvertDigitCode(key, 3, m_separator);
+    return PaddedCode(key, 3, m_separator);
 }
 
 const QString& TBillsCacheTree::sortKey(TBillsCacheNode* node) const
@@ -277,9 +363,11 @@ TBillsCacheNode* TBillsCacheTree::FindInsertPosition(const QString& key) const
 
 TBillsCacheNode* TBillsCacheTree::AddXmjNode(const QString& key, int id)
 {
-    TBillsCacheNode* node = FindByKey(key);
+    TBillsCacheNode* deepest = nullptr;
+    TBillsCacheNode* node = descend(key, deepest);
     if (!node) {
-        TCacheNode* parent = FindParentByKey(key);
+        // The longest code prefix of the key that exists.
+        TCacheNode* parent = deepest;
         TCacheNode* position = m_ordered ? insertPositionUnder(parent ? parent : Root(), key) : nullptr;
         m_placingInOrder = m_ordered;
         node = placeNew(parent, position, id, key);
@@ -373,6 +461,7 @@ void TBillsCacheTree::SetSeparator(QChar c)
     m_separator = c;
     m_index.clear();
     m_rootChildOrder = TBillsCacheNode::ChildOrder::Unknown;
+    m_rootIrregularChildren = 0;
     for (TCacheNode* node : Nodes()) {
         auto* bills = static_cast<TBillsCacheNode*>(node);
         if (old != QChar() && old != c)
@@ -380,6 +469,7 @@ void TBillsCacheTree::SetSeparator(QChar c)
         bills->m_sortKeyValid = false;
         bills->m_childOrder = TBillsCacheNode::ChildOrder::Unknown;
         bills->m_indexed = false;
+        bills->m_irregularChildren = 0;
     }
     for (TCacheNode* node : Nodes())
         index(static_cast<TBillsCacheNode*>(node));

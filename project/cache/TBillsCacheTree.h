@@ -59,6 +59,11 @@ private:
     mutable bool m_sortKeyValid = false;
     // The node is listed in the tree's key index (under its parent).
     bool m_indexed = false;
+    // Listed, its key is its parent's key, the separator and one more
+    // segment (a top-level node: one segment).
+    bool m_regular = false;
+    // The listed children that are not regular.
+    int m_irregularChildren = 0;
     // What is known of the order of this node's children by sort key.
     enum class ChildOrder : quint8 { Unknown, Sorted, Unsorted };
     mutable ChildOrder m_childOrder = ChildOrder::Sorted;
@@ -165,6 +170,18 @@ private:
     // The first of the children of parent keyed by key itself or by one of
     // its code prefixes, in sibling order; nullptr when none.
     TBillsCacheNode* firstMatchingChild(const TCacheNode* parent, const QString& key) const;
+    // The same when every child of parent is regular: only the child keyed
+    // by key up to its next segment can match.
+    TBillsCacheNode* childOfNextSegment(const TCacheNode* parent, const QString& key) const;
+    // The first child of parent (in sibling order) with exactly that key.
+    TBillsCacheNode* firstChildKeyed(const TCacheNode* parent, QStringView key) const;
+    // The walk of FindByKey from the root; when the key is not found,
+    // deepest is FindParentByKey's answer: the last node the walk went into
+    // (nullptr for none) when each step went to a longer prefix.
+    TBillsCacheNode* descend(const QString& key, TBillsCacheNode*& deepest) const;
+    bool isRegularChild(const TCacheNode* parent, const QString& key) const;
+    int& irregularChildren(const TCacheNode* parent);
+    int irregularChildren(const TCacheNode* parent) const;
     TBillsCacheNode* insertPositionUnder(const TCacheNode* parent, const QString& key) const;
     const QString& sortKey(TBillsCacheNode* node) const;
     TBillsCacheNode::ChildOrder& childOrder(const TCacheNode* parent) const;
@@ -180,6 +197,8 @@ private:
     bool m_ordered = false;
     // Set while a node is placed at its ordered position.
     bool m_placingInOrder = false;
-    // The order of the top-level nodes (the root is a plain node).
+    // The order of the top-level nodes and how many are not regular (the
+    // root is a plain node).
     mutable TBillsCacheNode::ChildOrder m_rootChildOrder = TBillsCacheNode::ChildOrder::Sorted;
+    int m_rootIrregularChildren = 0;
 };

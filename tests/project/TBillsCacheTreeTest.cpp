@@ -339,7 +339,21 @@ TEST(TBillsCacheTree, IndexedLookupsAgreeWithThePlainWalk)
         const QString key = randomKey(tree.Separator());
         const int action = pick(20);
         if (action < 12) {
-            tree.AddXmjNode(key, -1);
+            // A new node goes under the longest existing prefix, at the place
+            // the plain scan gives.
+            TCacheNode* existing = plainFind(tree, key);
+            TCacheNode* parent = nullptr;
+            for (QString prefix = GetPrefixOfCode(key, tree.Separator()); !parent && !prefix.isEmpty();
+                 prefix = GetPrefixOfCode(prefix, tree.Separator()))
+                parent = plainFind(tree, prefix);
+            TCacheNode* next = plainInsertPosition(tree, key);
+            TBillsCacheNode* node = tree.AddXmjNode(key, -1);
+            if (existing) {
+                ASSERT_EQ(node, existing);
+            } else {
+                ASSERT_EQ(node->Parent(), parent ? parent : tree.Root()) << key.toStdString();
+                ASSERT_EQ(node->NextSibling(), next) << key.toStdString();
+            }
         } else if (action < 14 && tree.Nodes().GetCount() > 0) {
             // A key changed by hand (rows out of order).
             static_cast<TBillsCacheNode*>(tree.Nodes().GetItem(pick(tree.Nodes().GetCount())))->SetKey(key);
@@ -363,6 +377,19 @@ TEST(TBillsCacheTree, IndexedLookupsAgreeWithThePlainWalk)
     expectConsistent(tree);
     EXPECT_GT(tree.Nodes().GetCount(), 100);
     EXPECT_EQ(checks, 9000);
+}
+
+TEST(CacheCodeOrder, PaddedCodeIsTheUtilityKey)
+{
+    for (const char* code :
+        { "", "1", "1-2-3", "1-10", "12345", "1--2", "-1-", "a-1b-2", "0-00-000", "203-1-a", "１-2" }) {
+        const QString text = QString::fromUtf8(code);
+        for (int width : { 3, 4 }) {
+            EXPECT_EQ(PaddedCode(text, width, QLatin1Char('-')), ConvertDigitCode(text, width, QLatin1Char('-')))
+                << code << " " << width;
+        }
+        EXPECT_EQ(PaddedCode(text, 3, QChar()), ConvertDigitCode(text, 3, QChar())) << code;
+    }
 }
 
 TEST(CacheCodeOrder, OrdersByCodePageBytes)
