@@ -13,7 +13,6 @@
 #include "project/util/RoundUtils.h"
 
 #include <QHashFunctions>
-#include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
@@ -75,18 +74,23 @@ void appendKeyText(KeyBuffer& key, QStringView text)
     qsizetype end = text.size();
     while (end > 0 && isBlankOrControl(text[end - 1]))
         --end;
-    key.append(static_cast<char16_t>(std::min<qsizetype>(end, 0xFFFF)));
+    const qsizetype start = key.size();
+    key.resize(start + 1 + end);
+    char16_t* out = key.data() + start;
+    *out++ = static_cast<char16_t>(std::min<qsizetype>(end, 0xFFFF));
     const char16_t* chars = text.utf16();
     for (qsizetype i = 0; i < end; ++i) {
         const char16_t c = chars[i];
-        key.append(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c);
+        out[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
     }
 }
 
-// A group and a leaf item as one key.
-quint64 groupItemKey(const TGclNode& group, const TLeafXmjNode& item)
+// A chainage text holds a K before its kilometres: the many names without
+// one are passed over before the full test.
+bool isPeg(const QString& name)
 {
-    return (quint64(quint32(group.ID)) << 32) | quint32(item.ID);
+    const bool hasK = std::any_of(name.begin(), name.end(), [](QChar c) { return c == u'K' || c == u'k'; });
+    return hasK && IsPegText(name);
 }
 
 const TBillsRecord* billsOf(const TndIDTreeNode* node)
@@ -253,8 +257,6 @@ void TGclGatherModel::gatherLeafBills()
     if (!m_source.tree)
         return;
     const TMeasureBillsIDTree& tree = *m_source.tree;
-    // Each leaf item once per group.
-    QSet<quint64> groupItems;
     for (int i = 0; i < tree.GetCount(); ++i) {
         const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(tree.GetItem(i));
         if (node->GetHasChildren())
@@ -269,13 +271,24 @@ void TGclGatherModel::gatherLeafBills()
             continue;
         TGclNode& group = groupOf(
             bCode, textView(bills->Name(), scratch[1]), textView(bills->Units(), scratch[2]), number(bills->Price()));
-        const TLeafXmjNode* item = addDetail(group, *node).LeafXmj;
-        if (!item)
-            continue;
-        const qsizetype before = groupItems.size();
-        groupItems.insert(groupItemKey(group, *item));
-        if (groupItems.size() != before)
-            group.LeafXmj.push_back(item);
+        addDetail(group, *node);
+    }
+    listLeafItemsOfGroups();
+}
+
+void TGclGatherModel::listLeafItemsOfGroups()
+{
+    // Each leaf item once per group, in the order of the group's details:
+    // the group that listed an item last is noted by the item's ordinal.
+    std::vector<int> listedBy(m_leafItems.size(), -1);
+    for (TGclNode* group : m_groups) {
+        for (const TDetailGclNode* detail : group->DetailGcl) {
+            const TLeafXmjNode* item = detail->LeafXmj;
+            if (!item || listedBy[static_cast<size_t>(item->Ordinal)] == group->ID)
+                continue;
+            listedBy[static_cast<size_t>(item->Ordinal)] = group->ID;
+            group->LeafXmj.push_back(item);
+        }
     }
 }
 
@@ -362,11 +375,12 @@ const TLeafXmjNode* TGclGatherModel::makeLeafItem(const TndIDTreeNode* item)
     // The nearest chainage row, the item or above it.
     int pegLevel = -1;
     for (int level = itemLevel; level >= 0 && pegLevel < 0; --level) {
-        if (IsPegText(names[level]))
+        if (isPeg(names[level]))
             pegLevel = level;
     }
 
     TLeafXmjNode& leaf = m_leafStore.emplace();
+    leaf.Ordinal = static_cast<int>(m_leafItems.size());
     const TBillsRecord* bills = records[itemLevel];
     leaf.ID = item->ID();
     leaf.Code = bills ? text(bills->Code()) : QString();
@@ -377,8 +391,13 @@ const TLeafXmjNode* TGclGatherModel::makeLeafItem(const TndIDTreeNode* item)
     const bool pegAboveItem = pegLevel >= 0 && pegLevel < itemLevel;
     leaf.NameFenBu = pegAboveItem ? nameAt(pegLevel + 1) : nameAt(2);
     if (pegLevel >= 0) {
-        for (int level = pegLevel == itemLevel ? 3 : pegLevel + 2; level < itemLevel; ++level)
-            leaf.NameFenXiang += names[level] + QLatin1Char(';');
+        const int first = pegLevel == itemLevel ? 3 : pegLevel + 2;
+        qsizetype length = 0;
+        for (int level = first; level < itemLevel; ++level)
+            length += names[level].size() + 1;
+        leaf.NameFenXiang.reserve(length);
+        for (int level = first; level < itemLevel; ++level)
+            leaf.NameFenXiang.append(names[level]).append(QLatin1Char(';'));
     } else {
         leaf.NameFenXiang = nameAt(3);
     }

@@ -55,6 +55,8 @@ struct TGclAmounts {
 // location texts reports print beside the bill.
 struct TLeafXmjNode {
     int ID = 0;
+    // Its position in the run's list of leaf items.
+    int Ordinal = 0;
     QString Code;
     QString Name;
     QString Units;
@@ -239,6 +241,7 @@ private:
     const TLeafXmjNode* leafItemOf(const TndIDTreeNode* bill);
     const TDetailGclNode& addDetail(TGclNode& group, const TMeasureBillsIDTreeNode& node);
     const TLeafXmjNode* makeLeafItem(const TndIDTreeNode* item);
+    void listLeafItemsOfGroups();
 
     TGatherSource m_source;
     // During a run.
