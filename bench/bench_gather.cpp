@@ -279,9 +279,29 @@ void benchStageCompare()
         base = std::min(base, bestSeconds(writeOnce, 1));
     }
     reportBench("stagecompare.rebuild", ours, base);
+
+    // For comparison, once: the table filled from the latest stage and then
+    // updated from each earlier stage by a joined UPDATE, as a plain
+    // statement sequence would do it.
+    const double stepwise = bestSeconds(
+        [&] {
+            SqlTransaction transaction(db);
+            db.exec(QStringLiteral("DELETE FROM StageCompare"));
+            db.execute(QStringLiteral("INSERT INTO StageCompare (BillsID, Quantity14, TotalPrice14) SELECT BillsID, "
+                                      "GatherQuantity, GatherTotalPrice FROM Audit14"));
+            for (int stage = 0; stage < rounds; ++stage) {
+                db.execute(QStringLiteral("UPDATE StageCompare SET Quantity%1 = A.GatherQuantity, TotalPrice%1 = "
+                                          "A.GatherTotalPrice FROM %2 AS A WHERE StageCompare.BillsID = A.BillsID")
+                               .arg(stage)
+                               .arg(TPhaseData::GetStageTableName(stage)));
+            }
+            transaction.commit();
+        },
+        1);
     noteBench("stagecompare.rebuild",
         std::to_string(rounds + 1) + " stages of " + std::to_string(rows) + " rows; " + std::to_string(compared)
-            + " rows compared; goal ratio <= 3");
+            + " rows compared; the statement-by-statement update takes " + std::to_string(stepwise)
+            + " s; goal ratio <= 3");
 }
 
 } // namespace
@@ -289,9 +309,7 @@ void benchStageCompare()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (!qEnvironmentVariableIsSet("QM_SKIP_GATHER"))
-        benchGather();
-    if (!qEnvironmentVariableIsSet("QM_SKIP_COMPARE"))
-        benchStageCompare();
+    benchGather();
+    benchStageCompare();
     return 0;
 }
