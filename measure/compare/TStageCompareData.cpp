@@ -185,14 +185,14 @@ class PlainDelete
 public:
     explicit PlainDelete(SqlDatabase& db)
         : m_db(db)
-        , m_previous(db.scalar(QStringLiteral("PRAGMA secure_delete")).value_or(QVariant(0)).toInt())
+        , m_previous(db.scalar(QStringLiteral("PRAGMA main.secure_delete")).value_or(QVariant(0)).toInt())
     {
-        m_db.exec(QStringLiteral("PRAGMA secure_delete = 0"));
+        m_db.exec(QStringLiteral("PRAGMA main.secure_delete = 0"));
     }
     ~PlainDelete()
     {
         try {
-            m_db.exec(QStringLiteral("PRAGMA secure_delete = %1").arg(m_previous));
+            m_db.exec(QStringLiteral("PRAGMA main.secure_delete = %1").arg(m_previous));
         } catch (...) {
             // The setting only decides how freed pages are wiped.
         }
