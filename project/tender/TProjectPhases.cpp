@@ -5,12 +5,13 @@
 #include "project/tender/TProjectData.h"
 
 #include "platform/SqlDatabase.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TPhaseProperties.h"
 #include "project/properties/TProjProperties.h"
 #include "project/storage/StorageFiles.h"
 #include "project/tender/PasswordInput.h"
 #include "project/tender/TPhaseData.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/AppPaths.h"
 
 #include <QFile>
 #include <QStringList>
