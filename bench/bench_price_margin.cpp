@@ -113,6 +113,7 @@ public:
 
     // IMaterialHook
     double BillsMaterialDeltaSum(int billsID) const override { return rows->BillsMaterialDeltaSum(billsID); }
+    void CalculatePriceMargin() override { materials->CalculatePriceMargin(); }
     void BillsQuantityChanged(int billsID) override
     {
         materials->RecalculateMaterials(rows->GetBillsMaterials(billsID));

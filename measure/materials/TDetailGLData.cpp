@@ -1,5 +1,6 @@
 #include "measure/materials/TDetailGLData.h"
 
+#include "dataset/IndDataSetView.h"
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
 #include "measure/materials/IMaterialOwner.h"
@@ -32,12 +33,18 @@ TDetailGLRecord* detailRecord(TndDataRecord* record)
     return static_cast<TDetailGLRecord*>(record);
 }
 
+// The values the grouping of the rows by bill holds.
+bool isGrouped(const TDetailGLRecord& row, const TndValue* value)
+{
+    return value == row.BillsID() || value == row.GLID() || value == row.Quantity();
+}
+
 } // namespace
 
 // The rows of every bill, each bill's in stored order, one after the other in
 // one list with each row's material and quantity: by bill ID through an array
 // of offsets when the IDs are dense enough, else through a hash. Made again
-// when rows come, go or change bill; a changed quantity is written in place.
+// whenever a row may have come, gone, changed bill, material or quantity.
 class TDetailGLData::BillsGroups
 {
 public:
@@ -99,13 +106,6 @@ public:
                 visit(int(id), of(int(id)));
     }
 
-    void quantityChanged(const TDetailGLRecord* row)
-    {
-        for (const TMaterialUse& use : of(integerOf(row->BillsID())))
-            if (use.row == row)
-                const_cast<TMaterialUse&>(use).quantity = floatOf(row->Quantity());
-    }
-
 private:
     static TMaterialUse useOf(TndDataRecord* record)
     {
@@ -120,6 +120,54 @@ private:
     QList<int> m_sortedIDs;
 };
 
+// Forgets the grouping whenever the data set tells its views of a change but
+// of a value the grouping does not hold: rows added or deleted (before the
+// after-delete handlers run), reloads, emptied tables, closed brackets.
+class TDetailGLData::RowsWatch final : public IndDataSetView
+{
+public:
+    RowsWatch(TDetailGLData& owner, TndDataSet& rows)
+        : m_owner(owner)
+        , m_rows(&rows)
+    {
+        m_rows->AddView(this);
+    }
+    ~RowsWatch() override
+    {
+        if (m_rows)
+            m_rows->RemoveView(this);
+    }
+    RowsWatch(const RowsWatch&) = delete;
+    RowsWatch& operator=(const RowsWatch&) = delete;
+
+    void DataSetChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind) override
+    {
+        if (kind == TndNotifyKind::RecordChanged && value && record && value != detailRecord(record)->BillsID())
+            return;
+        m_owner.forgetGroups();
+    }
+    void DataSetDestroyed() override
+    {
+        m_rows = nullptr;
+        m_owner.forgetGroups();
+    }
+    void IndexRemoved(const QString&) override { }
+    void ControlsEnabled() override { m_owner.forgetGroups(); }
+    void RoutedRecordDropped(TndDataRecord*) override { m_owner.forgetGroups(); }
+    void RoutedBeforeAddRecord(TndDataRecord*, bool&) override { }
+    void RoutedAfterAddRecord(TndDataRecord*) override { }
+    void RoutedBeforeDeleteRecord(TndDataRecord*, bool&) override { }
+    void RoutedAfterDeleteRecord(TndDataRecord*) override { }
+    void RoutedBeforeValueChange(TndValue*, const QVariant&, bool&) override { }
+    void RoutedAfterValueChanged(TndValue*) override { }
+    void RoutedAfterRecordChanged(TndDataRecord*) override { }
+    bool HasAfterValueChanged() const override { return false; }
+
+private:
+    TDetailGLData& m_owner;
+    TndDataSet* m_rows;
+};
+
 TDetailGLData::TDetailGLData(IMaterialOwner& owner)
     : m_owner(owner)
     , m_provider(std::make_unique<TndADOProvider>())
@@ -128,14 +176,17 @@ TDetailGLData::TDetailGLData(IMaterialOwner& owner)
     m_provider->SetTableName(kTableName);
     m_rows->SetProvider(m_provider.get());
     m_rows->OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TDetailGLRecord>(); };
+    m_rows->BeforeAddRecord = [this](TndDataRecord*, bool&) { forgetGroups(); };
     m_rows->BeforeDeleteRecord = [this](TndDataRecord* record, bool& allow) { beforeDeleteRecord(record, allow); };
     m_rows->BeforeValueChange
         = [this](TndValue* value, const QVariant&, bool& allow) { beforeValueChange(value, allow); };
+    m_watch = std::make_unique<RowsWatch>(*this, *m_rows);
 }
 
 TDetailGLData::~TDetailGLData()
 {
     m_byBills.reset();
+    m_watch.reset();
     m_rows.reset();
     m_provider.reset();
 }
@@ -362,19 +413,20 @@ void TDetailGLData::ReplaceBillsMaterials(int billsID, const std::vector<TDetail
 
 // ---- data set events -------------------------------------------------------------
 
+// The grouping of the rows is forgotten before a row may come, go or change
+// bill, material or quantity, so that the handlers after the change (which
+// read it) see the change.
+void TDetailGLData::forgetGroups()
+{
+    m_groupsStale = true;
+}
+
 void TDetailGLData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
 {
     if (integerOf(detailRecord(record)->LockedPhaseID()) != 0)
         RejectWithError(allow, QStringLiteral("当前调差工料已被锁定，不可删除。"));
-}
-
-void TDetailGLData::afterValueChanged(TndValue* value)
-{
-    const TDetailGLRecord* row = detailRecord(value->DataRecord());
-    if (value == row->BillsID())
-        m_groupsStale = true;
-    else if (value == row->Quantity() && !m_groupsStale && m_byBills)
-        m_byBills->quantityChanged(row);
+    if (allow)
+        forgetGroups();
 }
 
 void TDetailGLData::beforeValueChange(TndValue* value, bool& allow)
@@ -382,4 +434,6 @@ void TDetailGLData::beforeValueChange(TndValue* value, bool& allow)
     TDetailGLRecord* row = detailRecord(value->DataRecord());
     if (value == row->Quantity() && integerOf(row->LockedPhaseID()) > 0)
         RejectWithError(allow, QStringLiteral("当前调差工料已被锁定，不可修改数量。"));
+    else if (isGrouped(*row, value))
+        forgetGroups();
 }

@@ -80,16 +80,18 @@ private:
 
     void beforeDeleteRecord(TndDataRecord* record, bool& allow);
     void beforeValueChange(TndValue* value, bool& allow);
-    void afterValueChanged(TndValue* value);
     class BillsGroups;
+    class RowsWatch;
+    void forgetGroups();
     // The rows of the bills, made again when stale.
     const BillsGroups& billsGroups() const;
 
     IMaterialOwner& m_owner;
     std::unique_ptr<TndADOProvider> m_provider;
     std::unique_ptr<TndDataSet> m_rows;
-    // The rows of each bill in stored order, made again after rows were
-    // added, deleted or moved to another bill.
+    std::unique_ptr<RowsWatch> m_watch;
+    // The rows of each bill in stored order, made again once a row came,
+    // went or changed bill, material or quantity.
     mutable std::unique_ptr<BillsGroups> m_byBills;
     mutable bool m_groupsStale = true;
 };

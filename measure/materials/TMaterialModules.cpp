@@ -233,6 +233,44 @@ void TMaterialModule::BillsQuantityChanged(int billsID)
     m_projectGL->BuildGatherRows();
 }
 
+void TMaterialModule::CalculatePriceMargin()
+{
+    m_projectGL->CalculatePriceMargin();
+}
+
+// ---- the material adjustment node ---------------------------------------------------
+
+void TMaterialModule::MaterialTotalChanged()
+{
+    ApplyMaterialAdjustment();
+}
+
+void TMaterialModule::ApplyMaterialAdjustment()
+{
+    const TMeasureModule* measure = TMeasureModule::Of(m_tender);
+    TBillsMeasureData* bills = measure ? measure->MeasureData() : nullptr;
+    TStageData* viewed = stage();
+    if (!bills || !bills->IsOpen() || !viewed || IsMeasureReadOnly() || !m_projectGL->IsOpen()
+        || m_projectGL->nddProjectGL().RecordCount() == 0)
+        return;
+    auto* node = static_cast<TMeasureBillsIDTreeNode*>(bills->Tree().FindNode(TStageData::kMaterialAdjustmentID));
+    // A node 54 with children sums them like any parent.
+    if (!node || node->GetHasChildren())
+        return;
+    const double amount = RoundTotalPrice(measure->MeasureDigits(), m_projectGL->GetPriceMarginTotal());
+    TStageRecord* record = viewed->FindRecord(TStageData::kMaterialAdjustmentID);
+    if (!record && amount == 0)
+        return;
+    if (!record)
+        record = viewed->FindOrAddRecord(TStageData::kMaterialAdjustmentID);
+    if (!node->StageRecord())
+        node->SetStageRecord(record);
+    if (integerOf(record->DealFlag()) != int(MeasureFlag::Amount))
+        record->DealFlag()->SetAsInteger(int(MeasureFlag::Amount));
+    if (record->DealTotalPrice()->IsNull() || floatOf(record->DealTotalPrice()) != amount)
+        record->DealTotalPrice()->SetAsFloat(amount);
+}
+
 // ---- joining ---------------------------------------------------------------------
 
 void AddMaterialModule(TProjectData& tender)

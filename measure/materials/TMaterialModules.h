@@ -52,10 +52,20 @@ public:
     TDetailGLData* DetailGLData() const override { return m_detailGL.get(); }
     TPriceMarginBillsData* PriceMarginBillsData() const override { return m_priceMarginBills.get(); }
     TProjectData* Tender() const override { return &m_tender; }
+    void MaterialTotalChanged() override;
 
     // IMaterialHook
     double BillsMaterialDeltaSum(int billsID) const override;
     void BillsQuantityChanged(int billsID) override;
+    void CalculatePriceMargin() override;
+
+    // The material adjustment node (54) of the viewed stage takes the
+    // period's adjustment of all materials as its contract amount (typed
+    // amount, so the stage's sums keep it), carried through the stage's
+    // change rules to its End value, its ancestors, the gather, the ledger
+    // and the payment. Only while the measurement is editable and the tender
+    // has materials: without any, node 54 keeps what was measured into it.
+    void ApplyMaterialAdjustment();
 
 private:
     // The viewed stage, or nullptr while none is open.

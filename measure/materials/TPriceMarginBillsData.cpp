@@ -3,6 +3,7 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndMemoryProvider.h"
+#include "measure/gathers/TGclGatherModel.h"
 #include "measure/materials/IMaterialOwner.h"
 #include "measure/materials/MaterialColumns.h"
 #include "measure/materials/TDetailGLData.h"
@@ -53,6 +54,21 @@ void blankZeroAmount(QString& text, const TndValue* value, const TndViewColumn* 
     if (field.contains(QLatin1String("Price"), Qt::CaseInsensitive)
         || field.contains(QLatin1String("Quantity"), Qt::CaseInsensitive))
         text.clear();
+}
+
+void setInteger(TndDataRecord* record, const char* field, int value)
+{
+    record->ValueByName(QLatin1String(field))->SetAsInteger(value);
+}
+
+void setFloat(TndDataRecord* record, const char* field, double value)
+{
+    record->ValueByName(QLatin1String(field))->SetAsFloat(value);
+}
+
+void setText(TndDataRecord* record, const char* field, const QString& value)
+{
+    record->ValueByName(QLatin1String(field))->SetAsString(value);
 }
 
 } // namespace
@@ -144,6 +160,97 @@ void TPriceMarginBillsData::bindEvents()
     m_materialView->OnSetText = [this](QString& text, TndDataRecord*, TndValue* value, TndViewColumn* column, bool&) {
         materialSetText(text, value, column);
     };
+}
+
+// ---- the lists -------------------------------------------------------------------
+
+void TPriceMarginBillsData::Refresh()
+{
+    TProjectData* tender = m_owner.Tender();
+    if (!tender)
+        return;
+    TGclGatherModel model(*tender);
+    model.OnGathered = [this](const std::vector<TGclNode*>& groups, const std::vector<TLeafXmjNode*>&,
+                           const TGatherNode&) { refill(groups); };
+    model.Execute();
+}
+
+// Both lists emptied and filled with their views' ranges off and the data
+// sets in update; afterwards, also after an error, the first item and its
+// first occurrence are current again.
+void TPriceMarginBillsData::refill(const std::vector<TGclNode*>& groups)
+{
+    int suspended = 0;
+    TndDataSet* const lists[] = { m_gclBills.get(), m_detailBills.get() };
+    const auto resume = [&] {
+        while (suspended > 0) {
+            TndDataSet* list = lists[--suspended];
+            list->EndUpdate();
+            list->EnableControls();
+        }
+        OpenDetailGL();
+        m_gclView->SetCurrentIndex(m_gclView->RecordCount() > 0 ? 0 : -1);
+        showGroupDetails();
+    };
+    try {
+        for (TndDataSet* list : lists) {
+            list->DisableControls();
+            list->BeginUpdate();
+            ++suspended;
+            list->DeleteAll();
+        }
+        for (const TGclNode* group : groups)
+            addGroup(*group);
+    } catch (...) {
+        resume();
+        throw;
+    }
+    resume();
+}
+
+void TPriceMarginBillsData::addGroup(const TGclNode& group)
+{
+    TndDataRecord* row = m_gclBills->AddRecord(true);
+    setInteger(row, "ID", group.ID);
+    setText(row, "B_Code", group.B_Code);
+    setText(row, "IndexCode", group.IndexCode);
+    setText(row, "Name", group.Name);
+    setText(row, "Units", group.Units);
+    setFloat(row, "Price", group.Price);
+    setFloat(row, "CurDealQuantity", group.CurDealQuantity);
+    setFloat(row, "CurQcQuantity", group.CurQcQuantity);
+    setFloat(row, "CurGatherQuantity", group.CurGatherQuantity);
+    row->EndUpdate();
+    for (const TDetailGclNode* detail : group.DetailGcl)
+        addDetail(group, *detail);
+}
+
+void TPriceMarginBillsData::addDetail(const TGclNode& group, const TDetailGclNode& detail)
+{
+    TndDataRecord* row = m_detailBills->AddRecord(true);
+    setInteger(row, "ID", detail.ID);
+    setInteger(row, "BillsID", group.ID);
+    setInteger(row, "TreeSerialNo", detail.TreeSerialNo);
+    setInteger(row, "RelaBillsID", detail.BillsID);
+    if (const TLeafXmjNode* item = detail.LeafXmj) {
+        setInteger(row, "LeafXmjID", item->ID);
+        setText(row, "XmjCode", item->Code);
+        setText(row, "XmjName", item->Name);
+        setText(row, "XmjUnits", item->Units);
+        setText(row, "NameDanWei", item->NameDanWei);
+        setText(row, "NameFenXiang", item->NameFenXiang);
+        setText(row, "NameFenBu", item->NameFenBu);
+        setText(row, "NameUnit", item->NameUnit);
+        setText(row, "Peg", item->Peg);
+        setText(row, "Position", item->Position);
+        setText(row, "DrawingCode", item->DrawingCode);
+    }
+    setFloat(row, "CurDealQuantity", detail.CurDealQuantity);
+    setFloat(row, "CurQcQuantity", detail.CurQcQuantity);
+    setFloat(row, "CurGatherQuantity", detail.CurGatherQuantity);
+    setFloat(row, "PM_PreTotalPrice", detail.PM_PreTotalPrice);
+    setFloat(row, "PM_TotalPrice", detail.PM_TotalPrice);
+    row->EndUpdate();
 }
 
 // ---- the materials of the current occurrence ------------------------------------

@@ -6,6 +6,7 @@
 
 class IMaterialOwner;
 class TDetailGLRecord;
+struct TDetailGclNode;
 struct TGclNode;
 class TProjectGLRecord;
 class TndDataRecord;
@@ -58,8 +59,10 @@ private:
     void openLists();
     void makeMaterialColumns();
     void bindEvents();
-    // Adds the rows of one gathered item.
+    void refill(const std::vector<TGclNode*>& groups);
+    // Adds the rows of one gathered item and of its occurrences.
     void addGroup(const TGclNode& group);
+    void addDetail(const TGclNode& group, const TDetailGclNode& detail);
     void showGroupDetails();
     void showDetailMaterials();
     TndDataRecord* detailOf(int billsID) const;

@@ -30,6 +30,11 @@ public:
     // (RecalculateMaterials over GetBillsMaterials) and the material gather
     // rows rebuilt (BuildGatherRows).
     virtual void BillsQuantityChanged(int billsID) = 0;
+    // "价差计算": the materials' price differences, the stage's sums with
+    // every bill's price margin and the materials' adjustment, which the
+    // material adjustment node (54) then carries. The first step of "全部计算"
+    // after the ledger's.
+    virtual void CalculatePriceMargin() = 0;
 };
 
 // The change orders (TBGLData).

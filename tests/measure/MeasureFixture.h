@@ -42,6 +42,7 @@ struct FakeMaterials final : IMaterialHook {
     QList<int> quantityChanges;
     double BillsMaterialDeltaSum(int billsID) const override { return deltaSums.value(billsID); }
     void BillsQuantityChanged(int billsID) override { quantityChanges.append(billsID); }
+    void CalculatePriceMargin() override { }
 };
 
 struct RecordingChangeOrders final : IChangeOrderHook {
