@@ -1,6 +1,8 @@
 #include "measure/materials/TMaterialModules.h"
 
 #include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndViewColumn.h"
 #include "measure/materials/TDetailGLData.h"
 #include "measure/materials/TPriceMarginBillsData.h"
 #include "measure/materials/TProjectGLData.h"
@@ -73,6 +75,14 @@ void TMaterialModule::openModule()
 {
     m_projectGL->Open(m_tender.GetConnection());
     m_detailGL->Open(m_tender.GetConnection());
+    m_priceMarginBills->OpenDetailGL();
+    // The views show the material digits and follow their changes.
+    TDecimalColumnViews views;
+    views.materials = &m_projectGL->ndvProjectGL();
+    views.materialGather = &m_projectGL->ndvGather();
+    views.priceMarginBills = &m_priceMarginBills->ndvDetailGclBills();
+    views.priceMarginMaterials = &m_priceMarginBills->ndvDetailGL();
+    m_tender.Properties().DecimalManager().BindColumns(views);
 }
 
 void TMaterialModule::saveModule()

@@ -9,6 +9,8 @@
 #include "measure/materials/TDetailGLData.h"
 #include "measure/materials/TProjectGLData.h"
 #include "measure/measurement/MeasureKind.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
 #include "project/properties/TCalcDecimal.h"
 #include "project/records/TDetailGLRecord.h"
 #include "project/util/UtilityLib.h"
@@ -288,6 +290,14 @@ void TPriceMarginBillsData::makeMaterialColumns()
     }
     columns.Add()->SetFieldName(kQuantity);
     columns.ResolveFields();
+}
+
+TMeasureBillsIDTree* TPriceMarginBillsData::GetMeasureTree() const
+{
+    TProjectData* tender = m_owner.Tender();
+    const TMeasureModule* measure = tender ? TMeasureModule::Of(*tender) : nullptr;
+    TBillsMeasureData* bills = measure ? measure->MeasureData() : nullptr;
+    return bills && bills->IsOpen() ? &bills->Tree() : nullptr;
 }
 
 int TPriceMarginBillsData::CurrentBillsID() const

@@ -6,6 +6,7 @@
 
 class IMaterialOwner;
 class TDetailGLRecord;
+class TMeasureBillsIDTree;
 struct TDetailGclNode;
 struct TGclNode;
 class TProjectGLRecord;
@@ -44,6 +45,9 @@ public:
     void CheckDuplicateMaterials(const std::vector<TProjectGLRecord*>& materials);
     // The bill of the current occurrence; -1 without one.
     int CurrentBillsID() const;
+    // The measurement's bills tree, whose bills the occurrences are; nullptr
+    // while the measurement is not open.
+    TMeasureBillsIDTree* GetMeasureTree() const;
 
     TndDataSet& nddGclBills() const { return *m_gclBills; }
     TndDataSet& nddDetailGclBills() const { return *m_detailBills; }

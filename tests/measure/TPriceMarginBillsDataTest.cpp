@@ -10,6 +10,7 @@
 #include "measure/materials/TProjectGLData.h"
 #include "measure/measurement/MeasureKind.h"
 #include "measure/measurement/TStageData.h"
+#include "project/records/TBillsIDTree.h"
 #include "project/records/TDetailGLRecord.h"
 #include "project/records/TProjectGLRecord.h"
 #include "project/records/TStageRecord.h"
@@ -125,6 +126,8 @@ TEST_F(PriceMarginLists, RefreshGathersTheMeasuredBillsWithTheirMargins)
         EXPECT_EQ(intValue(shown.Records(i), "BillsID"), intValue(first, "ID"));
     const int billsID = lists().CurrentBillsID();
     EXPECT_EQ(lists().ndvDetailGL().RecordCount(), int(fixture.rows().GetBillsMaterials(billsID).size()));
+    ASSERT_NE(lists().GetMeasureTree(), nullptr);
+    EXPECT_NE(lists().GetMeasureTree()->FindNode(billsID), nullptr);
 }
 
 TEST_F(PriceMarginLists, AnEditedMaterialQuantityMovesItsMaterialAndTheBillsMargin)

@@ -6,6 +6,7 @@
 #include "measure/materials/TProjectGLData.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
+#include "dataset/TndViewColumn.h"
 #include "measure/materials/TDetailGLData.h"
 #include "measure/materials/TMaterialModules.h"
 #include "measure/measurement/MeasureKind.h"
@@ -293,6 +294,9 @@ TEST_F(Materials, NewMaterialNeedsAUniqueCodeFirst)
     EXPECT_EQ(floatOf(coded.DeltaPrice()), -456.79);
     EXPECT_EQ(floatOf(coded.ValidDeltaPrice()), -438.518) << "-456.79 + 4 % of 456.79";
     EXPECT_EQ(fixture.displayMaterial(coded, "PM_Quantity"), QString()) << "a zero shows blank";
+    EXPECT_EQ(
+        materials.ndvProjectGL().FindColumn(QStringLiteral("BasePrice"))->DisplayFormat(), QStringLiteral("0.###"))
+        << "the material price digits";
 
     // A material in use keeps its code and stays.
     fixture.typeMaterial(fixture.material(1), "Code", QStringLiteral("1"));
