@@ -36,6 +36,7 @@ namespace
 struct CountingPayment final : IPhasePayHook {
     int calls = 0;
     void CalculateAll() override { ++calls; }
+    void StageValueChanged(const TStageValueChange&) override { ++calls; }
 };
 
 class BenchOwner final : public IMeasureOwner
@@ -95,7 +96,7 @@ Flat flatten(const TMeasureBillsIDTree& tree)
             n.hasRecord = true;
             for (MeasureKind kind : kMeasureKinds) {
                 const StageKindColumns c = stageKindColumns(*r, kind);
-                Flat::Kind& k = n.kinds[int(kind)];
+                Flat::Kind& k = n.kinds[int(kind) - 1];
                 k = { floatOf(c.quantity), floatOf(c.totalPrice), floatOf(c.preQuantity), floatOf(c.preTotalPrice),
                     floatOf(c.endQuantity), floatOf(c.endTotalPrice), integerOf(c.flag) };
             }

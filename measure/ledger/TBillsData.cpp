@@ -150,35 +150,33 @@ TBillsRecord* TBillsData::FindRecord(int id) const
     return billsRecord(m_bills->FindKey(kIndexID, id));
 }
 
-double TBillsData::GetNodeValue(int id, int kind) const
+double TBillsData::GetNodeValue(int id, BillsAmount kind) const
 {
     const TBillsRecord* record = FindRecord(id);
     if (!record)
         return 0;
     const TndValue* value = nullptr;
     switch (kind) {
-    case kTotalPrice:
+    case BillsAmount::TotalPrice:
         value = record->TotalPrice();
         break;
-    case kAddDealTotalPrice:
+    case BillsAmount::AddDeal:
         value = record->AddDealTotalPrice();
         break;
-    case kAddQcTotalPrice:
+    case BillsAmount::AddQc:
         value = record->AddQcTotalPrice();
         break;
-    case kAddPcTotalPrice:
+    case BillsAmount::AddPc:
         value = record->AddPcTotalPrice();
         break;
-    case kAddGatherTotalPrice:
+    case BillsAmount::AddGather:
         value = record->AddGatherTotalPrice();
-        break;
-    default:
         break;
     }
     return value ? value->AsFloat() : 0;
 }
 
-double TBillsData::GetBillsTotal(int kind) const
+double TBillsData::GetBillsTotal(BillsAmount kind) const
 {
     return GetNode1Value(kind) + GetNode2Value(kind) + GetNode3Value(kind) + GetNode7Value(kind) + GetNode15Value(kind)
         - GetNode16Value(kind) + GetNode34Value(kind) + GetNode9Value(kind);

@@ -1,16 +1,10 @@
-// What the measurement grid shows and what a typed text becomes: the display
-// and edit texts, the chain of rules a typed text passes, and the first input
-// on a bill without a stage record.
-
-#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TBillsMeasureText.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
-#include "measure/changes/IChangeOrderPicker.h"
-#include "measure/changes/TBGLSelectInfo.h"
 #include "measure/measurement/IMeasureOwner.h"
-#include "measure/measurement/IStageHooks.h"
+#include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TStageData.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
@@ -92,9 +86,15 @@ QString cleanTyped(const QString& text)
 
 } // namespace
 
+TBillsMeasureText::TBillsMeasureText(TBillsMeasureData& measure)
+    : m_measure(measure)
+    , m_owner(measure.Owner())
+{
+}
+
 // ---- display and edit texts ----------------------------------------------------
 
-void TBillsMeasureData::getText(
+void TBillsMeasureText::GetText(
     QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText)
 {
     if (!record || !column)
@@ -105,8 +105,8 @@ void TBillsMeasureData::getText(
             text.clear();
             return;
         }
-        if (!ShowParentCurrentValues && contains(name, "Cur") && !contains(name, "Gather")) {
-            const TMeasureBillsIDTreeNode* node = nodeOfRecord(record);
+        if (!m_measure.ShowParentCurrentValues && contains(name, "Cur") && !contains(name, "Gather")) {
+            const TMeasureBillsIDTreeNode* node = m_measure.NodeOfRecord(record);
             if (node && node->GetHasChildren())
                 text.clear();
         }
@@ -120,7 +120,7 @@ void TBillsMeasureData::getText(
             text = textOf(bills->ValueByName(QStringLiteral("QtyFormula")));
         return;
     }
-    if (value->DataRecord()->DataSet() == &m_bills)
+    if (value->DataRecord()->DataSet() == &m_measure.Bills())
         return;
     const auto& stage = *static_cast<const TStageRecord*>(value->DataRecord());
     if (const std::optional<MeasureKind> kind = currentQuantityKind(name)) {
@@ -134,16 +134,16 @@ void TBillsMeasureData::getText(
     }
 }
 
-QString TBillsMeasureData::currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column)
+QString TBillsMeasureText::currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column)
 {
-    QString text = m_view->FormatValue(column, value, false);
-    getText(text, record, value, column, false);
+    QString text = m_measure.ndvBillsMeasure().FormatValue(column, value, false);
+    GetText(text, record, value, column, false);
     return text;
 }
 
 // ---- typed texts ---------------------------------------------------------------
 
-void TBillsMeasureData::setText(
+void TBillsMeasureText::SetText(
     QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool& allow)
 {
     // A lookup cell of a bill without stage record: the first input below.
@@ -158,10 +158,10 @@ void TBillsMeasureData::setText(
     }
     // The bill of the value's record.
     const bool current = field.startsWith(QLatin1String("Cur"), Qt::CaseInsensitive);
-    const int id = current && value->DataRecord()->DataSet() != &m_bills
+    const int id = current && value->DataRecord()->DataSet() != &m_measure.Bills()
         ? integerOf(static_cast<TStageRecord*>(value->DataRecord())->BillsID())
         : integerOf(static_cast<TBillsRecord*>(record)->ID());
-    TMeasureBillsIDTreeNode* node = nodeOf(id);
+    TMeasureBillsIDTreeNode* node = m_measure.NodeOf(id);
     TBillsRecord* bills = node ? node->GetBillsRecord() : static_cast<TBillsRecord*>(record);
     if (!bills || !passesStateRules(*bills, field, allow))
         return;
@@ -178,7 +178,7 @@ void TBillsMeasureData::setText(
     }
 }
 
-bool TBillsMeasureData::passesStateRules(const TBillsRecord& bills, const QString& field, bool& allow) const
+bool TBillsMeasureText::passesStateRules(const TBillsRecord& bills, const QString& field, bool& allow) const
 {
     const bool info = isField(field, "Code") || isField(field, "B_Code") || isField(field, "Name")
         || isField(field, "Units") || isField(field, "Price");
@@ -206,7 +206,7 @@ bool TBillsMeasureData::passesStateRules(const TBillsRecord& bills, const QStrin
     return true;
 }
 
-bool TBillsMeasureData::passesNodeRules(
+bool TBillsMeasureText::passesNodeRules(
     const TBillsIDTreeNode& node, const QString& field, const QString& text, bool& allow) const
 {
     if (node.GetHasChildren()) {
@@ -240,13 +240,13 @@ bool TBillsMeasureData::passesNodeRules(
     return true;
 }
 
-bool TBillsMeasureData::quantityInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
+bool TBillsMeasureText::quantityInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
 {
     const std::optional<TypedNumber> typed = readTypedNumber(text);
     if (!typed)
         return false;
     const double quantity = RoundQuantity(m_owner.MeasureDigits(), typed->value);
-    if (kind != MeasureKind::Deal && !SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
+    if (kind != MeasureKind::Deal && !m_measure.SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
         return false;
     const StageKindColumns c = stageKindColumns(record, kind);
     TMeasureBaseRecord::UpdateIntegerValue(c.flag, int(typed->formula ? MeasureFlag::Formula : MeasureFlag::Quantity));
@@ -256,14 +256,14 @@ bool TBillsMeasureData::quantityInput(TBillsRecord& bills, TStageRecord& record,
     return true;
 }
 
-bool TBillsMeasureData::amountInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
+bool TBillsMeasureText::amountInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
 {
     const std::optional<TypedNumber> typed = readTypedNumber(text);
     if (!typed)
         return false;
     if (kind != MeasureKind::Deal) {
         const double quantity = typed->formula ? 0.0 : typed->value;
-        if (!SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
+        if (!m_measure.SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
             return false;
     }
     const StageKindColumns c = stageKindColumns(record, kind);
@@ -276,7 +276,7 @@ bool TBillsMeasureData::amountInput(TBillsRecord& bills, TStageRecord& record, M
     return true;
 }
 
-bool TBillsMeasureData::convertPlainInput(const QString& field, QString& text) const
+bool TBillsMeasureText::convertPlainInput(const QString& field, QString& text) const
 {
     const bool quantity = isField(field, "Quantity") || contains(field, "DgnQuantity");
     const bool price = isField(field, "Price") || isField(field, "NewPrice");
@@ -292,15 +292,15 @@ bool TBillsMeasureData::convertPlainInput(const QString& field, QString& text) c
 
 // ---- the first input on a bill without stage record ----------------------------
 
-void TBillsMeasureData::needLookupRecord(TndDataRecord* record, TndViewColumn* column, const QString& newText)
+void TBillsMeasureText::NeedLookupRecord(TndDataRecord* record, TndViewColumn* column, const QString& newText)
 {
     if (!record || !column)
         return;
     const QString field = column->FieldName();
     const std::optional<MeasureKind> quantityKind = currentQuantityKind(field);
     const std::optional<MeasureKind> amountKind = currentAmountKind(field);
-    TMeasureBillsIDTreeNode* node = nodeOfRecord(record);
-    TStageData* stage = GetStageData();
+    TMeasureBillsIDTreeNode* node = m_measure.NodeOfRecord(record);
+    TStageData* stage = m_measure.GetStageData();
     if ((!quantityKind && !amountKind) || !node || node->StageRecord() || !stage || !stage->IsOpen())
         return;
     // Nothing typed into an empty cell is no input.
@@ -335,7 +335,7 @@ void TBillsMeasureData::needLookupRecord(TndDataRecord* record, TndViewColumn* c
     if (quantityKind) {
         const MeasureKind kind = *quantityKind;
         const double quantity = RoundQuantity(digits, typed->value);
-        if (kind != MeasureKind::Deal && !SelectChangeOrders(node->ID(), *stageRecord, kind, quantity))
+        if (kind != MeasureKind::Deal && !m_measure.SelectChangeOrders(node->ID(), *stageRecord, kind, quantity))
             return;
         TMeasureBaseRecord::UpdateIntegerValue(bills.CalcType(), 0);
         const StageKindColumns c = stageKindColumns(*stageRecord, kind);
@@ -352,55 +352,4 @@ void TBillsMeasureData::needLookupRecord(TndDataRecord* record, TndViewColumn* c
     c.totalPrice->SetAsFloat(RoundTotalPrice(digits, typed->value));
     if (typed->formula)
         TMeasureBaseRecord::UpdateStringValue(c.formula, text);
-}
-
-// ---- change orders -------------------------------------------------------------
-
-bool TBillsMeasureData::SelectChangeOrders(int id, TStageRecord& record, MeasureKind kind, double newQuantity)
-{
-    const TMeasureBillsIDTreeNode* node = nodeOf(id);
-    const TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
-    const StageKindColumns c = stageKindColumns(record, kind);
-    if (!bills || !c.bglCode || !c.bglNum)
-        return true;
-    TBGLSelectInfo current(*bills, true, floatOf(c.quantity));
-    current.SetBGLCodeText(textOf(c.bglCode));
-    current.SetBGLNumText(textOf(c.bglNum));
-    TBGLSelectInfo selection(*bills, false, newQuantity);
-    bool chosen = true;
-    // A quantity of 0 gives the drawn change orders back without asking.
-    if (newQuantity != 0)
-        chosen = changeOrderPicker().ShowBGLSelectForm(current, selection, m_owner.Tender());
-    if (chosen) {
-        TMeasureBaseRecord::UpdateStringValue(c.bglCode, selection.GetBGLCodeText());
-        TMeasureBaseRecord::UpdateStringValue(c.bglNum, selection.GetBGLNumText());
-        if (IChangeOrderHook* changeOrders = m_owner.ChangeOrders())
-            changeOrders->ApplySelection(current, selection);
-    }
-    if (TStageData* stage = GetStageData())
-        stage->MergeBGLCodes(record, kind);
-    UpdateAddBGLCodes(id, record, kind);
-    return chosen;
-}
-
-void TBillsMeasureData::UpdateAddBGLCodes(int id, const TStageRecord& record, MeasureKind kind)
-{
-    const TMeasureBillsIDTreeNode* node = nodeOf(id);
-    TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
-    if (!bills || kind == MeasureKind::Deal)
-        return;
-    const StageKindColumns c = stageKindColumns(record, kind);
-    const bool qc = kind == MeasureKind::Qc;
-    TMeasureBaseRecord::UpdateStringValue(qc ? bills->AddQcBGLCode() : bills->AddPcBGLCode(), textOf(c.endBglCode));
-    TMeasureBaseRecord::UpdateStringValue(qc ? bills->AddQcBGLNum() : bills->AddPcBGLNum(), textOf(c.endBglNum));
-}
-
-void TBillsMeasureData::ClearQcMeasure(TndIDTreeNode* node)
-{
-    auto* measureNode = static_cast<TMeasureBillsIDTreeNode*>(node);
-    TStageRecord* record = measureNode ? measureNode->StageRecord() : nullptr;
-    if (!record || floatOf(record->QcQuantity()) == 0)
-        return;
-    SelectChangeOrders(node->ID(), *record, MeasureKind::Qc, 0);
-    record->QcQuantity()->Clear();
 }

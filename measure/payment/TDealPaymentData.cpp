@@ -45,9 +45,9 @@ const QString kCurTotalPrice = QStringLiteral("CurTotalPrice");
 const QString kEndTotalPrice = QStringLiteral("EndTotalPrice");
 
 // The ledger totals of TBillsData.GetBillsTotal.
-constexpr int kLedgerContract = 1;
-constexpr int kLedgerChange = 2;
-constexpr int kLedgerCompleted = 4;
+constexpr BillsAmount kLedgerContract = BillsAmount::AddDeal;
+constexpr BillsAmount kLedgerChange = BillsAmount::AddQc;
+constexpr BillsAmount kLedgerCompleted = BillsAmount::AddGather;
 
 } // namespace
 
@@ -175,9 +175,9 @@ void TDealPaymentData::EndBatch()
         m_ledgerTotals = {};
 }
 
-double TDealPaymentData::ledgerTotal(int kind)
+double TDealPaymentData::ledgerTotal(BillsAmount kind)
 {
-    if (m_batchLevel == 0 || kind < 0 || kind >= int(m_ledgerTotals.size()))
+    if (m_batchLevel == 0)
         return m_tender.LedgerBillsTotal(kind);
     std::optional<double>& cached = m_ledgerTotals[size_t(kind)];
     if (!cached)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "measure/ledger/BillsAmount.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -131,7 +133,7 @@ private:
     void makeViewColumns();
     TndDataRecord* requireItem(int id) const;
     double ledgerMeasure(int planSubType);
-    double ledgerTotal(int kind);
+    double ledgerTotal(BillsAmount kind);
     void resolveFields();
     const TndValue* fieldValue(const TndDataRecord& item, TndField* field) const;
 

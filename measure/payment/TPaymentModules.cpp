@@ -114,7 +114,7 @@ const TCalcDecimal& TDealPaymentModule::DealPayDecimal() const
     return m_tender.Properties().DecimalManager().DealPayDecimal();
 }
 
-double TDealPaymentModule::LedgerBillsTotal(int kind)
+double TDealPaymentModule::LedgerBillsTotal(BillsAmount kind)
 {
     const TLedgerModules* ledger = TLedgerModules::Of(m_tender);
     return ledger ? ledger->BillsData().GetBillsTotal(kind) : 0;
@@ -208,6 +208,12 @@ void TPhasePayModule::CalculateAll()
         m_data->CalculateAll();
 }
 
+void TPhasePayModule::StageValueChanged(const TStageValueChange&)
+{
+    if (m_data && m_data->IsOpen())
+        m_data->CalculateDependents();
+}
+
 SqlDatabase& TPhasePayModule::GetConnection()
 {
     return m_phase.GetConnection();
@@ -238,7 +244,7 @@ bool TPhasePayModule::IsViewedPeriod() const
     return &m_phase.Owner().PhaseData() == &m_phase;
 }
 
-double TPhasePayModule::StageBillsTotal(int period, int kind)
+double TPhasePayModule::StageBillsTotal(StagePeriod period, MeasureKind kind)
 {
     const IStageTotals* stage = m_phase.FindModule<IStageTotals>();
     return stage ? stage->GetBillsTotal(period, kind) : 0;

@@ -2,9 +2,11 @@
 
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
+#include "measure/TDataSetWatch.h"
 #include "measure/payment/IPaymentOwner.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPayDependents.h"
 #include "measure/payment/TPayFormula.h"
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
@@ -72,12 +74,31 @@ TPhasePayData::TPhasePayData(IPaymentPeriod& period, IPaymentOwner& tender)
     m_provider->SetTableName(kTableName);
     m_rows->SetProvider(m_provider.get());
     attachEvents();
+    m_dependents = std::make_unique<TPayDependents>(tender, period);
+    m_rowsWatch = std::make_unique<TDataSetWatch>(
+        m_rows.get(), [this](const TndValue* value) { rowsOrItemsChanged(value, false); });
+    m_itemsWatch = std::make_unique<TDataSetWatch>(
+        &tender.DealPaymentData().nddDealPayment(), [this](const TndValue* value) { rowsOrItemsChanged(value, true); });
 }
 
 TPhasePayData::~TPhasePayData()
 {
+    m_itemsWatch.reset();
+    m_rowsWatch.reset();
     m_rows.reset();
     m_provider.reset();
+}
+
+// Rows or items changed other than by the calculation: what the last
+// calculation left is no longer what the next builds on. An item's
+// accumulated amount is no input of the calculation.
+void TPhasePayData::rowsOrItemsChanged(const TndValue* value, bool items)
+{
+    if (m_calculating > 0)
+        return;
+    if (items && value && value->FieldName().compare(kTotalPrice, Qt::CaseInsensitive) == 0)
+        return;
+    m_dependents->Forget();
 }
 
 void TPhasePayData::attachEvents()
@@ -246,9 +267,10 @@ void TPhasePayData::CalculateAll()
     const int stage = m_period.StageIndex();
     // The totals the formulas and thresholds read stay as they are while the
     // items are calculated, and the result item follows once at the end.
+    const Calculating calculating(*this);
     const TPayFormula::Batch batch(*m_formula);
     const TDealPaymentData::Batch itemsBatch(items);
-    QStringList failures;
+    std::vector<TPayDependents::Row> calculated;
     {
         const ResultDeferred deferred(*this);
         for (TndDataRecord* row : m_rows->GetRecordList()) {
@@ -258,13 +280,48 @@ void TPhasePayData::CalculateAll()
             const int calcType = items.CalcTypeOf(*item);
             if (calcType != TDealPaymentData::kCalcOrdinary && calcType != TDealPaymentData::kCalcOutside)
                 continue;
-            const QString failure = calculateItem(row, item, stage);
-            if (!failure.isEmpty())
-                failures << QStringLiteral("“%1”：%2").arg(textOf(*item, kName), failure);
+            TPayDependents::Row entry { row, item,
+                TPayDependents::InputsOf(value(row, m_stages[stage].formula)->AsString(),
+                    value(row, m_stopCalc)->AsBoolean(), *m_formula, items, *item),
+                calculateItem(row, item, stage) };
+            calculated.push_back(std::move(entry));
         }
     }
     CalculateResultItem();
-    reportFailures(std::move(failures));
+    m_lastCalculated = int(calculated.size());
+    m_dependents->Remember(stage, updatesItems(), m_tender.DealPayDecimal().TotalPrice().Digits(), m_dependents->Read(),
+        std::move(calculated));
+    reportFailures(m_dependents->Failures());
+}
+
+void TPhasePayData::CalculateDependents()
+{
+    if (!m_rows->Active() || m_period.IsReadOnly() || !m_period.IsViewedPeriod())
+        return;
+    const int stage = m_period.StageIndex();
+    if (!m_dependents->Holds(stage, updatesItems(), m_tender.DealPayDecimal().TotalPrice().Digits())) {
+        CalculateAll();
+        return;
+    }
+    m_lastCalculated = 0;
+    const unsigned moved = m_dependents->TakeMoved(m_dependents->Read(m_dependents->ReadByRows()));
+    if (moved == 0)
+        return;
+    const Calculating calculating(*this);
+    const TPayFormula::Batch batch(*m_formula);
+    const TDealPaymentData::Batch itemsBatch(m_tender.DealPaymentData());
+    {
+        const ResultDeferred deferred(*this);
+        for (TPayDependents::Row& entry : m_dependents->Rows()) {
+            if (!(entry.inputs & moved))
+                continue;
+            entry.failure = calculateItem(entry.row, entry.item, stage);
+            ++m_lastCalculated;
+        }
+    }
+    CalculateResultItem();
+    if (m_lastCalculated > 0)
+        reportFailures(m_dependents->Failures());
 }
 
 QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, int stage)
@@ -286,7 +343,8 @@ QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, in
             try {
                 itemAmount = m_formula->Calculate(formula, startedPrice);
             } catch (const EFormulaError& error) {
-                failure = error.userMessage(); // the item counts 0 this period
+                // The item counts 0 this period.
+                failure = QStringLiteral("“%1”：%2").arg(textOf(*item, kName), error.userMessage());
             }
         }
         setAmount(row, fields.total, items.IsStartReached(id) ? items.LimitAmount(id, itemAmount, previous) : 0);
@@ -349,15 +407,27 @@ void TPhasePayData::reportFailures(QStringList failures)
 
 // ---- value events --------------------------------------------------------------
 
+int TPhasePayData::stageOfTotal(const TndValue* changed) const
+{
+    // The columns resolved on open are those of every row.
+    if (!m_id)
+        return StageOfTotalPriceField(changed->FieldName());
+    const TndField* field = changed->Field();
+    for (int stage = 0; stage < kStageCount; ++stage)
+        if (m_stages[size_t(stage)].total == field)
+            return stage;
+    return -1;
+}
+
 void TPhasePayData::beforeValueChange(TndValue* changing, const QVariant&, bool&)
 {
-    if (changing->FieldName().startsWith(kTotalPrice, Qt::CaseInsensitive))
+    if (stageOfTotal(changing) >= 0)
         m_oldAmount = changing->AsFloat();
 }
 
 void TPhasePayData::afterValueChanged(TndValue* changed)
 {
-    const int stage = StageOfTotalPriceField(changed->FieldName());
+    const int stage = stageOfTotal(changed);
     if (stage >= 0) {
         TndDataRecord* row = changed->DataRecord();
         const double newAmount = changed->AsFloat();
