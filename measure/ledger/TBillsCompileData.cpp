@@ -67,11 +67,6 @@ bool isZeroGuardedField(const QString& field)
     return componentOfField(field).has_value() || isField(field, "Price");
 }
 
-bool contains(const QString& field, const char* part)
-{
-    return field.contains(QLatin1String(part), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 TBillsCompileData::TBillsCompileData(ILedgerOwner& owner, TBillsData& bills)
@@ -271,13 +266,13 @@ bool TBillsCompileData::passesEditRules(const TBillsIDTreeNode* node, const QStr
         if (text.isEmpty()) {
             // A parent's amounts are sums of its children: clearing one would
             // zero a sum its children still hold, so it is no edit.
-            if (contains(field, "TotalPrice"))
+            if (fieldContains(field, "TotalPrice"))
                 return false;
             return allow;
         }
-        if ((contains(field, "Quantity") && !contains(field, "Dgn")) || contains(field, "TotalPrice"))
+        if ((fieldContains(field, "Quantity") && !fieldContains(field, "Dgn")) || fieldContains(field, "TotalPrice"))
             refuse("该清单有子计算项，不能直接修改！");
-        else if (contains(field, "Price"))
+        else if (fieldContains(field, "Price"))
             refuse("仅最底层清单可输入单价！");
     } else if (node) {
         if (allow && isAmountField(field) && !node->CanInputTotalPrice())

@@ -42,6 +42,16 @@ void prefetchValues(const TndValue* first, const TndValue* last)
         __builtin_prefetch(p);
 }
 
+// Asks for the memory of an object ahead of its use.
+void prefetchObject(const void* object, size_t size)
+{
+    if (!object)
+        return;
+    const char* p = static_cast<const char*>(object);
+    for (size_t at = 0; at < size; at += 64)
+        __builtin_prefetch(p + at);
+}
+
 // The tree's records are the ledger's bills records.
 TBillsRecord* billsOf(const TndIDTreeNode* node)
 {
@@ -144,10 +154,17 @@ void TBillsMeasureCalc::CalculateAddValues()
     if (m_owner.IsMeasureReadOnly())
         return;
     const int count = m_tree.GetCount();
-    constexpr int kAhead = 6;
+    // Each node leads to its records, and they to their values: the memory
+    // of each is asked for a step ahead of the one that needs it.
+    constexpr int kAhead = 4;
     for (int i = 0; i < count; ++i) {
-        if (i + 2 * kAhead < count)
-            __builtin_prefetch(m_tree.GetItem(i + 2 * kAhead)->GetRecord());
+        if (i + 3 * kAhead < count)
+            __builtin_prefetch(m_tree.GetItem(i + 3 * kAhead));
+        if (i + 2 * kAhead < count) {
+            const auto* ahead = static_cast<const TMeasureBillsIDTreeNode*>(m_tree.GetItem(i + 2 * kAhead));
+            prefetchObject(ahead->GetRecord(), sizeof(TBillsRecord));
+            prefetchObject(ahead->StageRecord(), sizeof(TStageRecord));
+        }
         if (i + kAhead < count) {
             const auto* ahead = static_cast<const TMeasureBillsIDTreeNode*>(m_tree.GetItem(i + kAhead));
             if (const TBillsRecord* b = billsOf(ahead)) {

@@ -15,6 +15,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
+#include "project/schema/FieldName.h"
 #include "project/util/TextUtils.h"
 
 #include <algorithm>
@@ -94,11 +95,6 @@ TBillsRecord* billsRecord(TndDataRecord* record)
     return static_cast<TBillsRecord*>(record);
 }
 
-bool isField(const QString& field, const char* name)
-{
-    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 bool ticked(const TndIDTreeNode* node)
 {
     const auto* record = static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord();
@@ -136,7 +132,7 @@ void untickFirstBelow(TndIDTreeNode* node)
 std::optional<MeasureKind> currentQuantityKind(const QString& column)
 {
     for (MeasureKind kind : kMeasureKinds)
-        if (column.compare(QStringLiteral("Cur%1Quantity").arg(measureKindName(kind)), Qt::CaseInsensitive) == 0)
+        if (isField(column, QStringLiteral("Cur") + stageKindColumnNames(kind).quantity))
             return kind;
     return std::nullopt;
 }
@@ -144,7 +140,7 @@ std::optional<MeasureKind> currentQuantityKind(const QString& column)
 std::optional<MeasureKind> currentAmountKind(const QString& column)
 {
     for (MeasureKind kind : kMeasureKinds)
-        if (column.compare(QStringLiteral("Cur%1TotalPrice").arg(measureKindName(kind)), Qt::CaseInsensitive) == 0)
+        if (isField(column, QStringLiteral("Cur") + stageKindColumnNames(kind).totalPrice))
             return kind;
     return std::nullopt;
 }

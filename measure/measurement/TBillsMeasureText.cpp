@@ -10,6 +10,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
+#include "project/schema/FieldName.h"
 #include "project/util/Formula.h"
 #include "project/util/UtilityLib.h"
 
@@ -27,16 +28,6 @@ const QString kNoDirectAmount = QStringLiteral("该清单不可直接输入金�
 const QString kNoQuantity
     = QStringLiteral("该清单不可输入数量单价，如需使用数量×单价计算，请先清空所有直接输入的金额！");
 const QString kNoParameters = QStringLiteral("公式不可输入参数");
-
-bool isField(const QString& field, const char* name)
-{
-    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-bool contains(const QString& field, const char* part)
-{
-    return field.contains(QLatin1String(part), Qt::CaseInsensitive);
-}
 
 bool isNumeric(const TndValue* value)
 {
@@ -105,7 +96,7 @@ void TBillsMeasureText::GetText(
             text.clear();
             return;
         }
-        if (!m_measure.ShowParentCurrentValues && contains(name, "Cur") && !contains(name, "Gather")) {
+        if (!m_measure.ShowParentCurrentValues && fieldContains(name, "Cur") && !fieldContains(name, "Gather")) {
             const TMeasureBillsIDTreeNode* node = m_measure.NodeOfRecord(record);
             if (node && node->GetHasChildren())
                 text.clear();
@@ -152,7 +143,7 @@ void TBillsMeasureText::SetText(
     const QString field = column->FieldName();
     const bool zeroValue = isNumeric(value) && value->AsFloat() == 0;
     if (text == currentEditText(record, value, column)
-        || (text.isEmpty() && zeroValue && (contains(field, "Quantity") || contains(field, "Price")))) {
+        || (text.isEmpty() && zeroValue && (fieldContains(field, "Quantity") || fieldContains(field, "Price")))) {
         allow = false;
         return;
     }
@@ -213,17 +204,17 @@ bool TBillsMeasureText::passesNodeRules(
         if (text.isEmpty()) {
             // A parent's amounts are sums of its children: clearing one
             // would zero a sum its children still hold, so it is no edit.
-            if (contains(field, "TotalPrice")) {
+            if (fieldContains(field, "TotalPrice")) {
                 allow = false;
                 return false;
             }
             return true;
         }
-        if ((contains(field, "Quantity") && !contains(field, "Dgn")) || contains(field, "TotalPrice")) {
+        if ((fieldContains(field, "Quantity") && !fieldContains(field, "Dgn")) || fieldContains(field, "TotalPrice")) {
             RejectWithError(allow, kHasChildren);
             return false;
         }
-        if (contains(field, "Price")) {
+        if (fieldContains(field, "Price")) {
             RejectWithError(allow, kLeafPriceOnly);
             return false;
         }
@@ -278,7 +269,7 @@ bool TBillsMeasureText::amountInput(TBillsRecord& bills, TStageRecord& record, M
 
 bool TBillsMeasureText::convertPlainInput(const QString& field, QString& text) const
 {
-    const bool quantity = isField(field, "Quantity") || contains(field, "DgnQuantity");
+    const bool quantity = isField(field, "Quantity") || fieldContains(field, "DgnQuantity");
     const bool price = isField(field, "Price") || isField(field, "NewPrice");
     if (!quantity && !price)
         return true;

@@ -17,6 +17,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
+#include "project/schema/FieldName.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 
@@ -236,7 +237,7 @@ private:
     {
         return [this, fields = std::move(fields), amountField = std::move(amountField)](const TndValue* value) {
             if (value && !fields.contains(value->FieldName(), Qt::CaseInsensitive)) {
-                if (!amountField.isEmpty() && value->FieldName().compare(amountField, Qt::CaseInsensitive) == 0)
+                if (!amountField.isEmpty() && isField(value->FieldName(), amountField))
                     amountChanged(value);
                 return;
             }
@@ -315,9 +316,9 @@ double TStageModule::GetChapterGatherTotal(int chapter) const
     if (!m_stage || !m_stage->IsOpen())
         return 0;
     // Only the viewed stage knows its bills' places in the measurement tree.
-    const TMeasureModule* owner = TMeasureModule::Of(m_phase.Owner());
-    TBillsMeasureData* measure = owner ? owner->MeasureData() : nullptr;
-    if (!m_chapterMembers || !owner || owner->StageData() != m_stage.get() || !measure || !measure->Tree().Active())
+    const IMeasureOwner& owner = m_stage->Owner();
+    TBillsMeasureData* measure = owner.MeasureData();
+    if (!m_chapterMembers || owner.StageData() != m_stage.get() || !measure || !measure->Tree().Active())
         return m_stage->GetChapterGatherTotal(chapter);
     if (!m_chapterMembers->holds(chapter)) {
         std::vector<const TndValue*> members;

@@ -30,6 +30,24 @@ void prefetchValues(const TndValue* first, const TndValue* last)
         __builtin_prefetch(p);
 }
 
+void prefetchObject(const void* object, size_t size)
+{
+    if (!object)
+        return;
+    const char* p = static_cast<const char*>(object);
+    for (size_t at = 0; at < size; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+// The record objects of a node, whose column tables lead to the values.
+void prefetchRecords(const TndIDTreeNode* node)
+{
+    const auto* measureNode = static_cast<const TMeasureBillsIDTreeNode*>(node);
+    prefetchObject(measureNode->StageRecord(), sizeof(TStageRecord));
+    if (!node->GetHasChildren())
+        prefetchObject(node->GetRecord(), sizeof(TBillsRecord));
+}
+
 void prefetchNode(const TndIDTreeNode* node)
 {
     const auto* measureNode = static_cast<const TMeasureBillsIDTreeNode*>(node);
@@ -86,10 +104,14 @@ void TStageCalc::CalculateXmjTotals()
     } controls(m_stage.nddStage());
     // Backwards through the tree order every node comes after all of its
     // descendants: children are done before their parent sums them.
+    // Each node leads to its records, and they to their values: the memory
+    // of each is asked for a step ahead of the one that needs it.
     constexpr int kAhead = 4;
     for (int i = tree.GetCount() - 1; i >= 0; --i) {
+        if (i >= 3 * kAhead)
+            __builtin_prefetch(tree.GetItem(i - 3 * kAhead));
         if (i >= 2 * kAhead)
-            __builtin_prefetch(tree.GetItem(i - 2 * kAhead));
+            prefetchRecords(tree.GetItem(i - 2 * kAhead));
         if (i >= kAhead)
             prefetchNode(tree.GetItem(i - kAhead));
         auto* node = static_cast<TMeasureBillsIDTreeNode*>(tree.GetItem(i));

@@ -27,21 +27,28 @@ const QString kIndexBillsID = QStringLiteral("idxBID");
 constexpr char kFormulaChars[] = "%()*+-./0123456789=[]^{}";
 
 // The columns a new period takes from the previous period's End columns,
-// once as its Pre and once as its End values.
-constexpr const char* kCarriedColumns[] = {
-    "DealQuantity",
-    "DealTotalPrice",
-    "QcQuantity",
-    "QcTotalPrice",
-    "QcBGLCode",
-    "QcBGLNum",
-    "PcQuantity",
-    "PcTotalPrice",
-    "PcBGLCode",
-    "PcBGLNum",
-    "GatherQuantity",
-    "GatherTotalPrice",
+// once as its Pre and once as its End values: each Pre column with its End
+// column.
+using Col = TStageRecord::Column;
+constexpr std::pair<Col, Col> kCarriedColumns[] = {
+    { Col::PreDealQuantity, Col::EndDealQuantity },
+    { Col::PreDealTotalPrice, Col::EndDealTotalPrice },
+    { Col::PreQcQuantity, Col::EndQcQuantity },
+    { Col::PreQcTotalPrice, Col::EndQcTotalPrice },
+    { Col::PreQcBGLCode, Col::EndQcBGLCode },
+    { Col::PreQcBGLNum, Col::EndQcBGLNum },
+    { Col::PrePcQuantity, Col::EndPcQuantity },
+    { Col::PrePcTotalPrice, Col::EndPcTotalPrice },
+    { Col::PrePcBGLCode, Col::EndPcBGLCode },
+    { Col::PrePcBGLNum, Col::EndPcBGLNum },
+    { Col::PreGatherQuantity, Col::EndGatherQuantity },
+    { Col::PreGatherTotalPrice, Col::EndGatherTotalPrice },
 };
+
+QString columnName(Col column)
+{
+    return TStageRecord::ColumnName(column);
+}
 
 TStageRecord* stageRecord(TndDataRecord* record)
 {
@@ -407,18 +414,21 @@ void TStageData::MergeBGLCodes(TStageRecord& record, MeasureKind kind)
 
 void TStageData::CopyFromPreviousPhase(const QString& sourceTable, const QString& sourceSchema)
 {
-    QStringList targets { QStringLiteral("BillsID") };
-    QStringList sources { QStringLiteral("BillsID") };
-    for (const char* prefix : { "Pre", "End" }) {
-        for (const char* column : kCarriedColumns) {
-            targets << QLatin1String(prefix) + QLatin1String(column);
-            sources << QStringLiteral("End") + QLatin1String(column);
-        }
+    QStringList targets { columnName(Col::BillsID) };
+    QStringList sources { columnName(Col::BillsID) };
+    for (const auto& [pre, end] : kCarriedColumns) {
+        targets << columnName(pre);
+        sources << columnName(end);
+    }
+    for (const auto& [pre, end] : kCarriedColumns) {
+        targets << columnName(end);
+        sources << columnName(end);
     }
     // The price margin of all earlier periods: what the previous period had
     // before it plus its own.
-    targets << QStringLiteral("PM_PreTotalPrice");
-    sources << QStringLiteral("COALESCE(PM_PreTotalPrice, 0) + COALESCE(PM_TotalPrice, 0)");
+    targets << columnName(Col::PM_PreTotalPrice);
+    sources << QStringLiteral("COALESCE(%1, 0) + COALESCE(%2, 0)")
+                   .arg(columnName(Col::PM_PreTotalPrice), columnName(Col::PM_TotalPrice));
 
     const auto reload = [this] {
         if (!m_stage->Active())

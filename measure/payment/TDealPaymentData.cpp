@@ -4,6 +4,7 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "measure/payment/IPaymentOwner.h"
+#include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TPayFormula.h"
 #include "measure/payment/TPhasePayData.h"
@@ -16,33 +17,13 @@
 
 using namespace PaymentValues;
 
+using namespace DealPaymentColumns;
+
 namespace
 {
 
-const QString kTableName = QStringLiteral("DealPayment");
 const QString kIndexID = QStringLiteral("idxID");
 const QString kIndexView = QStringLiteral("idxView");
-const QString kID = QStringLiteral("ID");
-const QString kSerialNo = QStringLiteral("SerialNo");
-const QString kName = QStringLiteral("Name");
-const QString kCalcType = QStringLiteral("CalcType");
-const QString kIsMinus = QStringLiteral("IsMinus");
-const QString kFormula = QStringLiteral("Formula");
-const QString kTotalPrice = QStringLiteral("TotalPrice");
-const QString kStartedPrice = QStringLiteral("StartedPrice");
-const QString kSFormula = QStringLiteral("SFormula");
-const QString kRangePrice = QStringLiteral("RangePrice");
-const QString kRFormula = QStringLiteral("RFormula");
-const QString kPlanType = QStringLiteral("PlanType");
-const QString kPlanSubType = QStringLiteral("PlanSubType");
-const QString kPlanDeadline = QStringLiteral("PlanDeadline");
-const QString kLocked = QStringLiteral("Locked");
-const QString kLockedFormula = QStringLiteral("LockedFormula");
-const QString kCreatePhaseID = QStringLiteral("CreatePhaseID");
-const QString kPreDefined = QStringLiteral("PreDefined");
-const QString kLinkSerialNo = QStringLiteral("LinkSerialNo");
-const QString kCurTotalPrice = QStringLiteral("CurTotalPrice");
-const QString kEndTotalPrice = QStringLiteral("EndTotalPrice");
 
 // The ledger totals of TBillsData.GetBillsTotal.
 constexpr BillsAmount kLedgerContract = BillsAmount::AddDeal;
@@ -58,7 +39,7 @@ TDealPaymentData::TDealPaymentData(IPaymentOwner& tender)
     , m_items(std::make_unique<TndDataSet>(QStringLiteral("nddDealPayment")))
     , m_view(std::make_unique<TndDataView>(QStringLiteral("ndvDealPayment")))
 {
-    m_provider->SetTableName(kTableName);
+    m_provider->SetTableName(kTable);
     m_items->SetProvider(m_provider.get());
     m_view->SetDataSet(m_items.get());
     bindEvents();

@@ -7,40 +7,25 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "measure/payment/IPaymentOwner.h"
+#include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TPayFormula.h"
 #include "measure/payment/TPhasePayData.h"
 #include "platform/UserInteraction.h"
 #include "project/properties/TCalcDecimal.h"
+#include "project/schema/FieldName.h"
 #include "project/util/Formula.h"
 #include "project/util/RoundUtils.h"
 #include "project/util/UtilityLib.h"
 
 using namespace PaymentValues;
 
+using namespace DealPaymentColumns;
+
 namespace
 {
 
-const QString kID = QStringLiteral("ID");
-const QString kName = QStringLiteral("Name");
-const QString kCalcType = QStringLiteral("CalcType");
-const QString kIsMinus = QStringLiteral("IsMinus");
-const QString kFormula = QStringLiteral("Formula");
-const QString kTotalPrice = QStringLiteral("TotalPrice");
-const QString kStartedPrice = QStringLiteral("StartedPrice");
-const QString kSFormula = QStringLiteral("SFormula");
-const QString kRangePrice = QStringLiteral("RangePrice");
-const QString kRFormula = QStringLiteral("RFormula");
-const QString kLocked = QStringLiteral("Locked");
-const QString kLockedFormula = QStringLiteral("LockedFormula");
-const QString kStopCalc = QStringLiteral("StopCalc");
-const QString kCurTotalPrice = QStringLiteral("CurTotalPrice");
 const QString kPrice = QStringLiteral("Price");
-
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 bool isNumberText(const QString& text)
 {
@@ -109,11 +94,11 @@ void TDealPaymentData::viewSetText(
     const QString field = value->FieldName();
     const int calcType = intOf(*item, kCalcType);
 
-    if (sameName(field, kName) && text.isEmpty())
+    if (isField(field, kName) && text.isEmpty())
         return RejectWithError(allow, QStringLiteral("合同支付项名称不允许为空，如需删除，请点击右键进行删除"));
     if (calcType == kCalcResult
-        && (sameName(field, kName) || sameName(field, kIsMinus) || sameName(field, kStartedPrice)
-            || sameName(field, kRangePrice) || field.contains(kTotalPrice)))
+        && (isField(field, kName) || isField(field, kIsMinus) || isField(field, kStartedPrice)
+            || isField(field, kRangePrice) || field.contains(kTotalPrice)))
         return RejectWithError(allow, QStringLiteral("固定项不可修改！"));
     const QString formula = textOf(*item, kFormula);
     if (boolOf(*item, kLockedFormula) && field.startsWith(kTotalPrice) && !formula.isEmpty() && calcType != kCalcManual
@@ -122,11 +107,11 @@ void TDealPaymentData::viewSetText(
     if (refuseLocked(item, field, allow))
         return;
 
-    if (sameName(field, kStartedPrice))
+    if (isField(field, kStartedPrice))
         setLimitText(text, item, true, allow);
-    else if (sameName(field, kRangePrice))
+    else if (isField(field, kRangePrice))
         setLimitText(text, item, false, allow);
-    else if (column && sameName(column->FieldName(), kCurTotalPrice))
+    else if (column && isField(column->FieldName(), kCurTotalPrice))
         setCurrentAmountText(text, item, value, allow);
 }
 
@@ -134,11 +119,11 @@ bool TDealPaymentData::refuseLocked(TndDataRecord* item, const QString& field, b
 {
     if (!boolOf(*item, kLocked))
         return false;
-    if (sameName(field, kStartedPrice))
+    if (isField(field, kStartedPrice))
         RejectWithError(allow, QStringLiteral("该支付(扣款)项的起扣金额被锁定，不可修改！"));
-    else if (sameName(field, kRangePrice))
+    else if (isField(field, kRangePrice))
         RejectWithError(allow, QStringLiteral("该支付(扣款)项的付(扣)款限额被锁定，不可修改！"));
-    else if (sameName(field, kName) || sameName(field, kIsMinus))
+    else if (isField(field, kName) || isField(field, kIsMinus))
         RejectWithError(allow, QStringLiteral("该项已被锁定，不可修改！"));
     return !allow; // a locked item's amount stays editable
 }
@@ -243,7 +228,7 @@ void TDealPaymentData::setCurrentAmountText(QString& text, TndDataRecord* item, 
 
 void TDealPaymentData::viewNeedLookupRecord(TndDataRecord* item, TndViewColumn* column, const QString& typed)
 {
-    if (!item || !column || !sameName(column->FieldName(), kCurTotalPrice))
+    if (!item || !column || !isField(column->FieldName(), kCurTotalPrice))
         return;
     TPhasePayData* pay = m_tender.PhasePayData();
     IPaymentPeriod* period = m_tender.ViewedPeriod();

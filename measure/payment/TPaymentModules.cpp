@@ -3,6 +3,7 @@
 #include "dataset/TndDataSet.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TDealPayFinalData.h"
 #include "measure/payment/TDealPaymentData.h"
@@ -63,9 +64,9 @@ void TDealPaymentModule::tenderEvent(TenderEvent event)
 void TDealPaymentModule::takeOverLocks()
 {
     for (TndDataRecord* item : m_data->nddDealPayment().GetRecordList()) {
-        valueOf(*item, QStringLiteral("Locked")).SetAsBoolean(true);
-        if (!textOf(*item, QStringLiteral("Formula")).isEmpty())
-            valueOf(*item, QStringLiteral("LockedFormula")).SetAsBoolean(true);
+        valueOf(*item, DealPaymentColumns::kLocked).SetAsBoolean(true);
+        if (!textOf(*item, DealPaymentColumns::kFormula).isEmpty())
+            valueOf(*item, DealPaymentColumns::kLockedFormula).SetAsBoolean(true);
     }
 }
 
@@ -246,14 +247,23 @@ bool TPhasePayModule::IsViewedPeriod() const
 
 double TPhasePayModule::StageBillsTotal(StagePeriod period, MeasureKind kind)
 {
-    const IStageTotals* stage = m_phase.FindModule<IStageTotals>();
+    const IStageTotals* stage = stageTotals();
     return stage ? stage->GetBillsTotal(period, kind) : 0;
 }
 
 double TPhasePayModule::ChapterGatherTotal(int chapter)
 {
-    const IStageTotals* stage = m_phase.FindModule<IStageTotals>();
+    const IStageTotals* stage = stageTotals();
     return stage ? stage->GetChapterGatherTotal(chapter) : 0;
+}
+
+// The period's stage module joins it before this one and leaves after it:
+// once found it stays.
+const IStageTotals* TPhasePayModule::stageTotals()
+{
+    if (!m_stageTotals)
+        m_stageTotals = m_phase.FindModule<IStageTotals>();
+    return m_stageTotals;
 }
 
 // ---- joining -------------------------------------------------------------------

@@ -106,8 +106,11 @@ public:
     double ChapterGatherTotal(int chapter) override;
 
 private:
+    const IStageTotals* stageTotals();
+
     TPhaseData& m_phase;
     std::unique_ptr<TPhasePayData> m_data;
+    const IStageTotals* m_stageTotals = nullptr;
 };
 
 // Where the payment modules join: the tender's items at progress 80 (open)

@@ -4,6 +4,7 @@
 #include "dataset/TndDataSet.h"
 #include "measure/TDataSetWatch.h"
 #include "measure/payment/IPaymentOwner.h"
+#include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPayDependents.h"
@@ -11,6 +12,7 @@
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
 #include "project/properties/TCalcDecimal.h"
+#include "project/schema/FieldName.h"
 #include "project/util/Formula.h"
 #include "project/util/TLogUtils.h"
 
@@ -18,49 +20,43 @@
 
 using namespace PaymentValues;
 
+namespace itemColumns = DealPaymentColumns;
+namespace rowColumns = PhasePayColumns;
+
 namespace
 {
 
-const QString kTableName = QStringLiteral("PhasePay");
 const QString kIndexID = QStringLiteral("idxID");
-const QString kID = QStringLiteral("ID");
-const QString kStopCalc = QStringLiteral("StopCalc");
-const QString kTotalPrice = QStringLiteral("TotalPrice");
-const QString kName = QStringLiteral("Name");
-const QString kCalcType = QStringLiteral("CalcType");
-const QString kIsMinus = QStringLiteral("IsMinus");
-const QString kFormula = QStringLiteral("Formula");
-const QString kStartedPrice = QStringLiteral("StartedPrice");
 const QString kPreviousAlias = QStringLiteral("prevpay");
 
 } // namespace
 
 QString TPhasePayData::TotalPriceField(int stage)
 {
-    return QStringLiteral("TotalPrice%1").arg(stage);
+    return rowColumns::stageColumn(rowColumns::kTotalPrice, stage);
 }
 
 QString TPhasePayData::FormulaField(int stage)
 {
-    return QStringLiteral("Formula%1").arg(stage);
+    return rowColumns::stageColumn(rowColumns::kFormula, stage);
 }
 
 QString TPhasePayData::EndTotalPriceField(int stage)
 {
-    return QStringLiteral("EndTotalPrice%1").arg(stage);
+    return rowColumns::stageColumn(rowColumns::kEndTotalPrice, stage);
 }
 
 QString TPhasePayData::PreTotalPriceField(int stage)
 {
-    return QStringLiteral("PreTotalPrice%1").arg(stage);
+    return rowColumns::stageColumn(rowColumns::kPreTotalPrice, stage);
 }
 
 int TPhasePayData::StageOfTotalPriceField(const QString& fieldName)
 {
-    if (!fieldName.startsWith(kTotalPrice, Qt::CaseInsensitive))
+    if (!fieldName.startsWith(rowColumns::kTotalPrice, Qt::CaseInsensitive))
         return -1;
     bool ok = false;
-    const int stage = fieldName.mid(kTotalPrice.size()).toInt(&ok);
+    const int stage = fieldName.mid(rowColumns::kTotalPrice.size()).toInt(&ok);
     return ok && stage >= 0 && stage < kStageCount ? stage : -1;
 }
 
@@ -71,7 +67,7 @@ TPhasePayData::TPhasePayData(IPaymentPeriod& period, IPaymentOwner& tender)
     , m_provider(std::make_unique<TndADOProvider>())
     , m_rows(std::make_unique<TndDataSet>(QStringLiteral("nddPhasePay")))
 {
-    m_provider->SetTableName(kTableName);
+    m_provider->SetTableName(PhasePayColumns::kTable);
     m_rows->SetProvider(m_provider.get());
     attachEvents();
     m_dependents = std::make_unique<TPayDependents>(tender, period);
@@ -96,7 +92,7 @@ void TPhasePayData::rowsOrItemsChanged(const TndValue* value, bool items)
 {
     if (m_calculating > 0)
         return;
-    if (items && value && value->FieldName().compare(kTotalPrice, Qt::CaseInsensitive) == 0)
+    if (items && value && isField(value->FieldName(), itemColumns::kTotalPrice))
         return;
     m_dependents->Forget();
 }
@@ -163,7 +159,7 @@ void TPhasePayData::Close()
 void TPhasePayData::addMissingIndex()
 {
     if (!m_rows->FindIndex(kIndexID))
-        m_rows->AddIndex(kIndexID, kID);
+        m_rows->AddIndex(kIndexID, rowColumns::kID);
 }
 
 void TPhasePayData::resolveFields()
@@ -174,8 +170,8 @@ void TPhasePayData::resolveFields()
             throw EndDataSet(QStringLiteral("Can not find field '%1'").arg(name));
         return found;
     };
-    m_id = field(kID);
-    m_stopCalc = field(kStopCalc);
+    m_id = field(rowColumns::kID);
+    m_stopCalc = field(rowColumns::kStopCalc);
     for (int stage = 0; stage < kStageCount; ++stage) {
         m_stages[stage] = { field(TotalPriceField(stage)), field(FormulaField(stage)), field(EndTotalPriceField(stage)),
             field(PreTotalPriceField(stage)) };
@@ -193,12 +189,12 @@ void TPhasePayData::createRowsFromItems()
     const EventsOff off(*this);
     for (TndDataRecord* item : m_tender.DealPaymentData().nddDealPayment().GetRecordList()) {
         TndDataRecord* row = m_rows->AddRecord();
-        const double total = floatOf(*item, kTotalPrice);
-        value(row, m_id)->SetAsInteger(intOf(*item, kID));
+        const double total = floatOf(*item, itemColumns::kTotalPrice);
+        value(row, m_id)->SetAsInteger(intOf(*item, itemColumns::kID));
         value(row, m_stages[0].end)->SetAsFloat(total);
         value(row, m_stages[0].pre)->SetAsFloat(total);
-        value(row, m_stages[0].formula)->SetAsString(textOf(*item, kFormula));
-        value(row, m_stopCalc)->SetAsBoolean(boolOf(*item, kStopCalc));
+        value(row, m_stages[0].formula)->SetAsString(textOf(*item, itemColumns::kFormula));
+        value(row, m_stopCalc)->SetAsBoolean(boolOf(*item, itemColumns::kStopCalc));
     }
 }
 
@@ -344,7 +340,7 @@ QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, in
                 itemAmount = m_formula->Calculate(formula, startedPrice);
             } catch (const EFormulaError& error) {
                 // The item counts 0 this period.
-                failure = QStringLiteral("“%1”：%2").arg(textOf(*item, kName), error.userMessage());
+                failure = QStringLiteral("“%1”：%2").arg(textOf(*item, itemColumns::kName), error.userMessage());
             }
         }
         setAmount(row, fields.total, items.IsStartReached(id) ? items.LimitAmount(id, itemAmount, previous) : 0);
@@ -488,7 +484,7 @@ void TPhasePayData::dropCarriedFormulas()
     for (TndDataRecord* row : m_rows->GetRecordList()) {
         TndValue* formula = value(row, m_stages[0].formula);
         const TndDataRecord* item = items.FindRecord(value(row, m_id)->AsInteger());
-        const bool manual = item && intOf(*item, kCalcType) == TDealPaymentData::kCalcManual;
+        const bool manual = item && intOf(*item, itemColumns::kCalcType) == TDealPaymentData::kCalcManual;
         if (manual || !PayVariables::UsesAny(formula->AsString()))
             formula->Clear();
     }

@@ -29,7 +29,7 @@
 #include <gtest/gtest.h>
 
 using namespace PaymentValues;
-namespace item = DealPaymentColumns;
+namespace itemColumns = DealPaymentColumns;
 
 namespace
 {
@@ -119,7 +119,7 @@ protected:
         QStringList lines;
         const int s = stage();
         for (const TndDataRecord* row : pay().nddPhasePay().GetRecordList()) {
-            QString line = QString::number(intOf(*row, item::kID));
+            QString line = QString::number(intOf(*row, itemColumns::kID));
             for (const QString& stem :
                 { PhasePayColumns::kTotalPrice, PhasePayColumns::kEndTotalPrice, PhasePayColumns::kPreTotalPrice })
                 line += QLatin1Char(' ')
@@ -128,8 +128,8 @@ protected:
         }
         for (const TndDataRecord* it : items().nddDealPayment().GetRecordList())
             lines << QStringLiteral("item %1 %2")
-                         .arg(intOf(*it, item::kID))
-                         .arg(QString::number(floatOf(*it, item::kTotalPrice), 'g', 17));
+                         .arg(intOf(*it, itemColumns::kID))
+                         .arg(QString::number(floatOf(*it, itemColumns::kTotalPrice), 'g', 17));
         lines << pay().LastFailures();
         return lines;
     }
@@ -168,17 +168,17 @@ TEST_F(PaymentDependents, RandomEditsGiveWhatAFullCalculationGives)
     setFormula(2, QStringLiteral("htj*2%"));
     setFormula(3, QStringLiteral("kgyfk/10+clyfk/20"));
     setFormula(5, QStringLiteral("1000"));
-    valueOf(itemNo(5), item::kStartedPrice).SetAsFloat(completed + price * 50000);
+    valueOf(itemNo(5), itemColumns::kStartedPrice).SetAsFloat(completed + price * 50000);
     setFormula(6, QStringLiteral("500"));
-    valueOf(itemNo(6), item::kRangePrice).SetAsFloat(20000);
-    valueOf(itemNo(6), item::kPlanType).SetAsInteger(2);
-    valueOf(itemNo(6), item::kPlanSubType).SetAsInteger(TDealPaymentData::kPlanCompleted);
-    valueOf(itemNo(6), item::kPlanDeadline).SetAsFloat(completed + price * 40000);
+    valueOf(itemNo(6), itemColumns::kRangePrice).SetAsFloat(20000);
+    valueOf(itemNo(6), itemColumns::kPlanType).SetAsInteger(2);
+    valueOf(itemNo(6), itemColumns::kPlanSubType).SetAsInteger(TDealPaymentData::kPlanCompleted);
+    valueOf(itemNo(6), itemColumns::kPlanDeadline).SetAsFloat(completed + price * 40000);
     setFormula(7, QStringLiteral("bqwc*5%"));
-    valueOf(itemNo(7), item::kStartedPrice).SetAsFloat(completed + price * 60000);
-    valueOf(itemNo(7), item::kRangePrice).SetAsFloat(30000);
+    valueOf(itemNo(7), itemColumns::kStartedPrice).SetAsFloat(completed + price * 60000);
+    valueOf(itemNo(7), itemColumns::kRangePrice).SetAsFloat(30000);
     valueOf(rowOf(9), PhasePayColumns::kStopCalc).SetAsBoolean(true);
-    valueOf(itemNo(10), item::kCalcType).SetAsInteger(TDealPaymentData::kCalcOutside);
+    valueOf(itemNo(10), itemColumns::kCalcType).SetAsInteger(TDealPaymentData::kCalcOutside);
     setFormula(11, QStringLiteral("ybbqwc/(ybbqwc-ybbqwc)"));
     setFormula(13, QStringLiteral("(bqwc-ybbqwc)^2/1000000%"));
     pay().CalculateAll();
@@ -240,7 +240,7 @@ TEST_F(PaymentDependents, ChangedRowsOrItemsMakeTheNextCalculationFull)
     // A formula typed into a row, and a threshold set on an item, which no
     // measured total reaches.
     setFormula(2, QStringLiteral("htj*3%"));
-    valueOf(itemNo(3), item::kStartedPrice).SetAsFloat(1e12);
+    valueOf(itemNo(3), itemColumns::kStartedPrice).SetAsFloat(1e12);
     typeQuantity(bill, QStringLiteral("6"));
     EXPECT_EQ(floatOf(rowOf(2), amount), 1.5e6);
     EXPECT_EQ(floatOf(rowOf(3), amount), 0) << "the start is out of reach";
