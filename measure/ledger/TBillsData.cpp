@@ -6,6 +6,7 @@
 #include "dataset/TndValue.h"
 #include "measure/ledger/ILedgerOwner.h"
 #include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsTreeFields.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -36,6 +37,7 @@ TBillsData::TBillsData(ILedgerOwner& owner)
     : m_owner(owner)
     , m_provider(std::make_unique<TndADOProvider>())
     , m_bills(std::make_unique<TndDataSet>(QStringLiteral("nddBills")))
+    , m_treeFields(std::make_unique<TBillsTreeFields>(*m_bills))
 {
     m_provider->SetTableName(kTableName);
     m_bills->SetProvider(m_provider.get());
@@ -49,6 +51,7 @@ TBillsData::TBillsData(ILedgerOwner& owner)
 TBillsData::~TBillsData()
 {
     // The data set goes before the provider it is bound to.
+    m_treeFields.reset();
     m_bills.reset();
     m_provider.reset();
 }
@@ -283,4 +286,9 @@ void TBillsData::SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree)
     default:
         break;
     }
+}
+
+int TBillsData::RefreshTreeFields(const TndIDTree& tree)
+{
+    return m_treeFields->Refresh(tree);
 }

@@ -9,6 +9,7 @@
 class ILedgerOwner;
 class SqlDatabase;
 class TBillsCompileData;
+class TBillsTreeFields;
 class TBillsRecord;
 class TndADOProvider;
 class TndDataSet;
@@ -110,4 +111,5 @@ private:
     std::unique_ptr<TndDataSet> m_bills;
     TBillsCompileData* m_compile = nullptr;
     bool m_designCheckEnabled = true;
+    std::unique_ptr<TBillsTreeFields> m_treeFields;
 };

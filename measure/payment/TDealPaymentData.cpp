@@ -6,6 +6,7 @@
 #include "measure/payment/IPaymentOwner.h"
 #include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
+#include "measure/payment/TDealPaymentEditing.h"
 #include "measure/payment/TPayFormula.h"
 #include "measure/payment/TPhasePayData.h"
 #include "platform/UserInteraction.h"
@@ -35,6 +36,7 @@ constexpr BillsAmount kLedgerCompleted = BillsAmount::AddGather;
 TDealPaymentData::TDealPaymentData(IPaymentOwner& tender)
     : m_tender(tender)
     , m_formula(std::make_unique<TPayFormula>(tender, &tender.DealPayDecimal()))
+    , m_editing(std::make_unique<TDealPaymentEditing>(*this))
     , m_provider(std::make_unique<TndADOProvider>())
     , m_items(std::make_unique<TndDataSet>(QStringLiteral("nddDealPayment")))
     , m_view(std::make_unique<TndDataView>(QStringLiteral("ndvDealPayment")))
@@ -59,13 +61,13 @@ void TDealPaymentData::bindEvents()
     m_items->AfterValueChanged = [this](TndValue* value) { afterValueChanged(value); };
     m_items->BeforeDeleteRecord = [this](TndDataRecord* record, bool& allow) { beforeDeleteRecord(record, allow); };
     m_items->AfterDeleteRecord = [this](TndDataRecord*) { m_byIDStale = true; };
-    m_view->BeforeAddRecord = [this](TndDataRecord* record, bool& allow) { viewBeforeAddRecord(record, allow); };
+    m_view->BeforeAddRecord = [this](TndDataRecord* record, bool& allow) { m_editing->BeforeAddRecord(record, allow); };
     m_view->OnGetText = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column,
-                            bool display) { viewGetText(text, record, value, column, display); };
+                            bool display) { m_editing->GetText(text, record, value, column, display); };
     m_view->OnSetText = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column,
-                            bool& allow) { viewSetText(text, record, value, column, allow); };
+                            bool& allow) { m_editing->SetText(text, record, value, column, allow); };
     m_view->OnNeedLookupRecord = [this](TndDataRecord* record, TndViewColumn* column, const QString& text) {
-        viewNeedLookupRecord(record, column, text);
+        m_editing->NeedLookupRecord(record, column, text);
     };
 }
 
