@@ -266,6 +266,16 @@ TEST(BillsData, TreeFieldsAreDerivedAndAnUnchangedLedgerStaysUnchanged)
     EXPECT_EQ(tender.number(106, "SerialNo"), 1);
     EXPECT_EQ(tender.number(107, "SerialNo"), 2);
     EXPECT_EQ(tender.number(100, "SerialNo"), 3);
+    // What the codes give follows each node to its new place, and a changed
+    // code gives its own parts.
+    EXPECT_EQ(tender.text(106, "XiangCode"), QStringLiteral("十"));
+    EXPECT_EQ(tender.text(100, "XiangCode"), QStringLiteral("三"));
+    tender.bills->FindRecord(101)->Code()->SetAsString(QStringLiteral("1-3-9"));
+    tender.bills->FindRecord(104)->B_Code()->SetAsString(QStringLiteral("203-2"));
+    EXPECT_EQ(tender.bills->RefreshTreeFields(tender.compile->Tree()), 2);
+    EXPECT_EQ(tender.text(101, "MuCode"), QStringLiteral("9"));
+    EXPECT_EQ(tender.text(104, "IndexCode"), MakeCodeSortKey(QStringLiteral("203-2")));
+    EXPECT_EQ(tender.number(104, "B_CodeChapter"), 2);
 }
 
 TEST(BillsData, SaveRefreshesTreeFieldsOnlyWhileTheCompileViewIsOpen)
