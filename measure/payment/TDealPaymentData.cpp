@@ -301,7 +301,12 @@ void TDealPaymentData::CalculateLimits()
 
 bool TDealPaymentData::IsStartReached(int id)
 {
-    const double started = StartedPriceOf(*requireItem(id));
+    return IsStartReached(*requireItem(id));
+}
+
+bool TDealPaymentData::IsStartReached(const TndDataRecord& item)
+{
+    const double started = StartedPriceOf(item);
     if (started == 0)
         return true;
     const double completed = ledgerTotal(kLedgerCompleted);
@@ -311,7 +316,11 @@ bool TDealPaymentData::IsStartReached(int id)
 
 double TDealPaymentData::LimitAmount(int id, double value, double prevTotal)
 {
-    const TndDataRecord& item = *requireItem(id);
+    return LimitAmount(*requireItem(id), value, prevTotal);
+}
+
+double TDealPaymentData::LimitAmount(const TndDataRecord& item, double value, double prevTotal)
+{
     const TndValue* rangeValue = fieldValue(item, m_rangePriceField);
     const double range = rangeValue ? rangeValue->AsFloat() : 0;
     if (range == 0)
@@ -375,7 +384,11 @@ double TDealPaymentData::GetStartedPrice(int id)
 
 void TDealPaymentData::AddToTotalPrice(int id, double delta)
 {
-    TndDataRecord& item = *requireItem(id);
+    AddToTotalPrice(*requireItem(id), delta);
+}
+
+void TDealPaymentData::AddToTotalPrice(TndDataRecord& item, double delta)
+{
     TndValue* total = const_cast<TndValue*>(fieldValue(item, m_totalPriceField));
     if (!total)
         total = &valueOf(item, kTotalPrice);

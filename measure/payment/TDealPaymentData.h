@@ -71,9 +71,11 @@ public:
     // The start threshold is 0, or the ledger's accumulated completed amount
     // has reached it (equality counts).
     bool IsStartReached(int id);
+    bool IsStartReached(const TndDataRecord& item);
     // Without a limit the value itself; else the remainder up to the limit
     // when the plan is reached, otherwise the smaller of value and remainder.
     double LimitAmount(int id, double value, double prevTotal);
+    double LimitAmount(const TndDataRecord& item, double value, double prevTotal);
     bool IsPlanReached(const TndDataRecord& item);
     // The plan as a hint text; for an unknown measure the text stays current.
     QString GetPlanText(const TndDataRecord& item, const QString& current = {});
@@ -81,6 +83,7 @@ public:
     double GetStartedPrice(int id);
     // Adds to the accumulated amount without rounding.
     void AddToTotalPrice(int id, double delta);
+    void AddToTotalPrice(TndDataRecord& item, double delta);
     void SetTotalPrice(int id, double value);
     // Accumulated amounts of the ordinary payments, of the ordinary
     // deductions, and of the first manual item (0 without one).

@@ -323,7 +323,6 @@ void TPhasePayData::CalculateDependents()
 QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, int stage)
 {
     const StageFields& fields = m_stages[stage];
-    const int id = value(row, m_id)->AsInteger();
     const TDecimal& rounding = m_tender.DealPayDecimal().TotalPrice();
     TDealPaymentData& items = m_tender.DealPaymentData();
     const double previous = amount(row, fields.pre);
@@ -343,7 +342,7 @@ QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, in
                 failure = QStringLiteral("“%1”：%2").arg(textOf(*item, itemColumns::kName), error.userMessage());
             }
         }
-        setAmount(row, fields.total, items.IsStartReached(id) ? items.LimitAmount(id, itemAmount, previous) : 0);
+        setAmount(row, fields.total, items.IsStartReached(*item) ? items.LimitAmount(*item, itemAmount, previous) : 0);
     }
     setAmount(row, fields.end, rounding.RoundValue(previous + amount(row, fields.total)));
     return failure;
@@ -428,9 +427,9 @@ void TPhasePayData::afterValueChanged(TndValue* changed)
         TndDataRecord* row = changed->DataRecord();
         const double newAmount = changed->AsFloat();
         setAmount(row, m_stages[stage].end, amount(row, m_stages[stage].pre) + newAmount);
-        const int id = value(row, m_id)->AsInteger();
-        if (updatesItems() && m_tender.DealPaymentData().FindRecord(id))
-            m_tender.DealPaymentData().AddToTotalPrice(id, newAmount - m_oldAmount);
+        if (updatesItems())
+            if (TndDataRecord* item = m_tender.DealPaymentData().FindRecord(value(row, m_id)->AsInteger()))
+                m_tender.DealPaymentData().AddToTotalPrice(*item, newAmount - m_oldAmount);
     }
     CalculateResultItem();
 }
