@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measure/ledger/BillsCodeParts.h"
+#include "project/util/BillsCodeParts.h"
 
 #include <QString>
 #include <vector>
