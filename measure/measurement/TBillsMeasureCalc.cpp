@@ -214,13 +214,13 @@ void TBillsMeasureCalc::UpdateCurHasMeasure(TndIDTreeNode& node)
 {
     for (TndIDTreeNode* n = &node; n; n = n->Parent()) {
         auto* current = static_cast<TMeasureBillsIDTreeNode*>(n);
-        TBillsRecord* bills = current->GetBillsRecord();
+        TBillsRecord* bills = billsOf(current);
         if (!bills)
             continue;
         bool measured = false;
         if (current->GetHasChildren()) {
             for (const TndIDTreeNode* child : current->Children()) {
-                const TBillsRecord* childBills = static_cast<const TBillsIDTreeNode*>(child)->GetBillsRecord();
+                const TBillsRecord* childBills = billsOf(child);
                 if (childBills && booleanOf(childBills->CurHasMeasure())) {
                     measured = true;
                     break;
