@@ -2,7 +2,7 @@
 
 #include "measure/measurement/MeasureKind.h"
 #include "project/records/TBillsRecord.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/TextUtils.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "measure/ledger/BillsCodeParts.h"
 
-#include "project/util/CommonUtils.h"
+#include "project/util/TextUtils.h"
 
 #include <QStringList>
 #include <limits>

@@ -47,6 +47,8 @@ public:
     // received submission or reply, written into the table, hold in memory
     // at once (TakeOverLocks).
     void tenderEvent(TenderEvent event) override;
+    // The ledger's contract total (nodes 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9).
+    void fillListSummary(TTenderListSummary& summary) const override;
 
     // ILedgerOwner
     RoundingDigits LedgerDigits() const override;

@@ -11,6 +11,7 @@
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TStageData.h"
 #include "measure/payment/TPaymentModules.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TDecimalManager.h"
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
@@ -18,7 +19,6 @@
 #include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
-#include "project/util/CommonUtils.h"
 
 #include <QSet>
 #include <map>

@@ -2,7 +2,8 @@
 
 #include "platform/FileFault.h"
 #include "project/tender/TProjectData.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/FileUtils.h"
+#include "project/util/TLogUtils.h"
 
 #include <QDir>
 

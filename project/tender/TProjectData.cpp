@@ -2,6 +2,7 @@
 
 #include "platform/FileFault.h"
 #include "platform/SqlDatabase.h"
+#include "platform/UserInteraction.h"
 #include "platform/ZipArchive.h"
 #include "project/properties/TProjProperties.h"
 #include "project/storage/EmptyDatabase.h"
@@ -13,7 +14,10 @@
 #include "project/tender/TCheckers.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TUpFiles.h"
-#include "project/util/CommonUtils.h"
+#include "project/tender/TenderListSummary.h"
+#include "project/util/AppPaths.h"
+#include "project/util/FileUtils.h"
+#include "project/util/TLogUtils.h"
 #include "project/util/TTempOwner.h"
 #include "project/util/UtilityLib.h"
 
@@ -460,6 +464,33 @@ void TProjectData::WriteListSummary()
 {
     if (m_tenderList && m_id >= 0)
         m_tenderList->WriteListSummary(*this);
+}
+
+TTenderListSummary TProjectData::GetListSummary()
+{
+    TTenderListSummary summary;
+    summary.PhaseCount = PhaseCount();
+    summary.AuditStatus = m_properties->GetAuditStatus();
+    const TDecimalManager& digits = m_properties->DecimalManager();
+    summary.CommonDigit = std::max(0, digits.ProjectDecimal().TotalPrice().GetEffectiveDigits());
+    summary.DealPayDigit = std::max(0, digits.DealPayDecimal().TotalPrice().GetEffectiveDigits());
+    // The last period's totals as its save left them in MainDataList.
+    SqlStatement row = GetConnection().prepare(
+        QStringLiteral("SELECT GatherTotalPrice, EndDealTotalPrice, EndQcTotalPrice, EndPcTotalPrice, "
+                       "EndGatherTotalPrice, PreGatherTotalPrice, PhasePay FROM MainDataList WHERE PhaseID = ?"));
+    row.bind(1, summary.PhaseCount);
+    if (row.step()) {
+        summary.PhaseTotalPrice = row.real(0);
+        summary.EndDealTotalPrice = row.real(1);
+        summary.EndChangeTotalPrice
+            = SafeRoundTo(-summary.CommonDigit, RoundMode::HalfAwayFromZero, row.real(2) + row.real(3));
+        summary.EndTotalPrice = row.real(4);
+        summary.PreTotalPrice = row.real(5);
+        summary.PhasePay = row.real(6);
+    }
+    for (const ModuleEntry& entry : m_modules)
+        entry.module->fillListSummary(summary);
+    return summary;
 }
 
 // ---- state -------------------------------------------------------------------

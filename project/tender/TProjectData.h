@@ -17,6 +17,7 @@ class TProjProperties;
 class TProjectData;
 class TUpFiles;
 class TUpdateProjectDB;
+struct TTenderListSummary;
 
 // The fields of a tender-list record that opening a tender reads.
 struct TTenderListRecord {
@@ -214,6 +215,9 @@ public:
     void ApplyUpdateFlag();
     void OpenLastPhase();
     void WriteListSummary();
+    // The totals for the tender list: the counts, status and digits, the
+    // last period's row of MainDataList and what the modules add.
+    TTenderListSummary GetListSummary();
 
 private:
     enum class Attempt { Saved, ProofFailed, Failed };

@@ -6,13 +6,14 @@
 
 #include "platform/FileFault.h"
 #include "platform/SqlDatabase.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TPhaseProperties.h"
 #include "project/properties/TProjProperties.h"
 #include "project/storage/EmptyDatabase.h"
 #include "project/storage/StorageFiles.h"
 #include "project/tender/PasswordInput.h"
 #include "project/tender/TPhaseData.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/AppPaths.h"
 
 #include <QFile>
 #include <QStringList>
