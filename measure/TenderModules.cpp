@@ -1,8 +1,10 @@
 #include "measure/TenderModules.h"
 
+#include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
+#include "measure/search/TSearchModule.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 
@@ -15,7 +17,9 @@ void InstallTenderModules()
         AddMeasureModule(tender);
         // The bookmarks and the contract bills join here.
         AddDealPaymentModule(tender);
-        // The change orders, signers, search and period totals join here.
+        AddChangeOrderModule(tender);
+        AddSearchModule(tender);
+        // The period totals join here.
         AddDealPayFinalModule(tender);
         // The materials and other measured items join here.
     });

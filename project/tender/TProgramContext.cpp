@@ -120,3 +120,13 @@ int CurrentWebUserID()
     const TProgramContext* context = ProgramContext();
     return context && context->WebSession() ? context->WebSession()->UserID() : 0;
 }
+
+int PostWebInfoJson(const QString& path, const QStringList& fields, QString& reply)
+{
+    const TProgramContext* context = ProgramContext();
+    if (!context || !context->WebSession()) {
+        reply.clear();
+        return -1;
+    }
+    return context->WebSession()->PostGetInfoJson(path, fields, reply);
+}

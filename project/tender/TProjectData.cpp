@@ -13,6 +13,7 @@
 #include "project/tender/TAttachmentInfoData.h"
 #include "project/tender/TCheckers.h"
 #include "project/tender/TPhaseData.h"
+#include "project/tender/TStaffData.h"
 #include "project/tender/TUpFiles.h"
 #include "project/tender/TenderListSummary.h"
 #include "project/util/AppPaths.h"
@@ -116,6 +117,7 @@ TProjectData::TProjectData()
     , m_updater(std::make_unique<TUpdateProjectDB>())
     , m_properties(std::make_unique<TProjProperties>())
     , m_phaseData(std::make_unique<TPhaseData>(*this))
+    , m_staffData(std::make_unique<TStaffData>(*this))
     , m_upFiles(std::make_unique<TUpFiles>())
     , m_attachmentInfoData(std::make_unique<TAttachmentInfoData>(*this))
 {
@@ -132,6 +134,7 @@ TProjectData::~TProjectData()
         m_modules.pop_back();
     m_checkers.reset();
     m_attachmentInfoData.reset();
+    m_staffData.reset();
     m_phaseData.reset();
     m_properties.reset();
     m_upFiles.reset();
@@ -194,7 +197,7 @@ TenderSteps TProjectData::openSteps()
         { 80, {}, {} }, // contract payment items (with the default items when new)
         { 90, {}, [this] { OpenLastPhase(); } },
         { 140, {}, {} }, // materials, materials per bill, change orders
-        { 160, {}, {} }, // signers
+        { 160, {}, [this] { m_staffData->Open(GetConnection()); } },
         { 180, {}, {} }, // period totals, payment item amounts per period
         { 190, {},
             [this] {
@@ -297,7 +300,7 @@ void TProjectData::OpenStaffDataInWorkDir()
     CheckEmptyDatabase();
     UpgradeMainData();
     m_properties->Load(GetConnection());
-    // The signers module (TStaffData) opens here.
+    m_staffData->Open(GetConnection());
 }
 
 // ---- save --------------------------------------------------------------------
@@ -412,7 +415,7 @@ TenderSteps TProjectData::saveSteps()
                     m_phaseData->Save();
             } },
         { 40, {}, {} }, // payment item amounts per period, period totals, contract payment items
-        { 50, {}, {} }, // signers
+        { 50, {}, [this] { m_staffData->Save(); } },
         { 60, {}, {} }, // change orders
         { 70, {}, {} }, // contract bills
         { 80, {}, {} }, // materials, materials per bill
@@ -425,7 +428,8 @@ TenderSteps TProjectData::saveSteps()
             } },
         { 170, {},
             [this] {
-                // AuditCompany takes the current signer's company here.
+                if (m_staffData->IsOpen())
+                    m_properties->SetAuditCompany(m_staffData->GetAuditCompany());
                 m_properties->SaveAll();
             } },
         { 180, {},
