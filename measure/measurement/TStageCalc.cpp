@@ -73,7 +73,8 @@ TStageCalc::TStageCalc(TStageData& stage)
 void TStageCalc::CalculateXmjTotals()
 {
     TBillsMeasureData* measure = m_stage.Owner().MeasureData();
-    if (!m_stage.IsOpen() || !m_stage.IsViewedStage() || !measure || !measure->Tree().Active())
+    // A read-only round keeps the figures it was reported with.
+    if (!m_stage.IsOpen() || !m_stage.IsViewedStage() || !measure || !measure->Tree().Active() || m_stage.IsReadOnly())
         return;
     TMeasureBillsIDTree& tree = measure->Tree();
     // Every parent gets a record; new ones are added in one bracket, so the

@@ -93,6 +93,9 @@ TStageData::TStageData(IMeasureOwner& owner)
 {
     m_stage->SetProvider(m_provider.get());
     m_stage->OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TStageRecord>(); };
+    // Records come and go in a read-only round by no way at all.
+    m_stage->BeforeAddRecord = [this](TndDataRecord*, bool&) { RefuseIfReadOnly(); };
+    m_stage->BeforeDeleteRecord = [this](TndDataRecord*, bool&) { RefuseIfReadOnly(); };
 }
 
 TStageData::~TStageData()
@@ -207,8 +210,28 @@ void TStageData::DeleteBillsRecord(int billsID)
 
 // ---- brackets and handlers -----------------------------------------------------
 
+bool TStageData::IsReadOnly() const
+{
+    return IsViewedStage() && m_owner.IsMeasureReadOnly();
+}
+
+QString TStageData::ReadOnlyMessage()
+{
+    return QStringLiteral("当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。");
+}
+
+void TStageData::RefuseIfReadOnly() const
+{
+    if (IsReadOnly())
+        throw EReadOnlyStage(
+            ReadOnlyMessage(), QStringLiteral("write into the read-only stage table %1").arg(TableName()));
+}
+
 void TStageData::BeginUpdate()
 {
+    // Bulk work (imports, pastes) writes into the round: none in a
+    // read-only one.
+    RefuseIfReadOnly();
     ++m_updateCount;
     m_rules->Suspend();
     m_stage->BeginUpdate();
@@ -414,6 +437,7 @@ void TStageData::MergeBGLCodes(TStageRecord& record, MeasureKind kind)
 
 void TStageData::CopyFromPreviousPhase(const QString& sourceTable, const QString& sourceSchema)
 {
+    RefuseIfReadOnly();
     QStringList targets { columnName(Col::BillsID) };
     QStringList sources { columnName(Col::BillsID) };
     for (const auto& [pre, end] : kCarriedColumns) {

@@ -53,7 +53,10 @@ void TStageRules::Resume()
 void TStageRules::attach()
 {
     TndDataSet& data = m_stage.nddStage();
-    data.BeforeValueChange = [this](TndValue* value, const QVariant&, bool&) { beforeValueChange(value); };
+    data.BeforeValueChange = [this](TndValue* value, const QVariant&, bool&) {
+        m_stage.RefuseIfReadOnly();
+        beforeValueChange(value);
+    };
     data.AfterValueChanged = [this](TndValue* value) { afterValueChanged(value); };
 }
 
@@ -166,7 +169,8 @@ TStageValueChange TStageRules::applyKindRule(const RuleField& rule, TStageRecord
 
 void TStageRules::RecalculateForPriceChange(int billsID)
 {
-    TStageRecord* record = m_stage.FindRecord(billsID);
+    // A read-only round keeps the amounts it was reported with.
+    TStageRecord* record = m_stage.IsReadOnly() ? nullptr : m_stage.FindRecord(billsID);
     if (!record)
         return;
     const TMeasureBillsIDTreeNode* node = m_stage.MeasureNodeOf(billsID);
