@@ -1,5 +1,9 @@
 #include "controls/grid/model/TkxCell.h"
 
+#include "controls/grid/cells/TKxComboCell.h"
+#include "controls/grid/cells/TKxProCheckBoxCell.h"
+#include "controls/grid/cells/TKxProFixedCell.h"
+
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TKxGridModel.h"
 #include "controls/grid/model/TSelection.h"
@@ -42,6 +46,10 @@ bool TkxCellClass::InheritsFrom(const TkxCellClass& other) const
 
 const TkxCellClass* TkxCellClass::FindByName(const QString& name)
 {
+    // The classes a stored grid may name are known by name from the start.
+    TKxComboCell::Class();
+    TKxProFixedCell::Class();
+    TKxCheckBoxCell::Class();
     for (const TkxCellClass* c : registry()) {
         if (c->Name() == name)
             return c;
@@ -296,8 +304,10 @@ void TkxCell::PaintContent(QPainter& canvas, const QRect& rect, const QPoint& co
 
 bool TkxCell::BeginEdit()
 {
-    if (m_grid)
+    if (m_grid) {
         m_grid->SetEditingFlag(true);
+        m_grid->Selection().StopSelecting();
+    }
     return true;
 }
 
@@ -416,6 +426,41 @@ void TkxCell::KeyPress(QChar&)
 }
 void TkxCell::KeyUp(int&, Qt::KeyboardModifiers)
 {
+}
+
+void TkxCell::Activated()
+{
+}
+
+void TkxCell::Deactivated()
+{
+    Invalidate();
+}
+
+bool TkxCell::IsEditing() const
+{
+    return false;
+}
+
+bool TkxCell::WantSpecialKey(int, Qt::KeyboardModifiers) const
+{
+    return false;
+}
+
+void TkxCell::CancelMode(TkxCell*)
+{
+}
+
+void TkxCell::MouseEnter()
+{
+    if (m_grid && m_grid->OnCellMouseEnter)
+        m_grid->OnCellMouseEnter(m_grid, m_col, GetRow());
+}
+
+void TkxCell::MouseLeave()
+{
+    if (m_grid && m_grid->OnCellMouseLeave)
+        m_grid->OnCellMouseLeave(m_grid, m_col, GetRow());
 }
 
 bool TkxCell::WantsActivationClick() const

@@ -11,6 +11,7 @@
 
 #include "controls/grid/model/TGridTypes.h"
 #include "controls/grid/slist/TListSList.h"
+#include "controls/kit/IKxCellEditorHost.h"
 
 #include <QFont>
 #include <QString>
@@ -53,12 +54,13 @@ private:
     Factory m_factory;
 };
 
-class TkxCell
+// A cell is what the in-place editor's control loads from and stores into.
+class TkxCell : public IKxEditedCell
 {
 public:
     // A cell of row object row at column col; it takes the grid of the row.
     TkxCell(TKxGridRow* row, int col);
-    virtual ~TkxCell();
+    ~TkxCell() override;
     TkxCell(const TkxCell&) = delete;
     TkxCell& operator=(const TkxCell&) = delete;
 
@@ -90,10 +92,10 @@ public:
     void SetCellRect(const TGridRect& rect);
 
     // The stored text through the read pipeline.
-    QString GetText() const;
-    QString GetDisplayText() const;
+    QString GetText() const override;
+    QString GetDisplayText() const override;
     // The write pipeline: CanModify, then DoSetText.
-    void SetText(const QString& value);
+    void SetText(const QString& value) override;
     // Stores the value as text and repaints; no event, no check.
     void SetValue(const QVariant& value);
     // The text the cell itself keeps.
@@ -152,7 +154,25 @@ public:
     virtual bool CanEdit() const;
     virtual bool CanModify() const;
 
-    // Mouse and key messages; a key set to 0 counts as handled.
+    // The cell became the active cell, or stopped being it (it repaints).
+    virtual void Activated();
+    virtual void Deactivated();
+    // Whether an open editor edits this cell.
+    virtual bool IsEditing() const;
+    // Keys the cell wants before the grid uses them to move (the grid
+    // offers it Tab, Enter, Esc, the arrows and Delete only when it claims
+    // them).
+    virtual bool WantSpecialKey(int key, Qt::KeyboardModifiers shift) const;
+    // The active cell is told to stop what its mouse was doing; clicked is
+    // the cell about to be clicked.
+    virtual void CancelMode(TkxCell* clicked);
+    // The mouse entered or left the cell: OnCellMouseEnter and
+    // OnCellMouseLeave after the cell's own handling.
+    virtual void MouseEnter();
+    virtual void MouseLeave();
+
+    // Mouse and key messages in client pixels; a key set to 0 counts as
+    // handled.
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y);
     virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
     virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);

@@ -245,6 +245,7 @@ void TKxGridPainter::paintArea(QPainter& painter, QImage& image, const TKxGridGe
         if (m_grid.Selection().IsBlended())
             blendSelection(image, geometry, paintRect, clip);
         paintSelectionFrame(painter, geometry, paintRect);
+        paintDragOutline(painter, geometry, paintRect);
     }
     painter.setClipping(false);
 }
@@ -322,5 +323,24 @@ void TKxGridPainter::paintSelectionFrame(QPainter& painter, const TKxGridGeometr
     const QColor frame = m_focused ? QColor(Qt::black) : color(TColors::clMedGray);
     for (const QRect& part : band)
         painter.fillRect(part, frame);
+    painter.setCompositionMode(mode);
+}
+
+void TKxGridPainter::paintDragOutline(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect)
+{
+    const std::optional<TGridRect> block = m_grid.Selection().DragOutline();
+    if (!block || block->IsEmpty())
+        return;
+    // A 3-pixel band where the dragged block would land, every other pixel
+    // inverted.
+    const QRect pixels = geometry.CellRectToClient(*block);
+    const QRegion band = QRegion(pixels.adjusted(-1, -1, 1, 1))
+                             .subtracted(QRegion(pixels.adjusted(2, 2, -2, -2)))
+                             .intersected(QRegion(areaRect));
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setBrushOrigin(0, 0);
+    for (const QRect& part : band)
+        painter.fillRect(part, QBrush(Qt::white, Qt::Dense4Pattern));
     painter.setCompositionMode(mode);
 }

@@ -44,6 +44,8 @@ private:
     void paintSelectionFill(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect);
     void blendSelection(QImage& image, const TKxGridGeometry& geometry, const QRect& areaRect, const QRect& clip);
     void paintSelectionFrame(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect);
+    // The outline of a block being dragged by its frame or fill handle.
+    void paintDragOutline(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect);
     QRegion selectionFillRegion(const TKxGridGeometry& geometry, const QRect& areaRect) const;
 
     TKxGridModel& m_grid;

@@ -52,6 +52,12 @@ void TKxComboBox::EditorSaveCell(IKxEditedCell& cell)
         cell.SetText(currentText());
 }
 
+void TKxComboBox::EditorCancelMode()
+{
+    if (m_popupOpen)
+        hidePopup();
+}
+
 void TKxComboBox::showPopup()
 {
     m_popupOpen = true;
