@@ -9,4 +9,6 @@ set(QM_CONTROLS_GRID_TESTS
   grid/GridTestSupport.h
   grid/TKXGridInputTest.cpp
   grid/TKxEditorTest.cpp
+  grid/TKxClipboardTest.cpp
+  grid/TKxCellClassesTest.cpp
 )

@@ -81,9 +81,11 @@ bool TKxComboBox::keyForHost(const QKeyEvent& event) const
     case Qt::Key_Escape:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        return true;
+        // Alt+Up and Alt+Down open the list.
+        return !event.modifiers().testFlag(Qt::AltModifier);
     default:
         break;
     }
