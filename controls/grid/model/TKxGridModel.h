@@ -270,6 +270,11 @@ public:
     private:
         TKxGridModel& m_grid;
     };
+    // While held, cells do not ask to be repainted one by one (a paste
+    // repaints its block once); events run as ever.
+    void BeginCellPaint() { ++m_cellPaintLock; }
+    void EndCellPaint() { m_cellPaintLock = m_cellPaintLock > 0 ? m_cellPaintLock - 1 : 0; }
+    bool CellPaintHeld() const { return m_cellPaintLock > 0 || m_updateCount > 0; }
     // While locked, the adapter's current-changed hook is not called.
     void LockNotify() { ++m_notifyLock; }
     void UnlockNotify() { m_notifyLock = m_notifyLock > 0 ? m_notifyLock - 1 : 0; }
@@ -475,6 +480,7 @@ private:
     std::unique_ptr<TCells> m_cells;
 
     int m_updateCount = 0;
+    int m_cellPaintLock = 0;
     int m_notifyLock = 0;
     int m_loading = 0;
     int m_quietInfos = 0; // while above 0 the colour and alignment tables repaint nothing

@@ -17,21 +17,30 @@ bool allowed(const TKxGridQueryEvent& event, TKxGridModel* grid, const TGridRect
 }
 
 // The grid's mouse is in pasting mode for the length of one paste, also
-// when it fails.
+// when it fails; the pasted block repaints once at the end.
 class PastingMode
 {
 public:
-    explicit PastingMode(TKxGridModel& grid)
+    PastingMode(TKxGridModel& grid, const TGridRect& target)
         : m_grid(grid)
+        , m_target(target)
     {
         m_grid.SetMouseMode(TGridMouseMode::Pasting);
+        m_grid.BeginCellPaint();
     }
-    ~PastingMode() { m_grid.SetMouseMode(TGridMouseMode::None); }
+    ~PastingMode()
+    {
+        m_grid.EndCellPaint();
+        m_grid.SetMouseMode(TGridMouseMode::None);
+        if (!m_grid.CellPaintHeld())
+            m_grid.InvalidateCells(m_target);
+    }
     PastingMode(const PastingMode&) = delete;
     PastingMode& operator=(const PastingMode&) = delete;
 
 private:
     TKxGridModel& m_grid;
+    TGridRect m_target;
 };
 
 } // namespace
@@ -91,7 +100,7 @@ void TKxGridModel::PasteSheet(TKxSheet& sheet, const TGridRect& bounds)
     if (!allowed(OnBeforePaste, this, target))
         return;
     {
-        PastingMode pasting(*this);
+        PastingMode pasting(*this, target);
         if (OnCustomPaste) {
             OnCustomPaste(this, target, sheet);
         } else {

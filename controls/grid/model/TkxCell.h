@@ -16,6 +16,8 @@
 #include <QFont>
 #include <QString>
 #include <QVariant>
+#include <cstddef>
+#include <memory>
 
 class QDataStream;
 class QPainter;
@@ -67,6 +69,11 @@ public:
     static const TkxCellClass& Class();
     virtual const TkxCellClass& ClassType() const { return Class(); }
 
+    // Cells come and go by the hundred thousand (a paste, a large table):
+    // they are kept in pools of their own sizes rather than the general heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
+
     TKxGridModel* GetGrid() const { return m_grid; }
     TKxGridRow* GetGridRow() const { return m_row; }
     int GetCol() const { return m_col; }
@@ -109,12 +116,13 @@ public:
     void SetTextAlign(int code);
     Qt::Alignment GetAlignment() const;
 
-    const QFont& Font() const { return m_font; }
+    // The cell's own font, else the grid's.
+    const QFont& Font() const;
     // Copies a font into the cell's font; the cell no longer follows the
     // grid's font.
     void SetFont(const QFont& font);
-    bool ParentFont() const { return m_parentFont; }
-    // The grid's font changed: a cell that follows it takes it.
+    bool ParentFont() const { return !m_ownFont; }
+    // The grid's font changed (a cell that follows it shows it from now on).
     virtual void ParentFontChanged();
 
     bool IsCurrent() const;
@@ -199,10 +207,9 @@ private:
     TKxGridRow* m_row;
     TKxGridModel* m_grid;
     int m_col;
-    QFont m_font;
+    std::unique_ptr<QFont> m_ownFont; // none while the cell follows the grid
     QString m_text;
     quint32 m_state = 0;
-    bool m_parentFont = true;
 };
 
 // The cells of one row, by column; owns them.

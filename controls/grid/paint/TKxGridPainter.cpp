@@ -166,7 +166,7 @@ void TKxGridPainter::paintArea(QPainter& painter, QImage& image, const TKxGridGe
         painter.setClipRect(paintRect);
         // 5. The selection tints the backgrounds before lines and text.
         if (!m_grid.Selection().IsBlended())
-            paintSelectionFill(painter, geometry, paintRect);
+            paintSelectionFill(painter, image, geometry, paintRect);
     }
 
     // 6. No grid line crosses a merged area; its outline stays.
@@ -263,17 +263,33 @@ QRegion TKxGridPainter::selectionFillRegion(const TKxGridGeometry& geometry, con
     return QRegion(fill.intersected(areaRect)).subtracted(QRegion(currentPixels));
 }
 
-void TKxGridPainter::paintSelectionFill(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect)
+void TKxGridPainter::paintSelectionFill(
+    QPainter& painter, QImage& image, const TKxGridGeometry& geometry, const QRect& areaRect)
 {
     const QRegion region = selectionFillRegion(geometry, areaRect);
     if (region.isEmpty())
         return;
     const QColor tint = TColors::Lighten(color(m_grid.SelectColor()), 65);
-    const QPainter::CompositionMode mode = painter.compositionMode();
-    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    for (const QRect& part : region)
-        painter.fillRect(part, tint);
-    painter.setCompositionMode(mode);
+    if (image.devicePixelRatio() != 1.0 || image.format() != QImage::Format_RGB32) {
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        for (const QRect& part : region)
+            painter.fillRect(part, tint);
+        painter.setCompositionMode(mode);
+        return;
+    }
+    // Only the bits set in both the pixel and the tint stay: written straight
+    // into the pixels, which a selection of a whole screen makes worth it.
+    const QRgb mask = tint.rgb();
+    const QRect bounds = QRect(m_origin, image.size());
+    for (const QRect& part : region) {
+        const QRect rect = part.intersected(bounds);
+        for (int y = rect.y(); y < BottomOf(rect); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y - m_origin.y())) - m_origin.x();
+            for (int x = rect.x(); x < RightOf(rect); ++x)
+                line[x] &= mask;
+        }
+    }
 }
 
 void TKxGridPainter::blendSelection(
