@@ -355,6 +355,10 @@ void TKXGrid::mouseMoveEvent(QMouseEvent* event)
     const Qt::KeyboardModifiers shift = event->modifiers();
     m_lastPointer = pixel;
     runGuarded([&] {
+        // A release that went elsewhere (a window that opened meanwhile took
+        // it) ends what the button was doing here.
+        if (!event->buttons().testFlag(Qt::LeftButton) && (Sizing().Active() || Selection().IsTracking()))
+            Selection().CancelMode();
         updateHover(pixel);
         if (toGridOnly(pixel)) {
             gridMouseMove(shift, pixel);

@@ -11,4 +11,5 @@ set(QM_CONTROLS_GRID_TESTS
   grid/TKxEditorTest.cpp
   grid/TKxClipboardTest.cpp
   grid/TKxCellClassesTest.cpp
+  grid/TSelectionTest.cpp
 )

@@ -111,6 +111,8 @@ public:
     // Stops mouse selecting only (an editor opens, a cell takes the mouse).
     void StopSelecting() { m_selecting = false; }
     bool IsSelecting() const { return m_selecting; }
+    // Selecting, about to move, moving or filling.
+    bool IsTracking() const { return m_selecting || m_pendingMove || m_moving || m_filling; }
     bool IsMoving() const { return m_moving; }
     bool IsFilling() const { return m_filling; }
     int ScrollDirections() const { return m_scrollDirs; }

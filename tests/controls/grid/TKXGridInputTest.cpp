@@ -4,6 +4,7 @@
 
 #include "controls/grid/model/TKxGridSizing.h"
 #include "controls/grid/paint/TKxGridCursors.h"
+#include "controls/kit/actions/TKxGridAction.h"
 #include "tests/support/Shots.h"
 
 #include <QClipboard>
@@ -470,4 +471,52 @@ TEST(GridPictures, BlockSelectionWithItsFillHandleAndADraggedOutline)
     EXPECT_FALSE(saveShot(*grid.window(), QStringLiteral("controls_grid_fill_drag")).isEmpty());
     w.release(QPoint(block.x() + 10, BottomOf(w.cellRect(1, 8)) - 2));
     EXPECT_EQ(w.text(1, 5), QStringLiteral("203-1-a"));
+}
+
+TEST(GridActions, TheKitsEditActionsWorkOnTheFocusedGridButNotWhileEditing)
+{
+    ShownGrid w(5, 8);
+    TKXGrid& grid = *w.grid;
+    fillLedger(grid);
+    TKxGridCopy copy;
+    TKxGridPaste paste;
+    grid.Selection().SetCurrent({ 1, 2 });
+    grid.Selection().Extend({ 2, 2 });
+    EXPECT_EQ(FocusedGridTarget(), &grid);
+    copy.UpdateAction();
+    EXPECT_TRUE(copy.isEnabled());
+    EXPECT_TRUE(copy.ExecuteAction());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("203-1-a\t挖土方\r\n"));
+    grid.Selection().SetCurrent({ 1, 7 });
+    EXPECT_TRUE(paste.ExecuteAction());
+    EXPECT_EQ(w.text(2, 7), QStringLiteral("挖土方"));
+    // With a cell being edited the actions find no grid.
+    w.key(Qt::Key_F2);
+    ASSERT_TRUE(grid.Editing());
+    EXPECT_EQ(FocusedGridTarget(), nullptr);
+    copy.UpdateAction();
+    EXPECT_FALSE(copy.isEnabled());
+    EXPECT_FALSE(paste.ExecuteAction());
+    w.key(Qt::Key_Escape);
+    // The grid lists its adapters for the record actions.
+    QObject adapter;
+    grid.AddLink(&adapter);
+    EXPECT_EQ(static_cast<IGridEditTarget&>(grid).LinkCount(), 1);
+    EXPECT_EQ(static_cast<IGridEditTarget&>(grid).GetLink(0), &adapter);
+    grid.SelectRows(3, 5);
+    EXPECT_EQ(grid.SelectionAnchorRow(), 5);
+    EXPECT_EQ(static_cast<IGridEditTarget&>(grid).GetCurRow(), 3);
+}
+
+TEST(GridMouse, AReleaseThatWentElsewhereEndsTheDrag)
+{
+    ShownGrid w(6, 12);
+    TKXGrid& grid = *w.grid;
+    w.press(w.centre(2, 2));
+    w.moveTo(w.centre(3, 4));
+    EXPECT_TRUE(grid.Selection().IsSelecting());
+    // The button came up over another window; the next move has none.
+    w.moveTo(w.centre(5, 8), Qt::NoButton);
+    EXPECT_FALSE(grid.Selection().IsSelecting());
+    EXPECT_EQ(w.bounds(), (TGridRect { 2, 2, 4, 5 }));
 }
