@@ -8,6 +8,7 @@
 #include "tests/support/Shots.h"
 
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace
@@ -347,6 +348,26 @@ TEST_F(GridEditor, TheEditorForgetsACellThatGoes)
     w.grid->Selection().SetCurrent({ 2, 5 });
     w.type(QStringLiteral("4"));
     EXPECT_EQ(w.editorText(), QStringLiteral("4"));
+}
+
+TEST_F(GridEditor, LeavingTheGridOrChangingItsColumnsSavesTheEdit)
+{
+    QLineEdit other(w.window());
+    other.show();
+    w.type(QStringLiteral("8"));
+    ASSERT_TRUE(editing());
+    other.setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.grid->Editing());
+    EXPECT_EQ(w.text(2, 2), QStringLiteral("8"));
+    EXPECT_EQ(w.focus(), &other) << "the focus stays where it went";
+    w.grid->setFocus();
+    QApplication::processEvents();
+    w.type(QStringLiteral("9"));
+    ASSERT_TRUE(editing());
+    w.grid->SetColCount(5);
+    EXPECT_FALSE(w.grid->Editing());
+    EXPECT_EQ(w.text(2, 2), QStringLiteral("9"));
 }
 
 TEST_F(GridEditor, Picture)

@@ -147,3 +147,20 @@ TEST_F(SelectionModel, TheActiveCellFollowsTheCurrentCellAndRowMoves)
     grid.DeleteRows(2, 2);
     EXPECT_EQ(grid.ActiveCell(), grid.Cells(3, 5));
 }
+
+TEST_F(SelectionModel, RemovedRowsAndColumnsCutTheBlockToTheGrid)
+{
+    selection().SetCurrent({ 5, 9 });
+    selection().Extend({ 7, 11 });
+    grid.SetRowCount(10);
+    EXPECT_EQ(selection().GetBounds(), (TGridRect { 5, 9, 8, 10 }));
+    grid.SetColCount(6);
+    EXPECT_EQ(selection().GetBounds(), (TGridRect { 5, 9, 6, 10 }));
+    EXPECT_EQ(selection().GetCurrent(), QPoint(5, 9));
+    EXPECT_EQ(selection().GetCorner(), QPoint(5, 9));
+    // A block wholly beyond the new edge lands on the last cell.
+    grid.SetRowCount(6);
+    grid.SetColCount(4);
+    EXPECT_EQ(selection().GetBounds(), (TGridRect { 3, 5, 4, 6 }));
+    EXPECT_EQ(selection().GetCurrent(), QPoint(3, 5));
+}
