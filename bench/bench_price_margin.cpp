@@ -16,6 +16,7 @@
 #include "measure/measurement/IMeasureOwner.h"
 #include "measure/measurement/IStageHooks.h"
 #include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureConductor.h"
 #include "measure/measurement/TStageData.h"
 #include "platform/SqlDatabase.h"
 #include "project/properties/TCalcDecimal.h"
@@ -39,6 +40,7 @@ namespace
 struct CountingPayment final : IPhasePayHook {
     int calls = 0;
     void CalculateAll() override { ++calls; }
+    void StageValueChanged(const TStageValueChange&) override { ++calls; }
 };
 
 // The tender as both the measurement and the materials see it: the last
@@ -105,7 +107,7 @@ public:
         const TStageRecord* record = stage->FindRecord(billsID);
         return record ? floatOf(record->PM_TotalPrice()) : 0.0;
     }
-    void RecalculateBillsPriceMargin(int billsID) override { stage->CalculatePriceMargin(billsID); }
+    void RecalculateBillsPriceMargin(int billsID) override { measure->Conductor().CalculatePriceMargin(billsID); }
     void CalculateStageTotals() override { stage->CalculateXmjTotals(); }
     TProjectGLData* ProjectGLData() const override { return materials; }
     TDetailGLData* DetailGLData() const override { return rows; }
@@ -113,6 +115,7 @@ public:
 
     // IMaterialHook
     double BillsMaterialDeltaSum(int billsID) const override { return rows->BillsMaterialDeltaSum(billsID); }
+    std::optional<double> MaterialAdjustmentTotal() const override { return materials->GetPriceMarginTotal(); }
     void CalculatePriceMargin() override { materials->CalculatePriceMargin(); }
     void BillsQuantityChanged(int billsID) override
     {

@@ -58,8 +58,12 @@ void TLedgerModules::saveModule()
 
 void TLedgerModules::tenderEvent(TenderEvent event)
 {
-    if (event == TenderEvent::PhaseAdded && m_bills->IsOpen())
+    if (!m_bills->IsOpen())
+        return;
+    if (event == TenderEvent::PhaseAdded)
         m_bills->LockForNewPhase();
+    else if (event == TenderEvent::LocksWritten)
+        m_bills->TakeOverLocks();
 }
 
 RoundingDigits TLedgerModules::LedgerDigits() const
@@ -91,7 +95,7 @@ void TLedgerModules::fillListSummary(TTenderListSummary& summary) const
 {
     if (!m_bills->IsOpen())
         return;
-    const double total = m_bills->GetBillsTotal(TBillsData::kTotalPrice);
+    const double total = m_bills->GetBillsTotal(BillsAmount::TotalPrice);
     summary.DealTotalPrice = total;
     summary.Deal_BGLTotalPrice += total;
 }

@@ -1,8 +1,8 @@
 #include "measure/materials/TDetailGLData.h"
 
-#include "dataset/IndDataSetView.h"
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
+#include "measure/TDataSetWatch.h"
 #include "measure/materials/IMaterialOwner.h"
 #include "measure/materials/MaterialColumns.h"
 #include "measure/materials/TProjectGLData.h"
@@ -120,54 +120,6 @@ private:
     QList<int> m_sortedIDs;
 };
 
-// Forgets the grouping whenever the data set tells its views of a change but
-// of a value the grouping does not hold: rows added or deleted (before the
-// after-delete handlers run), reloads, emptied tables, closed brackets.
-class TDetailGLData::RowsWatch final : public IndDataSetView
-{
-public:
-    RowsWatch(TDetailGLData& owner, TndDataSet& rows)
-        : m_owner(owner)
-        , m_rows(&rows)
-    {
-        m_rows->AddView(this);
-    }
-    ~RowsWatch() override
-    {
-        if (m_rows)
-            m_rows->RemoveView(this);
-    }
-    RowsWatch(const RowsWatch&) = delete;
-    RowsWatch& operator=(const RowsWatch&) = delete;
-
-    void DataSetChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind) override
-    {
-        if (kind == TndNotifyKind::RecordChanged && value && record && value != detailRecord(record)->BillsID())
-            return;
-        m_owner.forgetGroups();
-    }
-    void DataSetDestroyed() override
-    {
-        m_rows = nullptr;
-        m_owner.forgetGroups();
-    }
-    void IndexRemoved(const QString&) override { }
-    void ControlsEnabled() override { m_owner.forgetGroups(); }
-    void RoutedRecordDropped(TndDataRecord*) override { m_owner.forgetGroups(); }
-    void RoutedBeforeAddRecord(TndDataRecord*, bool&) override { }
-    void RoutedAfterAddRecord(TndDataRecord*) override { }
-    void RoutedBeforeDeleteRecord(TndDataRecord*, bool&) override { }
-    void RoutedAfterDeleteRecord(TndDataRecord*) override { }
-    void RoutedBeforeValueChange(TndValue*, const QVariant&, bool&) override { }
-    void RoutedAfterValueChanged(TndValue*) override { }
-    void RoutedAfterRecordChanged(TndDataRecord*) override { }
-    bool HasAfterValueChanged() const override { return false; }
-
-private:
-    TDetailGLData& m_owner;
-    TndDataSet* m_rows;
-};
-
 TDetailGLData::TDetailGLData(IMaterialOwner& owner)
     : m_owner(owner)
     , m_provider(std::make_unique<TndADOProvider>())
@@ -180,7 +132,13 @@ TDetailGLData::TDetailGLData(IMaterialOwner& owner)
     m_rows->BeforeDeleteRecord = [this](TndDataRecord* record, bool& allow) { beforeDeleteRecord(record, allow); };
     m_rows->BeforeValueChange
         = [this](TndValue* value, const QVariant&, bool& allow) { beforeValueChange(value, allow); };
-    m_watch = std::make_unique<RowsWatch>(*this, *m_rows);
+    // Rows added or deleted (told before the after-delete handlers run),
+    // reloads, emptied tables, closed brackets and changes of a grouped value
+    // that came without the value events.
+    m_watch = std::make_unique<TDataSetWatch>(m_rows.get(), [this](const TndValue* value) {
+        if (!value || isGrouped(*detailRecord(value->DataRecord()), value))
+            forgetGroups();
+    });
 }
 
 TDetailGLData::~TDetailGLData()

@@ -15,6 +15,7 @@ class TndDataRecord;
 class TndDataSet;
 class TndIndex;
 class TndValue;
+class TDataSetWatch;
 
 // A row as full calculations read it: its material and its quantity per
 // unit of the bill.
@@ -81,7 +82,6 @@ private:
     void beforeDeleteRecord(TndDataRecord* record, bool& allow);
     void beforeValueChange(TndValue* value, bool& allow);
     class BillsGroups;
-    class RowsWatch;
     void forgetGroups();
     // The rows of the bills, made again when stale.
     const BillsGroups& billsGroups() const;
@@ -89,7 +89,7 @@ private:
     IMaterialOwner& m_owner;
     std::unique_ptr<TndADOProvider> m_provider;
     std::unique_ptr<TndDataSet> m_rows;
-    std::unique_ptr<RowsWatch> m_watch;
+    std::unique_ptr<TDataSetWatch> m_watch;
     // The rows of each bill in stored order, made again once a row came,
     // went or changed bill, material or quantity.
     mutable std::unique_ptr<BillsGroups> m_byBills;

@@ -8,6 +8,7 @@
 #include "measure/materials/TProjectGLData.h"
 #include "measure/measurement/MeasureKind.h"
 #include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureConductor.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/measurement/TStageData.h"
 #include "platform/SqlDatabase.h"
@@ -21,6 +22,7 @@
 #include "project/tender/TProjectData.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 
 namespace
 {
@@ -216,10 +218,17 @@ double TMaterialModule::BillsPriceMargin(int billsID) const
     return record ? floatOf(record->PM_TotalPrice()) : 0.0;
 }
 
+TMeasureConductor* TMaterialModule::conductor() const
+{
+    const TMeasureModule* measure = TMeasureModule::Of(m_tender);
+    TBillsMeasureData* bills = measure ? measure->MeasureData() : nullptr;
+    return bills && bills->IsOpen() ? &bills->Conductor() : nullptr;
+}
+
 void TMaterialModule::RecalculateBillsPriceMargin(int billsID)
 {
-    if (TStageData* viewed = stage(); viewed && !IsMeasureReadOnly())
-        viewed->CalculatePriceMargin(billsID);
+    if (TMeasureConductor* measured = conductor(); measured && stage() && !IsMeasureReadOnly())
+        measured->CalculatePriceMargin(billsID);
 }
 
 void TMaterialModule::CalculateStageTotals()
@@ -239,8 +248,16 @@ void TMaterialModule::BillsQuantityChanged(int billsID)
 {
     if (!m_projectGL->IsOpen() || !m_detailGL->IsOpen())
         return;
+    const QScopedValueRollback<bool> following(m_inQuantityChange, true);
     m_projectGL->RecalculateMaterials(m_detailGL->GetBillsMaterials(billsID));
     m_projectGL->BuildGatherRows();
+}
+
+std::optional<double> TMaterialModule::MaterialAdjustmentTotal() const
+{
+    if (!m_projectGL->IsOpen() || m_projectGL->nddProjectGL().RecordCount() == 0)
+        return std::nullopt;
+    return m_projectGL->GetPriceMarginTotal();
 }
 
 void TMaterialModule::CalculatePriceMargin()
@@ -248,37 +265,14 @@ void TMaterialModule::CalculatePriceMargin()
     m_projectGL->CalculatePriceMargin();
 }
 
-// ---- the material adjustment node ---------------------------------------------------
-
+// The materials' adjustment moved outside a measured change ("价差计算", a
+// price or a material quantity edited): node 54 follows.
 void TMaterialModule::MaterialTotalChanged()
 {
-    ApplyMaterialAdjustment();
-}
-
-void TMaterialModule::ApplyMaterialAdjustment()
-{
-    const TMeasureModule* measure = TMeasureModule::Of(m_tender);
-    TBillsMeasureData* bills = measure ? measure->MeasureData() : nullptr;
-    TStageData* viewed = stage();
-    if (!bills || !bills->IsOpen() || !viewed || IsMeasureReadOnly() || !m_projectGL->IsOpen()
-        || m_projectGL->nddProjectGL().RecordCount() == 0)
+    if (m_inQuantityChange)
         return;
-    auto* node = static_cast<TMeasureBillsIDTreeNode*>(bills->Tree().FindNode(TStageData::kMaterialAdjustmentID));
-    // A node 54 with children sums them like any parent.
-    if (!node || node->GetHasChildren())
-        return;
-    const double amount = RoundTotalPrice(measure->MeasureDigits(), m_projectGL->GetPriceMarginTotal());
-    TStageRecord* record = viewed->FindRecord(TStageData::kMaterialAdjustmentID);
-    if (!record && amount == 0)
-        return;
-    if (!record)
-        record = viewed->FindOrAddRecord(TStageData::kMaterialAdjustmentID);
-    if (!node->StageRecord())
-        node->SetStageRecord(record);
-    if (integerOf(record->DealFlag()) != int(MeasureFlag::Amount))
-        record->DealFlag()->SetAsInteger(int(MeasureFlag::Amount));
-    if (record->DealTotalPrice()->IsNull() || floatOf(record->DealTotalPrice()) != amount)
-        record->DealTotalPrice()->SetAsFloat(amount);
+    if (TMeasureConductor* measured = conductor())
+        measured->ApplyMaterialAdjustment();
 }
 
 // ---- joining ---------------------------------------------------------------------

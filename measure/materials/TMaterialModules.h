@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TMeasureConductor;
 class TProjectData;
 class TStageData;
 
@@ -57,15 +58,8 @@ public:
     // IMaterialHook
     double BillsMaterialDeltaSum(int billsID) const override;
     void BillsQuantityChanged(int billsID) override;
+    std::optional<double> MaterialAdjustmentTotal() const override;
     void CalculatePriceMargin() override;
-
-    // The material adjustment node (54) of the viewed stage takes the
-    // period's adjustment of all materials as its contract amount (typed
-    // amount, so the stage's sums keep it), carried through the stage's
-    // change rules to its End value, its ancestors, the gather, the ledger
-    // and the payment. Only while the measurement is editable and the tender
-    // has materials: without any, node 54 keeps what was measured into it.
-    void ApplyMaterialAdjustment();
 
 private:
     // The viewed stage, or nullptr while none is open.
@@ -76,7 +70,14 @@ private:
     // database holds it after the lock statements.
     void takeOverLocks();
 
+    // The measurement's conductor, which runs a change of the stage;
+    // nullptr while the measurement is not open.
+    TMeasureConductor* conductor() const;
+
     TProjectData& m_tender;
+    // A measured quantity is being followed: the conductor carries the
+    // materials' adjustment into node 54 itself afterwards.
+    bool m_inQuantityChange = false;
     std::unique_ptr<TProjectGLData> m_projectGL;
     std::unique_ptr<TDetailGLData> m_detailGL;
     std::unique_ptr<TPriceMarginBillsData> m_priceMarginBills;

@@ -23,9 +23,14 @@ public:
 
     static TMeasureModule* Of(const TProjectData& tender);
 
+    // Opens the measurement view and gives its number columns the tender's
+    // formats.
     void openModule() override;
     void saveModule() override { }
     void tenderEvent(TenderEvent event) override;
+    // The view's number columns take the tender's digit formats; called when
+    // the tender opens and after its digits changed.
+    void BindDecimalColumns();
 
     RoundingDigits MeasureDigits() const override;
     bool SameTotalPrice(double a, double b) const override;
@@ -78,7 +83,7 @@ public:
     void stageChanged() override;
     void initFromPreviousPhase(const QString& plainCopy, int previousAuditCount) override;
 
-    double GetBillsTotal(int period, int kind) const override;
+    double GetBillsTotal(StagePeriod period, MeasureKind kind) const override;
     // The stage's GetChapterGatherTotal, with the bills it counts kept
     // between calls: a measured change only moves their amounts, so only
     // the amounts are summed again, in the same order. Stage records added

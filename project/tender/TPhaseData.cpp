@@ -1,12 +1,16 @@
 #include "project/tender/TPhaseData.h"
 
+#include "platform/SeamContext.h"
 #include "platform/SqlDatabase.h"
 #include "project/properties/TPhaseProperties.h"
+#include "project/storage/EmptyDatabase.h"
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TEncryptConnection.h"
 #include "project/storage/TUpdateDB.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/TLogUtils.h"
+
+#include <QFileInfo>
 
 namespace
 {
@@ -18,17 +22,11 @@ const QString kSaving = QStringLiteral("正在保存数据");
 const QString kReady = QStringLiteral("就绪");
 const QString kPreviousPhase = QStringLiteral("prevphase");
 
-TPhaseData::ModuleInstaller& moduleInstaller()
-{
-    static TPhaseData::ModuleInstaller installer;
-    return installer;
-}
-
 } // namespace
 
 void TPhaseData::SetModuleInstaller(ModuleInstaller installer)
 {
-    moduleInstaller() = std::move(installer);
+    SeamContext::Install<ModuleInstaller>(std::move(installer));
 }
 
 void TPhaseData::AddModule(std::unique_ptr<IPhaseModule> module, int openProgress, int saveProgress)
@@ -77,8 +75,8 @@ TPhaseData::TPhaseData(TProjectData& owner)
     , m_updater(std::make_unique<TUpdatePhaseDB>())
     , m_properties(std::make_unique<TPhaseProperties>(m_connection->GetConnection()))
 {
-    if (const ModuleInstaller& install = moduleInstaller())
-        install(*this);
+    if (const ModuleInstaller* install = SeamContext::Get<ModuleInstaller>())
+        (*install)(*this);
 }
 
 TPhaseData::~TPhaseData()
@@ -141,6 +139,12 @@ void TPhaseData::OpenBasic(const QString& file)
 void TPhaseData::connect(const QString& file)
 {
     m_connection->Open(file);
+    // A period database without tables is damaged unless it is the
+    // program's own empty database (a period just begun): it is never
+    // upgraded into an empty period that the next save would keep.
+    CheckNewDatabase(GetConnection(),
+        QStringLiteral("标段文件[%1]中的计量期数据库“%2”")
+            .arg(m_owner.FileName().isEmpty() ? m_owner.WorkDir() : m_owner.FileName(), QFileInfo(file).fileName()));
 }
 
 void TPhaseData::readProperties()

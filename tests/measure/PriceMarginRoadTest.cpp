@@ -226,8 +226,8 @@ protected:
         EXPECT_EQ(stageValue(kMaterialNode, "GatherTotalPrice"), adjustment);
         EXPECT_EQ(stageValue(kMaterialNode, "EndGatherTotalPrice"), before + adjustment);
         EXPECT_EQ(stageValue(kPriceAdjustmentNode, "GatherTotalPrice"), adjustment);
-        EXPECT_EQ(stage().GetNode54Value(TStageData::kCurrent, TStageData::kGather), adjustment);
-        EXPECT_EQ(stage().GetBillsTotal(TStageData::kCurrent, TStageData::kGather), measured + adjustment);
+        EXPECT_EQ(stage().GetNode54Value(StagePeriod::Current, MeasureKind::Gather), adjustment);
+        EXPECT_EQ(stage().GetBillsTotal(StagePeriod::Current, MeasureKind::Gather), measured + adjustment);
         EXPECT_EQ(ledgerValue(kMaterialNode, "AddGatherTotalPrice"), before + adjustment);
         EXPECT_EQ(completionPayment(), measured + adjustment);
     }
@@ -320,7 +320,7 @@ TEST_F(PriceMarginRoad, ATenderWithoutMaterialsKeepsWhatWasMeasuredIntoNode54)
     materials().CalculatePriceMargin();
     tender->RecalculateAll();
     EXPECT_EQ(stageValue(kMaterialNode, "DealTotalPrice"), 777);
-    EXPECT_EQ(stage().GetBillsTotal(TStageData::kCurrent, TStageData::kGather), 777);
+    EXPECT_EQ(stage().GetBillsTotal(StagePeriod::Current, MeasureKind::Gather), 777);
 }
 
 } // namespace
