@@ -116,6 +116,7 @@ TEST_F(TenderListFrame, ShowsTheListInTheGrid)
 {
     setFigures(first, 12345678.5, 234567.25, 3, -1);
     setFigures(second, 8765432.1, 0, 0, 0);
+    list().UpdateFolderTotals(road->ID());
     TKXGrid* grid = frame->Grid();
     EXPECT_EQ(grid->ColCount(), 13);
     EXPECT_EQ(grid->RowCount(), list().Tree().GetCount() + 1);

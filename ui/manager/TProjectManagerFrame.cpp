@@ -180,11 +180,13 @@ void TProjectManagerFrame::createGrid()
     m_zgProjects->SetOptions(TGridOption::goRangeSelect | TGridOption::goRowSizing | TGridOption::goColSizing
         | TGridOption::goCellNotMaintainData | TGridOption::goFixedRowShowNo | TGridOption::goFixedColShowNo
         | TGridOption::goAlwaysShowSelection | TGridOption::goShowTreeLine);
+    m_zgProjects->SetFont(QFont(QStringLiteral("宋体"), 9));
     m_zgProjects->SetDefaultColWidth(73);
     m_zgProjects->SetDefaultFixedColWidth(25);
     m_zgProjects->SetDefaultFixedRowHeight(25);
     m_zgProjects->SetColWidths(0, 25);
-    m_zgProjects->SetRowHeights(0, 25);
+    // Two lines of the narrow captions ("计量期数", "审批状态") fit.
+    m_zgProjects->SetRowHeights(0, 2 * QFontMetrics(m_zgProjects->Font()).lineSpacing() + 4);
     m_zgProjects->OnDrawCellText
         = [this](QPainter& canvas, const QRect& rect, const QPoint& coord, TKxGridModel*, const QString& text,
               bool& defaultDraw) { drawNameCell(canvas, rect, coord, text, defaultDraw); };
