@@ -16,6 +16,7 @@
 #include "ui/main/TWelcomeForm.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <memory>
 
@@ -36,6 +37,10 @@ int runMainWindow(QApplication& app, TWindowInteraction& interaction, const TSta
         window = std::make_unique<TMainForm>();
         interaction.SetStatusProgress(
             [form = window.get()](int position, const QString& text) { form->ShowStatusProgress(position, text); });
+        // The window covers the screen's work area first, so that it fills
+        // the screen also where no window manager maximizes it (Xvfb).
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->setGeometry(screen->availableGeometry());
         window->showMaximized();
         if (options.onShown) {
             TMainForm* shown = window.get();
