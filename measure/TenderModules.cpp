@@ -1,6 +1,8 @@
 #include "measure/TenderModules.h"
 
 #include "measure/changes/TBGLModule.h"
+#include "measure/compare/TCompareModules.h"
+#include "measure/gathers/TGatherModules.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
@@ -16,6 +18,8 @@ void InstallTenderModules()
         TLedgerModules::Install(tender);
         AddMeasureModule(tender);
         // The bookmarks and the contract bills join here.
+        AddPhaseCompareModule(tender);
+        AddBillsGatherModule(tender);
         AddDealPaymentModule(tender);
         AddChangeOrderModule(tender);
         AddSearchModule(tender);
@@ -26,7 +30,8 @@ void InstallTenderModules()
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
         AddStageModule(phase);
         AddPhasePayModule(phase);
-        // The certificates and the stage comparison join here.
+        // The certificates join here.
+        AddStageCompareModule(phase);
     });
 }
 
