@@ -1,0 +1,106 @@
+#include "measure/contract/TContractModules.h"
+
+#include "measure/contract/TDealBillsData.h"
+#include "measure/contract/TMainListData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
+#include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
+#include "project/properties/TDecimalManager.h"
+#include "project/properties/TProjProperties.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+
+// ---- the signed-contract bills ---------------------------------------------------
+
+TDealBillsModule::TDealBillsModule(TProjectData& tender)
+    : m_tender(tender)
+    , m_data(std::make_unique<TDealBillsData>(tender.Properties().DecimalManager().ProjectDecimal()))
+{
+}
+
+TDealBillsModule::~TDealBillsModule() = default;
+
+TDealBillsModule* TDealBillsModule::Of(const TProjectData& tender)
+{
+    return tender.FindModule<TDealBillsModule>();
+}
+
+void TDealBillsModule::openModule()
+{
+    m_data->Open(m_tender.GetConnection());
+}
+
+void TDealBillsModule::saveModule()
+{
+    if (m_data->IsOpen())
+        m_data->Save();
+}
+
+// ---- the period totals -----------------------------------------------------------
+
+TMainListModule::TMainListModule(TProjectData& tender)
+    : m_tender(tender)
+    , m_data(std::make_unique<TMainListData>())
+{
+}
+
+TMainListModule::~TMainListModule() = default;
+
+TMainListModule* TMainListModule::Of(const TProjectData& tender)
+{
+    return tender.FindModule<TMainListModule>();
+}
+
+void TMainListModule::openModule()
+{
+    m_data->Open(m_tender.GetConnection());
+}
+
+void TMainListModule::saveModule()
+{
+    if (m_data->IsOpen())
+        m_data->Save();
+}
+
+void TMainListModule::tenderEvent(TenderEvent event)
+{
+    // The tender raises it only for the last period at its latest stage.
+    if (event == TenderEvent::PhaseTotalsDue && m_data->IsOpen())
+        m_data->WritePhaseTotals(m_tender.PhaseIndex(), ViewedPhaseTotals());
+}
+
+TPhaseTotals TMainListModule::ViewedPhaseTotals() const
+{
+    TPhaseTotals totals;
+    TPhaseData& phase = m_tender.PhaseData();
+    if (!phase.IsConnected())
+        return totals;
+    const TStageModule* stageModule = phase.FindModule<TStageModule>();
+    const TStageData* stage = stageModule ? stageModule->Data() : nullptr;
+    const TPhasePayModule* payModule = phase.FindModule<TPhasePayModule>();
+    TPhasePayData* pay = payModule ? payModule->Data() : nullptr;
+    // Periods 1 current, 2 End, 3 Pre; kinds 1 contract ... 4 gather.
+    for (int period = 1; period <= 3; ++period) {
+        if (stage && stage->IsOpen()) {
+            for (int kind = 1; kind <= 4; ++kind)
+                totals.bills[period - 1][kind - 1] = stage->GetBillsTotal(period, kind);
+            totals.jctz[period - 1] = stage->GetNode54Value(period, TStageData::kGather);
+        }
+        if (pay && pay->IsOpen())
+            totals.pay[period - 1] = pay->GetPayTotal(period);
+    }
+    return totals;
+}
+
+// ---- joining -------------------------------------------------------------------
+
+void AddDealBillsModule(TProjectData& tender)
+{
+    tender.AddModule(std::make_unique<TDealBillsModule>(tender), 70, 70);
+}
+
+void AddMainListModule(TProjectData& tender)
+{
+    tender.AddModule(std::make_unique<TMainListModule>(tender), 180, 40);
+}
