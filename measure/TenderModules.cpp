@@ -1,7 +1,11 @@
 #include "measure/TenderModules.h"
 
+#include "measure/bookmarks/TBookmarkModule.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/contract/TContractModules.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
+#include "measure/othermeasure/TOtherMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
@@ -13,16 +17,20 @@ void InstallTenderModules()
         // installer below.
         TLedgerModules::Install(tender);
         AddMeasureModule(tender);
-        // The bookmarks and the contract bills join here.
+        AddBookmarkModule(tender);
+        AddDealBillsModule(tender);
         AddDealPaymentModule(tender);
-        // The change orders, signers, search and period totals join here.
+        // The change orders, signers and search join here.
+        AddMainListModule(tender);
         AddDealPayFinalModule(tender);
-        // The materials and other measured items join here.
+        // The materials join here.
+        AddOtherMeasureModules(tender);
     });
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
         AddStageModule(phase);
         AddPhasePayModule(phase);
-        // The certificates and the stage comparison join here.
+        AddZJJLModule(phase);
+        // The stage comparison joins here.
     });
 }
 

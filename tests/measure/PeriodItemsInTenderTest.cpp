@@ -1,0 +1,199 @@
+// Certificates, contract bills, period totals, bookmarks and other measured
+// items inside a real tender: they open with it, follow its periods and
+// stages, and keep everything through a save and a reopen.
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndViewColumn.h"
+#include "measure/TenderModules.h"
+#include "measure/bookmarks/TBillsBookmarkData.h"
+#include "measure/bookmarks/TBookmarkModule.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/certificates/TZJJLData.h"
+#include "measure/contract/TContractModules.h"
+#include "measure/contract/TDealBillsData.h"
+#include "measure/contract/TMainListData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
+#include "measure/othermeasure/TOtherMeasureModules.h"
+#include "measure/othermeasure/TOtherMeasureOnceData.h"
+#include "measure/othermeasure/TOtherMeasurePhaseData.h"
+#include "platform/SqlDatabase.h"
+#include "project/properties/TPhaseProperties.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tools/TenderGenerator.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace
+{
+
+class PeriodItemsInTender : public testing::Test
+{
+protected:
+    PeriodItemsInTender()
+    {
+        QDir().mkpath(GetDataPath());
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
+        QDir().mkpath(GetProjectsPath());
+        TenderSpec spec;
+        spec.bills = 800;
+        spec.seed = 5;
+        spec.periods = 1;
+        spec.auditRounds = 1;
+        writeTenderFile(GetProjectsPath() + QStringLiteral("{ITEMS}"), spec);
+        InstallTenderModules();
+    }
+    ~PeriodItemsInTender() override
+    {
+        tender.reset();
+        UninstallTenderModules();
+    }
+
+    TProjectData& open()
+    {
+        tender.reset();
+        tender = std::make_unique<TProjectData>();
+        TTenderListRecord record;
+        record.ID = 1;
+        record.Name = QStringLiteral("测试标段");
+        record.FileName = QStringLiteral("{ITEMS}");
+        tender->Open(record);
+        return *tender;
+    }
+
+    TZJJLData& certificates() { return TZJJLModule::Of(tender->PhaseData())->Data(); }
+    TDealBillsData& dealBills() { return TDealBillsModule::Of(*tender)->Data(); }
+    TMainListData& totals() { return TMainListModule::Of(*tender)->Data(); }
+    TOtherMeasurePhaseData& phaseItems() { return TOtherMeasurePhaseModule::Of(*tender)->Data(); }
+    TOtherMeasureOnceData& onceItems() { return TOtherMeasureOnceModule::Of(*tender)->Data(); }
+    TStageData& stage() { return *TMeasureModule::Of(*tender)->StageData(); }
+
+    static void type(TndDataView& view, TndDataRecord* record, const char* column, const QString& text)
+    {
+        view.SetCellText(view.IndexOfRecord(record), view.FindColumn(QLatin1String(column))->Index(), text);
+    }
+
+    // Every value of the data sets, by data set, record position and field.
+    static std::map<QString, QString> state(std::initializer_list<const TndDataSet*> dataSets)
+    {
+        std::map<QString, QString> values;
+        for (const TndDataSet* dataSet : dataSets)
+            for (int i = 0; i < dataSet->RecordCount(); ++i)
+                for (int f = 0; f < dataSet->FieldCount(); ++f) {
+                    const TndValue* value = dataSet->Records(i)->Values(f);
+                    values[QStringLiteral("%1 %2 %3").arg(dataSet->Name()).arg(i).arg(value->FieldName())]
+                        = value->IsNull() ? QStringLiteral("null") : value->AsString();
+                }
+        return values;
+    }
+    std::map<QString, QString> state()
+    {
+        return state({ &certificates().nddZJJL(), &certificates().nddZJJLDetail(), &certificates().nddHistory(),
+            &dealBills().nddDealBills(), &totals().nddMainDataList(), &phaseItems().nddPhase(),
+            &onceItems().nddOnce() });
+    }
+
+    ScriptedInteraction ui;
+    std::unique_ptr<TProjectData> tender;
+};
+
+} // namespace
+
+TEST_F(PeriodItemsInTender, EverythingComesBackAfterASaveAndAReopen)
+{
+    open();
+    ASSERT_TRUE(certificates().IsOpen());
+    ASSERT_TRUE(dealBills().IsOpen());
+    ASSERT_TRUE(totals().IsOpen());
+    ASSERT_TRUE(TBookmarkModule::Of(*tender)->Data()->IsOpen());
+    // The generated stage holds its bills only: the sums come with "全部计算".
+    tender->RecalculateAll();
+
+    certificates().BuildGathered();
+    ASSERT_GT(certificates().nddZJJL().RecordCount(), 10);
+    type(certificates().ndvZJJL(), certificates().nddZJJL().Records(3), "CertificateCode", QStringLiteral("JG-4"));
+
+    for (const char* code : { "101-1", "102-1" }) {
+        TndDataRecord* bill = dealBills().ndvDealBills().AddRecord();
+        type(dealBills().ndvDealBills(), bill, "B_Code", QLatin1String(code));
+        type(dealBills().ndvDealBills(), bill, "Quantity", QStringLiteral("12.34567"));
+    }
+
+    TndDataView& periodView = phaseItems().ndvPhase();
+    TndDataRecord* item = periodView.AddRecord();
+    type(periodView, item, "Code", QStringLiteral("QT-1"));
+    type(periodView, item, "CurTotalPrice", QStringLiteral("500"));
+    TndDataView& onceView = onceItems().ndvOnce();
+    TndDataRecord* once = onceView.AddRecord();
+    type(onceView, once, "Name", QStringLiteral("征地补偿"));
+    type(onceView, once, "TotalPrice", QStringLiteral("800"));
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Error).isEmpty());
+
+    tender->SaveProject();
+    // The save wrote the period's totals from its latest stage.
+    const TndDataRecord* row = totals().GetPhaseRecord(1);
+    EXPECT_DOUBLE_EQ(row->ValueByName(QStringLiteral("GatherTotalPrice"))->AsFloat(),
+        stage().GetBillsTotal(TStageData::kCurrent, TStageData::kGather));
+    EXPECT_DOUBLE_EQ(row->ValueByName(QStringLiteral("EndDealTotalPrice"))->AsFloat(),
+        stage().GetBillsTotal(TStageData::kEnd, TStageData::kDeal));
+    EXPECT_NE(row->ValueByName(QStringLiteral("GatherTotalPrice"))->AsFloat(), 0);
+    const std::map<QString, QString> before = state();
+
+    open();
+    const std::map<QString, QString> after = state();
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [key, value] : before) {
+        const auto it = after.find(key);
+        ASSERT_NE(it, after.end()) << key.toStdString();
+        EXPECT_EQ(it->second, value) << key.toStdString();
+    }
+    EXPECT_EQ(tender->PhaseData().Properties().GetZjjlVersion(), 2);
+    EXPECT_EQ(phaseItems().nddPhase().Records(0)->ValueByName(QStringLiteral("EndTotalPrice"))->AsFloat(), 500);
+    EXPECT_EQ(tender->GetConnection()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM OMPhaseDetail WHERE PhaseID = 1 AND "
+                                         "StageID IN (1, -1) AND CurTotalPrice = 500"))
+                  ->toInt(),
+        2);
+}
+
+TEST_F(PeriodItemsInTender, OtherItemsFollowTheViewedStage)
+{
+    open();
+    TndDataView& view = phaseItems().ndvPhase();
+    TndDataRecord* item = view.AddRecord();
+    type(view, item, "Code", QStringLiteral("QT-1"));
+    type(view, item, "CurTotalPrice", QStringLiteral("300"));
+    // Leaving the stage saves its amounts; the report stage has none.
+    tender->SwitchStage(0);
+    EXPECT_EQ(item->ValueByName(QStringLiteral("CurTotalPrice"))->AsFloat(), 0);
+    tender->SwitchStage(1);
+    EXPECT_EQ(item->ValueByName(QStringLiteral("CurTotalPrice"))->AsFloat(), 300);
+    EXPECT_EQ(item->ValueByName(QStringLiteral("EndTotalPrice"))->AsFloat(), 300);
+}
+
+TEST_F(PeriodItemsInTender, ANewPeriodStartsTheItemsFromThePreviousEnd)
+{
+    open();
+    TndDataView& view = phaseItems().ndvPhase();
+    TndDataRecord* item = view.AddRecord();
+    type(view, item, "Code", QStringLiteral("QT-1"));
+    type(view, item, "CurTotalPrice", QStringLiteral("300"));
+    tender->SaveProject();
+    tender->AddPhase();
+    tender->SwitchPhase(2);
+    tender->InitNewPhaseData();
+    EXPECT_EQ(item->ValueByName(QStringLiteral("PreTotalPrice"))->AsFloat(), 300);
+    EXPECT_EQ(item->ValueByName(QStringLiteral("CurTotalPrice"))->AsFloat(), 0);
+    EXPECT_EQ(item->ValueByName(QStringLiteral("EndTotalPrice"))->AsFloat(), 300);
+    // A new period's certificates start empty.
+    EXPECT_TRUE(certificates().IsOpen());
+    EXPECT_EQ(certificates().nddZJJL().RecordCount(), 0);
+}
