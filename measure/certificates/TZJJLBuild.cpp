@@ -17,7 +17,9 @@
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
 
+#include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace
 {
@@ -45,11 +47,45 @@ QString nameOf(const TndIDTreeNode* node)
     return fieldOf(node, &TBillsRecord::Name);
 }
 
-// A new record's value: null stays null for an empty text.
-void putText(TndValue* value, const QString& text)
+TZJJLRecord* certificateOf(TndDataRecord* record)
 {
-    if (!text.isEmpty())
+    return static_cast<TZJJLRecord*>(record);
+}
+
+// Prices compare exactly; 0 and -0 are one price.
+quint64 priceBitsOf(double price)
+{
+    return std::bit_cast<quint64>(price == 0 ? 0.0 : price);
+}
+
+// The writes of a rebuild: only a value that differs is written, so that a
+// row taken over unchanged stays unchanged; an empty text is null.
+void setText(TndValue* value, const QString& text)
+{
+    if (text.isEmpty()) {
+        if (!value->IsNull())
+            value->Clear();
+    } else if (value->IsNull() || !ndIsTextType(value->DataType()) || value->RawText() != text) {
         value->SetAsString(text);
+    }
+}
+
+void setInteger(TndValue* value, int n)
+{
+    if (value->IsNull() || value->AsInteger() != n)
+        value->SetAsInteger(n);
+}
+
+void setFloat(TndValue* value, double x)
+{
+    if (value->IsNull() || value->AsFloat() != x)
+        value->SetAsFloat(x);
+}
+
+void setNull(TndValue* value)
+{
+    if (!value->IsNull())
+        value->Clear();
 }
 
 // The ancestor-or-self of node at the level (top level 0); nullptr when the
@@ -97,16 +133,90 @@ bool TZJJLData::isXmjCertificateNode(const TndIDTreeNode* node)
 
 // ---- the rebuilds ----------------------------------------------------------------
 
-void TZJJLData::beginRebuild()
+// One rebuild: both tables in one bulk bracket, the rows already there taken
+// over where a new row has the same key (so that an unchanged rebuild writes
+// nothing and no rows pile up), the others deleted at the end.
+class TZJJLData::Rebuild
 {
-    m_zjjl->DeleteAll();
-    m_detail->DeleteAll();
-}
+public:
+    Rebuild(TZJJLData& data, Type type)
+        : m_data(data)
+        , m_certificates(*data.m_zjjl)
+        , m_details(*data.m_detail)
+        , m_history(data.readHistory(type))
+        , m_codePrefix(data.defaultCodePrefix())
+    {
+        for (TndDataRecord* record : data.m_zjjl->GetRecordList())
+            m_oldCertificates.insert(integerOf(certificateOf(record)->ID()), record);
+        for (TndDataRecord* record : data.m_detail->GetRecordList()) {
+            const auto* detail = static_cast<const TZJJLDetailRecord*>(record);
+            m_oldDetails.insert({ integerOf(detail->ID()), integerOf(detail->BillsID()) }, record);
+        }
+    }
+    Rebuild(const Rebuild&) = delete;
+    Rebuild& operator=(const Rebuild&) = delete;
 
-void TZJJLData::endRebuild(int version)
-{
-    m_owner.PhaseProperties().SetZjjlVersion(version);
-}
+    // The row of the next certificate and its number.
+    TZJJLRecord* nextCertificate(int& number)
+    {
+        number = ++m_number;
+        if (TndDataRecord* old = m_oldCertificates.take(number))
+            return certificateOf(old);
+        auto* row = certificateOf(m_data.m_zjjl->AddRecord());
+        if (!row)
+            throw EndDataSet(QStringLiteral("Can not add certificate %1").arg(number));
+        return row;
+    }
+    void addDetail(int id, int billsID)
+    {
+        if (m_oldDetails.remove({ id, billsID }))
+            return;
+        auto* row = static_cast<TZJJLDetailRecord*>(m_data.m_detail->AddRecord(true));
+        if (!row)
+            throw EndDataSet(QStringLiteral("Can not add a bill to certificate %1").arg(id));
+        row->ID()->SetAsInteger(id);
+        row->BillsID()->SetAsInteger(billsID);
+        row->EndUpdate();
+    }
+    // DefaultCode(number), with the prefix made once.
+    QString defaultCode(int number) const { return m_codePrefix + QString::number(number); }
+    // The history texts of a certificate.
+    const QHash<QString, QString>& typed(const HistoryKey& key) const
+    {
+        const auto found = m_history.find(key);
+        return found == m_history.end() ? kNoHistory : found->second;
+    }
+    // The rows no new one took over go, then the version is set.
+    void finish(int version)
+    {
+        deleteLeftovers(*m_data.m_zjjl, m_oldCertificates);
+        deleteLeftovers(*m_data.m_detail, m_oldDetails);
+        // Each property write is a transaction of its own.
+        TPhaseProperties& properties = m_data.m_owner.PhaseProperties();
+        if (properties.GetZjjlVersion() != version)
+            properties.SetZjjlVersion(version);
+    }
+
+private:
+    template <class Key> static void deleteLeftovers(TndDataSet& dataSet, const QHash<Key, TndDataRecord*>& rows)
+    {
+        std::vector<TndDataRecord*> doomed(rows.begin(), rows.end());
+        // From the end of the list, where removing moves least.
+        std::sort(doomed.begin(), doomed.end(),
+            [](const TndDataRecord* a, const TndDataRecord* b) { return a->RecordNo() > b->RecordNo(); });
+        for (TndDataRecord* record : doomed)
+            dataSet.DeleteRecord(record);
+    }
+
+    TZJJLData& m_data;
+    TndDataSet::UpdateGuard m_certificates;
+    TndDataSet::UpdateGuard m_details;
+    HistoryTexts m_history;
+    QString m_codePrefix;
+    QHash<int, TndDataRecord*> m_oldCertificates;
+    QHash<std::pair<int, int>, TndDataRecord*> m_oldDetails;
+    int m_number = 0;
+};
 
 TZJJLData::HistoryTexts TZJJLData::readHistory(int type) const
 {
@@ -124,8 +234,7 @@ TZJJLData::HistoryTexts TZJJLData::readHistory(int type) const
             key.bCode = textOf(row.B_Code());
             key.name = textOf(row.Name());
             key.units = textOf(row.Units());
-            const double price = floatOf(row.Price());
-            key.priceBits = std::bit_cast<quint64>(price == 0 ? 0.0 : price);
+            key.priceBits = priceBitsOf(floatOf(row.Price()));
         }
         QHash<QString, QString>& fields = texts[key];
         const QString field = textOf(row.FieldName());
@@ -140,24 +249,18 @@ void TZJJLData::BuildByXmj()
     TBillsMeasureData* measure = m_owner.MeasureData();
     if (!measure || !m_zjjl->Active())
         return;
-    const HistoryTexts history = readHistory(kXmj);
-    {
-        TndDataSet::UpdateGuard certificates(*m_zjjl);
-        TndDataSet::UpdateGuard details(*m_detail);
-        beginRebuild();
-        int number = 1;
-        walkXmj(measure->Tree().Root(), number, history);
-    }
-    endRebuild(kVersionByNode);
+    Rebuild rebuild(*this, kXmj);
+    walkXmj(measure->Tree().Root(), rebuild);
+    rebuild.finish(kVersionByNode);
 }
 
-void TZJJLData::walkXmj(TndIDTreeNode* parent, int& number, const HistoryTexts& history)
+void TZJJLData::walkXmj(TndIDTreeNode* parent, Rebuild& rebuild)
 {
     for (TndIDTreeNode* node : parent->Children()) {
         if (!isXmjCertificateNode(node))
-            walkXmj(node, number, history);
+            walkXmj(node, rebuild);
         else if (hasMeasuredData(node))
-            addCertificate(node, kXmj, number++, history);
+            addCertificate(node, kXmj, rebuild);
     }
 }
 
@@ -166,24 +269,18 @@ void TZJJLData::BuildByGcl()
     TBillsMeasureData* measure = m_owner.MeasureData();
     if (!measure || !m_zjjl->Active())
         return;
-    const HistoryTexts history = readHistory(kGcl);
-    {
-        TndDataSet::UpdateGuard certificates(*m_zjjl);
-        TndDataSet::UpdateGuard details(*m_detail);
-        beginRebuild();
-        int number = 1;
-        walkGcl(measure->Tree().Root(), number, history);
-    }
-    endRebuild(kVersionByNode);
+    Rebuild rebuild(*this, kGcl);
+    walkGcl(measure->Tree().Root(), rebuild);
+    rebuild.finish(kVersionByNode);
 }
 
-void TZJJLData::walkGcl(TndIDTreeNode* parent, int& number, const HistoryTexts& history)
+void TZJJLData::walkGcl(TndIDTreeNode* parent, Rebuild& rebuild)
 {
     for (TndIDTreeNode* node : parent->Children()) {
         if (node->GetHasChildren())
-            walkGcl(node, number, history);
+            walkGcl(node, rebuild);
         else if (!fieldOf(node, &TBillsRecord::B_Code).isEmpty() && isMeasured(node))
-            addCertificate(node, kGcl, number++, history);
+            addCertificate(node, kGcl, rebuild);
     }
 }
 
@@ -192,17 +289,12 @@ void TZJJLData::BuildGathered()
     TBillsMeasureData* measure = m_owner.MeasureData();
     if (!measure || !m_zjjl->Active())
         return;
-    const HistoryTexts history = readHistory(kGathered);
     TmgZJJLManager groups;
     walkGathered(measure->Tree().Root(), groups);
-    {
-        TndDataSet::UpdateGuard certificates(*m_zjjl);
-        TndDataSet::UpdateGuard details(*m_detail);
-        beginRebuild();
-        for (int i = 0; i < groups.GetCount(); ++i)
-            addGatheredCertificate(*groups.GetItem(i), i + 1, history);
-    }
-    endRebuild(kVersionGathered);
+    Rebuild rebuild(*this, kGathered);
+    for (int i = 0; i < groups.GetCount(); ++i)
+        addGatheredCertificate(*groups.GetItem(i), rebuild);
+    rebuild.finish(kVersionGathered);
 }
 
 void TZJJLData::walkGathered(TndIDTreeNode* parent, TmgZJJLManager& groups)
@@ -229,56 +321,56 @@ void TZJJLData::walkGathered(TndIDTreeNode* parent, TmgZJJLManager& groups)
     }
 }
 
-void TZJJLData::addCertificate(TndIDTreeNode* node, Type type, int number, const HistoryTexts& history)
+void TZJJLData::addCertificate(TndIDTreeNode* node, Type type, Rebuild& rebuild)
 {
-    auto* row = static_cast<TZJJLRecord*>(m_zjjl->AddRecord(true));
-    if (!row)
-        return;
-    row->ID()->SetAsInteger(number);
-    row->BillsID()->SetAsInteger(node->ID());
-    row->Type()->SetAsInteger(type);
-    putText(row->BillsCode(), fieldOf(node, type == kXmj ? &TBillsRecord::Code : &TBillsRecord::B_Code));
+    int number = 0;
+    TZJJLRecord& row = *rebuild.nextCertificate(number);
+    setInteger(row.ID(), number);
+    setInteger(row.BillsID(), node->ID());
+    setInteger(row.Type(), type);
+    setText(row.BillsCode(), fieldOf(node, type == kXmj ? &TBillsRecord::Code : &TBillsRecord::B_Code));
+    for (TndValue* groupKey : { row.GatherBillsID(), row.B_Code(), row.Name(), row.Units(), row.Price() })
+        setNull(groupKey);
 
     HistoryKey key;
     key.billsID = node->ID();
     key.type = type;
-    const auto found = history.find(key);
-    const QHash<QString, QString>& typed = found == history.end() ? kNoHistory : found->second;
+    const QHash<QString, QString>& typed = rebuild.typed(key);
     const auto text = [&typed](const char* field, const QString& fallback) {
+        if (typed.isEmpty())
+            return fallback;
         const auto it = typed.constFind(QLatin1String(field));
         return it == typed.cend() ? fallback : *it;
     };
     const Description d = describe(node, type);
-    putText(row->Code(), text("Code", DefaultCode(number)));
-    putText(row->CertificateCode(), text("CertificateCode", {}));
-    putText(row->FormulaMemo(), text("FormulaMemo", {}));
-    putText(row->RelaFile(), text("RelaFile", {}));
-    putText(row->BGLCode(), text("BGLCode", d.bglCode));
-    putText(row->PegName(), text("PegName", d.pegName));
-    putText(row->BeginPeg(), text("BeginPeg", d.beginPeg));
-    putText(row->EndPeg(), text("EndPeg", d.endPeg));
-    putText(row->FBFXName(), text("FBFXName", d.fbfxName));
-    putText(row->UnitName(), text("UnitName", d.unitName));
-    putText(row->DrawingCode(), text("DrawingCode", d.drawingCode));
-    row->EndUpdate();
-    addDetail(number, node->ID());
+    setText(row.Code(), text("Code", rebuild.defaultCode(number)));
+    setText(row.CertificateCode(), text("CertificateCode", {}));
+    setText(row.FormulaMemo(), text("FormulaMemo", {}));
+    setText(row.RelaFile(), text("RelaFile", {}));
+    setText(row.BGLCode(), text("BGLCode", d.bglCode));
+    setText(row.PegName(), text("PegName", d.pegName));
+    setText(row.BeginPeg(), text("BeginPeg", d.beginPeg));
+    setText(row.EndPeg(), text("EndPeg", d.endPeg));
+    setText(row.FBFXName(), text("FBFXName", d.fbfxName));
+    setText(row.UnitName(), text("UnitName", d.unitName));
+    setText(row.DrawingCode(), text("DrawingCode", d.drawingCode));
+    rebuild.addDetail(number, node->ID());
 }
 
-void TZJJLData::addGatheredCertificate(const TmgZJJL& group, int number, const HistoryTexts& history)
+void TZJJLData::addGatheredCertificate(const TmgZJJL& group, Rebuild& rebuild)
 {
-    auto* row = static_cast<TZJJLRecord*>(m_zjjl->AddRecord(true));
-    if (!row)
-        return;
+    int number = 0;
+    TZJJLRecord& row = *rebuild.nextCertificate(number);
     const int gatherID = group.XmjNode()->ID();
-    row->ID()->SetAsInteger(number);
-    row->BillsID()->SetAsInteger(group.GetDetail(0)->BillsNode()->ID());
-    row->Type()->SetAsInteger(kGathered);
-    row->GatherBillsID()->SetAsInteger(gatherID);
-    putText(row->BillsCode(), group.B_Code());
-    putText(row->B_Code(), group.B_Code());
-    putText(row->Name(), group.Name());
-    putText(row->Units(), group.Units());
-    row->Price()->SetAsFloat(group.Price());
+    setInteger(row.ID(), number);
+    setInteger(row.BillsID(), group.GetDetail(0)->BillsNode()->ID());
+    setInteger(row.Type(), kGathered);
+    setInteger(row.GatherBillsID(), gatherID);
+    setText(row.BillsCode(), group.B_Code());
+    setText(row.B_Code(), group.B_Code());
+    setText(row.Name(), group.Name());
+    setText(row.Units(), group.Units());
+    setFloat(row.Price(), group.Price());
 
     HistoryKey key;
     key.billsID = gatherID;
@@ -286,37 +378,27 @@ void TZJJLData::addGatheredCertificate(const TmgZJJL& group, int number, const H
     key.bCode = group.B_Code();
     key.name = group.Name();
     key.units = group.Units();
-    key.priceBits = std::bit_cast<quint64>(group.Price() == 0 ? 0.0 : group.Price());
-    const auto found = history.find(key);
-    const QHash<QString, QString>& typed = found == history.end() ? kNoHistory : found->second;
+    key.priceBits = priceBitsOf(group.Price());
+    const QHash<QString, QString>& typed = rebuild.typed(key);
     const auto text = [&typed](const char* field, const QString& fallback) {
+        if (typed.isEmpty())
+            return fallback;
         const auto it = typed.constFind(QLatin1String(field));
         return it == typed.cend() ? fallback : *it;
     };
-    putText(row->Code(), text("Code", DefaultCode(number)));
-    putText(row->CertificateCode(), text("CertificateCode", {}));
-    putText(row->FormulaMemo(), text("FormulaMemo", {}));
-    putText(row->RelaFile(), text("RelaFile", {}));
-    putText(row->PegName(), text("PegName", {}));
-    putText(row->UnitName(), text("UnitName", {}));
-    putText(row->BGLCode(), text("BGLCode", group.BGLCodes()));
-    putText(row->BeginPeg(), text("BeginPeg", group.BeginPegs()));
-    putText(row->EndPeg(), text("EndPeg", group.EndPegs()));
-    putText(row->FBFXName(), text("FBFXName", nameOf(group.XmjNode())));
-    putText(row->DrawingCode(), text("DrawingCode", group.DrawingCode()));
-    row->EndUpdate();
+    setText(row.Code(), text("Code", rebuild.defaultCode(number)));
+    setText(row.CertificateCode(), text("CertificateCode", {}));
+    setText(row.FormulaMemo(), text("FormulaMemo", {}));
+    setText(row.RelaFile(), text("RelaFile", {}));
+    setText(row.PegName(), text("PegName", {}));
+    setText(row.UnitName(), text("UnitName", {}));
+    setText(row.BGLCode(), text("BGLCode", group.BGLCodes()));
+    setText(row.BeginPeg(), text("BeginPeg", group.BeginPegs()));
+    setText(row.EndPeg(), text("EndPeg", group.EndPegs()));
+    setText(row.FBFXName(), text("FBFXName", nameOf(group.XmjNode())));
+    setText(row.DrawingCode(), text("DrawingCode", group.DrawingCode()));
     for (int d = 0; d < group.GetDetailCount(); ++d)
-        addDetail(number, group.GetDetail(d)->BillsNode()->ID());
-}
-
-void TZJJLData::addDetail(int id, int billsID)
-{
-    auto* row = static_cast<TZJJLDetailRecord*>(m_detail->AddRecord(true));
-    if (!row)
-        return;
-    row->ID()->SetAsInteger(id);
-    row->BillsID()->SetAsInteger(billsID);
-    row->EndUpdate();
+        rebuild.addDetail(number, group.GetDetail(d)->BillsNode()->ID());
 }
 
 // ---- default texts ---------------------------------------------------------------

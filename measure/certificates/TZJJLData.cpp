@@ -216,10 +216,15 @@ void TZJJLData::LocateBillsOfCurrent()
 
 QString TZJJLData::DefaultCode(int n) const
 {
-    QString code = m_owner.TenderZJJLPreText();
-    if (!code.isEmpty() && !code.endsWith(QLatin1Char('-')))
-        code += QLatin1Char('-');
-    return code + QStringLiteral("%1-%2").arg(m_owner.PhaseIndex()).arg(n);
+    return defaultCodePrefix() + QString::number(n);
+}
+
+QString TZJJLData::defaultCodePrefix() const
+{
+    QString prefix = m_owner.TenderZJJLPreText();
+    if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char('-')))
+        prefix += QLatin1Char('-');
+    return prefix + QString::number(m_owner.PhaseIndex()) + QLatin1Char('-');
 }
 
 // ---- the history ---------------------------------------------------------------

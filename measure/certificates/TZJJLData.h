@@ -111,16 +111,17 @@ private:
     void addMissingIndexes();
     void bindEvents();
 
+    // The default number's prefix: "A3-4-" for certificates of period 4.
+    QString defaultCodePrefix() const;
+
     // The rebuilds.
-    void beginRebuild();
-    void endRebuild(int version);
+    class Rebuild;
     HistoryTexts readHistory(int type) const;
-    void walkXmj(TndIDTreeNode* node, int& number, const HistoryTexts& history);
-    void walkGcl(TndIDTreeNode* node, int& number, const HistoryTexts& history);
-    void walkGathered(TndIDTreeNode* node, TmgZJJLManager& manager);
-    void addCertificate(TndIDTreeNode* node, Type type, int number, const HistoryTexts& history);
-    void addGatheredCertificate(const TmgZJJL& group, int number, const HistoryTexts& history);
-    void addDetail(int id, int billsID);
+    void walkXmj(TndIDTreeNode* parent, Rebuild& rebuild);
+    void walkGcl(TndIDTreeNode* parent, Rebuild& rebuild);
+    void walkGathered(TndIDTreeNode* parent, TmgZJJLManager& groups);
+    void addCertificate(TndIDTreeNode* node, Type type, Rebuild& rebuild);
+    void addGatheredCertificate(const TmgZJJL& group, Rebuild& rebuild);
     bool isMeasured(const TndIDTreeNode* node) const;
     bool hasMeasuredData(const TndIDTreeNode* node) const;
     static bool isXmjCertificateNode(const TndIDTreeNode* node);

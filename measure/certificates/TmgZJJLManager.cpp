@@ -1,5 +1,6 @@
 #include "measure/certificates/TmgZJJLManager.h"
 
+#include "dataset/TndIDTree.h"
 #include "measure/measurement/MeasureKind.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -7,7 +8,9 @@
 #include "project/util/RoundUtils.h"
 #include "project/util/TextUtils.h"
 
+#include <algorithm>
 #include <bit>
+#include <tuple>
 
 namespace
 {
@@ -21,10 +24,21 @@ const TBillsRecord* billsOf(const TndIDTreeNode* node)
     return static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord();
 }
 
-QString nameOf(const TndIDTreeNode* node)
+QString fieldOf(const TndIDTreeNode* node, TndValue* (TBillsRecord::*column)() const)
 {
     const TBillsRecord* record = billsOf(node);
-    return record ? textOf(record->Name()) : QString();
+    return record ? textOf((record->*column)()) : QString();
+}
+
+QString nameOf(const TndIDTreeNode* node)
+{
+    return fieldOf(node, &TBillsRecord::Name);
+}
+
+double priceOf(const TndIDTreeNode* node)
+{
+    const TBillsRecord* record = billsOf(node);
+    return record ? floatOf(record->Price()) : 0;
 }
 
 } // namespace
@@ -32,54 +46,53 @@ QString nameOf(const TndIDTreeNode* node)
 // ---- a group ---------------------------------------------------------------------
 
 TmgZJJL::TmgZJJL(TMeasureBillsIDTreeNode* billsNode, TndIDTreeNode* xmjNode, const TmgZJJLNodeInfo& info)
-    : m_xmjNode(xmjNode)
+    : TmgZJJL(billsNode, xmjNode, fieldOf(billsNode, &TBillsRecord::B_Code), fieldOf(billsNode, &TBillsRecord::Name),
+        fieldOf(billsNode, &TBillsRecord::Units), priceOf(billsNode), info)
+{
+}
+
+TmgZJJL::TmgZJJL(TMeasureBillsIDTreeNode* billsNode, TndIDTreeNode* xmjNode, QString bCode, QString name, QString units,
+    double price, const TmgZJJLNodeInfo& info)
+    : m_bCode(std::move(bCode))
+    , m_name(std::move(name))
+    , m_units(std::move(units))
+    , m_price(price)
+    , m_xmjNode(xmjNode)
     , m_beginPegs(info.beginPegs)
     , m_endPegs(info.endPegs)
     , m_drawingCode(info.drawingCode)
 {
-    if (const TBillsRecord* record = billsNode->GetBillsRecord()) {
-        m_bCode = textOf(record->B_Code());
-        m_name = textOf(record->Name());
-        m_units = textOf(record->Units());
-        m_price = floatOf(record->Price());
-    }
     AddDetail(billsNode);
 }
 
 TmgZJJL::~TmgZJJL() = default;
 
-TmgZJJLDetail* TmgZJJL::AddDetail(TMeasureBillsIDTreeNode* billsNode)
+const TmgZJJLDetail* TmgZJJL::AddDetail(TMeasureBillsIDTreeNode* billsNode)
 {
-    if (m_detailNodes) {
-        if (m_detailNodes->contains(billsNode)) {
-            for (const auto& detail : m_details)
-                if (detail->BillsNode() == billsNode)
-                    return detail.get();
-        }
-    } else {
-        for (const auto& detail : m_details)
-            if (detail->BillsNode() == billsNode)
-                return detail.get();
+    if (!m_detailNodes || m_detailNodes->contains(billsNode)) {
+        for (const TmgZJJLDetail& detail : m_details)
+            if (detail.BillsNode() == billsNode)
+                return &detail;
     }
-    m_details.push_back(std::make_unique<TmgZJJLDetail>(billsNode));
+    m_details.append(TmgZJJLDetail(billsNode));
     if (m_detailNodes) {
         m_detailNodes->insert(billsNode);
     } else if (GetDetailCount() > kLinearDetailSearch) {
         m_detailNodes = std::make_unique<std::unordered_set<const TMeasureBillsIDTreeNode*>>();
-        for (const auto& detail : m_details)
-            m_detailNodes->insert(detail->BillsNode());
+        for (const TmgZJJLDetail& detail : m_details)
+            m_detailNodes->insert(detail.BillsNode());
     }
     if (const TStageRecord* stage = billsNode->StageRecord()) {
         const QString codes = textOf(stage->QcBGLCode());
         if (!codes.isEmpty())
             m_bglCodes = MergeSemicolonList(m_bglCodes, codes);
     }
-    return m_details.back().get();
+    return &m_details.back();
 }
 
-TmgZJJLDetail* TmgZJJL::GetDetail(int index) const
+const TmgZJJLDetail* TmgZJJL::GetDetail(int index) const
 {
-    return index >= 0 && index < GetDetailCount() ? m_details[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < GetDetailCount() ? &m_details[static_cast<size_t>(index)] : nullptr;
 }
 
 QString TmgZJJL::FindDrawingCode(const TndIDTreeNode* xmjNode)
@@ -116,18 +129,24 @@ TmgZJJLManager::Key TmgZJJLManager::keyOf(
 void TmgZJJLManager::AddBillsNode(TMeasureBillsIDTreeNode* billsNode, TndIDTreeNode* xmjNode)
 {
     const TBillsRecord* record = billsNode->GetBillsRecord();
-    TmgZJJL* group = record ? FindGroup(textOf(record->B_Code()), textOf(record->Name()), textOf(record->Units()),
-                         floatOf(record->Price()), xmjNode)
-                            : FindGroup({}, {}, {}, 0, xmjNode);
-    if (group)
-        group->AddDetail(billsNode);
+    const Key key = record ? keyOf(textOf(record->B_Code()), textOf(record->Name()), textOf(record->Units()),
+                        floatOf(record->Price()), xmjNode)
+                           : keyOf({}, {}, {}, 0, xmjNode);
+    const auto found = m_byKey.find(key);
+    if (found != m_byKey.end())
+        found->second->AddDetail(billsNode);
     else
-        NewGroup(billsNode, xmjNode);
+        makeGroup(billsNode, xmjNode, key);
 }
 
-TmgZJJL* TmgZJJLManager::GetItem(int index) const
+TmgZJJL* TmgZJJLManager::GetItem(int index)
 {
-    return index >= 0 && index < GetCount() ? m_groups[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < GetCount() ? &m_groups[static_cast<size_t>(index)] : nullptr;
+}
+
+const TmgZJJL* TmgZJJLManager::GetItem(int index) const
+{
+    return index >= 0 && index < GetCount() ? &m_groups[static_cast<size_t>(index)] : nullptr;
 }
 
 TmgZJJL* TmgZJJLManager::FindGroup(
@@ -139,40 +158,81 @@ TmgZJJL* TmgZJJLManager::FindGroup(
 
 TmgZJJL* TmgZJJLManager::NewGroup(TMeasureBillsIDTreeNode* billsNode, TndIDTreeNode* xmjNode)
 {
-    m_groups.push_back(std::make_unique<TmgZJJL>(billsNode, xmjNode, nodeInfo(xmjNode)));
-    TmgZJJL* group = m_groups.back().get();
-    m_byKey.emplace(keyOf(group->B_Code(), group->Name(), group->Units(), group->Price(), xmjNode), group);
-    return group;
+    return makeGroup(billsNode, xmjNode,
+        keyOf(fieldOf(billsNode, &TBillsRecord::B_Code), fieldOf(billsNode, &TBillsRecord::Name),
+            fieldOf(billsNode, &TBillsRecord::Units), priceOf(billsNode), xmjNode));
+}
+
+TmgZJJL* TmgZJJLManager::makeGroup(TMeasureBillsIDTreeNode* billsNode, TndIDTreeNode* xmjNode, const Key& key)
+{
+    TmgZJJL& group = m_groups.emplace_back(
+        billsNode, xmjNode, key.bCode, key.name, key.units, std::bit_cast<double>(key.priceBits), nodeInfo(xmjNode));
+    m_byKey.emplace(key, &group);
+    return &group;
+}
+
+TmgZJJLManager::NodeMemo& TmgZJJLManager::memoOf(const TndIDTreeNode* node)
+{
+    const size_t at = static_cast<size_t>(node->FlatIndex());
+    if (at >= m_memo.size())
+        m_memo.resize(std::max<size_t>(at + 1, static_cast<size_t>(node->Tree()->GetCount())));
+    return m_memo[at];
 }
 
 const TmgZJJLNodeInfo& TmgZJJLManager::nodeInfo(const TndIDTreeNode* xmjNode)
 {
-    const auto known = m_nodeInfo.constFind(xmjNode);
-    if (known != m_nodeInfo.cend())
-        return *known;
+    NodeMemo& memo = memoOf(xmjNode);
+    if (memo.info >= 0)
+        return m_nodeInfo[static_cast<size_t>(memo.info)];
     TmgZJJLNodeInfo info;
-    info.drawingCode = TmgZJJL::FindDrawingCode(xmjNode);
+    info.drawingCode = drawingCodeOf(xmjNode);
     if (const TndIDTreeNode* pegNode = nearestPegNode(xmjNode)) {
-        auto stations = m_stations.constFind(pegNode);
-        if (stations == m_stations.cend()) {
+        NodeMemo& pegMemo = memoOf(pegNode);
+        if (pegMemo.stations < 0) {
             m_pegFilter.SetText(nameOf(pegNode));
-            stations = m_stations.insert(pegNode, { m_pegFilter.GetBeginPegs(), m_pegFilter.GetEndPegs() });
+            pegMemo.stations = static_cast<int>(m_stations.size());
+            m_stations.emplace_back(m_pegFilter.GetBeginPegs(), m_pegFilter.GetEndPegs());
         }
-        info.beginPegs = stations->first;
-        info.endPegs = stations->second;
+        std::tie(info.beginPegs, info.endPegs) = m_stations[static_cast<size_t>(pegMemo.stations)];
     }
-    return *m_nodeInfo.insert(xmjNode, info);
+    memoOf(xmjNode).info = static_cast<int>(m_nodeInfo.size());
+    m_nodeInfo.push_back(std::move(info));
+    return m_nodeInfo.back();
+}
+
+QString TmgZJJLManager::drawingCodeOf(const TndIDTreeNode* node)
+{
+    std::vector<const TndIDTreeNode*>& walked = m_walked;
+    walked.clear();
+    QString found;
+    for (const TndIDTreeNode* p = node; p; p = p->Parent()) {
+        const NodeMemo& memo = memoOf(p);
+        if (memo.drawingKnown) {
+            found = memo.drawing;
+            break;
+        }
+        walked.push_back(p);
+        found = fieldOf(p, &TBillsRecord::DrawingCode);
+        if (!found.isEmpty())
+            break;
+    }
+    for (const TndIDTreeNode* p : walked) {
+        NodeMemo& memo = memoOf(p);
+        memo.drawingKnown = true;
+        memo.drawing = found;
+    }
+    return found;
 }
 
 const TndIDTreeNode* TmgZJJLManager::nearestPegNode(const TndIDTreeNode* node)
 {
-    // Each node's name is read once, however many groups lie below it.
-    std::vector<const TndIDTreeNode*> walked;
+    std::vector<const TndIDTreeNode*>& walked = m_walked;
+    walked.clear();
     const TndIDTreeNode* found = nullptr;
     for (const TndIDTreeNode* p = node; p; p = p->Parent()) {
-        const auto known = m_pegNodes.constFind(p);
-        if (known != m_pegNodes.cend()) {
-            found = *known;
+        const NodeMemo& memo = memoOf(p);
+        if (memo.pegKnown) {
+            found = memo.pegNode;
             break;
         }
         walked.push_back(p);
@@ -181,7 +241,10 @@ const TndIDTreeNode* TmgZJJLManager::nearestPegNode(const TndIDTreeNode* node)
             break;
         }
     }
-    for (const TndIDTreeNode* p : walked)
-        m_pegNodes.insert(p, found);
+    for (const TndIDTreeNode* p : walked) {
+        NodeMemo& memo = memoOf(p);
+        memo.pegKnown = true;
+        memo.pegNode = found;
+    }
     return found;
 }

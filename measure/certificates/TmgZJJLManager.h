@@ -2,8 +2,9 @@
 
 #include "project/util/TPegFilter.h"
 
-#include <QHash>
 #include <QString>
+#include <QVarLengthArray>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,7 +18,7 @@ class TndIDTreeNode;
 class TmgZJJLDetail
 {
 public:
-    explicit TmgZJJLDetail(TMeasureBillsIDTreeNode* billsNode)
+    explicit TmgZJJLDetail(TMeasureBillsIDTreeNode* billsNode = nullptr)
         : m_billsNode(billsNode)
     {
     }
@@ -45,6 +46,9 @@ public:
     // The group of a first bill; code, name, unit and price are the bill's,
     // the drawing number and stations the node's.
     TmgZJJL(TMeasureBillsIDTreeNode* billsNode, TndIDTreeNode* xmjNode, const TmgZJJLNodeInfo& info);
+    // The same with the bill's code, name, unit and price read already.
+    TmgZJJL(TMeasureBillsIDTreeNode* billsNode, TndIDTreeNode* xmjNode, QString bCode, QString name, QString units,
+        double price, const TmgZJJLNodeInfo& info);
     ~TmgZJJL();
     TmgZJJL(const TmgZJJL&) = delete;
     TmgZJJL& operator=(const TmgZJJL&) = delete;
@@ -61,10 +65,10 @@ public:
 
     // The detail of the bill; a bill added again keeps its one detail. A new
     // detail merges the Qc change-order codes of the bill's stage record into
-    // BGLCodes.
-    TmgZJJLDetail* AddDetail(TMeasureBillsIDTreeNode* billsNode);
+    // BGLCodes. The detail stays where it is until the next AddDetail.
+    const TmgZJJLDetail* AddDetail(TMeasureBillsIDTreeNode* billsNode);
     int GetDetailCount() const { return static_cast<int>(m_details.size()); }
-    TmgZJJLDetail* GetDetail(int index) const;
+    const TmgZJJLDetail* GetDetail(int index) const;
 
     // The drawing number of the node, or of its nearest ancestor that has one.
     static QString FindDrawingCode(const TndIDTreeNode* xmjNode);
@@ -75,7 +79,8 @@ private:
     QString m_units;
     double m_price = 0;
     TndIDTreeNode* m_xmjNode;
-    std::vector<std::unique_ptr<TmgZJJLDetail>> m_details;
+    // Most groups hold one bill: it needs no allocation of its own.
+    QVarLengthArray<TmgZJJLDetail, 1> m_details;
     // Built once a group grows beyond a few details.
     std::unique_ptr<std::unordered_set<const TMeasureBillsIDTreeNode*>> m_detailNodes;
     QString m_beginPegs;
@@ -98,7 +103,8 @@ public:
     // Adds the bill to its group under the node, made at the end when new.
     void AddBillsNode(TMeasureBillsIDTreeNode* billsNode, TndIDTreeNode* xmjNode);
     int GetCount() const { return static_cast<int>(m_groups.size()); }
-    TmgZJJL* GetItem(int index) const;
+    TmgZJJL* GetItem(int index);
+    const TmgZJJL* GetItem(int index) const;
 
     // The group of that key; nullptr when none was made.
     TmgZJJL* FindGroup(const QString& bCode, const QString& name, const QString& units, double price,
@@ -119,16 +125,29 @@ private:
     };
     static Key keyOf(
         const QString& bCode, const QString& name, const QString& units, double price, const TndIDTreeNode* xmjNode);
+    // What the manager keeps per node of the tree, by the node's position in
+    // it: each node's name is read once however many groups lie below it.
+    struct NodeMemo {
+        bool drawingKnown = false;
+        QString drawing; // of the node or its nearest ancestor that has one
+        bool pegKnown = false;
+        const TndIDTreeNode* pegNode = nullptr; // nearest at or above named by a chainage text
+        int info = -1; // index into m_nodeInfo
+        int stations = -1; // index into m_stations, for a chainage-named node
+    };
+    NodeMemo& memoOf(const TndIDTreeNode* node);
+    TmgZJJL* makeGroup(TMeasureBillsIDTreeNode* billsNode, TndIDTreeNode* xmjNode, const Key& key);
+    QString drawingCodeOf(const TndIDTreeNode* node);
     // The drawing number and stations of a node, worked out once per node.
     const TmgZJJLNodeInfo& nodeInfo(const TndIDTreeNode* xmjNode);
     const TndIDTreeNode* nearestPegNode(const TndIDTreeNode* node);
 
     TPegStrFilter m_pegFilter;
-    std::vector<std::unique_ptr<TmgZJJL>> m_groups;
+    // A deque keeps every group where it is as more are made.
+    std::deque<TmgZJJL> m_groups;
     std::unordered_map<Key, TmgZJJL*, KeyHash> m_byKey;
-    QHash<const TndIDTreeNode*, TmgZJJLNodeInfo> m_nodeInfo;
-    // Per node the nearest node at or above it named by a chainage text.
-    QHash<const TndIDTreeNode*, const TndIDTreeNode*> m_pegNodes;
-    // Per chainage-named node its begin and end stations.
-    QHash<const TndIDTreeNode*, std::pair<QString, QString>> m_stations;
+    std::vector<NodeMemo> m_memo;
+    std::vector<TmgZJJLNodeInfo> m_nodeInfo;
+    std::vector<std::pair<QString, QString>> m_stations;
+    std::vector<const TndIDTreeNode*> m_walked; // kept between walks up the tree
 };

@@ -282,6 +282,48 @@ TEST_F(Certificates, SaveAndReopenKeepCertificatesDetailsAndHistory)
     EXPECT_EQ(t.text(4, "CertificateCode"), QStringLiteral("JG-4"));
 }
 
+TEST_F(Certificates, ARebuildOverSavedCertificatesRenumbersAndDropsWhatWentAway)
+{
+    t.zjjl().BuildByGcl();
+    t.saveAndReopen();
+    // Built again unchanged, nothing is to be written.
+    t.zjjl().BuildByGcl();
+    EXPECT_FALSE(t.zjjl().nddZJJL().HasChanges());
+    EXPECT_FALSE(t.zjjl().nddZJJLDetail().HasChanges());
+
+    // 112 is measured no longer: every certificate after it moves up one.
+    putStage(t.tender, 112, { { "GatherQuantity", 0 }, { "GatherTotalPrice", 0 } });
+    t.zjjl().BuildByGcl();
+    t.saveAndReopen();
+    ASSERT_EQ(t.zjjl().nddZJJL().RecordCount(), 7);
+    EXPECT_EQ(t.text(1, "BillsCode"), QStringLiteral("203-2"));
+    EXPECT_EQ(t.text(1, "BGLCode"), QStringLiteral("BG-2"));
+    EXPECT_EQ(t.text(7, "BillsCode"), QStringLiteral("501-1"));
+    EXPECT_EQ(t.text(7, "Code"), QStringLiteral("A3-4-7"));
+    EXPECT_EQ(t.certificate(8), nullptr);
+    QStringList details = t.details();
+    details.sort();
+    EXPECT_EQ(details, QStringList({ "1:113", "2:118", "3:122", "4:123", "5:124", "6:126", "7:213" }));
+
+    // Another kind over the same rows: the fields of the other kind are gone.
+    putBills(t.tender, 121, { { "IsGatherZJJL", true } });
+    t.zjjl().BuildGathered();
+    t.saveAndReopen();
+    ASSERT_EQ(t.text(3, "Name"), QStringLiteral("混凝土"));
+    t.zjjl().BuildByXmj();
+    t.saveAndReopen();
+    ASSERT_EQ(t.zjjl().nddZJJL().RecordCount(), 4);
+    EXPECT_EQ(t.text(1, "BillsCode"), QStringLiteral("1-1-1-1"));
+    EXPECT_EQ(t.text(1, "FBFXName"), QStringLiteral("路基土石方,"));
+    for (int id = 1; id <= 4; ++id) {
+        SCOPED_TRACE(id);
+        const TndDataRecord* certificate = t.certificate(id);
+        EXPECT_EQ(certificate->ValueByName(QStringLiteral("Type"))->AsInteger(), 0);
+        for (const char* field : { "GatherBillsID", "B_Code", "Name", "Units", "Price" })
+            EXPECT_TRUE(certificate->ValueByName(QLatin1String(field))->IsNull()) << field;
+    }
+}
+
 // ---- certificates of a period made before versions were kept ----------------------
 
 namespace
