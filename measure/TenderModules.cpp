@@ -2,11 +2,13 @@
 
 #include "measure/bookmarks/TBookmarkModule.h"
 #include "measure/certificates/TCertificateModules.h"
+#include "measure/changes/TBGLModule.h"
 #include "measure/contract/TContractModules.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/othermeasure/TOtherMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
+#include "measure/search/TSearchModule.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 
@@ -20,7 +22,8 @@ void InstallTenderModules()
         AddBookmarkModule(tender);
         AddDealBillsModule(tender);
         AddDealPaymentModule(tender);
-        // The change orders, signers and search join here.
+        AddChangeOrderModule(tender);
+        AddSearchModule(tender);
         AddMainListModule(tender);
         AddDealPayFinalModule(tender);
         // The materials join here.

@@ -16,6 +16,17 @@ TBGLSelectInfo::TBGLSelectInfo(const TBillsRecord& bills, bool release, double q
 {
 }
 
+TBGLSelectInfo::TBGLSelectInfo(
+    const QString& bCode, const QString& name, const QString& units, double price, bool release, double quantity)
+    : B_Code(bCode)
+    , Name(name)
+    , Units(units)
+    , Price(price)
+    , Release(release)
+    , Quantity(quantity)
+{
+}
+
 int TBGLSelectInfo::GetCount() const
 {
     return int(std::min(m_codes.size(), m_nums.size()));

@@ -4,6 +4,8 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
@@ -124,6 +126,12 @@ void TMeasureModule::recalculateIfNeeded()
         ~ProgressHint() { CloseProgressHint(); }
     } hint;
     m_tender.RecalculateAll();
+}
+
+IChangeOrderHook* TMeasureModule::ChangeOrders() const
+{
+    const TBGLModule* changes = TBGLModule::Of(m_tender);
+    return changes && changes->Data().IsOpen() ? &changes->Data() : nullptr;
 }
 
 void TMeasureModule::SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree)
