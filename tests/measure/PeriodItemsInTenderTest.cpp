@@ -13,6 +13,7 @@
 #include "measure/contract/TContractModules.h"
 #include "measure/contract/TDealBillsData.h"
 #include "measure/contract/TMainListData.h"
+#include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/measurement/TStageData.h"
 #include "measure/othermeasure/TOtherMeasureModules.h"
@@ -20,6 +21,7 @@
 #include "measure/othermeasure/TOtherMeasurePhaseData.h"
 #include "platform/SqlDatabase.h"
 #include "project/properties/TPhaseProperties.h"
+#include "project/records/TBillsIDTree.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -196,4 +198,25 @@ TEST_F(PeriodItemsInTender, ANewPeriodStartsTheItemsFromThePreviousEnd)
     // A new period's certificates start empty.
     EXPECT_TRUE(certificates().IsOpen());
     EXPECT_EQ(certificates().nddZJJL().RecordCount(), 0);
+}
+
+TEST_F(PeriodItemsInTender, TheMeasurementFindsTheCertificateOfABill)
+{
+    open();
+    TBillsMeasureData& measure = *TMeasureModule::Of(*tender)->MeasureData();
+    certificates().BuildByXmj();
+    ASSERT_GT(certificates().nddZJJL().RecordCount(), 0);
+    const int itemID = certificates().nddZJJL().Records(0)->ValueByName(QStringLiteral("BillsID"))->AsInteger();
+    TndIDTreeNode* item = measure.Tree().FindNode(itemID);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->GetHasChildren());
+    // The item itself, from a bill below it, and from its parent going down.
+    EXPECT_EQ(measure.FindZJJLNode(item), item);
+    EXPECT_EQ(measure.FindZJJLNode(item->GetLastDescendant()), item);
+    EXPECT_EQ(measure.FindZJJLNode(item->Parent()), item);
+    // Built by bill, the bills have their own.
+    certificates().BuildByGcl();
+    TndIDTreeNode* bill = measure.Tree().FindNode(
+        certificates().nddZJJL().Records(0)->ValueByName(QStringLiteral("BillsID"))->AsInteger());
+    EXPECT_EQ(measure.FindZJJLNode(bill), bill);
 }
