@@ -3,7 +3,9 @@
 #include "measure/bookmarks/TBookmarkModule.h"
 #include "measure/certificates/TCertificateModules.h"
 #include "measure/changes/TBGLModule.h"
+#include "measure/compare/TCompareModules.h"
 #include "measure/contract/TContractModules.h"
+#include "measure/gathers/TGatherModules.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/othermeasure/TOtherMeasureModules.h"
@@ -21,6 +23,8 @@ void InstallTenderModules()
         AddMeasureModule(tender);
         AddBookmarkModule(tender);
         AddDealBillsModule(tender);
+        AddPhaseCompareModule(tender);
+        AddBillsGatherModule(tender);
         AddDealPaymentModule(tender);
         AddChangeOrderModule(tender);
         AddSearchModule(tender);
@@ -33,7 +37,7 @@ void InstallTenderModules()
         AddStageModule(phase);
         AddPhasePayModule(phase);
         AddZJJLModule(phase);
-        // The stage comparison joins here.
+        AddStageCompareModule(phase);
     });
 }
 

@@ -100,6 +100,18 @@ bool TBGLData::IsOpen() const
 
 // ---- reads of the stored rows ------------------------------------------------------
 
+std::vector<const TndDataRecord*> TBGLData::AllBills() const
+{
+    std::vector<const TndDataRecord*> result;
+    if (!IsOpen())
+        return result;
+    const TndDataSet& rows = m_bills->Rows();
+    result.reserve(rows.RecordCount());
+    for (int i = 0; i < rows.RecordCount(); ++i)
+        result.push_back(rows.Records(i));
+    return result;
+}
+
 std::vector<TndDataRecord*> TBGLData::billsOf(int orderID) const
 {
     std::vector<TndDataRecord*> result;

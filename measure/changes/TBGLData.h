@@ -70,6 +70,11 @@ public:
     // web service): only such rows may be edited.
     bool IsLocalRow(int index) const;
 
+    // Every change bill as stored, and the order of an ID (nullptr when
+    // none), read without moving a cursor.
+    std::vector<const TndDataRecord*> AllBills() const;
+    const TndDataRecord* FindOrder(int orderID) const { return orderByID(orderID); }
+
     // The view's current order changed.
     std::function<void()> OnScroll;
 

@@ -71,6 +71,61 @@ int TBGLModule::PostGetInfoJson(const QString& path, const QStringList& fields, 
     return PostWebInfoJson(path, fields, reply);
 }
 
+namespace
+{
+
+QString text(const TndDataRecord& record, const char* field)
+{
+    const TndValue* value = record.ValueByName(QLatin1String(field));
+    return value ? value->AsString() : QString();
+}
+
+double number(const TndDataRecord& record, const char* field)
+{
+    const TndValue* value = record.ValueByName(QLatin1String(field));
+    return value && !value->IsNull() ? value->AsFloat() : 0.0;
+}
+
+int integer(const TndDataRecord& record, const char* field)
+{
+    const TndValue* value = record.ValueByName(QLatin1String(field));
+    return value && !value->IsNull() ? value->AsInteger() : 0;
+}
+
+} // namespace
+
+std::vector<TGatherChangeBill> TBGLModule::GatherChangeBills() const
+{
+    std::vector<TGatherChangeBill> result;
+    for (const TndDataRecord* record : m_data->AllBills()) {
+        TGatherChangeBill bill;
+        bill.ID = integer(*record, "ID");
+        bill.BGID = integer(*record, "BGID");
+        bill.B_Code = text(*record, "B_Code");
+        bill.Name = text(*record, "Name");
+        bill.Units = text(*record, "Units");
+        bill.Price = number(*record, "Price");
+        bill.Quantity = number(*record, "Quantity");
+        bill.TotalPrice = number(*record, "TotalPrice");
+        result.push_back(std::move(bill));
+    }
+    return result;
+}
+
+std::optional<TGatherChangeOrder> TBGLModule::FindGatherChangeOrder(int id) const
+{
+    const TndDataRecord* record = m_data->IsOpen() ? m_data->FindOrder(id) : nullptr;
+    if (!record)
+        return std::nullopt;
+    TGatherChangeOrder order;
+    order.ID = id;
+    order.Code = text(*record, "Code");
+    order.Name = text(*record, "Name");
+    order.ApprovalCode = text(*record, "ApprovalCode");
+    order.DrawingCode = text(*record, "DrawingCode");
+    return order;
+}
+
 void AddChangeOrderModule(TProjectData& tender)
 {
     tender.AddModule(std::make_unique<TBGLModule>(tender), TBGLModule::kOpenProgress, TBGLModule::kSaveProgress);

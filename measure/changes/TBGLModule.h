@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measure/changes/IChangeOrderOwner.h"
+#include "measure/gathers/IGatherSources.h"
 #include "project/tender/ITenderModule.h"
 
 #include <memory>
@@ -11,8 +12,9 @@ class TProjectData;
 // The change orders of an open tender as one of its modules: opened on the
 // main database with the materials (open step 140), saved at step 60. The
 // tender answers as their owner: its digits, the viewed period, the ledger's
-// bills and the program's web session.
-class TBGLModule final : public ITenderModule, public IChangeOrderOwner
+// bills and the program's web session. The bills gather reads the change
+// orders through it.
+class TBGLModule final : public ITenderModule, public IChangeOrderOwner, public IGatherChangeOrders
 {
 public:
     static constexpr int kOpenProgress = 140;
@@ -31,6 +33,9 @@ public:
     int ViewedPhase() const override;
     std::optional<TLedgerBillInfo> FindLedgerBill(const QString& bCode) const override;
     int PostGetInfoJson(const QString& path, const QStringList& fields, QString& reply) override;
+
+    std::vector<TGatherChangeBill> GatherChangeBills() const override;
+    std::optional<TGatherChangeOrder> FindGatherChangeOrder(int id) const override;
 
 private:
     TProjectData& m_tender;

@@ -1,7 +1,9 @@
 #include "measure/contract/TContractModules.h"
 
+#include "dataset/TndDataSet.h"
 #include "measure/contract/TDealBillsData.h"
 #include "measure/contract/TMainListData.h"
+#include "measure/measurement/MeasureKind.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/measurement/TStageData.h"
 #include "measure/payment/TPaymentModules.h"
@@ -35,6 +37,23 @@ void TDealBillsModule::saveModule()
 {
     if (m_data->IsOpen())
         m_data->Save();
+}
+
+std::vector<TGatherDealBill> TDealBillsModule::GatherDealBills() const
+{
+    std::vector<TGatherDealBill> bills;
+    if (!m_data->IsOpen())
+        return bills;
+    const TndDataSet& rows = m_data->nddDealBills();
+    bills.reserve(static_cast<size_t>(rows.RecordCount()));
+    for (int i = 0; i < rows.RecordCount(); ++i) {
+        const TndDataRecord& row = *rows.Records(i);
+        const auto text = [&row](const char* field) { return textOf(row.ValueByName(QLatin1String(field))); };
+        const auto number = [&row](const char* field) { return floatOf(row.ValueByName(QLatin1String(field))); };
+        bills.push_back(
+            { text("B_Code"), text("Name"), text("Units"), number("Price"), number("Quantity"), number("TotalPrice") });
+    }
+    return bills;
 }
 
 // ---- the period totals -----------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measure/gathers/IGatherSources.h"
 #include "project/tender/ITenderModule.h"
 
 #include <memory>
@@ -10,8 +11,8 @@ class TProjectData;
 struct TPhaseTotals;
 
 // The signed-contract bills of an open tender as one of its modules: opened
-// and saved with the main database.
-class TDealBillsModule final : public ITenderModule
+// and saved with the main database; the bills gather reads them.
+class TDealBillsModule final : public ITenderModule, public IGatherDealBills
 {
 public:
     explicit TDealBillsModule(TProjectData& tender);
@@ -22,6 +23,9 @@ public:
 
     void openModule() override;
     void saveModule() override;
+
+    // Every bill in stored order; none while the list is closed.
+    std::vector<TGatherDealBill> GatherDealBills() const override;
 
 private:
     TProjectData& m_tender;

@@ -9,6 +9,7 @@
 #include "measure/TenderModules.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
+#include "measure/gathers/TGclGatherModel.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TBillsMeasureData.h"
@@ -150,6 +151,44 @@ TEST_F(ChangeOrdersInTender, AQuantityChangeDrawsOnItsChangeOrderThroughASaveAnd
     ASSERT_TRUE(changes().cdsBGLView().Locate(QStringLiteral("Code"), QStringLiteral("BG-1")));
     changes().cdsBGLView().Delete();
     EXPECT_EQ(changes().cdsBGBills().RecordCount(), 0);
+}
+
+TEST_F(ChangeOrdersInTender, TheBillsGatherListsTheChangeOrderBillsOfItsGroups)
+{
+    open();
+    const int leaf = leafBill();
+    ASSERT_GT(leaf, 0);
+    const QString bCode = bills(leaf)->B_Code()->AsString();
+    changes().AddBGL(QStringLiteral("BG-7"));
+    TRecordSet& orders = changes().cdsBGLView();
+    orders.Edit();
+    orders.FieldByName(QStringLiteral("Name")).SetAsString(QStringLiteral("路基加宽"));
+    orders.FieldByName(QStringLiteral("ApprovalCode")).SetAsString(QStringLiteral("批-12"));
+    orders.Post();
+    TRecordSet& orderBills = changes().cdsBGBillsView();
+    orderBills.Append();
+    orderBills.FieldByName(QStringLiteral("B_Code")).SetAsString(bCode);
+    orderBills.FieldByName(QStringLiteral("Quantity")).SetText(QStringLiteral("12"));
+    orderBills.Post();
+
+    TGclGatherModel gather(*tender);
+    gather.ChangeDetails = true;
+    std::vector<TDetailBGLNode> details;
+    gather.OnGathered
+        = [&](const std::vector<TGclNode*>& groups, const std::vector<TLeafXmjNode*>&, const TGatherNode&) {
+              for (const TGclNode* group : groups) {
+                  if (group->B_Code == bCode) {
+                      for (int i = 0; i < group->GetDetailBGLCount(); ++i)
+                          details.push_back(group->GetDetailBGL(i));
+                  }
+              }
+          };
+    gather.Execute();
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0].Code, QStringLiteral("BG-7"));
+    EXPECT_EQ(details[0].Name, QStringLiteral("路基加宽"));
+    EXPECT_EQ(details[0].ApprovalCode, QStringLiteral("批-12"));
+    EXPECT_DOUBLE_EQ(details[0].Quantity, 12);
 }
 
 } // namespace

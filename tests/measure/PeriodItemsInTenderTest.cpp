@@ -13,6 +13,7 @@
 #include "measure/contract/TContractModules.h"
 #include "measure/contract/TDealBillsData.h"
 #include "measure/contract/TMainListData.h"
+#include "measure/gathers/TGclGatherModel.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/measurement/TStageData.h"
@@ -219,4 +220,35 @@ TEST_F(PeriodItemsInTender, TheMeasurementFindsTheCertificateOfABill)
     TndIDTreeNode* bill = measure.Tree().FindNode(
         certificates().nddZJJL().Records(0)->ValueByName(QStringLiteral("BillsID"))->AsInteger());
     EXPECT_EQ(measure.FindZJJLNode(bill), bill);
+}
+
+TEST_F(PeriodItemsInTender, TheBillsGatherReadsTheSignedContractBills)
+{
+    open();
+    TndDataView& view = dealBills().ndvDealBills();
+    TndDataRecord* bill = view.AddRecord();
+    type(view, bill, "B_Code", QStringLiteral("999-1"));
+    type(view, bill, "Name", QStringLiteral("签约清单"));
+    type(view, bill, "Price", QStringLiteral("10"));
+    type(view, bill, "Quantity", QStringLiteral("3.5"));
+    type(view, bill, "TotalPrice", QStringLiteral("35"));
+
+    TGclGatherModel model(*tender);
+    model.DealDetails = true;
+    const TGclNode* found = nullptr;
+    double quantity = 0;
+    int details = 0;
+    model.OnGathered
+        = [&](const std::vector<TGclNode*>& groups, const std::vector<TLeafXmjNode*>&, const TGatherNode&) {
+              for (const TGclNode* group : groups)
+                  if (group->B_Code == QStringLiteral("999-1")) {
+                      found = group;
+                      quantity = group->DealQuantity;
+                      details = group->GetDetailDealCount();
+                  }
+          };
+    model.Execute();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(details, 1);
+    EXPECT_DOUBLE_EQ(quantity, 3.5);
 }

@@ -1,4 +1,4 @@
-#include "measure/ledger/BillsCodeParts.h"
+#include "project/util/BillsCodeParts.h"
 
 #include "project/util/TextUtils.h"
 

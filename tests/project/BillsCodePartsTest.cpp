@@ -1,4 +1,4 @@
-#include "measure/ledger/BillsCodeParts.h"
+#include "project/util/BillsCodeParts.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
