@@ -23,6 +23,8 @@
 #include "platform/SqlDatabase.h"
 #include "project/properties/TPhaseProperties.h"
 #include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -32,8 +34,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 namespace
 {
@@ -251,4 +255,72 @@ TEST_F(PeriodItemsInTender, TheBillsGatherReadsTheSignedContractBills)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(details, 1);
     EXPECT_DOUBLE_EQ(quantity, 3.5);
+}
+
+TEST_F(PeriodItemsInTender, TicksSpreadInTheMeasurementDecideTheGatheredCertificates)
+{
+    {
+        QSettings options(GetExePath() + QStringLiteral("ZazuveDor.ini"), QSettings::IniFormat);
+        options.setValue(QStringLiteral("Options/GatherZJJLSelect"), 2);
+    }
+    open();
+    tender->RecalculateAll();
+    TBillsMeasureData& measure = *TMeasureModule::Of(*tender)->MeasureData();
+    const TndIDTree& tree = measure.Tree();
+    const auto ticked = [](const TndIDTreeNode* node) {
+        return static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord()->IsGatherZJJL()->AsBoolean();
+    };
+    for (int i = 0; i < tree.GetCount(); ++i)
+        ASSERT_FALSE(ticked(tree.GetItem(i)));
+
+    // Ticking one chapter ticks every chapter (siblings under the option 2).
+    const std::vector<TndIDTreeNode*> chapters = tree.Root()->Children();
+    ASSERT_GT(chapters.size(), 1u);
+    type(measure.ndvBillsMeasure(), chapters.back()->GetRecord(), "IsGatherZJJL", QStringLiteral("True"));
+    for (const TndIDTreeNode* chapter : chapters)
+        EXPECT_TRUE(ticked(chapter)) << chapter->ID();
+
+    // Every measured bill lands in the one certificate of its chapter and
+    // its code, name, unit and price.
+    using Key = std::tuple<int, QString, QString, QString, double>;
+    std::map<Key, std::vector<int>> expected;
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(tree.GetItem(i));
+        const TStageRecord* record = node->StageRecord();
+        if (node->GetHasChildren() || !record
+            || (record->GatherQuantity()->AsFloat() == 0 && record->GatherTotalPrice()->AsFloat() == 0))
+            continue;
+        const TndIDTreeNode* chapter = node;
+        while (chapter->Parent())
+            chapter = chapter->Parent();
+        const TBillsRecord* bills = node->GetBillsRecord();
+        expected[{ chapter->ID(), bills->B_Code()->AsString(), bills->Name()->AsString(), bills->Units()->AsString(),
+                     bills->Price()->AsFloat() }]
+            .push_back(node->ID());
+    }
+    ASSERT_GT(expected.size(), 10u);
+
+    certificates().BuildGathered();
+    std::map<Key, std::vector<int>> built;
+    const TndDataSet& zjjl = certificates().nddZJJL();
+    const TndDataSet& detail = certificates().nddZJJLDetail();
+    std::map<int, Key> keyOfID;
+    for (int i = 0; i < zjjl.RecordCount(); ++i) {
+        const TndDataRecord* row = zjjl.Records(i);
+        const auto field = [row](const char* name) { return row->ValueByName(QLatin1String(name)); };
+        keyOfID[field("ID")->AsInteger()] = { field("GatherBillsID")->AsInteger(), field("B_Code")->AsString(),
+            field("Name")->AsString(), field("Units")->AsString(), field("Price")->AsFloat() };
+    }
+    for (int i = 0; i < detail.RecordCount(); ++i) {
+        const TndDataRecord* row = detail.Records(i);
+        ASSERT_TRUE(keyOfID.contains(row->ValueByName(QStringLiteral("ID"))->AsInteger()));
+        built[keyOfID[row->ValueByName(QStringLiteral("ID"))->AsInteger()]].push_back(
+            row->ValueByName(QStringLiteral("BillsID"))->AsInteger());
+    }
+    EXPECT_EQ(keyOfID.size(), expected.size());
+    EXPECT_EQ(built, expected);
+    // The measurement finds each measured bill's certificate.
+    for (const auto& [key, members] : expected)
+        for (int id : members)
+            ASSERT_EQ(measure.FindZJJLNode(tree.FindNode(id)), tree.FindNode(id)) << id;
 }
