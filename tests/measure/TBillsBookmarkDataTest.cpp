@@ -9,6 +9,7 @@
 #include "tests/measure/MeasureLedgers.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -50,9 +51,13 @@ protected:
         data->Open();
         data->LinkStage();
     }
+    // A bookmark as stored while the round was the latest: an earlier round
+    // is read-only once a later one exists.
     void markStage(int id, const char* memo)
     {
+        const bool readOnly = std::exchange(tender.owner.measureReadOnly, false);
         putStage(tender, id, { { "HasBookMark", true }, { "MarkMemo", QString::fromUtf8(memo) } });
+        tender.owner.measureReadOnly = readOnly;
     }
     QString stageMemo(int id)
     {
