@@ -43,6 +43,10 @@ bool TZJJLModule::HasCertificate(int billsID) const
     return m_data->IsOpen() && m_data->FindByBills(billsID);
 }
 
+void TZJJLModule::StageValueChanged(const TStageValueChange&)
+{
+}
+
 bool TZJJLModule::isViewedPeriod() const
 {
     return &m_phase.Owner().PhaseData() == &m_phase;

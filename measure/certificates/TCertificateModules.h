@@ -25,6 +25,11 @@ public:
     void saveModule(bool basic) override;
 
     bool HasCertificate(int billsID) const override;
+    // Certificates are made on request ("自动生成") from what is measured
+    // then; a measured change leaves them as they are. What they show of
+    // it, the sums of their bills, is read from the stage when asked
+    // (SumStageField), so nothing here goes stale.
+    void StageValueChanged(const TStageValueChange& change) override;
 
     // The measurement and the stage links it reads belong to the viewed
     // period: another period object has none.

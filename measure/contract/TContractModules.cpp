@@ -99,15 +99,16 @@ TPhaseTotals TMainListModule::ViewedPhaseTotals() const
     const TStageData* stage = stageModule ? stageModule->Data() : nullptr;
     const TPhasePayModule* payModule = phase.FindModule<TPhasePayModule>();
     TPhasePayData* pay = payModule ? payModule->Data() : nullptr;
-    // Periods 1 current, 2 End, 3 Pre; kinds 1 contract ... 4 gather.
-    for (int period = 1; period <= 3; ++period) {
+    // Rows by period (current, End, Pre), columns by kind (contract ... gather).
+    for (const StagePeriod period : { StagePeriod::Current, StagePeriod::End, StagePeriod::Pre }) {
+        const int row = int(period) - 1;
         if (stage && stage->IsOpen()) {
-            for (int kind = 1; kind <= 4; ++kind)
-                totals.bills[period - 1][kind - 1] = stage->GetBillsTotal(period, kind);
-            totals.jctz[period - 1] = stage->GetNode54Value(period, TStageData::kGather);
+            for (const MeasureKind kind : { MeasureKind::Deal, MeasureKind::Qc, MeasureKind::Pc, MeasureKind::Gather })
+                totals.bills[row][int(kind) - 1] = stage->GetBillsTotal(period, kind);
+            totals.jctz[row] = stage->GetNode54Value(period, MeasureKind::Gather);
         }
         if (pay && pay->IsOpen())
-            totals.pay[period - 1] = pay->GetPayTotal(period);
+            totals.pay[row] = pay->GetPayTotal(int(period));
     }
     return totals;
 }

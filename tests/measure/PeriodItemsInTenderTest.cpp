@@ -148,9 +148,9 @@ TEST_F(PeriodItemsInTender, EverythingComesBackAfterASaveAndAReopen)
     // The save wrote the period's totals from its latest stage.
     const TndDataRecord* row = totals().GetPhaseRecord(1);
     EXPECT_DOUBLE_EQ(row->ValueByName(QStringLiteral("GatherTotalPrice"))->AsFloat(),
-        stage().GetBillsTotal(TStageData::kCurrent, TStageData::kGather));
+        stage().GetBillsTotal(StagePeriod::Current, MeasureKind::Gather));
     EXPECT_DOUBLE_EQ(row->ValueByName(QStringLiteral("EndDealTotalPrice"))->AsFloat(),
-        stage().GetBillsTotal(TStageData::kEnd, TStageData::kDeal));
+        stage().GetBillsTotal(StagePeriod::End, MeasureKind::Deal));
     EXPECT_NE(row->ValueByName(QStringLiteral("GatherTotalPrice"))->AsFloat(), 0);
     const std::map<QString, QString> before = state();
 
@@ -323,4 +323,43 @@ TEST_F(PeriodItemsInTender, TicksSpreadInTheMeasurementDecideTheGatheredCertific
     for (const auto& [key, members] : expected)
         for (int id : members)
             ASSERT_EQ(measure.FindZJJLNode(tree.FindNode(id)), tree.FindNode(id)) << id;
+}
+
+TEST_F(PeriodItemsInTender, AMeasuredChangeLeavesTheCertificatesAsBuiltAndTheirSumsFollow)
+{
+    open();
+    tender->RecalculateAll();
+    TBillsMeasureData& measure = *TMeasureModule::Of(*tender)->MeasureData();
+    certificates().BuildByGcl();
+    ASSERT_GT(certificates().nddZJJL().RecordCount(), 0);
+
+    // A measured bill taken by quantity at a price: its certificate counts it alone.
+    const TMeasureBillsIDTreeNode* bill = nullptr;
+    for (int i = 0; i < measure.Tree().GetCount() && !bill; ++i) {
+        const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(measure.Tree().GetItem(i));
+        const TStageRecord* record = node->StageRecord();
+        const TBillsRecord* bills = node->GetBillsRecord();
+        if (!node->GetHasChildren() && record && record->GatherQuantity()->AsFloat() != 0
+            && record->DealFlag()->AsInteger() == 0 && bills->CalcType()->AsInteger() == 0
+            && bills->Price()->AsFloat() != 0)
+            bill = node;
+    }
+    ASSERT_NE(bill, nullptr);
+    const TndDataRecord* certificate = certificates().FindByBills(bill->ID());
+    ASSERT_NE(certificate, nullptr);
+    const double before = certificates().SumStageField(certificate, QStringLiteral("GatherQuantity"));
+    EXPECT_EQ(before, bill->StageRecord()->GatherQuantity()->AsFloat());
+    const std::map<QString, QString> built
+        = state({ &certificates().nddZJJL(), &certificates().nddZJJLDetail(), &certificates().nddHistory() });
+
+    const double deal = bill->StageRecord()->DealQuantity()->AsFloat();
+    type(measure.ndvBillsMeasure(), bill->GetRecord(), "CurDealQuantity", QString::number(deal + 1.5));
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Error).isEmpty());
+    ASSERT_EQ(bill->StageRecord()->DealQuantity()->AsFloat(), deal + 1.5);
+
+    EXPECT_EQ(
+        state({ &certificates().nddZJJL(), &certificates().nddZJJLDetail(), &certificates().nddHistory() }), built);
+    EXPECT_EQ(certificates().FindByBills(bill->ID()), certificate);
+    EXPECT_EQ(measure.FindZJJLNode(measure.Tree().FindNode(bill->ID())), bill);
+    EXPECT_DOUBLE_EQ(certificates().SumStageField(certificate, QStringLiteral("GatherQuantity")), before + 1.5);
 }
