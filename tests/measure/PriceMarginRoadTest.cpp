@@ -20,6 +20,7 @@
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
+#include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -280,6 +281,13 @@ TEST_F(PriceMarginRoad, TheAdjustmentReachesNode54TheBillsTotalAndThePayment)
     saveAndReopen();
     EXPECT_EQ(materials().GetPriceMarginTotal(), 3800);
     expectAdjustmentEverywhere(measured, 3800, 0);
+    // The period's totals (价格调整 and the completion) were written at the save.
+    const std::optional<QVariant> jctz
+        = tender->GetConnection().scalar(QStringLiteral("SELECT JCTZ FROM MainDataList WHERE PhaseID = ?"), { 1 });
+    const std::optional<QVariant> gathered = tender->GetConnection().scalar(
+        QStringLiteral("SELECT GatherTotalPrice FROM MainDataList WHERE PhaseID = ?"), { 1 });
+    EXPECT_EQ(jctz.value_or(QVariant()).toDouble(), 3800);
+    EXPECT_EQ(gathered.value_or(QVariant()).toDouble(), measured + 3800);
     EXPECT_EQ(ledgerValue(billID("204-1-a"), "PM_AddTotalPrice"), 5000);
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(QLatin1Char('\n')).toStdString();
 
