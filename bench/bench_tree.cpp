@@ -1,6 +1,6 @@
 // Building the ID tree over 100,000 shuffled records of a ledger-shaped tree,
 // against building a parent -> children hash map of the same rows read the
-// same way. Goal: ratio at most 3.
+// same way. Goal: ratio at most 2.
 #include "bench/BenchReport.h"
 #include "dataset/IndProvider.h"
 #include "dataset/TndDataSet.h"
@@ -144,6 +144,6 @@ int main()
     reportBench("tree.build", ours, base);
     noteBench("tree.build",
         std::to_string(tree.GetCount()) + " nodes, " + std::to_string(children.size())
-            + " parents; goal: ratio at most 3");
+            + " parents; goal: ratio at most 2");
     return tree.GetCount() == kCount ? 0 : 1;
 }

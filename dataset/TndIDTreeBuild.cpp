@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 struct TndIDTree::LoadEntry {
     int id;
@@ -41,11 +42,12 @@ using LoadEntry = TndIDTree::LoadEntry;
 class SlotLookup
 {
 public:
-    SlotLookup(int minID, int maxID, size_t count)
+    // idRange: the lowest and the highest ID.
+    SlotLookup(std::pair<int, int> idRange, size_t count)
     {
-        const qint64 range = qint64(maxID) - minID + 1;
+        const qint64 range = qint64(idRange.second) - idRange.first + 1;
         if (count > 0 && range <= qint64(count) * 4 + 1024) {
-            m_min = minID;
+            m_min = idRange.first;
             m_table.assign(static_cast<size_t>(range), -1);
         } else {
             m_map.reserve(count);
@@ -108,10 +110,11 @@ class TreeLayout
 public:
     explicit TreeLayout(const std::vector<LoadEntry>& entries)
         : m_entries(entries)
-        , m_lookup(minID(entries), maxID(entries), entries.size())
+        , m_lookup(idRange(entries), entries.size())
     {
         makeSlots();
         linkParents();
+        findNextSlots();
         cutParentLoops();
         fillChildren();
         m_mark.resize(size_t(slotCount()));
@@ -135,19 +138,17 @@ public:
     std::vector<int> slotsByID() const { return m_lookup.slotsByID(m_id); }
 
 private:
-    static int minID(const std::vector<LoadEntry>& entries)
+    // The lowest and the highest ID of the records, in one pass.
+    static std::pair<int, int> idRange(const std::vector<LoadEntry>& entries)
     {
-        int v = entries.empty() ? 0 : entries.front().id;
-        for (const LoadEntry& e : entries)
-            v = std::min(v, e.id);
-        return v;
-    }
-    static int maxID(const std::vector<LoadEntry>& entries)
-    {
-        int v = entries.empty() ? 0 : entries.front().id;
-        for (const LoadEntry& e : entries)
-            v = std::max(v, e.id);
-        return v;
+        if (entries.empty())
+            return { 0, 0 };
+        std::pair<int, int> range { entries.front().id, entries.front().id };
+        for (const LoadEntry& e : entries) {
+            range.first = std::min(range.first, e.id);
+            range.second = std::max(range.second, e.id);
+        }
+        return range;
     }
 
     int addSlot(int id, int entry, qint64 order)
@@ -246,10 +247,15 @@ private:
             m_children[size_t(fill[size_t(m_parent[size_t(s)])]++)] = s;
     }
 
-    int storedNext(int s) const
+    // The slot that each record's stored next-sibling ID names (-1 for none),
+    // looked up once in view order rather than per child while ordering.
+    void findNextSlots()
     {
-        const int e = m_entry[size_t(s)];
-        return e < 0 ? -1 : m_entries[size_t(e)].nextSiblingID;
+        m_nextSlot.assign(size_t(slotCount()), -1);
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (ownsEntry(i) && m_entries[i].nextSiblingID >= 0)
+                m_nextSlot[size_t(m_slotOfEntry[i])] = m_lookup.find(m_entries[i].nextSiblingID);
+        }
     }
 
     // Follows the stored chains: first those that start at a child no
@@ -269,8 +275,7 @@ private:
         }
         for (int k = begin; k < end; ++k) {
             const int c = m_children[size_t(k)];
-            const int nextID = storedNext(c);
-            const int next = nextID < 0 ? -1 : m_lookup.find(nextID);
+            const int next = m_nextSlot[size_t(c)];
             if (next > 0 && next != c && m_parent[size_t(next)] == owner && !(m_mark[size_t(next)] & HasPredecessor)) {
                 m_successor[size_t(c)] = next;
                 m_mark[size_t(next)] |= HasPredecessor;
@@ -317,6 +322,7 @@ private:
     std::vector<int> m_parent;
     std::vector<int> m_slotOfEntry;
     std::vector<int> m_placeholderOfEntry;
+    std::vector<int> m_nextSlot;
     std::vector<int> m_childStart;
     std::vector<int> m_children;
     std::vector<int> m_preorder;
@@ -380,42 +386,68 @@ void TndIDTree::buildFrom(const std::vector<LoadEntry>& entries)
     if (entries.empty())
         return;
     const TreeLayout layout(entries);
-    const size_t slots = static_cast<size_t>(layout.slotCount());
-    std::vector<std::unique_ptr<TndIDTreeNode>> owned(slots);
-    std::vector<TndIDTreeNode*> nodeOf(slots, nullptr);
-    nodeOf[TreeLayout::kRoot] = m_root.get();
-    m_root->m_children.reserve(size_t(layout.childCount(TreeLayout::kRoot)));
-    m_flat.reserve(slots - 1);
+    const std::vector<int>& order = layout.preorder();
+    const size_t count = order.size();
 
-    // In display order: each node finds its parent made already and joins
-    // its children in sibling order.
-    for (const int s : layout.preorder()) {
-        std::unique_ptr<TndIDTreeNode> made = CreateNode();
-        TndIDTreeNode* node = made.get();
-        node->m_id = layout.id(s);
-        if (const int e = layout.entry(s); e >= 0) {
-            node->m_record = entries[size_t(e)].record;
-            node->m_storedNextSiblingID = entries[size_t(e)].nextSiblingID;
-        }
-        TndIDTreeNode* owner = nodeOf[size_t(layout.parent(s))];
-        node->m_parent = owner == m_root.get() ? nullptr : owner;
-        node->m_childIndex = static_cast<int>(owner->m_children.size());
-        owner->m_children.push_back(node);
-        node->m_children.reserve(size_t(layout.childCount(s)));
-        node->m_visible = owner->m_visible && owner->m_expanded;
-        notifyNodeVisible(node);
-        node->m_flatIndex = static_cast<int>(m_flat.size());
-        m_flat.push_back(node);
-        nodeOf[size_t(s)] = node;
-        owned[size_t(s)] = std::move(made);
+    // What each node needs, put in display order first. The records are
+    // read in view order and each shape is written to its display position:
+    // scattered writes do not hold the loop up as scattered reads would.
+    struct Shape {
+        int id;
+        int parent; // display position, -1 for the root
+        int nextSiblingID;
+        int childCount;
+        TndDataRecord* record;
+    };
+    std::vector<int> positionOfSlot(size_t(layout.slotCount()), -1);
+    for (size_t k = 0; k < count; ++k)
+        positionOfSlot[size_t(order[k])] = static_cast<int>(k);
+    std::vector<Shape> shapes(count);
+    const auto shapeOf = [&](int s, TndDataRecord* record, int nextSiblingID) {
+        shapes[size_t(positionOfSlot[size_t(s)])]
+            = { layout.id(s), positionOfSlot[size_t(layout.parent(s))], nextSiblingID, layout.childCount(s), record };
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int s = layout.slotOfEntry(i);
+        if (layout.entry(s) == static_cast<int>(i))
+            shapeOf(s, entries[i].record, entries[i].nextSiblingID);
+    }
+    for (int s = 1; s < layout.slotCount(); ++s) {
+        if (layout.entry(s) < 0) // a placeholder
+            shapeOf(s, nullptr, -1);
     }
 
-    m_nodes.reserve(slots - 1);
+    std::vector<std::unique_ptr<TndIDTreeNode>> owned(count);
+    m_root->m_children.reserve(size_t(layout.childCount(TreeLayout::kRoot)));
+    m_flat.reserve(count);
+    // In display order: each node finds its parent made already and joins
+    // its children in sibling order.
+    for (size_t k = 0; k < count; ++k) {
+        const Shape& shape = shapes[k];
+        owned[k] = CreateNode();
+        TndIDTreeNode* node = owned[k].get();
+        node->m_id = shape.id;
+        if (shape.record) {
+            node->m_record = shape.record;
+            node->m_storedNextSiblingID = shape.nextSiblingID;
+        }
+        TndIDTreeNode* owner = shape.parent < 0 ? m_root.get() : m_flat[size_t(shape.parent)];
+        node->m_parent = shape.parent < 0 ? nullptr : owner;
+        node->m_childIndex = static_cast<int>(owner->m_children.size());
+        owner->m_children.push_back(node);
+        node->m_children.reserve(size_t(shape.childCount));
+        node->m_visible = owner->m_visible && owner->m_expanded;
+        notifyNodeVisible(node);
+        node->m_flatIndex = static_cast<int>(k);
+        m_flat.push_back(node);
+    }
+
+    m_nodes.reserve(count);
     for (const int s : layout.slotsByID())
-        m_nodes.push_back(std::move(owned[size_t(s)]));
+        m_nodes.push_back(std::move(owned[size_t(positionOfSlot[size_t(s)])]));
 
     for (size_t i = 0; i < entries.size(); ++i)
-        AfterLoadNode(nodeOf[size_t(layout.slotOfEntry(i))]);
+        AfterLoadNode(m_flat[size_t(positionOfSlot[size_t(layout.slotOfEntry(i))])]);
 }
 
 void TndIDTree::rebuildFlatList(bool announce)
