@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 // The data of one value: a number for the fixed-size types (integers and
@@ -127,6 +128,9 @@ public:
     // The variant of some data of this value's type.
     QVariant VariantOf(const TndValueData& data) const;
 
+    // The conversions of each field type (TndValueConversion.h).
+    struct Conversion;
+
 private:
     friend class TndDataRecord;
     friend class TndValueList;
@@ -168,10 +172,23 @@ private:
     static bool holdsText(TndFieldType type) { return ndHoldsText(type); }
     void assignNumber(qint64 bits);
     void setHoldsText(bool text);
+    const Conversion& conversion() const;
     TndValueData dataFromText(const QString& text) const;
-    TndValueData dataFromInteger(qint64 value) const;
-    TndValueData dataFromFloat(double value) const;
     TndValueData textData(QString text) const;
+    // Assigns converted data, or raises the type-mismatch error with the
+    // assigned value's text when the type took none.
+    template <class Text> void assignConverted(std::optional<TndValueData>&& data, Text mismatchText)
+    {
+        if (!data)
+            mismatch(mismatchText());
+        setData(std::move(*data));
+    }
+    template <class Text> void loadConverted(std::optional<TndValueData>&& data, Text mismatchText)
+    {
+        if (!data)
+            mismatch(mismatchText());
+        loadData(std::move(*data));
+    }
     [[noreturn]] void mismatch(const QString& valueText) const;
 
     void dropNewValue();
