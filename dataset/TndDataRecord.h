@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/TndBracketGuard.h"
 #include "dataset/TndTypes.h"
 #include "dataset/TndValue.h"
 
@@ -50,6 +51,7 @@ public:
     void Cancel();
     bool InUpdate() const { return m_updateLevel > 0; }
     int UpdateLevel() const { return m_updateLevel; }
+    using UpdateGuard = TndBracketGuard<&TndDataRecord::BeginUpdate, &TndDataRecord::EndUpdate>;
 
     // Added and never stored (the save writes it with INSERT).
     bool IsNew() const { return m_isNew; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/TndBracketGuard.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndField.h"
 #include "dataset/TndIndex.h"
@@ -108,25 +109,12 @@ public:
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
     bool InUpdate() const { return m_updateCount > 0; }
-    class UpdateGuard
-    {
-    public:
-        explicit UpdateGuard(TndDataSet& dataSet)
-            : m_dataSet(dataSet)
-        {
-            m_dataSet.BeginUpdate();
-        }
-        ~UpdateGuard() { m_dataSet.EndUpdate(); }
-        UpdateGuard(const UpdateGuard&) = delete;
-        UpdateGuard& operator=(const UpdateGuard&) = delete;
-
-    private:
-        TndDataSet& m_dataSet;
-    };
+    using UpdateGuard = TndBracketGuard<&TndDataSet::BeginUpdate, &TndDataSet::EndUpdate>;
     // While disabled, views do not pass row changes on to their listeners.
     void DisableControls() { ++m_controlsDisabled; }
     void EnableControls();
     bool ControlsDisabled() const { return m_controlsDisabled > 0; }
+    using ControlsGuard = TndBracketGuard<&TndDataSet::DisableControls, &TndDataSet::EnableControls>;
 
     // ---- saving
     // Writes the deleted and changed records through the provider. Every

@@ -22,6 +22,7 @@
 #include "dataset/TndDataView.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -331,27 +332,6 @@ private:
     std::vector<int> m_scratch;
 };
 
-class ControlsOff
-{
-public:
-    explicit ControlsOff(TndDataSet* dataSet)
-        : m_dataSet(dataSet)
-    {
-        if (m_dataSet)
-            m_dataSet->DisableControls();
-    }
-    ~ControlsOff()
-    {
-        if (m_dataSet)
-            m_dataSet->EnableControls();
-    }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    TndDataSet* m_dataSet;
-};
-
 } // namespace
 
 QString TndIDTree::BadLinkText()
@@ -365,7 +345,9 @@ void TndIDTree::loadNodes()
     clearNodes();
     if (!m_dataView)
         return;
-    ControlsOff controlsOff(m_dataView->DataSet());
+    std::optional<TndDataSet::ControlsGuard> controlsOff;
+    if (TndDataSet* dataSet = m_dataView->DataSet())
+        controlsOff.emplace(*dataSet);
     const int count = m_dataView->RecordCount();
     std::vector<LoadEntry> entries;
     entries.reserve(static_cast<size_t>(count));
