@@ -233,6 +233,13 @@ private:
         QVariant newValue;
     };
 
+    // Whether a change of a value of the record runs handlers: the editing
+    // view's or the data set's value events, unless the data set loads or one
+    // of the record's own handlers runs.
+    bool valueHandlersRun(const TndDataRecord* record) const
+    {
+        return !m_loading && !record->m_eventLock && (m_routedView || BeforeValueChange || AfterValueChanged);
+    }
     void recordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind);
     void refreshLookups(TndField* field, TndDataRecord* record);
     void dispatchAfterRecordChanged(TndDataRecord* record);

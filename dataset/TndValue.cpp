@@ -22,11 +22,7 @@ void TndValue::releaseOwned()
         delete m_text;
 }
 
-const QString& TndValue::emptyText()
-{
-    static const QString empty;
-    return empty;
-}
+constinit const QString TndValue::s_emptyText;
 
 // Switches the storage between a number and a text, leaving it zero. A
 // value made for a number field that now holds text owns its text.
@@ -71,15 +67,23 @@ void TndValue::mismatch(const QString& valueText) const
 
 // ---------------------------------------------------------------- reading
 
+// The getters read their own type at once, and every other through the
+// conversion table.
 QString TndValue::AsString() const
 {
-    return m_isNull ? QString() : conversion().asString(RawInteger(), RawText());
+    if (m_isNull)
+        return QString();
+    if (m_hasText && ndIsTextType(DataType()))
+        return *m_text;
+    return conversion().asString(RawInteger(), RawText());
 }
 
 qint32 TndValue::AsInteger() const
 {
     if (m_isNull)
         return 0;
+    if (!m_hasText && DataType() == TndFieldType::Integer)
+        return static_cast<qint32>(m_integer);
     if (const auto value = conversion().asInteger(RawInteger(), RawText()))
         return *value;
     mismatch(QStringLiteral("0"));
@@ -89,6 +93,8 @@ double TndValue::AsFloat() const
 {
     if (m_isNull)
         return 0.0;
+    if (!m_hasText && DataType() == TndFieldType::Float)
+        return m_real;
     if (const auto value = conversion().asFloat(RawInteger(), RawText()))
         return *value;
     mismatch(QStringLiteral("0"));
@@ -182,6 +188,14 @@ TndValueData TndValue::dataFromText(const QString& text) const
 
 void TndValue::SetAsString(const QString& text)
 {
+    if (m_hasText && !text.isEmpty()) {
+        const TndFieldType type = DataType();
+        if (ndIsTextType(type)) {
+            const qsizetype limit = type == TndFieldType::Memo ? ndMemoMaxLength : Field()->DataSize();
+            assignText(limit > 0 && text.size() > limit ? text.left(limit) : text);
+            return;
+        }
+    }
     setData(text.isEmpty() ? TndValueData() : dataFromText(text));
 }
 
@@ -202,22 +216,68 @@ void TndValue::SetAsInteger(qint32 value)
 
 void TndValue::SetAsFloat(double value)
 {
-    if (DataType() == TndFieldType::Float)
+    switch (DataType()) {
+    case TndFieldType::Float:
         assignNumber(std::bit_cast<qint64>(value));
-    else
-        assignConverted(conversion().fromFloat(*this, value), [value] { return ndFloatToStr(value); });
+        return;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        if (const auto currency = ndTryFloatToCurr(value)) {
+            assignNumber(currency->scaled);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    assignConverted(conversion().fromFloat(*this, value), [value] { return ndFloatToStr(value); });
 }
 
-// A number (or the bits of a double) into a value that holds numbers.
+// A number (or the bits of a double) into a value of a type that holds
+// numbers. The change protocol, stored in place when no handler runs.
 void TndValue::assignNumber(qint64 bits)
 {
-    dropNewValue();
-    if (!m_forceChange && !m_isNull && !m_hasText && m_integer == bits && !record()->DataSet()->IsLoading())
+    if (m_hasNew)
+        dropNewValue();
+    TndDataRecord* owner = record();
+    TndDataSet* dataSet = owner->m_dataSet;
+    if (!m_forceChange && !m_isNull && !m_hasText && m_integer == bits && !dataSet->m_loading)
         return; // no change
-    TndValueData data;
-    data.isNull = false;
-    data.integer = bits;
-    changeAfterTest(std::move(data));
+    if (m_hasText || dataSet->valueHandlersRun(owner)) {
+        TndValueData data;
+        data.isNull = false;
+        data.integer = bits;
+        changeAfterTest(std::move(data));
+        return;
+    }
+    if (!m_hasStored && !owner->m_isNew)
+        KeepStoredValue();
+    m_integer = bits;
+    m_isNull = false;
+    m_storedFlag = true;
+    owner->ValueChanged(this);
+}
+
+// A text that is not empty into a value of a text type, cut to its length
+// already: the change protocol, stored in place when no handler runs.
+void TndValue::assignText(QString text)
+{
+    if (m_hasNew)
+        dropNewValue();
+    TndDataRecord* owner = record();
+    TndDataSet* dataSet = owner->m_dataSet;
+    if (!m_forceChange && !m_isNull && *m_text == text && !dataSet->m_loading)
+        return; // no change
+    if (dataSet->valueHandlersRun(owner)) {
+        changeAfterTest(textData(std::move(text)));
+        return;
+    }
+    if (!m_hasStored && !owner->m_isNew)
+        KeepStoredValue();
+    *m_text = std::move(text);
+    m_isNull = false;
+    m_storedFlag = true;
+    owner->ValueChanged(this);
 }
 
 void TndValue::SetAsCurrency(TndCurrency value)
@@ -229,20 +289,14 @@ void TndValue::SetAsDateTime(double dayNumber)
 {
     if (DataType() != TndFieldType::DateTime)
         mismatch(ndDateTimeToStr(dayNumber));
-    TndValueData data;
-    data.isNull = false;
-    data.real = dayNumber;
-    setData(std::move(data));
+    assignNumber(std::bit_cast<qint64>(dayNumber));
 }
 
 void TndValue::SetAsBoolean(bool value)
 {
     if (DataType() != TndFieldType::Boolean)
         mismatch(ndBoolToStr(value));
-    TndValueData data;
-    data.isNull = false;
-    data.integer = value ? 1 : 0;
-    setData(std::move(data));
+    assignNumber(value ? 1 : 0);
 }
 
 void TndValue::SetAsBCD(const TndBcd& value)
@@ -480,7 +534,7 @@ void TndValue::changeAfterTest(TndValueData&& newData)
         KeepStoredValue();
 
     const bool dispatch = !dataSet->IsLoading() && !owner->IsEventLocked();
-    if (!dispatch || (!dataSet->RoutedView() && !dataSet->BeforeValueChange && !dataSet->AfterValueChanged)) {
+    if (!dataSet->valueHandlersRun(owner)) {
         storeData(std::move(newData)); // nobody to ask or tell
         owner->ValueChanged(this);
         return;

@@ -92,7 +92,7 @@ public:
     // FMTBcd.
     qint64 RawInteger() const { return m_hasText ? 0 : m_integer; }
     double RawReal() const { return m_hasText ? 0.0 : m_real; }
-    const QString& RawText() const { return m_hasText ? *m_text : emptyText(); }
+    const QString& RawText() const { return m_hasText ? *m_text : s_emptyText; }
     // Set by every store into this value.
     bool IsStored() const { return m_storedFlag; }
     bool HasStoredValue() const { return m_hasStored; }
@@ -168,9 +168,10 @@ private:
             const_cast<char*>(reinterpret_cast<const char*>(this - m_position)) - sizeof(Block)));
     }
     TndDataRecord* record() const { return block()->record; }
-    static const QString& emptyText();
+    static const QString s_emptyText;
     static bool holdsText(TndFieldType type) { return ndHoldsText(type); }
     void assignNumber(qint64 bits);
+    void assignText(QString text);
     void setHoldsText(bool text);
     const Conversion& conversion() const;
     TndValueData dataFromText(const QString& text) const;
