@@ -6,7 +6,6 @@
 #include "dataset/TndIndex.h"
 #include "dataset/TndTypes.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -226,13 +225,6 @@ protected:
 private:
     friend class TndValue;
 
-    // What values keep apart from themselves, because few have it: their
-    // stored and proposed values, and the old values of the changes under way.
-    struct ValueExtra {
-        TndValueData stored;
-        QVariant newValue;
-    };
-
     // Whether a change of a value of the record runs handlers: the editing
     // view's or the data set's value events, unless the data set loads or one
     // of the record's own handlers runs.
@@ -276,6 +268,6 @@ private:
     // Deleted new records and cancelled adds, kept until the data set clears
     // so that no pointer a handler still holds dangles.
     std::vector<std::unique_ptr<TndDataRecord>> m_detached;
-    QHash<const TndValue*, ValueExtra> m_valueExtras;
+    // The old values of the changes under way, the innermost last (OldValue).
     std::vector<std::pair<const TndValue*, const TndValueData*>> m_oldValues;
 };

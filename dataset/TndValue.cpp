@@ -17,7 +17,7 @@ static_assert(sizeof(TndValue) == 16, "a record holds one value per field: keep 
 void TndValue::releaseOwned()
 {
     if (m_hasStored || m_hasNew)
-        record()->DataSet()->m_valueExtras.remove(this);
+        record()->dropExtra(this);
     if (m_ownsText)
         delete m_text;
 }
@@ -160,12 +160,14 @@ QVariant TndValue::StoredValue() const
 {
     if (!m_hasStored)
         return AsVariant();
-    return VariantOf(record()->DataSet()->m_valueExtras.value(this).stored);
+    const TndDataRecord::ValueExtra* extra = record()->findExtra(this);
+    return extra ? VariantOf(extra->stored) : AsVariant();
 }
 
 QVariant TndValue::NewValue() const
 {
-    return m_hasNew ? record()->DataSet()->m_valueExtras.value(this).newValue : QVariant();
+    const TndDataRecord::ValueExtra* extra = m_hasNew ? record()->findExtra(this) : nullptr;
+    return extra ? extra->newValue : QVariant();
 }
 
 // ---------------------------------------------------------------- writing
@@ -332,16 +334,15 @@ void TndValue::CopyFrom(const TndValue& other)
 void TndValue::dropStoredValue()
 {
     m_hasStored = false;
-    auto& extras = record()->DataSet()->m_valueExtras;
     if (m_hasNew)
-        extras[this].stored = TndValueData();
+        record()->extraOf(this).stored = TndValueData();
     else
-        extras.remove(this);
+        record()->dropExtra(this);
 }
 
 void TndValue::SetNewValue(const QVariant& value)
 {
-    record()->DataSet()->m_valueExtras[this].newValue = value;
+    record()->extraOf(this).newValue = value;
     m_hasNew = true;
     block()->someOwn = true;
 }
@@ -351,11 +352,10 @@ void TndValue::dropNewValue()
     if (!m_hasNew)
         return;
     m_hasNew = false;
-    auto& extras = record()->DataSet()->m_valueExtras;
     if (m_hasStored)
-        extras[this].newValue = QVariant();
+        record()->extraOf(this).newValue = QVariant();
     else
-        extras.remove(this);
+        record()->dropExtra(this);
 }
 
 void TndValue::SetNullFlag(bool isNull)
@@ -512,7 +512,7 @@ void TndValue::KeepStoredValue()
     TndDataSet* dataSet = record()->DataSet();
     if (dataSet->IsLoading())
         return;
-    dataSet->m_valueExtras[this].stored = CurrentData();
+    record()->extraOf(this).stored = CurrentData();
     m_hasStored = true;
     block()->someOwn = true;
 }

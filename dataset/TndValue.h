@@ -33,8 +33,8 @@ struct TndValueData {
 // whole: its data in place (a number, or its text for the text types and
 // FMTBcd), its position and its flags. Its record and field are those of the
 // block its value list made it in (TndValueList), whose texts also live in
-// that block. Its stored and proposed values, rarely present, live with the
-// data set, and its old value on the stack of the change under way.
+// that block. Its stored and proposed values, rarely present, live with its
+// record, and its old value on the stack of the change under way.
 class TndValue
 {
 public:
