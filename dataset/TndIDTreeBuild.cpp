@@ -116,13 +116,14 @@ public:
         makeSlots();
         linkParents();
         findNextSlots();
-        cutParentLoops();
-        fillChildren();
         m_mark.resize(size_t(slotCount()));
         m_successor.resize(size_t(slotCount()));
-        for (int s = 0; s < slotCount(); ++s)
-            orderChildren(s);
-        walkPreorder();
+        // A walk from the root that misses slots has met parent loops: only
+        // then are they cut and the structure worked out again.
+        if (!arrange()) {
+            cutParentLoops();
+            arrange();
+        }
     }
 
     static constexpr int kRoot = 0;
@@ -298,8 +299,20 @@ private:
         std::copy(m_scratch.begin(), m_scratch.end(), m_children.begin() + begin);
     }
 
+    // Children and display order by the parents as they stand; false when
+    // the walk from the root did not reach every slot.
+    bool arrange()
+    {
+        fillChildren();
+        for (int s = 0; s < slotCount(); ++s)
+            orderChildren(s);
+        walkPreorder();
+        return static_cast<int>(m_preorder.size()) == slotCount() - 1;
+    }
+
     void walkPreorder()
     {
+        m_preorder.clear();
         m_preorder.reserve(size_t(slotCount()));
         std::vector<int> stack;
         const auto pushChildren = [this, &stack](int s) {
@@ -371,47 +384,67 @@ void TndIDTree::buildFrom(const std::vector<LoadEntry>& entries)
     const std::vector<int>& order = layout.preorder();
     const size_t count = order.size();
 
+    // Each slot's node: its display position and its rank by ID.
+    struct Place {
+        int position = -1;
+        int rank = -1;
+    };
+    std::vector<Place> places(size_t(layout.slotCount()));
+    for (size_t k = 0; k < count; ++k)
+        places[size_t(order[k])].position = static_cast<int>(k);
+    const std::vector<int> byID = layout.slotsByID();
+    for (size_t r = 0; r < byID.size(); ++r)
+        places[size_t(byID[r])].rank = static_cast<int>(r);
+
     // What each node needs, put in display order first. The records are
     // read in view order and each shape is written to its display position:
     // scattered writes do not hold the loop up as scattered reads would.
     struct Shape {
         int id;
         int parent; // display position, -1 for the root
-        int nextSiblingID;
+        int rank;
+        int entry; // the record's, -1 for a placeholder
         int childCount;
         TndDataRecord* record;
     };
-    std::vector<int> positionOfSlot(size_t(layout.slotCount()), -1);
-    for (size_t k = 0; k < count; ++k)
-        positionOfSlot[size_t(order[k])] = static_cast<int>(k);
     std::vector<Shape> shapes(count);
-    const auto shapeOf = [&](int s, TndDataRecord* record, int nextSiblingID) {
-        shapes[size_t(positionOfSlot[size_t(s)])]
-            = { layout.id(s), positionOfSlot[size_t(layout.parent(s))], nextSiblingID, layout.childCount(s), record };
+    // The node of each entry, filled as the nodes are made; an entry whose
+    // ID a later record took over names that record's node by position.
+    std::vector<TndIDTreeNode*> nodeOfEntry(entries.size(), nullptr);
+    std::vector<int> takenOver;
+    const auto shapeOf = [&](int s, int entry) {
+        const Place place = places[size_t(s)];
+        shapes[size_t(place.position)] = { layout.id(s), places[size_t(layout.parent(s))].position, place.rank, entry,
+            layout.childCount(s), entry >= 0 ? entries[size_t(entry)].record : nullptr };
     };
     for (size_t i = 0; i < entries.size(); ++i) {
         const int s = layout.slotOfEntry(i);
         if (layout.entry(s) == static_cast<int>(i))
-            shapeOf(s, entries[i].record, entries[i].nextSiblingID);
+            shapeOf(s, static_cast<int>(i));
+        else
+            takenOver.push_back(static_cast<int>(i));
     }
     for (int s = 1; s < layout.slotCount(); ++s) {
         if (layout.entry(s) < 0) // a placeholder
-            shapeOf(s, nullptr, -1);
+            shapeOf(s, -1);
     }
 
-    std::vector<std::unique_ptr<TndIDTreeNode>> owned(count);
+    // In display order: each node finds its parent made already and joins
+    // its children in sibling order; it goes to its place in the ID order,
+    // which the tree takes once every node is made.
+    std::vector<std::unique_ptr<TndIDTreeNode>> ranked(count);
     m_root->m_children.reserve(size_t(layout.childCount(TreeLayout::kRoot)));
     m_flat.reserve(count);
-    // In display order: each node finds its parent made already and joins
-    // its children in sibling order.
     for (size_t k = 0; k < count; ++k) {
         const Shape& shape = shapes[k];
-        owned[k] = CreateNode();
-        TndIDTreeNode* node = owned[k].get();
+        std::unique_ptr<TndIDTreeNode>& owned = ranked[size_t(shape.rank)];
+        owned = CreateNode();
+        TndIDTreeNode* node = owned.get();
         node->m_id = shape.id;
-        if (shape.record) {
+        if (shape.entry >= 0) {
             node->m_record = shape.record;
-            node->m_storedNextSiblingID = shape.nextSiblingID;
+            node->m_storedNextSiblingID = entries[size_t(shape.entry)].nextSiblingID;
+            nodeOfEntry[size_t(shape.entry)] = node;
         }
         TndIDTreeNode* owner = shape.parent < 0 ? m_root.get() : m_flat[size_t(shape.parent)];
         node->m_parent = shape.parent < 0 ? nullptr : owner;
@@ -423,13 +456,12 @@ void TndIDTree::buildFrom(const std::vector<LoadEntry>& entries)
         node->m_flatIndex = static_cast<int>(k);
         m_flat.push_back(node);
     }
+    m_nodes = std::move(ranked);
+    for (const int entry : takenOver)
+        nodeOfEntry[size_t(entry)] = m_flat[size_t(places[size_t(layout.slotOfEntry(size_t(entry)))].position)];
 
-    m_nodes.reserve(count);
-    for (const int s : layout.slotsByID())
-        m_nodes.push_back(std::move(owned[size_t(positionOfSlot[size_t(s)])]));
-
-    for (size_t i = 0; i < entries.size(); ++i)
-        AfterLoadNode(m_flat[size_t(positionOfSlot[size_t(layout.slotOfEntry(i))])]);
+    for (TndIDTreeNode* node : nodeOfEntry)
+        AfterLoadNode(node);
 }
 
 void TndIDTree::rebuildFlatList(bool announce)
