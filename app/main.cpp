@@ -1,3 +1,4 @@
+#include "exchange/TTenderExport.h"
 #include "measure/TenderModules.h"
 #include "platform/QmError.h"
 #include "project/tender/TProgramContext.h"
@@ -18,6 +19,9 @@ int main(int argc, char* argv[])
         TProgramContext context;
         // Every tender and period the program opens gets the data modules.
         InstallTenderModules();
+        // The tender list writes its safety exports and backups as tender
+        // exports.
+        InstallTenderExport();
         const QStringList created = PrepareProgramFolder();
         std::printf("qumetra: program folder %s\n", qUtf8Printable(GetExePath()));
         if (created.isEmpty())

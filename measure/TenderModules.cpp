@@ -1,8 +1,12 @@
 #include "measure/TenderModules.h"
 
+#include "measure/changes/TBGLModule.h"
+#include "measure/compare/TCompareModules.h"
+#include "measure/gathers/TGatherModules.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
+#include "measure/search/TSearchModule.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 
@@ -14,15 +18,20 @@ void InstallTenderModules()
         TLedgerModules::Install(tender);
         AddMeasureModule(tender);
         // The bookmarks and the contract bills join here.
+        AddPhaseCompareModule(tender);
+        AddBillsGatherModule(tender);
         AddDealPaymentModule(tender);
-        // The change orders, signers, search and period totals join here.
+        AddChangeOrderModule(tender);
+        AddSearchModule(tender);
+        // The period totals join here.
         AddDealPayFinalModule(tender);
         // The materials and other measured items join here.
     });
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
         AddStageModule(phase);
         AddPhasePayModule(phase);
-        // The certificates and the stage comparison join here.
+        // The certificates join here.
+        AddStageCompareModule(phase);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QtDebug>
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <sqlite3.h>
 #include <utility>
@@ -430,6 +431,16 @@ SqlStatement& SqlStatement::bind(int index, const QVariant& value)
                 sql());
         }
     }
+    if (rc != SQLITE_OK)
+        throwStatementError(m_db, sql());
+    return *this;
+}
+
+SqlStatement& SqlStatement::bindReal(int index, double value)
+{
+    if (!m_stmt)
+        throwUsageError(QStringLiteral("statement is not prepared"));
+    const int rc = std::isnan(value) ? sqlite3_bind_null(m_stmt, index) : sqlite3_bind_double(m_stmt, index, value);
     if (rc != SQLITE_OK)
         throwStatementError(m_db, sql());
     return *this;

@@ -146,6 +146,8 @@ public:
     // without a storage class here raises ESqlError.
     SqlStatement& bind(int index, const QVariant& value);
     SqlStatement& bindAll(const QVariantList& values);
+    // A real, or NULL for NaN, without a QVariant: for bulk writes.
+    SqlStatement& bindReal(int index, double value);
     void reset(); // ready to step again, bindings kept
     void clearBindings();
 

@@ -44,3 +44,89 @@ IUserInteraction* installUserInteraction(IUserInteraction* ui)
     g_installed = ui;
     return previous;
 }
+
+namespace
+{
+
+const QString kWarningTitle = QStringLiteral("警告");
+const QString kErrorTitle = QStringLiteral("错误");
+const QString kQuestionTitle = QStringLiteral("询问");
+const QString kInfoTitle = QStringLiteral("提示");
+
+using Kind = IUserInteraction::Kind;
+
+} // namespace
+
+void ShowWarning(const QString& text)
+{
+    userInteraction().message(Kind::Warning, kWarningTitle, text);
+}
+
+bool ShowError(const QString& text)
+{
+    return userInteraction().message(Kind::Error, kErrorTitle, text);
+}
+
+bool ShowQuestion(const QString& text)
+{
+    return userInteraction().message(Kind::Question, kQuestionTitle, text);
+}
+
+bool ShowConfirm(const QString& text)
+{
+    return userInteraction().message(Kind::Confirm, kQuestionTitle, text);
+}
+
+void ShowInfo(const QString& text)
+{
+    userInteraction().message(Kind::Info, kInfoTitle, text);
+}
+
+bool ShowWarningDlg(const QString& text)
+{
+    return userInteraction().message(Kind::Warning, kWarningTitle, text);
+}
+
+bool WarningMessageBox(const QString& text, const QString& title, MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel:
+        return userInteraction().message(Kind::Question, title, text);
+    case MessageButtons::YesNo:
+        return userInteraction().message(Kind::Confirm, title, text);
+    case MessageButtons::Ok:
+        break;
+    }
+    return userInteraction().message(Kind::Warning, title, text);
+}
+
+void RejectWithError(bool& allow, const QString& text)
+{
+    allow = false;
+    ShowError(text);
+}
+
+void ShowProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum)
+{
+    userInteraction().showProgressHint(text, maximum, subText, subMaximum);
+}
+
+void CloseProgressHint()
+{
+    userInteraction().closeProgressHint();
+}
+
+void UpdateProgressPro(const QString& text, int value, int textMode, int gaugeMode)
+{
+    userInteraction().updateProgress(text, value, textMode, gaugeMode);
+}
+
+void ShowProgress(int position, const QString& text)
+{
+    SetMainProgress(position, text);
+}
+
+void SetMainProgress(int position, const QString& text)
+{
+    userInteraction().showStatusProgress(position, text);
+}

@@ -60,3 +60,31 @@ public:
 private:
     IUserInteraction* m_previous;
 };
+
+// ---- messages and progress over the installed implementation ----------------
+
+// Message boxes with the program's fixed titles: "警告", "错误", "询问" and
+// "提示".
+void ShowWarning(const QString& text);
+bool ShowError(const QString& text); // true once closed
+bool ShowQuestion(const QString& text); // OK / Cancel: true for OK
+bool ShowConfirm(const QString& text); // Yes / No: true for Yes
+void ShowInfo(const QString& text);
+bool ShowWarningDlg(const QString& text);
+
+enum class MessageButtons { Ok, OkCancel, YesNo };
+// A box with the given title and buttons; true for OK or Yes.
+bool WarningMessageBox(const QString& text, const QString& title, MessageButtons buttons = MessageButtons::Ok);
+
+// How a before-change, before-delete or set-text handler refuses a change:
+// allow is cleared, then the reason is shown as an error.
+void RejectWithError(bool& allow, const QString& text);
+
+// The progress window of long commands and the main window's status bar.
+void ShowProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum);
+void CloseProgressHint();
+// textMode 1 appends a hint line, 2 rewrites the last one; gaugeMode 1 adds
+// value to the gauge, 2 sets it. Nothing happens when no window shows.
+void UpdateProgressPro(const QString& text, int value, int textMode, int gaugeMode);
+void ShowProgress(int position, const QString& text);
+void SetMainProgress(int position, const QString& text);

@@ -2,7 +2,7 @@
 
 #include "measure/measurement/MeasureKind.h"
 #include "project/records/TBillsRecord.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/TextUtils.h"
 
 #include <algorithm>
 
@@ -11,6 +11,17 @@ TBGLSelectInfo::TBGLSelectInfo(const TBillsRecord& bills, bool release, double q
     , Name(textOf(bills.Name()))
     , Units(textOf(bills.Units()))
     , Price(floatOf(bills.Price()))
+    , Release(release)
+    , Quantity(quantity)
+{
+}
+
+TBGLSelectInfo::TBGLSelectInfo(
+    const QString& bCode, const QString& name, const QString& units, double price, bool release, double quantity)
+    : B_Code(bCode)
+    , Name(name)
+    , Units(units)
+    , Price(price)
     , Release(release)
     , Quantity(quantity)
 {

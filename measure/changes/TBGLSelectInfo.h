@@ -15,6 +15,9 @@ class TBGLSelectInfo
 {
 public:
     TBGLSelectInfo(const TBillsRecord& bills, bool release, double quantity);
+    // The same for a bill given by its code, name, unit and price.
+    TBGLSelectInfo(
+        const QString& bCode, const QString& name, const QString& units, double price, bool release, double quantity);
 
     QString B_Code;
     QString Name;

@@ -7,9 +7,9 @@
 #include "measure/ledger/BillsComponent.h"
 #include "measure/ledger/ILedgerOwner.h"
 #include "measure/ledger/TBillsData.h"
+#include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
-#include "project/util/CommonUtils.h"
 #include "project/util/Formula.h"
 #include "project/util/UtilityLib.h"
 

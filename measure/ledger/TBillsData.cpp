@@ -6,11 +6,11 @@
 #include "dataset/TndValue.h"
 #include "measure/ledger/ILedgerOwner.h"
 #include "measure/ledger/TBillsCompileData.h"
+#include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/storage/BillsTemplateReader.h"
 #include "project/util/AppPaths.h"
-#include "project/util/CommonUtils.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The columns of the ledger that derive from the tree and from the codes,
 // written before each save.
 
-#include "measure/ledger/BillsCodeParts.h"
 #include "measure/ledger/TBillsData.h"
+#include "project/util/BillsCodeParts.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndField.h"

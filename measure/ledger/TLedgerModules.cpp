@@ -6,6 +6,7 @@
 #include "project/properties/TProjProperties.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "project/tender/TenderListSummary.h"
 #include "project/util/AppPaths.h"
 
 #include <QSettings>
@@ -84,6 +85,15 @@ bool TLedgerModules::Unlocked() const
 int TLedgerModules::GatherZJJLSelect() const
 {
     return ReadGatherZJJLSelectOption();
+}
+
+void TLedgerModules::fillListSummary(TTenderListSummary& summary) const
+{
+    if (!m_bills->IsOpen())
+        return;
+    const double total = m_bills->GetBillsTotal(TBillsData::kTotalPrice);
+    summary.DealTotalPrice = total;
+    summary.Deal_BGLTotalPrice += total;
 }
 
 int ReadGatherZJJLSelectOption()

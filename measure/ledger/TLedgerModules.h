@@ -45,6 +45,8 @@ public:
     void saveModule() override;
     // A new period locks every bill (LockForNewPhase).
     void tenderEvent(TenderEvent event) override;
+    // The ledger's contract total (nodes 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9).
+    void fillListSummary(TTenderListSummary& summary) const override;
 
     // ILedgerOwner
     RoundingDigits LedgerDigits() const override;

@@ -12,7 +12,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/TextUtils.h"
 #include "project/util/UtilityLib.h"
 
 namespace

@@ -5,10 +5,10 @@
 #include "dataset/TndValue.h"
 #include "measure/measurement/IMeasureOwner.h"
 #include "measure/measurement/TStageData.h"
+#include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
-#include "project/util/CommonUtils.h"
 
 #include <algorithm>
 

@@ -12,10 +12,10 @@
 #include "measure/measurement/IMeasureOwner.h"
 #include "measure/measurement/IStageHooks.h"
 #include "measure/measurement/TStageData.h"
+#include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
-#include "project/util/CommonUtils.h"
 #include "project/util/Formula.h"
 #include "project/util/UtilityLib.h"
 

@@ -4,6 +4,8 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
@@ -11,6 +13,7 @@
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TStageData.h"
 #include "measure/payment/TPaymentModules.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TDecimalManager.h"
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
@@ -18,7 +21,6 @@
 #include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
-#include "project/util/CommonUtils.h"
 
 #include <QSet>
 #include <map>
@@ -124,6 +126,12 @@ void TMeasureModule::recalculateIfNeeded()
         ~ProgressHint() { CloseProgressHint(); }
     } hint;
     m_tender.RecalculateAll();
+}
+
+IChangeOrderHook* TMeasureModule::ChangeOrders() const
+{
+    const TBGLModule* changes = TBGLModule::Of(m_tender);
+    return changes && changes->Data().IsOpen() ? &changes->Data() : nullptr;
 }
 
 void TMeasureModule::SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree)

@@ -35,6 +35,8 @@ public:
     TStageData* StageData() const override;
     TBillsMeasureData* MeasureData() const override { return m_measure.get(); }
     IPhasePayHook* PhasePay() const override;
+    // The tender's change orders, once they are open.
+    IChangeOrderHook* ChangeOrders() const override;
     void SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree) override;
     TProjectData* Tender() const override { return &m_tender; }
 

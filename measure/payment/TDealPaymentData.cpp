@@ -7,8 +7,8 @@
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TPayFormula.h"
 #include "measure/payment/TPhasePayData.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TCalcDecimal.h"
-#include "project/util/CommonUtils.h"
 #include "project/util/DealPaymentText.h"
 #include "project/util/Formula.h"
 

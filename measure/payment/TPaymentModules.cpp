@@ -7,11 +7,11 @@
 #include "measure/payment/TDealPayFinalData.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPhasePayData.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TDecimalManager.h"
 #include "project/properties/TProjProperties.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
-#include "project/util/CommonUtils.h"
 #include "project/util/DealPaymentText.h"
 
 using namespace PaymentValues;

@@ -7,9 +7,10 @@
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPayFormula.h"
 #include "platform/SqlDatabase.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TCalcDecimal.h"
-#include "project/util/CommonUtils.h"
 #include "project/util/Formula.h"
+#include "project/util/TLogUtils.h"
 
 #include <QSet>
 

@@ -2,8 +2,8 @@
 
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
+#include "platform/UserInteraction.h"
 #include "project/records/TBillsRecord.h"
-#include "project/util/CommonUtils.h"
 
 #include <initializer_list>
 

@@ -3,7 +3,8 @@
 #include "platform/UserInteraction.h"
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TenderCipher.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/AppVersion.h"
+#include "project/util/TLogUtils.h"
 #include "project/util/UtilityLib.h"
 
 #include <QFile>

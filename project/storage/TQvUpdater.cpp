@@ -2,7 +2,7 @@
 
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/AppVersion.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,7 +1,8 @@
 #include "project/storage/TTenderZipCompleteChecker.h"
 
 #include "project/tender/TProjectData.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/FileUtils.h"
+#include "project/util/TLogUtils.h"
 
 #include <QDir>
 

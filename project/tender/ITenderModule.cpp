@@ -1,6 +1,6 @@
 #include "project/tender/ITenderModule.h"
 
-#include "project/util/CommonUtils.h"
+#include "platform/UserInteraction.h"
 
 void runTenderSteps(const TenderSteps& steps, bool showProgress)
 {

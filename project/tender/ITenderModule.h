@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+struct TTenderListSummary;
+
 // A data module of a tender or of one of its periods, as the open and save
 // sequences of its owner see it. The module knows its owner and the
 // connection it works on; the owner calls it at the module's fixed place in
@@ -58,6 +60,9 @@ public:
     virtual void saveModule() = 0;
     // An event of the tender; nothing by default.
     virtual void tenderEvent(TenderEvent event) { (void)event; }
+    // Adds the module's amounts to the summary a saved tender writes into
+    // its row of the tender list; nothing by default.
+    virtual void fillListSummary(TTenderListSummary& summary) const { (void)summary; }
 };
 
 // One step of an open or save sequence: the position of the status-bar

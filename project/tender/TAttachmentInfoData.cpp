@@ -3,7 +3,7 @@
 #include "platform/SqlDatabase.h"
 #include "project/tender/IWebSession.h"
 #include "project/tender/TProjectData.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/MacAddress.h"
 
 TAttachmentInfoData::TAttachmentInfoData(TProjectData& project)
     : m_project(project)

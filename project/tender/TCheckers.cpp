@@ -1,31 +1,31 @@
 #include "project/tender/TCheckers.h"
 
-#include "project/util/CommonUtils.h"
+#include "project/util/TextUtils.h"
 
 void TChecker::SetOpinion(const QString& text)
 {
     QString opinion = text;
     opinion.replace(QStringLiteral("\\r\\n"), QStringLiteral("|"), Qt::CaseInsensitive);
-    Opinion = opinion;
+    m_opinion = opinion;
 }
 
 int TCheckers::AddChecker(
     int userId, const QString& name, const QString& role, const QString& opinion, const QString& dateTime)
 {
     auto checker = std::make_unique<TChecker>();
-    checker->UserID = userId;
-    checker->Name = name;
-    checker->Role = role;
+    checker->m_userID = userId;
+    checker->m_name = name;
+    checker->m_role = role;
     checker->SetOpinion(UnescapeJsonText(opinion));
-    checker->DateTime = dateTime;
+    checker->m_dateTime = dateTime;
     return Add(std::move(checker));
 }
 
 int TCheckers::Add(std::unique_ptr<TChecker> checker)
 {
-    checker->Index = int(m_checkers.size());
+    checker->m_index = int(m_checkers.size());
     m_checkers.push_back(std::move(checker));
-    return m_checkers.back()->Index;
+    return m_checkers.back()->m_index;
 }
 
 void TCheckers::Clear()
@@ -37,7 +37,7 @@ void TCheckers::Clear()
 TChecker* TCheckers::FindByID(int userId) const
 {
     for (const auto& checker : m_checkers)
-        if (checker->UserID == userId)
+        if (checker->m_userID == userId)
             return checker.get();
     return nullptr;
 }

@@ -4,20 +4,33 @@
 #include <memory>
 #include <vector>
 
-// One approver of a tender's online approval flow.
+// One approver of a tender's online approval flow. Its list fills it from
+// the web service's approver list; everyone else reads it.
 class TChecker
 {
 public:
-    int UserID = 0;
-    QString Role;
-    QString Opinion;
-    QString Name;
-    int Index = -1; // position in its list
-    QString DateTime; // date and time of the approval, as the service wrote it
+    int UserID() const { return m_userID; }
+    const QString& Role() const { return m_role; }
+    const QString& Opinion() const { return m_opinion; }
+    const QString& Name() const { return m_name; }
+    // Position in its list; -1 before it joins one.
+    int Index() const { return m_index; }
+    // Date and time of the approval, as the service wrote it.
+    const QString& DateTime() const { return m_dateTime; }
 
     // Stores the opinion with every literal "\r\n" (backslash, r, backslash,
     // n; letter case ignored) replaced by "|".
     void SetOpinion(const QString& text);
+
+private:
+    friend class TCheckers;
+
+    int m_userID = 0;
+    QString m_role;
+    QString m_opinion;
+    QString m_name;
+    int m_index = -1;
+    QString m_dateTime;
 };
 
 // The approvers of a tender (owned) and the current one among them.

@@ -1,8 +1,8 @@
 #include "project/tender/TOpenProjectManager.h"
 
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 #include "project/tender/TProjectData.h"
-#include "project/util/CommonUtils.h"
 
 TOpenProjectManager::TOpenProjectManager() = default;
 

@@ -6,7 +6,7 @@
 #include "project/storage/TEncryptConnection.h"
 #include "project/storage/TUpdateDB.h"
 #include "project/tender/TProjectData.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/TLogUtils.h"
 
 namespace
 {

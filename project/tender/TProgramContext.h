@@ -2,9 +2,12 @@
 
 #include <memory>
 
+class ITenderList;
 class IWebSession;
 class TLogUtils;
 class TOpenProjectManager;
+class TProjectManagerData;
+class TSupportManager;
 
 // The program-wide objects, made in main() and destroyed before the
 // application object. Each object is created on first use by its accessor and
@@ -20,10 +23,16 @@ public:
     TProgramContext(const TProgramContext&) = delete;
     TProgramContext& operator=(const TProgramContext&) = delete;
 
+    // The open tenders; each saved tender writes its summary into the
+    // tender list, which is opened when the first summary comes.
     TOpenProjectManager& OpenProjectManager();
-    // GetSupportManager, GetProjectManagerData, GetTemplateManager,
-    // GetReportConfig and GetMemoryReportManager join here, each created on
-    // first use and freed in the order above.
+    // The options and standard libraries.
+    TSupportManager& SupportManager();
+    // The tender list, opened when it is made. An open that fails leaves no
+    // list behind, and the next call tries again.
+    TProjectManagerData& ProjectManagerData();
+    // GetTemplateManager, GetReportConfig and GetMemoryReportManager join
+    // here, each created on first use and freed in the order above.
     TLogUtils& LogUtils();
 
     // The web client's session, when one is installed (not owned).
@@ -31,12 +40,18 @@ public:
     void SetWebSession(IWebSession* session) { m_webSession = session; }
 
 private:
+    std::unique_ptr<ITenderList> m_tenderListLink;
     std::unique_ptr<TOpenProjectManager> m_openProjectManager;
+    std::unique_ptr<TSupportManager> m_supportManager;
+    std::unique_ptr<TProjectManagerData> m_projectManagerData;
     IWebSession* m_webSession = nullptr;
 };
 
 // The running program's context; nullptr outside its lifetime.
 TProgramContext* ProgramContext();
 
-// The open tenders of the running program; raises EQmError without a context.
+// The program-wide objects of the running program; each raises EQmError
+// without a context.
 TOpenProjectManager& GetOpenProjectManager();
+TSupportManager& GetSupportManager();
+TProjectManagerData& GetProjectManagerData();

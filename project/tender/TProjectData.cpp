@@ -1,6 +1,7 @@
 #include "project/tender/TProjectData.h"
 
 #include "platform/SqlDatabase.h"
+#include "platform/UserInteraction.h"
 #include "platform/ZipArchive.h"
 #include "project/properties/TProjProperties.h"
 #include "project/storage/StorageFiles.h"
@@ -10,8 +11,12 @@
 #include "project/tender/TAttachmentInfoData.h"
 #include "project/tender/TCheckers.h"
 #include "project/tender/TPhaseData.h"
+#include "project/tender/TStaffData.h"
 #include "project/tender/TUpFiles.h"
-#include "project/util/CommonUtils.h"
+#include "project/tender/TenderListSummary.h"
+#include "project/util/AppPaths.h"
+#include "project/util/FileUtils.h"
+#include "project/util/TLogUtils.h"
 #include "project/util/UtilityLib.h"
 
 #include <QDir>
@@ -91,6 +96,7 @@ TProjectData::TProjectData()
     , m_updater(std::make_unique<TUpdateProjectDB>())
     , m_properties(std::make_unique<TProjProperties>())
     , m_phaseData(std::make_unique<TPhaseData>(*this))
+    , m_staffData(std::make_unique<TStaffData>(*this))
     , m_upFiles(std::make_unique<TUpFiles>())
     , m_attachmentInfoData(std::make_unique<TAttachmentInfoData>(*this))
 {
@@ -107,6 +113,7 @@ TProjectData::~TProjectData()
         m_modules.pop_back();
     m_checkers.reset();
     m_attachmentInfoData.reset();
+    m_staffData.reset();
     m_phaseData.reset();
     m_properties.reset();
     m_upFiles.reset();
@@ -157,7 +164,7 @@ TenderSteps TProjectData::openSteps()
         { 80, {}, {} }, // contract payment items (with the default items when new)
         { 90, {}, [this] { OpenLastPhase(); } },
         { 140, {}, {} }, // materials, materials per bill, change orders
-        { 160, {}, {} }, // signers
+        { 160, {}, [this] { m_staffData->Open(GetConnection()); } },
         { 180, {}, {} }, // period totals, payment item amounts per period
         { 190, {},
             [this] {
@@ -235,7 +242,7 @@ void TProjectData::OpenStaffDataInWorkDir()
     openMainDatabase();
     UpgradeMainData();
     m_properties->Load(GetConnection());
-    // The signers module (TStaffData) opens here.
+    m_staffData->Open(GetConnection());
 }
 
 // ---- save --------------------------------------------------------------------
@@ -338,7 +345,7 @@ TenderSteps TProjectData::saveSteps()
                     m_phaseData->Save();
             } },
         { 40, {}, {} }, // payment item amounts per period, period totals, contract payment items
-        { 50, {}, {} }, // signers
+        { 50, {}, [this] { m_staffData->Save(); } },
         { 60, {}, {} }, // change orders
         { 70, {}, {} }, // contract bills
         { 80, {}, {} }, // materials, materials per bill
@@ -351,7 +358,8 @@ TenderSteps TProjectData::saveSteps()
             } },
         { 170, {},
             [this] {
-                // AuditCompany takes the current signer's company here.
+                if (m_staffData->IsOpen())
+                    m_properties->SetAuditCompany(m_staffData->GetAuditCompany());
                 m_properties->SaveAll();
             } },
         { 180, {},
@@ -387,6 +395,33 @@ void TProjectData::WriteListSummary()
 {
     if (m_tenderList && m_id >= 0)
         m_tenderList->WriteListSummary(*this);
+}
+
+TTenderListSummary TProjectData::GetListSummary()
+{
+    TTenderListSummary summary;
+    summary.PhaseCount = PhaseCount();
+    summary.AuditStatus = m_properties->GetAuditStatus();
+    const TDecimalManager& digits = m_properties->DecimalManager();
+    summary.CommonDigit = std::max(0, digits.ProjectDecimal().TotalPrice().GetEffectiveDigits());
+    summary.DealPayDigit = std::max(0, digits.DealPayDecimal().TotalPrice().GetEffectiveDigits());
+    // The last period's totals as its save left them in MainDataList.
+    SqlStatement row = GetConnection().prepare(
+        QStringLiteral("SELECT GatherTotalPrice, EndDealTotalPrice, EndQcTotalPrice, EndPcTotalPrice, "
+                       "EndGatherTotalPrice, PreGatherTotalPrice, PhasePay FROM MainDataList WHERE PhaseID = ?"));
+    row.bind(1, summary.PhaseCount);
+    if (row.step()) {
+        summary.PhaseTotalPrice = row.real(0);
+        summary.EndDealTotalPrice = row.real(1);
+        summary.EndChangeTotalPrice
+            = SafeRoundTo(-summary.CommonDigit, RoundMode::HalfAwayFromZero, row.real(2) + row.real(3));
+        summary.EndTotalPrice = row.real(4);
+        summary.PreTotalPrice = row.real(5);
+        summary.PhasePay = row.real(6);
+    }
+    for (const ModuleEntry& entry : m_modules)
+        entry.module->fillListSummary(summary);
+    return summary;
 }
 
 // ---- state -------------------------------------------------------------------

@@ -15,8 +15,10 @@ class TEncryptConnection;
 class TPhaseData;
 class TProjProperties;
 class TProjectData;
+class TStaffData;
 class TUpFiles;
 class TUpdateProjectDB;
+struct TTenderListSummary;
 
 // The fields of a tender-list record that opening a tender reads.
 struct TTenderListRecord {
@@ -72,8 +74,7 @@ public:
     void SaveMainData();
 
     // Partial open for the proof of a packed file and for submissions: the
-    // main database and properties (the signers module joins here). ID is -1
-    // afterwards.
+    // main database, the properties and the signers. ID is -1 afterwards.
     void OpenStaffData(const QString& tenderFile);
     // The same on a tender already unpacked into the working folder.
     void OpenStaffDataInWorkDir();
@@ -108,6 +109,8 @@ public:
     TCheckers& Checkers() { return *m_checkers; }
     TUpFiles& UpFiles() { return *m_upFiles; }
     TAttachmentInfoData& AttachmentInfoData() { return *m_attachmentInfoData; }
+    // The signers of every period and stage.
+    TStaffData& StaffData() { return *m_staffData; }
     int WebID() const { return m_webId; }
     int WebOwnerID() const { return m_webOwnerId; }
     int WebAuthorID() const { return m_webAuthorId; }
@@ -206,6 +209,9 @@ public:
     void ApplyUpdateFlag();
     void OpenLastPhase();
     void WriteListSummary();
+    // The totals for the tender list: the counts, status and digits, the
+    // last period's row of MainDataList and what the modules add.
+    TTenderListSummary GetListSummary();
 
 private:
     enum class Attempt { Saved, ProofFailed, Failed };
@@ -247,8 +253,10 @@ private:
     std::unique_ptr<TProjProperties> m_properties;
     int m_phaseIndex = 0;
     std::unique_ptr<TPhaseData> m_phaseData;
-    // TPhaseCompareData, TBillsGatherData, TDealPaymentData, TBGLData,
-    // TStaffData, TSearchData, TMainListData, TDealPayFinalData,
+    // TPhaseCompareData, TBillsGatherData, TDealPaymentData and TBGLData
+    // join here.
+    std::unique_ptr<TStaffData> m_staffData;
+    // TSearchData, TMainListData, TDealPayFinalData,
     // TProjectGLData, TDetailGLData, TPriceMarginBillsData,
     // TOtherMeasureOnceData and TOtherMeasurePhaseData join here.
     std::unique_ptr<TUpFiles> m_upFiles;

@@ -5,12 +5,14 @@
 #include "project/tender/TProjectData.h"
 
 #include "platform/SqlDatabase.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TPhaseProperties.h"
 #include "project/properties/TProjProperties.h"
 #include "project/storage/StorageFiles.h"
 #include "project/tender/PasswordInput.h"
 #include "project/tender/TPhaseData.h"
-#include "project/util/CommonUtils.h"
+#include "project/tender/TStaffData.h"
+#include "project/util/AppPaths.h"
 
 #include <QFile>
 #include <QStringList>
@@ -87,7 +89,9 @@ void TProjectData::AddPhase()
         throw;
     }
     Log(QStringLiteral("Add Phase %1").arg(next));
-    // The ledger locks its bills; the signers begin the period.
+    if (m_staffData->IsOpen())
+        m_staffData->ResetForNewPhase();
+    // The ledger locks its bills.
     notifyModules(TenderEvent::PhaseAdded);
 }
 
@@ -207,8 +211,10 @@ void TProjectData::AddAuditToOpenPhases()
     for (int period = m_properties->GetFinalAuditCount() + 1; period <= count; ++period) {
         OpenPhaseBasic(period);
         m_phaseData->AddAudit();
-        // The signer of the new round takes the one of the round before here
-        // (TStaffData.CopySignerForNewAudit).
+        // The signer of the new round takes the one of the same round in the
+        // period before.
+        if (m_staffData->IsOpen())
+            m_staffData->CopySignerForNewAudit();
         if (count <= 0 || auditStatus <= 0)
             continue;
         QStringList copies;
@@ -265,8 +271,10 @@ void TProjectData::LockForReply()
         transaction.commit();
     }
     notifyModules(TenderEvent::LocksWritten);
-    // AuditCompany takes the current signer's company and the signer is
-    // locked here (TStaffData.GetAuditCompany, LockCurrentSigner).
+    if (m_staffData->IsOpen()) {
+        m_properties->SetAuditCompany(m_staffData->GetAuditCompany());
+        m_staffData->LockCurrentSigner();
+    }
 }
 
 void TProjectData::LockForSubmit()
@@ -282,13 +290,14 @@ void TProjectData::LockForSubmit()
     notifyModules(TenderEvent::LocksWritten);
     if (m_phaseData->IsConnected())
         m_phaseData->Properties().SetFinalAudit(true);
-    // AuditCompany takes the current signer's company here
-    // (TStaffData.GetAuditCompany).
     SqlTransaction transaction(GetConnection());
+    if (m_staffData->IsOpen())
+        m_properties->SetAuditCompany(m_staffData->GetAuditCompany());
     m_properties->SetAuditStatus(-1);
     m_properties->SetFinalAuditCount(PhaseCount());
     transaction.commit();
-    // The signers of the period are locked here (TStaffData.LockPhaseSigners).
+    if (m_staffData->IsOpen())
+        m_staffData->LockPhaseSigners();
 }
 
 bool TProjectData::CheckUnlockPassword()

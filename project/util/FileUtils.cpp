@@ -2,7 +2,7 @@
 
 #include "platform/ZipArchive.h"
 #include "project/util/AppPaths.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/TLogUtils.h"
 #include "project/util/UtilityLib.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "project/util/RoundUtils.h"
 
-#include "project/util/CommonUtils.h"
+#include "project/util/TextUtils.h"
 #include "project/util/UtilityLib.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "project/util/TLogUtils.h"
 
 #include "project/util/AppPaths.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/AppVersion.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -67,4 +67,10 @@ void SetLogEnabled(bool enabled)
 bool IsLogEnabled()
 {
     return g_logEnabled;
+}
+
+void WriteLog(const QString& text)
+{
+    if (IsLogEnabled())
+        GetLogUtils().WriteLog(text);
 }

@@ -33,7 +33,8 @@ TLogUtils& GetLogUtils();
 // folder and date of that moment).
 void FreeLogUtils();
 
-// The gate of WriteLog (project/CommonUtils.h): on unless the options turn it
-// off (IsLog).
+// Writes the text to the program log when logging is on; never throws.
+void WriteLog(const QString& text);
+// The gate of WriteLog: on unless the options turn it off (IsLog).
 void SetLogEnabled(bool enabled);
 bool IsLogEnabled();

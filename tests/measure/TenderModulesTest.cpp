@@ -1,6 +1,9 @@
 #include "measure/TenderModules.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TDealPayFinalData.h"
 #include "measure/payment/TDealPaymentData.h"
@@ -9,8 +12,10 @@
 #include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
 #include "project/properties/TProjProperties.h"
+#include "project/records/TBillsRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "project/tender/TenderListSummary.h"
 #include "project/util/AppPaths.h"
 #include "project/util/DealPaymentText.h"
 #include "tests/support/QtPrinters.h"
@@ -169,4 +174,17 @@ TEST_F(PaymentInTender, LocksReachTheItemsHeld)
     EXPECT_EQ(
         tender->GetConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM DealPayment WHERE Locked = 1"))->toInt(),
         items().nddDealPayment().RecordCount());
+}
+
+TEST_F(PaymentInTender, TheTenderListSummaryTakesTheLedgersContractTotal)
+{
+    open();
+    TBillsData& bills = TLedgerModules::Of(*tender)->BillsData();
+    bills.FindRecord(1)->ValueByName(QStringLiteral("TotalPrice"))->SetAsFloat(1250000);
+    bills.FindRecord(2)->ValueByName(QStringLiteral("TotalPrice"))->SetAsFloat(3400);
+    const double total = bills.GetBillsTotal(TBillsData::kTotalPrice);
+    ASSERT_GE(total, 1253400);
+    const TTenderListSummary summary = tender->GetListSummary();
+    EXPECT_DOUBLE_EQ(summary.DealTotalPrice, total);
+    EXPECT_DOUBLE_EQ(summary.Deal_BGLTotalPrice, total) << "no change orders yet";
 }

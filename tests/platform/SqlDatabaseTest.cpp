@@ -145,6 +145,23 @@ TEST_F(SqlDatabaseTest, TypedAccessorsAndColumnNames)
     EXPECT_EQ(s.blob(3), QByteArray("\x0a\x0b"));
 }
 
+TEST_F(SqlDatabaseTest, BindRealBindsNullForNaN)
+{
+    SqlDatabase db = SqlDatabase::openMemory();
+    SqlStatement s = db.prepare(QStringLiteral("SELECT typeof(?), ?2"));
+    s.bindReal(1, 1.25).bindReal(2, 1.25);
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.text(0), QStringLiteral("real"));
+    EXPECT_DOUBLE_EQ(s.real(1), 1.25);
+    s.reset();
+    s.bindReal(1, std::numeric_limits<double>::quiet_NaN()).bindReal(2, 0);
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.text(0), QStringLiteral("null"));
+    s.reset();
+    const ESqlError e = catchSqlError([&] { s.bindReal(3, 1); });
+    EXPECT_EQ(e.resultCode(), SQLITE_RANGE);
+}
+
 TEST_F(SqlDatabaseTest, RefusesParametersWithoutAStorageClass)
 {
     SqlDatabase db = SqlDatabase::openMemory();

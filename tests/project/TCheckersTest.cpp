@@ -29,13 +29,13 @@ TEST(TCheckers, ApproversAreFoundByIndexAndUserID)
             continue;
         }
         ASSERT_NE(checker, nullptr);
-        EXPECT_EQ(checker->Name, QString::fromUtf8(c.name));
-        EXPECT_EQ(checker->Index, c.index);
+        EXPECT_EQ(checker->Name(), QString::fromUtf8(c.name));
+        EXPECT_EQ(checker->Index(), c.index);
     }
     EXPECT_EQ(checkers.FindByID(7), checkers.GetChecker(0)) << "the first approver of that user";
     EXPECT_EQ(checkers.FindByID(8), nullptr);
-    EXPECT_EQ(checkers.GetChecker(0)->DateTime, QStringLiteral("2024-03-05 10:00"));
-    EXPECT_EQ(checkers.GetChecker(1)->Role, QStringLiteral("业主"));
+    EXPECT_EQ(checkers.GetChecker(0)->DateTime(), QStringLiteral("2024-03-05 10:00"));
+    EXPECT_EQ(checkers.GetChecker(1)->Role(), QStringLiteral("业主"));
 
     checkers.SetCurrent(checkers.GetChecker(1));
     checkers.Clear();
@@ -57,7 +57,7 @@ TEST(TCheckers, OpinionsAreUnescapedAndLineBreakMarksBecomeBars)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opinion);
         const int index = checkers.AddChecker(1, {}, {}, QString::fromUtf8(c.opinion), {});
-        EXPECT_EQ(checkers.GetChecker(index)->Opinion, QString::fromUtf8(c.stored));
+        EXPECT_EQ(checkers.GetChecker(index)->Opinion(), QString::fromUtf8(c.stored));
     }
 
     const Case opinions[] = {
@@ -69,7 +69,7 @@ TEST(TCheckers, OpinionsAreUnescapedAndLineBreakMarksBecomeBars)
         SCOPED_TRACE(c.opinion);
         TChecker checker;
         checker.SetOpinion(QString::fromUtf8(c.opinion));
-        EXPECT_EQ(checker.Opinion, QString::fromUtf8(c.stored));
+        EXPECT_EQ(checker.Opinion(), QString::fromUtf8(c.stored));
     }
 }
 

@@ -5,7 +5,7 @@
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TenderCipher.h"
 #include "project/util/AppPaths.h"
-#include "project/util/CommonUtils.h"
+#include "project/util/AppVersion.h"
 #include "project/util/TLogUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"

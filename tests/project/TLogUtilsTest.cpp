@@ -1,6 +1,5 @@
 #include "project/util/TLogUtils.h"
 #include "project/util/AppPaths.h"
-#include "project/util/CommonUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempProgramFolder.h"
 

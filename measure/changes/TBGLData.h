@@ -1,0 +1,128 @@
+#pragma once
+
+#include "measure/measurement/IStageHooks.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IChangeOrderOwner;
+class SqlDatabase;
+class TndDataRecord;
+class TRecordField;
+class TRecordSet;
+
+// The change orders of a tender (变更令, table BGL) and their change bills
+// (变更清单, table BGBills): each order lists bills with a quantity and a
+// price the contract gains or loses. A measured change quantity draws on the
+// change bills; the drawn quantity is kept per change bill (UsedQuantity) and
+// the order's share executed (ExecutionRate, per cent).
+//
+// cdsBGL and cdsBGBills hold the rows (the orders by ID, with the indexes
+// idxID and idxCode; the bills by ID); cdsBGLView and cdsBGBillsView are the
+// cursors the change-order page shows, the second one the bills of the first
+// one's current order. The rules of typed orders and bills run on the views:
+// a refused post shows its message and aborts silently (EAbort); a refused
+// delete raises its message.
+class TBGLData final : public IChangeOrderHook
+{
+public:
+    explicit TBGLData(IChangeOrderOwner& owner);
+    ~TBGLData() override;
+    TBGLData(const TBGLData&) = delete;
+    TBGLData& operator=(const TBGLData&) = delete;
+
+    TRecordSet& cdsBGL() const { return *m_bgl; }
+    TRecordSet& cdsBGBills() const { return *m_bills; }
+    TRecordSet& cdsBGLView() const { return *m_bglView; }
+    TRecordSet& cdsBGBillsView() const { return *m_billsView; }
+
+    void Open(SqlDatabase& connection);
+    // Posts pending edits and writes the orders and bills in one transaction.
+    void Save();
+    void Close();
+    bool IsOpen() const;
+
+    // Appends an order with that code through the view, so its rules run.
+    void AddBGL(const QString& code);
+    // Gives back the quantities of the old selection, then takes those of the
+    // new one; codes without an order or an order without the bill are
+    // skipped.
+    void ApplySelection(const TBGLSelectInfo& oldInfo, const TBGLSelectInfo& newInfo) override;
+    // Every order's position and reason := its name.
+    void CopyNameToReason();
+    double GetTotalPrice() const { return SumTotalPrice(); }
+    double SumTotalPrice() const;
+    // The orders made up to that period.
+    double GetTotalPriceToPhase(int phaseID) const;
+    // The web IDs of the orders taken from the web service, joined by ",".
+    QString GetCloudIDs() const;
+    // Adds the orders of a JSON array from the web service with their bills.
+    // They pass the rules of typed ones: an order whose code is empty or
+    // holds ";", whose numbers are no numbers or whose bills repeat a code
+    // is left out whole, with its reason; a code already in use gets "[n]".
+    // Returns the reasons (also shown as one warning).
+    QStringList ImportCloudJson(const QString& text);
+    // Row index of the view exists and was typed here (not taken from the
+    // web service): only such rows may be edited.
+    bool IsLocalRow(int index) const;
+
+    // Every change bill as stored, and the order of an ID (nullptr when
+    // none), read without moving a cursor.
+    std::vector<const TndDataRecord*> AllBills() const;
+    const TndDataRecord* FindOrder(int orderID) const { return orderByID(orderID); }
+
+    // The view's current order changed.
+    std::function<void()> OnScroll;
+
+private:
+    struct Columns;
+
+    void attachRules();
+    // Rules of the order view.
+    void bglNewRecord(TRecordSet& set);
+    void bglBeforePost(TRecordSet& set, bool& allow);
+    void bglBeforeDelete(TRecordSet& set);
+    // Rules of the bill view.
+    void billsAfterInsert(TRecordSet& set);
+    void billsBeforePost(TRecordSet& set, bool& allow);
+    void billsAfterPost(TRecordSet& set);
+    void billsBeforeDelete(TRecordSet& set);
+    void billsAfterDelete(TRecordSet& set);
+    void quantitySetText(TRecordField& field, const QString& text);
+    void priceSetText(TRecordField& field, const QString& text);
+
+    // Reads of the stored rows, without moving a cursor.
+    std::vector<TndDataRecord*> billsOf(int orderID) const;
+    TndDataRecord* orderByCode(const QString& code) const;
+    TndDataRecord* orderByID(int orderID) const;
+    bool codeTakenByOther(const QString& code, int orderID) const;
+    QString uniqueCode(const QString& code, int orderID, const QStringList& alsoTaken = {}) const;
+    bool anyBillUsed(int orderID) const;
+
+    // Writes through the data cursors, where the view rules do not run.
+    void setOrderTotal(int orderID, double total);
+    void updateExecutionRate(int orderID);
+    void updateExecutionRate(TndDataRecord* order, const std::vector<TndDataRecord*>& bills);
+    void applyOne(const TBGLSelectInfo& info);
+    void deleteBillsOf(int orderID);
+
+    IChangeOrderOwner& m_owner;
+    std::unique_ptr<TRecordSet> m_bgl;
+    std::unique_ptr<TRecordSet> m_bills;
+    std::unique_ptr<TRecordSet> m_bglView;
+    std::unique_ptr<TRecordSet> m_billsView;
+    std::unique_ptr<Columns> m_columns;
+    // The fields the bookkeeping writes.
+    TRecordField* m_usedQuantity = nullptr;
+    TRecordField* m_totalPrice = nullptr;
+    TRecordField* m_executionRate = nullptr;
+    bool m_viewsMade = false;
+    // The fields whose value changed in the pending edit of a view.
+    bool m_codeChanged = false;
+    QSet<QString> m_billChanges;
+    int m_deletedBillOrder = -1;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TIniFile;
+
+// The program's options as "ZazuveDor.ini" keeps them, one field per key,
+// with the key's default. The options dialog edits them here.
+struct TConfigValues {
+    // [Other]
+    bool IsLog = true; // the program log is written
+    // [Customize]: the client size of the batch-insert dialog
+    int BatchInsertFrmHeight = 382;
+    int BatchInsertFrmWidth = 779;
+    // [Options]
+    QString CompanyName;
+    bool AutoSave = true;
+    int AutoSaveInterval = 15; // minutes
+    int OverRangeType = 0; // 0 the quantity, 1 the contract quantity, 2 either
+    int OverRangePercent = 100;
+    bool ExcelWithMis = false; // bill exports include the error-and-omission quantities
+    int GatherZJJLSelect = 0;
+    // [Paths], relative to the program folder; kept as written
+    QString Output = QStringLiteral("导出文件\\");
+    QString AuditPath = QStringLiteral("上报批复文件\\");
+    // [StdFiles]: the standard bill libraries' file names
+    QString XmLib;
+    QString GclLib;
+};
+
+// The options file of the program folder. Every value is read once when the
+// object is made (a missing file or a value that is no number reads as the
+// default); the sections StdFiles, Options and Customize are written back
+// when it goes and whenever a library is chosen. IsLog and the Paths are
+// never written, and every line of the file the program does not own stays
+// as it was.
+class TConfigInfo
+{
+public:
+    static QString DefaultFileName(); // the program folder + "ZazuveDor.ini"
+
+    explicit TConfigInfo(const QString& fileName);
+    // Writes the options back; a failure is logged, never raised.
+    ~TConfigInfo();
+    TConfigInfo(const TConfigInfo&) = delete;
+    TConfigInfo& operator=(const TConfigInfo&) = delete;
+
+    TConfigValues& Values() { return m_values; }
+    const TConfigValues& Values() const { return m_values; }
+    // The values of the section UnitList, in file order.
+    const QStringList& UnitList() const { return m_unitList; }
+
+    // The program folder + the Paths value, with "/" for "\".
+    QString GetOutputPath() const;
+    QString GetAuditPath() const;
+    // The program folder + "标准清单/项目节清单/" or "标准清单/工程量清单/" +
+    // the configured file name.
+    QString GetXmLibFile() const;
+    QString GetGclLibFile() const;
+    // Store the name and write the options at once.
+    void SetXmLib(const QString& fileName);
+    void SetGclLib(const QString& fileName);
+
+    // Writes StdFiles, Options and Customize. Raises EQmError when the file
+    // cannot be written.
+    void Save();
+
+private:
+    void read();
+
+    std::unique_ptr<TIniFile> m_ini;
+    TConfigValues m_values;
+    QStringList m_unitList;
+};

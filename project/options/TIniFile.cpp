@@ -1,0 +1,236 @@
+#include "project/options/TIniFile.h"
+
+#include "platform/QmError.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace
+{
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TIniFile::TIniFile(const QString& fileName)
+    : m_fileName(fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith(kUtf8Bom)) {
+        m_bom = true;
+        bytes.remove(0, kUtf8Bom.size());
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        // Written on a Chinese Windows system: GBK, which GB18030 extends.
+        m_utf8 = false;
+        text = QStringDecoder("GB18030").decode(bytes);
+    }
+    parse(text);
+}
+
+void TIniFile::parse(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (text.contains(QStringLiteral("\r\n")))
+        m_lineEnd = QStringLiteral("\r\n");
+    m_endsWithLineEnd = text.endsWith(QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (m_endsWithLineEnd)
+        lines.removeLast();
+    QString section;
+    for (QString& raw : lines) {
+        if (raw.endsWith(QLatin1Char('\r')))
+            raw.chop(1);
+        Line line;
+        line.text = raw;
+        const QString trimmed = raw.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            line.isSection = true;
+            line.section = section;
+        } else if (!trimmed.startsWith(QLatin1Char(';')) && trimmed.contains(QLatin1Char('='))) {
+            line.isKey = true;
+            line.section = section;
+            line.key = trimmed.left(trimmed.indexOf(QLatin1Char('='))).trimmed();
+        }
+        m_lines.push_back(std::move(line));
+    }
+}
+
+int TIniFile::findSection(const QString& section) const
+{
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].isSection && sameName(m_lines[i].section, section))
+            return int(i);
+    return -1;
+}
+
+int TIniFile::findKey(const QString& section, const QString& key) const
+{
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.isKey && sameName(line.key, key) && sameName(line.section, section))
+            return int(i);
+    }
+    return -1;
+}
+
+int TIniFile::sectionEnd(int header) const
+{
+    int end = header + 1;
+    int afterLastKey = end;
+    while (end < int(m_lines.size()) && !m_lines[size_t(end)].isSection) {
+        if (!m_lines[size_t(end)].text.trimmed().isEmpty())
+            afterLastKey = end + 1;
+        ++end;
+    }
+    return afterLastKey;
+}
+
+QString TIniFile::valueOf(const Line& line)
+{
+    QString value = line.text.mid(line.text.indexOf(QLatin1Char('=')) + 1).trimmed();
+    // A value in matching quotes is read without them.
+    if (value.size() >= 2
+        && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            || (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool TIniFile::SectionExists(const QString& section) const
+{
+    if (findSection(section) >= 0)
+        return true;
+    for (const Line& line : m_lines)
+        if (line.isKey && sameName(line.section, section))
+            return true;
+    return false;
+}
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) const
+{
+    return findKey(section, key) >= 0;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const int index = findKey(section, key);
+    return index < 0 ? defaultValue : valueOf(m_lines[size_t(index)]);
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    const QString text = ReadString(section, key);
+    bool ok = false;
+    int value = text.toInt(&ok, 10);
+    if (!ok && text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = text.mid(2).toInt(&ok, 16);
+    return ok ? value : defaultValue;
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+QStringList TIniFile::ReadSectionValues(const QString& section) const
+{
+    QStringList values;
+    for (const Line& line : m_lines)
+        if (line.isKey && sameName(line.section, section))
+            values.append(valueOf(line));
+    return values;
+}
+
+TIniFile::Line TIniFile::keyLine(const QString& key, const QString& value)
+{
+    Line line;
+    line.text = key + QLatin1Char('=') + value;
+    line.isKey = true;
+    line.key = key;
+    return line;
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    const int index = findKey(section, key);
+    if (index >= 0) {
+        Line& line = m_lines[size_t(index)];
+        if (valueOf(line) == value)
+            return;
+        // The key and the blanks around "=" stay as they were written.
+        qsizetype valueStart = line.text.indexOf(QLatin1Char('=')) + 1;
+        while (valueStart < line.text.size() && line.text[valueStart].isSpace())
+            ++valueStart;
+        line.text = line.text.left(valueStart) + value;
+        m_modified = true;
+        return;
+    }
+    Line line = keyLine(key, value);
+    int header = findSection(section);
+    if (header < 0) {
+        // A new section at the end, parted from the one before by a blank line.
+        if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
+            m_lines.push_back(Line {});
+        Line sectionLine;
+        sectionLine.text = QLatin1Char('[') + section + QLatin1Char(']');
+        sectionLine.isSection = true;
+        sectionLine.section = section;
+        m_lines.push_back(sectionLine);
+        header = int(m_lines.size()) - 1;
+    }
+    line.section = m_lines[size_t(header)].section;
+    m_lines.insert(m_lines.begin() + sectionEnd(header), line);
+    m_modified = true;
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QByteArray TIniFile::ToBytes() const
+{
+    QString text;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        text += m_lines[i].text;
+        if (i + 1 < m_lines.size() || m_endsWithLineEnd)
+            text += m_lineEnd;
+    }
+    QByteArray bytes = m_bom ? kUtf8Bom : QByteArray();
+    if (m_utf8)
+        bytes += text.toUtf8();
+    else
+        bytes += QStringEncoder("GB18030").encode(text);
+    return bytes;
+}
+
+void TIniFile::UpdateFile()
+{
+    if (!m_modified)
+        return;
+    QSaveFile file(m_fileName);
+    const QByteArray bytes = ToBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw EQmError(QStringLiteral("无法写入文件[%1]！").arg(m_fileName), file.errorString());
+    m_modified = false;
+}

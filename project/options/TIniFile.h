@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// An ini file as people write it by hand and as the program has always
+// written it: "[Section]" lines and "Key=Value" lines. Sections and keys
+// compare ignoring letter case; values are taken as they stand (a backslash
+// is an ordinary character, blanks around the value are dropped). Every line
+// the program does not change is written back exactly as it was read, with
+// its comments, blank lines, order, line ends and encoding (UTF-8, or
+// GB18030 for a file that is not valid UTF-8), so a file in which nothing
+// changed is written back byte for byte.
+class TIniFile
+{
+public:
+    // Reads the file; a missing file is an empty one.
+    explicit TIniFile(const QString& fileName);
+
+    const QString& FileName() const { return m_fileName; }
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    // A decimal integer (or "0x…" hexadecimal); the default for anything else.
+    int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+    // An integer other than 0 is true; the default when the value is no
+    // integer.
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+    // The values of the section's keys in file order.
+    QStringList ReadSectionValues(const QString& section) const;
+
+    // Changes the value of an existing key in place (the key keeps its
+    // spelling), appends a new key at the end of its section, or appends a
+    // new section at the end of the file.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    // Written as 1 or 0.
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+    // Whether a write changed the text since it was read or last saved.
+    bool Modified() const { return m_modified; }
+    // Writes the file when something changed, through a side file that
+    // replaces it only once complete. Raises EQmError when it cannot.
+    void UpdateFile();
+
+    // The file's text as it would be written.
+    QByteArray ToBytes() const;
+
+private:
+    struct Line {
+        QString text; // the line without its end
+        QString section; // for a section line: its name
+        QString key; // for a key line: its key as written
+        bool isSection = false;
+        bool isKey = false;
+    };
+
+    void parse(const QString& text);
+    // The line index of the key in the section; -1 when none.
+    int findKey(const QString& section, const QString& key) const;
+    // The index of the section's header line; -1 when none.
+    int findSection(const QString& section) const;
+    // The index after the section's last key (before trailing blank lines).
+    int sectionEnd(int header) const;
+    static Line keyLine(const QString& key, const QString& value);
+    static QString valueOf(const Line& line);
+
+    QString m_fileName;
+    std::vector<Line> m_lines;
+    QString m_lineEnd = QStringLiteral("\n");
+    bool m_endsWithLineEnd = true;
+    bool m_utf8 = true;
+    bool m_bom = false;
+    bool m_modified = false;
+};

@@ -1,0 +1,456 @@
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TKxGridGeometry.h"
+#include "controls/grid/model/TKxGridModel.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/grid/model/TkxCell.h"
+#include "controls/grid/paint/TKxGridPainter.h"
+#include "tests/controls/grid/GridPrinters.h"
+#include "tests/support/Shots.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPalette>
+#include <QScreen>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace
+{
+
+// A palette of known colours, so pixels can be checked exactly.
+QPalette testPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0, 120, 215));
+    palette.setColor(QPalette::Dark, QColor(160, 160, 160));
+    palette.setColor(QPalette::Button, QColor(240, 240, 240));
+    return palette;
+}
+
+QColor pixel(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+bool isDark(const QColor& color)
+{
+    return color.red() + color.green() + color.blue() < 3 * 128;
+}
+
+// The first and last image rows with a dark pixel inside a rectangle, -1
+// when there is none.
+std::pair<int, int> darkRows(const QImage& image, const QRect& rect)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = rect.y(); y < BottomOf(rect); ++y) {
+        for (int x = rect.x(); x < RightOf(rect); ++x) {
+            if (isDark(pixel(image, x, y))) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+std::pair<int, int> darkColumns(const QImage& image, const QRect& rect)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = rect.x(); x < RightOf(rect); ++x) {
+        for (int y = rect.y(); y < BottomOf(rect); ++y) {
+            if (isDark(pixel(image, x, y))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+class GridPaint : public testing::Test
+{
+protected:
+    GridPaint()
+    {
+        grid.SetFont(QFont(QStringLiteral("宋体"), 9));
+        grid.SetColCount(6);
+        grid.SetRowCount(10);
+        grid.SetClientSize(QSize(500, 250));
+    }
+
+    QImage paint(bool focused = false)
+    {
+        QImage image(grid.ClientSize(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        TKxGridPainter(grid, testPalette(), focused).Paint(image, QRect(QPoint(0, 0), grid.ClientSize()));
+        return image;
+    }
+
+    QRect cellPixels(int col, int row) const { return TKxGridGeometry(grid).CellRectToClient(CellBlock(col, row)); }
+
+    TKxGridModel grid;
+    const QColor silver { 192, 192, 192 };
+};
+
+} // namespace
+
+TEST_F(GridPaint, SpaceBesideTheCellsIsTheGridColourAtNinetySixPercent)
+{
+    grid.SetColCount(3);
+    grid.SetRowCount(4);
+    const QImage image = paint();
+    // 40 + 2 x 73 = 186 wide, 4 x 19 = 76 high; the grid's shadow line on
+    // the right and bottom, then the darkened background.
+    EXPECT_EQ(pixel(image, 300, 40), QColor(244, 244, 244));
+    EXPECT_EQ(pixel(image, 100, 200), QColor(244, 244, 244));
+    EXPECT_EQ(pixel(image, 186, 40), QColor(160, 160, 160));
+    EXPECT_EQ(pixel(image, 100, 76), QColor(160, 160, 160));
+    EXPECT_EQ(pixel(image, 100, 40), QColor(Qt::white));
+    grid.SetBgColor(TColors::RGB(10, 20, 30));
+    EXPECT_EQ(pixel(paint(), 300, 40), QColor(10, 20, 30));
+}
+
+TEST_F(GridPaint, GridLinesStayVisibleOverColouredCells)
+{
+    const QColor yellow(253, 253, 167);
+    grid.Cells(2, 3)->SetColor(TColors::RGB(253, 253, 167));
+    grid.Cells(3, 3)->SetColor(TColors::clWindow);
+    const QImage image = paint();
+    const QRect cell = cellPixels(2, 3);
+    EXPECT_EQ(pixel(image, cell.x() + 5, cell.y() + 5), yellow);
+    EXPECT_EQ(pixel(image, cell.x(), cell.y() + 5), silver) << "left line";
+    EXPECT_EQ(pixel(image, RightOf(cell), cell.y() + 5), silver) << "right line";
+    EXPECT_EQ(pixel(image, cell.x() + 5, BottomOf(cell)), silver) << "bottom line";
+    EXPECT_EQ(pixel(image, RightOf(cell) + 5, cell.y() + 5), QColor(Qt::white));
+}
+
+TEST_F(GridPaint, MergedAreaHasNoInnerLinesAndCentresItsText)
+{
+    TkxCell* head = grid.Cells(1, 1);
+    head->SetText(QStringLiteral("合并"));
+    head->SetCellRect({ 1, 1, 4, 3 });
+    grid.Selection().SetCurrent({ 5, 8 });
+    const QImage image = paint();
+    const QRect area = TKxGridGeometry(grid).CellRectToClient({ 1, 1, 4, 3 });
+    const int innerX = cellPixels(2, 1).x();
+    const int innerY = cellPixels(1, 2).y();
+    EXPECT_EQ(pixel(image, innerX, area.y() + 3), QColor(Qt::white)) << "no inner vertical line";
+    EXPECT_EQ(pixel(image, area.x() + 3, innerY), QColor(Qt::white)) << "no inner horizontal line";
+    EXPECT_EQ(pixel(image, area.x(), area.y() + 3), silver) << "left outline";
+    EXPECT_EQ(pixel(image, RightOf(area), area.y() + 3), silver) << "right outline";
+    EXPECT_EQ(pixel(image, area.x() + 3, BottomOf(area)), silver) << "bottom outline";
+    EXPECT_EQ(pixel(image, innerX, BottomOf(area) + 5), silver) << "the line goes on below the area";
+    // The head's text is centred across the whole area.
+    grid.SetColTextAlign(1, 4);
+    const QImage centred = paint();
+    const auto [left, right] = darkColumns(centred, area.adjusted(1, 1, -1, -1));
+    ASSERT_GE(left, 0);
+    EXPECT_NEAR((left + right) / 2.0, (area.x() + RightOf(area)) / 2.0, 3);
+}
+
+TEST_F(GridPaint, SelectionTintsTheBlockButNotTheCurrentCell)
+{
+    grid.Selection().SetCurrent({ 2, 3 });
+    grid.Selection().Extend({ 4, 5 });
+    const QImage image = paint(true);
+    const QColor tint = TColors::Lighten(QColor(0, 120, 215), 65);
+    const QRect current = cellPixels(2, 3);
+    const QRect other = cellPixels(3, 4);
+    EXPECT_EQ(pixel(image, current.x() + 10, current.y() + 8), QColor(Qt::white));
+    EXPECT_EQ(pixel(image, other.x() + 10, other.y() + 8), tint);
+    // The lines are drawn after the tint.
+    EXPECT_EQ(pixel(image, other.x(), other.y() + 8), silver);
+    // With the focus the frame inverts what lies under it: the grid line,
+    // and one pixel outside the block the white of the next cell.
+    EXPECT_EQ(pixel(image, current.x(), current.y() + 8), QColor(255 - 192, 255 - 192, 255 - 192));
+    EXPECT_EQ(pixel(image, current.x() - 1, current.y() + 8), QColor(Qt::black));
+    EXPECT_EQ(pixel(image, current.x() - 2, current.y() + 8), QColor(Qt::white));
+    // Without it the frame is grey.
+    EXPECT_EQ(pixel(paint(false), current.x() + 1, current.y() + 8), QColor(160, 160, 164));
+    // Outside the block nothing is tinted.
+    const QRect outside = cellPixels(5, 6);
+    EXPECT_EQ(pixel(image, outside.x() + 10, outside.y() + 8), QColor(Qt::white));
+}
+
+TEST_F(GridPaint, BlendedSelectionMovesPixelsTowardTheTint)
+{
+    grid.Selection().SetCurrent({ 1, 1 });
+    grid.Selection().Extend({ 2, 2 });
+    grid.Selection().SetAlphaBlend(true);
+    grid.Selection().SetAlphaBlendValue(128);
+    const QImage image = paint();
+    const QColor tint = TColors::Lighten(QColor(0, 120, 215), 65);
+    auto toward = [](int old, int to) { return to + (old - to) * 128 / 255; };
+    const QRect other = cellPixels(2, 2);
+    EXPECT_EQ(pixel(image, other.x() + 10, other.y() + 8),
+        QColor(toward(255, tint.red()), toward(255, tint.green()), toward(255, tint.blue())));
+    EXPECT_EQ(pixel(image, cellPixels(1, 1).x() + 10, cellPixels(1, 1).y() + 8), QColor(Qt::white));
+}
+
+TEST_F(GridPaint, WrappedTextIsCentredVertically)
+{
+    grid.SetRowHeights(2, 38);
+    grid.Cells(2, 2)->SetText(QStringLiteral("上行\n下行"));
+    grid.Selection().SetCurrent({ 5, 8 });
+    const QRect cell = cellPixels(2, 2);
+    const QRect inside = cell.adjusted(1, 1, 0, 0);
+
+    grid.SetOptions(grid.Options() | TGridOption::goWarpText);
+    const auto [top, bottom] = darkRows(paint(), inside);
+    ASSERT_GE(top, 0);
+    EXPECT_GT(bottom - top, 16) << "two lines";
+    EXPECT_NEAR(top - inside.y(), BottomOf(inside) - 1 - bottom, 3);
+
+    grid.SetOptions(grid.Options() & ~TGridOptions(TGridOption::goWarpText));
+    const auto [singleTop, singleBottom] = darkRows(paint(), inside);
+    ASSERT_GE(singleTop, 0);
+    EXPECT_LT(singleBottom - singleTop, 16) << "one line";
+    EXPECT_NEAR(singleTop - inside.y(), BottomOf(inside) - 1 - singleBottom, 4);
+}
+
+TEST_F(GridPaint, DrawCellEventDecidesTheDefaultDrawing)
+{
+    grid.Cells(2, 2)->SetText(QStringLiteral("文本"));
+    grid.Selection().SetCurrent({ 5, 8 });
+    const QRect inside = cellPixels(2, 2).adjusted(1, 1, 0, 0);
+    grid.OnDrawCell = [](QPainter&, const QRect&, const QPoint&, TKxGridModel*, TKxCustomDrawStage, bool&) {};
+    EXPECT_EQ(darkRows(paint(), inside).first, -1);
+    grid.OnDrawCell
+        = [](QPainter&, const QRect&, const QPoint&, TKxGridModel*, TKxCustomDrawStage, bool& draw) { draw = true; };
+    EXPECT_GE(darkRows(paint(), inside).first, 0);
+}
+
+TEST_F(GridPaint, ACellsOwnFontStaysInThatCell)
+{
+    grid.Selection().SetCurrent({ 5, 8 });
+    grid.Cells(3, 2)->SetText(QStringLiteral("数量"));
+    const QRect next = cellPixels(3, 2);
+    const QImage plain = paint().copy(next);
+    QFont big(QStringLiteral("宋体"), 14);
+    big.setBold(true);
+    grid.Cells(2, 2)->SetText(QStringLiteral("金额"));
+    grid.Cells(2, 2)->SetFont(big);
+    const QImage withBig = paint();
+    EXPECT_EQ(withBig.copy(next), plain);
+    const auto [bigTop, bigBottom] = darkRows(withBig, cellPixels(2, 2).adjusted(1, 1, 0, 0));
+    const auto [top, bottom] = darkRows(plain, plain.rect());
+    EXPECT_GT(bigBottom - bigTop, bottom - top) << "the big font is taller";
+    // OnCellGetFont adjusts the painter's font for the cell it is asked for.
+    grid.OnCellGetFont = [](TKxGridModel*, const QPoint& c, QFont& font) {
+        if (c == QPoint(3, 2))
+            font.setPointSize(14);
+    };
+    EXPECT_NE(paint().copy(next), plain);
+}
+
+TEST_F(GridPaint, OnlyTheCellsOfTheUpdateRectangleAreAsked)
+{
+    grid.SetColCount(40);
+    grid.SetRowCount(500);
+    std::set<std::pair<int, int>> asked;
+    grid.OnDrawCell = [&](QPainter&, const QRect&, const QPoint& c, TKxGridModel*, TKxCustomDrawStage, bool& draw) {
+        asked.insert({ c.x(), c.y() });
+        draw = true;
+    };
+    paint();
+    const QPoint last = TKxGridGeometry(grid).GetLastVisibleCoord(false, false);
+    int maxCol = 0;
+    int maxRow = 0;
+    for (const auto& [col, row] : asked) {
+        maxCol = std::max(maxCol, col);
+        maxRow = std::max(maxRow, row);
+    }
+    EXPECT_EQ(maxCol, last.x());
+    EXPECT_EQ(maxRow, last.y());
+    // A part of the client asks only for the cells under it.
+    asked.clear();
+    QImage image(73, 19, QImage::Format_RGB32);
+    const QRect cell = cellPixels(3, 4);
+    TKxGridPainter(grid, testPalette(), false).Paint(image, cell.adjusted(1, 1, 0, 0));
+    EXPECT_EQ(asked, (std::set<std::pair<int, int>> { { 3, 4 } }));
+}
+
+TEST_F(GridPaint, ChineseCaptionsAreDrawnWithACjkFont)
+{
+    const QFont font(QStringLiteral("宋体"), 9);
+    const QString caption = QStringLiteral("施工图原设计");
+    const QFontMetrics metrics(font);
+    for (const QChar ch : caption)
+        EXPECT_TRUE(metrics.inFont(ch)) << QFontInfo(font).family().toStdString();
+    grid.Cells(1, 0)->SetText(caption);
+    grid.Cells(1, 0)->SetCellRect({ 1, 0, 4, 1 });
+    const QRect header = TKxGridGeometry(grid).CellRectToClient({ 1, 0, 4, 1 });
+    const QImage first = paint().copy(header);
+    grid.Cells(1, 0)->SetText(QStringLiteral("计量支付清单"));
+    const QImage second = paint().copy(header);
+    EXPECT_NE(first, second) << "different characters draw different pictures, boxes would not";
+    EXPECT_GE(darkRows(first, first.rect()).first, 0);
+}
+
+// ---- the widget
+
+TEST(TKXGridWidget, VerticalBarCountsVisibleRowsOnly)
+{
+    TKXGrid grid;
+    grid.SetRowCount(11);
+    grid.resize(300, 130);
+    grid.show();
+    for (const int row : { 2, 5, 9 })
+        grid.SetRowVisible(row, false);
+    const QScrollBar* bar = grid.verticalScrollBar();
+    // The grid's range 0..6 with its page is the bar's 0..max + page - 1.
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum() + bar->pageStep() - 1, 6);
+}
+
+TEST(TKXGridWidget, ThumbDragToTheEndShowsTheLastRow)
+{
+    TKXGrid grid;
+    grid.SetRowCount(100'001);
+    grid.resize(400, 300);
+    grid.show();
+    grid.SetRowVisible(5, false);
+    QScrollBar* bar = grid.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(TKxGridGeometry(grid).GetLastVisibleCoord(true, true).y(), 100'000);
+    bar->setValue(1);
+    EXPECT_EQ(grid.TopRow(), 2);
+}
+
+TEST(TKXGridWidget, ScrollingMovesCellsByWholeRowsAndColumns)
+{
+    TKXGrid grid;
+    grid.SetColCount(30);
+    grid.SetRowCount(200);
+    grid.resize(400, 300);
+    grid.show();
+    grid.horizontalScrollBar()->setValue(4);
+    grid.verticalScrollBar()->setValue(10);
+    EXPECT_EQ(grid.LeftCol(), 4);
+    EXPECT_EQ(grid.TopRow(), 11);
+    grid.MakeCellVisible({ 2, 150 });
+    EXPECT_EQ(grid.LeftCol(), 2);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), grid.TopRow() - 1);
+}
+
+TEST(TKXGridWidget, LedgerPicture)
+{
+    TKXGrid grid;
+    grid.setPalette(testPalette());
+    grid.setFont(QFont(QStringLiteral("宋体"), 9));
+    grid.BeginLoading();
+    grid.SetFixedRowCount(3);
+    grid.EndLoading();
+    grid.SetColCount(8);
+    grid.SetRowCount(16);
+    grid.SetColWidths(1, 110);
+    grid.SetColWidths(2, 160);
+    grid.SetColWidths(3, 50);
+    // A caption over several rows and columns.
+    auto caption = [&](int col, int row, const QString& text, int width, int height) {
+        TkxCell* cell = grid.Cells(col, row);
+        cell->SetText(text);
+        cell->SetCellRect({ col, row, col + width, row + height });
+    };
+    caption(1, 0, QStringLiteral("清单编号"), 1, 3);
+    caption(2, 0, QStringLiteral("名称"), 1, 3);
+    caption(3, 0, QStringLiteral("单位"), 1, 3);
+    caption(4, 0, QStringLiteral("0号台账合同"), 4, 1);
+    caption(4, 1, QStringLiteral("施工图原设计"), 2, 1);
+    caption(6, 1, QStringLiteral("变更后"), 2, 1);
+    grid.Cells(4, 2)->SetText(QStringLiteral("数量"));
+    grid.Cells(5, 2)->SetText(QStringLiteral("金额"));
+    grid.Cells(6, 2)->SetText(QStringLiteral("数量"));
+    grid.Cells(7, 2)->SetText(QStringLiteral("金额"));
+    const char* rows[][4] = { { "100", "第100章 总则", "", "1250000" }, { "101-1", "保险费", "总额", "86000" },
+        { "102-1", "竣工文件", "总额", "45000" }, { "200", "第200章 路基", "", "" },
+        { "203-1-a", "挖土方", "m3", "125430" }, { "203-1-b", "挖石方", "m3", "23800" },
+        { "204-1-a", "利用土方填筑路基", "m3", "98210" }, { "300", "第300章 路面", "", "" },
+        { "304-3-a", "水泥稳定碎石底基层 厚200mm", "m2", "65120" } };
+    for (int i = 0; i < 9; ++i) {
+        const int row = 3 + i;
+        grid.Cells(1, row)->SetText(QString::fromUtf8(rows[i][0]));
+        grid.Cells(2, row)->SetText(QString::fromUtf8(rows[i][1]));
+        grid.Cells(3, row)->SetText(QString::fromUtf8(rows[i][2]));
+        grid.Cells(4, row)->SetText(QString::fromUtf8(rows[i][3]));
+        grid.Cells(4, row)->SetTextAlign(5);
+        if (QString::fromUtf8(rows[i][2]).isEmpty())
+            grid.SetAreaColor({ 1, row, 8, row + 1 }, TColors::RGB(196, 202, 251));
+    }
+    grid.Cells(5, 7)->SetColor(TColors::RGB(253, 253, 167));
+    grid.Cells(6, 8)->SetColor(TColors::RGB(254, 106, 100));
+    grid.SetRowVisible(12, false);
+    grid.Selection().SetCurrent({ 2, 7 });
+    grid.Selection().Extend({ 4, 8 });
+    grid.resize(760, 300);
+    grid.show();
+    const QString shot = saveShot(grid, QStringLiteral("controls_grid_ledger"));
+    EXPECT_FALSE(shot.isEmpty());
+    // The three caption rows show their texts: dark pixels in each.
+    const QImage image = grid.viewport()->grab().toImage();
+    const TKxGridGeometry geometry(grid);
+    for (const TGridRect& area : { TGridRect { 4, 0, 8, 1 }, TGridRect { 4, 1, 6, 2 }, TGridRect { 4, 2, 5, 3 } })
+        EXPECT_GE(darkRows(image, geometry.CellRectToClient(area).adjusted(1, 1, 0, 0)).first, 0);
+}
+
+// Scrolling moves the pixels already drawn and paints only the uncovered
+// strips: what is on screen afterwards must be what a fresh paint draws.
+TEST(TKXGridWidget, ScrolledPixelsMatchAFreshPaint)
+{
+    TKXGrid grid;
+    grid.setPalette(testPalette());
+    grid.setFont(QFont(QStringLiteral("宋体"), 9));
+    grid.SetColCount(30);
+    grid.SetRowCount(300);
+    grid.SetAdapterGetCellText([](TKxGridModel*, const QPoint& c, QString& value, bool) {
+        if (c.x() > 0 && c.y() > 0)
+            value = QStringLiteral("%1-%2 土方").arg(c.x()).arg(c.y());
+    });
+    for (int row = 5; row < 300; row += 11)
+        grid.SetAreaColor({ 1, row, 30, row + 1 }, TColors::RGB(223, 232, 249));
+    grid.Cells(3, 0)->SetCellRect({ 3, 0, 6, 1 });
+    grid.Cells(3, 0)->SetText(QStringLiteral("施工图原设计"));
+    grid.Cells(4, 8)->SetCellRect({ 4, 8, 6, 12 });
+    grid.SetRowVisible(20, false);
+    grid.Selection().SetCurrent({ 3, 9 });
+    grid.Selection().Extend({ 7, 14 });
+    grid.resize(520, 360);
+    grid.show();
+    QApplication::processEvents();
+    QScreen* screen = grid.screen();
+    ASSERT_NE(screen, nullptr);
+
+    auto onScreen = [&] {
+        QApplication::processEvents();
+        const QRect viewport(grid.viewport()->mapTo(&grid, QPoint(0, 0)), grid.viewport()->size());
+        return screen->grabWindow(grid.winId()).toImage().copy(viewport).convertToFormat(QImage::Format_RGB32);
+    };
+    auto fresh = [&] { return grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = onScreen();
+    if (before.isNull() || before != fresh())
+        GTEST_SKIP() << "this platform does not give back the window's pixels";
+    const struct {
+        int col;
+        int row;
+    } steps[] = { { 1, 4 }, { 3, 4 }, { 3, 2 }, { 2, 17 }, { 2, 19 }, { 5, 40 }, { 1, 39 }, { 26, 280 }, { 27, 295 },
+        { 25, 290 }, { 1, 1 } };
+    for (const auto& step : steps) {
+        grid.SetTopLeft(step.col, step.row);
+        EXPECT_EQ(onScreen(), fresh()) << "after scrolling to " << step.col << ", " << step.row;
+    }
+    grid.SetColWidths(2, 120);
+    EXPECT_EQ(onScreen(), fresh()) << "after widening a column";
+    grid.SetRowHeights(41, 40);
+    EXPECT_EQ(onScreen(), fresh()) << "after heightening a row";
+}

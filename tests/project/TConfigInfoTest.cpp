@@ -1,0 +1,173 @@
+#include "project/options/TConfigInfo.h"
+#include "project/options/TIniFile.h"
+#include "project/util/AppPaths.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestFiles.h"
+
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// An options file as a user keeps it: comments, blank lines, keys in any
+// letter case, booleans as 1/0, paths with backslashes, sections the options
+// do not own, and Windows line ends.
+const char kHandWritten[] = "; 计量支付 选项\r\n"
+                            "[Other]\r\n"
+                            "IsLog=0\r\n"
+                            "\r\n"
+                            "[options]\r\n"
+                            "CompanyName=某某路桥工程有限公司\r\n"
+                            "autosave=0\r\n"
+                            "AutoSaveInterval = 30\r\n"
+                            "OverRangeType=2\r\n"
+                            "OverRangePercent=110\r\n"
+                            "ExcelWithMis=1\r\n"
+                            "GatherZJJLSelect=1\r\n"
+                            "\r\n"
+                            "[Paths]\r\n"
+                            "Output=D:\\导出\\文件\\\r\n"
+                            "AuditPath=上报批复\\\r\n"
+                            "\r\n"
+                            "[StdFiles]\r\n"
+                            "XmLib=公路工程项目节.dat\r\n"
+                            "GclLib=自定义\\清单.dat\r\n"
+                            "\r\n"
+                            "[Customize]\r\n"
+                            "BatchInsertFrmHeight=400\r\n"
+                            "BatchInsertFrmWidth=800\r\n"
+                            "\r\n"
+                            "[UnitList]\r\n"
+                            "1=m\r\n"
+                            "2=m2\r\n"
+                            "3=m³\r\n"
+                            "\r\n"
+                            "[Storage]\r\n"
+                            "CipherKey=C:\\keys\\site\r\n";
+
+QString iniPath()
+{
+    return TConfigInfo::DefaultFileName();
+}
+
+TEST(TConfigInfo, AHandWrittenFileReadsAndIsWrittenBackUnchanged)
+{
+    writeFile(iniPath(), kHandWritten);
+    {
+        TConfigInfo config(iniPath());
+        const TConfigValues& v = config.Values();
+        EXPECT_FALSE(v.IsLog);
+        EXPECT_EQ(v.CompanyName, QStringLiteral("某某路桥工程有限公司"));
+        EXPECT_FALSE(v.AutoSave) << "keys and sections compare ignoring case";
+        EXPECT_EQ(v.AutoSaveInterval, 30);
+        EXPECT_EQ(v.OverRangeType, 2);
+        EXPECT_EQ(v.OverRangePercent, 110);
+        EXPECT_TRUE(v.ExcelWithMis);
+        EXPECT_EQ(v.GatherZJJLSelect, 1);
+        EXPECT_EQ(v.Output, QStringLiteral("D:\\导出\\文件\\"));
+        EXPECT_EQ(v.AuditPath, QStringLiteral("上报批复\\"));
+        EXPECT_EQ(v.XmLib, QStringLiteral("公路工程项目节.dat"));
+        EXPECT_EQ(v.GclLib, QStringLiteral("自定义\\清单.dat"));
+        EXPECT_EQ(v.BatchInsertFrmHeight, 400);
+        EXPECT_EQ(v.BatchInsertFrmWidth, 800);
+        EXPECT_EQ(config.UnitList(), QStringList({ "m", "m2", "m³" }));
+        EXPECT_EQ(config.GetAuditPath(), GetExePath() + QStringLiteral("上报批复/"));
+        EXPECT_EQ(config.GetXmLibFile(), GetExePath() + QStringLiteral("标准清单/项目节清单/公路工程项目节.dat"));
+    }
+    EXPECT_EQ(readFile(iniPath()), QByteArray(kHandWritten)) << "nothing changed, nothing moved";
+}
+
+TEST(TConfigInfo, ChangedOptionsAreWrittenInPlaceAndTheRestStays)
+{
+    writeFile(iniPath(), kHandWritten);
+    {
+        TConfigInfo config(iniPath());
+        config.Values().AutoSave = true;
+        config.Values().AutoSaveInterval = 5;
+        config.Values().IsLog = true; // never written back
+        config.Values().Output = QStringLiteral("别处\\"); // never written back
+    }
+    QByteArray expected(kHandWritten);
+    expected.replace("autosave=0", "autosave=1");
+    expected.replace("AutoSaveInterval = 30", "AutoSaveInterval = 5");
+    EXPECT_EQ(readFile(iniPath()), expected);
+}
+
+TEST(TConfigInfo, AMissingFileReadsDefaultsAndTheFirstChoiceOfALibraryWritesTheOwnedSections)
+{
+    {
+        TConfigInfo config(iniPath());
+        const TConfigValues& v = config.Values();
+        EXPECT_TRUE(v.IsLog);
+        EXPECT_TRUE(v.AutoSave);
+        EXPECT_EQ(v.AutoSaveInterval, 15);
+        EXPECT_EQ(v.OverRangeType, 0);
+        EXPECT_EQ(v.OverRangePercent, 100);
+        EXPECT_FALSE(v.ExcelWithMis);
+        EXPECT_EQ(v.GatherZJJLSelect, 0);
+        EXPECT_EQ(v.BatchInsertFrmHeight, 382);
+        EXPECT_EQ(v.BatchInsertFrmWidth, 779);
+        EXPECT_EQ(config.GetOutputPath(), GetExePath() + QStringLiteral("导出文件/"));
+        EXPECT_EQ(config.GetAuditPath(), GetExePath() + QStringLiteral("上报批复文件/"));
+        EXPECT_FALSE(QFileInfo::exists(iniPath()));
+
+        config.SetXmLib(QStringLiteral("项目节.dat"));
+        ASSERT_TRUE(QFileInfo::exists(iniPath()));
+        const TIniFile written(iniPath());
+        EXPECT_EQ(
+            written.ReadString(QStringLiteral("StdFiles"), QStringLiteral("XmLib")), QStringLiteral("项目节.dat"));
+        EXPECT_EQ(written.ReadString(QStringLiteral("Options"), QStringLiteral("AutoSave")), QStringLiteral("1"));
+        EXPECT_EQ(written.ReadString(QStringLiteral("Options"), QStringLiteral("ExcelWithMis")), QStringLiteral("0"));
+        EXPECT_EQ(written.ReadString(QStringLiteral("Customize"), QStringLiteral("BatchInsertFrmWidth")),
+            QStringLiteral("779"));
+        EXPECT_FALSE(written.SectionExists(QStringLiteral("Other")));
+        EXPECT_FALSE(written.SectionExists(QStringLiteral("Paths")));
+    }
+    const QString text = QString::fromUtf8(readFile(iniPath()));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[StdFiles]\nXmLib=项目节.dat\nGclLib=\n\n[Options]\n")))
+        << text.toStdString();
+}
+
+TEST(TConfigInfo, ValuesThatAreNoNumbersReadAsTheirDefaults)
+{
+    writeFile(iniPath(), "[Options]\nAutoSave=yes\nAutoSaveInterval=abc\nOverRangePercent=0x78\n[Other]\nIsLog=\n");
+    TConfigInfo config(iniPath());
+    EXPECT_TRUE(config.Values().AutoSave);
+    EXPECT_EQ(config.Values().AutoSaveInterval, 15);
+    EXPECT_EQ(config.Values().OverRangePercent, 120);
+    EXPECT_TRUE(config.Values().IsLog);
+}
+
+TEST(TIniFile, AFileWrittenInGBKStaysGBK)
+{
+    const QString text = QStringLiteral("[StdFiles]\r\nXmLib=公路工程项目节.dat\r\n[Paths]\r\nOutput=导出文件\\\r\n");
+    const QByteArray gbk = QStringEncoder("GB18030").encode(text);
+    writeFile(iniPath(), gbk);
+    {
+        TConfigInfo config(iniPath());
+        EXPECT_EQ(config.Values().XmLib, QStringLiteral("公路工程项目节.dat"));
+        EXPECT_EQ(config.Values().Output, QStringLiteral("导出文件\\"));
+        config.SetGclLib(QStringLiteral("清单.dat"));
+    }
+    TIniFile ini(iniPath());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("stdfiles"), QStringLiteral("GCLLIB")), QStringLiteral("清单.dat"));
+    EXPECT_TRUE(readFile(iniPath()).startsWith(gbk.left(gbk.indexOf("\r\n[Paths]"))));
+    const QByteArray line = QStringEncoder("GB18030").encode(QStringLiteral("GclLib=清单.dat\r\n"));
+    EXPECT_TRUE(readFile(iniPath()).contains(line));
+}
+
+TEST(TIniFile, NewKeysJoinTheEndOfTheirSectionAndQuotedValuesReadWithoutQuotes)
+{
+    writeFile(iniPath(), "[A]\nx=1\n\n[B]\ny=\"a b\"\n");
+    TIniFile ini(iniPath());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("B"), QStringLiteral("y")), QStringLiteral("a b"));
+    ini.WriteString(QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("2"));
+    ini.WriteString(QStringLiteral("C"), QStringLiteral("w"), QStringLiteral("3"));
+    ini.WriteString(QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("a b")); // unchanged
+    ini.UpdateFile();
+    EXPECT_EQ(readFile(iniPath()), "[A]\nx=1\nz=2\n\n[B]\ny=\"a b\"\n\n[C]\nw=3\n");
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#include "project/options/TStandardLib.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
+#include "platform/SqlDatabase.h"
+#include "project/options/TConfigInfo.h"
+#include "project/options/TStandardBillsData.h"
+#include "project/options/TStandardLibs.h"
+#include "project/options/TSupportManager.h"
+#include "project/util/AppPaths.h"
+#include "project/util/TLogUtils.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Kind = IUserInteraction::Kind;
+
+struct LibRow {
+    int id;
+    int parentId;
+    int nextId;
+    const char* code;
+    const char* bCode;
+    const char* name;
+    const char* unit;
+};
+
+// A library file as another program may have written it: the library's own
+// columns only.
+QString makeLibrary(const QString& fileName, std::initializer_list<LibRow> rows)
+{
+    const QString path = GetExePath() + fileName;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SqlDatabase db = SqlDatabase::open(path);
+    db.exec(QStringLiteral("CREATE TABLE BillsTree (ID INT NOT NULL PRIMARY KEY, ParentID INT, NextID INT, "
+                           "Code TEXT(50), B_Code TEXT(50), Name TEXT(255), Unit TEXT(20))"));
+    for (const LibRow& row : rows)
+        db.execute(QStringLiteral("INSERT INTO BillsTree VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            { row.id, row.parentId, row.nextId, QString::fromUtf8(row.code), QString::fromUtf8(row.bCode),
+                QString::fromUtf8(row.name), QString::fromUtf8(row.unit) });
+    return path;
+}
+
+QVariant column(const TStandardLib& lib, int id, const char* field)
+{
+    const TndDataRecord* record = lib.Data().nddStdBills().FindKey(QStringLiteral("idxID"), id);
+    return record ? record->ValueByName(QString::fromLatin1(field))->AsVariant() : QVariant();
+}
+
+TEST(TStandardLib, TheComputedColumnsFollowTheTree)
+{
+    // 1 with the children 3 and 2 (in that order), 4 below 2, and 5 beside 1.
+    const QString file = makeLibrary(QStringLiteral("lib.dat"),
+        { { 1, -1, 5, "1", "", "路基工程", "km" }, { 2, 1, -1, "1-2", "", "填方", "m3" },
+            { 3, 1, 2, "1-1", "", "挖方", "m3" }, { 4, 2, -1, "1-2-1", "", "利用土方", "m3" },
+            { 5, -1, -1, "2", "", "路面工程", "km" } });
+    const QByteArray original = readFile(file);
+
+    TStandardLib lib;
+    lib.Open(file);
+    struct Expected {
+        int id;
+        int order;
+        int level;
+        const char* fullPath;
+        bool isLeaf;
+    };
+    const Expected expected[] = { { 1, 1, 1, "1", false }, { 3, 1, 2, "1.3", true }, { 2, 2, 2, "1.2", false },
+        { 4, 1, 3, "1.2.4", true }, { 5, 2, 1, "5", true } };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(column(lib, e.id, "BillsOrder").toInt(), e.order);
+        EXPECT_EQ(column(lib, e.id, "BillsLevel").toInt(), e.level);
+        EXPECT_EQ(column(lib, e.id, "FullPath").toString(), QString::fromLatin1(e.fullPath));
+        EXPECT_EQ(column(lib, e.id, "IsLeaf").toBool(), e.isLeaf);
+    }
+    EXPECT_FALSE(lib.Data().nddStdBills().HasChanges()) << "the columns were saved";
+    EXPECT_TRUE(lib.Data().Tree().GetFirstNode()->Expanded()) << "the first top-level node opens expanded";
+    EXPECT_EQ(lib.GetFileName(), file);
+    EXPECT_EQ(lib.GetLibName(), QStringLiteral("lib"));
+    EXPECT_EQ(readFile(file), original) << "the library file itself is never changed";
+}
+
+TEST(TStandardLib, TheJsonExportOfASmallTree)
+{
+    const QString file = makeLibrary(QStringLiteral("lib.dat"),
+        { { 1, -1, -1, "", "101", "通则", "" }, { 2, 1, 3, "", "101-1", "保险费 \"一切险\"\\附加", "总额" },
+            { 3, 1, -1, "", "101-2", "第三者\n责任险", "总额" } });
+    TStandardLib lib;
+    lib.Open(file);
+    const QString json = GetExePath() + QStringLiteral("lib.json");
+    lib.Data().SaveToJsonFile(json);
+
+    const QByteArray bytes = readFile(json);
+    EXPECT_TRUE(bytes.startsWith(
+        "[{\r\n  \"id\": 1, \"pid\": -1, \"order\": 1, \"full_path\": \"1\", \"level\": 1, "
+        "\"is_leaf\" : 0, \"code\": \"\", \"b_code\": \"101\", \"name\": \"通则\", \"unit\": \"\"\r\n},{"))
+        << bytes.toStdString();
+    EXPECT_TRUE(bytes.endsWith("}]\r\n"));
+    QJsonParseError error;
+    const QJsonArray rows = QJsonDocument::fromJson(bytes, &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_EQ(rows.size(), 3);
+    struct Expected {
+        int id;
+        int pid;
+        int order;
+        const char* fullPath;
+        int level;
+        int isLeaf;
+        const char* name;
+    };
+    const Expected expected[] = { { 1, -1, 1, "1", 1, 0, "通则" }, { 2, 1, 1, "1-2", 2, 1, "保险费 \"一切险\"\\附加" },
+        { 3, 1, 2, "1-3", 2, 1, "第三者\n责任险" } };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject row = rows[i].toObject();
+        EXPECT_EQ(row[QStringLiteral("id")].toInt(), expected[i].id);
+        EXPECT_EQ(row[QStringLiteral("pid")].toInt(), expected[i].pid);
+        EXPECT_EQ(row[QStringLiteral("order")].toInt(), expected[i].order);
+        EXPECT_EQ(row[QStringLiteral("full_path")].toString(), QString::fromLatin1(expected[i].fullPath));
+        EXPECT_EQ(row[QStringLiteral("level")].toInt(), expected[i].level);
+        EXPECT_EQ(row[QStringLiteral("is_leaf")].toInt(), expected[i].isLeaf);
+        EXPECT_EQ(row[QStringLiteral("name")].toString(), QString::fromUtf8(expected[i].name));
+    }
+    EXPECT_EQ(rows[1].toObject()[QStringLiteral("unit")].toString(), QStringLiteral("总额"));
+}
+
+TEST(TStandardLib, AnEmptyTreeExportsAnEmptyArray)
+{
+    TStandardLib lib;
+    lib.Open(makeLibrary(QStringLiteral("empty.dat"), {}));
+    const QString json = GetExePath() + QStringLiteral("empty.json");
+    lib.Data().SaveToJsonFile(json);
+    EXPECT_EQ(readFile(json), "[]\r\n");
+}
+
+TEST(TStandardLib, MissingAndForeignFilesAreRefusedWithAMessage)
+{
+    TStandardLib lib;
+    try {
+        lib.Open(GetExePath() + QStringLiteral("none.dat"));
+        ADD_FAILURE() << "opened";
+    } catch (const EQmError& error) {
+        EXPECT_EQ(
+            error.userMessage(), QStringLiteral("文件[%1]不存在!").arg(GetExePath() + QStringLiteral("none.dat")));
+    }
+    writeFile(GetExePath() + QStringLiteral("text.dat"), "no database");
+    EXPECT_THROW(lib.Open(GetExePath() + QStringLiteral("text.dat")), EQmError);
+    SqlDatabase::open(GetExePath() + QStringLiteral("other.dat")).exec(QStringLiteral("CREATE TABLE Bills (ID INT)"));
+    EXPECT_THROW(lib.Open(GetExePath() + QStringLiteral("other.dat")), EQmError);
+}
+
+// ---- the libraries of the options ----------------------------------------------
+
+void writeOptions(const QString& xmLib, const QString& gclLib)
+{
+    writeFile(TConfigInfo::DefaultFileName(),
+        QStringLiteral("[Other]\nIsLog=0\n[StdFiles]\nXmLib=%1\nGclLib=%2\n").arg(xmLib, gclLib).toUtf8());
+}
+
+TEST(TStandardLibs, AMissingLibraryLeavesItsPaneEmptyWithOneWarning)
+{
+    ScriptedInteraction ui;
+    makeLibrary(QStringLiteral("标准清单/工程量清单/清单.dat"), { { 1, -1, -1, "", "101", "通则", "" } });
+    writeOptions(QStringLiteral("没有.dat"), QStringLiteral("清单.dat"));
+    {
+        TSupportManager support;
+        EXPECT_FALSE(IsLogEnabled()) << "IsLog switches the log";
+        TStandardLibs& libs = support.StandardLibs();
+        EXPECT_EQ(libs.GetXmLib(), nullptr);
+        ASSERT_NE(libs.GetGclLib(), nullptr);
+        EXPECT_EQ(libs.GetGclLib()->GetLibName(), QStringLiteral("清单"));
+        EXPECT_EQ(libs.GetXmLib(), nullptr);
+        const QStringList warnings = ui.texts(Kind::Warning);
+        ASSERT_EQ(warnings.size(), 1) << "one warning, however often the library is asked for";
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("没有.dat")));
+
+        // A new setting opens the new file on first use.
+        makeLibrary(QStringLiteral("标准清单/项目节清单/项目节.dat"), { { 1, -1, -1, "1", "", "临时工程", "" } });
+        support.ConfigInfo().SetXmLib(QStringLiteral("项目节.dat"));
+        ASSERT_NE(libs.GetXmLib(), nullptr);
+        EXPECT_EQ(libs.Count(), 2);
+    }
+    SetLogEnabled(true);
+}
+
+TEST(TStandardLibs, OneFileNamedByBothSettingsIsOpenedOnce)
+{
+    ScriptedInteraction ui;
+    makeLibrary(QStringLiteral("标准清单/项目节清单/同一.dat"), { { 1, -1, -1, "1", "", "临时工程", "" } });
+    writeOptions(QStringLiteral("同一.dat"), QStringLiteral("../项目节清单/同一.dat"));
+    TConfigInfo config(TConfigInfo::DefaultFileName());
+    TStandardLibs libs(config);
+    EXPECT_EQ(libs.Count(), 1);
+    EXPECT_EQ(libs.GetGclLib(), libs.GetXmLib());
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST(TStandardLibs, TheShippedLibrariesOpenWithTheirComputedColumnsInPlace)
+{
+    struct Case {
+        const char* file;
+        int minNodes;
+        bool codes; // work-breakdown codes, else bill item numbers
+    };
+    const Case cases[] = { { QM_XM_LIB, 150, true }, { QM_GCL_LIB, 250, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TStandardLib lib;
+        lib.Open(QString::fromUtf8(c.file));
+        TStandardBillsData& data = lib.Data();
+        EXPECT_FALSE(data.nddStdBills().HasChanges()) << "the shipped file has its columns filled already";
+        const std::vector<BillsJsonNode> nodes = data.JsonNodes();
+        EXPECT_GE(int(nodes.size()), c.minNodes);
+        EXPECT_EQ(int(nodes.size()), data.nddStdBills().RecordCount()) << "every row is in the tree";
+        QStringList numbers; // the code or item number of the last node at each level
+        for (const BillsJsonNode& node : nodes) {
+            SCOPED_TRACE(node.name.toStdString());
+            EXPECT_FALSE(node.name.isEmpty());
+            const QString number = c.codes ? node.code : node.bCode;
+            EXPECT_TRUE(c.codes ? node.bCode.isEmpty() : node.code.isEmpty());
+            numbers = numbers.mid(0, node.level - 1);
+            if (c.codes || node.level > 1) {
+                EXPECT_FALSE(number.isEmpty());
+                // Below the top (and below a chapter of bills) a number
+                // extends its parent's.
+                if (node.level > (c.codes ? 1 : 2))
+                    EXPECT_TRUE(number.startsWith(numbers.last() + QLatin1Char('-'))) << number.toStdString();
+            }
+            numbers.append(number);
+            if (node.isLeaf)
+                EXPECT_FALSE(node.unit.isEmpty()) << "every leaf has a unit";
+        }
+    }
+}
+
+} // namespace
