@@ -18,6 +18,7 @@
 #include "controls/grid/model/TGridTypes.h"
 #include "controls/grid/model/TSizes.h"
 #include "controls/grid/model/TUnions.h"
+#include "dataset/TndBracketGuard.h"
 
 #include <QFont>
 #include <QSize>
@@ -201,21 +202,7 @@ public:
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
     bool IsUpdating() const { return m_updateCount > 0; }
-    class UpdateGuard
-    {
-    public:
-        explicit UpdateGuard(TKxGridModel& grid)
-            : m_grid(grid)
-        {
-            m_grid.BeginUpdate();
-        }
-        ~UpdateGuard() { m_grid.EndUpdate(); }
-        UpdateGuard(const UpdateGuard&) = delete;
-        UpdateGuard& operator=(const UpdateGuard&) = delete;
-
-    private:
-        TKxGridModel& m_grid;
-    };
+    using UpdateGuard = TndBracketGuard<&TKxGridModel::BeginUpdate, &TKxGridModel::EndUpdate>;
     // While locked, the adapter's current-changed hook is not called.
     void LockNotify() { ++m_notifyLock; }
     void UnlockNotify() { m_notifyLock = m_notifyLock > 0 ? m_notifyLock - 1 : 0; }
