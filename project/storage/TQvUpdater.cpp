@@ -288,7 +288,9 @@ std::vector<bool> TQvUpdater::readCurrentTables()
         } catch (const std::exception&) {
         }
     }
-    reading.commit();
+    // Nothing was written: the end of the reading undoes nothing, and copes
+    // with a transaction that SQLite ended by itself after a failure.
+    reading.rollback();
     return current;
 }
 
