@@ -240,7 +240,7 @@ void benchViewEdit(TndDataSet& items)
     constexpr int kRuns = 5;
     std::mt19937 random(7);
     std::vector<std::vector<Edit>> runs;
-    for (int i = 0; i < 3 * kRuns + 1; ++i)
+    for (int i = 0; i < 4 * kRuns; ++i)
         runs.push_back(makeEdits(random));
     size_t next = 0;
     const std::vector<Edit>* edits = nullptr;
@@ -270,14 +270,26 @@ void benchViewEdit(TndDataSet& items)
     }
     noteBench(
         "dataset.view_edit", "the same number of edits of a field no index holds: " + std::to_string(nonKey) + " s");
-    // Reaching each edited record's value alone, as the edits do.
+    // Reaching each edited record's value and the first letter of its text,
+    // as the edits do, in records no earlier run chose in that order: what
+    // touching records spread over memory costs before anything is changed.
+    // Each reach waits for the one before (the shift keeps the record as it
+    // is), as an edit waits for the edit before it.
     qsizetype reached = 0;
-    const double reach = bestSeconds(
-        [&] {
-            for (const Edit& edit : runs.back())
-                reached += items.Records(edit.record)->Values(1)->RawText().size() + edit.text.size();
-        },
-        kRuns);
+    double reach = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        nextEdits();
+        reach = std::min(reach,
+            bestSeconds(
+                [&] {
+                    for (const Edit& edit : *edits) {
+                        const int record = edit.record + static_cast<int>(reached >> 62);
+                        const QString& text = items.Records(record)->Values(1)->RawText();
+                        reached += text.size() + (text.isEmpty() ? 0 : text.front().unicode());
+                    }
+                },
+                1));
+    }
     noteBench("dataset.view_edit",
         "reaching the edited values alone: " + std::to_string(reach) + " s (" + std::to_string(reached % 2) + ")");
 
