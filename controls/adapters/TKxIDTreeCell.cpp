@@ -83,8 +83,8 @@ void TKxIDTreeCell::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
 
 void TKxIDTreeCell::DrawExpandBox(QPainter& canvas, const QPoint& centre, bool expanded)
 {
-    treecell::drawExpandBox(
-        canvas, centre.x(), centre.y(), expanded, TColors::ToQColor(TColors::clBtnShadow, GetGrid()->GridPalette()),
+    treecell::drawExpandBox(canvas, centre.x(), centre.y(), expanded,
+        TColors::ToQColor(TColors::clBtnShadow, GetGrid()->GridPalette()),
         TColors::ToQColor(GetColor(), GetGrid()->GridPalette()));
 }
 
