@@ -3,6 +3,7 @@
 #include "measure/changes/TBGLModule.h"
 #include "measure/compare/TCompareModules.h"
 #include "measure/gathers/TGatherModules.h"
+#include "measure/imports/TTenderDataHooks.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
@@ -26,6 +27,9 @@ void InstallTenderModules()
         // The period totals join here.
         AddDealPayFinalModule(tender);
         // The materials and other measured items join here.
+        // Last: the partial opens, imports and report tables ask the
+        // modules above through it.
+        AddTenderDataHooks(tender);
     });
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
         AddStageModule(phase);

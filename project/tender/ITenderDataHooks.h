@@ -72,10 +72,11 @@ public:
     // that refuses design quantities on bills off meanwhile. The trees stay
     // as they are; the caller rebuilds them.
     virtual void ReplaceBills(const std::vector<TImportedBill>& bills) = 0;
-    // Before tables of the main database are replaced under the modules:
-    // the modules whose tables stay save their edits, then every module
-    // holding one of the replaced or related tables closes (the bills trees
-    // first). OpenMainTables opens them again in the order of the full open.
+    // Around a replacement of the ledger's and payment items' tables in the
+    // main database: CloseMainTables stops the bills trees and drops the
+    // links into the bills; OpenMainTables loads both tables again (the
+    // caller then rebuilds the trees and relinks the measurement). Modules
+    // whose tables stay are not touched, so no edit of theirs is lost.
     virtual void CloseMainTables() = 0;
     virtual void OpenMainTables() = 0;
 

@@ -149,8 +149,8 @@ public:
     bool ReplyProject(const QString& target);
     // Replaces the ledger, contract bills, payment items and properties with
     // those of the tender inside an exchange file, in one transaction; the
-    // modules holding them are closed (edits of the tables that stay saved
-    // first) and opened again whatever happened. The tender keeps none of
+    // modules holding them load them again whatever happened, and modules
+    // of the tables that stay keep their edits. The tender keeps none of
     // the other's status: PhaseCount reads 0 and there is no unlock password.
     void ImportProjectFile(const QString& exchangeFile);
     // The ledger from a quantity take-off file (".dmf"); false when the file
@@ -352,7 +352,7 @@ private:
     void savePartial(const QString& target, TenderParts parts, bool staff, bool basicPeriod);
     TenderPart partOf(const ModuleEntry& entry) const;
     void runSubGatherImport(const std::function<void()>& import);
-    void reopenMainTables(bool copied, bool staff);
+    void reopenMainTables(bool copied);
 
     TenderSteps openSteps();
     TenderSteps saveSteps();

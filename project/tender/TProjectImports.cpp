@@ -55,7 +55,12 @@ void extractMainDatabase(const QString& exchangeFile, const QString& plainCopy)
     const QString mainDat = QDir(tender.path).filePath(QStringLiteral("Main.dat"));
     if (!QFileInfo(mainDat).isFile())
         throw EQmError(QStringLiteral("交换文件[%1]中的标段文件没有主数据库，无法导入。").arg(exchangeFile));
-    DecipherFileInPlace(mainDat, plainCopy);
+    // A stored database is deciphered; a plain one (as the connection also
+    // opens) is copied as it is.
+    if (HasTenderFileHeader(mainDat))
+        DecipherFileInPlace(mainDat, plainCopy);
+    else
+        copyFileReplacing(mainDat, plainCopy);
     restrictToOwner(plainCopy);
 }
 
@@ -106,38 +111,31 @@ void TProjectData::ImportProjectFile(const QString& exchangeFile)
     extractMainDatabase(exchangeFile, plain.path());
     TProjectFileImport::UpgradeSource(plain.path());
 
-    // The tables that stay keep their edits; then every module holding one
-    // of the tables closes.
-    const bool staffOpen = m_staffData->IsOpen();
-    if (staffOpen)
-        m_staffData->Save();
     hooks.CloseMainTables();
-    m_staffData->Close();
     try {
         TProjectFileImport::CopyTables(GetConnection(), plain.path(), ImportCopyHook);
     } catch (...) {
-        // The tables are as they were: the modules open on them again.
+        // The tables are as they were: the modules load them again.
         try {
-            reopenMainTables(false, staffOpen);
+            reopenMainTables(false);
         } catch (const std::exception& error) {
             Log(QStringLiteral("Import Project --> Error: %1").arg(QString::fromLocal8Bit(error.what())));
         }
         throw;
     }
-    reopenMainTables(true, staffOpen);
+    reopenMainTables(true);
     Log(QStringLiteral("Import Project --> End"));
 }
 
-void TProjectData::reopenMainTables(bool copied, bool staff)
+void TProjectData::reopenMainTables(bool copied)
 {
     ITenderDataHooks& hooks = requireHooks(DataHooks());
     m_properties->Load(GetConnection());
     hooks.OpenMainTables();
-    if (staff)
-        m_staffData->Open(GetConnection());
     if (copied)
         m_properties->SetUpdateFlag(1);
     hooks.RebuildBillsTrees();
+    RefreshMeasureViews();
     if (copied)
         hooks.CalculateLedger();
 }
