@@ -5,6 +5,12 @@
 //   grid.scroll_end  a thumb drag to the last row and the paint of what it
 //                    shows (the cells there are made on the way), against
 //                    grid.paint.
+//   grid.select_end  Ctrl+Shift+End on the first row, selecting to the last
+//                    of the 100,000 rows, and the paint of what it shows,
+//                    against grid.paint.
+//   grid.paste       a 10,000 x 10 block of tab-separated text pasted from
+//                    the clipboard into a grid without an adapter (parsed
+//                    and written cell by cell), against parsing it alone.
 //   slist.get        1,000,000 random reads of a sparse list of 100,000
 //                    items, against a std::vector.
 // And a note of the heap taken by a 100,000-row grid model with 1,000
@@ -13,11 +19,17 @@
 
 #include "controls/FontSetup.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/clipboard/KxClipboardText.h"
+#include "controls/grid/clipboard/TKxSheet.h"
 #include "controls/grid/model/TKxGridGeometry.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/grid/model/TkxCell.h"
 #include "controls/grid/slist/TSList.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <chrono>
@@ -150,6 +162,58 @@ void benchScrollEnd(const std::vector<QString>& texts, double paintSeconds)
     noteBench("grid.scroll_end", "goal ratio <= 2");
 }
 
+void benchSelectEnd(const std::vector<QString>& texts, double paintSeconds)
+{
+    double ours = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        std::unique_ptr<TKXGrid> grid = makeGrid(texts);
+        grid->setFocus();
+        QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+        paintOnce(*grid, image);
+        const auto start = std::chrono::steady_clock::now();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::sendEvent(grid.get(), &key);
+        grid->viewport()->render(&image);
+        ours = std::min(ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (grid->Selection().GetBounds().Bottom != kRows + 1)
+            noteBench("grid.select_end", "the selection did not reach the last row");
+    }
+    reportBench("grid.select_end", ours, paintSeconds);
+    noteBench("grid.select_end", "goal ratio <= 2");
+}
+
+void benchPaste(const std::vector<QString>& texts)
+{
+    constexpr int kPasteRows = 10'000;
+    constexpr int kPasteCols = 10;
+    const QString text = ClipboardTextOf(
+        kPasteCols, kPasteRows, [&texts](int col, int row) { return textAt(texts, col + 1, row + 1); });
+    QGuiApplication::clipboard()->setText(text);
+    // The baseline parses into one sheet again and again, as the clipboard
+    // object does with its own.
+    TKxSheet sheet;
+    double ours = 1e9;
+    double base = 1e9;
+    for (int i = 0; i < 7; ++i) {
+        auto grid = std::make_unique<TKXGrid>();
+        grid->SetColCount(kPasteCols + 1);
+        grid->SetRowCount(kPasteRows + 1);
+        grid->resize(800, 600);
+        grid->show();
+        QApplication::processEvents();
+        auto start = std::chrono::steady_clock::now();
+        grid->PasteFromClipboard({ 1, 1, 2, 2 });
+        ours = std::min(ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (grid->Cells(kPasteCols, kPasteRows)->GetText() != textAt(texts, kPasteCols, kPasteRows))
+            noteBench("grid.paste", "the last cell was not pasted");
+        start = std::chrono::steady_clock::now();
+        ParseClipboardText(QGuiApplication::clipboard()->text(), sheet);
+        base = std::min(base, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportBench("grid.paste", ours, base);
+    noteBench("grid.paste", "goal ratio <= 2; " + std::to_string(text.size()) + " characters");
+}
+
 void benchSListGet()
 {
     constexpr int kItems = 100'000;
@@ -224,6 +288,8 @@ int main(int argc, char** argv)
     double paintSeconds = 0;
     benchPaint(texts, paintSeconds);
     benchScrollEnd(texts, paintSeconds);
+    benchSelectEnd(texts, paintSeconds);
+    benchPaste(texts);
     benchSListGet();
     noteMemory();
     return 0;

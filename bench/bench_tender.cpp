@@ -1,14 +1,19 @@
 // tender.open and tender.save on a generated tender of 50,000 bills with one
-// period of one audit round, in the stored (enciphered) form.
+// period of one audit round, in the stored (enciphered) form, with every data
+// module the program installs (the ledger, its views, the measurement, the
+// viewed stage, the payment items): what a user waits for.
 //   tender.open: TProjectData.Open against unzipping the same tender, in its
 //     plain form, with the unzip tool and reading every row of every table
 //     with raw SQLite statements. Goal: ratio at most 2.
-//   tender.save: TProjectData.SaveProject (save, encipher, pack, prove,
-//     replace) against zipping the working folder with the zip tool and
-//     copying its databases. Goal: ratio at most 3.
+//   tender.save: TProjectData.SaveProject (every module saved, encipher,
+//     pack, prove, sync, replace) against zipping the working folder with the
+//     zip tool and copying its databases. Goal: ratio at most 2.
 // Both run in the same temporary program folder in the same run.
 
 #include "bench/BenchReport.h"
+#include "measure/TenderModules.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TMeasureModules.h"
 #include "platform/QmError.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
@@ -83,6 +88,8 @@ int main(int argc, char** argv)
         return fail("no temporary folder");
     qputenv("QUMETRA_HOME", QFile::encodeName(home.path()));
     PrepareProgramFolder();
+    // The program's own open and save: every module it installs joins.
+    InstallTenderModules();
 
     const TenderSpec spec { .bills = kBills, .seed = 2024, .periods = 1, .auditRounds = 1, .stored = true };
     TenderSpec plainSpec = spec;
@@ -105,7 +112,10 @@ int main(int argc, char** argv)
     const double oursOpen = bestSeconds([&] {
         TProjectData tender;
         tender.Open(record);
-        opened = opened && tender.PhaseData().IsConnected();
+        // The ledger, the measurement and the viewed stage were loaded.
+        const TMeasureModule* measure = TMeasureModule::Of(tender);
+        opened = opened && tender.PhaseData().IsConnected() && TLedgerModules::Of(tender) && measure
+            && measure->StageData();
     });
     qint64 values = 0;
     bool unzipped = true;
@@ -148,6 +158,6 @@ int main(int argc, char** argv)
     if (!saved || !zipped)
         return fail("a save did not complete");
     reportBench("tender.save", oursSave, baseSave);
-    noteBench("tender.save", "goal: ratio at most 3; ours also enciphers and proves the packed file");
+    noteBench("tender.save", "goal: ratio at most 2; ours also enciphers, proves and syncs the packed file");
     return 0;
 }

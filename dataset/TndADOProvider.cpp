@@ -8,6 +8,7 @@
 #include "platform/SqlDatabase.h"
 #include "platform/SqlFilter.h"
 
+#include <exception>
 #include <limits>
 #include <map>
 #include <vector>
@@ -264,7 +265,7 @@ private:
             try {
                 it = m_statements.emplace(shape, m_db.prepare(sql)).first;
             } catch (const ESqlError& e) {
-                throw failure(e, sql);
+                std::throw_with_nested(failure(e, sql));
             }
         }
         return it->second;
@@ -352,7 +353,7 @@ private:
         try {
             statement.execute();
         } catch (const ESqlError& e) {
-            throw failure(e, statement.sql());
+            std::throw_with_nested(failure(e, statement.sql()));
         }
     }
 
@@ -362,7 +363,7 @@ private:
         try {
             changed = statement.execute();
         } catch (const ESqlError& e) {
-            throw failure(e, statement.sql());
+            std::throw_with_nested(failure(e, statement.sql()));
         }
         // A row that is gone or whose key changed underneath would otherwise
         // lose this write without a word.

@@ -1,5 +1,7 @@
 #include "platform/FileCipher.h"
 
+#include "platform/FileFault.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -7,6 +9,7 @@
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace
@@ -35,9 +38,16 @@ struct PkeyCtxDeleter {
     throw ECipherError(QStringLiteral("无法读取文件[%1]").arg(path), detail);
 }
 
-[[noreturn]] void failWrite(const QString& path, const QString& detail)
+// A failed open, write or commit of file, with errno as the failing call
+// left it (the callers clear it first): a lack of space or permission is told
+// as such.
+[[noreturn]] void failWrite(const QFileDevice& file, const QString& path)
 {
-    throw ECipherError(QStringLiteral("无法写入文件[%1]").arg(path), detail);
+    const int error = errno;
+    if (file.error() == QFileDevice::ResourceError)
+        throw EFileAccessError(FileFault::NoSpace, path, file.errorString());
+    raiseOnFileFault(error, path, file.errorString());
+    throw ECipherError(QStringLiteral("无法写入文件[%1]").arg(path), file.errorString());
 }
 
 [[noreturn]] void failDamaged(const QString& path, const QString& detail)
@@ -63,8 +73,23 @@ void readExactly(QFile& file, char* data, qint64 size)
 
 void writeAll(QFileDevice& file, const char* data, qint64 size)
 {
+    errno = 0;
     if (size > 0 && file.write(data, size) != size)
-        failWrite(file.fileName(), file.errorString());
+        failWrite(file, file.fileName());
+}
+
+void openForWriting(QSaveFile& file, const QString& path)
+{
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        failWrite(file, path);
+}
+
+void commit(QSaveFile& file, const QString& path)
+{
+    errno = 0;
+    if (!file.commit())
+        failWrite(file, path);
 }
 
 CipherCtx newContext(bool encrypt, const FileCipherKey& key, const unsigned char* nonce)
@@ -110,8 +135,7 @@ void FileCipher::encryptFile(const QString& source, const QString& destination, 
     if (!in.open(QIODevice::ReadOnly))
         failRead(source, in.errorString());
     QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        failWrite(destination, out.errorString());
+    openForWriting(out, destination);
 
     unsigned char nonce[NonceSize];
     if (RAND_bytes(nonce, NonceSize) != 1)
@@ -145,8 +169,7 @@ void FileCipher::encryptFile(const QString& source, const QString& destination, 
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, tag) != 1)
         failCrypto("EVP_CTRL_GCM_GET_TAG");
     writeAll(out, reinterpret_cast<const char*>(tag), TagSize);
-    if (!out.commit())
-        failWrite(destination, out.errorString());
+    commit(out, destination);
 }
 
 void FileCipher::decryptTo(const QString& source, qint64 offset, const std::function<void(QByteArrayView)>& sink) const
@@ -196,9 +219,7 @@ void FileCipher::decryptTo(const QString& source, qint64 offset, const std::func
 void FileCipher::decryptFile(const QString& source, const QString& destination, qint64 offset) const
 {
     QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        failWrite(destination, out.errorString());
+    openForWriting(out, destination);
     decryptTo(source, offset, [&out](QByteArrayView chunk) { writeAll(out, chunk.data(), chunk.size()); });
-    if (!out.commit())
-        failWrite(destination, out.errorString());
+    commit(out, destination);
 }

@@ -25,11 +25,22 @@ int errorCode(sqlite3* db)
     return db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
 }
 
+int systemErrno(sqlite3* db)
+{
+    return db ? sqlite3_system_errno(db) : 0;
+}
+
+QString databasePath(sqlite3* db)
+{
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name ? QFile::decodeName(name) : QString();
+}
+
 [[noreturn]] void throwStatementError(sqlite3* db, const QString& sql)
 {
     const QString message = errorText(db);
-    throw ESqlError(
-        QStringLiteral("数据库操作失败：%1").arg(message), message + QStringLiteral("\r\n") + sql, errorCode(db));
+    throw ESqlError(QStringLiteral("数据库操作失败：%1").arg(message), message + QStringLiteral("\r\n") + sql,
+        errorCode(db), systemErrno(db), databasePath(db));
 }
 
 [[noreturn]] void throwUsageError(const QString& what, const QString& sql = {})
@@ -180,8 +191,9 @@ SqlDatabase SqlDatabase::open(const QString& path, Mode mode)
     if (rc != SQLITE_OK) {
         const QString message = errorText(db);
         const int code = db ? sqlite3_extended_errcode(db) : rc;
+        const int error = systemErrno(db);
         sqlite3_close_v2(db);
-        throw ESqlError(QStringLiteral("无法打开数据库文件[%1]").arg(path), message, code);
+        throw ESqlError(QStringLiteral("无法打开数据库文件[%1]").arg(path), message, code, error, path);
     }
     SqlDatabase result(db, path);
     sqlite3_extended_result_codes(db, 1);
@@ -191,7 +203,8 @@ SqlDatabase SqlDatabase::open(const QString& path, Mode mode)
         // that is no database fail at open rather than at first use.
         result.exec(QStringLiteral("PRAGMA foreign_keys = OFF; SELECT count(*) FROM sqlite_schema;"));
     } catch (const ESqlError& e) {
-        throw ESqlError(QStringLiteral("无法打开数据库文件[%1]").arg(path), e.detail(), e.resultCode());
+        throw ESqlError(
+            QStringLiteral("无法打开数据库文件[%1]").arg(path), e.detail(), e.resultCode(), e.systemErrno(), path);
     }
     return result;
 }
@@ -220,7 +233,7 @@ void SqlDatabase::exec(const QString& sql)
         const QString detail = message ? QString::fromUtf8(message) : errorText(m_db);
         sqlite3_free(message);
         throw ESqlError(QStringLiteral("数据库操作失败：%1").arg(detail), detail + QStringLiteral("\r\n") + sql,
-            sqlite3_extended_errcode(m_db));
+            sqlite3_extended_errcode(m_db), systemErrno(m_db), databasePath(m_db));
     }
 }
 
@@ -476,9 +489,11 @@ bool SqlStatement::step()
         return false;
     const QString message = errorText(m_db);
     const int code = sqlite3_extended_errcode(m_db);
+    const int error = systemErrno(m_db);
     const QString text = sql();
     sqlite3_reset(m_stmt); // ready for another run with other bindings
-    throw ESqlError(QStringLiteral("数据库操作失败：%1").arg(message), message + QStringLiteral("\r\n") + text, code);
+    throw ESqlError(QStringLiteral("数据库操作失败：%1").arg(message), message + QStringLiteral("\r\n") + text, code,
+        error, databasePath(m_db));
 }
 
 int SqlStatement::execute()

@@ -18,19 +18,28 @@ struct sqlite3_stmt;
 
 // A failed open, prepare, bind or step. detail() holds SQLite's message and
 // the statement text; resultCode() SQLite's extended result code (0 when the
-// fault was found before SQLite was asked).
+// fault was found before SQLite was asked); systemErrno() the error of the
+// system call behind an I/O failure (0 when none) and path() the database
+// file (empty when unknown), so that a full disk is told from a damaged file.
 class ESqlError : public EQmError
 {
 public:
-    explicit ESqlError(const QString& userMessage, const QString& detail = {}, int resultCode = 0)
+    explicit ESqlError(const QString& userMessage, const QString& detail = {}, int resultCode = 0, int systemErrno = 0,
+        QString path = {})
         : EQmError(userMessage, detail)
         , m_resultCode(resultCode)
+        , m_systemErrno(systemErrno)
+        , m_path(std::move(path))
     {
     }
     int resultCode() const { return m_resultCode; }
+    int systemErrno() const { return m_systemErrno; }
+    const QString& path() const { return m_path; }
 
 private:
     int m_resultCode;
+    int m_systemErrno;
+    QString m_path;
 };
 
 // The column types of the stored databases, as the field definitions name

@@ -1,15 +1,23 @@
 #include "platform/ZipArchive.h"
 
+#include "platform/FileFault.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <zip.h>
 
 namespace fs = std::filesystem;
@@ -61,6 +69,67 @@ bool isSymlinkEntry(zip_t* archive, zip_uint64_t index)
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A file or folder could not be written: a lack of space or permission is
+// told as such, anything else as a failed write.
+[[noreturn]] void failWrite(const QString& message, const QString& path, int error)
+{
+    raiseOnFileFault(error, path);
+    throw EZipError(message, systemText(error));
+}
+
+void makeFolder(const QString& path)
+{
+    errno = 0;
+    if (!QDir().mkpath(path))
+        failWrite(QStringLiteral("无法创建文件夹“%1”").arg(path), path, errno);
+}
+
+// A file descriptor closed when it leaves scope.
+class FileHandle
+{
+public:
+    explicit FileHandle(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~FileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd() const { return m_fd; }
+    // Closes now; the errno of a failed close, else 0.
+    int close()
+    {
+        const int result = ::close(std::exchange(m_fd, -1));
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+void writeAll(int fd, const char* data, qint64 size, const QString& path)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            failWrite(QStringLiteral("无法写入文件“%1”").arg(path), path, errno);
+        }
+        data += written;
+        size -= written;
+    }
+}
+
 bool isAsciiLetter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
@@ -79,8 +148,7 @@ void moveInto(const QString& from, const QString& to)
         if (item.isDir()) {
             if (fs::is_symlink(status) || (fs::exists(status) && !fs::is_directory(status)))
                 throw EZipError(QStringLiteral("无法解压到“%1”：已有同名文件").arg(target));
-            if (!QDir().mkpath(target))
-                throw EZipError(QStringLiteral("无法创建文件夹“%1”").arg(target));
+            makeFolder(target);
             moveInto(item.filePath(), target);
             continue;
         }
@@ -88,7 +156,7 @@ void moveInto(const QString& from, const QString& to)
             throw EZipError(QStringLiteral("无法解压到“%1”：已有同名文件夹").arg(target));
         fs::rename(toPath(item.filePath()), toPath(target), error);
         if (error)
-            throw EZipError(QStringLiteral("无法写入文件“%1”").arg(target), QString::fromStdString(error.message()));
+            failWrite(QStringLiteral("无法写入文件“%1”").arg(target), target, error.value());
     }
 }
 
@@ -101,8 +169,16 @@ ZipReader::ZipReader(const QString& path)
 {
     int code = 0;
     m_zip = zip_open(localPath(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!m_zip)
+    if (!m_zip) {
+        // A file that may not be read is no damaged file.
+        errno = 0;
+        const int fd = ::open(localPath(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            raiseOnFileFault(errno, path, libzipError(code));
+        else
+            ::close(fd);
         throw EZipError(QStringLiteral("无法打开压缩文件“%1”，文件可能已损坏").arg(path), libzipError(code));
+    }
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
@@ -138,24 +214,29 @@ void ZipReader::failEntry(const ZipEntry& entry, const QString& detail) const
 
 template <class Sink> void ZipReader::readInto(const ZipEntry& entry, Sink&& sink) const
 {
-    zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(entry.index), 0);
+    // The entry is closed on every way out, also when the sink throws.
+    struct EntryCloser {
+        void operator()(zip_file_t* file) const { zip_fclose(file); }
+    };
+    std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(m_zip, zip_uint64_t(entry.index), 0));
     if (!file)
         failEntry(entry, libzipError(m_zip));
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
-        if (n < 0) {
-            const QString detail = QString::fromLocal8Bit(zip_file_strerror(file));
-            zip_fclose(file);
-            failEntry(entry, detail);
-        }
+        const zip_int64_t n = zip_fread(file.get(), buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0)
+            failEntry(entry, QString::fromLocal8Bit(zip_file_strerror(file.get())));
         if (n == 0)
             break;
         total += n;
+        // An entry that inflates beyond its stored size is stopped here,
+        // before the excess is written anywhere.
+        if (total > entry.size)
+            failEntry(entry, QStringLiteral("inflates beyond its stored size of %1 bytes").arg(entry.size));
         sink(buffer.constData(), qint64(n));
     }
-    const int closed = zip_fclose(file);
+    const int closed = zip_fclose(file.release());
     if (closed != 0)
         failEntry(entry, libzipError(closed));
     if (total != entry.size)
@@ -171,15 +252,13 @@ QByteArray ZipReader::read(const ZipEntry& entry) const
 
 void ZipReader::extractTo(const ZipEntry& entry, const QString& filePath) const
 {
-    QFile out(filePath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EZipError(QStringLiteral("无法写入文件“%1”").arg(filePath), out.errorString());
-    readInto(entry, [&](const char* data, qint64 n) {
-        if (out.write(data, n) != n)
-            throw EZipError(QStringLiteral("无法写入文件“%1”").arg(filePath), out.errorString());
-    });
-    if (!out.flush())
-        throw EZipError(QStringLiteral("无法写入文件“%1”").arg(filePath), out.errorString());
+    // Plain system calls, so that the cause of a failed write is known.
+    FileHandle out(::open(localPath(filePath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.fd() < 0)
+        failWrite(QStringLiteral("无法写入文件“%1”").arg(filePath), filePath, errno);
+    readInto(entry, [&](const char* data, qint64 n) { writeAll(out.fd(), data, n, filePath); });
+    if (const int error = out.close())
+        failWrite(QStringLiteral("无法写入文件“%1”").arg(filePath), filePath, error);
 }
 
 void ZipReader::verify() const
@@ -244,8 +323,12 @@ void ZipWriter::addData(const QString& name, const QByteArray& data)
 
 void ZipWriter::close()
 {
-    if (zip_close(m_zip) != 0)
+    if (zip_close(m_zip) != 0) {
+        zip_error_t* error = zip_get_error(m_zip);
+        if (zip_error_system_type(error) == ZIP_ET_SYS)
+            raiseOnFileFault(zip_error_code_system(error), m_path, libzipError(m_zip));
         fail(libzipError(m_zip));
+    }
     m_zip = nullptr;
     m_buffers.clear();
 }
@@ -310,39 +393,74 @@ QStringList zipFolder(const QString& folder, const QString& zipPath)
     return names;
 }
 
-void extractZip(const QString& zipPath, const QString& folder)
+qint64 ZipExtractLimits::budgetFor(qint64 archiveSize) const
+{
+    const qint64 scaled = archiveSize > ceilingBytes / std::max<qint64>(ratio, 1) ? ceilingBytes : archiveSize * ratio;
+    return std::min(std::max(scaled, floorBytes), ceilingBytes);
+}
+
+QStringList extractZip(const QString& zipPath, const QString& folder, const ZipExtractOptions& options)
 {
     const ZipReader reader(zipPath);
+    const ZipExtractLimits& limits = options.limits;
+    const auto damaged = [&zipPath](const QString& reason) {
+        return QStringLiteral("压缩文件“%1”可能已损坏，已拒绝解压：%2").arg(zipPath, reason);
+    };
+    if (reader.entries().size() > limits.maxEntries) {
+        throw EZipError(damaged(QStringLiteral("条目过多")),
+            QStringLiteral("%1 entries, at most %2").arg(reader.entries().size()).arg(limits.maxEntries));
+    }
     struct Planned {
         const ZipEntry* entry;
         QString relative;
     };
     QList<Planned> plan;
+    QStringList skipped;
+    QSet<QString> files;
+    qint64 total = 0;
     for (const ZipEntry& entry : reader.entries()) {
         if (entry.isSymlink)
             throw EZipError(QStringLiteral("压缩文件“%1”中含有符号链接“%2”，已拒绝解压").arg(zipPath, entry.name));
         const std::optional<QString> relative = safeZipEntryPath(entry.name);
         if (!relative || (relative->isEmpty() && !entry.isDirectory))
             throw EZipError(QStringLiteral("压缩文件“%1”中含有不安全的路径“%2”，已拒绝解压").arg(zipPath, entry.name));
+        if (options.filter && !relative->isEmpty()
+            && !options.filter(entry.isDirectory ? *relative + QLatin1Char('/') : *relative)) {
+            skipped << entry.name;
+            continue;
+        }
+        if (!entry.isDirectory) {
+            // The same file twice: which copy is the right one cannot be
+            // told, and writing both would write it twice.
+            if (files.contains(*relative))
+                throw EZipError(damaged(QStringLiteral("“%1”重复出现").arg(entry.name)),
+                    QStringLiteral("duplicate entry %1").arg(entry.name));
+            files.insert(*relative);
+            total += entry.size;
+        }
         plan.append({ &entry, *relative });
     }
+    const qint64 budget = limits.budgetFor(QFileInfo(zipPath).size());
+    if (total > budget) {
+        throw EZipError(damaged(QStringLiteral("解压后的大小远超出文件本身")),
+            QStringLiteral("entries add up to %1 bytes, at most %2 allowed").arg(total).arg(budget));
+    }
 
-    if (!QDir().mkpath(folder))
-        throw EZipError(QStringLiteral("无法创建文件夹“%1”").arg(folder));
+    makeFolder(folder);
+    errno = 0;
     QTemporaryDir side(QDir(folder).absolutePath() + QStringLiteral("/.unzip-XXXXXX"));
     if (!side.isValid())
-        throw EZipError(QStringLiteral("无法创建文件夹“%1”").arg(folder), side.errorString());
+        failWrite(QStringLiteral("无法创建文件夹“%1”").arg(folder), folder, errno);
     const QString sideRoot = side.path();
     for (const Planned& item : plan) {
         const QString target = sideRoot + QLatin1Char('/') + item.relative;
         if (item.entry->isDirectory) {
-            if (!QDir().mkpath(target))
-                throw EZipError(QStringLiteral("无法创建文件夹“%1”").arg(target));
+            makeFolder(target);
             continue;
         }
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            throw EZipError(QStringLiteral("无法创建文件夹“%1”").arg(QFileInfo(target).absolutePath()));
+        makeFolder(QFileInfo(target).absolutePath());
         reader.extractTo(*item.entry, target);
     }
     moveInto(sideRoot, QDir(folder).absolutePath());
+    return skipped;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 struct zip;
@@ -37,7 +38,8 @@ public:
 
     const QList<ZipEntry>& entries() const { return m_entries; }
     QByteArray read(const ZipEntry& entry) const;
-    // Streams an entry into a file, replacing it; checks size and checksum.
+    // Streams an entry into a file, replacing it; checks size and checksum
+    // and stops as soon as the entry yields more than its stored size.
     void extractTo(const ZipEntry& entry, const QString& filePath) const;
     // Reads every entry through, so that a damaged body or checksum shows.
     void verify() const;
@@ -86,10 +88,37 @@ std::optional<QString> safeZipEntryPath(const QString& name);
 // with "/"). Symbolic links to folders are not followed.
 QStringList zipFolder(const QString& folder, const QString& zipPath);
 
-// Extracts every entry into folder (created when missing), recreating stored
-// folders and overwriting existing files. Every entry is checked before
-// anything is written: an archive holding an unsafe name or a symbolic link
-// is refused whole. The entries are extracted into a side folder first and
-// moved in only when all of them read back intact, so a damaged archive
-// raises EZipError and leaves folder as it was.
-void extractZip(const QString& zipPath, const QString& folder);
+// How much an extraction may write. An archive may unpack to at most
+// `ratio` bytes per byte of the archive file, never less than floorBytes (so
+// that small archives of well-compressed files still open) and never more
+// than ceilingBytes, and may hold at most maxEntries entries.
+struct ZipExtractLimits {
+    qint64 ratio = 100;
+    qint64 floorBytes = qint64(64) << 20;
+    qint64 ceilingBytes = qint64(8) << 30;
+    int maxEntries = 10000;
+
+    // The bytes an archive of that size may unpack to.
+    qint64 budgetFor(qint64 archiveSize) const;
+};
+
+// Which entries an extraction writes; an entry it refuses (by its relative
+// path, folders ending with "/") is left out and reported to the caller.
+using ZipEntryFilter = std::function<bool(const QString& relativePath)>;
+
+struct ZipExtractOptions {
+    ZipEntryFilter filter; // none: every entry
+    ZipExtractLimits limits;
+};
+
+// Extracts the entries into folder (created when missing), recreating stored
+// folders and overwriting existing files, and returns the names of the
+// entries the filter left out. Every entry is checked before anything is
+// written: an archive holding an unsafe name, a symbolic link, the same path
+// twice, more entries than the limits allow or entries that add up to more
+// than its budget is refused whole; an entry that inflates to more than its
+// stored size is stopped as soon as it does. The entries are extracted into a
+// side folder first and moved in only when all of them read back intact, so a
+// damaged archive raises EZipError and leaves folder as it was. A lack of
+// disk space or of permission raises EFileAccessError instead.
+QStringList extractZip(const QString& zipPath, const QString& folder, const ZipExtractOptions& options = {});

@@ -1,13 +1,19 @@
+// The grid control's construction, painting, scrolling and the edit actions'
+// operations. Keys, mouse, focus and hints are in TKXGridInput.cpp.
 #include "controls/grid/TKXGrid.h"
 
+#include "controls/grid/editors/TKxCellMaskEdit.h"
+#include "controls/grid/editors/TKxEditor.h"
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/paint/TKxGridPainter.h"
+#include "controls/kit/GuardedCall.h"
 
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
@@ -25,12 +31,33 @@ TKXGrid::TKXGrid(QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { verticalMoved(value); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { horizontalMoved(value); });
     TKxGridModel::SetFont(font());
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setMouseTracking(true);
+    m_maskEdit = new TKxCellMaskEdit(this, viewport());
+    m_editor = new TKxEditor(*this, this, viewport());
+    m_autoScroll = std::make_unique<QTimer>();
+    QObject::connect(m_autoScroll.get(), &QTimer::timeout, this,
+        [this] { runGuarded([this] { Selection().AutoScrollTick(m_lastPointer); }); });
+    m_hintTimer = std::make_unique<QTimer>();
+    m_hintTimer->setSingleShot(true);
+    QObject::connect(m_hintTimer.get(), &QTimer::timeout, this, [this] { showHint(); });
+    m_focusConnection = QObject::connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     resize(300, 200);
     SetClientSize(viewport()->size());
     UpdateScrollBars();
 }
 
-TKXGrid::~TKXGrid() = default;
+TKXGrid::~TKXGrid()
+{
+    QObject::disconnect(m_focusConnection);
+    m_autoScroll->stop();
+    m_hintTimer->stop();
+    // An open edit closes without saving; a borrowed control goes back to
+    // its owner before the cells go.
+    m_editor->ForgetCell(m_editor->Cell());
+    m_editor->Attach(nullptr, nullptr);
+}
 
 void TKXGrid::SetBorderStyle(TBorderStyle style)
 {
@@ -89,7 +116,7 @@ void TKXGrid::paintEvent(QPaintEvent* event)
     const QSize pixels = (QSizeF(clip.size()) * ratio).toSize();
     QImage view(m_buffer.bits(), pixels.width(), pixels.height(), m_buffer.bytesPerLine(), QImage::Format_RGB32);
     view.setDevicePixelRatio(ratio);
-    TKxGridPainter(*this, palette(), hasFocus()).Paint(view, clip);
+    TKxGridPainter(*this, palette(), Selection().Focused()).Paint(view, clip);
     QPainter painter(viewport());
     painter.drawImage(clip.topLeft(), view);
 }
@@ -108,22 +135,6 @@ void TKXGrid::changeEvent(QEvent* event)
         TKxGridModel::SetFont(font());
     else if (event->type() == QEvent::PaletteChange)
         viewport()->update();
-}
-
-void TKXGrid::focusInEvent(QFocusEvent* event)
-{
-    if (OnEnter)
-        OnEnter(this);
-    QAbstractScrollArea::focusInEvent(event);
-    Selection().SetFocused(true);
-}
-
-void TKXGrid::focusOutEvent(QFocusEvent* event)
-{
-    if (OnExit)
-        OnExit(this);
-    QAbstractScrollArea::focusOutEvent(event);
-    Selection().SetFocused(false);
 }
 
 // ---- scrolling
@@ -162,6 +173,8 @@ void TKXGrid::UpdateScrollBars()
     hbar->setSingleStep(1);
     hbar->setValue(horizontal.Position);
     m_settingBars = false;
+    if (m_editor)
+        m_editor->UpdateBounds(!Editing());
 }
 
 void TKXGrid::scrollContentsBy(int, int)
@@ -261,4 +274,87 @@ void TKXGrid::RowHeightChanged(int row, int oldHeight)
     if (newBottom < oldBottom)
         viewport()->update(
             PixelRect(0, client.height() - (oldBottom - newBottom) - 1, client.width(), client.height()));
+}
+
+// ---- the model's hooks
+
+QWidget* TKXGrid::DefaultEditor() const
+{
+    return m_maskEdit;
+}
+
+TGridDir TKXGrid::GetCurrentMoveDir() const
+{
+    const QWidget* form = window();
+    if (form && form->isModal() && form->isVisible())
+        return TGridDir::gdNone;
+    return TKxGridModel::GetCurrentMoveDir();
+}
+
+QPalette TKXGrid::GridPalette() const
+{
+    return palette();
+}
+
+void TKXGrid::CellGone(TkxCell* cell)
+{
+    if (m_editor)
+        m_editor->ForgetCell(cell);
+}
+
+void TKXGrid::StartAutoScroll(int interval)
+{
+    m_autoScroll->start(interval);
+}
+
+void TKXGrid::StopAutoScroll()
+{
+    m_autoScroll->stop();
+}
+
+bool TKXGrid::AutoScrollActive() const
+{
+    return m_autoScroll->isActive();
+}
+
+int TKXGrid::AutoScrollInterval() const
+{
+    return m_autoScroll->isActive() ? m_autoScroll->interval() : 0;
+}
+
+void TKXGrid::RepaintNow()
+{
+    viewport()->repaint();
+}
+
+// ---- the grid edit actions
+
+void TKXGrid::CopySelection()
+{
+    CopyToClipboard(Selection().GetBounds());
+}
+
+void TKXGrid::CutSelection()
+{
+    CutToClipboard(Selection().GetBounds());
+}
+
+void TKXGrid::PasteAtSelection()
+{
+    PasteFromClipboard(Selection().GetBounds());
+}
+
+void TKXGrid::PasteRemappedAtSelection()
+{
+    PasteRemapped(Selection().GetBounds());
+}
+
+int TKXGrid::SelectionAnchorRow() const
+{
+    return Selection().GetCorner().y();
+}
+
+void TKXGrid::SelectRows(int fromRow, int toRow)
+{
+    Selection().SelectRows(fromRow, toRow);
 }

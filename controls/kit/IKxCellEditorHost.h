@@ -9,6 +9,8 @@ class IKxEditedCell
 {
 public:
     virtual ~IKxEditedCell() = default;
+    // The text the cell holds (through the grid's data adapter).
+    virtual QString GetText() const = 0;
     // The text shown in the cell (after the grid's display event).
     virtual QString GetDisplayText() const = 0;
     // A user edit, written through the grid's data adapter.
@@ -23,6 +25,10 @@ public:
     virtual ~IKxCellEditorControl() = default;
     virtual void EditorLoadCell(IKxEditedCell& cell) = 0;
     virtual void EditorSaveCell(IKxEditedCell& cell) = 0;
+    // The control now edits this cell, or none.
+    virtual void EditorAttachCell(IKxEditedCell* /*cell*/) { }
+    // The edit is closing: an open drop-down closes, a mouse action stops.
+    virtual void EditorCancelMode() { }
 };
 
 // What such a control asks of its parent, the grid's cell editor.

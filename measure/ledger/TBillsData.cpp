@@ -141,6 +141,18 @@ void TBillsData::LockForNewPhase()
     }
 }
 
+void TBillsData::TakeOverLocks()
+{
+    TndDataSet::UpdateGuard update(*m_bills);
+    for (int i = 0; i < m_bills->RecordCount(); ++i) {
+        TBillsRecord* record = billsRecord(m_bills->Records(i));
+        TMeasureBaseRecord::UpdateBooleanValue(record->LockedInfo(), true);
+        TMeasureBaseRecord::UpdateBooleanValue(record->LockedLevel(), true);
+        if (record->NewPrice() && record->NewPrice()->AsFloat() != 0)
+            TMeasureBaseRecord::UpdateBooleanValue(record->LockedNewPrice(), true);
+    }
+}
+
 // ---- values of the fixed nodes -------------------------------------------------
 
 TBillsRecord* TBillsData::FindRecord(int id) const

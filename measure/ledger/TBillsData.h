@@ -62,6 +62,11 @@ public:
     // A period begins: every record gets LockedLevel and LockedInfo, and
     // LockedNewPrice when it has a changed unit price.
     void LockForNewPhase();
+    // The lock written straight into the table on a received submission or
+    // reply (LockBills) holds at once in memory too, for saved and unsaved
+    // bills alike: every record gets LockedInfo and LockedLevel, and those
+    // with a changed unit price LockedNewPrice. No lock is lifted.
+    void TakeOverLocks();
 
     // The values of the fixed nodes that payment formulas and reports read:
     // the record with that ID, 0 for a missing record or another kind.

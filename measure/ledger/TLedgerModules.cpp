@@ -58,8 +58,12 @@ void TLedgerModules::saveModule()
 
 void TLedgerModules::tenderEvent(TenderEvent event)
 {
-    if (event == TenderEvent::PhaseAdded && m_bills->IsOpen())
+    if (!m_bills->IsOpen())
+        return;
+    if (event == TenderEvent::PhaseAdded)
         m_bills->LockForNewPhase();
+    else if (event == TenderEvent::LocksWritten)
+        m_bills->TakeOverLocks();
 }
 
 RoundingDigits TLedgerModules::LedgerDigits() const

@@ -43,7 +43,9 @@ public:
     void openModule() override;
     // Locks the information of level-locked bills, then saves the bills.
     void saveModule() override;
-    // A new period locks every bill (LockForNewPhase).
+    // A new period locks every bill (LockForNewPhase); the locks of a
+    // received submission or reply, written into the table, hold in memory
+    // at once (TakeOverLocks).
     void tenderEvent(TenderEvent event) override;
     // The ledger's contract total (nodes 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9).
     void fillListSummary(TTenderListSummary& summary) const override;

@@ -240,6 +240,28 @@ void TBillsMeasureData::RebuildTree()
         afterOpen();
 }
 
+void TBillsMeasureData::BindDecimalColumns(
+    const QString& quantityFormat, const QString& totalPriceFormat, const QString& priceFormat)
+{
+    createColumns();
+    const auto bind = [this](const QString& format, std::initializer_list<const char*> fields) {
+        for (const char* field : fields) {
+            TndViewColumn* column = m_view->FindColumn(QString::fromLatin1(field));
+            column->SetDisplayFormat(format);
+            column->SetEditFormat(format);
+        }
+    };
+    bind(quantityFormat,
+        { "Quantity", "CurDealQuantity", "CurQcQuantity", "CurPcQuantity", "CurGatherQuantity", "EndDealQuantity",
+            "EndQcQuantity", "EndPcQuantity", "EndGatherQuantity", "AddDealQuantity", "AddQcQuantity", "AddPcQuantity",
+            "AddGatherQuantity", "DealDgnQuantity1", "DealDgnQuantity2", "CDgnQuantity1", "CDgnQuantity2" });
+    bind(totalPriceFormat,
+        { "TotalPrice", "CurDealTotalPrice", "CurQcTotalPrice", "CurPcTotalPrice", "CurGatherTotalPrice",
+            "EndDealTotalPrice", "EndQcTotalPrice", "EndPcTotalPrice", "EndGatherTotalPrice", "AddDealTotalPrice",
+            "AddQcTotalPrice", "AddPcTotalPrice", "AddGatherTotalPrice" });
+    bind(priceFormat, { "Price", "NewPrice" });
+}
+
 // ---- the open round ------------------------------------------------------------
 
 TStageData* TBillsMeasureData::GetStageData() const

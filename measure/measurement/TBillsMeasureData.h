@@ -53,6 +53,9 @@ public:
     bool IsOpen() const;
     // Builds the tree again and links it to the compile tree again.
     void RebuildTree();
+    // The quantity, amount and unit-price columns take the tender's number
+    // formats, for display and edit alike.
+    void BindDecimalColumns(const QString& quantityFormat, const QString& totalPriceFormat, const QString& priceFormat);
 
     // The lookup columns read the open round's stage table.
     void LinkStage();

@@ -158,6 +158,11 @@ void TBillsMeasureData::setText(
     }
     // The bill of the value's record.
     const bool current = field.startsWith(QLatin1String("Cur"), Qt::CaseInsensitive);
+    // The round's values take no edit while it is read-only.
+    if (current && value->DataRecord()->DataSet() != &m_bills && m_owner.IsMeasureReadOnly()) {
+        RejectWithError(allow, TStageData::ReadOnlyMessage());
+        return;
+    }
     const int id = current && value->DataRecord()->DataSet() != &m_bills
         ? integerOf(static_cast<TStageRecord*>(value->DataRecord())->BillsID())
         : integerOf(static_cast<TBillsRecord*>(record)->ID());
@@ -306,6 +311,10 @@ void TBillsMeasureData::needLookupRecord(TndDataRecord* record, TndViewColumn* c
     // Nothing typed into an empty cell is no input.
     if (newText.isEmpty())
         return;
+    if (m_owner.IsMeasureReadOnly()) {
+        ShowError(TStageData::ReadOnlyMessage());
+        return;
+    }
     if (node->GetHasChildren()) {
         ShowError(kHasChildren);
         return;

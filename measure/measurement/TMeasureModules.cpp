@@ -45,8 +45,18 @@ TMeasureModule* TMeasureModule::Of(const TProjectData& tender)
 
 void TMeasureModule::openModule()
 {
-    if (m_measure)
-        m_measure->Open();
+    if (!m_measure)
+        return;
+    m_measure->Open();
+    BindDecimalColumns();
+}
+
+void TMeasureModule::BindDecimalColumns()
+{
+    if (!m_measure)
+        return;
+    const TProjProperties& properties = m_tender.Properties();
+    m_measure->BindDecimalColumns(properties.QuantityFormat(), properties.TotalPriceFormat(), properties.PriceFormat());
 }
 
 void TMeasureModule::tenderEvent(TenderEvent event)

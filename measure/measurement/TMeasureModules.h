@@ -23,9 +23,14 @@ public:
 
     static TMeasureModule* Of(const TProjectData& tender);
 
+    // Opens the measurement view and gives its number columns the tender's
+    // formats.
     void openModule() override;
     void saveModule() override { }
     void tenderEvent(TenderEvent event) override;
+    // The view's number columns take the tender's digit formats; called when
+    // the tender opens and after its digits changed.
+    void BindDecimalColumns();
 
     RoundingDigits MeasureDigits() const override;
     bool SameTotalPrice(double a, double b) const override;

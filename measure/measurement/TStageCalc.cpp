@@ -51,7 +51,8 @@ void prefetchNode(const TndIDTreeNode* node)
 void TStageData::CalculateXmjTotals()
 {
     TBillsMeasureData* measure = m_owner.MeasureData();
-    if (!IsOpen() || !isViewedStage() || !measure || !measure->Tree().Active())
+    // A read-only round keeps the figures it was reported with.
+    if (!IsOpen() || !isViewedStage() || !measure || !measure->Tree().Active() || IsReadOnly())
         return;
     const RoundingDigits digits = m_owner.MeasureDigits();
     TMeasureBillsIDTree& tree = measure->Tree();

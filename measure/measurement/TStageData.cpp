@@ -81,6 +81,9 @@ TStageData::TStageData(IMeasureOwner& owner)
 {
     m_stage->SetProvider(m_provider.get());
     m_stage->OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TStageRecord>(); };
+    // Records come and go in a read-only round by no way at all.
+    m_stage->BeforeAddRecord = [this](TndDataRecord*, bool&) { refuseIfReadOnly(); };
+    m_stage->BeforeDeleteRecord = [this](TndDataRecord*, bool&) { refuseIfReadOnly(); };
 }
 
 TStageData::~TStageData()
@@ -216,8 +219,28 @@ void TStageData::DeleteBillsRecord(int billsID)
 
 // ---- brackets and handlers -----------------------------------------------------
 
+bool TStageData::IsReadOnly() const
+{
+    return isViewedStage() && m_owner.IsMeasureReadOnly();
+}
+
+QString TStageData::ReadOnlyMessage()
+{
+    return QStringLiteral("当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。");
+}
+
+void TStageData::refuseIfReadOnly() const
+{
+    if (IsReadOnly())
+        throw EReadOnlyStage(
+            ReadOnlyMessage(), QStringLiteral("write into the read-only stage table %1").arg(TableName()));
+}
+
 void TStageData::BeginUpdate()
 {
+    // Bulk work (imports, pastes) writes into the round: none in a
+    // read-only one.
+    refuseIfReadOnly();
     ++m_updateCount;
     ++m_rulesOffCount;
     detachHandlers();
@@ -249,7 +272,10 @@ TStageData::RulesOff::~RulesOff()
 
 void TStageData::attachHandlers()
 {
-    m_stage->BeforeValueChange = [this](TndValue* value, const QVariant&, bool&) { beforeValueChange(value); };
+    m_stage->BeforeValueChange = [this](TndValue* value, const QVariant&, bool&) {
+        refuseIfReadOnly();
+        beforeValueChange(value);
+    };
     m_stage->AfterValueChanged = [this](TndValue* value) { afterValueChanged(value); };
 }
 
@@ -374,6 +400,7 @@ void TStageData::MergeBGLCodes(TStageRecord& record, MeasureKind kind)
 
 void TStageData::CopyFromPreviousPhase(const QString& sourceTable, const QString& sourceSchema)
 {
+    refuseIfReadOnly();
     QStringList targets { QStringLiteral("BillsID") };
     QStringList sources { QStringLiteral("BillsID") };
     for (const char* prefix : { "Pre", "End" }) {

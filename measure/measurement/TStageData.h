@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measure/measurement/MeasureKind.h"
+#include "platform/QmError.h"
 #include "project/util/RoundUtils.h"
 
 #include <QString>
@@ -17,6 +18,10 @@ class TndDataSet;
 class TndField;
 class TndValue;
 class TStageRecord;
+
+// A write into a round that takes none (an earlier round, an approved
+// period, an earlier period), from whatever window, paste or import.
+QM_DECLARE_ERROR(EReadOnlyStage, EQmError);
 
 // The quantities measured in one audit round of one period: the round's
 // stage table in the period database ("Refer" for the contractor's report,
@@ -43,6 +48,15 @@ public:
     ~TStageData();
     TStageData(const TStageData&) = delete;
     TStageData& operator=(const TStageData&) = delete;
+
+    // The viewed round takes no writes: an earlier round, a finally approved
+    // period or an earlier period (the tender's IsMeasureReadOnly). Every
+    // write into it, record added or deleted and bulk bracket raises
+    // EReadOnlyStage, with handlers attached or not; "全部计算" and a changed
+    // unit price leave it as it is. The reported figures stay as they were.
+    bool IsReadOnly() const;
+    // The message of that refusal.
+    static QString ReadOnlyMessage();
 
     // The round's table, chosen by the period.
     void SetTableName(const QString& tableName);
@@ -144,6 +158,7 @@ private:
 
     void attachHandlers();
     void detachHandlers();
+    void refuseIfReadOnly() const;
     // Detaches the two value handlers for its lifetime (nested uses count).
     class RulesOff
     {

@@ -221,7 +221,8 @@ void TStageData::RecalculateNode54Gather()
 
 void TStageData::RecalculateForPriceChange(int billsID)
 {
-    TStageRecord* record = FindRecord(billsID);
+    // A read-only round keeps the amounts it was reported with.
+    TStageRecord* record = IsReadOnly() ? nullptr : FindRecord(billsID);
     if (!record)
         return;
     const TMeasureBillsIDTreeNode* node = nodeOf(billsID);

@@ -1,7 +1,9 @@
 #include "project/storage/StorageFiles.h"
 
+#include "platform/FileFault.h"
 #include "platform/QmError.h"
 #include "project/util/AppPaths.h"
+#include "project/util/TTempOwner.h"
 #include "project/util/UtilityLib.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +28,10 @@ namespace
 void ensurePrivateFolder(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        raiseOnFileFault(errno, path);
         failFile(QStringLiteral("无法创建临时文件夹[%1]").arg(path), QString::fromLocal8Bit(std::strerror(errno)));
+    }
     struct stat info {
     };
     if (::lstat(name.constData(), &info) != 0)
@@ -58,8 +63,12 @@ QString makePrivateTempFileName()
         while (extension.compare(QStringLiteral("mdb"), Qt::CaseInsensitive) == 0
             || extension.compare(QStringLiteral("ldb"), Qt::CaseInsensitive) == 0);
         const QString name = folder + GetRandomString(8) + QLatin1Char('.') + extension;
-        if (!QFileInfo::exists(name))
+        if (!QFileInfo::exists(name)) {
+            // Claimed before it is written: a crash leaves no plain copy of
+            // a tender behind for good.
+            TTempOwner::Claim(name);
             return name;
+        }
     }
 }
 
@@ -72,48 +81,105 @@ QString makeSideFileName(const QString& file)
 {
     for (;;) {
         const QString name = file + QLatin1Char('.') + GetRandomString(8) + QStringLiteral(".tmp");
-        if (!QFileInfo::exists(name))
+        if (!QFileInfo::exists(name)) {
+            TTempOwner::Claim(name);
             return name;
+        }
     }
 }
 
-void replaceFile(const QString& source, const QString& target)
+namespace
 {
+
+// A failed write of path with the errno of the failing call: a lack of space
+// or permission is told as such.
+[[noreturn]] void failWrite(const QString& message, const QString& path, int error, const QString& detail = {})
+{
+    const QString text = detail.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : detail;
+    raiseOnFileFault(error, path, text);
+    failFile(message, text);
+}
+
+// Flushes a file's data to the disk.
+void syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        failWrite(QStringLiteral("无法写入文件[%1]").arg(path), path, errno);
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        failWrite(QStringLiteral("无法写入文件[%1]").arg(path), path, error);
+}
+
+// Flushes a folder's entries (a rename into it) to the disk. A file system
+// that cannot sync folders has nothing to flush; that is no failure.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void copyFile(const QString& source, const QString& target, const QString& message)
+{
+    errno = 0;
+    QFile in(source);
+    if (!in.copy(target))
+        failWrite(message, target, errno, in.errorString());
+}
+
+} // namespace
+
+void replaceFile(const QString& source, const QString& target, FileDurability durability)
+{
+    const bool durable = durability == FileDurability::Durable;
     if (QFileInfo::exists(target))
         QFile::setPermissions(source, QFile::permissions(target));
+    if (durable)
+        syncFile(source);
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(target);
-    if (std::rename(from.constData(), to.constData()) == 0)
+    if (std::rename(from.constData(), to.constData()) == 0) {
+        if (durable)
+            syncFolder(QFileInfo(target).absolutePath());
         return;
+    }
     if (errno != EXDEV)
-        failFile(QStringLiteral("无法写入文件[%1]").arg(target), QString::fromLocal8Bit(std::strerror(errno)));
+        failWrite(QStringLiteral("无法写入文件[%1]").arg(target), target, errno);
 
     // Another file system: copy beside the target first, so the target is
     // replaced whole or not at all.
     TempFileGuard side(makeSideFileName(target));
-    if (!QFile::copy(source, side.path()))
-        failFile(QStringLiteral("无法写入文件[%1]").arg(target), QStringLiteral("copy to %1 failed").arg(side.path()));
+    copyFile(source, side.path(), QStringLiteral("无法写入文件[%1]").arg(target));
+    if (durable)
+        syncFile(side.path());
     const QByteArray sideName = QFile::encodeName(side.path());
     if (std::rename(sideName.constData(), to.constData()) != 0)
-        failFile(QStringLiteral("无法写入文件[%1]").arg(target), QString::fromLocal8Bit(std::strerror(errno)));
+        failWrite(QStringLiteral("无法写入文件[%1]").arg(target), target, errno);
     side.release();
+    if (durable)
+        syncFolder(QFileInfo(target).absolutePath());
     QFile::remove(source);
 }
 
-void copyFileReplacing(const QString& source, const QString& target)
+void copyFileReplacing(const QString& source, const QString& target, FileDurability durability)
 {
     TempFileGuard side(makeSideFileName(target));
-    if (!QFile::copy(source, side.path()))
-        failFile(QStringLiteral("无法复制文件[%1]").arg(source), QStringLiteral("copy to %1 failed").arg(side.path()));
-    replaceFile(side.path(), target);
+    copyFile(source, side.path(), QStringLiteral("无法复制文件[%1]").arg(source));
+    replaceFile(side.path(), target, durability);
     side.release();
 }
 
 void writeFileSignature(const QString& path, const char (&signature)[16])
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || file.write(signature, 16) != 16)
-        failFile(QStringLiteral("无法写入文件[%1]").arg(path), file.errorString());
+    errno = 0;
+    if (!file.open(QIODevice::ReadWrite) || file.write(signature, 16) != 16 || !file.flush())
+        failWrite(QStringLiteral("无法写入文件[%1]").arg(path), path, errno, file.errorString());
 }
 
 void TempFileGuard::remove()

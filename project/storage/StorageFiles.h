@@ -13,7 +13,8 @@
 QString privateTempPath();
 
 // A free name in privateTempPath(): 8 random characters, a dot and 3 random
-// characters (never ".mdb" or ".ldb").
+// characters (never ".mdb" or ".ldb"), claimed for this instance
+// (TTempOwner) so that a crash leaves it to the next start to remove.
 QString makePrivateTempFileName();
 
 // Gives a file access for its owner only (0600). Failures are ignored: the
@@ -21,17 +22,26 @@ QString makePrivateTempFileName();
 void restrictToOwner(const QString& path);
 
 // A free name beside `file`, in the same folder: file + "." + 8 random
-// characters + ".tmp".
+// characters + ".tmp", claimed for this instance (TTempOwner).
 QString makeSideFileName(const QString& file);
+
+// Whether a replaced file must be on the disk when the call returns. A file
+// users keep (a tender file) is Durable: the new file is synced before it
+// takes the old one's place and its folder after, so a power cut leaves the
+// old file or the new one, never neither. Scratch files of a working folder
+// are not synced.
+enum class FileDurability { Scratch, Durable };
 
 // Puts source in the place of target in one step: a rename when both sit on
 // one file system, otherwise a copy beside the target that is then renamed
 // over it. An existing target's permissions are kept. Raises EQmError when
-// the target could not be replaced; the target is then unchanged.
-void replaceFile(const QString& source, const QString& target);
+// the target could not be replaced (EFileAccessError for a lack of space or
+// permission); the target is then unchanged.
+void replaceFile(const QString& source, const QString& target, FileDurability durability = FileDurability::Scratch);
 
 // Copies source to target (replacing it through replaceFile). Raises EQmError.
-void copyFileReplacing(const QString& source, const QString& target);
+void copyFileReplacing(
+    const QString& source, const QString& target, FileDurability durability = FileDurability::Scratch);
 
 // Writes 16 bytes at offset 0 of an existing file, in place. Raises EQmError.
 // Only for files no database connection holds.

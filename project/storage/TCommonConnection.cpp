@@ -2,6 +2,7 @@
 
 #include "project/storage/StorageFiles.h"
 #include "project/util/AppPaths.h"
+#include "project/util/TTempOwner.h"
 #include "project/util/UtilityLib.h"
 
 #include <QFile>
@@ -19,8 +20,10 @@ QString makeCompactTempName()
     const QString folder = GetAppTempPath();
     for (;;) {
         const QString name = folder + GetRandomString(6) + QStringLiteral(".tmp");
-        if (!QFileInfo::exists(name))
+        if (!QFileInfo::exists(name)) {
+            TTempOwner::Claim(name);
             return name;
+        }
     }
 }
 

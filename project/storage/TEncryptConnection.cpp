@@ -1,5 +1,6 @@
 #include "project/storage/TEncryptConnection.h"
 
+#include "platform/FileFault.h"
 #include "platform/UserInteraction.h"
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TenderCipher.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <cerrno>
 
 namespace
 {
@@ -76,17 +79,30 @@ bool decipheresToSameBytes(const QString& enciphered, const QString& plain)
 
 // Deciphers the body of a stored file into a new working copy, created for
 // its owner only. A scratch file: it is not synced to disk.
+// A failed write of the working copy, with errno as the failing call left
+// it: a full disk is no damaged tender.
+[[noreturn]] void failWorkingCopy(const QFile& out, const QString& workingCopy, int error)
+{
+    if (out.error() == QFileDevice::ResourceError)
+        throw EFileAccessError(FileFault::NoSpace, workingCopy, out.errorString());
+    raiseOnFileFault(error, workingCopy, out.errorString());
+    throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+}
+
 void decipherWorkingCopy(const QString& storedFile, const QString& workingCopy)
 {
     QFile out(workingCopy);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+        failWorkingCopy(out, workingCopy, errno);
     TenderFileCipher().decryptTo(storedFile, TenderFileHeader::Size, [&](QByteArrayView chunk) {
+        errno = 0;
         if (out.write(chunk.data(), chunk.size()) != chunk.size())
-            throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+            failWorkingCopy(out, workingCopy, errno);
     });
+    errno = 0;
     if (!out.flush())
-        throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
+        failWorkingCopy(out, workingCopy, errno);
 }
 
 } // namespace
@@ -221,15 +237,19 @@ QString TEncryptConnection::makeWorkingCopy(const QString& storedFile)
     } else {
         if (!m_header.hasTag())
             m_header = TenderFileHeader::makeDefault(programVersion());
-        // A compacted copy in one step; a file the engine cannot read is
-        // copied as it is and fails when connecting.
+        // A compacted copy in one step, the only copy the open makes. A file
+        // the engine cannot read is damaged: it is reported here, never
+        // copied a second time only to fail when connecting.
         try {
             SqlDatabase source = SqlDatabase::open(storedFile, SqlDatabase::Mode::ReadWrite);
             source.execute(QStringLiteral("VACUUM INTO ?"), { workingCopy });
-        } catch (const EQmError&) {
-            QFile::remove(workingCopy);
-            if (!QFile::copy(storedFile, workingCopy))
-                throw EQmError(QStringLiteral("无法复制文件[%1]").arg(storedFile));
+        } catch (const EQmError& error) {
+            if (std::optional<EFileAccessError> fault = findFileFault(error)) {
+                // A full disk fails the copy being written.
+                throw EFileAccessError(fault->fault(),
+                    fault->fault() == FileFault::NoSpace ? workingCopy : fault->path(), fault->detail());
+            }
+            throw EQmError(QStringLiteral("数据库文件[%1]已损坏，无法打开。").arg(storedFile), error.detail());
         }
     }
     restrictToOwner(workingCopy);

@@ -1,5 +1,6 @@
 #include "project/storage/TTenderZipCompleteChecker.h"
 
+#include "platform/FileFault.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/FileUtils.h"
 #include "project/util/TLogUtils.h"
@@ -12,8 +13,7 @@ bool TTenderZipCompleteChecker::Check(const QString& fileName) const
         // The temporary tender's own working folder is the fresh folder the
         // file is unpacked into; it goes with the tender.
         TProjectData tender;
-        if (!UnzipFile(fileName, tender.WorkDir()))
-            return false;
+        TProjectData::UnpackTenderFile(fileName, tender.WorkDir());
         const QString mainDat = QStringLiteral("Main.dat");
         if (!QDir(tender.WorkDir()).entryList({ mainDat }, QDir::Files).contains(mainDat, Qt::CaseSensitive))
             return false;
@@ -21,6 +21,9 @@ bool TTenderZipCompleteChecker::Check(const QString& fileName) const
         return Mode == 0 ? tender.PhaseFilesExist() : tender.LastPhaseFileExists();
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Check Tender File --> Error: %1").arg(QString::fromLocal8Bit(error.what())));
+        // No room or no right to check is no verdict on the file.
+        if (std::optional<EFileAccessError> fault = findFileFault(error))
+            throw *fault;
         return false;
     }
 }

@@ -13,6 +13,8 @@ public:
 
     // Unpacks the file into a fresh temporary folder, opens it with a
     // temporary tender and checks the period files; the folder and the
-    // temporary tender are gone afterwards. Any failure gives false.
+    // temporary tender are gone afterwards. Any failure gives false, except
+    // a lack of disk space or permission for the check itself, which raises
+    // EFileAccessError: it says nothing about the file.
     bool Check(const QString& fileName) const;
 };

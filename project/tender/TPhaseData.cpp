@@ -2,11 +2,14 @@
 
 #include "platform/SqlDatabase.h"
 #include "project/properties/TPhaseProperties.h"
+#include "project/storage/EmptyDatabase.h"
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TEncryptConnection.h"
 #include "project/storage/TUpdateDB.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/TLogUtils.h"
+
+#include <QFileInfo>
 
 namespace
 {
@@ -141,6 +144,12 @@ void TPhaseData::OpenBasic(const QString& file)
 void TPhaseData::connect(const QString& file)
 {
     m_connection->Open(file);
+    // A period database without tables is damaged unless it is the
+    // program's own empty database (a period just begun): it is never
+    // upgraded into an empty period that the next save would keep.
+    CheckNewDatabase(GetConnection(),
+        QStringLiteral("标段文件[%1]中的计量期数据库“%2”")
+            .arg(m_owner.FileName().isEmpty() ? m_owner.WorkDir() : m_owner.FileName(), QFileInfo(file).fileName()));
 }
 
 void TPhaseData::readProperties()

@@ -6,6 +6,7 @@
 #include "project/tender/IWebSession.h"
 #include "project/tender/TOpenProjectManager.h"
 #include "project/util/TLogUtils.h"
+#include "project/util/TTempOwner.h"
 
 namespace
 {
@@ -44,6 +45,12 @@ TProgramContext::TProgramContext()
     if (g_context)
         throw EQmError(QStringLiteral("程序已在运行"), QStringLiteral("a second program context"));
     g_context = this;
+    m_tempOwner = std::make_unique<TTempOwner>();
+    const QStringList removed = TTempOwner::RemoveOrphans();
+    if (!removed.isEmpty())
+        WriteLog(QStringLiteral("Remove Leftovers --> %1 removed: %2")
+                     .arg(removed.size())
+                     .arg(removed.join(QStringLiteral("; "))));
 }
 
 TProgramContext::~TProgramContext()

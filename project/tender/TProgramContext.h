@@ -8,6 +8,7 @@ class TLogUtils;
 class TOpenProjectManager;
 class TProjectManagerData;
 class TSupportManager;
+class TTempOwner;
 
 // The program-wide objects, made in main() and destroyed before the
 // application object. Each object is created on first use by its accessor and
@@ -15,6 +16,9 @@ class TSupportManager;
 // libraries, the tender list, the report templates, the report options, the
 // memory reports, and the log last, so that every earlier destructor can
 // still write to it. One context exists at a time.
+//
+// At start the context takes this instance's claim on its temporary files
+// (TTempOwner) and removes what instances that no longer run left behind.
 class TProgramContext
 {
 public:
@@ -40,6 +44,8 @@ public:
     void SetWebSession(IWebSession* session) { m_webSession = session; }
 
 private:
+    // First made, last freed: every tender is gone before the claim ends.
+    std::unique_ptr<TTempOwner> m_tempOwner;
     std::unique_ptr<ITenderList> m_tenderListLink;
     std::unique_ptr<TOpenProjectManager> m_openProjectManager;
     std::unique_ptr<TSupportManager> m_supportManager;

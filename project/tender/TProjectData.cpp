@@ -1,9 +1,11 @@
 #include "project/tender/TProjectData.h"
 
+#include "platform/FileFault.h"
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
 #include "platform/ZipArchive.h"
 #include "project/properties/TProjProperties.h"
+#include "project/storage/EmptyDatabase.h"
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TEncryptConnection.h"
 #include "project/storage/TTenderZipCompleteChecker.h"
@@ -17,10 +19,12 @@
 #include "project/util/AppPaths.h"
 #include "project/util/FileUtils.h"
 #include "project/util/TLogUtils.h"
+#include "project/util/TTempOwner.h"
 #include "project/util/UtilityLib.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace
 {
@@ -30,6 +34,23 @@ const QString kUpgrading = QStringLiteral("正在升级文件");
 const QString kReading = QStringLiteral("正在读取数据");
 const QString kSaving = QStringLiteral("正在保存数据");
 const QString kReady = QStringLiteral("就绪");
+
+// What a tender file is made of: its main database, its period databases
+// and its attachment folders.
+bool isTenderEntry(const QString& relativePath)
+{
+    static const QRegularExpression entry(QStringLiteral("^(Main\\.dat|Phase[1-9][0-9]{0,3}\\.dat|Attachment/.*)$"));
+    return entry.match(relativePath).hasMatch();
+}
+
+// A new working folder in the program's temporary folder, claimed for this
+// instance so that a crash leaves it to the next start to remove.
+QString makeWorkDir()
+{
+    const QString folder = CreateUniqueSubDir(GetAppTempPath());
+    TTempOwner::Claim(folder);
+    return folder;
+}
 
 // True when the folder holds a file of exactly this name (letter case
 // counts, whatever the file system does).
@@ -91,7 +112,7 @@ QString SaveErrorText()
 
 TProjectData::TProjectData()
     : m_checkers(std::make_unique<TCheckers>())
-    , m_workDir(CreateUniqueSubDir(GetAppTempPath()))
+    , m_workDir(makeWorkDir())
     , m_connection(std::make_unique<TEncryptConnection>())
     , m_updater(std::make_unique<TUpdateProjectDB>())
     , m_properties(std::make_unique<TProjProperties>())
@@ -136,7 +157,19 @@ void TProjectData::Open(const TTenderListRecord& record)
     m_webAuthorId = record.WebAuthorID;
     m_upFiles->SetProjectData(this);
     m_upFiles->LoadFromWeb();
-    runTenderSteps(openSteps(), true);
+    try {
+        runTenderSteps(openSteps(), true);
+    } catch (const EFileAccessError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // A full disk or a refused write deep inside a step is told as what
+        // it is, never as a damaged tender file.
+        if (std::optional<EFileAccessError> fault = findFileFault(error)) {
+            Log(QStringLiteral("Open Project --> Error: %1").arg(fault->detail()));
+            throw *fault;
+        }
+        throw;
+    }
 }
 
 TenderSteps TProjectData::openSteps()
@@ -179,10 +212,31 @@ TenderSteps TProjectData::openSteps()
 
 void TProjectData::unpackTenderFile(const QString& tenderFile)
 {
+    UnpackTenderFile(tenderFile, m_workDir);
+}
+
+void TProjectData::UnpackTenderFile(const QString& tenderFile, const QString& folder)
+{
     if (!QFileInfo::exists(tenderFile))
         throw EQmError(QStringLiteral("文件[%1]不存在!").arg(tenderFile));
-    if (!UnzipFile(tenderFile, m_workDir))
-        throw EQmError(QStringLiteral("标段文件[%1]已损坏，无法解压。").arg(tenderFile));
+    QStringList skipped;
+    try {
+        skipped = extractZip(tenderFile, folder, { .filter = isTenderEntry, .limits = {} });
+    } catch (const EFileAccessError&) {
+        throw;
+    } catch (const EZipError& error) {
+        WriteLog(QStringLiteral("Unzip --> Error: %1 %2").arg(error.userMessage(), error.detail()));
+        throw EQmError(QStringLiteral("标段文件[%1]已损坏，无法解压。").arg(tenderFile),
+            error.userMessage() + QLatin1Char(' ') + error.detail());
+    }
+    for (const QString& name : skipped)
+        WriteLog(
+            QStringLiteral("Unzip: entry \"%1\" of %2 is no part of a tender and was left out").arg(name, tenderFile));
+}
+
+QString TProjectData::shownFileName() const
+{
+    return m_fileName.isEmpty() ? m_workDir : m_fileName;
 }
 
 void TProjectData::openMainDatabase()
@@ -192,7 +246,10 @@ void TProjectData::openMainDatabase()
 
 void TProjectData::CheckEmptyDatabase()
 {
-    m_isNewFile = GetConnection().tableNames().isEmpty();
+    // Only the program's own empty database is a new tender; a main database
+    // without tables and without its mark is damaged.
+    m_isNewFile
+        = CheckNewDatabase(GetConnection(), QStringLiteral("标段文件[%1]中的主数据库“Main.dat”").arg(shownFileName()));
 }
 
 void TProjectData::UpgradeMainData()
@@ -234,6 +291,7 @@ void TProjectData::OpenLastPhase()
 void TProjectData::SaveProject()
 {
     Log(QStringLiteral("Save Project"));
+    m_saveFaultText.clear();
     Attempt attempt = saveAndZip();
     if (attempt == Attempt::ProofFailed) {
         Log(QStringLiteral("Save Project --> Error"));
@@ -245,6 +303,7 @@ void TProjectData::SaveProject()
     }
     if (attempt != Attempt::Saved) {
         showSaveError();
+        m_saveFaultText.clear();
         throw EAbort();
     }
     if (m_tenderList && m_id >= 0)
@@ -260,6 +319,9 @@ TProjectData::Attempt TProjectData::saveAndZip()
                 .arg(QString::fromLatin1(stage),
                     qmError ? qmError->userMessage() + QLatin1Char(' ') + qmError->detail()
                             : QString::fromLocal8Bit(error.what())));
+        // A lack of space or permission is what the user is told.
+        if (std::optional<EFileAccessError> fault = findFileFault(error))
+            m_saveFaultText = fault->userMessage();
         return Attempt::Failed;
     };
 
@@ -284,13 +346,20 @@ TProjectData::Attempt TProjectData::saveAndZip()
         failed("Check Tender File", error);
         return Attempt::ProofFailed;
     }
-    if (!checkTenderZip(packed.path()))
-        return Attempt::ProofFailed;
+    try {
+        if (!checkTenderZip(packed.path()))
+            return Attempt::ProofFailed;
+    } catch (const std::exception& error) {
+        // The proof itself had no room or no right to work: trying again
+        // would not help.
+        return failed("Check Tender File", error);
+    }
 
     try {
         runSaveStage(SaveStage::Summary, m_fileName);
         WriteListSummary();
-        replaceFile(packed.path(), m_fileName);
+        // The new file is on the disk before it takes the old one's place.
+        replaceFile(packed.path(), m_fileName, FileDurability::Durable);
         packed.release();
     } catch (const std::exception& error) {
         return failed("Write Summary", error);
@@ -372,7 +441,10 @@ void TProjectData::runSaveStage(SaveStage stage, const QString& file)
 
 void TProjectData::showSaveError() const
 {
-    ShowError(SaveErrorText());
+    if (m_saveFaultText.isEmpty())
+        ShowError(SaveErrorText());
+    else
+        ShowError(m_saveFaultText + QStringLiteral("\n本次保存没有完成，标段文件仍是上次保存的内容。"));
 }
 
 void TProjectData::WriteListSummary()

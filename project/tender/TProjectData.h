@@ -76,6 +76,14 @@ public:
     // enciphers Main.dat (and the open last period) there. Errors propagate.
     void SaveMainData();
 
+    // Unpacks a tender file into a folder: only what a tender is made of (its
+    // main and period databases, its attachment folders) is taken, within
+    // bounds on size and entry count; anything else is left out with a log
+    // line, so it is neither opened nor packed again. A damaged archive
+    // raises EQmError saying so; a lack of disk space or permission raises
+    // EFileAccessError, which says the file is sound.
+    static void UnpackTenderFile(const QString& tenderFile, const QString& folder);
+
     // ---- partial opens and their saves (project/tender/TProjectPartialOpens.cpp)
     // Each works on a fresh tender: the tender file is unpacked into the
     // working folder, the main database connected and upgraded, the
@@ -369,6 +377,8 @@ private:
     bool checkTenderZip(const QString& packedFile);
     void runSaveStage(SaveStage stage, const QString& file);
     void showSaveError() const;
+    // The tender file as the messages name it.
+    QString shownFileName() const;
 
     // In creation order; the destructor frees them in the tender's own order.
     std::unique_ptr<TCheckers> m_checkers;
@@ -401,6 +411,8 @@ private:
     std::vector<ModuleEntry> m_modules;
     // The parts the last partial open loaded; none after a full open.
     std::optional<TenderParts> m_openedParts;
+    // The message of a save that failed for want of space or permission.
+    QString m_saveFaultText;
 };
 
 // The text shown when a save fails.

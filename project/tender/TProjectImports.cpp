@@ -50,8 +50,7 @@ void extractMainDatabase(const QString& exchangeFile, const QString& plainCopy)
 {
     const TExchangeFileFolder exchange(exchangeFile);
     const FolderGuard tender { CreateUniqueSubDir(GetAppTempPath()) };
-    if (!UnzipFile(exchange.TenderFile(), tender.path))
-        throw EQmError(QStringLiteral("交换文件[%1]中的标段文件已损坏，无法解压。").arg(exchangeFile));
+    TProjectData::UnpackTenderFile(exchange.TenderFile(), tender.path);
     const QString mainDat = QDir(tender.path).filePath(QStringLiteral("Main.dat"));
     if (!QFileInfo(mainDat).isFile())
         throw EQmError(QStringLiteral("交换文件[%1]中的标段文件没有主数据库，无法导入。").arg(exchangeFile));

@@ -50,6 +50,7 @@ void TProjectData::openPartial(const QString& tenderFile, const PartialOpen& ope
     m_openedParts = TenderParts();
     unpackTenderFile(tenderFile);
     openMainDatabase();
+    CheckEmptyDatabase();
     UpgradeMainData();
     m_properties->Load(GetConnection());
     if (open.updateFlag)
@@ -124,6 +125,7 @@ void TProjectData::OpenStaffDataInWorkDir()
     m_id = -1;
     m_openedParts = TenderParts();
     openMainDatabase();
+    CheckEmptyDatabase();
     UpgradeMainData();
     m_properties->Load(GetConnection());
     m_staffData->Open(GetConnection());

@@ -4,10 +4,12 @@
 
 #include "project/tender/TProjectData.h"
 
+#include "platform/FileFault.h"
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
 #include "project/properties/TPhaseProperties.h"
 #include "project/properties/TProjProperties.h"
+#include "project/storage/EmptyDatabase.h"
 #include "project/storage/StorageFiles.h"
 #include "project/tender/PasswordInput.h"
 #include "project/tender/TPhaseData.h"
@@ -16,6 +18,8 @@
 
 #include <QFile>
 #include <QStringList>
+
+#include <cerrno>
 
 namespace
 {
@@ -37,14 +41,20 @@ const std::pair<const char*, const char*> kGLCarriedColumns[] = {
     { "PrePAL_Total", "PAL_Total_F" },
 };
 
-// Proves that a copy of the empty period database is a database.
+// Proves that a copy of the empty period database is the program's own
+// empty database.
 void proveEmptyDatabase(const QString& copy, const QString& source)
 {
+    bool shipped = false;
+    QString detail = QStringLiteral("no empty database of this program");
     try {
-        SqlDatabase::open(copy, SqlDatabase::Mode::ReadOnly);
+        SqlDatabase db = SqlDatabase::open(copy, SqlDatabase::Mode::ReadOnly);
+        shipped = IsShippedEmptyDatabase(db);
     } catch (const ESqlError& error) {
-        throw EQmError(QStringLiteral("空白计量期数据库“%1”已损坏，无法新增计量期。").arg(source), error.detail());
+        detail = error.detail();
     }
+    if (!shipped)
+        throw EQmError(QStringLiteral("空白计量期数据库“%1”已损坏，无法新增计量期。").arg(source), detail);
 }
 
 } // namespace
@@ -61,8 +71,11 @@ void TProjectData::AddPhase()
     // The copy comes first: without a sound empty database nothing changes.
     const QString base = GetBaseDatPath();
     TempFileGuard copy(makeSideFileName(target));
-    if (!QFile::copy(base, copy.path()))
+    errno = 0;
+    if (!QFile::copy(base, copy.path())) {
+        raiseOnFileFault(errno, copy.path());
         throw EQmError(QStringLiteral("无法复制空白计量期数据库“%1”，无法新增计量期。").arg(base));
+    }
     proveEmptyDatabase(copy.path(), base);
     // The period left behind is history from here on and is never saved
     // again: what was measured in it since the last save is kept now.

@@ -3,6 +3,7 @@
 #include "platform/ZipArchive.h"
 #include "project/util/AppPaths.h"
 #include "project/util/TLogUtils.h"
+#include "project/util/TTempOwner.h"
 #include "project/util/UtilityLib.h"
 
 #include <QDir>
@@ -83,6 +84,7 @@ QString sideFileFor(const QString& target)
         side = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + GetRandomString(8)
             + QStringLiteral(".part");
     while (pathExists(side));
+    TTempOwner::Claim(side);
     return side;
 }
 

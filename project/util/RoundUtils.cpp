@@ -216,24 +216,22 @@ int PegDecimalCount(double metres)
 QString FormatPegText(double metres)
 {
     const long double kilometres = static_cast<long double>(metres) / 1000.0L;
-    const long double whole = std::trunc(kilometres);
+    long double whole = std::trunc(kilometres);
     const double rest = static_cast<double>((kilometres - whole) * 1000.0L);
-    QString restText;
-    switch (PegDecimalCount(rest)) {
-    case 3:
-        restText = formatMetres(AdvRoundTo(rest, -3), 3);
-        break;
-    case 2:
-        restText = formatMetres(AdvRoundTo(rest, -2), 2);
-        break;
-    case 1:
-        restText = formatMetres(AdvRoundTo(rest, -1), 1);
-        break;
-    default:
-        restText = formatMetres(std::trunc(AdvRoundTo(rest, 0)), 0);
-        break;
+    const int decimals = PegDecimalCount(rest);
+    double shown = decimals > 0 ? AdvRoundTo(rest, -decimals) : std::trunc(AdvRoundTo(rest, 0));
+    // Metres that round up to a whole kilometre belong to the next one:
+    // 5999.9996 is K6+000.000, never K5+1000.000 (which reads as 6,000 m
+    // only by accident and sorts as 5,100 m).
+    if (shown >= 1000) {
+        whole += 1;
+        shown -= 1000;
+    } else if (shown <= -1000) {
+        whole -= 1;
+        shown += 1000;
     }
-    return QStringLiteral("K%1+%2").arg(QString::number(static_cast<double>(whole), 'f', 0), restText);
+    return QStringLiteral("K%1+%2").arg(
+        QString::number(static_cast<double>(whole), 'f', 0), formatMetres(shown, decimals));
 }
 
 LeadingNumber SplitLeadingNumber(const QString& text)

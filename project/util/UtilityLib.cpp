@@ -1,6 +1,7 @@
 #include "project/util/UtilityLib.h"
 
 #include "project/util/RoundUtils.h"
+#include "project/util/TTempOwner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,6 +86,7 @@ bool copyFileThroughSide(const QString& source, const QString& destination)
     const QFileInfo target(destination);
     const QString side = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
         + GetRandomString(8) + QStringLiteral(".part");
+    TTempOwner::Claim(side);
     if (!QFile::copy(source, side))
         return false;
     if (QFileInfo(side).size() != QFileInfo(source).size()) {

@@ -6,4 +6,10 @@ set(QM_CONTROLS_GRID_TESTS
   grid/TKxGridModelTest.cpp
   grid/TKxGridGeometryTest.cpp
   grid/TKxGridPaintTest.cpp
+  grid/GridTestSupport.h
+  grid/TKXGridInputTest.cpp
+  grid/TKxEditorTest.cpp
+  grid/TKxClipboardTest.cpp
+  grid/TKxCellClassesTest.cpp
+  grid/TSelectionTest.cpp
 )

@@ -5,6 +5,7 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
+#include "dataset/TndViewColumn.h"
 #include "measure/TenderModules.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
@@ -231,6 +232,121 @@ TEST_F(MeasureInTender, DeletingABillTakesItsStageRecordAlong)
     ASSERT_TRUE(compile.DeleteNode(compile.FindNode(leaf)));
     EXPECT_EQ(stage().FindRecord(leaf), nullptr);
     EXPECT_EQ(measure().Tree().FindNode(leaf), nullptr);
+}
+
+// ---- rounds that take no writes ------------------------------------------------
+
+// Every value of the viewed stage, by bill and field.
+std::map<QString, QString> stageValues(TStageData& stage)
+{
+    std::map<QString, QString> values;
+    const TndDataSet& records = stage.nddStage();
+    for (int i = 0; i < records.RecordCount(); ++i) {
+        const TndDataRecord* record = records.Records(i);
+        for (int f = 0; f < records.FieldCount(); ++f) {
+            const TndValue* value = record->Values(f);
+            values[QStringLiteral("%1 %2")
+                       .arg(record->ValueByName(QStringLiteral("BillsID"))->AsInteger())
+                       .arg(value->FieldName())]
+                = value->IsNull() ? QStringLiteral("null") : value->AsString();
+        }
+    }
+    return values;
+}
+
+TEST_F(MeasureInTender, AWriteIntoAnEarlierRoundIsRefusedAndTheReportedFiguresStay)
+{
+    open();
+    tender->SwitchStage(0);
+    ASSERT_TRUE(tender->IsMeasureReadOnly());
+    const std::map<QString, QString> reported = stageValues(stage());
+    // A measured leaf of the contractor's report, and one without a record.
+    int measured = -1;
+    int unmeasured = -1;
+    const TMeasureBillsIDTree& tree = measure().Tree();
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(tree.GetItem(i));
+        if (node->GetHasChildren())
+            continue;
+        if (measured < 0 && node->StageRecord() && node->StageRecord()->DealQuantity()->AsFloat() > 0)
+            measured = node->ID();
+        if (unmeasured < 0 && !node->StageRecord())
+            unmeasured = node->ID();
+    }
+    ASSERT_GE(measured, 0);
+    ASSERT_GE(unmeasured, 0);
+
+    // The grid, a paste cell by cell, the first input on an unmeasured bill.
+    ui.clear();
+    type(measured, "CurDealQuantity", QStringLiteral("999"));
+    type(unmeasured, "CurDealQuantity", QStringLiteral("5"));
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Error),
+        (QStringList { TStageData::ReadOnlyMessage(), TStageData::ReadOnlyMessage() }));
+    // The data side itself, whatever asks: a value, a bulk import, a record.
+    TStageRecord* record = stage().FindRecord(measured);
+    EXPECT_THROW(record->DealQuantity()->SetAsFloat(999), EReadOnlyStage);
+    EXPECT_THROW(record->DealTotalPrice()->SetAsFloat(999), EReadOnlyStage);
+    EXPECT_THROW(stage().BeginUpdate(), EReadOnlyStage);
+    EXPECT_THROW(stage().LocateOrAddRecord(unmeasured), EReadOnlyStage);
+    // "全部计算" and a changed unit price leave the round as it was reported.
+    tender->RecalculateAll();
+    bills(measured)->Price()->SetAsFloat(bills(measured)->Price()->AsFloat() + 1);
+    stage().RecalculateForPriceChange(measured);
+    EXPECT_EQ(stageValues(stage()), reported);
+
+    // Switching rounds saves the round left behind; the save and a reopen
+    // find the contractor's figures as reported.
+    tender->SwitchStage(2);
+    tender->SaveProject();
+    open();
+    tender->SwitchStage(0);
+    EXPECT_EQ(stageValues(stage()), reported);
+}
+
+TEST_F(MeasureInTender, AFinallyApprovedPeriodTakesNoMoreMeasurement)
+{
+    open();
+    const int leaf = deepestLeaf();
+    type(leaf, "CurDealQuantity", QStringLiteral("2"));
+    ASSERT_EQ(stage().FindRecord(leaf)->DealQuantity()->AsFloat(), 2);
+    tender->LockForSubmit();
+    ASSERT_TRUE(tender->IsMeasureReadOnly());
+    ui.clear();
+    type(leaf, "CurDealQuantity", QStringLiteral("3"));
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Error), QStringList { TStageData::ReadOnlyMessage() });
+    EXPECT_THROW(stage().FindRecord(leaf)->DealQuantity()->SetAsFloat(3), EReadOnlyStage);
+    EXPECT_EQ(stage().FindRecord(leaf)->DealQuantity()->AsFloat(), 2);
+}
+
+// ---- number formats ------------------------------------------------------------
+
+TEST_F(MeasureInTender, TheNumberColumnsShowTheTendersDigits)
+{
+    open();
+    // Quantities with three decimals, unit prices with two, amounts whole.
+    const int leaf = deepestLeaf();
+    {
+        TStageData::UpdateGuard bracket(stage());
+        TStageRecord* record = stage().LocateOrAddRecord(leaf);
+        record->EndDealQuantity()->SetAsFloat(1.23456);
+        record->EndGatherTotalPrice()->SetAsFloat(1234.56);
+    }
+    measure().LinkStageRecords();
+    bills(leaf)->Price()->SetAsFloat(10.5678);
+    bills(leaf)->AddGatherQuantity()->SetAsFloat(7.00049);
+    TndDataView& view = measure().ndvBillsMeasure();
+    const int row = view.IndexOfRecord(bills(leaf));
+    const auto shown = [&](const char* column, bool edit) {
+        const int col = view.FindColumn(QLatin1String(column))->Index();
+        return edit ? view.GetEditText(row, col) : view.GetDisplayText(row, col);
+    };
+    for (const bool edit : { false, true }) {
+        SCOPED_TRACE(edit ? "edit" : "display");
+        EXPECT_EQ(shown("EndDealQuantity", edit), QStringLiteral("1.235"));
+        EXPECT_EQ(shown("EndGatherTotalPrice", edit), QStringLiteral("1235"));
+        EXPECT_EQ(shown("Price", edit), QStringLiteral("10.57"));
+        EXPECT_EQ(shown("AddGatherQuantity", edit), QStringLiteral("7"));
+    }
 }
 
 } // namespace

@@ -28,7 +28,12 @@ TenderSpec generatedSpec(int auditRounds)
 void recalculate(MeasureTender& tender)
 {
     tender.stage->CalculateXmjTotals();
+    // The ledger's accumulated columns follow the latest round only: in an
+    // earlier one the tender's measurement is read-only for them.
+    const bool readOnly = tender.owner.measureReadOnly;
+    tender.owner.measureReadOnly = !tender.owner.latestStage;
     tender.measure->CalculateAddValues();
+    tender.owner.measureReadOnly = readOnly;
 }
 
 // The snapshot lines whose key (data set and ID) is not in keys.
@@ -78,6 +83,9 @@ TEST_P(GeneratedStage, OneQuantityDeepInTheTreeMovesEveryLevelByTheRoundedDiffer
     MeasureTender tender(kDigits);
     tender.writeGenerated(generatedSpec(1));
     tender.open(latest ? 1 : 0);
+    // The rules themselves in an earlier round: one that takes writes, as a
+    // round opened outside the viewed period does (the viewed one refuses).
+    tender.owner.measureReadOnly = false;
     recalculate(tender);
 
     TMeasureBillsIDTreeNode* leaf = deepestLeaf(tender.measure->Tree());

@@ -6,6 +6,7 @@
 
 #include "dataset/TndDataView.h"
 #include "dataset/TndViewColumn.h"
+#include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "platform/ZipArchive.h"
 #include "project/properties/TProjProperties.h"
@@ -163,4 +164,51 @@ TEST(LedgerModules, TheTenderAnswersAsOwner)
     EXPECT_EQ(ledger.GatherZJJLSelect(), 2);
     tender.Unlocked = true;
     EXPECT_TRUE(ledger.Unlocked());
+}
+
+TEST(LedgerModules, TheLocksOfAReplyHoldAtOnceForSavedAndUnsavedBills)
+{
+    ScriptedInteraction ui;
+    InstalledLedger installed;
+    const TTenderListRecord record = newTenderFile(QStringLiteral("{LOCK}"));
+    int saved = 0;
+    int unsaved = 0;
+    {
+        TProjectData tender;
+        tender.Open(record);
+        saved = addBill(tender);
+        type(tender, saved, "Name", QStringLiteral("挖土方"));
+        TLedgerModules::Of(tender)->BillsData().FindRecord(saved)->NewPrice()->SetAsFloat(12);
+        tender.SaveProject();
+        unsaved = addBill(tender);
+        type(tender, unsaved, "Name", QStringLiteral("填土方"));
+        ui.clear();
+
+        // A reply is received: the ledger is locked in the database.
+        tender.LockForReply();
+        type(tender, saved, "Name", QStringLiteral("改名"));
+        type(tender, unsaved, "Name", QStringLiteral("改名"));
+        const QString locked
+            = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！");
+        EXPECT_EQ(ui.texts(Kind::Error).size(), 2);
+        for (const QString& text : ui.texts(Kind::Error))
+            EXPECT_EQ(text, locked);
+        TBillsData& bills = TLedgerModules::Of(tender)->BillsData();
+        EXPECT_EQ(bills.FindRecord(saved)->Name()->AsString(), QStringLiteral("挖土方"));
+        EXPECT_EQ(bills.FindRecord(unsaved)->Name()->AsString(), QStringLiteral("填土方"));
+        EXPECT_TRUE(bills.FindRecord(saved)->LockedNewPrice()->AsBoolean());
+        EXPECT_FALSE(bills.FindRecord(unsaved)->LockedNewPrice()->AsBoolean()) << "no changed unit price";
+        tender.SaveProject();
+    }
+
+    TProjectData again;
+    again.Open(record);
+    TBillsData& bills = TLedgerModules::Of(again)->BillsData();
+    for (const int id : { saved, unsaved }) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(bills.FindRecord(id)->LockedInfo()->AsBoolean());
+        EXPECT_TRUE(bills.FindRecord(id)->LockedLevel()->AsBoolean());
+    }
+    EXPECT_EQ(bills.FindRecord(saved)->Name()->AsString(), QStringLiteral("挖土方"));
+    EXPECT_EQ(bills.FindRecord(unsaved)->Name()->AsString(), QStringLiteral("填土方"));
 }

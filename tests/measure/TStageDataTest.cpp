@@ -146,6 +146,9 @@ TEST_F(StageRules, AnEarlierRoundLeavesTheLedgerAlone)
     tender.close();
     tender.open(0);
     ASSERT_FALSE(tender.owner.latestStage);
+    // The rules themselves in an earlier round: one that takes writes, as a
+    // round opened outside the viewed period does (the viewed one refuses).
+    tender.owner.measureReadOnly = false;
     tender.owner.materials.deltaSums[101] = 2;
     tender.type(101, QStringLiteral("CurDealQuantity"), QStringLiteral("3"));
 

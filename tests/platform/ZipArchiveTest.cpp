@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -216,4 +217,86 @@ TEST_F(ZipArchiveTest, DamagedBodyIsAnErrorAndNothingIsMovedIn)
     writeFile(path(QStringLiteral("target/keep.txt")), "keep");
     EXPECT_THROW(extractZip(path(QStringLiteral("bad.zip")), path(QStringLiteral("target"))), EZipError);
     EXPECT_EQ(everythingBelow(path(QStringLiteral("target"))), QStringList { QStringLiteral("keep.txt") });
+}
+
+// ---- what an extraction may write ---------------------------------------------------
+
+TEST_F(ZipArchiveTest, AnArchiveBeyondItsBudgetIsRefusedBeforeAnythingIsWritten)
+{
+    // 8 MB of zeros pack into a few KB.
+    writeFile(path(QStringLiteral("src/small.txt")), "small");
+    QFile zeros(path(QStringLiteral("src/zeros.bin")));
+    ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(zeros.resize(8 << 20));
+    zeros.close();
+    zipFolder(path(QStringLiteral("src")), path(QStringLiteral("bomb.zip")));
+    ASSERT_LT(QFileInfo(path(QStringLiteral("bomb.zip"))).size(), 64 << 10);
+
+    ZipExtractOptions tight;
+    tight.limits.ratio = 10;
+    tight.limits.floorBytes = 1 << 20;
+    try {
+        extractZip(path(QStringLiteral("bomb.zip")), path(QStringLiteral("target")), tight);
+        ADD_FAILURE() << "extracted";
+    } catch (const EZipError& error) {
+        EXPECT_TRUE(error.userMessage().contains(QStringLiteral("已损坏"))) << error.userMessage().toStdString();
+    }
+    EXPECT_TRUE(everythingBelow(path(QStringLiteral("target"))).isEmpty());
+
+    // Within a budget that fits, the same archive unpacks.
+    tight.limits.floorBytes = 16 << 20;
+    extractZip(path(QStringLiteral("bomb.zip")), path(QStringLiteral("target")), tight);
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("target/zeros.bin"))).size(), 8 << 20);
+}
+
+TEST(ZipExtractLimits, TheBudgetFollowsTheArchiveBetweenAFloorAndACeiling)
+{
+    const ZipExtractLimits limits;
+    const qint64 mb = qint64(1) << 20;
+    EXPECT_EQ(limits.budgetFor(0), 64 * mb);
+    EXPECT_EQ(limits.budgetFor(mb / 2), 64 * mb);
+    EXPECT_EQ(limits.budgetFor(10 * mb), 1000 * mb);
+    EXPECT_EQ(limits.budgetFor(qint64(1) << 40), qint64(8) << 30);
+    EXPECT_EQ(limits.budgetFor(std::numeric_limits<qint64>::max()), qint64(8) << 30);
+}
+
+TEST_F(ZipArchiveTest, AnEntryThatInflatesBeyondItsStoredSizeIsRefused)
+{
+    buildRawArchive(path(QStringLiteral("good.zip")), { { "big.bin", QByteArray(200000, 'x') } });
+    QByteArray bytes = readFile(path(QStringLiteral("good.zip")));
+    // Both headers claim 1000 bytes for an entry that inflates to 200000.
+    const auto claim = [&bytes](const QByteArray& signature, int offset) {
+        const qsizetype at = bytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        const quint32 size = 1000;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + offset + i] = char((size >> (8 * i)) & 0xff);
+    };
+    claim(QByteArray("PK\x03\x04", 4), 22);
+    claim(QByteArray("PK\x01\x02", 4), 24);
+    writeFile(path(QStringLiteral("liar.zip")), bytes);
+    EXPECT_THROW(extractZip(path(QStringLiteral("liar.zip")), path(QStringLiteral("target"))), EZipError);
+    EXPECT_TRUE(everythingBelow(path(QStringLiteral("target"))).isEmpty());
+}
+
+TEST_F(ZipArchiveTest, TheFilterLeavesEntriesOutAndTooManyOrTwiceTheSameAreRefused)
+{
+    buildRawArchive(path(QStringLiteral("mixed.zip")),
+        { { "Main.dat", "main" }, { "junk.bin", "junk" }, { "dir/", "" }, { "dir/inner.txt", "inner" } });
+    ZipExtractOptions options;
+    options.filter = [](const QString& relative) { return relative == QLatin1String("Main.dat"); };
+    const QStringList skipped = extractZip(path(QStringLiteral("mixed.zip")), path(QStringLiteral("target")), options);
+    EXPECT_EQ(
+        skipped, (QStringList { QStringLiteral("junk.bin"), QStringLiteral("dir/"), QStringLiteral("dir/inner.txt") }));
+    EXPECT_EQ(everythingBelow(path(QStringLiteral("target"))), QStringList { QStringLiteral("Main.dat") });
+
+    ZipExtractOptions few;
+    few.limits.maxEntries = 3;
+    EXPECT_THROW(extractZip(path(QStringLiteral("mixed.zip")), path(QStringLiteral("few")), few), EZipError);
+    EXPECT_TRUE(everythingBelow(path(QStringLiteral("few"))).isEmpty());
+
+    // The same file under two spellings: which is right cannot be told.
+    buildRawArchive(path(QStringLiteral("twice.zip")), { { "Main.dat", "one" }, { "./Main.dat", "two" } });
+    EXPECT_THROW(extractZip(path(QStringLiteral("twice.zip")), path(QStringLiteral("twice"))), EZipError);
+    EXPECT_TRUE(everythingBelow(path(QStringLiteral("twice"))).isEmpty());
 }

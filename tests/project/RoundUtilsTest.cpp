@@ -208,6 +208,9 @@ TEST(RoundUtils, FormatPegText)
         { 7000.1, "K7+000.1" },
         { 3050, "K3+050" },
         { 99999.999, "K99+999.999" },
+        // Metres that round up to a whole kilometre carry into it.
+        { 5999.9996, "K6+000.000" },
+        { 1999.9999, "K2+000" },
     };
     for (const auto& [metres, expected] : cases) {
         SCOPED_TRACE(metres);

@@ -3,6 +3,7 @@
 #include "controls/grid/model/TKxGridModel.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/paint/DrawGridCellText.h"
+#include "controls/grid/paint/TKxGridCursors.h"
 
 #include <QPainter>
 #include <cmath>
@@ -15,8 +16,6 @@ int mulDiv(int a, int b, int c)
 {
     return static_cast<int>(std::lround(double(a) * b / c));
 }
-
-constexpr int kWhiteCrossCursor = 20;
 
 } // namespace
 

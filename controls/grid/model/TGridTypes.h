@@ -16,6 +16,7 @@ class QFont;
 class QPainter;
 class QWidget;
 class TKxGridModel;
+class TKxSheet;
 class TkxCell;
 
 // A block of cells: columns Left .. Right - 1 and rows Top .. Bottom - 1
@@ -102,6 +103,16 @@ enum class TGridFrame { frNone, frFlatUp, frFlatDown, frDeepUp, frDeepDown, frBe
 enum class TGridDir { gdAuto, gdLeft, gdRight, gdUp, gdDown, gdNode, gdNone };
 enum class TKxCellStyle { gcsDefault, gcsClassic };
 enum class TKxCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+// What the grid's mouse is doing: nothing, sizing a row or a column, or
+// pasting (for the length of one PasteSheet).
+enum class TGridMouseMode { None = 0, RowSizing = 2, ColSizing = 3, Pasting = 7 };
+
+// Where a cell hint shows: the rectangle the pointer must stay in and the
+// hint's top-left, both in client pixels.
+struct THintInfo {
+    QRect CursorRect;
+    QPoint HintPos;
+};
 
 // Events. Unless said otherwise the sender is the grid and a coordinate is
 // (column, row).
@@ -127,4 +138,8 @@ using TKxCellGetFontEvent = std::function<void(TKxGridModel* sender, const QPoin
 using TKxColRowSizeChangeEvent = std::function<void(TKxGridModel* sender, int index, int value)>;
 using TExpandMouseDownEvent = std::function<void(TkxCell* cell)>;
 using TKxKeyDownEvent = std::function<void(TKxGridModel* sender, int& key, Qt::KeyboardModifiers shift)>;
+using TKxKeyPressEvent = std::function<void(TKxGridModel* sender, QChar& key)>;
+using TKxGridPasteEvent = std::function<void(TKxGridModel* sender, const TGridRect& bounds, TKxSheet& sheet)>;
+using TKxGridShowHintEvent
+    = std::function<void(QString& hintStr, bool& canShow, THintInfo& hintInfo, const QPoint& coord)>;
 using TKxChangeScaleEvent = std::function<void(int multiplier, int divider)>;

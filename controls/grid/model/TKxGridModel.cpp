@@ -4,9 +4,12 @@
 #include "controls/grid/model/TKxGridModel.h"
 
 #include "controls/grid/model/TCellClassManager.h"
+#include "controls/grid/model/TKxGridSizing.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <algorithm>
 #include <vector>
 
@@ -26,6 +29,7 @@ TKxGridModel::TKxGridModel()
     , m_rowHeights(19)
     , m_hiddenHeights(19)
     , m_selection(std::make_unique<TSelection>(*this))
+    , m_sizing(std::make_unique<TKxGridSizing>(*this))
     , m_cells(std::make_unique<TCells>(this))
     , m_options(kDefaultOptions)
 {
@@ -158,6 +162,7 @@ QString TKxGridModel::GetDisplayTextAt(int col, int row)
 
 void TKxGridModel::CellDestroyed(TkxCell* cell)
 {
+    CellGone(cell);
     if (m_activeCell == cell)
         m_activeCell = nullptr;
     if (m_capturedCell == cell)
@@ -427,13 +432,13 @@ void TKxGridModel::EndUpdate()
     }
 }
 
-void TKxGridModel::AddLink(IKxGridLink* link)
+void TKxGridModel::AddLink(QObject* link)
 {
     if (link && std::find(m_links.begin(), m_links.end(), link) == m_links.end())
         m_links.push_back(link);
 }
 
-void TKxGridModel::RemoveLink(IKxGridLink* link)
+void TKxGridModel::RemoveLink(QObject* link)
 {
     m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
     if (m_links.empty())
@@ -456,6 +461,11 @@ void TKxGridModel::InvalidateGridRect(const QRect&)
 }
 void TKxGridModel::InvalidateGrid()
 {
+}
+
+QPalette TKxGridModel::GridPalette() const
+{
+    return QGuiApplication::palette();
 }
 
 QWidget* TKxGridModel::GetCellEditor(int col, int row)

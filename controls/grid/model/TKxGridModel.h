@@ -25,23 +25,20 @@
 #include <vector>
 
 class QDataStream;
+class QObject;
 class QPainter;
+class QPalette;
 class QRect;
 class QWidget;
 class TCellClassManager;
 class TCells;
+class TKxEditor;
 class TKxGridRow;
+class TKxGridSizing;
+class TKxSheet;
 class TSelection;
 class TkxCell;
 class TkxCellClass;
-
-// What the grid keeps in its list of links: the adapters attached to it.
-// The grid actions look for the interfaces they need among the links.
-class IKxGridLink
-{
-public:
-    virtual ~IKxGridLink() = default;
-};
 
 class TKxGridModel
 {
@@ -140,10 +137,19 @@ public:
     const TCells& CellRows() const { return *m_cells; }
     // The display text of a position without making its cell.
     QString GetDisplayTextAt(int col, int row);
+    // The active cell gets the keys first and owns the in-place editor; it
+    // follows the current cell.
     TkxCell* ActiveCell() const { return m_activeCell; }
     TkxCell* CapturedCell() const { return m_capturedCell; }
     TkxCell* HoveredCell() const { return m_hoveredCell; }
     bool Editing() const { return m_editing; }
+    // Deactivates the active cell (it is told so) and activates cell.
+    void ActivateCell(TkxCell* cell);
+    // True asks the active cell to open its editor, false closes an open
+    // editor accepting its text.
+    void SetEditing(bool editing);
+    void SetCapturedCell(TkxCell* cell) { m_capturedCell = cell; }
+    void SetHoveredCell(TkxCell* cell) { m_hoveredCell = cell; }
 
     // ---- current cell and selection
     TSelection& Selection() { return *m_selection; }
@@ -153,6 +159,54 @@ public:
     TkxCell* GetCurCell();
     void SetCurCol(int col);
     void SetCurRow(int row);
+    // Where Enter moves the current cell: CurrentMoveDir, or gdNone while
+    // the grid's window is shown modally (the widget knows).
+    virtual TGridDir GetCurrentMoveDir() const { return m_currentMoveDir; }
+    // Keyboard movement; ends an open edit (accepting) unless extending.
+    void MoveCurrent(TGridDir dir, bool extend);
+    // Stops what the mouse is doing and cancels the active cell's edit.
+    void CancelCurrentAction();
+
+    // ---- keys (TKxGridModelInput.cpp)
+    // Whether a key goes to the grid even while a cell has the keyboard:
+    // Tab, Enter, Esc, the arrows, Delete and the like, unless the active
+    // cell claims it.
+    bool WantNavigationKey(int key, Qt::KeyboardModifiers shift) const;
+    // The grid's key-down handling: OnKeyDown, the adapter's hook, then the
+    // key table (moves, paging, Home and End, Esc, Delete, F2). Keys reach
+    // it directly or from an open editor.
+    void KeyDown(int& key, Qt::KeyboardModifiers shift);
+    // Characters: OnKeyPress, then Ctrl+C, Ctrl+V and Ctrl+X (as the
+    // control characters 3, 22 and 24) on the selected block.
+    void KeyPress(QChar& key);
+
+    // ---- the mouse
+    TGridMouseMode MouseMode() const { return m_mouseMode; }
+    void SetMouseMode(TGridMouseMode mode) { m_mouseMode = mode; }
+    // Row and column sizing by their borders.
+    TKxGridSizing& Sizing() { return *m_sizing; }
+    const TKxGridSizing& Sizing() const { return *m_sizing; }
+    // Ends a sizing drag as a button release would.
+    void EndMouseMode();
+
+    // ---- clipboard (TKxGridModelClipboard.cpp); each operation raises its
+    // event first and does nothing when refused or while an editor is open
+    // (answering false)
+    bool CopyToClipboard(const TGridRect& bounds);
+    bool CutToClipboard(const TGridRect& bounds);
+    bool PasteFromClipboard(const TGridRect& bounds);
+    // The parsed block transposed (its rows become columns).
+    bool PasteRemapped(const TGridRect& bounds);
+    // CopyToClipboard of the source, then PasteFromClipboard at the target.
+    void CopyBlockTo(const TGridRect& source, const TGridRect& target);
+    // The clipboard's cut and paste directly, without OnCut and OnPaste.
+    void MoveBlockTo(const TGridRect& source, const TGridRect& target);
+    // Writes a sheet from the top-left of bounds into every cell there that
+    // may be edited (or hands it to OnCustomPaste). With the paste repeat
+    // flag the sheet is cut or padded to the size of bounds.
+    void PasteSheet(TKxSheet& sheet, const TGridRect& bounds);
+    bool PasteRepeat() const { return m_pasteRepeat; }
+    void SetPasteRepeat(bool repeat) { m_pasteRepeat = repeat; }
 
     // ---- merged areas
     const TUnions& Unions() const { return m_unions; }
@@ -216,6 +270,11 @@ public:
     private:
         TKxGridModel& m_grid;
     };
+    // While held, cells do not ask to be repainted one by one (a paste
+    // repaints its block once); events run as ever.
+    void BeginCellPaint() { ++m_cellPaintLock; }
+    void EndCellPaint() { m_cellPaintLock = m_cellPaintLock > 0 ? m_cellPaintLock - 1 : 0; }
+    bool CellPaintHeld() const { return m_cellPaintLock > 0 || m_updateCount > 0; }
     // While locked, the adapter's current-changed hook is not called.
     void LockNotify() { ++m_notifyLock; }
     void UnlockNotify() { m_notifyLock = m_notifyLock > 0 ? m_notifyLock - 1 : 0; }
@@ -226,11 +285,12 @@ public:
     void EndLoading() { m_loading = m_loading > 0 ? m_loading - 1 : 0; }
     bool IsLoading() const { return m_loading > 0; }
 
-    // ---- links
-    void AddLink(IKxGridLink* link);
-    void RemoveLink(IKxGridLink* link);
+    // ---- links: the adapters attached to the grid, in the order they
+    // attached; the grid actions look for the interfaces they need there
+    void AddLink(QObject* link);
+    void RemoveLink(QObject* link);
     int LinkCount() const { return static_cast<int>(m_links.size()); }
-    IKxGridLink* GetLink(int index) const { return m_links[static_cast<std::size_t>(index)]; }
+    QObject* GetLink(int index) const { return m_links[static_cast<std::size_t>(index)]; }
 
     // ---- scroll position
     // The first data column and row shown after the fixed ones.
@@ -261,6 +321,16 @@ public:
     virtual QWidget* GetCellEditor(int col, int row);
     // The grid's own editor control (none until an editor host exists).
     virtual QWidget* DefaultEditor() const { return nullptr; }
+    // The in-place editor host; none without a widget.
+    virtual TKxEditor* EditorHost() const { return nullptr; }
+    // The palette system colours are taken from.
+    virtual QPalette GridPalette() const;
+
+    // ---- the auto-scroll timer and immediate repaints (the widget's)
+    virtual void StartAutoScroll(int /*interval*/) { }
+    virtual void StopAutoScroll() { }
+    virtual bool AutoScrollActive() const { return false; }
+    virtual void RepaintNow() { }
     // Raises OnCellGetFont; whether it is assigned.
     virtual bool DoCellGetFont(int col, int row, QFont& font);
 
@@ -318,6 +388,15 @@ public:
     TKxColRowSizeChangeEvent OnColWidthChange;
     TKxColRowSizeChangeEvent OnRowHeightChange;
     TExpandMouseDownEvent OnExpandMouseDown;
+    TKxKeyDownEvent OnKeyDown;
+    TKxKeyPressEvent OnKeyPress;
+    TKxGridShowHintEvent OnShowHint;
+    TKxGridQueryEvent OnBeforePaste;
+    TKxGridNotifyEvent OnAfterPaste;
+    TKxGridPasteEvent OnCustomPaste;
+    TKxGridQueryEvent OnCopy;
+    TKxGridQueryEvent OnCut;
+    TKxGridQueryEvent OnPaste;
 
     // ---- adapter hooks (set by the data-aware adapters)
     void SetAdapterKeyDown(TKxKeyDownEvent hook) { m_adapterKeyDown = std::move(hook); }
@@ -354,17 +433,23 @@ protected:
     virtual void TopLeftChanged(int /*oldLeft*/, int /*oldTop*/) { }
     virtual void ColWidthChanged(int /*col*/, int /*oldWidth*/) { }
     virtual void RowHeightChanged(int /*row*/, int /*oldHeight*/) { }
-    // An open in-place editor is to be closed (counts are about to change).
-    virtual void CloseEditor(bool /*accept*/) { }
+    // A cell object is being freed (the editor must forget it).
+    virtual void CellGone(TkxCell* /*cell*/) { }
+    // Closes an open in-place editor (counts are about to change).
+    void CloseEditor(bool accept);
+    // After rows or columns moved: the active cell is the current one.
+    void SyncActiveCell();
 
     void SetEditingFlag(bool editing) { m_editing = editing; }
     void SetActiveCell(TkxCell* cell) { m_activeCell = cell; }
-    void SetCapturedCell(TkxCell* cell) { m_capturedCell = cell; }
-    void SetHoveredCell(TkxCell* cell) { m_hoveredCell = cell; }
 
 private:
     friend class TkxCell;
     friend class TCellClassManager;
+    friend class TKxEditor;
+
+    void keyTable(int& key, Qt::KeyboardModifiers shift);
+    void pageMove(bool down, bool extend);
 
     // A cell is being destroyed: forget it as active, captured, hovered.
     void CellDestroyed(TkxCell* cell);
@@ -382,7 +467,7 @@ private:
 
     // Declared in the order they are freed last to first: the cells go
     // first, with them the rows.
-    std::vector<IKxGridLink*> m_links;
+    std::vector<QObject*> m_links;
     TCellTextAligns m_aligns;
     TCellColors m_colors;
     std::unique_ptr<TCellClassManager> m_classManager;
@@ -391,9 +476,11 @@ private:
     TSizes m_rowHeights;
     TSizes m_hiddenHeights; // the heights of hidden rows, to show them again
     std::unique_ptr<TSelection> m_selection;
+    std::unique_ptr<TKxGridSizing> m_sizing;
     std::unique_ptr<TCells> m_cells;
 
     int m_updateCount = 0;
+    int m_cellPaintLock = 0;
     int m_notifyLock = 0;
     int m_loading = 0;
     int m_quietInfos = 0; // while above 0 the colour and alignment tables repaint nothing
@@ -413,7 +500,9 @@ private:
     int m_fixedColFirstNo = 1;
     int m_fixedRowFirstNo = 1;
     bool m_insertedRowsVisible = true;
+    bool m_pasteRepeat = false;
     bool m_editing = false;
+    TGridMouseMode m_mouseMode = TGridMouseMode::None;
     TGridDir m_currentMoveDir = TGridDir::gdDown;
     TGridFrame m_fixedCellFrame = TGridFrame::frFlatUp;
     TKxCellStyle m_cellStyle = TKxCellStyle::gcsDefault;

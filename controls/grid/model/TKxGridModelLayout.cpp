@@ -39,6 +39,7 @@ void TKxGridModel::SetColCount(int value)
     m_colCount = value;
     m_colWidths.SetCount(value);
     m_selection->Clamp();
+    SyncActiveCell();
     SetTopLeft(m_leftCol, m_topRow);
     ScrollBarsChanged();
     InvalidateCols(std::max(std::min(old, value) - 1, 0), kWholeClient);
@@ -58,6 +59,7 @@ void TKxGridModel::SetRowCount(int value)
     m_rowHeights.SetCount(value);
     m_hiddenHeights.SetCount(value);
     m_selection->Clamp();
+    SyncActiveCell();
     SetTopLeft(m_leftCol, m_topRow);
     ScrollBarsChanged();
     InvalidateRows(std::max(std::min(old, value) - 1, 0), kWholeClient);
@@ -128,6 +130,7 @@ void TKxGridModel::SetFixedColCount(int value)
     m_leftCol = clampLeft(m_leftCol + delta);
     m_selection->Offset(delta, 0);
     m_selection->Clamp();
+    SyncActiveCell();
     ScrollBarsChanged();
     InvalidateGrid();
 }
@@ -160,6 +163,7 @@ void TKxGridModel::SetFixedRowCount(int value)
     m_topRow = clampTop(m_topRow + delta);
     m_selection->Offset(0, delta);
     m_selection->Clamp();
+    SyncActiveCell();
     ScrollBarsChanged();
     InvalidateGrid();
 }
@@ -352,6 +356,7 @@ void TKxGridModel::DoInsertRows(int index, int count)
             m_rowHeights.SetSize(row, 0);
     }
     m_insertedRowsVisible = true;
+    SyncActiveCell();
     if (IsUpdating())
         return;
     ScrollBarsChanged();
@@ -364,6 +369,7 @@ void TKxGridModel::DoInsertCols(int index, int count)
         return;
     shiftCols(index, count);
     setColCountRaw(m_colCount + count);
+    SyncActiveCell();
     if (IsUpdating())
         return;
     ScrollBarsChanged();
@@ -380,6 +386,7 @@ void TKxGridModel::DoDeleteRows(int index, int count)
     shiftRows(index, -count);
     setRowCountRaw(m_rowCount - count);
     m_selection->Clamp();
+    SyncActiveCell();
     SetTopLeft(m_leftCol, m_topRow);
     if (crossed && !IsUpdating())
         DoCurrentChanged(GetCurCol(), GetCurRow());
@@ -397,6 +404,7 @@ void TKxGridModel::DoDeleteCols(int index, int count)
     shiftCols(index, -count);
     setColCountRaw(m_colCount - count);
     m_selection->Clamp();
+    SyncActiveCell();
     SetTopLeft(m_leftCol, m_topRow);
     if (IsUpdating())
         return;

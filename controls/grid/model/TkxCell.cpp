@@ -1,5 +1,9 @@
 #include "controls/grid/model/TkxCell.h"
 
+#include "controls/grid/cells/TKxComboCell.h"
+#include "controls/grid/cells/TKxProCheckBoxCell.h"
+#include "controls/grid/cells/TKxProFixedCell.h"
+
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TKxGridModel.h"
 #include "controls/grid/model/TSelection.h"
@@ -8,6 +12,7 @@
 #include <QDataStream>
 #include <QPainter>
 #include <algorithm>
+#include <sanitizer/asan_interface.h>
 #include <vector>
 
 namespace
@@ -42,6 +47,10 @@ bool TkxCellClass::InheritsFrom(const TkxCellClass& other) const
 
 const TkxCellClass* TkxCellClass::FindByName(const QString& name)
 {
+    // The classes a stored grid may name are known by name from the start.
+    TKxComboCell::Class();
+    TKxProFixedCell::Class();
+    TKxCheckBoxCell::Class();
     for (const TkxCellClass* c : registry()) {
         if (c->Name() == name)
             return c;
@@ -57,13 +66,92 @@ const TkxCellClass& TkxCell::Class()
     return cellClass;
 }
 
+namespace
+{
+
+// Free lists of cell-sized blocks, carved from chunks that are kept for the
+// next cells. Cells live on the user-interface thread only. A block on a
+// free list is poisoned for the address sanitizer, which so still catches a
+// cell used after it was freed.
+class CellPool
+{
+public:
+    void* take(std::size_t size)
+    {
+        const std::size_t slot = slotOf(size);
+        if (slot >= kSlots)
+            return ::operator new(size);
+        std::vector<void*>& free = m_free[slot];
+        void* block = nullptr;
+        if (!free.empty()) {
+            block = free.back();
+            free.pop_back();
+        } else {
+            const std::size_t bytes = (slot + 1) * kGrain;
+            if (m_left < bytes) {
+                m_chunks.push_back(std::make_unique<std::byte[]>(kChunk));
+                m_next = m_chunks.back().get();
+                m_left = kChunk;
+                ASAN_POISON_MEMORY_REGION(m_next, m_left);
+            }
+            block = m_next;
+            m_next += bytes;
+            m_left -= bytes;
+        }
+        ASAN_UNPOISON_MEMORY_REGION(block, size);
+        return block;
+    }
+    void give(void* memory, std::size_t size)
+    {
+        const std::size_t slot = slotOf(size);
+        if (slot >= kSlots) {
+            ::operator delete(memory);
+            return;
+        }
+        ASAN_POISON_MEMORY_REGION(memory, size);
+        m_free[slot].push_back(memory);
+    }
+    ~CellPool()
+    {
+        for (const std::unique_ptr<std::byte[]>& chunk : m_chunks)
+            ASAN_UNPOISON_MEMORY_REGION(chunk.get(), kChunk);
+    }
+
+private:
+    static constexpr std::size_t kGrain = 16;
+    static constexpr std::size_t kSlots = 16; // up to 256 bytes
+    static constexpr std::size_t kChunk = 64 * 1024;
+    static std::size_t slotOf(std::size_t size) { return (std::max<std::size_t>(size, 1) - 1) / kGrain; }
+
+    std::vector<void*> m_free[kSlots];
+    std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0;
+};
+
+CellPool& cellPool()
+{
+    static CellPool pool;
+    return pool;
+}
+
+} // namespace
+
+void* TkxCell::operator new(std::size_t size)
+{
+    return cellPool().take(size);
+}
+
+void TkxCell::operator delete(void* memory, std::size_t size)
+{
+    cellPool().give(memory, size);
+}
+
 TkxCell::TkxCell(TKxGridRow* row, int col)
     : m_row(row)
     , m_grid(row ? row->Grid() : nullptr)
     , m_col(col)
 {
-    if (m_grid)
-        m_font = m_grid->Font();
 }
 
 TkxCell::~TkxCell()
@@ -173,7 +261,7 @@ void TkxCell::DoSetText(const QString& value)
     if (m_grid->HasOption(TGridOption::goCellNotMaintainData) && coord.y() >= m_grid->FixedRowCount())
         m_text.clear();
     else
-        m_text = text;
+        m_text = std::move(text);
     m_grid->DoCellTextChanged(this);
     Invalidate();
 }
@@ -212,17 +300,24 @@ Qt::Alignment TkxCell::GetAlignment() const
     return TCellTextAligns::CodeToAlignment(GetTextAlign());
 }
 
+const QFont& TkxCell::Font() const
+{
+    if (m_ownFont)
+        return *m_ownFont;
+    if (m_grid)
+        return m_grid->Font();
+    static const QFont plain;
+    return plain;
+}
+
 void TkxCell::SetFont(const QFont& font)
 {
-    m_font = font;
-    m_parentFont = false;
+    m_ownFont = std::make_unique<QFont>(font);
     Invalidate();
 }
 
 void TkxCell::ParentFontChanged()
 {
-    if (m_parentFont && m_grid)
-        m_font = m_grid->Font();
 }
 
 bool TkxCell::IsCurrent() const
@@ -258,8 +353,7 @@ void TkxCell::DoButtonClick()
 
 void TkxCell::Assign(const TkxCell& source)
 {
-    m_font = source.m_font;
-    m_parentFont = source.m_parentFont;
+    m_ownFont = source.m_ownFont ? std::make_unique<QFont>(*source.m_ownFont) : nullptr;
     SetWidth(source.GetWidth());
     SetHeight(source.GetHeight());
     SetColor(source.GetColor());
@@ -284,8 +378,8 @@ void TkxCell::PaintContent(QPainter& canvas, const QRect& rect, const QPoint& co
     if (m_grid->DoCellGetFont(coord.x(), coord.y(), font)) {
         canvas.setFont(font);
         switched = true;
-    } else if (!m_parentFont) {
-        canvas.setFont(m_font);
+    } else if (m_ownFont) {
+        canvas.setFont(*m_ownFont);
         switched = true;
     }
     if (m_grid->DoDrawCellText(canvas, rect, coord, text))
@@ -296,8 +390,10 @@ void TkxCell::PaintContent(QPainter& canvas, const QRect& rect, const QPoint& co
 
 bool TkxCell::BeginEdit()
 {
-    if (m_grid)
+    if (m_grid) {
         m_grid->SetEditingFlag(true);
+        m_grid->Selection().StopSelecting();
+    }
     return true;
 }
 
@@ -358,7 +454,7 @@ int TkxCell::GetCursor() const
 
 void TkxCell::Invalidate()
 {
-    if (m_grid && !m_grid->IsUpdating())
+    if (m_grid && !m_grid->CellPaintHeld())
         m_grid->InvalidateCells(GetCellRect());
 }
 
@@ -416,6 +512,41 @@ void TkxCell::KeyPress(QChar&)
 }
 void TkxCell::KeyUp(int&, Qt::KeyboardModifiers)
 {
+}
+
+void TkxCell::Activated()
+{
+}
+
+void TkxCell::Deactivated()
+{
+    Invalidate();
+}
+
+bool TkxCell::IsEditing() const
+{
+    return false;
+}
+
+bool TkxCell::WantSpecialKey(int, Qt::KeyboardModifiers) const
+{
+    return false;
+}
+
+void TkxCell::CancelMode(TkxCell*)
+{
+}
+
+void TkxCell::MouseEnter()
+{
+    if (m_grid && m_grid->OnCellMouseEnter)
+        m_grid->OnCellMouseEnter(m_grid, m_col, GetRow());
+}
+
+void TkxCell::MouseLeave()
+{
+    if (m_grid && m_grid->OnCellMouseLeave)
+        m_grid->OnCellMouseLeave(m_grid, m_col, GetRow());
 }
 
 bool TkxCell::WantsActivationClick() const

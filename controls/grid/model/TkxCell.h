@@ -11,10 +11,13 @@
 
 #include "controls/grid/model/TGridTypes.h"
 #include "controls/grid/slist/TListSList.h"
+#include "controls/kit/IKxCellEditorHost.h"
 
 #include <QFont>
 #include <QString>
 #include <QVariant>
+#include <cstddef>
+#include <memory>
 
 class QDataStream;
 class QPainter;
@@ -53,17 +56,23 @@ private:
     Factory m_factory;
 };
 
-class TkxCell
+// A cell is what the in-place editor's control loads from and stores into.
+class TkxCell : public IKxEditedCell
 {
 public:
     // A cell of row object row at column col; it takes the grid of the row.
     TkxCell(TKxGridRow* row, int col);
-    virtual ~TkxCell();
+    ~TkxCell() override;
     TkxCell(const TkxCell&) = delete;
     TkxCell& operator=(const TkxCell&) = delete;
 
     static const TkxCellClass& Class();
     virtual const TkxCellClass& ClassType() const { return Class(); }
+
+    // Cells come and go by the hundred thousand (a paste, a large table):
+    // they are kept in pools of their own sizes rather than the general heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
 
     TKxGridModel* GetGrid() const { return m_grid; }
     TKxGridRow* GetGridRow() const { return m_row; }
@@ -90,10 +99,10 @@ public:
     void SetCellRect(const TGridRect& rect);
 
     // The stored text through the read pipeline.
-    QString GetText() const;
-    QString GetDisplayText() const;
+    QString GetText() const override;
+    QString GetDisplayText() const override;
     // The write pipeline: CanModify, then DoSetText.
-    void SetText(const QString& value);
+    void SetText(const QString& value) override;
     // Stores the value as text and repaints; no event, no check.
     void SetValue(const QVariant& value);
     // The text the cell itself keeps.
@@ -107,12 +116,13 @@ public:
     void SetTextAlign(int code);
     Qt::Alignment GetAlignment() const;
 
-    const QFont& Font() const { return m_font; }
+    // The cell's own font, else the grid's.
+    const QFont& Font() const;
     // Copies a font into the cell's font; the cell no longer follows the
     // grid's font.
     void SetFont(const QFont& font);
-    bool ParentFont() const { return m_parentFont; }
-    // The grid's font changed: a cell that follows it takes it.
+    bool ParentFont() const { return !m_ownFont; }
+    // The grid's font changed (a cell that follows it shows it from now on).
     virtual void ParentFontChanged();
 
     bool IsCurrent() const;
@@ -152,7 +162,25 @@ public:
     virtual bool CanEdit() const;
     virtual bool CanModify() const;
 
-    // Mouse and key messages; a key set to 0 counts as handled.
+    // The cell became the active cell, or stopped being it (it repaints).
+    virtual void Activated();
+    virtual void Deactivated();
+    // Whether an open editor edits this cell.
+    virtual bool IsEditing() const;
+    // Keys the cell wants before the grid uses them to move (the grid
+    // offers it Tab, Enter, Esc, the arrows and Delete only when it claims
+    // them).
+    virtual bool WantSpecialKey(int key, Qt::KeyboardModifiers shift) const;
+    // The active cell is told to stop what its mouse was doing; clicked is
+    // the cell about to be clicked.
+    virtual void CancelMode(TkxCell* clicked);
+    // The mouse entered or left the cell: OnCellMouseEnter and
+    // OnCellMouseLeave after the cell's own handling.
+    virtual void MouseEnter();
+    virtual void MouseLeave();
+
+    // Mouse and key messages in client pixels; a key set to 0 counts as
+    // handled.
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y);
     virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
     virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -179,10 +207,9 @@ private:
     TKxGridRow* m_row;
     TKxGridModel* m_grid;
     int m_col;
-    QFont m_font;
+    std::unique_ptr<QFont> m_ownFont; // none while the cell follows the grid
     QString m_text;
     quint32 m_state = 0;
-    bool m_parentFont = true;
 };
 
 // The cells of one row, by column; owns them.

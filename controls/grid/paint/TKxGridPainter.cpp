@@ -166,7 +166,7 @@ void TKxGridPainter::paintArea(QPainter& painter, QImage& image, const TKxGridGe
         painter.setClipRect(paintRect);
         // 5. The selection tints the backgrounds before lines and text.
         if (!m_grid.Selection().IsBlended())
-            paintSelectionFill(painter, geometry, paintRect);
+            paintSelectionFill(painter, image, geometry, paintRect);
     }
 
     // 6. No grid line crosses a merged area; its outline stays.
@@ -245,6 +245,7 @@ void TKxGridPainter::paintArea(QPainter& painter, QImage& image, const TKxGridGe
         if (m_grid.Selection().IsBlended())
             blendSelection(image, geometry, paintRect, clip);
         paintSelectionFrame(painter, geometry, paintRect);
+        paintDragOutline(painter, geometry, paintRect);
     }
     painter.setClipping(false);
 }
@@ -262,17 +263,33 @@ QRegion TKxGridPainter::selectionFillRegion(const TKxGridGeometry& geometry, con
     return QRegion(fill.intersected(areaRect)).subtracted(QRegion(currentPixels));
 }
 
-void TKxGridPainter::paintSelectionFill(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect)
+void TKxGridPainter::paintSelectionFill(
+    QPainter& painter, QImage& image, const TKxGridGeometry& geometry, const QRect& areaRect)
 {
     const QRegion region = selectionFillRegion(geometry, areaRect);
     if (region.isEmpty())
         return;
     const QColor tint = TColors::Lighten(color(m_grid.SelectColor()), 65);
-    const QPainter::CompositionMode mode = painter.compositionMode();
-    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    for (const QRect& part : region)
-        painter.fillRect(part, tint);
-    painter.setCompositionMode(mode);
+    if (image.devicePixelRatio() != 1.0 || image.format() != QImage::Format_RGB32) {
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        for (const QRect& part : region)
+            painter.fillRect(part, tint);
+        painter.setCompositionMode(mode);
+        return;
+    }
+    // Only the bits set in both the pixel and the tint stay: written straight
+    // into the pixels, which a selection of a whole screen makes worth it.
+    const QRgb mask = tint.rgb();
+    const QRect bounds = QRect(m_origin, image.size());
+    for (const QRect& part : region) {
+        const QRect rect = part.intersected(bounds);
+        for (int y = rect.y(); y < BottomOf(rect); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y - m_origin.y())) - m_origin.x();
+            for (int x = rect.x(); x < RightOf(rect); ++x)
+                line[x] &= mask;
+        }
+    }
 }
 
 void TKxGridPainter::blendSelection(
@@ -322,5 +339,24 @@ void TKxGridPainter::paintSelectionFrame(QPainter& painter, const TKxGridGeometr
     const QColor frame = m_focused ? QColor(Qt::black) : color(TColors::clMedGray);
     for (const QRect& part : band)
         painter.fillRect(part, frame);
+    painter.setCompositionMode(mode);
+}
+
+void TKxGridPainter::paintDragOutline(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect)
+{
+    const std::optional<TGridRect> block = m_grid.Selection().DragOutline();
+    if (!block || block->IsEmpty())
+        return;
+    // A 3-pixel band where the dragged block would land, every other pixel
+    // inverted.
+    const QRect pixels = geometry.CellRectToClient(*block);
+    const QRegion band = QRegion(pixels.adjusted(-1, -1, 1, 1))
+                             .subtracted(QRegion(pixels.adjusted(2, 2, -2, -2)))
+                             .intersected(QRegion(areaRect));
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setBrushOrigin(0, 0);
+    for (const QRect& part : band)
+        painter.fillRect(part, QBrush(Qt::white, Qt::Dense4Pattern));
     painter.setCompositionMode(mode);
 }

@@ -41,9 +41,11 @@ private:
     void paintBackground(QPainter& painter, const TKxGridGeometry& geometry, const QRect& clip);
     void paintArea(QPainter& painter, QImage& image, const TKxGridGeometry& geometry, Area area, const QRect& areaRect,
         const QRect& clip);
-    void paintSelectionFill(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect);
+    void paintSelectionFill(QPainter& painter, QImage& image, const TKxGridGeometry& geometry, const QRect& areaRect);
     void blendSelection(QImage& image, const TKxGridGeometry& geometry, const QRect& areaRect, const QRect& clip);
     void paintSelectionFrame(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect);
+    // The outline of a block being dragged by its frame or fill handle.
+    void paintDragOutline(QPainter& painter, const TKxGridGeometry& geometry, const QRect& areaRect);
     QRegion selectionFillRegion(const TKxGridGeometry& geometry, const QRect& areaRect) const;
 
     TKxGridModel& m_grid;

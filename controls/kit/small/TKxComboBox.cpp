@@ -52,6 +52,12 @@ void TKxComboBox::EditorSaveCell(IKxEditedCell& cell)
         cell.SetText(currentText());
 }
 
+void TKxComboBox::EditorCancelMode()
+{
+    if (m_popupOpen)
+        hidePopup();
+}
+
 void TKxComboBox::showPopup()
 {
     m_popupOpen = true;
@@ -75,9 +81,11 @@ bool TKxComboBox::keyForHost(const QKeyEvent& event) const
     case Qt::Key_Escape:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        return true;
+        // Alt+Up and Alt+Down open the list.
+        return !event.modifiers().testFlag(Qt::AltModifier);
     default:
         break;
     }

@@ -23,6 +23,8 @@ public:
 
     void EditorLoadCell(IKxEditedCell& cell) override;
     void EditorSaveCell(IKxEditedCell& cell) override;
+    // The edit closes: an open list closes with it.
+    void EditorCancelMode() override;
 
     void showPopup() override;
     void hidePopup() override;

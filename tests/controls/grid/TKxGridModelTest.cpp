@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
+#include <QObject>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <vector>
@@ -583,8 +584,8 @@ TEST_F(GridModel, CellStreamRoundTripsTextsAndMerges)
 
 TEST_F(GridModel, LinksAreKeptOnce)
 {
-    IKxGridLink a;
-    IKxGridLink b;
+    QObject a;
+    QObject b;
     grid.AddLink(&a);
     grid.AddLink(&a);
     grid.AddLink(&b);

@@ -160,6 +160,7 @@ namespace
 
 struct FakeCell : IKxEditedCell {
     QString text;
+    QString GetText() const override { return text; }
     QString GetDisplayText() const override { return text; }
     void SetText(const QString& value) override { text = value; }
 };

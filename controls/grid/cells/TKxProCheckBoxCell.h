@@ -1,0 +1,36 @@
+#pragma once
+
+// A boolean cell drawn as an 11 x 11 check box in its middle (nothing in a
+// cell less than 14 pixels wide or high). A click or a space on the current
+// cell toggles it when it may be edited; the first click only makes it
+// current. TKxCheckBoxCell is the form the grids use.
+
+#include "controls/grid/cells/TKxBooleanCell.h"
+
+class TKxProCheckBoxCell : public TKxBooleanCell
+{
+public:
+    using TKxBooleanCell::TKxBooleanCell;
+
+    static const TkxCellClass& Class();
+    const TkxCellClass& ClassType() const override { return Class(); }
+
+    // The display text is "True" in any letter case.
+    bool Ticked() const;
+    // Writes "True" or "False" through the write pipeline.
+    void SetTicked(bool ticked);
+
+    bool WantsActivationClick() const override { return false; }
+    void PaintContent(QPainter& canvas, const QRect& rect, const QPoint& coord) override;
+    void KeyPress(QChar& key) override;
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y) override;
+};
+
+class TKxCheckBoxCell : public TKxProCheckBoxCell
+{
+public:
+    using TKxProCheckBoxCell::TKxProCheckBoxCell;
+
+    static const TkxCellClass& Class();
+    const TkxCellClass& ClassType() const override { return Class(); }
+};

@@ -1,0 +1,194 @@
+#include "project/util/TTempOwner.h"
+
+#include "project/util/AppPaths.h"
+#include "project/util/UtilityLib.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+
+TTempOwner* g_owner = nullptr;
+
+QString ownersFolder()
+{
+    return GetAppTempPath() + QStringLiteral("owners/");
+}
+
+std::unique_ptr<QLockFile> makeLock(const QString& path)
+{
+    auto lock = std::make_unique<QLockFile>(path);
+    // Only a dead owner makes a lock stale, never its age.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+QStringList readList(const QString& listFile)
+{
+    QFile file(listFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A side file as this program names one beside a file it replaces
+// ("<file>.<8 characters>.tmp", ".<file>.<8 characters>.part").
+bool isSideFileName(const QString& name)
+{
+    static const QRegularExpression side(QStringLiteral("^(.+\\.[0-9A-Z]{8}\\.tmp|\\..+\\.[0-9A-Z]{8}\\.part)$"));
+    return side.match(name).hasMatch();
+}
+
+// Paths a list may make us remove: in the program's temporary folder, or a
+// side file. Anything else on a list is ignored.
+bool isRemovable(const QString& path)
+{
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
+        return false;
+    const QString temp = QDir::cleanPath(GetAppTempPath()) + QLatin1Char('/');
+    return (path.startsWith(temp) && path.size() > temp.size()) || isSideFileName(QFileInfo(path).fileName());
+}
+
+bool exists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The files SQLite and libzip keep beside a file while they write it: the
+// journals, and libzip's temporary archive "<file>.XXXXXX".
+QStringList companions(const QString& path)
+{
+    QStringList found { path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
+        path + QStringLiteral("-shm") };
+    const QFileInfo info(path);
+    static const QRegularExpression libzipTemp(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QString prefix = info.fileName();
+    for (const QString& name : QDir(info.absolutePath()).entryList({ prefix + QStringLiteral(".*") }, QDir::Files)) {
+        if (libzipTemp.match(name.mid(prefix.size())).hasMatch())
+            found << info.absolutePath() + QLatin1Char('/') + name;
+    }
+    return found;
+}
+
+// Removes a leftover and its companions; true when none of them is left.
+bool removeLeftover(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else if (exists(path))
+        QFile::remove(path);
+    bool gone = !exists(path);
+    for (const QString& companion : companions(path)) {
+        QFile::remove(companion);
+        gone = gone && !exists(companion);
+    }
+    return gone;
+}
+
+// Rewrites a list with what is left on it, or removes it when nothing is.
+void keepOnList(const QString& listFile, const QStringList& left)
+{
+    if (left.isEmpty()) {
+        QFile::remove(listFile);
+        return;
+    }
+    QSaveFile file(listFile);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write((left.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        file.commit();
+    }
+}
+
+} // namespace
+
+TTempOwner::TTempOwner()
+    : m_previous(g_owner)
+{
+    const QString folder = ownersFolder();
+    QDir().mkpath(folder);
+    // A fresh token for this instance; another one in the rare case the name
+    // is taken.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString token = GetRandomString(8);
+        auto lock = makeLock(folder + token + QStringLiteral(".lock"));
+        if (!QFileInfo::exists(folder + token + QStringLiteral(".list")) && lock->tryLock(0)) {
+            m_token = token;
+            m_listFile = folder + token + QStringLiteral(".list");
+            m_lock = std::move(lock);
+            break;
+        }
+    }
+    g_owner = this;
+}
+
+TTempOwner::~TTempOwner()
+{
+    if (m_lock) {
+        QStringList left;
+        for (const QString& path : readList(m_listFile))
+            if (exists(path))
+                left << path;
+        // What is still there stays listed, for the next start to remove.
+        keepOnList(m_listFile, left);
+        m_lock->unlock();
+    }
+    g_owner = m_previous;
+}
+
+void TTempOwner::Claim(const QString& path)
+{
+    if (!g_owner || !g_owner->m_lock)
+        return;
+    const QByteArray line = (QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + QLatin1Char('\n')).toUtf8();
+    const int fd
+        = ::open(QFile::encodeName(g_owner->m_listFile).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    // One write of a short line with O_APPEND lands whole.
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    ::close(fd);
+}
+
+QStringList TTempOwner::RemoveOrphans()
+{
+    const QString folder = ownersFolder();
+    QSet<QString> tokens;
+    for (const QString& name :
+        QDir(folder).entryList({ QStringLiteral("*.lock"), QStringLiteral("*.list") }, QDir::Files | QDir::Hidden)) {
+        tokens.insert(QFileInfo(name).completeBaseName());
+    }
+    QStringList removed;
+    for (const QString& token : tokens) {
+        if (g_owner && token == g_owner->m_token)
+            continue;
+        std::unique_ptr<QLockFile> lock = makeLock(folder + token + QStringLiteral(".lock"));
+        // A running instance holds its lock: its files stay.
+        if (!lock->tryLock(0))
+            continue;
+        const QString listFile = folder + token + QStringLiteral(".list");
+        QStringList left;
+        for (const QString& path : readList(listFile)) {
+            if (!isRemovable(path))
+                continue;
+            const bool existed = exists(path);
+            if (!removeLeftover(path))
+                left << path;
+            else if (existed)
+                removed << path;
+        }
+        keepOnList(listFile, left);
+        lock->unlock();
+    }
+    return removed;
+}

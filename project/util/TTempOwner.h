@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QLockFile;
+
+// The running program's claim on what it leaves in temporary places while it
+// works: the working folders of tenders, deciphered working copies (a whole
+// tender in plain text), side files beside tender files. Each path is written
+// down before it is made (or, for a folder, as it is made) on a list of this
+// instance, "Temp/owners/<token>.list", beside the instance's lock
+// "Temp/owners/<token>.lock", which records the owner's process id.
+//
+// When the program starts it removes everything on the lists of owners that
+// no longer run (after a crash, a kill or a power cut), and then their lists
+// and locks; what a running instance holds is never touched. An owner on
+// another computer sharing the folder counts as running.
+class TTempOwner
+{
+public:
+    // Takes a lock of its own in the program's temporary folder and becomes
+    // the owner that Claim writes for. When no lock can be taken (a folder
+    // that cannot be written) nothing is claimed.
+    TTempOwner();
+    // Releases the lock. The list goes too once nothing on it is left.
+    ~TTempOwner();
+    TTempOwner(const TTempOwner&) = delete;
+    TTempOwner& operator=(const TTempOwner&) = delete;
+
+    // Writes path on the list of the current owner; nothing without one. A
+    // failure to write is ignored: the path is then only not cleaned up.
+    static void Claim(const QString& path);
+
+    // Removes the leftovers of every owner that no longer runs, with their
+    // lists and locks, and returns the paths it removed. Only paths in the
+    // program's temporary folder and side files named as this program names
+    // them are ever removed; what cannot be removed now stays listed.
+    static QStringList RemoveOrphans();
+
+    const QString& Token() const { return m_token; }
+
+private:
+    QString m_token;
+    QString m_listFile;
+    std::unique_ptr<QLockFile> m_lock;
+    TTempOwner* m_previous = nullptr;
+};

@@ -1,0 +1,256 @@
+// The cell classes: boolean and check-box cells, combo and ellipsis button
+// cells, and the fixed header cells.
+#include "tests/controls/grid/GridTestSupport.h"
+
+#include "controls/grid/cells/TKxBooleanCell.h"
+#include "controls/grid/cells/TKxComboCell.h"
+#include "controls/grid/cells/TKxCustomBtnCell.h"
+#include "controls/grid/cells/TKxProCheckBoxCell.h"
+#include "controls/grid/cells/TKxProFixedCell.h"
+#include "controls/grid/paint/TKxGridPainter.h"
+#include "controls/kit/small/TKxComboBox.h"
+#include "tests/support/Shots.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QPalette knownPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0, 120, 215));
+    palette.setColor(QPalette::Dark, QColor(160, 160, 160));
+    palette.setColor(QPalette::Button, QColor(240, 240, 240));
+    return palette;
+}
+
+QImage paintModel(TKxGridModel& grid)
+{
+    QImage image(grid.ClientSize(), QImage::Format_RGB32);
+    TKxGridPainter(grid, knownPalette(), false).Paint(image, QRect(QPoint(0, 0), grid.ClientSize()));
+    return image;
+}
+
+int darkPixels(const QImage& image, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.y(); y < BottomOf(rect); ++y)
+        for (int x = rect.x(); x < RightOf(rect); ++x)
+            count += image.pixelColor(x, y).lightness() < 60 ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST(BooleanCells, StoreTrueOrFalseOnly)
+{
+    TKxGridModel grid;
+    grid.SetColCellClass(2, &TKxCheckBoxCell::Class());
+    grid.SetColCellClass(3, &TKxBooleanCell::Class());
+    const struct {
+        QString written;
+        QString stored;
+        bool ticked;
+    } cases[] = { { QStringLiteral("yes"), QStringLiteral("False"), false },
+        { QStringLiteral("TRUE"), QStringLiteral("TRUE"), true },
+        { QStringLiteral("true"), QStringLiteral("true"), true }, { QString(), QStringLiteral("False"), false },
+        { QStringLiteral("1"), QStringLiteral("False"), false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        auto* box = dynamic_cast<TKxProCheckBoxCell*>(grid.Cells(2, 1));
+        ASSERT_NE(box, nullptr);
+        box->SetText(c.written);
+        EXPECT_EQ(box->GetText(), c.stored);
+        EXPECT_EQ(box->Ticked(), c.ticked);
+        grid.Cells(3, 1)->SetText(c.written);
+        EXPECT_EQ(grid.Cells(3, 1)->GetText(), c.stored);
+    }
+    EXPECT_EQ(TkxCellClass::FindByName(QStringLiteral("TKxCheckBoxCell")), &TKxCheckBoxCell::Class());
+    EXPECT_EQ(TkxCellClass::FindByName(QStringLiteral("TKxComboCell")), &TKxComboCell::Class());
+    EXPECT_EQ(TkxCellClass::FindByName(QStringLiteral("TKxProFixedCell")), &TKxProFixedCell::Class());
+}
+
+TEST(CheckBoxCells, ToggleByClickAndSpaceEvenWhenTooSmallToDraw)
+{
+    ShownGrid w(6, 8);
+    TKXGrid& grid = *w.grid;
+    grid.SetColCellClass(2, &TKxCheckBoxCell::Class());
+    grid.SetColWidths(2, 13);
+    auto* box = dynamic_cast<TKxProCheckBoxCell*>(grid.Cells(2, 3));
+    ASSERT_NE(box, nullptr);
+    box->SetTicked(true);
+    w.click(w.centre(2, 3));
+    EXPECT_EQ(w.current(), QPoint(2, 3));
+    EXPECT_TRUE(box->Ticked()) << "the first click only makes the cell current";
+    w.click(w.centre(2, 3));
+    EXPECT_FALSE(box->Ticked());
+    w.key(Qt::Key_Space);
+    EXPECT_TRUE(box->Ticked());
+    EXPECT_FALSE(grid.Editing()) << "a check box has no editor";
+    // Read-only: neither toggles.
+    grid.OnCellCanEdit = [](TKxGridModel*, const QPoint&, bool& allow) { allow = false; };
+    w.key(Qt::Key_Space);
+    w.click(w.centre(2, 3));
+    EXPECT_TRUE(box->Ticked());
+    // No hint for check boxes, however narrow.
+    EXPECT_FALSE(grid.HintFor(w.centre(2, 3)).Show);
+}
+
+TEST(CheckBoxCells, PaintABoxWithATickAndNothingWhenTooSmall)
+{
+    TKxGridModel grid;
+    grid.SetClientSize(QSize(300, 120));
+    grid.SetColCellClass(2, &TKxCheckBoxCell::Class());
+    grid.SetColWidths(2, 30);
+    grid.SetColWidths(3, 13);
+    grid.SetColCellClass(3, &TKxCheckBoxCell::Class());
+    grid.Cells(2, 1)->SetText(QStringLiteral("True"));
+    grid.Cells(2, 2)->SetText(QStringLiteral("False"));
+    grid.Cells(3, 1)->SetText(QStringLiteral("True"));
+    grid.Selection().SetCurrent({ 1, 3 });
+    const QImage image = paintModel(grid);
+    const TKxGridGeometry geometry(grid);
+    const QRect ticked = geometry.CellRectToClient(CellBlock(2, 1)).adjusted(2, 2, -1, -1);
+    const QRect clear = geometry.CellRectToClient(CellBlock(2, 2)).adjusted(2, 2, -1, -1);
+    EXPECT_GE(darkPixels(image, ticked), 12) << "the tick's three strokes";
+    EXPECT_EQ(darkPixels(image, clear), 0);
+    // The box outline in the shadow colour.
+    const QRect cell = geometry.CellRectToClient(CellBlock(2, 2));
+    const int cx = (cell.x() + 1 + RightOf(cell)) / 2;
+    const int cy = (cell.y() + 1 + BottomOf(cell)) / 2;
+    const QColor shadow = QGuiApplication::palette().color(QPalette::Dark);
+    EXPECT_EQ(image.pixelColor(cx - 5, cy).rgb(), shadow.rgb());
+    EXPECT_EQ(image.pixelColor(cx + 5, cy).rgb(), shadow.rgb());
+    EXPECT_EQ(image.pixelColor(cx, cy), QColor(Qt::white));
+    const QRect narrow = geometry.CellRectToClient(CellBlock(3, 1)).adjusted(1, 1, 0, 0);
+    EXPECT_EQ(darkPixels(image, narrow), 0) << "a 13-pixel cell shows nothing";
+}
+
+TEST(ComboCells, FirstClickMakesCurrentTheNextOpensTheList)
+{
+    ShownGrid w(6, 10);
+    TKXGrid& grid = *w.grid;
+    grid.SetColCellClass(3, &TKxComboCell::Class());
+    TKxComboBox combo;
+    combo.addItems({ QStringLiteral("一般"), QStringLiteral("较大"), QStringLiteral("重大") });
+    combo.SetAutoAddNewText(false);
+    grid.OnGetCellEditor = [&](TKxGridModel*, const QPoint& c, QWidget*& control) {
+        if (c.x() == 3)
+            control = &combo;
+    };
+    w.setText(3, 2, QStringLiteral("一般"));
+    auto* cell = dynamic_cast<TKxComboCell*>(grid.Cells(3, 2));
+    ASSERT_NE(cell, nullptr);
+    const QPoint button = cell->ButtonClientRect().center();
+    w.click(button);
+    EXPECT_EQ(w.current(), QPoint(3, 2));
+    EXPECT_FALSE(grid.Editing());
+    EXPECT_FALSE(combo.PopupOpen());
+    const QRect buttonRect = cell->ButtonClientRect();
+    EXPECT_EQ(buttonRect.width(), 17);
+    EXPECT_EQ(RightOf(buttonRect), RightOf(w.cellRect(3, 2)) - 1);
+    w.press(button);
+    EXPECT_TRUE(grid.Editing());
+    EXPECT_TRUE(combo.PopupOpen()) << "the click reached the combo box";
+    EXPECT_FALSE(grid.Selection().IsSelecting());
+    combo.hidePopup();
+    combo.setCurrentIndex(2);
+    w.key(Qt::Key_Return);
+    EXPECT_EQ(w.text(3, 2), QStringLiteral("重大"));
+    // Alt+Down opens the list from the keyboard; a plain Down still moves.
+    grid.Selection().SetCurrent({ 3, 2 });
+    w.key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(grid.Editing());
+    EXPECT_TRUE(combo.PopupOpen());
+    combo.hidePopup();
+    w.key(Qt::Key_Escape);
+    EXPECT_FALSE(grid.Editing());
+    w.key(Qt::Key_Down);
+    EXPECT_EQ(w.current(), QPoint(3, 3));
+    // Typing opens the editor as on any editable cell.
+    w.type(QStringLiteral("特"));
+    EXPECT_TRUE(grid.Editing());
+    EXPECT_EQ(combo.currentText(), QStringLiteral("特"));
+    w.key(Qt::Key_Escape);
+}
+
+TEST(ButtonCells, AClickCountsOnlyWhenReleasedOnTheButton)
+{
+    ShownGrid w(6, 10);
+    TKXGrid& grid = *w.grid;
+    grid.SetColCellClass(2, &TKxEllipsisBtnCell::Class());
+    grid.SetColWidths(2, 110);
+    QList<QPoint> clicks;
+    grid.OnCellButtonClick = [&](TKxGridModel*, int col, int row) { clicks << QPoint(col, row); };
+    auto* cell = dynamic_cast<TKxEllipsisBtnCell*>(grid.Cells(2, 4));
+    ASSERT_NE(cell, nullptr);
+    const QPoint button = cell->ButtonClientRect().center();
+    w.click(button); // makes the cell current only
+    EXPECT_EQ(w.current(), QPoint(2, 4));
+    EXPECT_TRUE(clicks.isEmpty());
+    w.press(button);
+    EXPECT_TRUE(cell->Pressed());
+    EXPECT_EQ(grid.CapturedCell(), cell);
+    w.moveTo(button + QPoint(-40, 0));
+    EXPECT_FALSE(cell->Pressed());
+    w.release(button + QPoint(-40, 0));
+    EXPECT_TRUE(clicks.isEmpty()) << "released off the button";
+    EXPECT_EQ(grid.CapturedCell(), nullptr);
+    w.press(button);
+    w.moveTo(button + QPoint(-40, 0));
+    w.moveTo(button);
+    EXPECT_TRUE(cell->Pressed());
+    w.release(button);
+    EXPECT_EQ(clicks, QList<QPoint>({ QPoint(2, 4) }));
+    EXPECT_FALSE(grid.Editing());
+    // The editor stops at the button.
+    w.key(Qt::Key_F2);
+    ASSERT_TRUE(grid.Editing());
+    EXPECT_EQ(RightOf(w.host()->geometry()), cell->ButtonClientRect().x());
+    w.key(Qt::Key_Escape);
+    const QImage picture = grid.viewport()->grab().toImage();
+    EXPECT_GE(darkPixels(picture, cell->ButtonClientRect()), 3) << "the three dots";
+    EXPECT_FALSE(saveShot(*w.window(), QStringLiteral("controls_grid_ellipsis_cell")).isEmpty());
+}
+
+TEST(FixedCells, NumbersAndTheHighlightBesideTheSelection)
+{
+    TKxGridModel grid;
+    grid.SetColCount(6);
+    grid.SetRowCount(8);
+    grid.SetClientSize(QSize(420, 200));
+    grid.SetFixedRowFirstNo(1);
+    grid.SetFixedColFirstNo(5);
+    auto* header = dynamic_cast<TKxProFixedCell*>(grid.Cells(1, 0));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->HeaderText(), QStringLiteral("1"));
+    EXPECT_EQ(dynamic_cast<TKxProFixedCell*>(grid.Cells(0, 3))->HeaderText(), QStringLiteral("7"));
+    grid.Cells(2, 0)->SetText(QStringLiteral("数量"));
+    EXPECT_EQ(dynamic_cast<TKxProFixedCell*>(grid.Cells(2, 0))->HeaderText(), QStringLiteral("数量"));
+    grid.SetOptions(grid.Options() & ~TGridOptions(TGridOption::goFixedRowShowNo));
+    EXPECT_EQ(header->HeaderText(), QString());
+
+    grid.Selection().SetCurrent({ 2, 3 });
+    grid.Selection().Extend({ 3, 4 });
+    EXPECT_TRUE(dynamic_cast<TKxProFixedCell*>(grid.Cells(0, 3))->IsSelectedHeader());
+    EXPECT_FALSE(dynamic_cast<TKxProFixedCell*>(grid.Cells(0, 5))->IsSelectedHeader());
+    EXPECT_TRUE(dynamic_cast<TKxProFixedCell*>(grid.Cells(3, 0))->IsSelectedHeader());
+    const QImage image = paintModel(grid);
+    const TKxGridGeometry geometry(grid);
+    // Plain headers fade from near white to blue; selected ones end orange
+    // with a dark edge on the right and bottom.
+    const QRect plain = geometry.CellRectToClient(CellBlock(0, 5));
+    const QRect selected = geometry.CellRectToClient(CellBlock(0, 3));
+    const QColor top = image.pixelColor(plain.x() + 3, plain.y() + 1);
+    EXPECT_LE(std::abs(top.red() - 253) + std::abs(top.green() - 251) + std::abs(top.blue() - 250), 3);
+    const QColor bottom = image.pixelColor(plain.x() + 3, BottomOf(plain) - 2);
+    EXPECT_LE(std::abs(bottom.red() - 217) + std::abs(bottom.green() - 225) + std::abs(bottom.blue() - 238), 6);
+    const QColor low = image.pixelColor(selected.x() + 3, BottomOf(selected) - 2);
+    EXPECT_GT(low.red(), 200);
+    EXPECT_LT(low.blue(), 100);
+    EXPECT_EQ(image.pixelColor(RightOf(selected) - 1, selected.y() + 5), QColor(10, 36, 106));
+}

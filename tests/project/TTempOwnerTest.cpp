@@ -1,0 +1,183 @@
+// What a killed program leaves behind (its working folder, the deciphered
+// working copies, the side archive of a save) is removed at the next start;
+// what a running one holds is not.
+
+#include "project/util/TTempOwner.h"
+
+#include "project/storage/StorageFiles.h"
+#include "project/storage/TEncryptConnection.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "tests/project/TenderFixtures.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+// The working folders in the program's temporary folder.
+QStringList workingFolders()
+{
+    QStringList folders = QDir(GetAppTempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders.removeAll(QStringLiteral("owners"));
+    folders.removeIf([](const QString& name) { return name.startsWith(QStringLiteral("private-")); });
+    return folders;
+}
+
+QStringList privateFiles()
+{
+    return QDir(privateTempPath()).entryList(QDir::Files);
+}
+
+// Runs work in a child process and returns its pid; the child never returns.
+template <class Work> pid_t inChild(Work work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    return pid;
+}
+
+// Waits for the child; true when a SIGKILL ended it.
+bool killed(pid_t pid)
+{
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+TEST(TTempOwner, AKillLeavesDebrisThatTheNextStartRemovesButNotWhatARunningInstanceHolds)
+{
+    ScriptedInteraction ui;
+    const QString file = makeGeneratedTenderFile(QStringLiteral("{T}"), { .bills = 100, .periods = 1, .stored = true });
+    makeGeneratedTenderFile(QStringLiteral("{U}"), { .bills = 100, .periods = 1, .stored = true });
+    const QByteArray before = fileBytes(file);
+
+    // A program killed in the middle of a save: its archive is packed beside
+    // the tender file and about to be proved.
+    const pid_t crashed = inChild([] {
+        TProgramContext context;
+        TProjectData tender;
+        tender.Open(tenderRecord(QStringLiteral("{T}")));
+        tender.SaveStageHook = [](TProjectData::SaveStage stage, const QString&) {
+            if (stage == TProjectData::SaveStage::Proof)
+                ::raise(SIGKILL);
+        };
+        tender.SaveProject();
+    });
+    ASSERT_TRUE(killed(crashed));
+    ASSERT_EQ(filesBelow(GetProjectsPath()).size(), 3) << "the side archive is left beside the tender file";
+    ASSERT_EQ(workingFolders().size(), 1);
+    ASSERT_EQ(privateFiles().size(), 2) << "the plain copies of Main.dat and Phase1.dat";
+
+    // A program that runs on, with a tender open.
+    int ready[2];
+    int stop[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(stop), 0);
+    const pid_t running = inChild([&] {
+        ::close(ready[0]);
+        ::close(stop[1]);
+        TProgramContext context;
+        TProjectData tender;
+        tender.Open(tenderRecord(QStringLiteral("{U}")));
+        const QByteArray held = (tender.WorkDir() + QLatin1Char('\n') + tender.Connection().FileName()
+            + QLatin1Char('\n') + tender.PhaseData().Connection().FileName())
+                                    .toUtf8();
+        [[maybe_unused]] const ssize_t sent = ::write(ready[1], held.constData(), size_t(held.size()));
+        ::close(ready[1]);
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(stop[0], &byte, 1);
+        ::raise(SIGKILL);
+    });
+    ::close(ready[1]);
+    ::close(stop[0]);
+    QByteArray held(4096, '\0');
+    const ssize_t length = ::read(ready[0], held.data(), size_t(held.size()));
+    ::close(ready[0]);
+    ASSERT_GT(length, 0);
+    const QStringList heldPaths = QString::fromUtf8(held.left(length)).split(QLatin1Char('\n'));
+    ASSERT_EQ(heldPaths.size(), 3);
+
+    {
+        // The next start.
+        TProgramContext context;
+        EXPECT_EQ(filesBelow(GetProjectsPath()), (QStringList { QStringLiteral("{T}"), QStringLiteral("{U}") }));
+        EXPECT_EQ(workingFolders(), QStringList { QFileInfo(heldPaths[0]).fileName() });
+        QStringList heldCopies { QFileInfo(heldPaths[1]).fileName(), QFileInfo(heldPaths[2]).fileName() };
+        heldCopies.sort();
+        EXPECT_EQ(privateFiles(), heldCopies);
+        EXPECT_EQ(fileBytes(file), before);
+
+        // The running one ends the same way; the one after it cleans up too.
+        ::close(stop[1]);
+        ASSERT_TRUE(killed(running));
+        const QStringList removed = TTempOwner::RemoveOrphans();
+        EXPECT_TRUE(removed.contains(heldPaths[0])) << removed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(workingFolders().isEmpty());
+        EXPECT_TRUE(privateFiles().isEmpty());
+    }
+    EXPECT_TRUE(QDir(GetAppTempPath() + QStringLiteral("owners")).entryList(QDir::Files).isEmpty())
+        << "no list and no lock is left once every owner is gone";
+
+    TProjectData reopened;
+    reopened.Open(tenderRecord(QStringLiteral("{T}")));
+    EXPECT_EQ(reopened.GetConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Bills"))->toInt(), 100);
+}
+
+TEST(TTempOwner, ADeadOwnersListNeverRemovesWhatIsNotTheProgramsToRemove)
+{
+    ScriptedInteraction ui;
+    QDir().mkpath(GetProjectsPath());
+    const QString kept = GetProjectsPath() + QStringLiteral("清单.xls");
+    const QString side = GetProjectsPath() + QStringLiteral("{T}.ABCDEFGH.tmp");
+    const QString scratch = GetAppTempPath() + QStringLiteral("ABCDEFGH.tmp");
+    for (const QString& path : { kept, side, scratch }) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("x");
+    }
+    const pid_t dead = inChild([&] {
+        TTempOwner owner;
+        for (const QString& path : { kept, side, scratch, GetAppTempPath() + QStringLiteral("../我的项目/清单.xls") })
+            TTempOwner::Claim(path);
+        ::raise(SIGKILL);
+    });
+    ASSERT_TRUE(killed(dead));
+
+    const QStringList removed = TTempOwner::RemoveOrphans();
+    EXPECT_EQ(removed, (QStringList { side, scratch }));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(side));
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+}
+
+TEST(TTempOwner, AnOwnerThatEndsNormallyLeavesNothingBehind)
+{
+    ScriptedInteraction ui;
+    makeGeneratedTenderFile(QStringLiteral("{T}"), { .bills = 50, .periods = 1, .stored = true });
+    {
+        TProgramContext context;
+        TProjectData tender;
+        tender.Open(tenderRecord(QStringLiteral("{T}")));
+        tender.SaveProject();
+    }
+    EXPECT_TRUE(workingFolders().isEmpty());
+    EXPECT_TRUE(privateFiles().isEmpty());
+    EXPECT_TRUE(QDir(GetAppTempPath() + QStringLiteral("owners")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(filesBelow(GetProjectsPath()), QStringList { QStringLiteral("{T}") });
+}
