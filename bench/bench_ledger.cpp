@@ -13,6 +13,7 @@
 #include "tools/TenderGenerator.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <string>
 
 namespace
@@ -78,15 +79,21 @@ int main(int argc, char** argv)
 
     int changed = 0;
     const double cold = bestSeconds([&] { changed += bills.RefreshTreeFields(tree); }, 1);
-    const double ours = bestSeconds([&] { changed += bills.RefreshTreeFields(tree); });
     volatile qint64 sink = 0;
-    const double base = bestSeconds([&] { sink = sink + readTreeFields(tree); });
+    // Ours and the baseline in turns, so that both meet the same load of the
+    // machine.
+    double ours = 1e9;
+    double base = 1e9;
+    for (int turn = 0; turn < 5; ++turn) {
+        ours = std::min(ours, bestSeconds([&] { changed += bills.RefreshTreeFields(tree); }, 1));
+        base = std::min(base, bestSeconds([&] { sink = sink + readTreeFields(tree); }, 1));
+    }
 
     reportBench("ledger.refresh_tree_fields", ours, base);
     noteBench("ledger.refresh_tree_fields",
         std::to_string(tree.GetCount()) + " nodes, depth " + std::to_string(generated.maxLevel) + "; "
             + std::to_string(changed) + " records marked changed by the refreshes of the unchanged ledger ("
-            + std::to_string(firstChanges) + " by the first one after generation); goal ratio <= 3");
+            + std::to_string(firstChanges) + " by the first one after generation); goal ratio <= 2");
     noteBench("ledger.refresh_tree_fields",
         "the first refresh after open alone: " + std::to_string(cold) + " s, ratio "
             + std::to_string(base > 0 ? cold / base : 0));

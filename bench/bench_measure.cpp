@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ namespace
 struct CountingPayment final : IPhasePayHook {
     int calls = 0;
     void CalculateAll() override { ++calls; }
+    void StageValueChanged(const TStageValueChange&) override { ++calls; }
 };
 
 class BenchOwner final : public IMeasureOwner
@@ -95,7 +97,7 @@ Flat flatten(const TMeasureBillsIDTree& tree)
             n.hasRecord = true;
             for (MeasureKind kind : kMeasureKinds) {
                 const StageKindColumns c = stageKindColumns(*r, kind);
-                Flat::Kind& k = n.kinds[int(kind)];
+                Flat::Kind& k = n.kinds[int(kind) - 1];
                 k = { floatOf(c.quantity), floatOf(c.totalPrice), floatOf(c.preQuantity), floatOf(c.preTotalPrice),
                     floatOf(c.endQuantity), floatOf(c.endTotalPrice), integerOf(c.flag) };
             }
@@ -251,21 +253,31 @@ int main(int argc, char** argv)
     // The first calculation gives the parents their records and the ledger
     // its accumulated columns; afterwards the tender is consistent.
     const double first = bestSeconds(recalculate, 1);
-    const double ours = bestSeconds(recalculate, 5);
-    const double stageShare = bestSeconds([&] { stage.CalculateXmjTotals(); }, 5);
-    const double ledgerShare = bestSeconds([&] { measure.CalculateAddValues(); }, 5);
-
+    if (qEnvironmentVariableIsSet("PROFILE_RECALC")) {
+        for (int i = 0; i < 300; ++i)
+            recalculate();
+        return 0;
+    }
     Flat flat = flatten(measure.Tree());
     int flatWrites = calculateFlat(flat, owner.digits);
     flatWrites = 0;
-    const double base = bestSeconds([&] { flatWrites += calculateFlat(flat, owner.digits); }, 5);
+    // Ours and the baseline in turns, so that both meet the same load of the
+    // machine.
+    double ours = 1e9;
+    double base = 1e9;
+    for (int turn = 0; turn < 9; ++turn) {
+        ours = std::min(ours, bestSeconds(recalculate, 1));
+        base = std::min(base, bestSeconds([&] { flatWrites += calculateFlat(flat, owner.digits); }, 1));
+    }
+    const double stageShare = bestSeconds([&] { stage.CalculateXmjTotals(); }, 5);
+    const double ledgerShare = bestSeconds([&] { measure.CalculateAddValues(); }, 5);
 
     reportBench("measure.recalc_all", ours, base);
     noteBench("measure.recalc_all",
         std::to_string(measure.Tree().GetCount()) + " bills, depth " + std::to_string(generated.maxLevel) + ", "
             + std::to_string(stage.nddStage().RecordCount()) + " stage records; the first calculation "
             + std::to_string(first) + " s; array writes after the first: " + std::to_string(flatWrites)
-            + "; goal ratio <= 3");
+            + "; goal ratio <= 1.2");
     noteBench("measure.recalc_all",
         "the stage's sums " + std::to_string(stageShare) + " s, the ledger's accumulated columns "
             + std::to_string(ledgerShare) + " s");
@@ -291,6 +303,6 @@ int main(int argc, char** argv)
     noteBench("measure.edit",
         "leaf " + std::to_string(leaf->ID()) + " at level " + std::to_string(leaf->GetLevel() + 1) + "; "
             + std::to_string(owner.payment.calls) + " payment calculations for " + std::to_string(edits)
-            + " edits; goal ratio <= 0.002");
+            + " edits; goal ratio <= 0.001");
     return 0;
 }

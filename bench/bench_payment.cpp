@@ -122,7 +122,7 @@ int main(int argc, char** argv)
         std::to_string(items.nddDealPayment().RecordCount()) + " items, " + std::to_string(spec.chapterFormulas)
             + " on chapter 100, " + std::to_string(stage.nddStage().RecordCount()) + " stage records; "
             + std::to_string(differing) + " amounts differ from formulas evaluated alone; repeated calculations "
-            + (stageAmounts(pay, s) == first ? "agree" : "DIFFER") + "; goal ratio <= 3");
+            + (stageAmounts(pay, s) == first ? "agree" : "DIFFER") + "; goal ratio <= 0.1");
     noteBench("payment.calc_all",
         "with chapter 100's bills chosen afresh for each calculation: " + std::to_string(cold) + " s, ratio "
             + std::to_string(base > 0 ? cold / base : 0));
@@ -139,6 +139,8 @@ int main(int argc, char** argv)
     const int row = view.IndexOfRecord(TLedgerModules::Of(tender)->BillsData().FindRecord(leaf));
     const int column = view.FindColumn(QStringLiteral("CurDealQuantity"))->Index();
     int typed = 0;
+    pay.CalculateAll();
+    const int calculatedInFull = pay.LastCalculatedItems();
     const double resultBefore = pay.GetPayTotal(1);
     const TStageModule& stageModule = *tender.PhaseData().FindModule<TStageModule>();
     const int chosenBefore = stageModule.ChapterMembersChosen();
@@ -147,7 +149,7 @@ int main(int argc, char** argv)
             view.SetCellText(row, column, QString::number(++typed * 7));
         return 0;
     }
-    const double edit = bestSeconds([&] { view.SetCellText(row, column, QString::number(++typed * 7)); }, 50);
+    const double edit = bestSeconds([&] { view.SetCellText(row, column, QString::number(++typed * 7)); }, 200);
     const int chosenDuring = stageModule.ChapterMembersChosen() - chosenBefore;
     const bool paymentFollowed = pay.GetPayTotal(1) != resultBefore;
     const double recalc = bestSeconds([&] { stage.CalculateXmjTotals(); }, 5);
@@ -155,8 +157,10 @@ int main(int argc, char** argv)
     noteBench("measure.edit_with_payment",
         std::string("one quantity typed into bill ") + std::to_string(leaf) + "; the payment result "
             + (paymentFollowed ? "followed the edit" : "DID NOT follow the edit") + ", chapter 100's bills chosen "
-            + std::to_string(chosenDuring) + " times in " + std::to_string(typed) + " edits"
-            + "; base is measure.recalc_all (CalculateXmjTotals); goal ratio <= 0.01");
+            + std::to_string(chosenDuring) + " times in " + std::to_string(typed) + " edits, "
+            + std::to_string(pay.LastCalculatedItems()) + " of " + std::to_string(calculatedInFull)
+            + " payment items calculated by the last"
+            + "; base is measure.recalc_all (CalculateXmjTotals); goal ratio <= 0.005");
     const bool sameTotal = stageModule.GetChapterGatherTotal(1) == stage.GetChapterGatherTotal(1);
     noteBench("measure.edit_with_payment",
         std::string("chapter 100's total as kept ") + (sameTotal ? "equals" : "DIFFERS FROM")

@@ -1,5 +1,7 @@
 #include "platform/UserInteraction.h"
 
+#include "platform/SeamContext.h"
+
 #include <cstdio>
 
 namespace
@@ -29,20 +31,18 @@ public:
 };
 
 ConsoleInteraction g_console;
-IUserInteraction* g_installed = nullptr;
 
 } // namespace
 
 IUserInteraction& userInteraction()
 {
-    return g_installed ? *g_installed : g_console;
+    IUserInteraction* const* installed = SeamContext::Get<IUserInteraction*>();
+    return installed ? **installed : g_console;
 }
 
 IUserInteraction* installUserInteraction(IUserInteraction* ui)
 {
-    IUserInteraction* previous = g_installed;
-    g_installed = ui;
-    return previous;
+    return SeamContext::Install<IUserInteraction*>(ui);
 }
 
 namespace

@@ -38,7 +38,8 @@ public:
     virtual std::optional<QString> selectFolder(const QString& startFolder, const QString& title) = 0;
 };
 
-// The installed implementation; ConsoleInteraction until one is installed.
+// The installed implementation (the seam IUserInteraction* of the
+// SeamContext); ConsoleInteraction until one is installed.
 IUserInteraction& userInteraction();
 
 // Installs an implementation (not owned) and returns the previous one; nullptr

@@ -1,5 +1,7 @@
 #include "measure/changes/IChangeOrderPicker.h"
 
+#include "platform/SeamContext.h"
+
 namespace
 {
 
@@ -10,18 +12,16 @@ public:
 };
 
 CancellingPicker g_fallback;
-IChangeOrderPicker* g_installed = nullptr;
 
 } // namespace
 
 IChangeOrderPicker& changeOrderPicker()
 {
-    return g_installed ? *g_installed : g_fallback;
+    IChangeOrderPicker* const* installed = SeamContext::Get<IChangeOrderPicker*>();
+    return installed ? **installed : g_fallback;
 }
 
 IChangeOrderPicker* installChangeOrderPicker(IChangeOrderPicker* picker)
 {
-    IChangeOrderPicker* previous = g_installed;
-    g_installed = picker;
-    return previous;
+    return SeamContext::Install<IChangeOrderPicker*>(picker);
 }

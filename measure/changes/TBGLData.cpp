@@ -12,6 +12,7 @@
 #include "dataset/recordset/TRecordSet.h"
 #include "measure/changes/IChangeOrderOwner.h"
 #include "measure/changes/TBGLDataColumns.h"
+#include "measure/changes/TBGLDataRules.h"
 #include "measure/changes/TBGLSelectInfo.h"
 #include "platform/UserInteraction.h"
 #include "project/util/RecordIDs.h"
@@ -31,6 +32,7 @@ TBGLData::TBGLData(IChangeOrderOwner& owner)
     , m_bglView(std::make_unique<TRecordSet>(QStringLiteral("cdsBGLView")))
     , m_billsView(std::make_unique<TRecordSet>(QStringLiteral("cdsBGBillsView")))
     , m_columns(std::make_unique<Columns>())
+    , m_rules(std::make_unique<TBGLDataRules>(*this, owner))
 {
 }
 
@@ -64,7 +66,7 @@ void TBGLData::Open(SqlDatabase& connection)
         m_bglView->SetIndexName(QStringLiteral("idxID"));
         m_billsView->SetIndexFieldNames(QStringLiteral("BGID;ID"));
         m_billsView->SetMasterSource(m_bglView.get(), QStringLiteral("ID"));
-        attachRules();
+        m_rules->Attach(*m_bglView, *m_billsView);
         m_viewsMade = true;
     } else {
         m_bglView->Open();

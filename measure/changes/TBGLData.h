@@ -2,7 +2,6 @@
 
 #include "measure/measurement/IStageHooks.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,6 +10,7 @@
 
 class IChangeOrderOwner;
 class SqlDatabase;
+class TBGLDataRules;
 class TndDataRecord;
 class TRecordField;
 class TRecordSet;
@@ -24,9 +24,8 @@ class TRecordSet;
 // cdsBGL and cdsBGBills hold the rows (the orders by ID, with the indexes
 // idxID and idxCode; the bills by ID); cdsBGLView and cdsBGBillsView are the
 // cursors the change-order page shows, the second one the bills of the first
-// one's current order. The rules of typed orders and bills run on the views:
-// a refused post shows its message and aborts silently (EAbort); a refused
-// delete raises its message.
+// one's current order. The rules of typed orders and bills (TBGLDataRules)
+// run on the views.
 class TBGLData final : public IChangeOrderHook
 {
 public:
@@ -79,21 +78,10 @@ public:
     std::function<void()> OnScroll;
 
 private:
+    // The rules read the stored rows and write the bookkeeping through the
+    // reads and writes below.
+    friend class TBGLDataRules;
     struct Columns;
-
-    void attachRules();
-    // Rules of the order view.
-    void bglNewRecord(TRecordSet& set);
-    void bglBeforePost(TRecordSet& set, bool& allow);
-    void bglBeforeDelete(TRecordSet& set);
-    // Rules of the bill view.
-    void billsAfterInsert(TRecordSet& set);
-    void billsBeforePost(TRecordSet& set, bool& allow);
-    void billsAfterPost(TRecordSet& set);
-    void billsBeforeDelete(TRecordSet& set);
-    void billsAfterDelete(TRecordSet& set);
-    void quantitySetText(TRecordField& field, const QString& text);
-    void priceSetText(TRecordField& field, const QString& text);
 
     // Reads of the stored rows, without moving a cursor.
     std::vector<TndDataRecord*> billsOf(int orderID) const;
@@ -120,9 +108,6 @@ private:
     TRecordField* m_usedQuantity = nullptr;
     TRecordField* m_totalPrice = nullptr;
     TRecordField* m_executionRate = nullptr;
+    std::unique_ptr<TBGLDataRules> m_rules;
     bool m_viewsMade = false;
-    // The fields whose value changed in the pending edit of a view.
-    bool m_codeChanged = false;
-    QSet<QString> m_billChanges;
-    int m_deletedBillOrder = -1;
 };

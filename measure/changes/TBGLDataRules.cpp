@@ -1,5 +1,4 @@
-// The rules of typed change orders and change bills, on the views the
-// change-order page edits.
+#include "measure/changes/TBGLDataRules.h"
 
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
@@ -34,19 +33,23 @@ bool changedInEdit(const TRecordField& field)
 
 } // namespace
 
-void TBGLData::attachRules()
+TBGLDataRules::TBGLDataRules(TBGLData& data, IChangeOrderOwner& owner)
+    : m_data(data)
+    , m_owner(owner)
 {
-    TRecordSet& orders = *m_bglView;
+}
+
+void TBGLDataRules::Attach(TRecordSet& orders, TRecordSet& bills)
+{
     orders.OnNewRecord = [this](TRecordSet& set) { bglNewRecord(set); };
     orders.BeforePost = [this](TRecordSet& set, bool& allow) { bglBeforePost(set, allow); };
     orders.BeforeDelete = [this](TRecordSet& set, bool&) { bglBeforeDelete(set); };
     orders.AfterScroll = [this](TRecordSet&) {
-        if (OnScroll)
-            OnScroll();
+        if (m_data.OnScroll)
+            m_data.OnScroll();
     };
     orders.FieldByName(kCode).OnChange = [this](TRecordField&) { m_codeChanged = true; };
 
-    TRecordSet& bills = *m_billsView;
     bills.AfterInsert = [this](TRecordSet& set) { billsAfterInsert(set); };
     bills.BeforePost = [this](TRecordSet& set, bool& allow) { billsBeforePost(set, allow); };
     bills.AfterPost = [this](TRecordSet& set) { billsAfterPost(set); };
@@ -63,14 +66,14 @@ void TBGLData::attachRules()
 
 // ---- change orders --------------------------------------------------------------------
 
-void TBGLData::bglNewRecord(TRecordSet& set)
+void TBGLDataRules::bglNewRecord(TRecordSet& set)
 {
-    set.FieldByName(QStringLiteral("ID")).SetAsInteger(GetNewIDOfIndex(*m_bgl));
+    set.FieldByName(QStringLiteral("ID")).SetAsInteger(GetNewIDOfIndex(*m_data.m_bgl));
     set.FieldByName(QStringLiteral("CreatePhaseID")).SetAsInteger(m_owner.ViewedPhase());
     m_codeChanged = false;
 }
 
-void TBGLData::bglBeforePost(TRecordSet& set, bool& allow)
+void TBGLDataRules::bglBeforePost(TRecordSet& set, bool& allow)
 {
     TRecordField& code = set.FieldByName(kCode);
     m_codeChanged = changedInEdit(code);
@@ -90,7 +93,7 @@ void TBGLData::bglBeforePost(TRecordSet& set, bool& allow)
     if (!m_codeChanged)
         return;
     const int orderID = set.FieldByName(QStringLiteral("ID")).AsInteger();
-    if (set.State() == TRecordSetState::Edit && anyBillUsed(orderID)) {
+    if (set.State() == TRecordSetState::Edit && m_data.anyBillUsed(orderID)) {
         RejectWithError(allow, QStringLiteral("当前变更令下变更清单已被应用到清单，不可修改！"));
         return;
     }
@@ -99,16 +102,16 @@ void TBGLData::bglBeforePost(TRecordSet& set, bool& allow)
         return;
     }
     const QString typed = code.AsString();
-    const QString unique = uniqueCode(typed, orderID);
+    const QString unique = m_data.uniqueCode(typed, orderID);
     if (unique != typed)
         code.SetAsString(unique);
     m_codeChanged = false;
 }
 
-void TBGLData::bglBeforeDelete(TRecordSet& set)
+void TBGLDataRules::bglBeforeDelete(TRecordSet& set)
 {
     const int orderID = set.FieldByName(QStringLiteral("ID")).AsInteger();
-    if (anyBillUsed(orderID))
+    if (m_data.anyBillUsed(orderID))
         throw EQmError(QStringLiteral("变更令下变更清单已被应用到清单，不可删除！"));
     if (set.FieldByName(QStringLiteral("IsCloud")).AsBoolean()) {
         QString reply;
@@ -116,29 +119,30 @@ void TBGLData::bglBeforeDelete(TRecordSet& set)
         if (m_owner.PostGetInfoJson(QStringLiteral("change/delete"), { field }, reply) != 1)
             throw EQmError(QStringLiteral("同步删除云端数据失败，请重试"), reply);
     }
-    deleteBillsOf(orderID);
+    m_data.deleteBillsOf(orderID);
 }
 
 // ---- change bills ---------------------------------------------------------------------
 
-void TBGLData::billsAfterInsert(TRecordSet& set)
+void TBGLDataRules::billsAfterInsert(TRecordSet& set)
 {
-    set.FieldByName(QStringLiteral("ID")).SetAsInteger(GetNewIDOfIndex(*m_bills));
-    set.FieldByName(QStringLiteral("BGID")).SetAsVariant(m_bglView->FieldByName(QStringLiteral("ID")).AsVariant());
+    set.FieldByName(QStringLiteral("ID")).SetAsInteger(GetNewIDOfIndex(*m_data.m_bills));
+    set.FieldByName(QStringLiteral("BGID"))
+        .SetAsVariant(m_data.m_bglView->FieldByName(QStringLiteral("ID")).AsVariant());
     m_billChanges.clear();
 }
 
-void TBGLData::quantitySetText(TRecordField& field, const QString& text)
+void TBGLDataRules::quantitySetText(TRecordField& field, const QString& text)
 {
     field.SetAsFloat(RoundQuantity(m_owner.ChangeOrderDigits(), ParseNumberText(text).value_or(0)));
 }
 
-void TBGLData::priceSetText(TRecordField& field, const QString& text)
+void TBGLDataRules::priceSetText(TRecordField& field, const QString& text)
 {
     field.SetAsFloat(RoundPrice(m_owner.ChangeOrderDigits(), ParseNumberText(text).value_or(0)));
 }
 
-void TBGLData::billsBeforePost(TRecordSet& set, bool& allow)
+void TBGLDataRules::billsBeforePost(TRecordSet& set, bool& allow)
 {
     // What this post changes, whatever was typed and typed back meanwhile.
     m_billChanges.clear();
@@ -168,16 +172,16 @@ void TBGLData::billsBeforePost(TRecordSet& set, bool& allow)
         return;
     const QString bCode = set.FieldByName(QStringLiteral("B_Code")).AsString();
     const int id = set.FieldByName(QStringLiteral("ID")).AsInteger();
-    for (const TndDataRecord* other : billsOf(set.FieldByName(QStringLiteral("BGID")).AsInteger())) {
-        if (m_columns->integer(other, m_columns->billID) != id
-            && m_columns->text(other, m_columns->billB_Code).compare(bCode, Qt::CaseInsensitive) == 0) {
+    for (const TndDataRecord* other : m_data.billsOf(set.FieldByName(QStringLiteral("BGID")).AsInteger())) {
+        if (m_data.m_columns->integer(other, m_data.m_columns->billID) != id
+            && m_data.m_columns->text(other, m_data.m_columns->billB_Code).compare(bCode, Qt::CaseInsensitive) == 0) {
             refuse(QStringLiteral("不允许存在同编号变更清单！"));
             return;
         }
     }
 }
 
-void TBGLData::billsAfterPost(TRecordSet& set)
+void TBGLDataRules::billsAfterPost(TRecordSet& set)
 {
     // The marks of this post; the posts made below bring their own.
     const QSet<QString> changes = std::exchange(m_billChanges, {});
@@ -197,8 +201,9 @@ void TBGLData::billsAfterPost(TRecordSet& set)
             set.FieldByName(QStringLiteral("Quantity")).AsFloat() * set.FieldByName(QStringLiteral("Price")).AsFloat());
         const double old = set.FieldByName(QStringLiteral("TotalPrice")).AsFloat();
         const int orderID = set.FieldByName(QStringLiteral("BGID")).AsInteger();
-        setOrderTotal(orderID, m_columns->real(orderByID(orderID), m_columns->bglTotalPrice) + total - old);
-        updateExecutionRate(orderID);
+        m_data.setOrderTotal(
+            orderID, m_data.m_columns->real(m_data.orderByID(orderID), m_data.m_columns->bglTotalPrice) + total - old);
+        m_data.updateExecutionRate(orderID);
         set.Edit();
         set.FieldByName(QStringLiteral("TotalPrice")).SetAsFloat(total);
         set.Post();
@@ -206,24 +211,24 @@ void TBGLData::billsAfterPost(TRecordSet& set)
     m_billChanges.clear();
 }
 
-void TBGLData::billsBeforeDelete(TRecordSet& set)
+void TBGLDataRules::billsBeforeDelete(TRecordSet& set)
 {
     if (set.FieldByName(QStringLiteral("UsedQuantity")).AsFloat() != 0)
         throw EQmError(QStringLiteral("变更清单已被应用至清单，不可删除！"));
     const int orderID = set.FieldByName(QStringLiteral("BGID")).AsInteger();
-    if (m_columns->boolean(orderByID(orderID), m_columns->bglIsCloud))
+    if (m_data.m_columns->boolean(m_data.orderByID(orderID), m_data.m_columns->bglIsCloud))
         throw EQmError(QStringLiteral("云端获取的变更清单不允许删除！"));
     m_deletedBillOrder = orderID;
 }
 
-void TBGLData::billsAfterDelete(TRecordSet&)
+void TBGLDataRules::billsAfterDelete(TRecordSet&)
 {
     const int orderID = std::exchange(m_deletedBillOrder, -1);
     if (orderID < 0)
         return;
     double total = 0;
-    for (const TndDataRecord* bill : billsOf(orderID))
-        total += m_columns->real(bill, m_columns->billTotalPrice);
-    setOrderTotal(orderID, total);
-    updateExecutionRate(orderID);
+    for (const TndDataRecord* bill : m_data.billsOf(orderID))
+        total += m_data.m_columns->real(bill, m_data.m_columns->billTotalPrice);
+    m_data.setOrderTotal(orderID, total);
+    m_data.updateExecutionRate(orderID);
 }

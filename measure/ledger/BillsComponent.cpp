@@ -21,11 +21,6 @@ const char* formulaField(BillsComponent component)
 
 } // namespace
 
-bool isField(const QString& field, const char* name)
-{
-    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 std::optional<BillsComponent> componentOfField(const QString& field)
 {
     if (isField(field, "OrgQuantity") || isField(field, "OrgTotalPrice"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/schema/FieldName.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,8 +15,6 @@ enum class BillsComponent { Org, Mis, Oth };
 
 inline constexpr BillsComponent kBillsComponents[] = { BillsComponent::Org, BillsComponent::Mis, BillsComponent::Oth };
 
-// The field name equals the name, ignoring letter case.
-bool isField(const QString& field, const char* name);
 // The component whose quantity or amount the field is (OrgQuantity,
 // OrgTotalPrice, ...); nullopt for any other field.
 std::optional<BillsComponent> componentOfField(const QString& field);

@@ -1,12 +1,9 @@
-// The calculations of the ledger: one component after an edit (its change
-// carried up through every ancestor), one branch after a structural change,
-// and the whole ledger bottom-up ("台账计算").
-
-#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsCompileCalc.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
+#include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -30,6 +27,11 @@ double valueOf(const TndValue* value)
 int calcTypeOf(const TBillsRecord& record)
 {
     return record.CalcType() ? record.CalcType()->AsInteger() : 0;
+}
+
+const TBillsIDTreeNode* billsNodeOf(const TBillsCompileData& compile, int id)
+{
+    return static_cast<const TBillsIDTreeNode*>(compile.Tree().FindNode(id));
 }
 
 void writeFloat(TndValue* value, double x)
@@ -66,22 +68,27 @@ private:
 
 } // namespace
 
+TBillsCompileCalc::TBillsCompileCalc(TBillsCompileData& compile)
+    : m_compile(compile)
+{
+}
+
 // ---- one component after an edit ----------------------------------------------
 
-void TBillsCompileData::RecalculateComponent(Component component, int id)
+void TBillsCompileCalc::RecalculateComponent(BillsComponent component, int id)
 {
-    const TBillsIDTreeNode* node = nodeOf(id);
+    const TBillsIDTreeNode* node = billsNodeOf(m_compile, id);
     TBillsRecord* record = billsOf(node);
     if (!record)
         return;
     if (node->GetHasChildren()) {
         for (const TndIDTreeNode* child : node->Children())
             RecalculateComponent(component, child->ID());
-        updateDgnPrice(*record);
+        UpdateDgnPrice(*record);
         return;
     }
 
-    const RoundingDigits digits = Digits();
+    const RoundingDigits digits = m_compile.Digits();
     TndValue* amount = componentAmount(*record, component);
     if (calcTypeOf(*record) == 0)
         writeFloat(
@@ -99,26 +106,26 @@ void TBillsCompileData::RecalculateComponent(Component component, int id)
                     + valueOf(record->OthTotalPrice())));
         setRememberedAmount(*record, component, now);
     }
-    updateDgnPrice(*record);
+    UpdateDgnPrice(*record);
 }
 
-void TBillsCompileData::addToAncestors(int id, Component component, double change)
+void TBillsCompileCalc::addToAncestors(int id, BillsComponent component, double change)
 {
-    const RoundingDigits digits = Digits();
-    for (const TndIDTreeNode* node = nodeOf(id); node; node = node->Parent()) {
+    const RoundingDigits digits = m_compile.Digits();
+    for (const TndIDTreeNode* node = billsNodeOf(m_compile, id); node; node = node->Parent()) {
         TBillsRecord* record = billsOf(node);
         if (!record)
             continue;
         TndValue* amount = componentAmount(*record, component);
         writeFloat(amount, RoundTotalPrice(digits, valueOf(amount) + change));
         writeFloat(record->TotalPrice(), RoundTotalPrice(digits, change + valueOf(record->TotalPrice())));
-        updateDgnPrice(*record);
+        UpdateDgnPrice(*record);
     }
 }
 
-void TBillsCompileData::updateDgnPrice(TBillsRecord& record) const
+void TBillsCompileCalc::UpdateDgnPrice(TBillsRecord& record) const
 {
-    const RoundingDigits digits = Digits();
+    const RoundingDigits digits = m_compile.Digits();
     TndValue* price = record.DgnPrice();
     if (!price)
         return;
@@ -133,37 +140,37 @@ void TBillsCompileData::updateDgnPrice(TBillsRecord& record) const
 
 // ---- remembered amounts ----------------------------------------------------------
 
-void TBillsCompileData::rememberAmounts(TBillsRecord& record)
+void TBillsCompileCalc::RememberAmounts(TBillsRecord& record)
 {
-    for (const Component component : kBillsComponents)
+    for (const BillsComponent component : kBillsComponents)
         setRememberedAmount(record, component, componentAmountValue(record, component));
 }
 
-void TBillsCompileData::rememberAmounts() const
+void TBillsCompileCalc::RememberAmounts() const
 {
-    TndDataSet& bills = m_bills.nddBills();
+    TndDataSet& bills = m_compile.BillsData().nddBills();
     for (int i = 0; i < bills.RecordCount(); ++i)
-        rememberAmounts(*static_cast<TBillsRecord*>(bills.Records(i)));
+        RememberAmounts(*static_cast<TBillsRecord*>(bills.Records(i)));
 }
 
-void TBillsCompileData::rememberBranch(const TndIDTreeNode& node) const
+void TBillsCompileCalc::rememberBranch(const TndIDTreeNode& node) const
 {
     const int last = node.FlatIndex() + node.GetDescendantCount();
     for (int i = node.FlatIndex(); i <= last; ++i) {
-        if (TBillsRecord* record = billsOf(m_tree->GetItem(i)))
-            rememberAmounts(*record);
+        if (TBillsRecord* record = billsOf(m_compile.Tree().GetItem(i)))
+            RememberAmounts(*record);
     }
 }
 
 // ---- bottom-up recalculation ---------------------------------------------------
 
-void TBillsCompileData::calculateLeaf(TBillsRecord& record) const
+void TBillsCompileCalc::calculateLeaf(TBillsRecord& record) const
 {
-    const RoundingDigits digits = Digits();
+    const RoundingDigits digits = m_compile.Digits();
     // A leaf whose amounts were typed (CalcType 1) keeps them.
     if (calcTypeOf(record) == 0) {
         const double price = valueOf(record.Price());
-        for (const Component component : kBillsComponents)
+        for (const BillsComponent component : kBillsComponents)
             writeFloat(componentAmount(record, component),
                 RoundTotalPrice(digits, price * valueOf(componentQuantity(record, component))));
     }
@@ -173,10 +180,10 @@ void TBillsCompileData::calculateLeaf(TBillsRecord& record) const
     writeFloat(record.TotalPrice(),
         RoundTotalPrice(digits,
             valueOf(record.OrgTotalPrice()) + valueOf(record.MisTotalPrice()) + valueOf(record.OthTotalPrice())));
-    updateDgnPrice(record);
+    UpdateDgnPrice(record);
 }
 
-void TBillsCompileData::calculateParent(const TndIDTreeNode& node) const
+void TBillsCompileCalc::calculateParent(const TndIDTreeNode& node) const
 {
     TBillsRecord* record = billsOf(&node);
     if (!record)
@@ -191,15 +198,15 @@ void TBillsCompileData::calculateParent(const TndIDTreeNode& node) const
             oth += valueOf(childRecord->OthTotalPrice());
         }
     }
-    const RoundingDigits digits = Digits();
+    const RoundingDigits digits = m_compile.Digits();
     writeFloat(record->OrgTotalPrice(), RoundTotalPrice(digits, org));
     writeFloat(record->MisTotalPrice(), RoundTotalPrice(digits, mis));
     writeFloat(record->OthTotalPrice(), RoundTotalPrice(digits, oth));
     writeFloat(record->TotalPrice(), RoundTotalPrice(digits, oth + (org + mis)));
-    updateDgnPrice(*record);
+    UpdateDgnPrice(*record);
 }
 
-void TBillsCompileData::calculateBranch(const TndIDTreeNode& node) const
+void TBillsCompileCalc::calculateBranch(const TndIDTreeNode& node) const
 {
     if (node.GetHasChildren()) {
         for (const TndIDTreeNode* child : node.Children())
@@ -210,37 +217,37 @@ void TBillsCompileData::calculateBranch(const TndIDTreeNode& node) const
     }
 }
 
-void TBillsCompileData::CalculateAll()
+void TBillsCompileCalc::CalculateAll()
 {
-    DetachedValueHandlers detached(*m_view, true);
-    for (const TndIDTreeNode* top : m_tree->Root()->Children())
+    DetachedValueHandlers detached(m_compile.ndvBillsCompile(), true);
+    for (const TndIDTreeNode* top : m_compile.Tree().Root()->Children())
         calculateBranch(*top);
-    rememberAmounts();
+    RememberAmounts();
 }
 
-void TBillsCompileData::RecalculateNode(int id)
+void TBillsCompileCalc::RecalculateNode(int id)
 {
-    const TBillsIDTreeNode* node = nodeOf(id);
+    const TBillsIDTreeNode* node = billsNodeOf(m_compile, id);
     TBillsRecord* record = billsOf(node);
     if (!record)
         return;
     double before[3];
-    for (const Component component : kBillsComponents)
+    for (const BillsComponent component : kBillsComponents)
         before[static_cast<int>(component)] = componentAmountValue(*record, component);
     calculateBranch(*node);
     rememberBranch(*node);
 
     double change[3];
-    for (const Component component : kBillsComponents)
+    for (const BillsComponent component : kBillsComponents)
         change[static_cast<int>(component)]
             = componentAmountValue(*record, component) - before[static_cast<int>(component)];
     const double total = change[0] + change[1] + change[2];
-    const RoundingDigits digits = Digits();
+    const RoundingDigits digits = m_compile.Digits();
     for (const TndIDTreeNode* ancestor = node->Parent(); ancestor; ancestor = ancestor->Parent()) {
         TBillsRecord* above = billsOf(ancestor);
         if (!above)
             continue;
-        for (const Component component : kBillsComponents) {
+        for (const BillsComponent component : kBillsComponents) {
             TndValue* amount = componentAmount(*above, component);
             writeFloat(amount, RoundTotalPrice(digits, valueOf(amount) + change[static_cast<int>(component)]));
         }
@@ -253,11 +260,11 @@ void TBillsCompileData::RecalculateNode(int id)
 
 // ---- lock flags before a save --------------------------------------------------
 
-void TBillsCompileData::FixLockFlags()
+void TBillsCompileCalc::FixLockFlags()
 {
-    DetachedValueHandlers detached(*m_view, false);
-    for (int i = 0; i < m_tree->GetCount(); ++i) {
-        TBillsRecord* record = billsOf(m_tree->GetItem(i));
+    DetachedValueHandlers detached(m_compile.ndvBillsCompile(), false);
+    for (int i = 0; i < m_compile.Tree().GetCount(); ++i) {
+        TBillsRecord* record = billsOf(m_compile.Tree().GetItem(i));
         if (record && record->LockedLevel() && record->LockedLevel()->AsBoolean() && record->LockedInfo()
             && !record->LockedInfo()->AsBoolean())
             record->LockedInfo()->SetAsBoolean(true);

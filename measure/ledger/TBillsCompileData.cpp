@@ -6,6 +6,7 @@
 #include "dataset/TndViewColumn.h"
 #include "measure/ledger/BillsComponent.h"
 #include "measure/ledger/ILedgerOwner.h"
+#include "measure/ledger/TBillsCompileCalc.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
@@ -67,11 +68,6 @@ bool isZeroGuardedField(const QString& field)
     return componentOfField(field).has_value() || isField(field, "Price");
 }
 
-bool contains(const QString& field, const char* part)
-{
-    return field.contains(QLatin1String(part), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 TBillsCompileData::TBillsCompileData(ILedgerOwner& owner, TBillsData& bills)
@@ -79,6 +75,7 @@ TBillsCompileData::TBillsCompileData(ILedgerOwner& owner, TBillsData& bills)
     , m_bills(bills)
     , m_view(std::make_unique<TndDataView>(QStringLiteral("ndvBillsCompile")))
     , m_tree(std::make_unique<TCompileBillsIDTree>())
+    , m_calc(std::make_unique<TBillsCompileCalc>(*this))
 {
     for (const char* name : kViewColumns)
         m_view->Columns().Add()->SetFieldName(QString::fromLatin1(name));
@@ -94,6 +91,7 @@ TBillsCompileData::~TBillsCompileData()
 {
     m_bills.SetCompileData(nullptr);
     // The tree goes before the view it stands on.
+    m_calc.reset();
     m_tree.reset();
     m_view.reset();
 }
@@ -134,7 +132,7 @@ void TBillsCompileData::afterOpen()
 {
     m_tree->SetActive(true);
     // Each leaf's amounts are what its ancestors hold of it.
-    rememberAmounts();
+    m_calc->RememberAmounts();
 }
 
 void TBillsCompileData::Close()
@@ -151,7 +149,7 @@ void TBillsCompileData::RebuildTree()
 {
     m_tree->SetDataView(nullptr);
     m_tree->SetDataView(m_view.get());
-    rememberAmounts();
+    m_calc->RememberAmounts();
 }
 
 void TBillsCompileData::BindDecimalColumns(
@@ -271,13 +269,13 @@ bool TBillsCompileData::passesEditRules(const TBillsIDTreeNode* node, const QStr
         if (text.isEmpty()) {
             // A parent's amounts are sums of its children: clearing one would
             // zero a sum its children still hold, so it is no edit.
-            if (contains(field, "TotalPrice"))
+            if (fieldContains(field, "TotalPrice"))
                 return false;
             return allow;
         }
-        if ((contains(field, "Quantity") && !contains(field, "Dgn")) || contains(field, "TotalPrice"))
+        if ((fieldContains(field, "Quantity") && !fieldContains(field, "Dgn")) || fieldContains(field, "TotalPrice"))
             refuse("该清单有子计算项，不能直接修改！");
-        else if (contains(field, "Price"))
+        else if (fieldContains(field, "Price"))
             refuse("仅最底层清单可输入单价！");
     } else if (node) {
         if (allow && isAmountField(field) && !node->CanInputTotalPrice())
@@ -362,7 +360,7 @@ void TBillsCompileData::beforeValueChange(TndValue* value, const QVariant& newVa
     const QString field = value->FieldName();
     auto& record = *static_cast<TBillsRecord*>(value->DataRecord());
     if (componentOfField(field) || isField(field, "Price")) {
-        rememberAmounts(record);
+        TBillsCompileCalc::RememberAmounts(record);
     } else if (isField(field, "IsGatherZJJL")) {
         TBillsIDTreeNode* node = nodeOfRecord(&record);
         if (node && !allowGatherTick(node)) {
@@ -433,7 +431,7 @@ void TBillsCompileData::afterValueChanged(TndValue* value)
         RecalculateComponent(Component::Mis, id);
         RecalculateComponent(Component::Oth, id);
     } else if (isField(field, "DgnQuantity1")) {
-        updateDgnPrice(record);
+        m_calc->UpdateDgnPrice(record);
     }
 
     TBillsIDTreeNode* node = nodeOfRecord(&record);
@@ -462,4 +460,26 @@ void TBillsCompileData::afterAddRecord(TndDataRecord* record)
     // A bill added after measurement began is a change bill, unless the
     // ledger was unlocked with the tender's password.
     TMeasureBaseRecord::UpdateBooleanValue(static_cast<TBillsRecord*>(record)->IsMeasureAdd(), !m_owner.Unlocked());
+}
+
+// ---- calculations (TBillsCompileCalc) ------------------------------------------
+
+void TBillsCompileData::CalculateAll()
+{
+    m_calc->CalculateAll();
+}
+
+void TBillsCompileData::RecalculateNode(int id)
+{
+    m_calc->RecalculateNode(id);
+}
+
+void TBillsCompileData::RecalculateComponent(Component component, int id)
+{
+    m_calc->RecalculateComponent(component, id);
+}
+
+void TBillsCompileData::FixLockFlags()
+{
+    m_calc->FixLockFlags();
 }

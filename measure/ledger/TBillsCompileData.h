@@ -9,6 +9,7 @@
 #include <memory>
 
 class ILedgerOwner;
+class TBillsCompileCalc;
 class TBillsData;
 class TBillsIDTreeNode;
 class TBillsRecord;
@@ -25,8 +26,8 @@ class TndViewColumn;
 // (其他错漏增减); Quantity and TotalPrice are their subtotal. The module turns
 // typed texts into rounded numbers and formulas, refuses edits the ledger's
 // state forbids, carries every amount change up through all ancestors,
-// recalculates the whole ledger ("台账计算"), merges standard library nodes
-// into the tree and exports the tree as JSON.
+// recalculates the whole ledger ("台账计算", TBillsCompileCalc), merges
+// standard library nodes into the tree and exports the tree as JSON.
 class TBillsCompileData
 {
 public:
@@ -117,18 +118,6 @@ private:
     QString currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column) const;
     bool allowGatherTick(TBillsIDTreeNode* node);
 
-    // Calculation.
-    void addToAncestors(int id, Component component, double change);
-    void updateDgnPrice(TBillsRecord& record) const;
-    void calculateLeaf(TBillsRecord& record) const;
-    void calculateParent(const TndIDTreeNode& node) const;
-    void calculateBranch(const TndIDTreeNode& node) const;
-    // The amounts each leaf has passed to its ancestors are its current
-    // ones: of every record, of one record, of a node and its branch.
-    void rememberAmounts() const;
-    static void rememberAmounts(TBillsRecord& record);
-    void rememberBranch(const TndIDTreeNode& node) const;
-
     // Library merging.
     TndIDTreeNode* insertLibraryNode(TndIDTreeNode* parent, const TndDataRecord& library);
     TndIDTreeNode* findMatch(const TndIDTreeNode* parent, const TndDataRecord& library) const;
@@ -141,5 +130,7 @@ private:
     TBillsData& m_bills;
     std::unique_ptr<TndDataView> m_view;
     std::unique_ptr<TCompileBillsIDTree> m_tree;
+    // The calculations (TBillsCompileCalc).
+    std::unique_ptr<TBillsCompileCalc> m_calc;
     std::function<void(TBillsRecord*)> m_onCurrentBillsChanged;
 };

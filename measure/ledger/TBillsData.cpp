@@ -6,6 +6,7 @@
 #include "dataset/TndValue.h"
 #include "measure/ledger/ILedgerOwner.h"
 #include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsTreeFields.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -36,6 +37,7 @@ TBillsData::TBillsData(ILedgerOwner& owner)
     : m_owner(owner)
     , m_provider(std::make_unique<TndADOProvider>())
     , m_bills(std::make_unique<TndDataSet>(QStringLiteral("nddBills")))
+    , m_treeFields(std::make_unique<TBillsTreeFields>(*m_bills))
 {
     m_provider->SetTableName(kTableName);
     m_bills->SetProvider(m_provider.get());
@@ -49,6 +51,7 @@ TBillsData::TBillsData(ILedgerOwner& owner)
 TBillsData::~TBillsData()
 {
     // The data set goes before the provider it is bound to.
+    m_treeFields.reset();
     m_bills.reset();
     m_provider.reset();
 }
@@ -162,35 +165,33 @@ TBillsRecord* TBillsData::FindRecord(int id) const
     return billsRecord(m_bills->FindKey(kIndexID, id));
 }
 
-double TBillsData::GetNodeValue(int id, int kind) const
+double TBillsData::GetNodeValue(int id, BillsAmount kind) const
 {
     const TBillsRecord* record = FindRecord(id);
     if (!record)
         return 0;
     const TndValue* value = nullptr;
     switch (kind) {
-    case kTotalPrice:
+    case BillsAmount::TotalPrice:
         value = record->TotalPrice();
         break;
-    case kAddDealTotalPrice:
+    case BillsAmount::AddDeal:
         value = record->AddDealTotalPrice();
         break;
-    case kAddQcTotalPrice:
+    case BillsAmount::AddQc:
         value = record->AddQcTotalPrice();
         break;
-    case kAddPcTotalPrice:
+    case BillsAmount::AddPc:
         value = record->AddPcTotalPrice();
         break;
-    case kAddGatherTotalPrice:
+    case BillsAmount::AddGather:
         value = record->AddGatherTotalPrice();
-        break;
-    default:
         break;
     }
     return value ? value->AsFloat() : 0;
 }
 
-double TBillsData::GetBillsTotal(int kind) const
+double TBillsData::GetBillsTotal(BillsAmount kind) const
 {
     return GetNode1Value(kind) + GetNode2Value(kind) + GetNode3Value(kind) + GetNode7Value(kind) + GetNode15Value(kind)
         - GetNode16Value(kind) + GetNode34Value(kind) + GetNode9Value(kind);
@@ -297,4 +298,9 @@ void TBillsData::SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree)
     default:
         break;
     }
+}
+
+int TBillsData::RefreshTreeFields(const TndIDTree& tree)
+{
+    return m_treeFields->Refresh(tree);
 }

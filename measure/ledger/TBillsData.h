@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measure/ledger/BillsAmount.h"
 #include "project/util/RoundUtils.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 class ILedgerOwner;
 class SqlDatabase;
 class TBillsCompileData;
+class TBillsTreeFields;
 class TBillsRecord;
 class TndADOProvider;
 class TndDataSet;
@@ -25,14 +27,6 @@ class TndValue;
 class TBillsData
 {
 public:
-    // What GetNodeValue reads of a node.
-    enum NodeValueKind {
-        kTotalPrice = 0,
-        kAddDealTotalPrice = 1,
-        kAddQcTotalPrice = 2,
-        kAddPcTotalPrice = 3,
-        kAddGatherTotalPrice = 4,
-    };
     // IDs 1..99 belong to the template's fixed nodes; IDs made in the program
     // start here.
     static constexpr int kFirstFreeID = 100;
@@ -70,17 +64,17 @@ public:
 
     // The values of the fixed nodes that payment formulas and reports read:
     // the record with that ID, 0 for a missing record or another kind.
-    double GetNodeValue(int id, int kind) const;
-    double GetNode1Value(int kind) const { return GetNodeValue(1, kind); }
-    double GetNode2Value(int kind) const { return GetNodeValue(2, kind); }
-    double GetNode3Value(int kind) const { return GetNodeValue(3, kind); }
-    double GetNode7Value(int kind) const { return GetNodeValue(7, kind); }
-    double GetNode9Value(int kind) const { return GetNodeValue(9, kind); }
-    double GetNode15Value(int kind) const { return GetNodeValue(15, kind); }
-    double GetNode16Value(int kind) const { return GetNodeValue(16, kind); }
-    double GetNode34Value(int kind) const { return GetNodeValue(34, kind); }
+    double GetNodeValue(int id, BillsAmount kind) const;
+    double GetNode1Value(BillsAmount kind) const { return GetNodeValue(1, kind); }
+    double GetNode2Value(BillsAmount kind) const { return GetNodeValue(2, kind); }
+    double GetNode3Value(BillsAmount kind) const { return GetNodeValue(3, kind); }
+    double GetNode7Value(BillsAmount kind) const { return GetNodeValue(7, kind); }
+    double GetNode9Value(BillsAmount kind) const { return GetNodeValue(9, kind); }
+    double GetNode15Value(BillsAmount kind) const { return GetNodeValue(15, kind); }
+    double GetNode16Value(BillsAmount kind) const { return GetNodeValue(16, kind); }
+    double GetNode34Value(BillsAmount kind) const { return GetNodeValue(34, kind); }
     // Nodes 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9 of the kind, unrounded.
-    double GetBillsTotal(int kind) const;
+    double GetBillsTotal(BillsAmount kind) const;
     // The largest ID, at least 100.
     int GetMaxID() const;
     // The record with that ID (index "idxID"); nullptr when none or closed.
@@ -122,4 +116,5 @@ private:
     std::unique_ptr<TndDataSet> m_bills;
     TBillsCompileData* m_compile = nullptr;
     bool m_designCheckEnabled = true;
+    std::unique_ptr<TBillsTreeFields> m_treeFields;
 };

@@ -95,7 +95,7 @@ void TLedgerModules::fillListSummary(TTenderListSummary& summary) const
 {
     if (!m_bills->IsOpen())
         return;
-    const double total = m_bills->GetBillsTotal(TBillsData::kTotalPrice);
+    const double total = m_bills->GetBillsTotal(BillsAmount::TotalPrice);
     summary.DealTotalPrice = total;
     summary.Deal_BGLTotalPrice += total;
 }

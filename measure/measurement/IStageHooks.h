@@ -1,12 +1,20 @@
 #pragma once
 
-// The neighbours the measurement of a period calls when a measured value
-// changes: the period's payment items, the material price adjustment, the
-// change orders and the intermediate certificates. Each is a narrow view of
-// its module; the owner of the measurement answers nullptr for a module that
-// is not there, and the call is then left out.
+// The seams through which the neighbours of the measurement join it: the
+// period's payment items, the material price adjustment, the change orders
+// and the intermediate certificates. Each is a narrow view of its module.
+//
+// How a module plugs in: it implements its hook and the measurement's owner
+// (IMeasureOwner: TMeasureModule for an open tender) answers it from the
+// matching accessor (PhasePay, Materials, ChangeOrders, Certificates); an
+// owner answers nullptr for a module that is not there, and the call is then
+// left out. The measured change reaches the hooks only through the
+// conductor (TMeasureConductor), in its fixed order: ledger, price margin,
+// certificates, payment, materials. A hook must not store a measured value
+// of the viewed stage itself: that would start the rules again from inside.
 
 class TBGLSelectInfo;
+struct TStageValueChange;
 
 // The period's payment items (TPhasePayData).
 class IPhasePayHook
@@ -15,6 +23,9 @@ public:
     virtual ~IPhasePayHook() = default;
     // "计算本期合同支付": recalculates every payment item of the viewed stage.
     virtual void CalculateAll() = 0;
+    // A measured value changed: recalculates the items whose amount reads a
+    // total that moved, with the results a full calculation would give.
+    virtual void StageValueChanged(const TStageValueChange& change) = 0;
 };
 
 // The material price adjustment (TProjectGLData with TDetailGLData).
@@ -24,15 +35,17 @@ public:
     virtual ~IMaterialHook() = default;
     // The sum over the bill's material rows of the row's Quantity times the
     // ValidDeltaPrice of its material, unrounded; 0 for a bill without
-    // materials.
+    // materials. The price margin of a measured change reads it.
     virtual double BillsMaterialDeltaSum(int billsID) const = 0;
-    // The bill's measured quantity changed: its materials are recalculated
-    // (RecalculateMaterials over GetBillsMaterials) and the material gather
-    // rows rebuilt (BuildGatherRows).
+    // The bill's measured Deal or Qc quantity was stored: its materials are
+    // recalculated (RecalculateMaterials over GetBillsMaterials) and the
+    // material gather rows rebuilt (BuildGatherRows). Last of a change's
+    // consequences but the ledger's measured flags.
     virtual void BillsQuantityChanged(int billsID) = 0;
 };
 
-// The change orders (TBGLData).
+// The change orders (TBGLData). Called while a typed Qc or Pc quantity is
+// checked, before it is stored, not by the conductor.
 class IChangeOrderHook
 {
 public:
@@ -49,4 +62,7 @@ public:
     virtual ~ICertificateHook() = default;
     // The bill has a certificate of its own (FindByBills finds one).
     virtual bool HasCertificate(int billsID) const = 0;
+    // A measured value of the bill changed, after the ledger and the price
+    // margin and before the payment.
+    virtual void StageValueChanged(const TStageValueChange& change) = 0;
 };

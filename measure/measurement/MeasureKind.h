@@ -9,17 +9,25 @@ class TStageRecord;
 
 // The three kinds of measurement of a period: against the contract (合同计量),
 // quantity changes drawn on change orders (数量变更计量) and unit-price
-// changes (单价变更计量). Their sum is the gather (完成计量).
-enum class MeasureKind { Deal, Qc, Pc };
+// changes (单价变更计量). Their sum is the gather (完成计量), which is read
+// like a kind but never typed.
+enum class MeasureKind { Deal = 1, Qc = 2, Pc = 3, Gather = 4 };
 
+// The kinds that are typed, in the order the rules visit them.
 inline constexpr std::array<MeasureKind, 3> kMeasureKinds { MeasureKind::Deal, MeasureKind::Qc, MeasureKind::Pc };
 
-// "Deal", "Qc" or "Pc": the prefix of the kind's columns.
+// Which of a stage record's values of a kind is read: the period's own (本期),
+// up to the end of the period (End, 截止本期) or up to the previous period
+// (Pre, 截止上期).
+enum class StagePeriod { Current = 1, End = 2, Pre = 3 };
+
+// "Deal", "Qc", "Pc" or "Gather": the prefix of the kind's columns.
 QString measureKindName(MeasureKind kind);
 
 // The columns of one kind in a stage record: the period's values, the values
 // up to the end of the period and those up to the previous period. The
-// change-order lists are nullptr for Deal.
+// change-order lists are nullptr for Deal and Gather, the flag and formula
+// for Gather.
 struct StageKindColumns {
     TndValue* quantity = nullptr;
     TndValue* totalPrice = nullptr;
@@ -38,6 +46,18 @@ struct StageKindColumns {
 };
 
 StageKindColumns stageKindColumns(const TStageRecord& record, MeasureKind kind);
+// The names of a kind's current columns in the stage table (Gather has no
+// flag and formula: empty names).
+struct StageKindColumnNames {
+    QString quantity;
+    QString totalPrice;
+    QString flag;
+    QString formula;
+};
+StageKindColumnNames stageKindColumnNames(MeasureKind kind);
+
+// The amount column of the kind in the period's values.
+TndValue* stageAmountColumn(const TStageRecord& record, StagePeriod period, MeasureKind kind);
 
 // What the kind's flag says was typed last.
 enum class MeasureFlag {

@@ -1,18 +1,10 @@
-// The ledger's accumulated columns as the measurement keeps them: the
-// changes of one edit carried up, "全部计算" copying them from the stage, the
-// completion rate, the design-quantity indicator, and the tree walks of the
-// measurement grid.
-
-#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TBillsMeasureCalc.h"
 
 #include "dataset/TndValue.h"
 #include "measure/measurement/IMeasureOwner.h"
-#include "measure/measurement/IStageHooks.h"
-#include "measure/measurement/TStageData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
-#include "project/util/TextUtils.h"
 #include "project/util/UtilityLib.h"
 
 namespace
@@ -50,6 +42,16 @@ void prefetchValues(const TndValue* first, const TndValue* last)
         __builtin_prefetch(p);
 }
 
+// Asks for the memory of an object ahead of its use.
+void prefetchObject(const void* object, size_t size)
+{
+    if (!object)
+        return;
+    const char* p = static_cast<const char*>(object);
+    for (size_t at = 0; at < size; at += 64)
+        __builtin_prefetch(p + at);
+}
+
 // The tree's records are the ledger's bills records.
 TBillsRecord* billsOf(const TndIDTreeNode* node)
 {
@@ -71,32 +73,25 @@ AddColumns addColumns(const TBillsRecord& bills, MeasureKind kind)
         return { bills.AddQcQuantity(), bills.AddQcTotalPrice() };
     case MeasureKind::Pc:
         return { bills.AddPcQuantity(), bills.AddPcTotalPrice() };
+    case MeasureKind::Gather:
+        return { bills.AddGatherQuantity(), bills.AddGatherTotalPrice() };
     }
     return { nullptr, nullptr };
 }
 
 } // namespace
 
+TBillsMeasureCalc::TBillsMeasureCalc(IMeasureOwner& owner, TMeasureBillsIDTree& tree)
+    : m_owner(owner)
+    , m_tree(tree)
+{
+}
+
 // ---- one edit ------------------------------------------------------------------
 
-void TBillsMeasureData::AddDealChange(int id, double amountChange, double quantityChange)
+void TBillsMeasureCalc::AddKindChange(int id, MeasureKind kind, double amountChange, double quantityChange)
 {
-    addChange(id, MeasureKind::Deal, amountChange, quantityChange);
-}
-
-void TBillsMeasureData::AddQcChange(int id, double amountChange, double quantityChange)
-{
-    addChange(id, MeasureKind::Qc, amountChange, quantityChange);
-}
-
-void TBillsMeasureData::AddPcChange(int id, double amountChange, double quantityChange)
-{
-    addChange(id, MeasureKind::Pc, amountChange, quantityChange);
-}
-
-void TBillsMeasureData::addChange(int id, MeasureKind kind, double amountChange, double quantityChange)
-{
-    TMeasureBillsIDTreeNode* leaf = nodeOf(id);
+    TndIDTreeNode* leaf = m_tree.FindNode(id);
     if (!leaf)
         return;
     const RoundingDigits digits = m_owner.MeasureDigits();
@@ -120,14 +115,14 @@ void TBillsMeasureData::addChange(int id, MeasureKind kind, double amountChange,
     }
 }
 
-void TBillsMeasureData::AddPriceMarginChange(int id, double change)
+void TBillsMeasureCalc::AddPriceMarginChange(int id, double change)
 {
-    for (TndIDTreeNode* node = nodeOf(id); node; node = node->Parent())
+    for (TndIDTreeNode* node = m_tree.FindNode(id); node; node = node->Parent())
         if (TBillsRecord* bills = static_cast<TBillsIDTreeNode*>(node)->GetBillsRecord())
             updateFloat(bills->PM_AddTotalPrice(), floatOf(bills->PM_AddTotalPrice()) + change);
 }
 
-void TBillsMeasureData::UpdateAddCompleteRate(TndIDTreeNode* node)
+void TBillsMeasureCalc::UpdateAddCompleteRate(TndIDTreeNode* node)
 {
     TBillsRecord* bills = node ? billsOf(node) : nullptr;
     if (!bills)
@@ -140,7 +135,7 @@ void TBillsMeasureData::UpdateAddCompleteRate(TndIDTreeNode* node)
         updateFloat(bills->AddCompleteRate(), AdvRoundTo(floatOf(bills->AddGatherTotalPrice()) / base * 100, -2));
 }
 
-void TBillsMeasureData::UpdateAddDgnPrice(TndIDTreeNode* node)
+void TBillsMeasureCalc::UpdateAddDgnPrice(TndIDTreeNode* node)
 {
     TBillsRecord* bills = node ? static_cast<TBillsIDTreeNode*>(node)->GetBillsRecord() : nullptr;
     if (!bills)
@@ -154,17 +149,24 @@ void TBillsMeasureData::UpdateAddDgnPrice(TndIDTreeNode* node)
 
 // ---- "全部计算" ----------------------------------------------------------------
 
-void TBillsMeasureData::CalculateAddValues()
+void TBillsMeasureCalc::CalculateAddValues()
 {
     if (m_owner.IsMeasureReadOnly())
         return;
-    const int count = m_tree->GetCount();
-    constexpr int kAhead = 6;
+    const int count = m_tree.GetCount();
+    // Each node leads to its records, and they to their values: the memory
+    // of each is asked for a step ahead of the one that needs it.
+    constexpr int kAhead = 4;
     for (int i = 0; i < count; ++i) {
-        if (i + 2 * kAhead < count)
-            __builtin_prefetch(m_tree->GetItem(i + 2 * kAhead)->GetRecord());
+        if (i + 3 * kAhead < count)
+            __builtin_prefetch(m_tree.GetItem(i + 3 * kAhead));
+        if (i + 2 * kAhead < count) {
+            const auto* ahead = static_cast<const TMeasureBillsIDTreeNode*>(m_tree.GetItem(i + 2 * kAhead));
+            prefetchObject(ahead->GetRecord(), sizeof(TBillsRecord));
+            prefetchObject(ahead->StageRecord(), sizeof(TStageRecord));
+        }
         if (i + kAhead < count) {
-            const auto* ahead = static_cast<const TMeasureBillsIDTreeNode*>(m_tree->GetItem(i + kAhead));
+            const auto* ahead = static_cast<const TMeasureBillsIDTreeNode*>(m_tree.GetItem(i + kAhead));
             if (const TBillsRecord* b = billsOf(ahead)) {
                 prefetchValues(b->TotalPrice(), b->AddGatherTotalPrice());
                 __builtin_prefetch(b->PM_AddTotalPrice());
@@ -175,7 +177,7 @@ void TBillsMeasureData::CalculateAddValues()
                 prefetchValues(r->PM_PreTotalPrice(), r->PM_TotalPrice());
             }
         }
-        auto* node = static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
+        auto* node = static_cast<TMeasureBillsIDTreeNode*>(m_tree.GetItem(i));
         TBillsRecord* bills = billsOf(node);
         if (!bills)
             continue;
@@ -206,102 +208,33 @@ void TBillsMeasureData::CalculateAddValues()
     }
 }
 
-// ---- checks and walks ----------------------------------------------------------
+// ---- measured flags ------------------------------------------------------------
 
-bool TBillsMeasureData::CheckNodeTotals(const TndIDTreeNode* node) const
+void TBillsMeasureCalc::UpdateCurHasMeasure(TndIDTreeNode& node)
 {
-    const auto* measureNode = static_cast<const TMeasureBillsIDTreeNode*>(node);
-    const TStageRecord* record = measureNode ? measureNode->StageRecord() : nullptr;
-    // A leaf is its own sum.
-    if (!record || !node->GetHasChildren())
-        return true;
-    double deal = 0;
-    double qc = 0;
-    double gather = 0;
-    const int first = node->FlatIndex() + 1;
-    const int end = first + node->GetDescendantCount();
-    for (int i = first; i < end; ++i) {
-        const auto* below = static_cast<const TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
-        const TStageRecord* leaf = below ? below->StageRecord() : nullptr;
-        if (!leaf || below->GetHasChildren())
-            continue;
-        deal += floatOf(leaf->DealTotalPrice());
-        qc += floatOf(leaf->QcTotalPrice());
-        gather += floatOf(leaf->GatherTotalPrice());
-    }
-    return m_owner.SameTotalPrice(deal, floatOf(record->DealTotalPrice()))
-        && m_owner.SameTotalPrice(qc, floatOf(record->QcTotalPrice()))
-        && m_owner.SameTotalPrice(gather, floatOf(record->GatherTotalPrice()));
-}
-
-QString TBillsMeasureData::GetBGLCodes(const TndIDTreeNode* node) const
-{
-    if (!node)
-        return {};
-    if (!node->GetHasChildren()) {
-        const TStageRecord* record = static_cast<const TMeasureBillsIDTreeNode*>(node)->StageRecord();
-        return record ? MergeSemicolonList(textOf(record->QcBGLCode()), textOf(record->PcBGLCode())) : QString();
-    }
-    QString codes;
-    for (const TndIDTreeNode* child : node->Children())
-        codes = MergeSemicolonList(codes, GetBGLCodes(child));
-    return codes;
-}
-
-TndIDTreeNode* TBillsMeasureData::FindZJJLNode(TndIDTreeNode* node) const
-{
-    const ICertificateHook* certificates = m_owner.Certificates();
-    if (!node || !certificates)
-        return nullptr;
-    if (certificates->HasCertificate(node->ID()))
-        return node;
-    const int first = node->FlatIndex() + 1;
-    const int end = first + node->GetDescendantCount();
-    for (int i = first; i < end; ++i)
-        if (TndIDTreeNode* below = m_tree->GetItem(i); below && certificates->HasCertificate(below->ID()))
-            return below;
-    for (TndIDTreeNode* p = node->Parent(); p; p = p->Parent())
-        if (certificates->HasCertificate(p->ID()))
-            return p;
-    return nullptr;
-}
-
-void TBillsMeasureData::MoveCurMeasureFlagsToHistory()
-{
-    for (int i = 0; i < m_tree->GetCount(); ++i) {
-        TBillsRecord* bills = static_cast<TBillsIDTreeNode*>(m_tree->GetItem(i))->GetBillsRecord();
+    for (TndIDTreeNode* n = &node; n; n = n->Parent()) {
+        auto* current = static_cast<TMeasureBillsIDTreeNode*>(n);
+        TBillsRecord* bills = billsOf(current);
         if (!bills)
             continue;
-        if (booleanOf(bills->CurHasMeasure()))
-            TMeasureBaseRecord::UpdateBooleanValue(bills->HisHasMeasure(), true);
-        TMeasureBaseRecord::UpdateBooleanValue(bills->CurHasMeasure(), false);
-    }
-}
-
-void TBillsMeasureData::ExpandToLevel(int level)
-{
-    m_tree->SetExpandLevel(level);
-}
-
-void TBillsMeasureData::ExpandToLeafXmj()
-{
-    for (int i = 0; i < m_tree->GetCount(); ++i) {
-        TndIDTreeNode* node = m_tree->GetItem(i);
-        TndIDTreeNode* parent = node->Parent();
-        if (!parent)
-            continue;
-        const TBillsRecord* bills = static_cast<TBillsIDTreeNode*>(node)->GetBillsRecord();
-        parent->SetExpanded(!bills || textOf(bills->B_Code()).isEmpty());
-    }
-}
-
-void TBillsMeasureData::ExpandMeasured()
-{
-    for (int i = 0; i < m_tree->GetCount(); ++i) {
-        auto* node = static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
-        if (!node->Parent())
-            continue;
-        const TStageRecord* record = node->StageRecord();
-        node->SetExpanded(record && floatOf(record->GatherTotalPrice()) != 0);
+        bool measured = false;
+        if (current->GetHasChildren()) {
+            for (const TndIDTreeNode* child : current->Children()) {
+                const TBillsRecord* childBills = billsOf(child);
+                if (childBills && booleanOf(childBills->CurHasMeasure())) {
+                    measured = true;
+                    break;
+                }
+            }
+        } else if (const TStageRecord* record = current->StageRecord()) {
+            for (const TndValue* value : { record->DealQuantity(), record->DealTotalPrice(), record->QcQuantity(),
+                     record->QcTotalPrice(), record->PcQuantity(), record->PcTotalPrice() }) {
+                if (floatOf(value) != 0) {
+                    measured = true;
+                    break;
+                }
+            }
+        }
+        TMeasureBaseRecord::UpdateBooleanValue(bills->CurHasMeasure(), measured);
     }
 }

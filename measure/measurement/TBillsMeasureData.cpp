@@ -3,12 +3,20 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
+#include "measure/changes/IChangeOrderPicker.h"
+#include "measure/changes/TBGLSelectInfo.h"
 #include "measure/measurement/IMeasureOwner.h"
+#include "measure/measurement/IStageHooks.h"
+#include "measure/measurement/TBillsMeasureCalc.h"
+#include "measure/measurement/TBillsMeasureText.h"
+#include "measure/measurement/TMeasureConductor.h"
 #include "measure/measurement/TStageData.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
+#include "project/schema/FieldName.h"
+#include "project/util/TextUtils.h"
 
 #include <algorithm>
 
@@ -87,11 +95,6 @@ TBillsRecord* billsRecord(TndDataRecord* record)
     return static_cast<TBillsRecord*>(record);
 }
 
-bool isField(const QString& field, const char* name)
-{
-    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 bool ticked(const TndIDTreeNode* node)
 {
     const auto* record = static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord();
@@ -129,7 +132,7 @@ void untickFirstBelow(TndIDTreeNode* node)
 std::optional<MeasureKind> currentQuantityKind(const QString& column)
 {
     for (MeasureKind kind : kMeasureKinds)
-        if (column.compare(QStringLiteral("Cur%1Quantity").arg(measureKindName(kind)), Qt::CaseInsensitive) == 0)
+        if (isField(column, QStringLiteral("Cur") + stageKindColumnNames(kind).quantity))
             return kind;
     return std::nullopt;
 }
@@ -137,7 +140,7 @@ std::optional<MeasureKind> currentQuantityKind(const QString& column)
 std::optional<MeasureKind> currentAmountKind(const QString& column)
 {
     for (MeasureKind kind : kMeasureKinds)
-        if (column.compare(QStringLiteral("Cur%1TotalPrice").arg(measureKindName(kind)), Qt::CaseInsensitive) == 0)
+        if (isField(column, QStringLiteral("Cur") + stageKindColumnNames(kind).totalPrice))
             return kind;
     return std::nullopt;
 }
@@ -148,6 +151,9 @@ TBillsMeasureData::TBillsMeasureData(IMeasureOwner& owner, TndDataSet& bills, TC
     , m_compileTree(compileTree)
     , m_view(std::make_unique<TndDataView>(QStringLiteral("ndvBillsMeasure")))
     , m_tree(std::make_unique<TMeasureBillsIDTree>())
+    , m_text(std::make_unique<TBillsMeasureText>(*this))
+    , m_calc(std::make_unique<TBillsMeasureCalc>(owner, *m_tree))
+    , m_conductor(std::make_unique<TMeasureConductor>(owner, *this))
 {
     m_tree->SetAutoExpand(true);
     m_tree->SetNewID(kFirstFreeID);
@@ -157,7 +163,10 @@ TBillsMeasureData::TBillsMeasureData(IMeasureOwner& owner, TndDataSet& bills, TC
 
 TBillsMeasureData::~TBillsMeasureData()
 {
-    // The tree goes before the view it stands on.
+    // The tree goes before the view it stands on, its users before it.
+    m_conductor.reset();
+    m_calc.reset();
+    m_text.reset();
     m_tree.reset();
     m_view.reset();
 }
@@ -165,11 +174,11 @@ TBillsMeasureData::~TBillsMeasureData()
 void TBillsMeasureData::attachViewHandlers()
 {
     m_view->OnGetText = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column,
-                            bool display) { getText(text, record, value, column, display); };
+                            bool display) { m_text->GetText(text, record, value, column, display); };
     m_view->OnSetText = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column,
-                            bool& allow) { setText(text, record, value, column, allow); };
+                            bool& allow) { m_text->SetText(text, record, value, column, allow); };
     m_view->OnNeedLookupRecord = [this](TndDataRecord* record, TndViewColumn* column, const QString& text) {
-        needLookupRecord(record, column, text);
+        m_text->NeedLookupRecord(record, column, text);
     };
     m_view->BeforeValueChange
         = [this](TndValue* value, const QVariant& newValue, bool& allow) { beforeValueChange(value, newValue, allow); };
@@ -308,17 +317,17 @@ void TBillsMeasureData::ClearStageRecordLinksInto(const TndDataSet& stage)
     }
 }
 
-TMeasureBillsIDTreeNode* TBillsMeasureData::nodeOf(int id) const
+TMeasureBillsIDTreeNode* TBillsMeasureData::NodeOf(int id) const
 {
     return static_cast<TMeasureBillsIDTreeNode*>(m_tree->FindNode(id));
 }
 
-TMeasureBillsIDTreeNode* TBillsMeasureData::nodeOfRecord(const TndDataRecord* record) const
+TMeasureBillsIDTreeNode* TBillsMeasureData::NodeOfRecord(const TndDataRecord* record) const
 {
     if (!record || record->DataSet() != &m_bills)
         return nullptr;
     const auto* bills = static_cast<const TBillsRecord*>(record);
-    TMeasureBillsIDTreeNode* node = nodeOf(integerOf(bills->ID()));
+    TMeasureBillsIDTreeNode* node = NodeOf(integerOf(bills->ID()));
     return node && node->GetRecord() == record ? node : nullptr;
 }
 
@@ -331,7 +340,7 @@ void TBillsMeasureData::beforeValueChange(TndValue* value, const QVariant& newVa
     // Clearing a tick is never questioned.
     if (!newValue.toBool())
         return;
-    TMeasureBillsIDTreeNode* node = nodeOfRecord(value->DataRecord());
+    TMeasureBillsIDTreeNode* node = NodeOfRecord(value->DataRecord());
     if (node && !allowGatherTick(*node))
         allow = false;
 }
@@ -362,7 +371,7 @@ void TBillsMeasureData::afterValueChanged(TndValue* value)
     if (record->DataSet() != &m_bills)
         return;
     const QString field = value->FieldName();
-    TMeasureBillsIDTreeNode* node = nodeOfRecord(record);
+    TMeasureBillsIDTreeNode* node = NodeOfRecord(record);
     const int id = integerOf(billsRecord(record)->ID());
     const bool price = isField(field, "Price");
     if (price)
@@ -390,4 +399,202 @@ void TBillsMeasureData::afterAddRecord(TndDataRecord* record)
 void TBillsMeasureData::SetOnCurrentBillsChanged(std::function<void(TBillsRecord*)> handler)
 {
     m_onCurrentBillsChanged = std::move(handler);
+}
+
+// ---- the accumulated columns (TBillsMeasureCalc) -------------------------------
+
+void TBillsMeasureData::AddDealChange(int id, double amountChange, double quantityChange)
+{
+    m_calc->AddKindChange(id, MeasureKind::Deal, amountChange, quantityChange);
+}
+
+void TBillsMeasureData::AddQcChange(int id, double amountChange, double quantityChange)
+{
+    m_calc->AddKindChange(id, MeasureKind::Qc, amountChange, quantityChange);
+}
+
+void TBillsMeasureData::AddPcChange(int id, double amountChange, double quantityChange)
+{
+    m_calc->AddKindChange(id, MeasureKind::Pc, amountChange, quantityChange);
+}
+
+void TBillsMeasureData::AddKindChange(int id, MeasureKind kind, double amountChange, double quantityChange)
+{
+    m_calc->AddKindChange(id, kind, amountChange, quantityChange);
+}
+
+void TBillsMeasureData::AddPriceMarginChange(int id, double change)
+{
+    m_calc->AddPriceMarginChange(id, change);
+}
+
+void TBillsMeasureData::UpdateAddCompleteRate(TndIDTreeNode* node)
+{
+    m_calc->UpdateAddCompleteRate(node);
+}
+
+void TBillsMeasureData::UpdateAddDgnPrice(TndIDTreeNode* node)
+{
+    m_calc->UpdateAddDgnPrice(node);
+}
+
+void TBillsMeasureData::UpdateCurHasMeasure(TndIDTreeNode& node)
+{
+    m_calc->UpdateCurHasMeasure(node);
+}
+
+void TBillsMeasureData::CalculateAddValues()
+{
+    m_calc->CalculateAddValues();
+}
+
+// ---- change orders -------------------------------------------------------------
+
+bool TBillsMeasureData::SelectChangeOrders(int id, TStageRecord& record, MeasureKind kind, double newQuantity)
+{
+    const TMeasureBillsIDTreeNode* node = NodeOf(id);
+    const TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
+    const StageKindColumns c = stageKindColumns(record, kind);
+    if (!bills || !c.bglCode || !c.bglNum)
+        return true;
+    TBGLSelectInfo current(*bills, true, floatOf(c.quantity));
+    current.SetBGLCodeText(textOf(c.bglCode));
+    current.SetBGLNumText(textOf(c.bglNum));
+    TBGLSelectInfo selection(*bills, false, newQuantity);
+    bool chosen = true;
+    // A quantity of 0 gives the drawn change orders back without asking.
+    if (newQuantity != 0)
+        chosen = changeOrderPicker().ShowBGLSelectForm(current, selection, m_owner.Tender());
+    if (chosen) {
+        TMeasureBaseRecord::UpdateStringValue(c.bglCode, selection.GetBGLCodeText());
+        TMeasureBaseRecord::UpdateStringValue(c.bglNum, selection.GetBGLNumText());
+        if (IChangeOrderHook* changeOrders = m_owner.ChangeOrders())
+            changeOrders->ApplySelection(current, selection);
+    }
+    if (TStageData* stage = GetStageData())
+        stage->MergeBGLCodes(record, kind);
+    UpdateAddBGLCodes(id, record, kind);
+    return chosen;
+}
+
+void TBillsMeasureData::UpdateAddBGLCodes(int id, const TStageRecord& record, MeasureKind kind)
+{
+    const TMeasureBillsIDTreeNode* node = NodeOf(id);
+    TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
+    if (!bills || kind == MeasureKind::Deal)
+        return;
+    const StageKindColumns c = stageKindColumns(record, kind);
+    const bool qc = kind == MeasureKind::Qc;
+    TMeasureBaseRecord::UpdateStringValue(qc ? bills->AddQcBGLCode() : bills->AddPcBGLCode(), textOf(c.endBglCode));
+    TMeasureBaseRecord::UpdateStringValue(qc ? bills->AddQcBGLNum() : bills->AddPcBGLNum(), textOf(c.endBglNum));
+}
+
+void TBillsMeasureData::ClearQcMeasure(TndIDTreeNode* node)
+{
+    auto* measureNode = static_cast<TMeasureBillsIDTreeNode*>(node);
+    TStageRecord* record = measureNode ? measureNode->StageRecord() : nullptr;
+    if (!record || floatOf(record->QcQuantity()) == 0)
+        return;
+    SelectChangeOrders(node->ID(), *record, MeasureKind::Qc, 0);
+    record->QcQuantity()->Clear();
+}
+
+// ---- checks and walks ----------------------------------------------------------
+
+bool TBillsMeasureData::CheckNodeTotals(const TndIDTreeNode* node) const
+{
+    const auto* measureNode = static_cast<const TMeasureBillsIDTreeNode*>(node);
+    const TStageRecord* record = measureNode ? measureNode->StageRecord() : nullptr;
+    // A leaf is its own sum.
+    if (!record || !node->GetHasChildren())
+        return true;
+    double deal = 0;
+    double qc = 0;
+    double gather = 0;
+    const int first = node->FlatIndex() + 1;
+    const int end = first + node->GetDescendantCount();
+    for (int i = first; i < end; ++i) {
+        const auto* below = static_cast<const TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
+        const TStageRecord* leaf = below ? below->StageRecord() : nullptr;
+        if (!leaf || below->GetHasChildren())
+            continue;
+        deal += floatOf(leaf->DealTotalPrice());
+        qc += floatOf(leaf->QcTotalPrice());
+        gather += floatOf(leaf->GatherTotalPrice());
+    }
+    return m_owner.SameTotalPrice(deal, floatOf(record->DealTotalPrice()))
+        && m_owner.SameTotalPrice(qc, floatOf(record->QcTotalPrice()))
+        && m_owner.SameTotalPrice(gather, floatOf(record->GatherTotalPrice()));
+}
+
+QString TBillsMeasureData::GetBGLCodes(const TndIDTreeNode* node) const
+{
+    if (!node)
+        return {};
+    if (!node->GetHasChildren()) {
+        const TStageRecord* record = static_cast<const TMeasureBillsIDTreeNode*>(node)->StageRecord();
+        return record ? MergeSemicolonList(textOf(record->QcBGLCode()), textOf(record->PcBGLCode())) : QString();
+    }
+    QString codes;
+    for (const TndIDTreeNode* child : node->Children())
+        codes = MergeSemicolonList(codes, GetBGLCodes(child));
+    return codes;
+}
+
+TndIDTreeNode* TBillsMeasureData::FindZJJLNode(TndIDTreeNode* node) const
+{
+    const ICertificateHook* certificates = m_owner.Certificates();
+    if (!node || !certificates)
+        return nullptr;
+    if (certificates->HasCertificate(node->ID()))
+        return node;
+    const int first = node->FlatIndex() + 1;
+    const int end = first + node->GetDescendantCount();
+    for (int i = first; i < end; ++i)
+        if (TndIDTreeNode* below = m_tree->GetItem(i); below && certificates->HasCertificate(below->ID()))
+            return below;
+    for (TndIDTreeNode* p = node->Parent(); p; p = p->Parent())
+        if (certificates->HasCertificate(p->ID()))
+            return p;
+    return nullptr;
+}
+
+void TBillsMeasureData::MoveCurMeasureFlagsToHistory()
+{
+    for (int i = 0; i < m_tree->GetCount(); ++i) {
+        TBillsRecord* bills = static_cast<TBillsIDTreeNode*>(m_tree->GetItem(i))->GetBillsRecord();
+        if (!bills)
+            continue;
+        if (booleanOf(bills->CurHasMeasure()))
+            TMeasureBaseRecord::UpdateBooleanValue(bills->HisHasMeasure(), true);
+        TMeasureBaseRecord::UpdateBooleanValue(bills->CurHasMeasure(), false);
+    }
+}
+
+void TBillsMeasureData::ExpandToLevel(int level)
+{
+    m_tree->SetExpandLevel(level);
+}
+
+void TBillsMeasureData::ExpandToLeafXmj()
+{
+    for (int i = 0; i < m_tree->GetCount(); ++i) {
+        TndIDTreeNode* node = m_tree->GetItem(i);
+        TndIDTreeNode* parent = node->Parent();
+        if (!parent)
+            continue;
+        const TBillsRecord* bills = static_cast<TBillsIDTreeNode*>(node)->GetBillsRecord();
+        parent->SetExpanded(!bills || textOf(bills->B_Code()).isEmpty());
+    }
+}
+
+void TBillsMeasureData::ExpandMeasured()
+{
+    for (int i = 0; i < m_tree->GetCount(); ++i) {
+        auto* node = static_cast<TMeasureBillsIDTreeNode*>(m_tree->GetItem(i));
+        if (!node->Parent())
+            continue;
+        const TStageRecord* record = node->StageRecord();
+        node->SetExpanded(record && floatOf(record->GatherTotalPrice()) != 0);
+    }
 }

@@ -9,10 +9,13 @@
 
 class IMeasureOwner;
 class TBillsIDTreeNode;
+class TBillsMeasureCalc;
+class TBillsMeasureText;
 class TBillsRecord;
 class TCompileBillsIDTree;
 class TMeasureBillsIDTree;
 class TMeasureBillsIDTreeNode;
+class TMeasureConductor;
 class TndDataRecord;
 class TndDataSet;
 class TndDataView;
@@ -28,7 +31,10 @@ class TStageRecord;
 // amounts of the period are checked against the state of the bill, turned
 // into rounded numbers, flags and formulas, and handed to the stage's change
 // rules; the module keeps the ledger's accumulated columns (累计), the
-// completion rate (累计完成率) and the design-quantity indicator (经济指标).
+// completion rate (累计完成率) and the design-quantity indicator (经济指标),
+// and owns the conductor that runs every consequence of a measured change.
+// Its shares: TBillsMeasureText (texts and typed input), TBillsMeasureCalc
+// (the accumulated columns), TMeasureConductor (the order of consequences).
 class TBillsMeasureData
 {
 public:
@@ -42,6 +48,8 @@ public:
     TndDataView& ndvBillsMeasure() const { return *m_view; }
     TMeasureBillsIDTree& Tree() const { return *m_tree; }
     IMeasureOwner& Owner() const { return m_owner; }
+    TndDataSet& Bills() const { return m_bills; }
+    TMeasureConductor& Conductor() const { return *m_conductor; }
 
     // Parents show their current Deal, Qc and Pc values (off at creation).
     bool ShowParentCurrentValues = false;
@@ -75,10 +83,13 @@ public:
     void AddDealChange(int id, double amountChange, double quantityChange);
     void AddQcChange(int id, double amountChange, double quantityChange);
     void AddPcChange(int id, double amountChange, double quantityChange);
+    void AddKindChange(int id, MeasureKind kind, double amountChange, double quantityChange);
     // PM_AddTotalPrice of the bill and every ancestor grows by change.
     void AddPriceMarginChange(int id, double change);
     void UpdateAddCompleteRate(TndIDTreeNode* node);
     void UpdateAddDgnPrice(TndIDTreeNode* node);
+    // CurHasMeasure of the node and its ancestors from their stage records.
+    void UpdateCurHasMeasure(TndIDTreeNode& node);
 
     // Asks which change orders a new Qc or Pc quantity of the bill draws on
     // (the picker for a quantity other than 0; 0 releases the selection
@@ -109,37 +120,29 @@ public:
     // Called with the record whenever the view's current record changes.
     void SetOnCurrentBillsChanged(std::function<void(TBillsRecord*)> handler);
 
+    // The measurement node of a bill; of a record of the ledger's data set.
+    TMeasureBillsIDTreeNode* NodeOf(int id) const;
+    TMeasureBillsIDTreeNode* NodeOfRecord(const TndDataRecord* record) const;
+
 private:
     void createColumns();
     void afterOpen();
     void attachViewHandlers();
 
-    // The view's handlers.
-    void getText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText);
-    void setText(QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool& allow);
-    void needLookupRecord(TndDataRecord* record, TndViewColumn* column, const QString& newText);
+    // The view's handlers beyond the texts.
     void beforeValueChange(TndValue* value, const QVariant& newValue, bool& allow);
     void afterValueChanged(TndValue* value);
     void afterAddRecord(TndDataRecord* record);
-
-    // Parts of the typed-text chain; each false when it refused.
-    QString currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column);
-    bool passesStateRules(const TBillsRecord& bills, const QString& field, bool& allow) const;
-    bool passesNodeRules(const TBillsIDTreeNode& node, const QString& field, const QString& text, bool& allow) const;
-    bool quantityInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text);
-    bool amountInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text);
-    bool convertPlainInput(const QString& field, QString& text) const;
     bool allowGatherTick(TMeasureBillsIDTreeNode& node);
-
-    void addChange(int id, MeasureKind kind, double amountChange, double quantityChange);
-    TMeasureBillsIDTreeNode* nodeOf(int id) const;
-    TMeasureBillsIDTreeNode* nodeOfRecord(const TndDataRecord* record) const;
 
     IMeasureOwner& m_owner;
     TndDataSet& m_bills;
     TCompileBillsIDTree& m_compileTree;
     std::unique_ptr<TndDataView> m_view;
     std::unique_ptr<TMeasureBillsIDTree> m_tree;
+    std::unique_ptr<TBillsMeasureText> m_text;
+    std::unique_ptr<TBillsMeasureCalc> m_calc;
+    std::unique_ptr<TMeasureConductor> m_conductor;
     std::function<void(TBillsRecord*)> m_onCurrentBillsChanged;
 };
 

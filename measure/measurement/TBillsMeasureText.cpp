@@ -1,21 +1,16 @@
-// What the measurement grid shows and what a typed text becomes: the display
-// and edit texts, the chain of rules a typed text passes, and the first input
-// on a bill without a stage record.
-
-#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TBillsMeasureText.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
-#include "measure/changes/IChangeOrderPicker.h"
-#include "measure/changes/TBGLSelectInfo.h"
 #include "measure/measurement/IMeasureOwner.h"
-#include "measure/measurement/IStageHooks.h"
+#include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TStageData.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
+#include "project/schema/FieldName.h"
 #include "project/util/Formula.h"
 #include "project/util/UtilityLib.h"
 
@@ -33,16 +28,6 @@ const QString kNoDirectAmount = QStringLiteral("该清单不可直接输入金�
 const QString kNoQuantity
     = QStringLiteral("该清单不可输入数量单价，如需使用数量×单价计算，请先清空所有直接输入的金额！");
 const QString kNoParameters = QStringLiteral("公式不可输入参数");
-
-bool isField(const QString& field, const char* name)
-{
-    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-bool contains(const QString& field, const char* part)
-{
-    return field.contains(QLatin1String(part), Qt::CaseInsensitive);
-}
 
 bool isNumeric(const TndValue* value)
 {
@@ -92,9 +77,15 @@ QString cleanTyped(const QString& text)
 
 } // namespace
 
+TBillsMeasureText::TBillsMeasureText(TBillsMeasureData& measure)
+    : m_measure(measure)
+    , m_owner(measure.Owner())
+{
+}
+
 // ---- display and edit texts ----------------------------------------------------
 
-void TBillsMeasureData::getText(
+void TBillsMeasureText::GetText(
     QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText)
 {
     if (!record || !column)
@@ -105,8 +96,8 @@ void TBillsMeasureData::getText(
             text.clear();
             return;
         }
-        if (!ShowParentCurrentValues && contains(name, "Cur") && !contains(name, "Gather")) {
-            const TMeasureBillsIDTreeNode* node = nodeOfRecord(record);
+        if (!m_measure.ShowParentCurrentValues && fieldContains(name, "Cur") && !fieldContains(name, "Gather")) {
+            const TMeasureBillsIDTreeNode* node = m_measure.NodeOfRecord(record);
             if (node && node->GetHasChildren())
                 text.clear();
         }
@@ -120,7 +111,7 @@ void TBillsMeasureData::getText(
             text = textOf(bills->ValueByName(QStringLiteral("QtyFormula")));
         return;
     }
-    if (value->DataRecord()->DataSet() == &m_bills)
+    if (value->DataRecord()->DataSet() == &m_measure.Bills())
         return;
     const auto& stage = *static_cast<const TStageRecord*>(value->DataRecord());
     if (const std::optional<MeasureKind> kind = currentQuantityKind(name)) {
@@ -134,16 +125,16 @@ void TBillsMeasureData::getText(
     }
 }
 
-QString TBillsMeasureData::currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column)
+QString TBillsMeasureText::currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column)
 {
-    QString text = m_view->FormatValue(column, value, false);
-    getText(text, record, value, column, false);
+    QString text = m_measure.ndvBillsMeasure().FormatValue(column, value, false);
+    GetText(text, record, value, column, false);
     return text;
 }
 
 // ---- typed texts ---------------------------------------------------------------
 
-void TBillsMeasureData::setText(
+void TBillsMeasureText::SetText(
     QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool& allow)
 {
     // A lookup cell of a bill without stage record: the first input below.
@@ -152,21 +143,21 @@ void TBillsMeasureData::setText(
     const QString field = column->FieldName();
     const bool zeroValue = isNumeric(value) && value->AsFloat() == 0;
     if (text == currentEditText(record, value, column)
-        || (text.isEmpty() && zeroValue && (contains(field, "Quantity") || contains(field, "Price")))) {
+        || (text.isEmpty() && zeroValue && (fieldContains(field, "Quantity") || fieldContains(field, "Price")))) {
         allow = false;
         return;
     }
     // The bill of the value's record.
     const bool current = field.startsWith(QLatin1String("Cur"), Qt::CaseInsensitive);
     // The round's values take no edit while it is read-only.
-    if (current && value->DataRecord()->DataSet() != &m_bills && m_owner.IsMeasureReadOnly()) {
+    if (current && value->DataRecord()->DataSet() != &m_measure.Bills() && m_owner.IsMeasureReadOnly()) {
         RejectWithError(allow, TStageData::ReadOnlyMessage());
         return;
     }
-    const int id = current && value->DataRecord()->DataSet() != &m_bills
+    const int id = current && value->DataRecord()->DataSet() != &m_measure.Bills()
         ? integerOf(static_cast<TStageRecord*>(value->DataRecord())->BillsID())
         : integerOf(static_cast<TBillsRecord*>(record)->ID());
-    TMeasureBillsIDTreeNode* node = nodeOf(id);
+    TMeasureBillsIDTreeNode* node = m_measure.NodeOf(id);
     TBillsRecord* bills = node ? node->GetBillsRecord() : static_cast<TBillsRecord*>(record);
     if (!bills || !passesStateRules(*bills, field, allow))
         return;
@@ -183,7 +174,7 @@ void TBillsMeasureData::setText(
     }
 }
 
-bool TBillsMeasureData::passesStateRules(const TBillsRecord& bills, const QString& field, bool& allow) const
+bool TBillsMeasureText::passesStateRules(const TBillsRecord& bills, const QString& field, bool& allow) const
 {
     const bool info = isField(field, "Code") || isField(field, "B_Code") || isField(field, "Name")
         || isField(field, "Units") || isField(field, "Price");
@@ -211,24 +202,24 @@ bool TBillsMeasureData::passesStateRules(const TBillsRecord& bills, const QStrin
     return true;
 }
 
-bool TBillsMeasureData::passesNodeRules(
+bool TBillsMeasureText::passesNodeRules(
     const TBillsIDTreeNode& node, const QString& field, const QString& text, bool& allow) const
 {
     if (node.GetHasChildren()) {
         if (text.isEmpty()) {
             // A parent's amounts are sums of its children: clearing one
             // would zero a sum its children still hold, so it is no edit.
-            if (contains(field, "TotalPrice")) {
+            if (fieldContains(field, "TotalPrice")) {
                 allow = false;
                 return false;
             }
             return true;
         }
-        if ((contains(field, "Quantity") && !contains(field, "Dgn")) || contains(field, "TotalPrice")) {
+        if ((fieldContains(field, "Quantity") && !fieldContains(field, "Dgn")) || fieldContains(field, "TotalPrice")) {
             RejectWithError(allow, kHasChildren);
             return false;
         }
-        if (contains(field, "Price")) {
+        if (fieldContains(field, "Price")) {
             RejectWithError(allow, kLeafPriceOnly);
             return false;
         }
@@ -245,13 +236,13 @@ bool TBillsMeasureData::passesNodeRules(
     return true;
 }
 
-bool TBillsMeasureData::quantityInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
+bool TBillsMeasureText::quantityInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
 {
     const std::optional<TypedNumber> typed = readTypedNumber(text);
     if (!typed)
         return false;
     const double quantity = RoundQuantity(m_owner.MeasureDigits(), typed->value);
-    if (kind != MeasureKind::Deal && !SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
+    if (kind != MeasureKind::Deal && !m_measure.SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
         return false;
     const StageKindColumns c = stageKindColumns(record, kind);
     TMeasureBaseRecord::UpdateIntegerValue(c.flag, int(typed->formula ? MeasureFlag::Formula : MeasureFlag::Quantity));
@@ -261,14 +252,14 @@ bool TBillsMeasureData::quantityInput(TBillsRecord& bills, TStageRecord& record,
     return true;
 }
 
-bool TBillsMeasureData::amountInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
+bool TBillsMeasureText::amountInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
 {
     const std::optional<TypedNumber> typed = readTypedNumber(text);
     if (!typed)
         return false;
     if (kind != MeasureKind::Deal) {
         const double quantity = typed->formula ? 0.0 : typed->value;
-        if (!SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
+        if (!m_measure.SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
             return false;
     }
     const StageKindColumns c = stageKindColumns(record, kind);
@@ -281,9 +272,9 @@ bool TBillsMeasureData::amountInput(TBillsRecord& bills, TStageRecord& record, M
     return true;
 }
 
-bool TBillsMeasureData::convertPlainInput(const QString& field, QString& text) const
+bool TBillsMeasureText::convertPlainInput(const QString& field, QString& text) const
 {
-    const bool quantity = isField(field, "Quantity") || contains(field, "DgnQuantity");
+    const bool quantity = isField(field, "Quantity") || fieldContains(field, "DgnQuantity");
     const bool price = isField(field, "Price") || isField(field, "NewPrice");
     if (!quantity && !price)
         return true;
@@ -297,15 +288,15 @@ bool TBillsMeasureData::convertPlainInput(const QString& field, QString& text) c
 
 // ---- the first input on a bill without stage record ----------------------------
 
-void TBillsMeasureData::needLookupRecord(TndDataRecord* record, TndViewColumn* column, const QString& newText)
+void TBillsMeasureText::NeedLookupRecord(TndDataRecord* record, TndViewColumn* column, const QString& newText)
 {
     if (!record || !column)
         return;
     const QString field = column->FieldName();
     const std::optional<MeasureKind> quantityKind = currentQuantityKind(field);
     const std::optional<MeasureKind> amountKind = currentAmountKind(field);
-    TMeasureBillsIDTreeNode* node = nodeOfRecord(record);
-    TStageData* stage = GetStageData();
+    TMeasureBillsIDTreeNode* node = m_measure.NodeOfRecord(record);
+    TStageData* stage = m_measure.GetStageData();
     if ((!quantityKind && !amountKind) || !node || node->StageRecord() || !stage || !stage->IsOpen())
         return;
     // Nothing typed into an empty cell is no input.
@@ -344,7 +335,7 @@ void TBillsMeasureData::needLookupRecord(TndDataRecord* record, TndViewColumn* c
     if (quantityKind) {
         const MeasureKind kind = *quantityKind;
         const double quantity = RoundQuantity(digits, typed->value);
-        if (kind != MeasureKind::Deal && !SelectChangeOrders(node->ID(), *stageRecord, kind, quantity))
+        if (kind != MeasureKind::Deal && !m_measure.SelectChangeOrders(node->ID(), *stageRecord, kind, quantity))
             return;
         TMeasureBaseRecord::UpdateIntegerValue(bills.CalcType(), 0);
         const StageKindColumns c = stageKindColumns(*stageRecord, kind);
@@ -361,55 +352,4 @@ void TBillsMeasureData::needLookupRecord(TndDataRecord* record, TndViewColumn* c
     c.totalPrice->SetAsFloat(RoundTotalPrice(digits, typed->value));
     if (typed->formula)
         TMeasureBaseRecord::UpdateStringValue(c.formula, text);
-}
-
-// ---- change orders -------------------------------------------------------------
-
-bool TBillsMeasureData::SelectChangeOrders(int id, TStageRecord& record, MeasureKind kind, double newQuantity)
-{
-    const TMeasureBillsIDTreeNode* node = nodeOf(id);
-    const TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
-    const StageKindColumns c = stageKindColumns(record, kind);
-    if (!bills || !c.bglCode || !c.bglNum)
-        return true;
-    TBGLSelectInfo current(*bills, true, floatOf(c.quantity));
-    current.SetBGLCodeText(textOf(c.bglCode));
-    current.SetBGLNumText(textOf(c.bglNum));
-    TBGLSelectInfo selection(*bills, false, newQuantity);
-    bool chosen = true;
-    // A quantity of 0 gives the drawn change orders back without asking.
-    if (newQuantity != 0)
-        chosen = changeOrderPicker().ShowBGLSelectForm(current, selection, m_owner.Tender());
-    if (chosen) {
-        TMeasureBaseRecord::UpdateStringValue(c.bglCode, selection.GetBGLCodeText());
-        TMeasureBaseRecord::UpdateStringValue(c.bglNum, selection.GetBGLNumText());
-        if (IChangeOrderHook* changeOrders = m_owner.ChangeOrders())
-            changeOrders->ApplySelection(current, selection);
-    }
-    if (TStageData* stage = GetStageData())
-        stage->MergeBGLCodes(record, kind);
-    UpdateAddBGLCodes(id, record, kind);
-    return chosen;
-}
-
-void TBillsMeasureData::UpdateAddBGLCodes(int id, const TStageRecord& record, MeasureKind kind)
-{
-    const TMeasureBillsIDTreeNode* node = nodeOf(id);
-    TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
-    if (!bills || kind == MeasureKind::Deal)
-        return;
-    const StageKindColumns c = stageKindColumns(record, kind);
-    const bool qc = kind == MeasureKind::Qc;
-    TMeasureBaseRecord::UpdateStringValue(qc ? bills->AddQcBGLCode() : bills->AddPcBGLCode(), textOf(c.endBglCode));
-    TMeasureBaseRecord::UpdateStringValue(qc ? bills->AddQcBGLNum() : bills->AddPcBGLNum(), textOf(c.endBglNum));
-}
-
-void TBillsMeasureData::ClearQcMeasure(TndIDTreeNode* node)
-{
-    auto* measureNode = static_cast<TMeasureBillsIDTreeNode*>(node);
-    TStageRecord* record = measureNode ? measureNode->StageRecord() : nullptr;
-    if (!record || floatOf(record->QcQuantity()) == 0)
-        return;
-    SelectChangeOrders(node->ID(), *record, MeasureKind::Qc, 0);
-    record->QcQuantity()->Clear();
 }

@@ -1,9 +1,9 @@
 #include "measure/measurement/TMeasureModules.h"
 
-#include "dataset/IndDataSetView.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "measure/TDataSetWatch.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TBillsCompileData.h"
@@ -19,6 +19,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
+#include "project/schema/FieldName.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 
@@ -197,8 +198,14 @@ class TStageModule::ChapterMembers
 {
 public:
     ChapterMembers(TndDataSet& stage, TndDataSet* bills)
-        : m_stageWatch(*this, &stage, { QStringLiteral("BillsID") }, QStringLiteral("GatherTotalPrice"))
-        , m_billsWatch(*this, bills, { QStringLiteral("ID"), QStringLiteral("ParentID"), QStringLiteral("B_Code") }, {})
+        : m_stageWatch(&stage,
+            watchFor({ TStageRecord::ColumnName(TStageRecord::Column::BillsID) },
+                TStageRecord::ColumnName(TStageRecord::Column::GatherTotalPrice)))
+        , m_billsWatch(bills,
+              watchFor({ TBillsRecord::ColumnName(TBillsRecord::Column::ID),
+                           TBillsRecord::ColumnName(TBillsRecord::Column::ParentID),
+                           TBillsRecord::ColumnName(TBillsRecord::Column::B_Code) },
+                  {}))
     {
     }
 
@@ -244,64 +251,22 @@ private:
     // change it: records added or deleted, reloads, bracketed changes, and
     // changes of the listed fields; a change of the amount field only
     // forgets the sums it enters.
-    class Watch final : public IndDataSetView
+    TDataSetWatch::Handler watchFor(QStringList fields, QString amountField)
     {
-    public:
-        Watch(ChapterMembers& owner, TndDataSet* dataSet, QStringList fields, QString amountField)
-            : m_owner(owner)
-            , m_dataSet(dataSet)
-            , m_fields(std::move(fields))
-            , m_amountField(std::move(amountField))
-        {
-            if (m_dataSet)
-                m_dataSet->AddView(this);
-        }
-        ~Watch() override
-        {
-            if (m_dataSet)
-                m_dataSet->RemoveView(this);
-        }
-        Watch(const Watch&) = delete;
-        Watch& operator=(const Watch&) = delete;
-
-        void DataSetChanged(TndDataRecord*, TndValue* value, TndNotifyKind kind) override
-        {
-            if (kind == TndNotifyKind::RecordChanged && value
-                && !m_fields.contains(value->FieldName(), Qt::CaseInsensitive)) {
-                if (!m_amountField.isEmpty() && value->FieldName().compare(m_amountField, Qt::CaseInsensitive) == 0)
-                    m_owner.amountChanged(value);
+        return [this, fields = std::move(fields), amountField = std::move(amountField)](const TndValue* value) {
+            if (value && !fields.contains(value->FieldName(), Qt::CaseInsensitive)) {
+                if (!amountField.isEmpty() && isField(value->FieldName(), amountField))
+                    amountChanged(value);
                 return;
             }
-            m_owner.forget();
-        }
-        void DataSetDestroyed() override
-        {
-            m_dataSet = nullptr;
-            m_owner.forget();
-        }
-        void IndexRemoved(const QString&) override { }
-        void ControlsEnabled() override { m_owner.forget(); }
-        void RoutedRecordDropped(TndDataRecord*) override { m_owner.forget(); }
-        void RoutedBeforeAddRecord(TndDataRecord*, bool&) override { }
-        void RoutedAfterAddRecord(TndDataRecord*) override { }
-        void RoutedBeforeDeleteRecord(TndDataRecord*, bool&) override { }
-        void RoutedAfterDeleteRecord(TndDataRecord*) override { }
-        void RoutedBeforeValueChange(TndValue*, const QVariant&, bool&) override { }
-        void RoutedAfterValueChanged(TndValue*) override { }
-        void RoutedAfterRecordChanged(TndDataRecord*) override { }
-        bool HasAfterValueChanged() const override { return false; }
-
-    private:
-        ChapterMembers& m_owner;
-        TndDataSet* m_dataSet;
-        QStringList m_fields;
-        QString m_amountField;
-    };
+            forget();
+        };
+    }
 
     std::map<int, Chapter> m_chapters;
     int m_chosen = 0;
-    Watch m_stageWatch;
-    Watch m_billsWatch;
+    TDataSetWatch m_stageWatch;
+    TDataSetWatch m_billsWatch;
 };
 
 // ---- a period's viewed stage ---------------------------------------------------
@@ -359,7 +324,7 @@ void TStageModule::initFromPreviousPhase(const QString&, int previousAuditCount)
         m_stage->CopyFromPreviousPhase(TPhaseData::GetStageTableName(previousAuditCount), QStringLiteral("prevphase"));
 }
 
-double TStageModule::GetBillsTotal(int period, int kind) const
+double TStageModule::GetBillsTotal(StagePeriod period, MeasureKind kind) const
 {
     return m_stage && m_stage->IsOpen() ? m_stage->GetBillsTotal(period, kind) : 0;
 }
@@ -369,9 +334,9 @@ double TStageModule::GetChapterGatherTotal(int chapter) const
     if (!m_stage || !m_stage->IsOpen())
         return 0;
     // Only the viewed stage knows its bills' places in the measurement tree.
-    const TMeasureModule* owner = TMeasureModule::Of(m_phase.Owner());
-    TBillsMeasureData* measure = owner ? owner->MeasureData() : nullptr;
-    if (!m_chapterMembers || !owner || owner->StageData() != m_stage.get() || !measure || !measure->Tree().Active())
+    const IMeasureOwner& owner = m_stage->Owner();
+    TBillsMeasureData* measure = owner.MeasureData();
+    if (!m_chapterMembers || owner.StageData() != m_stage.get() || !measure || !measure->Tree().Active())
         return m_stage->GetChapterGatherTotal(chapter);
     if (!m_chapterMembers->holds(chapter)) {
         std::vector<const TndValue*> members;

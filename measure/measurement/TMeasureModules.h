@@ -81,7 +81,7 @@ public:
     void stageChanged() override;
     void initFromPreviousPhase(const QString& plainCopy, int previousAuditCount) override;
 
-    double GetBillsTotal(int period, int kind) const override;
+    double GetBillsTotal(StagePeriod period, MeasureKind kind) const override;
     // The stage's GetChapterGatherTotal, with the bills it counts kept
     // between calls: a measured change only moves their amounts, so only
     // the amounts are summed again, in the same order. Stage records added

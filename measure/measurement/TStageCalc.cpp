@@ -1,12 +1,10 @@
-// The stage's share of "全部计算": every measured leaf recalculated from its
-// quantities, every parent summed from its children, bottom-up.
-
-#include "measure/measurement/TStageData.h"
+#include "measure/measurement/TStageCalc.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndValue.h"
 #include "measure/measurement/IMeasureOwner.h"
 #include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TStageData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -32,6 +30,24 @@ void prefetchValues(const TndValue* first, const TndValue* last)
         __builtin_prefetch(p);
 }
 
+void prefetchObject(const void* object, size_t size)
+{
+    if (!object)
+        return;
+    const char* p = static_cast<const char*>(object);
+    for (size_t at = 0; at < size; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+// The record objects of a node, whose column tables lead to the values.
+void prefetchRecords(const TndIDTreeNode* node)
+{
+    const auto* measureNode = static_cast<const TMeasureBillsIDTreeNode*>(node);
+    prefetchObject(measureNode->StageRecord(), sizeof(TStageRecord));
+    if (!node->GetHasChildren())
+        prefetchObject(node->GetRecord(), sizeof(TBillsRecord));
+}
+
 void prefetchNode(const TndIDTreeNode* node)
 {
     const auto* measureNode = static_cast<const TMeasureBillsIDTreeNode*>(node);
@@ -48,13 +64,18 @@ void prefetchNode(const TndIDTreeNode* node)
 
 } // namespace
 
-void TStageData::CalculateXmjTotals()
+TStageCalc::TStageCalc(TStageData& stage)
+    : m_stage(stage)
+    , m_digits(stage.Owner().MeasureDigits())
 {
-    TBillsMeasureData* measure = m_owner.MeasureData();
+}
+
+void TStageCalc::CalculateXmjTotals()
+{
+    TBillsMeasureData* measure = m_stage.Owner().MeasureData();
     // A read-only round keeps the figures it was reported with.
-    if (!IsOpen() || !isViewedStage() || !measure || !measure->Tree().Active() || IsReadOnly())
+    if (!m_stage.IsOpen() || !m_stage.IsViewedStage() || !measure || !measure->Tree().Active() || m_stage.IsReadOnly())
         return;
-    const RoundingDigits digits = m_owner.MeasureDigits();
     TMeasureBillsIDTree& tree = measure->Tree();
     // Every parent gets a record; new ones are added in one bracket, so the
     // index is sorted once.
@@ -65,14 +86,14 @@ void TStageData::CalculateXmjTotals()
             withoutRecord.push_back(node);
     }
     if (!withoutRecord.empty()) {
-        UpdateGuard bracket(*this);
+        TStageData::UpdateGuard bracket(m_stage);
         for (TMeasureBillsIDTreeNode* node : withoutRecord)
-            node->SetStageRecord(LocateOrAddRecord(node->ID()));
+            node->SetStageRecord(m_stage.LocateOrAddRecord(node->ID()));
     }
     // The rules stay out of the way; the data set's views hear of the
     // changed rows once at the end. Nothing below changes an index key, so
     // the indexes need no rebuilding.
-    RulesOff rulesOff(*this);
+    TStageData::RulesOff rulesOff(m_stage);
     struct ControlsGuard {
         TndDataSet& dataSet;
         explicit ControlsGuard(TndDataSet& d)
@@ -81,25 +102,30 @@ void TStageData::CalculateXmjTotals()
             dataSet.DisableControls();
         }
         ~ControlsGuard() { dataSet.EnableControls(); }
-    } controls(*m_stage);
+    } controls(m_stage.nddStage());
     // Backwards through the tree order every node comes after all of its
     // descendants: children are done before their parent sums them.
+    // Each node leads to its records, and they to their values: the memory
+    // of each is asked for a step ahead of the one that needs it.
     constexpr int kAhead = 4;
     for (int i = tree.GetCount() - 1; i >= 0; --i) {
+        if (i >= 3 * kAhead)
+            __builtin_prefetch(tree.GetItem(i - 3 * kAhead));
         if (i >= 2 * kAhead)
-            __builtin_prefetch(tree.GetItem(i - 2 * kAhead));
+            prefetchRecords(tree.GetItem(i - 2 * kAhead));
         if (i >= kAhead)
             prefetchNode(tree.GetItem(i - kAhead));
         auto* node = static_cast<TMeasureBillsIDTreeNode*>(tree.GetItem(i));
         if (node->GetHasChildren())
-            calculateParent(*node, digits);
+            calculateParent(*node);
         else if (TStageRecord* record = node->StageRecord())
-            calculateLeaf(*node, *record, digits);
+            calculateLeaf(*node, *record);
     }
 }
 
-void TStageData::calculateLeaf(TMeasureBillsIDTreeNode& node, TStageRecord& record, const RoundingDigits& digits)
+void TStageCalc::calculateLeaf(TMeasureBillsIDTreeNode& node, TStageRecord& record)
 {
+    const RoundingDigits& digits = m_digits;
     // The tree's records are the ledger's bills records.
     const auto* bills = static_cast<const TBillsRecord*>(node.GetRecord());
     const int calcType = bills ? integerOf(bills->CalcType()) : 0;
@@ -136,11 +162,12 @@ void TStageData::calculateLeaf(TMeasureBillsIDTreeNode& node, TStageRecord& reco
         record.EndGatherQuantity(), RoundQuantity(digits, gatherQuantity + floatOf(record.PreGatherQuantity())));
     updateFloat(
         record.EndGatherTotalPrice(), RoundTotalPrice(digits, gatherTotal + floatOf(record.PreGatherTotalPrice())));
-    updateFloat(record.PM_TotalPrice(), RoundTotalPrice(digits, gatherQuantity * materialDeltaSum(node.ID())));
+    updateFloat(record.PM_TotalPrice(), RoundTotalPrice(digits, gatherQuantity * m_stage.MaterialDeltaSum(node.ID())));
 }
 
-void TStageData::calculateParent(TMeasureBillsIDTreeNode& node, const RoundingDigits& digits)
+void TStageCalc::calculateParent(TMeasureBillsIDTreeNode& node)
 {
+    const RoundingDigits& digits = m_digits;
     TStageRecord* record = node.StageRecord();
     if (!record)
         return;

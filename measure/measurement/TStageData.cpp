@@ -4,11 +4,15 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndValue.h"
 #include "measure/measurement/IMeasureOwner.h"
+#include "measure/measurement/IStageHooks.h"
 #include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TStageCalc.h"
+#include "measure/measurement/TStageRules.h"
 #include "platform/SqlDatabase.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
+#include "project/util/RoundUtils.h"
 #include "project/util/TextUtils.h"
 
 #include <QStringList>
@@ -23,21 +27,28 @@ const QString kIndexBillsID = QStringLiteral("idxBID");
 constexpr char kFormulaChars[] = "%()*+-./0123456789=[]^{}";
 
 // The columns a new period takes from the previous period's End columns,
-// once as its Pre and once as its End values.
-constexpr const char* kCarriedColumns[] = {
-    "DealQuantity",
-    "DealTotalPrice",
-    "QcQuantity",
-    "QcTotalPrice",
-    "QcBGLCode",
-    "QcBGLNum",
-    "PcQuantity",
-    "PcTotalPrice",
-    "PcBGLCode",
-    "PcBGLNum",
-    "GatherQuantity",
-    "GatherTotalPrice",
+// once as its Pre and once as its End values: each Pre column with its End
+// column.
+using Col = TStageRecord::Column;
+constexpr std::pair<Col, Col> kCarriedColumns[] = {
+    { Col::PreDealQuantity, Col::EndDealQuantity },
+    { Col::PreDealTotalPrice, Col::EndDealTotalPrice },
+    { Col::PreQcQuantity, Col::EndQcQuantity },
+    { Col::PreQcTotalPrice, Col::EndQcTotalPrice },
+    { Col::PreQcBGLCode, Col::EndQcBGLCode },
+    { Col::PreQcBGLNum, Col::EndQcBGLNum },
+    { Col::PrePcQuantity, Col::EndPcQuantity },
+    { Col::PrePcTotalPrice, Col::EndPcTotalPrice },
+    { Col::PrePcBGLCode, Col::EndPcBGLCode },
+    { Col::PrePcBGLNum, Col::EndPcBGLNum },
+    { Col::PreGatherQuantity, Col::EndGatherQuantity },
+    { Col::PreGatherTotalPrice, Col::EndGatherTotalPrice },
 };
+
+QString columnName(Col column)
+{
+    return TStageRecord::ColumnName(column);
+}
 
 TStageRecord* stageRecord(TndDataRecord* record)
 {
@@ -78,12 +89,13 @@ TStageData::TStageData(IMeasureOwner& owner)
     : m_owner(owner)
     , m_provider(std::make_unique<TndADOProvider>())
     , m_stage(std::make_unique<TndDataSet>(QStringLiteral("nddStage")))
+    , m_rules(std::make_unique<TStageRules>(*this, owner))
 {
     m_stage->SetProvider(m_provider.get());
     m_stage->OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TStageRecord>(); };
     // Records come and go in a read-only round by no way at all.
-    m_stage->BeforeAddRecord = [this](TndDataRecord*, bool&) { refuseIfReadOnly(); };
-    m_stage->BeforeDeleteRecord = [this](TndDataRecord*, bool&) { refuseIfReadOnly(); };
+    m_stage->BeforeAddRecord = [this](TndDataRecord*, bool&) { RefuseIfReadOnly(); };
+    m_stage->BeforeDeleteRecord = [this](TndDataRecord*, bool&) { RefuseIfReadOnly(); };
 }
 
 TStageData::~TStageData()
@@ -101,6 +113,9 @@ TStageData::~TStageData()
 void TStageData::SetTableName(const QString& tableName)
 {
     m_provider->SetTableName(tableName);
+    // "Refer" is the contractor's report, "Audit<n>" audit round n.
+    const QString audit = QStringLiteral("Audit");
+    m_stageIndex = tableName.startsWith(audit, Qt::CaseInsensitive) ? tableName.mid(audit.size()).toInt() : 0;
 }
 
 const QString& TStageData::TableName() const
@@ -114,9 +129,7 @@ void TStageData::Open(SqlDatabase& connection)
     m_stage->Open();
     addMissingIndex();
     setFormulaInputChars();
-    resolveRuleFields();
-    if (m_rulesOffCount == 0)
-        attachHandlers();
+    m_rules->ResolveFields();
 }
 
 void TStageData::Close()
@@ -124,9 +137,7 @@ void TStageData::Close()
     if (TBillsMeasureData* measure = m_owner.MeasureData())
         measure->ClearStageRecordLinksInto(*m_stage);
     m_stage->Close();
-    m_ruleFields = {};
-    m_dealQuantityField = nullptr;
-    m_qcQuantityField = nullptr;
+    m_rules->ForgetFields();
 }
 
 bool TStageData::IsOpen() const
@@ -142,41 +153,21 @@ void TStageData::Save()
 void TStageData::addMissingIndex()
 {
     if (!m_stage->FindIndex(kIndexBillsID))
-        m_stage->AddIndex(kIndexBillsID, QStringLiteral("BillsID"));
+        m_stage->AddIndex(kIndexBillsID, TStageRecord::ColumnName(TStageRecord::Column::BillsID));
 }
 
 void TStageData::setFormulaInputChars()
 {
-    TndField* quantity = m_stage->FindField(QStringLiteral("DealQuantity"));
+    const StageKindColumnNames deal = stageKindColumnNames(MeasureKind::Deal);
+    TndField* quantity = m_stage->FindField(deal.quantity);
     if (!quantity)
         return;
     TndCharSet chars = quantity->TypeCharSet();
     for (const char* c = kFormulaChars; *c; ++c)
         chars.set(static_cast<unsigned char>(*c));
     quantity->SetTypeCharSet(chars);
-    if (TndField* amount = m_stage->FindField(QStringLiteral("DealTotalPrice")))
+    if (TndField* amount = m_stage->FindField(deal.totalPrice))
         amount->SetTypeCharSet(chars);
-}
-
-void TStageData::resolveRuleFields()
-{
-    size_t i = 0;
-    for (MeasureKind kind : kMeasureKinds) {
-        const QString name = measureKindName(kind);
-        for (const char* suffix : { "Quantity", "Formula", "TotalPrice" })
-            m_ruleFields[i++] = { m_stage->FindField(name + QLatin1String(suffix)), kind };
-    }
-    m_dealQuantityField = m_stage->FindField(QStringLiteral("DealQuantity"));
-    m_qcQuantityField = m_stage->FindField(QStringLiteral("QcQuantity"));
-}
-
-const TStageData::RuleField* TStageData::ruleFieldOf(const TndValue* value) const
-{
-    const TndField* field = value->Field();
-    for (const RuleField& rule : m_ruleFields)
-        if (rule.field && rule.field == field)
-            return &rule;
-    return nullptr;
 }
 
 // ---- records -------------------------------------------------------------------
@@ -212,7 +203,7 @@ void TStageData::DeleteBillsRecord(int billsID)
     TStageRecord* record = FindRecord(billsID);
     if (!record)
         return;
-    if (TMeasureBillsIDTreeNode* node = nodeOf(billsID); node && node->StageRecord() == record)
+    if (TMeasureBillsIDTreeNode* node = MeasureNodeOf(billsID); node && node->StageRecord() == record)
         node->SetStageRecord(nullptr);
     m_stage->DeleteRecord(record);
 }
@@ -221,7 +212,7 @@ void TStageData::DeleteBillsRecord(int billsID)
 
 bool TStageData::IsReadOnly() const
 {
-    return isViewedStage() && m_owner.IsMeasureReadOnly();
+    return IsViewedStage() && m_owner.IsMeasureReadOnly();
 }
 
 QString TStageData::ReadOnlyMessage()
@@ -229,7 +220,7 @@ QString TStageData::ReadOnlyMessage()
     return QStringLiteral("当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。");
 }
 
-void TStageData::refuseIfReadOnly() const
+void TStageData::RefuseIfReadOnly() const
 {
     if (IsReadOnly())
         throw EReadOnlyStage(
@@ -240,10 +231,9 @@ void TStageData::BeginUpdate()
 {
     // Bulk work (imports, pastes) writes into the round: none in a
     // read-only one.
-    refuseIfReadOnly();
+    RefuseIfReadOnly();
     ++m_updateCount;
-    ++m_rulesOffCount;
-    detachHandlers();
+    m_rules->Suspend();
     m_stage->BeginUpdate();
 }
 
@@ -253,48 +243,30 @@ void TStageData::EndUpdate()
         return;
     --m_updateCount;
     m_stage->EndUpdate();
-    if (--m_rulesOffCount == 0)
-        attachHandlers();
+    m_rules->Resume();
 }
 
 TStageData::RulesOff::RulesOff(TStageData& stage)
     : m_stage(stage)
 {
-    ++m_stage.m_rulesOffCount;
-    m_stage.detachHandlers();
+    m_stage.m_rules->Suspend();
 }
 
 TStageData::RulesOff::~RulesOff()
 {
-    if (--m_stage.m_rulesOffCount == 0 && m_stage.m_stage->Active())
-        m_stage.attachHandlers();
-}
-
-void TStageData::attachHandlers()
-{
-    m_stage->BeforeValueChange = [this](TndValue* value, const QVariant&, bool&) {
-        refuseIfReadOnly();
-        beforeValueChange(value);
-    };
-    m_stage->AfterValueChanged = [this](TndValue* value) { afterValueChanged(value); };
-}
-
-void TStageData::detachHandlers()
-{
-    m_stage->BeforeValueChange = nullptr;
-    m_stage->AfterValueChanged = nullptr;
+    m_stage.m_rules->Resume();
 }
 
 // ---- the measurement tree ------------------------------------------------------
 
-bool TStageData::isViewedStage() const
+bool TStageData::IsViewedStage() const
 {
     return m_owner.StageData() == this;
 }
 
-TMeasureBillsIDTreeNode* TStageData::nodeOf(int billsID) const
+TMeasureBillsIDTreeNode* TStageData::MeasureNodeOf(int billsID) const
 {
-    if (!isViewedStage())
+    if (!IsViewedStage())
         return nullptr;
     TBillsMeasureData* measure = m_owner.MeasureData();
     if (!measure || !measure->Tree().Active())
@@ -302,18 +274,18 @@ TMeasureBillsIDTreeNode* TStageData::nodeOf(int billsID) const
     return static_cast<TMeasureBillsIDTreeNode*>(measure->Tree().FindNode(billsID));
 }
 
-TStageRecord* TStageData::linkedRecord(TMeasureBillsIDTreeNode* node)
+TStageRecord* TStageData::LinkedRecord(TMeasureBillsIDTreeNode& node)
 {
-    if (TStageRecord* record = node->StageRecord())
+    if (TStageRecord* record = node.StageRecord())
         return record;
-    TStageRecord* record = FindOrAddRecord(node->ID());
-    node->SetStageRecord(record);
+    TStageRecord* record = FindOrAddRecord(node.ID());
+    node.SetStageRecord(record);
     return record;
 }
 
 void TStageData::relinkMeasureTree()
 {
-    if (!isViewedStage())
+    if (!IsViewedStage())
         return;
     if (TBillsMeasureData* measure = m_owner.MeasureData())
         measure->LinkStageRecords();
@@ -321,34 +293,13 @@ void TStageData::relinkMeasureTree()
 
 // ---- totals --------------------------------------------------------------------
 
-double TStageData::GetStageValue(int id, int period, int kind) const
+double TStageData::GetStageValue(int id, StagePeriod period, MeasureKind kind) const
 {
     const TStageRecord* record = FindRecord(id);
-    if (!record)
-        return 0;
-    const bool end = period == kEnd;
-    const bool pre = period == kPre;
-    const TndValue* value = nullptr;
-    switch (kind) {
-    case kDeal:
-        value = end ? record->EndDealTotalPrice() : pre ? record->PreDealTotalPrice() : record->DealTotalPrice();
-        break;
-    case kQc:
-        value = end ? record->EndQcTotalPrice() : pre ? record->PreQcTotalPrice() : record->QcTotalPrice();
-        break;
-    case kPc:
-        value = end ? record->EndPcTotalPrice() : pre ? record->PrePcTotalPrice() : record->PcTotalPrice();
-        break;
-    case kGather:
-        value = end ? record->EndGatherTotalPrice() : pre ? record->PreGatherTotalPrice() : record->GatherTotalPrice();
-        break;
-    default:
-        break;
-    }
-    return floatOf(value);
+    return record ? floatOf(stageAmountColumn(*record, period, kind)) : 0;
 }
 
-double TStageData::GetBillsTotal(int period, int kind) const
+double TStageData::GetBillsTotal(StagePeriod period, MeasureKind kind) const
 {
     return GetNode1StageValue(period, kind) + GetNode2StageValue(period, kind) + GetNode3StageValue(period, kind)
         + GetNode7StageValue(period, kind) + GetNode15StageValue(period, kind) - GetNode16StageValue(period, kind)
@@ -362,7 +313,7 @@ double TStageData::GetChapterGatherTotal(int chapter) const
     double total = 0;
     for (int i = 0; i < m_stage->RecordCount(); ++i) {
         const TStageRecord* record = stageRecord(m_stage->Records(i));
-        const TMeasureBillsIDTreeNode* node = nodeOf(integerOf(record->BillsID()));
+        const TMeasureBillsIDTreeNode* node = MeasureNodeOf(integerOf(record->BillsID()));
         if (!node || node->GetHasChildren())
             continue;
         const TBillsRecord* bills = node->GetBillsRecord();
@@ -380,6 +331,92 @@ std::optional<int> TStageData::ChapterOfBillCode(const QString& bCode)
     bool ok = false;
     const int number = part.first.toInt(&ok);
     return (ok ? number : 0) / 100;
+}
+
+// ---- the sums of one change ----------------------------------------------------
+
+void TStageData::AddGatherChange(TMeasureBillsIDTreeNode& node, TStageRecord& record, double dA, double dQ)
+{
+    const RoundingDigits digits = m_owner.MeasureDigits();
+    updateFloat(record.GatherQuantity(), RoundQuantity(digits, floatOf(record.GatherQuantity()) + dQ));
+    updateFloat(record.GatherTotalPrice(), RoundTotalPrice(digits, floatOf(record.GatherTotalPrice()) + dA));
+    updateFloat(record.EndGatherQuantity(), RoundQuantity(digits, floatOf(record.EndGatherQuantity()) + dQ));
+    updateFloat(record.EndGatherTotalPrice(), RoundTotalPrice(digits, floatOf(record.EndGatherTotalPrice()) + dA));
+    AddToAncestors(node, &TStageRecord::GatherTotalPrice, &TStageRecord::EndGatherTotalPrice, dA);
+}
+
+void TStageData::AddToAncestors(TMeasureBillsIDTreeNode& node, Column column, Column endColumn, double x)
+{
+    const RoundingDigits digits = m_owner.MeasureDigits();
+    for (auto* ancestor = static_cast<TMeasureBillsIDTreeNode*>(node.Parent()); ancestor;
+         ancestor = static_cast<TMeasureBillsIDTreeNode*>(ancestor->Parent())) {
+        TStageRecord* record = LinkedRecord(*ancestor);
+        if (!record)
+            continue;
+        TndValue* value = (record->*column)();
+        TndValue* end = (record->*endColumn)();
+        updateFloat(value, RoundTotalPrice(digits, floatOf(value) + x));
+        updateFloat(end, RoundTotalPrice(digits, x + floatOf(end)));
+    }
+}
+
+// ---- price margin and node 54 --------------------------------------------------
+
+double TStageData::MaterialDeltaSum(int billsID) const
+{
+    const IMaterialHook* materials = m_owner.Materials();
+    return materials ? materials->BillsMaterialDeltaSum(billsID) : 0.0;
+}
+
+double TStageData::UpdatePriceMargin(int billsID)
+{
+    TStageRecord* record = FindRecord(billsID);
+    if (!record)
+        return 0;
+    const RoundingDigits digits = m_owner.MeasureDigits();
+    const double margin = RoundTotalPrice(digits, floatOf(record->GatherQuantity()) * MaterialDeltaSum(billsID));
+    const double old = floatOf(record->PM_TotalPrice());
+    if (margin == old)
+        return 0;
+    updateFloat(record->PM_TotalPrice(), margin);
+    const double change = margin - old;
+    TMeasureBillsIDTreeNode* node = MeasureNodeOf(billsID);
+    if (!node)
+        return 0;
+    for (auto* ancestor = static_cast<TMeasureBillsIDTreeNode*>(node->Parent()); ancestor;
+         ancestor = static_cast<TMeasureBillsIDTreeNode*>(ancestor->Parent())) {
+        if (TStageRecord* parent = LinkedRecord(*ancestor))
+            updateFloat(parent->PM_TotalPrice(), RoundTotalPrice(digits, floatOf(parent->PM_TotalPrice()) + change));
+    }
+    return change;
+}
+
+void TStageData::RecalculateNode54Gather()
+{
+    TStageRecord* record = FindRecord(kMaterialAdjustmentID);
+    TMeasureBillsIDTreeNode* node = MeasureNodeOf(kMaterialAdjustmentID);
+    if (!record || !node)
+        return;
+    const RoundingDigits digits = m_owner.MeasureDigits();
+    const double quantity = RoundQuantity(digits, floatOf(record->DealQuantity()) + floatOf(record->QcQuantity()));
+    const double amount = RoundTotalPrice(
+        digits, floatOf(record->DealTotalPrice()) + floatOf(record->QcTotalPrice()) + floatOf(record->PcTotalPrice()));
+    const double dA = amount - floatOf(record->GatherTotalPrice());
+    const double dQ = quantity - floatOf(record->GatherQuantity());
+    if (dA != 0 || dQ != 0)
+        AddGatherChange(*node, *record, dA, dQ);
+}
+
+// ---- recalculations ------------------------------------------------------------
+
+void TStageData::CalculateXmjTotals()
+{
+    TStageCalc(*this).CalculateXmjTotals();
+}
+
+void TStageData::RecalculateForPriceChange(int billsID)
+{
+    m_rules->RecalculateForPriceChange(billsID);
 }
 
 // ---- change orders -------------------------------------------------------------
@@ -400,19 +437,22 @@ void TStageData::MergeBGLCodes(TStageRecord& record, MeasureKind kind)
 
 void TStageData::CopyFromPreviousPhase(const QString& sourceTable, const QString& sourceSchema)
 {
-    refuseIfReadOnly();
-    QStringList targets { QStringLiteral("BillsID") };
-    QStringList sources { QStringLiteral("BillsID") };
-    for (const char* prefix : { "Pre", "End" }) {
-        for (const char* column : kCarriedColumns) {
-            targets << QLatin1String(prefix) + QLatin1String(column);
-            sources << QStringLiteral("End") + QLatin1String(column);
-        }
+    RefuseIfReadOnly();
+    QStringList targets { columnName(Col::BillsID) };
+    QStringList sources { columnName(Col::BillsID) };
+    for (const auto& [pre, end] : kCarriedColumns) {
+        targets << columnName(pre);
+        sources << columnName(end);
+    }
+    for (const auto& [pre, end] : kCarriedColumns) {
+        targets << columnName(end);
+        sources << columnName(end);
     }
     // The price margin of all earlier periods: what the previous period had
     // before it plus its own.
-    targets << QStringLiteral("PM_PreTotalPrice");
-    sources << QStringLiteral("COALESCE(PM_PreTotalPrice, 0) + COALESCE(PM_TotalPrice, 0)");
+    targets << columnName(Col::PM_PreTotalPrice);
+    sources << QStringLiteral("COALESCE(%1, 0) + COALESCE(%2, 0)")
+                   .arg(columnName(Col::PM_PreTotalPrice), columnName(Col::PM_TotalPrice));
 
     const auto reload = [this] {
         if (!m_stage->Active())

@@ -2,11 +2,8 @@
 
 #include "measure/measurement/MeasureKind.h"
 #include "platform/QmError.h"
-#include "project/util/RoundUtils.h"
 
 #include <QString>
-#include <QVariant>
-#include <array>
 #include <memory>
 #include <optional>
 
@@ -18,6 +15,7 @@ class TndDataSet;
 class TndField;
 class TndValue;
 class TStageRecord;
+class TStageRules;
 
 // A write into a round that takes none (an earlier round, an approved
 // period, an earlier period), from whatever window, paste or import.
@@ -29,17 +27,14 @@ QM_DECLARE_ERROR(EReadOnlyStage, EQmError);
 // those up to the previous period (Pre) and up to this period (End) of the
 // three measurement kinds and of their gather.
 //
-// While its two value handlers are attached, a change of a leaf's current
-// quantity, formula or amount recomputes the amount, the End values, every
-// ancestor's sums, the gather, the ledger's accumulated columns (latest round
-// only), the price margin and the period's payment items, each amount carried
-// as a difference and rounded at every step.
+// While its change rules (TStageRules) are attached, a change of a leaf's
+// current quantity, formula or amount recomputes the amount, the End values,
+// every ancestor's sums and the gather, each amount carried as a difference
+// and rounded at every step, and is announced to the measurement's conductor
+// (TMeasureConductor), which runs everything beyond the stage table.
 class TStageData
 {
 public:
-    // What GetStageValue reads.
-    enum Period { kCurrent = 1, kEnd = 2, kPre = 3 };
-    enum ValueKind { kDeal = 1, kQc = 2, kPc = 3, kGather = 4 };
     // The material price adjustment node, whose gather is rebuilt from its
     // kinds after each change.
     static constexpr int kMaterialAdjustmentID = 54;
@@ -57,10 +52,15 @@ public:
     bool IsReadOnly() const;
     // The message of that refusal.
     static QString ReadOnlyMessage();
+    // Raises EReadOnlyStage when the round takes no writes; the change
+    // rules ask before every value they let change.
+    void RefuseIfReadOnly() const;
 
     // The round's table, chosen by the period.
     void SetTableName(const QString& tableName);
     const QString& TableName() const;
+    // The audit round of the table: 0 for "Refer", n for "Audit<n>".
+    int Stage() const { return m_stageIndex; }
     // Binds the provider to the period database and loads the table; adds
     // the index "idxBID" on BillsID when missing and lets formulas be typed
     // into DealQuantity and DealTotalPrice. Errors reach the caller.
@@ -78,7 +78,7 @@ public:
     // The bill is being deleted: its record goes too.
     void DeleteBillsRecord(int billsID);
 
-    // Bulk work: the data set in update and the two value handlers detached;
+    // Bulk work: the data set in update and the change rules detached;
     // EndUpdate attaches them again when the outermost bracket closes.
     void BeginUpdate();
     void EndUpdate();
@@ -98,22 +98,34 @@ public:
     private:
         TStageData& m_stage;
     };
+    // Detaches the change rules for its lifetime (nested uses count) without
+    // putting the data set in update.
+    class RulesOff
+    {
+    public:
+        explicit RulesOff(TStageData& stage);
+        ~RulesOff();
+        RulesOff(const RulesOff&) = delete;
+        RulesOff& operator=(const RulesOff&) = delete;
 
-    // The amount of a bill: period 1 current, 2 End, 3 Pre (any other reads
-    // the current column); kind 1 Deal, 2 Qc, 3 Pc, 4 Gather. 0 without a
-    // record or for another kind.
-    double GetStageValue(int id, int period, int kind) const;
-    double GetNode1StageValue(int period, int kind) const { return GetStageValue(1, period, kind); }
-    double GetNode2StageValue(int period, int kind) const { return GetStageValue(2, period, kind); }
-    double GetNode3StageValue(int period, int kind) const { return GetStageValue(3, period, kind); }
-    double GetNode7StageValue(int period, int kind) const { return GetStageValue(7, period, kind); }
-    double GetNode9StageValue(int period, int kind) const { return GetStageValue(9, period, kind); }
-    double GetNode15StageValue(int period, int kind) const { return GetStageValue(15, period, kind); }
-    double GetNode16StageValue(int period, int kind) const { return GetStageValue(16, period, kind); }
-    double GetNode34StageValue(int period, int kind) const { return GetStageValue(34, period, kind); }
-    double GetNode54Value(int period, int kind) const { return GetStageValue(54, period, kind); }
+    private:
+        TStageData& m_stage;
+    };
+
+    // The amount of a bill of the kind in the period's values; 0 without a
+    // record.
+    double GetStageValue(int id, StagePeriod period, MeasureKind kind) const;
+    double GetNode1StageValue(StagePeriod period, MeasureKind kind) const { return GetStageValue(1, period, kind); }
+    double GetNode2StageValue(StagePeriod period, MeasureKind kind) const { return GetStageValue(2, period, kind); }
+    double GetNode3StageValue(StagePeriod period, MeasureKind kind) const { return GetStageValue(3, period, kind); }
+    double GetNode7StageValue(StagePeriod period, MeasureKind kind) const { return GetStageValue(7, period, kind); }
+    double GetNode9StageValue(StagePeriod period, MeasureKind kind) const { return GetStageValue(9, period, kind); }
+    double GetNode15StageValue(StagePeriod period, MeasureKind kind) const { return GetStageValue(15, period, kind); }
+    double GetNode16StageValue(StagePeriod period, MeasureKind kind) const { return GetStageValue(16, period, kind); }
+    double GetNode34StageValue(StagePeriod period, MeasureKind kind) const { return GetStageValue(34, period, kind); }
+    double GetNode54Value(StagePeriod period, MeasureKind kind) const { return GetStageValue(54, period, kind); }
     // Nodes 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9, unrounded.
-    double GetBillsTotal(int period, int kind) const;
+    double GetBillsTotal(StagePeriod period, MeasureKind kind) const;
     // The sum, unrounded, of GatherTotalPrice over the leaf bills whose
     // B_Code has two parts or more and whose first part, integer-divided by
     // 100, is the chapter ("203-1" is chapter 2).
@@ -124,13 +136,15 @@ public:
     static std::optional<int> ChapterOfBillCode(const QString& bCode);
 
     // Part of "全部计算": every leaf recalculated from its quantities and
-    // every parent summed from its children, bottom-up, with the handlers
-    // detached.
+    // every parent summed from its children, bottom-up, with the rules
+    // detached (TStageCalc).
     void CalculateXmjTotals();
-    // The bill's price margin from its gather quantity and its materials'
-    // valid price differences; the change goes to every ancestor and, in the
-    // latest round, to the ledger.
-    void CalculatePriceMargin(int billsID);
+    // The bill's stage price margin from its gather quantity and its
+    // materials' valid price differences, the change carried to every
+    // ancestor; answers the change (0 when the bill is not in the viewed
+    // measurement tree). The ledger's share is the conductor's
+    // (TMeasureConductor::CalculatePriceMargin).
+    double UpdatePriceMargin(int billsID);
     // Price or NewPrice of the bill changed: its quantities (formulas
     // evaluated again) and amounts are rewritten through the change rules.
     void RecalculateForPriceChange(int billsID);
@@ -145,64 +159,32 @@ public:
     // PM_PreTotalPrice. The data set is reloaded afterwards, also on failure.
     void CopyFromPreviousPhase(const QString& sourceTable, const QString& sourceSchema);
 
+    // The sums of one change carried through the table: the gather of the
+    // leaf (quantity and amount) and its ancestors, and a column with its
+    // End column in every ancestor.
+    void AddGatherChange(TMeasureBillsIDTreeNode& node, TStageRecord& record, double dA, double dQ);
+    using Column = TndValue* (TStageRecord::*)() const;
+    void AddToAncestors(TMeasureBillsIDTreeNode& node, Column column, Column endColumn, double x);
+
+    // The measurement tree's node of the bill while this is the viewed stage.
+    TMeasureBillsIDTreeNode* MeasureNodeOf(int billsID) const;
+    bool IsViewedStage() const;
+    // The node's record, linked to it (added when it has none).
+    TStageRecord* LinkedRecord(TMeasureBillsIDTreeNode& node);
+    // The sum of the bill's materials' Quantity x ValidDeltaPrice.
+    double MaterialDeltaSum(int billsID) const;
+
     IMeasureOwner& Owner() const { return m_owner; }
 
 private:
-    // A value column of the stage records, as an accessor.
-    using Column = TndValue* (TStageRecord::*)() const;
-    // What a change of a field means to the rules.
-    struct RuleField {
-        TndField* field = nullptr;
-        MeasureKind kind = MeasureKind::Deal;
-    };
-
-    void attachHandlers();
-    void detachHandlers();
-    void refuseIfReadOnly() const;
-    // Detaches the two value handlers for its lifetime (nested uses count).
-    class RulesOff
-    {
-    public:
-        explicit RulesOff(TStageData& stage);
-        ~RulesOff();
-        RulesOff(const RulesOff&) = delete;
-        RulesOff& operator=(const RulesOff&) = delete;
-
-    private:
-        TStageData& m_stage;
-    };
     void addMissingIndex();
     void setFormulaInputChars();
-    void resolveRuleFields();
-    const RuleField* ruleFieldOf(const TndValue* value) const;
-    // The measurement tree's node of the bill while this is the viewed stage.
-    TMeasureBillsIDTreeNode* nodeOf(int billsID) const;
-    bool isViewedStage() const;
-    TStageRecord* linkedRecord(TMeasureBillsIDTreeNode* node);
     void relinkMeasureTree();
-
-    void beforeValueChange(TndValue* value);
-    void afterValueChanged(TndValue* value);
-    void applyKindRule(MeasureKind kind, TStageRecord& record, TMeasureBillsIDTreeNode& node);
-    void addGatherChange(TMeasureBillsIDTreeNode& node, TStageRecord& record, double dA, double dQ);
-    void addToAncestors(TMeasureBillsIDTreeNode& node, Column column, Column endColumn, double x);
-    void updateCurHasMeasure(TMeasureBillsIDTreeNode& node);
-    void recalculateKindForPrice(TStageRecord& record, MeasureKind kind, double price, double newPrice);
-
-    // CalculateXmjTotals.
-    void calculateLeaf(TMeasureBillsIDTreeNode& node, TStageRecord& record, const RoundingDigits& digits);
-    void calculateParent(TMeasureBillsIDTreeNode& node, const RoundingDigits& digits);
-    double materialDeltaSum(int billsID) const;
 
     IMeasureOwner& m_owner;
     std::unique_ptr<TndADOProvider> m_provider;
     std::unique_ptr<TndDataSet> m_stage;
-    std::array<RuleField, 9> m_ruleFields {};
-    TndField* m_dealQuantityField = nullptr;
-    TndField* m_qcQuantityField = nullptr;
+    std::unique_ptr<TStageRules> m_rules;
+    int m_stageIndex = 0;
     int m_updateCount = 0;
-    int m_rulesOffCount = 0;
-    // The current quantity and amount of the kind whose value is changing.
-    double m_oldQuantity = 0;
-    double m_oldTotalPrice = 0;
 };

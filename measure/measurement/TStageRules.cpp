@@ -1,32 +1,84 @@
-// The change rules of the stage records: what a changed current quantity,
-// formula or amount of a leaf does to its own amounts, to every ancestor, to
-// the gather, to the ledger and to the neighbours.
-
-#include "measure/measurement/TStageData.h"
+#include "measure/measurement/TStageRules.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndValue.h"
 #include "measure/measurement/IMeasureOwner.h"
-#include "measure/measurement/IStageHooks.h"
 #include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureConductor.h"
+#include "measure/measurement/TStageData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
 #include "project/util/Formula.h"
 
-namespace
+TStageRules::TStageRules(TStageData& stage, IMeasureOwner& owner)
+    : m_stage(stage)
+    , m_owner(owner)
 {
-
-bool isTypedAmount(const StageKindColumns& c)
-{
-    return integerOf(c.flag) == int(MeasureFlag::Amount);
 }
 
-} // namespace
+// ---- fields and handlers -------------------------------------------------------
+
+void TStageRules::ResolveFields()
+{
+    TndDataSet& data = m_stage.nddStage();
+    size_t i = 0;
+    for (MeasureKind kind : kMeasureKinds) {
+        const StageKindColumnNames names = stageKindColumnNames(kind);
+        m_ruleFields[i++] = { data.FindField(names.quantity), kind, StageColumn::Quantity };
+        m_ruleFields[i++] = { data.FindField(names.formula), kind, StageColumn::Formula };
+        m_ruleFields[i++] = { data.FindField(names.totalPrice), kind, StageColumn::TotalPrice };
+    }
+    if (!Suspended())
+        attach();
+}
+
+void TStageRules::ForgetFields()
+{
+    m_ruleFields = {};
+}
+
+void TStageRules::Suspend()
+{
+    ++m_suspended;
+    detach();
+}
+
+void TStageRules::Resume()
+{
+    if (m_suspended > 0 && --m_suspended == 0)
+        attach();
+}
+
+void TStageRules::attach()
+{
+    TndDataSet& data = m_stage.nddStage();
+    data.BeforeValueChange = [this](TndValue* value, const QVariant&, bool&) {
+        m_stage.RefuseIfReadOnly();
+        beforeValueChange(value);
+    };
+    data.AfterValueChanged = [this](TndValue* value) { afterValueChanged(value); };
+}
+
+void TStageRules::detach()
+{
+    TndDataSet& data = m_stage.nddStage();
+    data.BeforeValueChange = nullptr;
+    data.AfterValueChanged = nullptr;
+}
+
+const TStageRules::RuleField* TStageRules::ruleFieldOf(const TndValue* value) const
+{
+    const TndField* field = value->Field();
+    for (const RuleField& rule : m_ruleFields)
+        if (rule.field && rule.field == field)
+            return &rule;
+    return nullptr;
+}
 
 // ---- the value handlers --------------------------------------------------------
 
-void TStageData::beforeValueChange(TndValue* value)
+void TStageRules::beforeValueChange(TndValue* value)
 {
     const RuleField* rule = ruleFieldOf(value);
     if (!rule)
@@ -36,206 +88,102 @@ void TStageData::beforeValueChange(TndValue* value)
     m_oldTotalPrice = floatOf(c.totalPrice);
 }
 
-void TStageData::afterValueChanged(TndValue* value)
+void TStageRules::afterValueChanged(TndValue* value)
 {
     auto& record = *static_cast<TStageRecord*>(value->DataRecord());
     const int billsID = integerOf(record.BillsID());
-    TMeasureBillsIDTreeNode* node = nodeOf(billsID);
+    TMeasureBillsIDTreeNode* node = m_stage.MeasureNodeOf(billsID);
     // Parents' values are sums the rules write themselves.
     if (!node || node->GetHasChildren())
         return;
     if (!node->StageRecord())
         node->SetStageRecord(&record);
-    if (const RuleField* rule = ruleFieldOf(value))
-        applyKindRule(rule->kind, record, *node);
-    if (value->Field() == m_dealQuantityField || value->Field() == m_qcQuantityField)
-        if (IMaterialHook* materials = m_owner.Materials())
-            materials->BillsQuantityChanged(billsID);
-    // The ledger's flags follow the latest round, as its accumulated columns do.
-    if (m_owner.IsLatestStage())
-        updateCurHasMeasure(*node);
+    if (const RuleField* rule = ruleFieldOf(value)) {
+        announce(applyKindRule(*rule, record, *node));
+        return;
+    }
+    TStageValueChange other;
+    other.billsID = billsID;
+    other.column = StageColumn::Other;
+    other.stage = m_stage.Stage();
+    other.latestStage = m_owner.IsLatestStage();
+    other.record = &record;
+    other.node = node;
+    announce(other);
 }
 
-// ---- the rules of the three kinds ----------------------------------------------
-
-void TStageData::applyKindRule(MeasureKind kind, TStageRecord& record, TMeasureBillsIDTreeNode& node)
+void TStageRules::announce(const TStageValueChange& change)
 {
+    if (TBillsMeasureData* measure = m_owner.MeasureData())
+        measure->Conductor().StageValueChanged(change);
+}
+
+// ---- the rule of a kind --------------------------------------------------------
+
+TStageValueChange TStageRules::applyKindRule(const RuleField& rule, TStageRecord& record, TMeasureBillsIDTreeNode& node)
+{
+    const MeasureKind kind = rule.kind;
     const RoundingDigits digits = m_owner.MeasureDigits();
-    const TBillsRecord* bills = node.GetBillsRecord();
     const StageKindColumns c = stageKindColumns(record, kind);
-    const int calcType = bills ? integerOf(bills->CalcType()) : 0;
-    const double price = bills ? floatOf(bills->Price()) : 0;
-    // A typed amount is kept as typed.
-    if (!isTypedAmount(c)) {
-        if (kind != MeasureKind::Pc && calcType == 0)
-            updateFloat(c.totalPrice, RoundTotalPrice(digits, price * floatOf(c.quantity)));
-        else if (kind == MeasureKind::Pc && calcType < 2) {
-            const double newPrice = bills ? floatOf(bills->NewPrice()) : 0;
-            updateFloat(c.totalPrice, RoundTotalPrice(digits, (newPrice - price) * floatOf(c.quantity)));
-        }
-    }
+    // The stored quantity becomes the kind's amount; a typed amount is kept.
+    if (const std::optional<double> amount = TMeasureConductor::AmountOfQuantity(
+            kind, node.GetBillsRecord(), floatOf(c.quantity), integerOf(c.flag), digits))
+        updateFloat(c.totalPrice, *amount);
     const double dQ = floatOf(c.quantity) - m_oldQuantity;
     const double dA = floatOf(c.totalPrice) - m_oldTotalPrice;
     updateFloat(c.endQuantity, RoundQuantity(digits, floatOf(c.endQuantity) + dQ));
     updateFloat(c.endTotalPrice, RoundTotalPrice(digits, floatOf(c.endTotalPrice) + dA));
 
-    const int id = node.ID();
-    TBillsMeasureData* measure = m_owner.MeasureData();
-    const bool latest = m_owner.IsLatestStage();
     switch (kind) {
     case MeasureKind::Deal:
-        addToAncestors(node, &TStageRecord::DealTotalPrice, &TStageRecord::EndDealTotalPrice, dA);
-        addGatherChange(node, record, dA, dQ);
-        if (latest && measure)
-            measure->AddDealChange(id, dA, dQ);
+        m_stage.AddToAncestors(node, &TStageRecord::DealTotalPrice, &TStageRecord::EndDealTotalPrice, dA);
+        m_stage.AddGatherChange(node, record, dA, dQ);
         break;
     case MeasureKind::Qc:
-        addToAncestors(node, &TStageRecord::QcTotalPrice, &TStageRecord::EndQcTotalPrice, dA);
-        addGatherChange(node, record, dA, dQ);
-        if (latest && measure)
-            measure->AddQcChange(id, dA, dQ);
+        m_stage.AddToAncestors(node, &TStageRecord::QcTotalPrice, &TStageRecord::EndQcTotalPrice, dA);
+        m_stage.AddGatherChange(node, record, dA, dQ);
         break;
     case MeasureKind::Pc:
-        addToAncestors(node, &TStageRecord::PcTotalPrice, &TStageRecord::EndPcTotalPrice, dA);
+        m_stage.AddToAncestors(node, &TStageRecord::PcTotalPrice, &TStageRecord::EndPcTotalPrice, dA);
         // The unit-price change has no quantity of its own in the gather.
-        addGatherChange(node, record, dA, 0);
-        if (latest && measure)
-            measure->AddPcChange(id, dA, dQ);
+        m_stage.AddGatherChange(node, record, dA, 0);
+        break;
+    case MeasureKind::Gather:
         break;
     }
-    if (kind != MeasureKind::Pc) {
-        CalculatePriceMargin(id);
-        if (id == kMaterialAdjustmentID)
-            RecalculateNode54Gather();
-    }
-    if (IPhasePayHook* pay = m_owner.PhasePay())
-        pay->CalculateAll();
-}
 
-void TStageData::addGatherChange(TMeasureBillsIDTreeNode& node, TStageRecord& record, double dA, double dQ)
-{
-    const RoundingDigits digits = m_owner.MeasureDigits();
-    updateFloat(record.GatherQuantity(), RoundQuantity(digits, floatOf(record.GatherQuantity()) + dQ));
-    updateFloat(record.GatherTotalPrice(), RoundTotalPrice(digits, floatOf(record.GatherTotalPrice()) + dA));
-    updateFloat(record.EndGatherQuantity(), RoundQuantity(digits, floatOf(record.EndGatherQuantity()) + dQ));
-    updateFloat(record.EndGatherTotalPrice(), RoundTotalPrice(digits, floatOf(record.EndGatherTotalPrice()) + dA));
-    addToAncestors(node, &TStageRecord::GatherTotalPrice, &TStageRecord::EndGatherTotalPrice, dA);
-}
-
-void TStageData::addToAncestors(TMeasureBillsIDTreeNode& node, Column column, Column endColumn, double x)
-{
-    const RoundingDigits digits = m_owner.MeasureDigits();
-    for (auto* ancestor = static_cast<TMeasureBillsIDTreeNode*>(node.Parent()); ancestor;
-         ancestor = static_cast<TMeasureBillsIDTreeNode*>(ancestor->Parent())) {
-        TStageRecord* record = linkedRecord(ancestor);
-        if (!record)
-            continue;
-        TndValue* value = (record->*column)();
-        TndValue* end = (record->*endColumn)();
-        updateFloat(value, RoundTotalPrice(digits, floatOf(value) + x));
-        updateFloat(end, RoundTotalPrice(digits, x + floatOf(end)));
-    }
-}
-
-void TStageData::updateCurHasMeasure(TMeasureBillsIDTreeNode& node)
-{
-    for (TndIDTreeNode* n = &node; n; n = n->Parent()) {
-        auto* current = static_cast<TMeasureBillsIDTreeNode*>(n);
-        TBillsRecord* bills = current->GetBillsRecord();
-        if (!bills)
-            continue;
-        bool measured = false;
-        if (current->GetHasChildren()) {
-            for (const TndIDTreeNode* child : current->Children()) {
-                const TBillsRecord* childBills = static_cast<const TBillsIDTreeNode*>(child)->GetBillsRecord();
-                if (childBills && booleanOf(childBills->CurHasMeasure())) {
-                    measured = true;
-                    break;
-                }
-            }
-        } else if (const TStageRecord* record = current->StageRecord()) {
-            for (const TndValue* value : { record->DealQuantity(), record->DealTotalPrice(), record->QcQuantity(),
-                     record->QcTotalPrice(), record->PcQuantity(), record->PcTotalPrice() }) {
-                if (floatOf(value) != 0) {
-                    measured = true;
-                    break;
-                }
-            }
-        }
-        TMeasureBaseRecord::UpdateBooleanValue(bills->CurHasMeasure(), measured);
-    }
-}
-
-// ---- price margin and node 54 --------------------------------------------------
-
-double TStageData::materialDeltaSum(int billsID) const
-{
-    const IMaterialHook* materials = m_owner.Materials();
-    return materials ? materials->BillsMaterialDeltaSum(billsID) : 0.0;
-}
-
-void TStageData::CalculatePriceMargin(int billsID)
-{
-    TStageRecord* record = FindRecord(billsID);
-    if (!record)
-        return;
-    const RoundingDigits digits = m_owner.MeasureDigits();
-    const double margin = RoundTotalPrice(digits, floatOf(record->GatherQuantity()) * materialDeltaSum(billsID));
-    const double old = floatOf(record->PM_TotalPrice());
-    if (margin == old)
-        return;
-    updateFloat(record->PM_TotalPrice(), margin);
-    const double change = margin - old;
-    TMeasureBillsIDTreeNode* node = nodeOf(billsID);
-    if (!node)
-        return;
-    for (auto* ancestor = static_cast<TMeasureBillsIDTreeNode*>(node->Parent()); ancestor;
-         ancestor = static_cast<TMeasureBillsIDTreeNode*>(ancestor->Parent())) {
-        if (TStageRecord* parent = linkedRecord(ancestor))
-            updateFloat(parent->PM_TotalPrice(), RoundTotalPrice(digits, floatOf(parent->PM_TotalPrice()) + change));
-    }
-    // The ledger's accumulated margin follows the latest round only, as its
-    // other accumulated columns do.
-    if (m_owner.IsLatestStage())
-        if (TBillsMeasureData* measure = m_owner.MeasureData())
-            measure->AddPriceMarginChange(billsID, change);
-}
-
-void TStageData::RecalculateNode54Gather()
-{
-    TStageRecord* record = FindRecord(kMaterialAdjustmentID);
-    TMeasureBillsIDTreeNode* node = nodeOf(kMaterialAdjustmentID);
-    if (!record || !node)
-        return;
-    const RoundingDigits digits = m_owner.MeasureDigits();
-    const double quantity = RoundQuantity(digits, floatOf(record->DealQuantity()) + floatOf(record->QcQuantity()));
-    const double amount = RoundTotalPrice(
-        digits, floatOf(record->DealTotalPrice()) + floatOf(record->QcTotalPrice()) + floatOf(record->PcTotalPrice()));
-    const double dA = amount - floatOf(record->GatherTotalPrice());
-    const double dQ = quantity - floatOf(record->GatherQuantity());
-    if (dA != 0 || dQ != 0)
-        addGatherChange(*node, *record, dA, dQ);
+    TStageValueChange change;
+    change.billsID = node.ID();
+    change.kind = kind;
+    change.column = rule.column;
+    change.stage = m_stage.Stage();
+    change.latestStage = m_owner.IsLatestStage();
+    change.quantityChange = dQ;
+    change.amountChange = dA;
+    change.record = &record;
+    change.node = &node;
+    return change;
 }
 
 // ---- price changes -------------------------------------------------------------
 
-void TStageData::RecalculateForPriceChange(int billsID)
+void TStageRules::RecalculateForPriceChange(int billsID)
 {
     // A read-only round keeps the amounts it was reported with.
-    TStageRecord* record = IsReadOnly() ? nullptr : FindRecord(billsID);
+    TStageRecord* record = m_stage.IsReadOnly() ? nullptr : m_stage.FindRecord(billsID);
     if (!record)
         return;
-    const TMeasureBillsIDTreeNode* node = nodeOf(billsID);
+    const TMeasureBillsIDTreeNode* node = m_stage.MeasureNodeOf(billsID);
     const TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
     if (!bills)
         return;
     const double price = floatOf(bills->Price());
     const double newPrice = floatOf(bills->NewPrice());
-    for (MeasureKind kind : { MeasureKind::Deal, MeasureKind::Qc, MeasureKind::Pc })
+    for (MeasureKind kind : kMeasureKinds)
         recalculateKindForPrice(*record, kind, price, newPrice);
 }
 
-void TStageData::recalculateKindForPrice(TStageRecord& record, MeasureKind kind, double price, double newPrice)
+void TStageRules::recalculateKindForPrice(TStageRecord& record, MeasureKind kind, double price, double newPrice)
 {
     const RoundingDigits digits = m_owner.MeasureDigits();
     const StageKindColumns c = stageKindColumns(record, kind);

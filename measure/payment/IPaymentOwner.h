@@ -1,5 +1,8 @@
 #pragma once
 
+#include "measure/ledger/BillsAmount.h"
+#include "measure/measurement/MeasureKind.h"
+
 class SqlDatabase;
 class TCalcDecimal;
 class TDealPaymentData;
@@ -23,10 +26,9 @@ public:
     // This is the period the tender shows, not one opened beside it.
     virtual bool IsViewedPeriod() const = 0;
 
-    // Amounts of the viewed stage. period: 1 this period, 2 to its end, 3
-    // before it; kind 4 the completed amount. Nodes 1 + 2 + 3 + 7 + 15 - 16 +
-    // 34 + 9, unrounded.
-    virtual double StageBillsTotal(int period, int kind) = 0;
+    // Amounts of the viewed stage (the completed amount is the kind Gather):
+    // nodes 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9, unrounded.
+    virtual double StageBillsTotal(StagePeriod period, MeasureKind kind) = 0;
     // The completed amount of this period over the leaf bills of a chapter
     // (chapter 1: bills 100 to 199), unrounded.
     virtual double ChapterGatherTotal(int chapter) = 0;
@@ -56,9 +58,9 @@ public:
     virtual bool IsMeasureReadOnly() const = 0;
     // The digits of payment amounts (DealPayDecimal).
     virtual const TCalcDecimal& DealPayDecimal() const = 0;
-    // The ledger's accumulated amounts: kind 1 contract, 2 change, 4
-    // completed (TBillsData.GetBillsTotal).
-    virtual double LedgerBillsTotal(int kind) = 0;
+    // The ledger's totals (TBillsData.GetBillsTotal): the accumulated
+    // contract (AddDeal), change (AddQc) and completed (AddGather) amounts.
+    virtual double LedgerBillsTotal(BillsAmount kind) = 0;
 
     // The viewed period; nullptr when no period database is connected.
     virtual IPaymentPeriod* ViewedPeriod() = 0;
@@ -74,6 +76,6 @@ class IStageTotals
 {
 public:
     virtual ~IStageTotals() = default;
-    virtual double GetBillsTotal(int period, int kind) const = 0;
+    virtual double GetBillsTotal(StagePeriod period, MeasureKind kind) const = 0;
     virtual double GetChapterGatherTotal(int chapter) const = 0;
 };

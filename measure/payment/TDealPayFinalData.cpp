@@ -3,18 +3,19 @@
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
 #include "measure/payment/IPaymentOwner.h"
+#include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPhasePayData.h"
 
 using namespace PaymentValues;
 
+using namespace DealPayFinalColumns;
+
 namespace
 {
 
 const QString kIndexKey = QStringLiteral("idxKey");
-const QString kPhaseID = QStringLiteral("PhaseID");
-const QString kDealID = QStringLiteral("DealID");
 
 } // namespace
 
@@ -23,7 +24,7 @@ TDealPayFinalData::TDealPayFinalData(IPaymentOwner& tender)
     , m_provider(std::make_unique<TndADOProvider>())
     , m_rows(std::make_unique<TndDataSet>(QStringLiteral("nddDealPayFinal")))
 {
-    m_provider->SetTableName(QStringLiteral("DealPayFinal"));
+    m_provider->SetTableName(DealPayFinalColumns::kTable);
     m_rows->SetProvider(m_provider.get());
 }
 
@@ -38,7 +39,7 @@ void TDealPayFinalData::Open(SqlDatabase& connection)
     m_provider->SetConnection(&connection);
     m_rows->Open();
     if (!m_rows->FindIndex(kIndexKey))
-        m_rows->AddIndex(kIndexKey, QStringLiteral("PhaseID;DealID"));
+        m_rows->AddIndex(kIndexKey, kPhaseID + QLatin1Char(';') + kDealID);
 }
 
 bool TDealPayFinalData::IsOpen() const
@@ -75,7 +76,7 @@ void TDealPayFinalData::UpdateCurrentPhase()
     if (stage < 0 || stage >= TPhasePayData::kStageCount)
         return;
     for (const TndDataRecord* item : m_tender.DealPaymentData().nddDealPayment().GetRecordList()) {
-        const int dealID = intOf(*item, QStringLiteral("ID"));
+        const int dealID = intOf(*item, DealPaymentColumns::kID);
         TndDataRecord* row = FindRecord(phase, dealID);
         if (!row) {
             row = m_rows->AddRecord(true);
@@ -84,12 +85,9 @@ void TDealPayFinalData::UpdateCurrentPhase()
             row->EndUpdate();
         }
         if (const TndDataRecord* payRow = pay->FindRecord(dealID)) {
-            valueOf(*row, QStringLiteral("TotalPrice"))
-                .SetAsFloat(floatOf(*payRow, TPhasePayData::TotalPriceField(stage)));
-            valueOf(*row, QStringLiteral("EndTotalPrice"))
-                .SetAsFloat(floatOf(*payRow, TPhasePayData::EndTotalPriceField(stage)));
-            valueOf(*row, QStringLiteral("PreTotalPrice"))
-                .SetAsFloat(floatOf(*payRow, TPhasePayData::PreTotalPriceField(stage)));
+            valueOf(*row, kTotalPrice).SetAsFloat(floatOf(*payRow, TPhasePayData::TotalPriceField(stage)));
+            valueOf(*row, kEndTotalPrice).SetAsFloat(floatOf(*payRow, TPhasePayData::EndTotalPriceField(stage)));
+            valueOf(*row, kPreTotalPrice).SetAsFloat(floatOf(*payRow, TPhasePayData::PreTotalPriceField(stage)));
         }
     }
 }

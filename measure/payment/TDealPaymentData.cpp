@@ -4,7 +4,9 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "measure/payment/IPaymentOwner.h"
+#include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
+#include "measure/payment/TDealPaymentEditing.h"
 #include "measure/payment/TPayFormula.h"
 #include "measure/payment/TPhasePayData.h"
 #include "platform/UserInteraction.h"
@@ -16,49 +18,30 @@
 
 using namespace PaymentValues;
 
+using namespace DealPaymentColumns;
+
 namespace
 {
 
-const QString kTableName = QStringLiteral("DealPayment");
 const QString kIndexID = QStringLiteral("idxID");
 const QString kIndexView = QStringLiteral("idxView");
-const QString kID = QStringLiteral("ID");
-const QString kSerialNo = QStringLiteral("SerialNo");
-const QString kName = QStringLiteral("Name");
-const QString kCalcType = QStringLiteral("CalcType");
-const QString kIsMinus = QStringLiteral("IsMinus");
-const QString kFormula = QStringLiteral("Formula");
-const QString kTotalPrice = QStringLiteral("TotalPrice");
-const QString kStartedPrice = QStringLiteral("StartedPrice");
-const QString kSFormula = QStringLiteral("SFormula");
-const QString kRangePrice = QStringLiteral("RangePrice");
-const QString kRFormula = QStringLiteral("RFormula");
-const QString kPlanType = QStringLiteral("PlanType");
-const QString kPlanSubType = QStringLiteral("PlanSubType");
-const QString kPlanDeadline = QStringLiteral("PlanDeadline");
-const QString kLocked = QStringLiteral("Locked");
-const QString kLockedFormula = QStringLiteral("LockedFormula");
-const QString kCreatePhaseID = QStringLiteral("CreatePhaseID");
-const QString kPreDefined = QStringLiteral("PreDefined");
-const QString kLinkSerialNo = QStringLiteral("LinkSerialNo");
-const QString kCurTotalPrice = QStringLiteral("CurTotalPrice");
-const QString kEndTotalPrice = QStringLiteral("EndTotalPrice");
 
 // The ledger totals of TBillsData.GetBillsTotal.
-constexpr int kLedgerContract = 1;
-constexpr int kLedgerChange = 2;
-constexpr int kLedgerCompleted = 4;
+constexpr BillsAmount kLedgerContract = BillsAmount::AddDeal;
+constexpr BillsAmount kLedgerChange = BillsAmount::AddQc;
+constexpr BillsAmount kLedgerCompleted = BillsAmount::AddGather;
 
 } // namespace
 
 TDealPaymentData::TDealPaymentData(IPaymentOwner& tender)
     : m_tender(tender)
     , m_formula(std::make_unique<TPayFormula>(tender, &tender.DealPayDecimal()))
+    , m_editing(std::make_unique<TDealPaymentEditing>(*this))
     , m_provider(std::make_unique<TndADOProvider>())
     , m_items(std::make_unique<TndDataSet>(QStringLiteral("nddDealPayment")))
     , m_view(std::make_unique<TndDataView>(QStringLiteral("ndvDealPayment")))
 {
-    m_provider->SetTableName(kTableName);
+    m_provider->SetTableName(kTable);
     m_items->SetProvider(m_provider.get());
     m_view->SetDataSet(m_items.get());
     bindEvents();
@@ -78,13 +61,13 @@ void TDealPaymentData::bindEvents()
     m_items->AfterValueChanged = [this](TndValue* value) { afterValueChanged(value); };
     m_items->BeforeDeleteRecord = [this](TndDataRecord* record, bool& allow) { beforeDeleteRecord(record, allow); };
     m_items->AfterDeleteRecord = [this](TndDataRecord*) { m_byIDStale = true; };
-    m_view->BeforeAddRecord = [this](TndDataRecord* record, bool& allow) { viewBeforeAddRecord(record, allow); };
+    m_view->BeforeAddRecord = [this](TndDataRecord* record, bool& allow) { m_editing->BeforeAddRecord(record, allow); };
     m_view->OnGetText = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column,
-                            bool display) { viewGetText(text, record, value, column, display); };
+                            bool display) { m_editing->GetText(text, record, value, column, display); };
     m_view->OnSetText = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column,
-                            bool& allow) { viewSetText(text, record, value, column, allow); };
+                            bool& allow) { m_editing->SetText(text, record, value, column, allow); };
     m_view->OnNeedLookupRecord = [this](TndDataRecord* record, TndViewColumn* column, const QString& text) {
-        viewNeedLookupRecord(record, column, text);
+        m_editing->NeedLookupRecord(record, column, text);
     };
 }
 
@@ -175,9 +158,9 @@ void TDealPaymentData::EndBatch()
         m_ledgerTotals = {};
 }
 
-double TDealPaymentData::ledgerTotal(int kind)
+double TDealPaymentData::ledgerTotal(BillsAmount kind)
 {
-    if (m_batchLevel == 0 || kind < 0 || kind >= int(m_ledgerTotals.size()))
+    if (m_batchLevel == 0)
         return m_tender.LedgerBillsTotal(kind);
     std::optional<double>& cached = m_ledgerTotals[size_t(kind)];
     if (!cached)
@@ -318,7 +301,12 @@ void TDealPaymentData::CalculateLimits()
 
 bool TDealPaymentData::IsStartReached(int id)
 {
-    const double started = StartedPriceOf(*requireItem(id));
+    return IsStartReached(*requireItem(id));
+}
+
+bool TDealPaymentData::IsStartReached(const TndDataRecord& item)
+{
+    const double started = StartedPriceOf(item);
     if (started == 0)
         return true;
     const double completed = ledgerTotal(kLedgerCompleted);
@@ -328,7 +316,11 @@ bool TDealPaymentData::IsStartReached(int id)
 
 double TDealPaymentData::LimitAmount(int id, double value, double prevTotal)
 {
-    const TndDataRecord& item = *requireItem(id);
+    return LimitAmount(*requireItem(id), value, prevTotal);
+}
+
+double TDealPaymentData::LimitAmount(const TndDataRecord& item, double value, double prevTotal)
+{
     const TndValue* rangeValue = fieldValue(item, m_rangePriceField);
     const double range = rangeValue ? rangeValue->AsFloat() : 0;
     if (range == 0)
@@ -392,7 +384,11 @@ double TDealPaymentData::GetStartedPrice(int id)
 
 void TDealPaymentData::AddToTotalPrice(int id, double delta)
 {
-    TndDataRecord& item = *requireItem(id);
+    AddToTotalPrice(*requireItem(id), delta);
+}
+
+void TDealPaymentData::AddToTotalPrice(TndDataRecord& item, double delta)
+{
     TndValue* total = const_cast<TndValue*>(fieldValue(item, m_totalPriceField));
     if (!total)
         total = &valueOf(item, kTotalPrice);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "measure/ledger/BillsAmount.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -9,6 +11,7 @@
 
 class IPaymentOwner;
 class SqlDatabase;
+class TDealPaymentEditing;
 class TPayFormula;
 class TndADOProvider;
 class TndDataRecord;
@@ -23,7 +26,8 @@ class TndViewColumn;
 // payment certificate, with their formulas, start thresholds (起扣金额), limits
 // (付(扣)款限额), accrual plans (计提期限) and accumulated amounts. The module
 // answers the item rules the period calculation applies and keeps the edit
-// and delete rules of the payment grid, which edits through ndvDealPayment.
+// and delete rules of the payment grid, which edits through ndvDealPayment
+// (its edit rules are TDealPaymentEditing).
 class TDealPaymentData
 {
 public:
@@ -67,9 +71,11 @@ public:
     // The start threshold is 0, or the ledger's accumulated completed amount
     // has reached it (equality counts).
     bool IsStartReached(int id);
+    bool IsStartReached(const TndDataRecord& item);
     // Without a limit the value itself; else the remainder up to the limit
     // when the plan is reached, otherwise the smaller of value and remainder.
     double LimitAmount(int id, double value, double prevTotal);
+    double LimitAmount(const TndDataRecord& item, double value, double prevTotal);
     bool IsPlanReached(const TndDataRecord& item);
     // The plan as a hint text; for an unknown measure the text stays current.
     QString GetPlanText(const TndDataRecord& item, const QString& current = {});
@@ -77,6 +83,7 @@ public:
     double GetStartedPrice(int id);
     // Adds to the accumulated amount without rounding.
     void AddToTotalPrice(int id, double delta);
+    void AddToTotalPrice(TndDataRecord& item, double delta);
     void SetTotalPrice(int id, double value);
     // Accumulated amounts of the ordinary payments, of the ordinary
     // deductions, and of the first manual item (0 without one).
@@ -131,7 +138,7 @@ private:
     void makeViewColumns();
     TndDataRecord* requireItem(int id) const;
     double ledgerMeasure(int planSubType);
-    double ledgerTotal(int kind);
+    double ledgerTotal(BillsAmount kind);
     void resolveFields();
     const TndValue* fieldValue(const TndDataRecord& item, TndField* field) const;
 
@@ -139,23 +146,11 @@ private:
     void afterAddRecord(TndDataRecord* record);
     void afterValueChanged(TndValue* value);
     void beforeDeleteRecord(TndDataRecord* record, bool& allow);
-    void viewBeforeAddRecord(TndDataRecord* record, bool& allow);
-    void viewGetText(QString& text, TndDataRecord* item, TndValue* value, TndViewColumn* column, bool display);
-    void viewSetText(QString& text, TndDataRecord* item, TndValue* value, TndViewColumn* column, bool& allow);
-    void viewNeedLookupRecord(TndDataRecord* item, TndViewColumn* column, const QString& text);
-
-    // The steps of an edit; each refuses through allow.
-    bool refuseLocked(TndDataRecord* item, const QString& field, bool& allow);
-    void setLimitText(QString& text, TndDataRecord* item, bool started, bool& allow);
-    void setCurrentAmountText(QString& text, TndDataRecord* item, TndValue* value, bool& allow);
-    // The amount a typed text gives, or nothing (the edit was refused).
-    std::optional<double> typedAmount(const QString& text, double previous, TndDataRecord* item, bool& allow);
-    // Applies start and limit to a typed amount and tells the user what
-    // they changed; nothing when the item has not started.
-    std::optional<double> limitTypedAmount(TndDataRecord* item, double amount, double previous);
 
     IPaymentOwner& m_tender;
     std::unique_ptr<TPayFormula> m_formula;
+    // The payment grid's rules.
+    std::unique_ptr<TDealPaymentEditing> m_editing;
     std::unique_ptr<TndADOProvider> m_provider;
     std::unique_ptr<TndDataSet> m_items;
     std::unique_ptr<TndDataView> m_view;

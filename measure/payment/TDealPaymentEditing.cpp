@@ -1,46 +1,28 @@
-// The payment grid's edits through ndvDealPayment: display and edit texts,
-// typed texts with their rules and messages, and amounts typed for an item
-// that has no row in the viewed period yet.
-
-#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TDealPaymentEditing.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "measure/payment/IPaymentOwner.h"
+#include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
+#include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPayFormula.h"
 #include "measure/payment/TPhasePayData.h"
 #include "platform/UserInteraction.h"
 #include "project/properties/TCalcDecimal.h"
+#include "project/schema/FieldName.h"
 #include "project/util/Formula.h"
 #include "project/util/RoundUtils.h"
 #include "project/util/UtilityLib.h"
 
 using namespace PaymentValues;
 
+using namespace DealPaymentColumns;
+
 namespace
 {
 
-const QString kID = QStringLiteral("ID");
-const QString kName = QStringLiteral("Name");
-const QString kCalcType = QStringLiteral("CalcType");
-const QString kIsMinus = QStringLiteral("IsMinus");
-const QString kFormula = QStringLiteral("Formula");
-const QString kTotalPrice = QStringLiteral("TotalPrice");
-const QString kStartedPrice = QStringLiteral("StartedPrice");
-const QString kSFormula = QStringLiteral("SFormula");
-const QString kRangePrice = QStringLiteral("RangePrice");
-const QString kRFormula = QStringLiteral("RFormula");
-const QString kLocked = QStringLiteral("Locked");
-const QString kLockedFormula = QStringLiteral("LockedFormula");
-const QString kStopCalc = QStringLiteral("StopCalc");
-const QString kCurTotalPrice = QStringLiteral("CurTotalPrice");
 const QString kPrice = QStringLiteral("Price");
-
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 bool isNumberText(const QString& text)
 {
@@ -68,7 +50,13 @@ QString amountText(double value)
 
 } // namespace
 
-void TDealPaymentData::viewBeforeAddRecord(TndDataRecord* record, bool& allow)
+TDealPaymentEditing::TDealPaymentEditing(TDealPaymentData& items)
+    : m_items(items)
+    , m_tender(items.Tender())
+{
+}
+
+void TDealPaymentEditing::BeforeAddRecord(TndDataRecord* record, bool& allow)
 {
     const TndValue* name = record->ValueByName(kName);
     const QVariant proposed = name ? name->NewValue() : QVariant();
@@ -76,7 +64,7 @@ void TDealPaymentData::viewBeforeAddRecord(TndDataRecord* record, bool& allow)
         allow = false;
 }
 
-void TDealPaymentData::viewGetText(
+void TDealPaymentEditing::GetText(
     QString& text, TndDataRecord* item, TndValue* value, TndViewColumn* column, bool display)
 {
     if (!column || !column->FieldName().contains(kPrice))
@@ -100,7 +88,7 @@ void TDealPaymentData::viewGetText(
         text = formula->AsString();
 }
 
-void TDealPaymentData::viewSetText(
+void TDealPaymentEditing::SetText(
     QString& text, TndDataRecord* item, TndValue* value, TndViewColumn* column, bool& allow)
 {
     if (!value || !item)
@@ -109,41 +97,41 @@ void TDealPaymentData::viewSetText(
     const QString field = value->FieldName();
     const int calcType = intOf(*item, kCalcType);
 
-    if (sameName(field, kName) && text.isEmpty())
+    if (isField(field, kName) && text.isEmpty())
         return RejectWithError(allow, QStringLiteral("合同支付项名称不允许为空，如需删除，请点击右键进行删除"));
-    if (calcType == kCalcResult
-        && (sameName(field, kName) || sameName(field, kIsMinus) || sameName(field, kStartedPrice)
-            || sameName(field, kRangePrice) || field.contains(kTotalPrice)))
+    if (calcType == TDealPaymentData::kCalcResult
+        && (isField(field, kName) || isField(field, kIsMinus) || isField(field, kStartedPrice)
+            || isField(field, kRangePrice) || field.contains(kTotalPrice)))
         return RejectWithError(allow, QStringLiteral("固定项不可修改！"));
     const QString formula = textOf(*item, kFormula);
-    if (boolOf(*item, kLockedFormula) && field.startsWith(kTotalPrice) && !formula.isEmpty() && calcType != kCalcManual
-        && PayVariables::UsesAny(formula))
+    if (boolOf(*item, kLockedFormula) && field.startsWith(kTotalPrice) && !formula.isEmpty()
+        && calcType != TDealPaymentData::kCalcManual && PayVariables::UsesAny(formula))
         return RejectWithError(allow, QStringLiteral("该支付(扣款)项已设置基数计算公式且被锁定，不可修改！"));
     if (refuseLocked(item, field, allow))
         return;
 
-    if (sameName(field, kStartedPrice))
+    if (isField(field, kStartedPrice))
         setLimitText(text, item, true, allow);
-    else if (sameName(field, kRangePrice))
+    else if (isField(field, kRangePrice))
         setLimitText(text, item, false, allow);
-    else if (column && sameName(column->FieldName(), kCurTotalPrice))
+    else if (column && isField(column->FieldName(), kCurTotalPrice))
         setCurrentAmountText(text, item, value, allow);
 }
 
-bool TDealPaymentData::refuseLocked(TndDataRecord* item, const QString& field, bool& allow)
+bool TDealPaymentEditing::refuseLocked(TndDataRecord* item, const QString& field, bool& allow)
 {
     if (!boolOf(*item, kLocked))
         return false;
-    if (sameName(field, kStartedPrice))
+    if (isField(field, kStartedPrice))
         RejectWithError(allow, QStringLiteral("该支付(扣款)项的起扣金额被锁定，不可修改！"));
-    else if (sameName(field, kRangePrice))
+    else if (isField(field, kRangePrice))
         RejectWithError(allow, QStringLiteral("该支付(扣款)项的付(扣)款限额被锁定，不可修改！"));
-    else if (sameName(field, kName) || sameName(field, kIsMinus))
+    else if (isField(field, kName) || isField(field, kIsMinus))
         RejectWithError(allow, QStringLiteral("该项已被锁定，不可修改！"));
     return !allow; // a locked item's amount stays editable
 }
 
-void TDealPaymentData::setLimitText(QString& text, TndDataRecord* item, bool started, bool& allow)
+void TDealPaymentEditing::setLimitText(QString& text, TndDataRecord* item, bool started, bool& allow)
 {
     if (floatOf(*item, kTotalPrice) != 0) {
         return RejectWithError(allow,
@@ -162,7 +150,7 @@ void TDealPaymentData::setLimitText(QString& text, TndDataRecord* item, bool sta
     }
     double amount = 0;
     try {
-        amount = m_formula->Calculate(text, 0);
+        amount = m_items.PayFormula().Calculate(text, 0);
     } catch (const EFormulaError& error) {
         return RejectWithError(allow, error.userMessage());
     }
@@ -170,7 +158,7 @@ void TDealPaymentData::setLimitText(QString& text, TndDataRecord* item, bool sta
     text = amountText(amount);
 }
 
-std::optional<double> TDealPaymentData::typedAmount(
+std::optional<double> TDealPaymentEditing::typedAmount(
     const QString& text, double previous, TndDataRecord* item, bool& allow)
 {
     if (isNumberText(text)) {
@@ -180,22 +168,22 @@ std::optional<double> TDealPaymentData::typedAmount(
     // The previous amount is tested as the period calculation tests it.
     const double rounded = m_tender.DealPayDecimal().TotalPrice().RoundValue(previous);
     try {
-        return m_formula->Calculate(text, rounded != 0 ? 0 : floatOf(*item, kStartedPrice));
+        return m_items.PayFormula().Calculate(text, rounded != 0 ? 0 : floatOf(*item, kStartedPrice));
     } catch (const EFormulaError& error) {
         RejectWithError(allow, error.userMessage());
         return std::nullopt;
     }
 }
 
-std::optional<double> TDealPaymentData::limitTypedAmount(TndDataRecord* item, double amount, double previous)
+std::optional<double> TDealPaymentEditing::limitTypedAmount(TndDataRecord* item, double amount, double previous)
 {
     const int id = intOf(*item, kID);
     const QString name = textOf(*item, kName);
-    if (!IsStartReached(id)) {
+    if (!m_items.IsStartReached(id)) {
         ShowInfo(QStringLiteral("“%1”未达到起扣金额，本期金额计零。").arg(name));
         return std::nullopt;
     }
-    const double limited = LimitAmount(id, amount, previous);
+    const double limited = m_items.LimitAmount(id, amount, previous);
     if (limited < amount)
         ShowInfo(QStringLiteral("“%1”已达扣款限额，本期金额计%2。").arg(name, amountText(limited)));
     else if (limited > amount)
@@ -203,7 +191,7 @@ std::optional<double> TDealPaymentData::limitTypedAmount(TndDataRecord* item, do
     return limited;
 }
 
-void TDealPaymentData::setCurrentAmountText(QString& text, TndDataRecord* item, TndValue* value, bool& allow)
+void TDealPaymentEditing::setCurrentAmountText(QString& text, TndDataRecord* item, TndValue* value, bool& allow)
 {
     TndValue& itemFormula = valueOf(*item, kFormula);
     if (m_tender.PhaseCount() <= 0) {
@@ -241,9 +229,9 @@ void TDealPaymentData::setCurrentAmountText(QString& text, TndDataRecord* item, 
     text = limited ? amountText(*limited) : QString();
 }
 
-void TDealPaymentData::viewNeedLookupRecord(TndDataRecord* item, TndViewColumn* column, const QString& typed)
+void TDealPaymentEditing::NeedLookupRecord(TndDataRecord* item, TndViewColumn* column, const QString& typed)
 {
-    if (!item || !column || !sameName(column->FieldName(), kCurTotalPrice))
+    if (!item || !column || !isField(column->FieldName(), kCurTotalPrice))
         return;
     TPhasePayData* pay = m_tender.PhasePayData();
     IPaymentPeriod* period = m_tender.ViewedPeriod();

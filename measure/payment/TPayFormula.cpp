@@ -55,20 +55,43 @@ double TPayFormula::Calculate(const QString& formula, double startedPrice)
 {
     m_formula = formula;
     m_startedPrice = startedPrice;
-    const QString text = Substitute(formula, startedPrice);
-    // A text always has the same value: each is evaluated once.
+    const Shape& shape = shapeFor(formula);
     FormulaResult result;
-    if (const auto cached = m_results.constFind(text); cached != m_results.constEnd()) {
-        result = *cached;
+    QString text;
+    if (!shape.direct && shape.formula.IsCompiled()) {
+        // The amounts go straight into the formula read once.
+        m_slots.clear();
+        for (const int variable : shape.variables)
+            m_slots.push_back(variableSlot(variable, startedPrice));
+        result = shape.formula.Evaluate(m_slots);
+        if (!result.value)
+            text = shape.formula.Text(m_slots);
     } else {
-        result = EvaluateFormula(text);
-        if (m_results.size() >= kMaxResults)
-            m_results.clear();
-        m_results.insert(text, result);
+        text = Substitute(formula, startedPrice);
+        // A text always has the same value: each is evaluated once.
+        if (const auto cached = m_results.constFind(text); cached != m_results.constEnd()) {
+            result = *cached;
+        } else {
+            result = EvaluateFormula(text);
+            if (m_results.size() >= kMaxResults)
+                m_results.clear();
+            m_results.insert(text, result);
+        }
     }
     if (!result.value) // the user knows the formula as typed, not with the amounts in it
         throw EFormulaError(QStringLiteral("公式“%1”有误：%2").arg(formula.simplified(), result.error), text);
     return roundAmount(*result.value);
+}
+
+const TPayFormula::Shape& TPayFormula::shapeFor(const QString& formula)
+{
+    auto found = m_shapes.constFind(formula);
+    if (found == m_shapes.constEnd()) {
+        if (m_shapes.size() >= kMaxShapes)
+            m_shapes.clear();
+        found = m_shapes.insert(formula, shapeOf(formula));
+    }
+    return *found;
 }
 
 // The five variables replaced in their order, each occurrence by a mark of
@@ -96,23 +119,44 @@ TPayFormula::Shape TPayFormula::shapeOf(const QString& formula)
         from = at + 3;
     }
     shape.pieces << marked.mid(from);
+    shape.formula = TFormulaTemplate(shape.pieces);
     return shape;
+}
+
+unsigned TPayFormula::VariablesOf(const QString& formula)
+{
+    const Shape& shape = shapeFor(formula);
+    // A formula holding the marks themselves is replaced as it is: any
+    // variable may come out of it.
+    if (shape.direct)
+        return 0x1f;
+    unsigned variables = 0;
+    for (const int variable : shape.variables)
+        variables |= 1u << variable;
+    return variables;
 }
 
 QString TPayFormula::variableText(int variable, double startedPrice)
 {
+    return variableSlot(variable, startedPrice).text;
+}
+
+// The amount of a variable as it stands in a formula, read back as a number
+// once; kept while a batch is open.
+TFormulaTemplate::Slot TPayFormula::variableSlot(int variable, double startedPrice)
+{
     if (variable == kCompletion) {
         if (m_batchLevel > 0) {
-            for (const auto& [price, text] : m_completionTexts)
+            for (const auto& [price, slot] : m_completionSlots)
                 if (price == startedPrice)
-                    return text;
+                    return slot;
         }
-        const QString text = amountText(completion(startedPrice));
+        TFormulaTemplate::Slot slot(amountText(completion(startedPrice)));
         if (m_batchLevel > 0)
-            m_completionTexts.emplace_back(startedPrice, text);
-        return text;
+            m_completionSlots.emplace_back(startedPrice, slot);
+        return slot;
     }
-    std::optional<QString>& cached = m_variableTexts[size_t(variable)];
+    std::optional<TFormulaTemplate::Slot>& cached = m_variableSlots[size_t(variable)];
     if (cached)
         return *cached;
     double amount = 0;
@@ -130,21 +174,15 @@ QString TPayFormula::variableText(int variable, double startedPrice)
         amount = chapterTotal();
         break;
     }
-    const QString text = amountText(amount);
+    TFormulaTemplate::Slot slot(amountText(amount));
     if (m_batchLevel > 0)
-        cached = text;
-    return text;
+        cached = slot;
+    return slot;
 }
 
 QString TPayFormula::Substitute(const QString& formula, double startedPrice)
 {
-    auto found = m_shapes.constFind(formula);
-    if (found == m_shapes.constEnd()) {
-        if (m_shapes.size() >= kMaxShapes)
-            m_shapes.clear();
-        found = m_shapes.insert(formula, shapeOf(formula));
-    }
-    const Shape& shape = *found;
+    const Shape& shape = shapeFor(formula);
     if (shape.direct)
         return substituteDirectly(formula, startedPrice);
     QString text = shape.pieces.first();
@@ -175,8 +213,8 @@ void TPayFormula::EndBatch()
         m_chapterTotal.reset();
         m_periodTotal.reset();
         m_endTotal.reset();
-        m_variableTexts = {};
-        m_completionTexts.clear();
+        m_variableSlots = {};
+        m_completionSlots.clear();
     }
 }
 
@@ -193,15 +231,15 @@ double TPayFormula::chapterTotal()
     return total;
 }
 
-double TPayFormula::stageTotal(int which)
+double TPayFormula::stageTotal(StagePeriod which)
 {
     IPaymentPeriod* period = m_tender.ViewedPeriod();
     if (!period || !period->IsConnected())
         return 0;
-    std::optional<double>& cached = which == 1 ? m_periodTotal : m_endTotal;
+    std::optional<double>& cached = which == StagePeriod::Current ? m_periodTotal : m_endTotal;
     if (cached)
         return *cached;
-    const double total = period->StageBillsTotal(which, 4);
+    const double total = period->StageBillsTotal(which, MeasureKind::Gather);
     if (m_batchLevel > 0)
         cached = total;
     return total;
@@ -213,8 +251,8 @@ double TPayFormula::completion(double startedPrice)
     if (!period || !period->IsConnected())
         return 0;
     if (startedPrice == 0)
-        return stageTotal(1);
-    return stageTotal(2) - startedPrice;
+        return stageTotal(StagePeriod::Current);
+    return stageTotal(StagePeriod::End) - startedPrice;
 }
 
 double TPayFormula::roundAmount(double value) const

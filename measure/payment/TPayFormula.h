@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measure/measurement/MeasureKind.h"
 #include "project/util/Formula.h"
 
 #include <QHash>
@@ -52,6 +53,11 @@ public:
     // completion to the end of this period less startedPrice.
     QString Substitute(const QString& formula, double startedPrice);
 
+    // The variables the formula reads, one bit each in the order they are
+    // replaced: 1 htj, 2 kgyfk, 4 clyfk, 8 ybbqwc, 16 bqwc (ybbqwc alone
+    // does not read bqwc).
+    unsigned VariablesOf(const QString& formula);
+
     const QString& Formula() const { return m_formula; }
     double StartedPrice() const { return m_startedPrice; }
 
@@ -84,15 +90,19 @@ private:
         QStringList pieces;
         std::vector<int> variables;
         bool direct = false;
+        // The pieces read once as a formula around the variables.
+        TFormulaTemplate formula;
     };
     static constexpr int kCompletion = 4;
     static constexpr qsizetype kMaxShapes = 512;
     static constexpr qsizetype kMaxResults = 2048;
     static Shape shapeOf(const QString& formula);
+    const Shape& shapeFor(const QString& formula);
     QString variableText(int variable, double startedPrice);
+    TFormulaTemplate::Slot variableSlot(int variable, double startedPrice);
     QString substituteDirectly(const QString& formula, double startedPrice);
     double chapterTotal();
-    double stageTotal(int period);
+    double stageTotal(StagePeriod period);
     double completion(double startedPrice);
     double roundAmount(double value) const;
 
@@ -105,8 +115,10 @@ private:
     std::optional<double> m_periodTotal;
     std::optional<double> m_endTotal;
     // Kept for the batch: the amounts as they stand in a formula.
-    std::array<std::optional<QString>, 4> m_variableTexts;
-    std::vector<std::pair<double, QString>> m_completionTexts;
+    std::array<std::optional<TFormulaTemplate::Slot>, 4> m_variableSlots;
+    std::vector<std::pair<double, TFormulaTemplate::Slot>> m_completionSlots;
+    // The amounts of the formula being calculated.
+    std::vector<TFormulaTemplate::Slot> m_slots;
     // The values of the texts evaluated lately.
     QHash<QString, FormulaResult> m_results;
     // The shapes of the formulas met so far.

@@ -3,6 +3,7 @@
 #include "dataset/TndDataSet.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TDealPayFinalData.h"
 #include "measure/payment/TDealPaymentData.h"
@@ -63,9 +64,9 @@ void TDealPaymentModule::tenderEvent(TenderEvent event)
 void TDealPaymentModule::takeOverLocks()
 {
     for (TndDataRecord* item : m_data->nddDealPayment().GetRecordList()) {
-        valueOf(*item, QStringLiteral("Locked")).SetAsBoolean(true);
-        if (!textOf(*item, QStringLiteral("Formula")).isEmpty())
-            valueOf(*item, QStringLiteral("LockedFormula")).SetAsBoolean(true);
+        valueOf(*item, DealPaymentColumns::kLocked).SetAsBoolean(true);
+        if (!textOf(*item, DealPaymentColumns::kFormula).isEmpty())
+            valueOf(*item, DealPaymentColumns::kLockedFormula).SetAsBoolean(true);
     }
 }
 
@@ -114,7 +115,7 @@ const TCalcDecimal& TDealPaymentModule::DealPayDecimal() const
     return m_tender.Properties().DecimalManager().DealPayDecimal();
 }
 
-double TDealPaymentModule::LedgerBillsTotal(int kind)
+double TDealPaymentModule::LedgerBillsTotal(BillsAmount kind)
 {
     const TLedgerModules* ledger = TLedgerModules::Of(m_tender);
     return ledger ? ledger->BillsData().GetBillsTotal(kind) : 0;
@@ -208,6 +209,12 @@ void TPhasePayModule::CalculateAll()
         m_data->CalculateAll();
 }
 
+void TPhasePayModule::StageValueChanged(const TStageValueChange&)
+{
+    if (m_data && m_data->IsOpen())
+        m_data->CalculateDependents();
+}
+
 SqlDatabase& TPhasePayModule::GetConnection()
 {
     return m_phase.GetConnection();
@@ -238,16 +245,25 @@ bool TPhasePayModule::IsViewedPeriod() const
     return &m_phase.Owner().PhaseData() == &m_phase;
 }
 
-double TPhasePayModule::StageBillsTotal(int period, int kind)
+double TPhasePayModule::StageBillsTotal(StagePeriod period, MeasureKind kind)
 {
-    const IStageTotals* stage = m_phase.FindModule<IStageTotals>();
+    const IStageTotals* stage = stageTotals();
     return stage ? stage->GetBillsTotal(period, kind) : 0;
 }
 
 double TPhasePayModule::ChapterGatherTotal(int chapter)
 {
-    const IStageTotals* stage = m_phase.FindModule<IStageTotals>();
+    const IStageTotals* stage = stageTotals();
     return stage ? stage->GetChapterGatherTotal(chapter) : 0;
+}
+
+// The period's stage module joins it before this one and leaves after it:
+// once found it stays.
+const IStageTotals* TPhasePayModule::stageTotals()
+{
+    if (!m_stageTotals)
+        m_stageTotals = m_phase.FindModule<IStageTotals>();
+    return m_stageTotals;
 }
 
 // ---- joining -------------------------------------------------------------------

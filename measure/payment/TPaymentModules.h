@@ -39,7 +39,7 @@ public:
     bool IsHistoryPhase() const override;
     bool IsMeasureReadOnly() const override;
     const TCalcDecimal& DealPayDecimal() const override;
-    double LedgerBillsTotal(int kind) override;
+    double LedgerBillsTotal(BillsAmount kind) override;
     IPaymentPeriod* ViewedPeriod() override;
     TDealPaymentData& DealPaymentData() override { return *m_data; }
     TPhasePayData* PhasePayData() override;
@@ -89,8 +89,12 @@ public:
     void saveModule(bool basic) override;
     void auditAdded() override;
     void initFromPreviousPhase(const QString& plainCopy, int previousAuditCount) override;
-    // A measured value of the viewed stage changed: the period is calculated.
+    // "全部计算" and the commands that change what every item reads: the
+    // period is calculated in full.
     void CalculateAll() override;
+    // A measured value of the viewed stage changed: the items that read a
+    // moved total are calculated again.
+    void StageValueChanged(const TStageValueChange& change) override;
 
     SqlDatabase& GetConnection() override;
     bool IsConnected() const override;
@@ -98,12 +102,15 @@ public:
     int GetAuditCount() const override;
     bool IsReadOnly() const override;
     bool IsViewedPeriod() const override;
-    double StageBillsTotal(int period, int kind) override;
+    double StageBillsTotal(StagePeriod period, MeasureKind kind) override;
     double ChapterGatherTotal(int chapter) override;
 
 private:
+    const IStageTotals* stageTotals();
+
     TPhaseData& m_phase;
     std::unique_ptr<TPhasePayData> m_data;
+    const IStageTotals* m_stageTotals = nullptr;
 };
 
 // Where the payment modules join: the tender's items at progress 80 (open)

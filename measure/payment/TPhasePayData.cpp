@@ -2,13 +2,17 @@
 
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
+#include "measure/TDataSetWatch.h"
 #include "measure/payment/IPaymentOwner.h"
+#include "measure/payment/PaymentColumns.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPayDependents.h"
 #include "measure/payment/TPayFormula.h"
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
 #include "project/properties/TCalcDecimal.h"
+#include "project/schema/FieldName.h"
 #include "project/util/Formula.h"
 #include "project/util/TLogUtils.h"
 
@@ -16,49 +20,43 @@
 
 using namespace PaymentValues;
 
+namespace itemColumns = DealPaymentColumns;
+namespace rowColumns = PhasePayColumns;
+
 namespace
 {
 
-const QString kTableName = QStringLiteral("PhasePay");
 const QString kIndexID = QStringLiteral("idxID");
-const QString kID = QStringLiteral("ID");
-const QString kStopCalc = QStringLiteral("StopCalc");
-const QString kTotalPrice = QStringLiteral("TotalPrice");
-const QString kName = QStringLiteral("Name");
-const QString kCalcType = QStringLiteral("CalcType");
-const QString kIsMinus = QStringLiteral("IsMinus");
-const QString kFormula = QStringLiteral("Formula");
-const QString kStartedPrice = QStringLiteral("StartedPrice");
 const QString kPreviousAlias = QStringLiteral("prevpay");
 
 } // namespace
 
 QString TPhasePayData::TotalPriceField(int stage)
 {
-    return QStringLiteral("TotalPrice%1").arg(stage);
+    return rowColumns::stageColumn(rowColumns::kTotalPrice, stage);
 }
 
 QString TPhasePayData::FormulaField(int stage)
 {
-    return QStringLiteral("Formula%1").arg(stage);
+    return rowColumns::stageColumn(rowColumns::kFormula, stage);
 }
 
 QString TPhasePayData::EndTotalPriceField(int stage)
 {
-    return QStringLiteral("EndTotalPrice%1").arg(stage);
+    return rowColumns::stageColumn(rowColumns::kEndTotalPrice, stage);
 }
 
 QString TPhasePayData::PreTotalPriceField(int stage)
 {
-    return QStringLiteral("PreTotalPrice%1").arg(stage);
+    return rowColumns::stageColumn(rowColumns::kPreTotalPrice, stage);
 }
 
 int TPhasePayData::StageOfTotalPriceField(const QString& fieldName)
 {
-    if (!fieldName.startsWith(kTotalPrice, Qt::CaseInsensitive))
+    if (!fieldName.startsWith(rowColumns::kTotalPrice, Qt::CaseInsensitive))
         return -1;
     bool ok = false;
-    const int stage = fieldName.mid(kTotalPrice.size()).toInt(&ok);
+    const int stage = fieldName.mid(rowColumns::kTotalPrice.size()).toInt(&ok);
     return ok && stage >= 0 && stage < kStageCount ? stage : -1;
 }
 
@@ -69,15 +67,34 @@ TPhasePayData::TPhasePayData(IPaymentPeriod& period, IPaymentOwner& tender)
     , m_provider(std::make_unique<TndADOProvider>())
     , m_rows(std::make_unique<TndDataSet>(QStringLiteral("nddPhasePay")))
 {
-    m_provider->SetTableName(kTableName);
+    m_provider->SetTableName(PhasePayColumns::kTable);
     m_rows->SetProvider(m_provider.get());
     attachEvents();
+    m_dependents = std::make_unique<TPayDependents>(tender, period);
+    m_rowsWatch = std::make_unique<TDataSetWatch>(
+        m_rows.get(), [this](const TndValue* value) { rowsOrItemsChanged(value, false); });
+    m_itemsWatch = std::make_unique<TDataSetWatch>(
+        &tender.DealPaymentData().nddDealPayment(), [this](const TndValue* value) { rowsOrItemsChanged(value, true); });
 }
 
 TPhasePayData::~TPhasePayData()
 {
+    m_itemsWatch.reset();
+    m_rowsWatch.reset();
     m_rows.reset();
     m_provider.reset();
+}
+
+// Rows or items changed other than by the calculation: what the last
+// calculation left is no longer what the next builds on. An item's
+// accumulated amount is no input of the calculation.
+void TPhasePayData::rowsOrItemsChanged(const TndValue* value, bool items)
+{
+    if (m_calculating > 0)
+        return;
+    if (items && value && isField(value->FieldName(), itemColumns::kTotalPrice))
+        return;
+    m_dependents->Forget();
 }
 
 void TPhasePayData::attachEvents()
@@ -142,7 +159,7 @@ void TPhasePayData::Close()
 void TPhasePayData::addMissingIndex()
 {
     if (!m_rows->FindIndex(kIndexID))
-        m_rows->AddIndex(kIndexID, kID);
+        m_rows->AddIndex(kIndexID, rowColumns::kID);
 }
 
 void TPhasePayData::resolveFields()
@@ -153,8 +170,8 @@ void TPhasePayData::resolveFields()
             throw EndDataSet(QStringLiteral("Can not find field '%1'").arg(name));
         return found;
     };
-    m_id = field(kID);
-    m_stopCalc = field(kStopCalc);
+    m_id = field(rowColumns::kID);
+    m_stopCalc = field(rowColumns::kStopCalc);
     for (int stage = 0; stage < kStageCount; ++stage) {
         m_stages[stage] = { field(TotalPriceField(stage)), field(FormulaField(stage)), field(EndTotalPriceField(stage)),
             field(PreTotalPriceField(stage)) };
@@ -172,12 +189,12 @@ void TPhasePayData::createRowsFromItems()
     const EventsOff off(*this);
     for (TndDataRecord* item : m_tender.DealPaymentData().nddDealPayment().GetRecordList()) {
         TndDataRecord* row = m_rows->AddRecord();
-        const double total = floatOf(*item, kTotalPrice);
-        value(row, m_id)->SetAsInteger(intOf(*item, kID));
+        const double total = floatOf(*item, itemColumns::kTotalPrice);
+        value(row, m_id)->SetAsInteger(intOf(*item, itemColumns::kID));
         value(row, m_stages[0].end)->SetAsFloat(total);
         value(row, m_stages[0].pre)->SetAsFloat(total);
-        value(row, m_stages[0].formula)->SetAsString(textOf(*item, kFormula));
-        value(row, m_stopCalc)->SetAsBoolean(boolOf(*item, kStopCalc));
+        value(row, m_stages[0].formula)->SetAsString(textOf(*item, itemColumns::kFormula));
+        value(row, m_stopCalc)->SetAsBoolean(boolOf(*item, itemColumns::kStopCalc));
     }
 }
 
@@ -246,9 +263,10 @@ void TPhasePayData::CalculateAll()
     const int stage = m_period.StageIndex();
     // The totals the formulas and thresholds read stay as they are while the
     // items are calculated, and the result item follows once at the end.
+    const Calculating calculating(*this);
     const TPayFormula::Batch batch(*m_formula);
     const TDealPaymentData::Batch itemsBatch(items);
-    QStringList failures;
+    std::vector<TPayDependents::Row> calculated;
     {
         const ResultDeferred deferred(*this);
         for (TndDataRecord* row : m_rows->GetRecordList()) {
@@ -258,19 +276,53 @@ void TPhasePayData::CalculateAll()
             const int calcType = items.CalcTypeOf(*item);
             if (calcType != TDealPaymentData::kCalcOrdinary && calcType != TDealPaymentData::kCalcOutside)
                 continue;
-            const QString failure = calculateItem(row, item, stage);
-            if (!failure.isEmpty())
-                failures << QStringLiteral("“%1”：%2").arg(textOf(*item, kName), failure);
+            TPayDependents::Row entry { row, item,
+                TPayDependents::InputsOf(value(row, m_stages[stage].formula)->AsString(),
+                    value(row, m_stopCalc)->AsBoolean(), *m_formula, items, *item),
+                calculateItem(row, item, stage) };
+            calculated.push_back(std::move(entry));
         }
     }
     CalculateResultItem();
-    reportFailures(std::move(failures));
+    m_lastCalculated = int(calculated.size());
+    m_dependents->Remember(stage, updatesItems(), m_tender.DealPayDecimal().TotalPrice().Digits(), m_dependents->Read(),
+        std::move(calculated));
+    reportFailures(m_dependents->Failures());
+}
+
+void TPhasePayData::CalculateDependents()
+{
+    if (!m_rows->Active() || m_period.IsReadOnly() || !m_period.IsViewedPeriod())
+        return;
+    const int stage = m_period.StageIndex();
+    if (!m_dependents->Holds(stage, updatesItems(), m_tender.DealPayDecimal().TotalPrice().Digits())) {
+        CalculateAll();
+        return;
+    }
+    m_lastCalculated = 0;
+    const unsigned moved = m_dependents->TakeMoved(m_dependents->Read(m_dependents->ReadByRows()));
+    if (moved == 0)
+        return;
+    const Calculating calculating(*this);
+    const TPayFormula::Batch batch(*m_formula);
+    const TDealPaymentData::Batch itemsBatch(m_tender.DealPaymentData());
+    {
+        const ResultDeferred deferred(*this);
+        for (TPayDependents::Row& entry : m_dependents->Rows()) {
+            if (!(entry.inputs & moved))
+                continue;
+            entry.failure = calculateItem(entry.row, entry.item, stage);
+            ++m_lastCalculated;
+        }
+    }
+    CalculateResultItem();
+    if (m_lastCalculated > 0)
+        reportFailures(m_dependents->Failures());
 }
 
 QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, int stage)
 {
     const StageFields& fields = m_stages[stage];
-    const int id = value(row, m_id)->AsInteger();
     const TDecimal& rounding = m_tender.DealPayDecimal().TotalPrice();
     TDealPaymentData& items = m_tender.DealPaymentData();
     const double previous = amount(row, fields.pre);
@@ -286,10 +338,11 @@ QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, in
             try {
                 itemAmount = m_formula->Calculate(formula, startedPrice);
             } catch (const EFormulaError& error) {
-                failure = error.userMessage(); // the item counts 0 this period
+                // The item counts 0 this period.
+                failure = QStringLiteral("“%1”：%2").arg(textOf(*item, itemColumns::kName), error.userMessage());
             }
         }
-        setAmount(row, fields.total, items.IsStartReached(id) ? items.LimitAmount(id, itemAmount, previous) : 0);
+        setAmount(row, fields.total, items.IsStartReached(*item) ? items.LimitAmount(*item, itemAmount, previous) : 0);
     }
     setAmount(row, fields.end, rounding.RoundValue(previous + amount(row, fields.total)));
     return failure;
@@ -349,22 +402,34 @@ void TPhasePayData::reportFailures(QStringList failures)
 
 // ---- value events --------------------------------------------------------------
 
+int TPhasePayData::stageOfTotal(const TndValue* changed) const
+{
+    // The columns resolved on open are those of every row.
+    if (!m_id)
+        return StageOfTotalPriceField(changed->FieldName());
+    const TndField* field = changed->Field();
+    for (int stage = 0; stage < kStageCount; ++stage)
+        if (m_stages[size_t(stage)].total == field)
+            return stage;
+    return -1;
+}
+
 void TPhasePayData::beforeValueChange(TndValue* changing, const QVariant&, bool&)
 {
-    if (changing->FieldName().startsWith(kTotalPrice, Qt::CaseInsensitive))
+    if (stageOfTotal(changing) >= 0)
         m_oldAmount = changing->AsFloat();
 }
 
 void TPhasePayData::afterValueChanged(TndValue* changed)
 {
-    const int stage = StageOfTotalPriceField(changed->FieldName());
+    const int stage = stageOfTotal(changed);
     if (stage >= 0) {
         TndDataRecord* row = changed->DataRecord();
         const double newAmount = changed->AsFloat();
         setAmount(row, m_stages[stage].end, amount(row, m_stages[stage].pre) + newAmount);
-        const int id = value(row, m_id)->AsInteger();
-        if (updatesItems() && m_tender.DealPaymentData().FindRecord(id))
-            m_tender.DealPaymentData().AddToTotalPrice(id, newAmount - m_oldAmount);
+        if (updatesItems())
+            if (TndDataRecord* item = m_tender.DealPaymentData().FindRecord(value(row, m_id)->AsInteger()))
+                m_tender.DealPaymentData().AddToTotalPrice(*item, newAmount - m_oldAmount);
     }
     CalculateResultItem();
 }
@@ -418,7 +483,7 @@ void TPhasePayData::dropCarriedFormulas()
     for (TndDataRecord* row : m_rows->GetRecordList()) {
         TndValue* formula = value(row, m_stages[0].formula);
         const TndDataRecord* item = items.FindRecord(value(row, m_id)->AsInteger());
-        const bool manual = item && intOf(*item, kCalcType) == TDealPaymentData::kCalcManual;
+        const bool manual = item && intOf(*item, itemColumns::kCalcType) == TDealPaymentData::kCalcManual;
         if (manual || !PayVariables::UsesAny(formula->AsString()))
             formula->Clear();
     }

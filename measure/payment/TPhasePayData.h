@@ -8,6 +8,8 @@
 class IPaymentOwner;
 class IPaymentPeriod;
 class SqlDatabase;
+class TDataSetWatch;
+class TPayDependents;
 class TPayFormula;
 class TndADOProvider;
 class TndDataRecord;
@@ -61,6 +63,14 @@ public:
     // are kept in LastFailures, and a warning lists them whenever that list
     // changes (not at every recalculation).
     void CalculateAll();
+    // A measured value changed: only the items whose amount reads a total
+    // that moved since the last calculation (a formula's variables, a start
+    // threshold or a plan on the ledger's totals) are calculated again, with
+    // the results CalculateAll would give. When the rows or the items were
+    // changed otherwise since the last calculation, CalculateAll runs.
+    void CalculateDependents();
+    // The items the last calculation calculated (for the benchmarks' notes).
+    int LastCalculatedItems() const { return m_lastCalculated; }
     // The result item's amount: the ordinary payments less the ordinary
     // deductions, unrounded.
     void CalculateResultItem();
@@ -152,6 +162,26 @@ private:
 
     void beforeValueChange(TndValue* value, const QVariant& newValue, bool& allow);
     void afterValueChanged(TndValue* value);
+    // The stage whose TotalPrice<s> the value is; -1 for another column.
+    int stageOfTotal(const TndValue* value) const;
+
+    // While the calculation writes, the watches of rows and items keep quiet.
+    class Calculating
+    {
+    public:
+        explicit Calculating(TPhasePayData& data)
+            : m_data(data)
+        {
+            ++m_data.m_calculating;
+        }
+        ~Calculating() { --m_data.m_calculating; }
+        Calculating(const Calculating&) = delete;
+        Calculating& operator=(const Calculating&) = delete;
+
+    private:
+        TPhasePayData& m_data;
+    };
+    void rowsOrItemsChanged(const TndValue* value, bool items);
 
     IPaymentPeriod& m_period;
     IPaymentOwner& m_tender;
@@ -164,5 +194,12 @@ private:
     double m_oldAmount = 0;
     int m_eventsOff = 0;
     int m_resultDeferred = 0;
+    int m_calculating = 0;
+    int m_lastCalculated = 0;
     QStringList m_failures;
+    // What the calculation reads besides the rows and the items, and which
+    // item reads what.
+    std::unique_ptr<TPayDependents> m_dependents;
+    std::unique_ptr<TDataSetWatch> m_rowsWatch;
+    std::unique_ptr<TDataSetWatch> m_itemsWatch;
 };

@@ -7,6 +7,7 @@
 #include "dataset/TndIDTree.h"
 #include "dataset/TndIndex.h"
 #include "dataset/TndViewColumn.h"
+#include "platform/SeamContext.h"
 #include "platform/SqlDatabase.h"
 #include "project/manager/ProjectsInfoFields.h"
 #include "project/manager/TenderListNames.h"
@@ -69,26 +70,20 @@ private:
     }
 };
 
-TProjectManagerData::TenderExporter& tenderExporter()
-{
-    static TProjectManagerData::TenderExporter exporter;
-    return exporter;
-}
-
 } // namespace
 
 void TProjectManagerData::SetTenderExporter(TenderExporter exporter)
 {
-    tenderExporter() = std::move(exporter);
+    SeamContext::Install<TenderExporter>(std::move(exporter));
 }
 
 void TProjectManagerData::exportTo(const TTenderListRow& row, const QString& target) const
 {
-    const TenderExporter& exporter = tenderExporter();
+    const TenderExporter* exporter = SeamContext::Get<TenderExporter>();
     if (!exporter)
         throw EQmError(
             QStringLiteral("无法导出标段[%1]").arg(row.Name), QStringLiteral("no tender exporter installed"));
-    exporter(row, target);
+    (*exporter)(row, target);
 }
 
 QString TProjectManagerData::ListDatabasePath()

@@ -4,6 +4,7 @@
 #include "platform/SqlDatabase.h"
 
 #include <iterator>
+#include <type_traits>
 
 namespace
 {
@@ -54,6 +55,75 @@ QString GetAuditStatusText(int auditStatus, int phaseCount)
     return QStringLiteral("%1 审").arg(auditStatus);
 }
 
+const std::vector<TProjProperties::AnyCached>& TProjProperties::cachedProperties()
+{
+    using P = TProjProperties;
+    static const std::vector<AnyCached> table {
+        Cached<int> { u"PhaseCount", &P::m_phaseCount, 0, Group::Base },
+        Cached<bool> { u"LockedLedgerData", &P::m_lockedLedgerData, false, Group::Base },
+        Cached<double> { u"StartedSubsist", &P::m_startedSubsist, 0, Group::Base },
+        Cached<double> { u"ContractPrice", &P::m_contractPrice, 0, Group::Base },
+        Cached<double> { u"MaterialSubsist", &P::m_materialSubsist, 0, Group::Base },
+        Cached<QString> { u"ZJJLPreText", &P::m_zjjlPreText, {}, Group::Base },
+        Cached<int> { u"SubsistStart", &P::m_subsistStart, 0, Group::Base },
+        Cached<bool> { u"ShowPriceChange", &P::m_showPriceChange, false, Group::Report },
+        Cached<bool> { u"ShowBGLCode", &P::m_showBGLCode, true, Group::Report },
+        Cached<bool> { u"ShowDesignQuantity", &P::m_showDesignQuantity, false, Group::Report },
+        Cached<bool> { u"ShowAlias", &P::m_showAlias, false, Group::Report },
+        Cached<bool> { u"ShowReportShading", &P::m_showReportShading, false, Group::Report },
+        Cached<QString> { u"ReportShading", &P::m_reportShading, {}, Group::Report },
+        Cached<bool> { u"ReportShowState", &P::m_reportShowState, true, Group::Report },
+        Cached<bool> { u"ReportShowStateWithoutReply", &P::m_reportShowStateWithoutReply, true, Group::Report },
+        Cached<QString> {
+            u"ReportShowStateText", &P::m_reportShowStateText, QStringLiteral("标段未批复"), Group::Report },
+        Cached<bool> { u"ShowOverRange", &P::m_showOverRange, true, Group::Report },
+        Cached<bool> { u"ShowApprovalCode", &P::m_showApprovalCode, false, Group::Report },
+        Cached<bool> { u"DealPayAloneDigit", &P::m_dealPayAloneDigit, false, Group::Digit },
+        Cached<int> { u"QuantityDigit", &P::m_quantityDigit, 3, Group::Digit },
+        Cached<int> { u"TotalPriceDigit", &P::m_totalPriceDigit, 0, Group::Digit },
+        Cached<int> { u"PriceDigit", &P::m_priceDigit, 2, Group::Digit },
+        Cached<int> { u"PriceDigitMin", &P::m_priceDigitMin, 0, Group::Digit },
+        Cached<QString> { u"Baseline", &P::m_baseline, {}, Group::Time },
+        Cached<QString> { u"Deadline", &P::m_deadline, {}, Group::Time },
+        Cached<int> { u"UpdateFlag", &P::m_updateFlag, 0, Group::Other },
+    };
+    return table;
+}
+
+void TProjProperties::readGroup(Group group)
+{
+    for (const AnyCached& entry : cachedProperties()) {
+        std::visit(
+            [&](const auto& property) {
+                if (property.group != group)
+                    return;
+                using T = std::decay_t<decltype(property.fallback)>;
+                const QString name = key(property.name);
+                if constexpr (std::is_same_v<T, bool>)
+                    this->*property.member = ReadBool(name, property.fallback);
+                else if constexpr (std::is_same_v<T, int>)
+                    this->*property.member = ReadInteger(name, property.fallback);
+                else if constexpr (std::is_same_v<T, double>)
+                    this->*property.member = ReadFloat(name, property.fallback);
+                else
+                    this->*property.member = ReadString(name, property.fallback);
+            },
+            entry);
+    }
+}
+
+template <class T> void TProjProperties::setCached(T TProjProperties::*member, const T& value)
+{
+    for (const AnyCached& entry : cachedProperties()) {
+        if (const auto* property = std::get_if<Cached<T>>(&entry); property && property->member == member) {
+            Write(key(property->name), value);
+            this->*member = value;
+            return;
+        }
+    }
+    throw EProjProperties(QStringLiteral("标段属性不存在。"), QStringLiteral("no cached property for a setter"));
+}
+
 void TProjProperties::Load(SqlDatabase& connection)
 {
     m_inquiry = std::make_unique<TPropertyInquiry>(connection, QStringLiteral("ProjProperties"));
@@ -64,7 +134,7 @@ void TProjProperties::Load(SqlDatabase& connection)
     ReadDigitGroup();
     ReadTimeGroup();
     ReadUnlockInfoPassword();
-    m_updateFlag = ReadInteger(QStringLiteral("UpdateFlag"), 0);
+    readGroup(Group::Other);
 }
 
 void TProjProperties::Reload()
@@ -119,28 +189,12 @@ bool TProjProperties::ReadBool(const QString& name, bool defaultValue)
 
 void TProjProperties::ReadBaseGroup()
 {
-    m_phaseCount = ReadInteger(QStringLiteral("PhaseCount"), 0);
-    m_lockedLedgerData = ReadBool(QStringLiteral("LockedLedgerData"), false);
-    m_startedSubsist = ReadFloat(QStringLiteral("StartedSubsist"), 0);
-    m_contractPrice = ReadFloat(QStringLiteral("ContractPrice"), 0);
-    m_materialSubsist = ReadFloat(QStringLiteral("MaterialSubsist"), 0);
-    m_zjjlPreText = ReadString(QStringLiteral("ZJJLPreText"));
-    m_subsistStart = ReadInteger(QStringLiteral("SubsistStart"), 0);
+    readGroup(Group::Base);
 }
 
 void TProjProperties::ReadReportGroup()
 {
-    m_showPriceChange = ReadBool(QStringLiteral("ShowPriceChange"), false);
-    m_showBGLCode = ReadBool(QStringLiteral("ShowBGLCode"), true);
-    m_showDesignQuantity = ReadBool(QStringLiteral("ShowDesignQuantity"), false);
-    m_showAlias = ReadBool(QStringLiteral("ShowAlias"), false);
-    m_showReportShading = ReadBool(QStringLiteral("ShowReportShading"), false);
-    m_reportShading = ReadString(QStringLiteral("ReportShading"));
-    m_reportShowState = ReadBool(QStringLiteral("ReportShowState"), true);
-    m_reportShowStateWithoutReply = ReadBool(QStringLiteral("ReportShowStateWithoutReply"), true);
-    m_reportShowStateText = ReadString(QStringLiteral("ReportShowStateText"), QStringLiteral("标段未批复"));
-    m_showOverRange = ReadBool(QStringLiteral("ShowOverRange"), true);
-    m_showApprovalCode = ReadBool(QStringLiteral("ShowApprovalCode"), false);
+    readGroup(Group::Report);
 }
 
 void TProjProperties::ReadContractGroup()
@@ -177,14 +231,10 @@ void TProjProperties::WriteRoadGroup()
 
 void TProjProperties::ReadDigitGroup()
 {
-    m_dealPayAloneDigit = ReadBool(QStringLiteral("DealPayAloneDigit"), false);
-    m_quantityDigit = ReadInteger(QStringLiteral("QuantityDigit"), 3);
+    readGroup(Group::Digit);
     m_quantityFormat = GetDigitFormat(m_quantityDigit);
-    m_totalPriceDigit = ReadInteger(QStringLiteral("TotalPriceDigit"), 0);
     m_totalPriceFormat = GetDigitFormat(m_totalPriceDigit);
-    m_priceDigit = ReadInteger(QStringLiteral("PriceDigit"), 2);
     m_priceFormat = GetDigitFormat(m_priceDigit);
-    m_priceDigitMin = ReadInteger(QStringLiteral("PriceDigitMin"), 0);
 
     TCalcDecimal& project = m_decimalManager.ProjectDecimal();
     project.Quantity().SetDigits(m_quantityDigit);
@@ -216,8 +266,7 @@ void TProjProperties::WriteDealPayDigits()
 
 void TProjProperties::ReadTimeGroup()
 {
-    m_baseline = ReadString(QStringLiteral("Baseline"));
-    m_deadline = ReadString(QStringLiteral("Deadline"));
+    readGroup(Group::Time);
 }
 
 // --- read on demand -----------------------------------------------------------
@@ -258,42 +307,35 @@ void TProjProperties::SetFinalAuditCount(int value)
 }
 
 // --- setters that write at once ---------------------------------------------------
-// Each writes first, so a failed write leaves the cache as stored.
 
 void TProjProperties::SetPhaseCount(int value)
 {
-    Write(QStringLiteral("PhaseCount"), value);
-    m_phaseCount = value;
+    setCached(&TProjProperties::m_phaseCount, value);
 }
 
 void TProjProperties::SetStartedSubsist(double value)
 {
-    Write(QStringLiteral("StartedSubsist"), value);
-    m_startedSubsist = value;
+    setCached(&TProjProperties::m_startedSubsist, value);
 }
 
 void TProjProperties::SetContractPrice(double value)
 {
-    Write(QStringLiteral("ContractPrice"), value);
-    m_contractPrice = value;
+    setCached(&TProjProperties::m_contractPrice, value);
 }
 
 void TProjProperties::SetMaterialSubsist(double value)
 {
-    Write(QStringLiteral("MaterialSubsist"), value);
-    m_materialSubsist = value;
+    setCached(&TProjProperties::m_materialSubsist, value);
 }
 
 void TProjProperties::SetZJJLPreText(const QString& value)
 {
-    Write(QStringLiteral("ZJJLPreText"), value);
-    m_zjjlPreText = value;
+    setCached(&TProjProperties::m_zjjlPreText, value);
 }
 
 void TProjProperties::SetSubsistStart(int value)
 {
-    Write(QStringLiteral("SubsistStart"), value);
-    m_subsistStart = value;
+    setCached(&TProjProperties::m_subsistStart, value);
 }
 
 void TProjProperties::SetPhaseIndex(int value)
@@ -303,95 +345,80 @@ void TProjProperties::SetPhaseIndex(int value)
 
 void TProjProperties::SetShowPriceChange(bool value)
 {
-    Write(QStringLiteral("ShowPriceChange"), value);
-    m_showPriceChange = value;
+    setCached(&TProjProperties::m_showPriceChange, value);
 }
 
 void TProjProperties::SetShowBGLCode(bool value)
 {
-    Write(QStringLiteral("ShowBGLCode"), value);
-    m_showBGLCode = value;
+    setCached(&TProjProperties::m_showBGLCode, value);
 }
 
 void TProjProperties::SetShowDesignQuantity(bool value)
 {
-    Write(QStringLiteral("ShowDesignQuantity"), value);
-    m_showDesignQuantity = value;
+    setCached(&TProjProperties::m_showDesignQuantity, value);
 }
 
 void TProjProperties::SetShowAlias(bool value)
 {
-    Write(QStringLiteral("ShowAlias"), value);
-    m_showAlias = value;
+    setCached(&TProjProperties::m_showAlias, value);
 }
 
 void TProjProperties::SetShowReportShading(bool value)
 {
-    Write(QStringLiteral("ShowReportShading"), value);
-    m_showReportShading = value;
+    setCached(&TProjProperties::m_showReportShading, value);
 }
 
 void TProjProperties::SetReportShading(const QString& value)
 {
-    Write(QStringLiteral("ReportShading"), value);
-    m_reportShading = value;
+    setCached(&TProjProperties::m_reportShading, value);
 }
 
 void TProjProperties::SetReportShowState(bool value)
 {
-    Write(QStringLiteral("ReportShowState"), value);
-    m_reportShowState = value;
+    setCached(&TProjProperties::m_reportShowState, value);
 }
 
 void TProjProperties::SetReportShowStateWithoutReply(bool value)
 {
-    Write(QStringLiteral("ReportShowStateWithoutReply"), value);
-    m_reportShowStateWithoutReply = value;
+    setCached(&TProjProperties::m_reportShowStateWithoutReply, value);
 }
 
 void TProjProperties::SetReportShowStateText(const QString& value)
 {
-    Write(QStringLiteral("ReportShowStateText"), value);
-    m_reportShowStateText = value;
+    setCached(&TProjProperties::m_reportShowStateText, value);
 }
 
 void TProjProperties::SetShowOverRange(bool value)
 {
-    Write(QStringLiteral("ShowOverRange"), value);
-    m_showOverRange = value;
+    setCached(&TProjProperties::m_showOverRange, value);
 }
 
 void TProjProperties::SetShowApprovalCode(bool value)
 {
-    Write(QStringLiteral("ShowApprovalCode"), value);
-    m_showApprovalCode = value;
+    setCached(&TProjProperties::m_showApprovalCode, value);
 }
 
 void TProjProperties::SetQuantityDigit(int value)
 {
-    Write(QStringLiteral("QuantityDigit"), value);
-    m_quantityDigit = value;
+    setCached(&TProjProperties::m_quantityDigit, value);
     m_quantityFormat = GetDigitFormat(value);
 }
 
 void TProjProperties::SetTotalPriceDigit(int value)
 {
-    Write(QStringLiteral("TotalPriceDigit"), value);
-    m_totalPriceDigit = value;
+    setCached(&TProjProperties::m_totalPriceDigit, value);
     m_totalPriceFormat = GetDigitFormat(value);
 }
 
 void TProjProperties::SetPriceDigit(int value)
 {
-    Write(QStringLiteral("PriceDigit"), value);
-    m_priceDigit = value;
+    setCached(&TProjProperties::m_priceDigit, value);
     m_priceFormat = GetDigitFormat(value);
 }
 
 void TProjProperties::SetPriceDigitMin(int value)
 {
-    Write(QStringLiteral("PriceDigitMin"), value);
-    m_priceDigitMin = value;
+    setCached(&TProjProperties::m_priceDigitMin, value);
 }
 
 void TProjProperties::SetDealPayAloneDigit(bool value)
@@ -402,20 +429,17 @@ void TProjProperties::SetDealPayAloneDigit(bool value)
 
 void TProjProperties::SetBaseline(const QString& value)
 {
-    Write(QStringLiteral("Baseline"), value);
-    m_baseline = value;
+    setCached(&TProjProperties::m_baseline, value);
 }
 
 void TProjProperties::SetDeadline(const QString& value)
 {
-    Write(QStringLiteral("Deadline"), value);
-    m_deadline = value;
+    setCached(&TProjProperties::m_deadline, value);
 }
 
 void TProjProperties::SetUpdateFlag(int value)
 {
-    Write(QStringLiteral("UpdateFlag"), value);
-    m_updateFlag = value;
+    setCached(&TProjProperties::m_updateFlag, value);
 }
 
 // --- unlock password ----------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <memory>
+#include <variant>
+#include <vector>
 
 class SqlDatabase;
 
@@ -154,6 +156,22 @@ public:
     bool CheckUnlockInfoPassword(const QString& typed);
 
 private:
+    // The properties kept in members: row name, member, default and the
+    // group that reads it, each once in one table (TProjProperties.cpp).
+    enum class Group { Base, Report, Digit, Time, Other };
+    template <class T> struct Cached {
+        const char16_t* name;
+        T TProjProperties::*member;
+        T fallback;
+        Group group;
+    };
+    using AnyCached = std::variant<Cached<bool>, Cached<int>, Cached<double>, Cached<QString>>;
+    static const std::vector<AnyCached>& cachedProperties();
+    void readGroup(Group group);
+    // Writes the row of the member's property, then the member, so that a
+    // failed write leaves the cache as stored.
+    template <class T> void setCached(T TProjProperties::*member, const T& value);
+
     void ReadBaseGroup();
     void ReadReportGroup();
     void ReadContractGroup();

@@ -82,6 +82,11 @@ public:                                                                         
     static constexpr size_t ColumnCount = static_cast<size_t>(Column::Count);                \
     static constexpr std::array<const char*, ColumnCount> ColumnNames{                       \
         LIST(QM_RECORD_COLUMN_NAME)};                                                        \
+    /* The name of a column, as the table names it. */                                       \
+    static QString ColumnName(Column column)                                                 \
+    {                                                                                        \
+        return QString::fromLatin1(ColumnNames[static_cast<size_t>(column)]);                \
+    }                                                                                        \
     /* The value of a column; nullptr when the data set lacks it. */                         \
     TndValue* Value(Column column) const { return m_columns[static_cast<size_t>(column)]; }  \
     LIST(QM_RECORD_COLUMN_ACCESSOR)                                                          \

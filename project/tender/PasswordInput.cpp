@@ -1,24 +1,16 @@
 #include "project/tender/PasswordInput.h"
 
-namespace
-{
-
-PasswordInput& installed()
-{
-    static PasswordInput input;
-    return input;
-}
-
-} // namespace
+#include "platform/SeamContext.h"
 
 PasswordInput installPasswordInput(PasswordInput input)
 {
-    return std::exchange(installed(), std::move(input));
+    return SeamContext::Install<PasswordInput>(std::move(input));
 }
 
 std::optional<QString> askUnlockPassword()
 {
-    if (!installed())
+    const PasswordInput* input = SeamContext::Get<PasswordInput>();
+    if (!input)
         return std::nullopt;
-    return installed()();
+    return (*input)();
 }

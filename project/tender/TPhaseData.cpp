@@ -1,5 +1,6 @@
 #include "project/tender/TPhaseData.h"
 
+#include "platform/SeamContext.h"
 #include "platform/SqlDatabase.h"
 #include "project/properties/TPhaseProperties.h"
 #include "project/storage/EmptyDatabase.h"
@@ -21,17 +22,11 @@ const QString kSaving = QStringLiteral("正在保存数据");
 const QString kReady = QStringLiteral("就绪");
 const QString kPreviousPhase = QStringLiteral("prevphase");
 
-TPhaseData::ModuleInstaller& moduleInstaller()
-{
-    static TPhaseData::ModuleInstaller installer;
-    return installer;
-}
-
 } // namespace
 
 void TPhaseData::SetModuleInstaller(ModuleInstaller installer)
 {
-    moduleInstaller() = std::move(installer);
+    SeamContext::Install<ModuleInstaller>(std::move(installer));
 }
 
 void TPhaseData::AddModule(std::unique_ptr<IPhaseModule> module, int openProgress, int saveProgress)
@@ -80,8 +75,8 @@ TPhaseData::TPhaseData(TProjectData& owner)
     , m_updater(std::make_unique<TUpdatePhaseDB>())
     , m_properties(std::make_unique<TPhaseProperties>(m_connection->GetConnection()))
 {
-    if (const ModuleInstaller& install = moduleInstaller())
-        install(*this);
+    if (const ModuleInstaller* install = SeamContext::Get<ModuleInstaller>())
+        (*install)(*this);
 }
 
 TPhaseData::~TPhaseData()

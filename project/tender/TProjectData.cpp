@@ -1,6 +1,7 @@
 #include "project/tender/TProjectData.h"
 
 #include "platform/FileFault.h"
+#include "platform/SeamContext.h"
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
 #include "platform/ZipArchive.h"
@@ -61,20 +62,9 @@ bool hasFileNamed(const QString& folder, const QString& name)
 
 } // namespace
 
-namespace
-{
-
-TProjectData::ModuleInstaller& moduleInstaller()
-{
-    static TProjectData::ModuleInstaller installer;
-    return installer;
-}
-
-} // namespace
-
 void TProjectData::SetModuleInstaller(ModuleInstaller installer)
 {
-    moduleInstaller() = std::move(installer);
+    SeamContext::Install<ModuleInstaller>(std::move(installer));
 }
 
 void TProjectData::AddModule(std::unique_ptr<ITenderModule> module, int openProgress, int saveProgress)
@@ -121,8 +111,8 @@ TProjectData::TProjectData()
     , m_upFiles(std::make_unique<TUpFiles>())
     , m_attachmentInfoData(std::make_unique<TAttachmentInfoData>(*this))
 {
-    if (const ModuleInstaller& install = moduleInstaller())
-        install(*this);
+    if (const ModuleInstaller* install = SeamContext::Get<ModuleInstaller>())
+        (*install)(*this);
 }
 
 TProjectData::~TProjectData()

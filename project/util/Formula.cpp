@@ -1,6 +1,8 @@
 #include "project/util/Formula.h"
 
 #include <QLocale>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace
@@ -53,22 +55,123 @@ QChar closingOf(QChar open)
     return QLatin1Char('}');
 }
 
-class Parser
+// Reads a number as the parser does: digits with at most one point, in the
+// C locale.
+std::optional<double> readNumber(QStringView digits)
+{
+    bool ok = false;
+    static const QLocale cLocale = QLocale::c(); // made once: numbers are read for every formula
+    const double value = cLocale.toDouble(digits, &ok);
+    if (!ok || digits == QLatin1String("."))
+        return std::nullopt;
+    return value;
+}
+
+double checked(double value)
+{
+    if (!std::isfinite(value))
+        throw FormulaFailure { QStringLiteral("计算结果超出范围") };
+    return value;
+}
+
+// The arithmetic of a formula, with its checks, applied as the parser meets
+// each operation.
+struct Arithmetic {
+    static double add(double a, double b) { return checked(a + b); }
+    static double subtract(double a, double b) { return checked(a - b); }
+    static double multiply(double a, double b) { return checked(a * b); }
+    static double divide(double a, double b)
+    {
+        if (b == 0)
+            throw FormulaFailure { QStringLiteral("除数不能为零") };
+        return checked(a / b);
+    }
+    static double negate(double a) { return -a; }
+    static double power(double base, double exponent)
+    {
+        if (base == 0 && exponent < 0)
+            throw FormulaFailure { QStringLiteral("除数不能为零") };
+        const double result = std::pow(base, exponent);
+        if (std::isnan(result))
+            throw FormulaFailure { QStringLiteral("乘方运算无效") };
+        return checked(result);
+    }
+    static double percent(double a) { return a / 100; }
+};
+
+// The character that stands for a slot of a formula template.
+constexpr char16_t kSlotMark = 0xE000;
+
+// Evaluates a formula as it reads it.
+struct Evaluating {
+    using Value = double;
+    static constexpr bool kSlots = false;
+    Value number(double value) { return checked(value); }
+    Value slot(int, int) { return 0; }
+    Value add(Value a, Value b) { return Arithmetic::add(a, b); }
+    Value subtract(Value a, Value b) { return Arithmetic::subtract(a, b); }
+    Value multiply(Value a, Value b) { return Arithmetic::multiply(a, b); }
+    Value divide(Value a, Value b) { return Arithmetic::divide(a, b); }
+    Value negate(Value a) { return Arithmetic::negate(a); }
+    Value power(Value a, Value b) { return Arithmetic::power(a, b); }
+    Value percent(Value a) { return Arithmetic::percent(a); }
+};
+
+// Writes down what the formula computes, in the order the parser computes
+// it, for a formula template.
+struct Compiling {
+    using Value = int; // unused: the program is in post-order
+    static constexpr bool kSlots = true;
+    std::vector<TFormulaTemplate::Step>& program;
+    std::vector<int>& slotDepths;
+    Value push(TFormulaTemplate::Op op, double value = 0, int slot = 0)
+    {
+        program.push_back({ op, value, slot });
+        return 0;
+    }
+    Value number(double value)
+    {
+        // A number out of range fails where the parser meets it: the text
+        // decides.
+        if (!std::isfinite(value))
+            throw FormulaFailure {};
+        return push(TFormulaTemplate::Op::Number, value);
+    }
+    Value slot(int index, int depth)
+    {
+        if (int(slotDepths.size()) <= index)
+            slotDepths.resize(size_t(index) + 1, 0);
+        slotDepths[size_t(index)] = depth;
+        return push(TFormulaTemplate::Op::Slot, 0, index);
+    }
+    Value add(Value, Value) { return push(TFormulaTemplate::Op::Add); }
+    Value subtract(Value, Value) { return push(TFormulaTemplate::Op::Subtract); }
+    Value multiply(Value, Value) { return push(TFormulaTemplate::Op::Multiply); }
+    Value divide(Value, Value) { return push(TFormulaTemplate::Op::Divide); }
+    Value negate(Value) { return push(TFormulaTemplate::Op::Negate); }
+    Value power(Value, Value) { return push(TFormulaTemplate::Op::Power); }
+    Value percent(Value) { return push(TFormulaTemplate::Op::Percent); }
+};
+
+template <class Actions> class Parser
 {
 public:
-    explicit Parser(const QString& text)
+    using Value = typename Actions::Value;
+
+    Parser(const QString& text, Actions actions)
         : m_text(text)
+        , m_actions(actions)
     {
         for (QChar& c : m_text)
             c = foldFormulaChar(c);
     }
 
-    double parse()
+    Value parse()
     {
         skipBlanks();
         if (peek() == QLatin1Char('='))
             ++m_pos;
-        const double value = expression();
+        const Value value = expression();
         skipBlanks();
         if (!atEnd())
             failAtCurrent();
@@ -95,39 +198,35 @@ private:
         Parser& m_parser;
     };
 
-    double expression()
+    Value expression()
     {
-        double value = term();
+        Value value = term();
         for (;;) {
             skipBlanks();
             if (take(QLatin1Char('+')))
-                value = checked(value + term());
+                value = m_actions.add(value, term());
             else if (take(QLatin1Char('-')))
-                value = checked(value - term());
+                value = m_actions.subtract(value, term());
             else
                 return value;
         }
     }
 
-    double term()
+    Value term()
     {
-        double value = signedFactor();
+        Value value = signedFactor();
         for (;;) {
             skipBlanks();
-            if (take(QLatin1Char('*'))) {
-                value = checked(value * signedFactor());
-            } else if (take(QLatin1Char('/'))) {
-                const double divisor = signedFactor();
-                if (divisor == 0)
-                    throw FormulaFailure { QStringLiteral("除数不能为零") };
-                value = checked(value / divisor);
-            } else {
+            if (take(QLatin1Char('*')))
+                value = m_actions.multiply(value, signedFactor());
+            else if (take(QLatin1Char('/')))
+                value = m_actions.divide(value, signedFactor());
+            else
                 return value;
-            }
         }
     }
 
-    double signedFactor()
+    Value signedFactor()
     {
         skipBlanks();
         if (take(QLatin1Char('+'))) {
@@ -136,39 +235,34 @@ private:
         }
         if (take(QLatin1Char('-'))) {
             Deeper deeper(*this);
-            return -signedFactor();
+            return m_actions.negate(signedFactor());
         }
         return power();
     }
 
-    double power()
+    Value power()
     {
-        const double base = percent();
+        const Value base = percent();
         skipBlanks();
         if (!take(QLatin1Char('^')))
             return base;
         Deeper deeper(*this);
-        const double exponent = signedFactor();
-        if (base == 0 && exponent < 0)
-            throw FormulaFailure { QStringLiteral("除数不能为零") };
-        const double result = std::pow(base, exponent);
-        if (std::isnan(result))
-            throw FormulaFailure { QStringLiteral("乘方运算无效") };
-        return checked(result);
+        const Value exponent = signedFactor();
+        return m_actions.power(base, exponent);
     }
 
-    double percent()
+    Value percent()
     {
-        double value = primary();
+        Value value = primary();
         for (;;) {
             skipBlanks();
             if (!take(QLatin1Char('%')))
                 return value;
-            value /= 100;
+            value = m_actions.percent(value);
         }
     }
 
-    double primary()
+    Value primary()
     {
         skipBlanks();
         if (atEnd())
@@ -177,7 +271,7 @@ private:
         if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
             Deeper deeper(*this);
             ++m_pos;
-            const double value = expression();
+            const Value value = expression();
             skipBlanks();
             if (atEnd() || peek() != closingOf(c))
                 throw FormulaFailure { QStringLiteral("公式的括号不匹配") };
@@ -186,10 +280,14 @@ private:
         }
         if (isDigit(c) || c == QLatin1Char('.'))
             return number();
+        if (Actions::kSlots && c.unicode() == kSlotMark) {
+            ++m_pos;
+            return m_actions.slot(m_slots++, m_depth);
+        }
         failAtCurrent();
     }
 
-    double number()
+    Value number()
     {
         const qsizetype start = m_pos;
         bool point = false;
@@ -202,12 +300,10 @@ private:
             ++m_pos;
         }
         const QStringView digits = QStringView(m_text).mid(start, m_pos - start);
-        bool ok = false;
-        static const QLocale cLocale = QLocale::c(); // made once: numbers are read for every formula
-        const double value = cLocale.toDouble(digits, &ok);
-        if (!ok || digits == QLatin1String("."))
+        const std::optional<double> value = readNumber(digits);
+        if (!value)
             throw FormulaFailure { QStringLiteral("数字“%1”的格式不正确").arg(digits.toString()) };
-        return checked(value);
+        return m_actions.number(*value);
     }
 
     QString numberTextFrom(qsizetype start) const
@@ -224,13 +320,6 @@ private:
         if (c.isSpace() || isDigit(c) || isFormulaSign(c))
             throw FormulaFailure { QStringLiteral("公式在第 %1 个字符“%2”处有错误").arg(m_pos + 1).arg(c) };
         throw FormulaFailure { QStringLiteral("公式中有无法识别的字符“%1”").arg(c) };
-    }
-
-    static double checked(double value)
-    {
-        if (!std::isfinite(value))
-            throw FormulaFailure { QStringLiteral("计算结果超出范围") };
-        return value;
     }
 
     void skipBlanks()
@@ -251,9 +340,43 @@ private:
     QChar peek() const { return atEnd() ? QChar() : m_text[m_pos]; }
 
     QString m_text;
+    Actions m_actions;
     qsizetype m_pos = 0;
     int m_depth = 0;
+    int m_slots = 0;
 };
+
+} // namespace
+
+// A slot's text as a number the parser reads in its place: plain decimals,
+// or plain decimals with a minus in brackets.
+TFormulaTemplate::Slot::Slot(const QString& slotText)
+    : text(slotText)
+{
+    QStringView digits(text);
+    bracketed = digits.startsWith(QLatin1String("(-")) && digits.endsWith(QLatin1Char(')'));
+    if (bracketed)
+        digits = digits.mid(2, digits.size() - 3);
+    if (digits.isEmpty())
+        return;
+    int points = 0;
+    for (const QChar c : digits) {
+        if (c == QLatin1Char('.'))
+            ++points;
+        else if (!isDigit(c))
+            return;
+    }
+    if (points > 1)
+        return;
+    const std::optional<double> number = readNumber(digits);
+    if (!number || !std::isfinite(*number))
+        return;
+    readable = true;
+    value = bracketed ? -*number : *number;
+}
+
+namespace
+{
 
 QString shortened(const QString& text)
 {
@@ -271,9 +394,127 @@ FormulaResult EvaluateFormula(const QString& text)
     if (text.size() > kMaxFormulaLength)
         return { std::nullopt, QStringLiteral("公式过长（最多 %1 个字符）").arg(kMaxFormulaLength) };
     try {
-        return { Parser(text).parse(), {} };
+        return { Parser<Evaluating>(text, Evaluating {}).parse(), {} };
     } catch (const FormulaFailure& failure) {
         return { std::nullopt, failure.reason };
+    }
+}
+
+// ---- templates -----------------------------------------------------------------
+
+TFormulaTemplate::TFormulaTemplate(const QStringList& pieces)
+    : m_pieces(pieces)
+{
+    for (const QString& piece : m_pieces)
+        m_fixedLength += piece.size();
+    QString marked;
+    for (qsizetype i = 0; i < m_pieces.size(); ++i) {
+        // A piece holding the mark itself is read as text every time.
+        if (m_pieces[i].contains(QChar(kSlotMark)))
+            return;
+        if (i > 0)
+            marked += QChar(kSlotMark);
+        marked += m_pieces[i];
+    }
+    if (marked.trimmed().isEmpty() || marked.size() > kMaxFormulaLength)
+        return;
+    try {
+        Parser<Compiling>(marked, Compiling { m_program, m_slotDepths }).parse();
+        m_compiled = true;
+    } catch (const FormulaFailure&) {
+        m_program.clear();
+        m_slotDepths.clear();
+    }
+}
+
+QString TFormulaTemplate::Text(const std::vector<Slot>& slots) const
+{
+    QString text = m_pieces.value(0);
+    for (qsizetype i = 1; i < m_pieces.size(); ++i)
+        text += slots.at(size_t(i - 1)).text + m_pieces[i];
+    return text;
+}
+
+QString TFormulaTemplate::Text(const std::vector<QString>& slotTexts) const
+{
+    return Text(std::vector<Slot>(slotTexts.begin(), slotTexts.end()));
+}
+
+FormulaResult TFormulaTemplate::Evaluate(const std::vector<QString>& slotTexts) const
+{
+    return Evaluate(std::vector<Slot>(slotTexts.begin(), slotTexts.end()));
+}
+
+FormulaResult TFormulaTemplate::Evaluate(const std::vector<Slot>& slots) const
+{
+    if (!m_compiled || slots.size() != m_slotDepths.size())
+        return EvaluateFormula(Text(slots));
+    // The numbers go straight into the arithmetic; any doubt and the text
+    // decides.
+    qsizetype length = m_fixedLength;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const Slot& slot = slots[i];
+        if (!slot.readable || (slot.bracketed && m_slotDepths[i] + 2 > kMaxFormulaDepth))
+            return EvaluateFormula(Text(slots));
+        length += slot.text.size();
+    }
+    if (length > kMaxFormulaLength)
+        return EvaluateFormula(Text(slots));
+    try {
+        return { run(slots), {} };
+    } catch (const FormulaFailure& failure) {
+        return { std::nullopt, failure.reason };
+    }
+}
+
+double TFormulaTemplate::run(const std::vector<Slot>& slots) const
+{
+    QVarLengthArray<double, 32> stack;
+    const auto pop = [&stack] {
+        const double top = stack.back();
+        stack.pop_back();
+        return top;
+    };
+    for (const Step& step : m_program) {
+        switch (step.op) {
+        case Op::Number:
+            stack.push_back(step.value);
+            break;
+        case Op::Slot:
+            stack.push_back(slots[size_t(step.slot)].value);
+            break;
+        case Op::Negate:
+            stack.back() = Arithmetic::negate(stack.back());
+            break;
+        case Op::Percent:
+            stack.back() = Arithmetic::percent(stack.back());
+            break;
+        default: {
+            const double b = pop();
+            const double a = pop();
+            stack.push_back(binary(step.op, a, b));
+            break;
+        }
+        }
+    }
+    return stack.back();
+}
+
+double TFormulaTemplate::binary(Op op, double a, double b)
+{
+    switch (op) {
+    case Op::Add:
+        return Arithmetic::add(a, b);
+    case Op::Subtract:
+        return Arithmetic::subtract(a, b);
+    case Op::Multiply:
+        return Arithmetic::multiply(a, b);
+    case Op::Divide:
+        return Arithmetic::divide(a, b);
+    case Op::Power:
+        return Arithmetic::power(a, b);
+    default:
+        return 0;
     }
 }
 

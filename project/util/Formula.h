@@ -3,7 +3,9 @@
 #include "platform/QmError.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 // Arithmetic formulas as users type them into quantity and amount cells:
 // decimal numbers, + - * / (also × ÷ and full-width forms), ^ (power, to the
@@ -26,3 +28,54 @@ FormulaResult EvaluateFormula(const QString& text);
 
 // The value of the formula; raises EFormulaError with the reason otherwise.
 double EvaluateExprs(const QString& text);
+
+// A formula whose text is made of fixed pieces with numbers put between them
+// at each evaluation (the slots), read once: Evaluate(texts) gives exactly
+// what EvaluateFormula gives for pieces[0] + texts[0] + pieces[1] + ...
+// Where a slot's text is a plain decimal, or one with a minus in brackets
+// "(-12.5)", the numbers go straight into the arithmetic read before;
+// otherwise, and for pieces that do not read as a formula around their
+// slots, the joined text is evaluated as it stands.
+class TFormulaTemplate
+{
+public:
+    // A slot's text, read once as a number when it is one the arithmetic can
+    // take in place of the text.
+    struct Slot {
+        Slot(const QString& text = {});
+        QString text;
+        bool readable = false;
+        bool bracketed = false; // "(-12.5)"
+        double value = 0;
+    };
+
+    // pieces: one more than there are slots.
+    explicit TFormulaTemplate(const QStringList& pieces = { QString() });
+
+    FormulaResult Evaluate(const std::vector<Slot>& slots) const;
+    FormulaResult Evaluate(const std::vector<QString>& slotTexts) const;
+    // The joined text.
+    QString Text(const std::vector<Slot>& slots) const;
+    QString Text(const std::vector<QString>& slotTexts) const;
+    // The pieces read as a formula around their slots.
+    bool IsCompiled() const { return m_compiled; }
+
+    enum class Op { Number, Slot, Add, Subtract, Multiply, Divide, Negate, Power, Percent };
+    // One step of the arithmetic, in the order the parser takes them.
+    struct Step {
+        Op op;
+        double value;
+        int slot;
+    };
+
+private:
+    double run(const std::vector<Slot>& slots) const;
+    static double binary(Op op, double a, double b);
+
+    QStringList m_pieces;
+    qsizetype m_fixedLength = 0;
+    bool m_compiled = false;
+    std::vector<Step> m_program;
+    // How deep in brackets, signs and powers each slot stands.
+    std::vector<int> m_slotDepths;
+};

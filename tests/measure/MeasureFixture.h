@@ -14,6 +14,7 @@
 #include "measure/measurement/IStageHooks.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TStageData.h"
+#include "measure/measurement/TStageValueChange.h"
 #include "platform/SqlDatabase.h"
 #include "project/properties/TCalcDecimal.h"
 #include "project/records/TBillsIDTree.h"
@@ -32,16 +33,36 @@
 
 // ---- neighbours that record
 
+// What reached the neighbours, in order: "payment 101", "certificates 101",
+// "materials 101".
+using NeighbourLog = QStringList;
+
 struct RecordingPayment final : IPhasePayHook {
-    int calls = 0;
-    void CalculateAll() override { ++calls; }
+    NeighbourLog* log = nullptr;
+    int calls = 0; // measured changes that reached the payment
+    int fullCalls = 0; // full calculations
+    QList<TStageValueChange> changes;
+    void CalculateAll() override { ++fullCalls; }
+    void StageValueChanged(const TStageValueChange& change) override
+    {
+        ++calls;
+        changes.append(change);
+        if (log)
+            log->append(QStringLiteral("payment %1").arg(change.billsID));
+    }
 };
 
 struct FakeMaterials final : IMaterialHook {
+    NeighbourLog* log = nullptr;
     QHash<int, double> deltaSums; // per bill: sum of Quantity x ValidDeltaPrice
     QList<int> quantityChanges;
     double BillsMaterialDeltaSum(int billsID) const override { return deltaSums.value(billsID); }
-    void BillsQuantityChanged(int billsID) override { quantityChanges.append(billsID); }
+    void BillsQuantityChanged(int billsID) override
+    {
+        quantityChanges.append(billsID);
+        if (log)
+            log->append(QStringLiteral("materials %1").arg(billsID));
+    }
 };
 
 struct RecordingChangeOrders final : IChangeOrderHook {
@@ -56,8 +77,14 @@ struct RecordingChangeOrders final : IChangeOrderHook {
 };
 
 struct FakeCertificates final : ICertificateHook {
+    NeighbourLog* log = nullptr;
     QSet<int> bills;
     bool HasCertificate(int billsID) const override { return bills.contains(billsID); }
+    void StageValueChanged(const TStageValueChange& change) override
+    {
+        if (log)
+            log->append(QStringLiteral("certificates %1").arg(change.billsID));
+    }
 };
 
 // The change-order picker answered from a script: each answer is the code
@@ -99,6 +126,14 @@ public:
     RecordingChangeOrders changeOrders;
     FakeCertificates certificates;
     QList<int> spreadTicks;
+    NeighbourLog neighbourLog;
+
+    FakeMeasureOwner()
+    {
+        payment.log = &neighbourLog;
+        materials.log = &neighbourLog;
+        certificates.log = &neighbourLog;
+    }
 
     void setDigits(int quantity, int price, int totalPrice);
 

@@ -7,12 +7,14 @@
 
 using namespace PaymentValues;
 
-double FakePeriod::StageBillsTotal(int which, int kind)
+double FakePeriod::StageBillsTotal(StagePeriod which, MeasureKind kind)
 {
     ++totalReads;
-    if (kind != 4)
+    if (kind != MeasureKind::Gather)
         return 0;
-    return which == 1 ? periodCompleted : which == 2 ? endCompleted : endCompleted - periodCompleted;
+    return which == StagePeriod::Current ? periodCompleted
+        : which == StagePeriod::End      ? endCompleted
+                                         : endCompleted - periodCompleted;
 }
 
 double FakePeriod::ChapterGatherTotal(int chapter)

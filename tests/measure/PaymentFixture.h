@@ -25,8 +25,8 @@ public:
     int auditCount = 0;
     bool readOnly = false;
     bool viewed = true;
-    double periodCompleted = 0; // StageBillsTotal(1, 4)
-    double endCompleted = 0; // StageBillsTotal(2, 4)
+    double periodCompleted = 0; // StageBillsTotal(Current, Gather)
+    double endCompleted = 0; // StageBillsTotal(End, Gather)
     double chapter100 = 0; // ChapterGatherTotal(1)
     int totalReads = 0;
 
@@ -36,7 +36,7 @@ public:
     int GetAuditCount() const override { return auditCount; }
     bool IsReadOnly() const override { return readOnly; }
     bool IsViewedPeriod() const override { return viewed; }
-    double StageBillsTotal(int period, int kind) override;
+    double StageBillsTotal(StagePeriod period, MeasureKind kind) override;
     double ChapterGatherTotal(int chapter) override;
 };
 
@@ -53,7 +53,7 @@ public:
     int auditStatus = -1;
     int phaseIndex = 0;
     bool measureReadOnly = false;
-    QMap<int, double> ledger; // GetBillsTotal by kind
+    QMap<BillsAmount, double> ledger; // GetBillsTotal by kind
     TCalcDecimal decimal;
     FakePeriod* period = nullptr;
     std::unique_ptr<TDealPaymentData> items;
@@ -68,7 +68,7 @@ public:
     bool IsHistoryPhase() const override { return phaseIndex < phaseCount; }
     bool IsMeasureReadOnly() const override;
     const TCalcDecimal& DealPayDecimal() const override { return decimal; }
-    double LedgerBillsTotal(int kind) override { return ledger.value(kind); }
+    double LedgerBillsTotal(BillsAmount kind) override { return ledger.value(kind); }
     IPaymentPeriod* ViewedPeriod() override { return period && period->connected ? period : nullptr; }
     TDealPaymentData& DealPaymentData() override { return *items; }
     TPhasePayData* PhasePayData() override { return period && period->connected ? pay : nullptr; }

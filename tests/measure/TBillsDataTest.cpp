@@ -112,13 +112,13 @@ TEST(BillsData, BillsTotalSumsTheFixedNodes)
         tender.open(rows);
         const double node34 = with34 ? 340 : 0;
         EXPECT_DOUBLE_EQ(
-            tender.bills->GetBillsTotal(TBillsData::kTotalPrice), 1000 + 200 + 30 + 7 + 150 - 16 + node34 + 9000);
-        EXPECT_NEAR(tender.bills->GetBillsTotal(TBillsData::kAddGatherTotalPrice), 1037.1 + node34 / 10, 1e-9);
-        EXPECT_EQ(tender.bills->GetBillsTotal(TBillsData::kAddDealTotalPrice), 0);
-        EXPECT_EQ(tender.bills->GetNodeValue(54, TBillsData::kTotalPrice), 54);
-        EXPECT_EQ(tender.bills->GetNodeValue(1, 5), 0); // no such kind
-        EXPECT_EQ(tender.bills->GetNodeValue(77, 0), 0); // no such node
-        EXPECT_EQ(tender.bills->GetNode16Value(TBillsData::kAddGatherTotalPrice), 1.6);
+            tender.bills->GetBillsTotal(BillsAmount::TotalPrice), 1000 + 200 + 30 + 7 + 150 - 16 + node34 + 9000);
+        EXPECT_NEAR(tender.bills->GetBillsTotal(BillsAmount::AddGather), 1037.1 + node34 / 10, 1e-9);
+        EXPECT_EQ(tender.bills->GetBillsTotal(BillsAmount::AddDeal), 0);
+        EXPECT_EQ(tender.bills->GetNodeValue(54, BillsAmount::TotalPrice), 54);
+        EXPECT_EQ(tender.bills->GetNodeValue(1, static_cast<BillsAmount>(5)), 0); // no such kind
+        EXPECT_EQ(tender.bills->GetNodeValue(77, BillsAmount::TotalPrice), 0); // no such node
+        EXPECT_EQ(tender.bills->GetNode16Value(BillsAmount::AddGather), 1.6);
     }
 }
 
@@ -266,6 +266,16 @@ TEST(BillsData, TreeFieldsAreDerivedAndAnUnchangedLedgerStaysUnchanged)
     EXPECT_EQ(tender.number(106, "SerialNo"), 1);
     EXPECT_EQ(tender.number(107, "SerialNo"), 2);
     EXPECT_EQ(tender.number(100, "SerialNo"), 3);
+    // What the codes give follows each node to its new place, and a changed
+    // code gives its own parts.
+    EXPECT_EQ(tender.text(106, "XiangCode"), QStringLiteral("十"));
+    EXPECT_EQ(tender.text(100, "XiangCode"), QStringLiteral("三"));
+    tender.bills->FindRecord(101)->Code()->SetAsString(QStringLiteral("1-3-9"));
+    tender.bills->FindRecord(104)->B_Code()->SetAsString(QStringLiteral("203-2"));
+    EXPECT_EQ(tender.bills->RefreshTreeFields(tender.compile->Tree()), 2);
+    EXPECT_EQ(tender.text(101, "MuCode"), QStringLiteral("9"));
+    EXPECT_EQ(tender.text(104, "IndexCode"), MakeCodeSortKey(QStringLiteral("203-2")));
+    EXPECT_EQ(tender.number(104, "B_CodeChapter"), 2);
 }
 
 TEST(BillsData, SaveRefreshesTreeFieldsOnlyWhileTheCompileViewIsOpen)

@@ -186,7 +186,7 @@ TEST_F(DealPayment, StartThresholdCountsEquality)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.started << " against " << c.completed);
         setNumber(id, "StartedPrice", c.started);
-        tender.ledger[4] = c.completed;
+        tender.ledger[BillsAmount::AddGather] = c.completed;
         EXPECT_EQ(tender.items->IsStartReached(id), c.reached);
     }
 }
@@ -195,7 +195,7 @@ TEST_F(DealPayment, LimitsWithAndWithoutPlans)
 {
     const int id = idOf(addItem({ .name = "预付款" }));
     tender.phaseCount = 3;
-    tender.ledger = { { 1, 800 }, { 2, 50 }, { 4, 900 } };
+    tender.ledger = { { BillsAmount::AddDeal, 800 }, { BillsAmount::AddQc, 50 }, { BillsAmount::AddGather, 900 } };
     const struct {
         const char* note;
         double range;
@@ -468,7 +468,7 @@ TEST_F(DealPayment, AmountsTypedBeforeTheFirstPeriodKeepOnlyTheFormula)
 
 TEST_F(DealPayment, TypedAmountsPassStartLimitAndPlan)
 {
-    tender.ledger[4] = 5000; // accumulated completion of the ledger
+    tender.ledger[BillsAmount::AddGather] = 5000; // accumulated completion of the ledger
     period.periodCompleted = 2000;
     period.endCompleted = 5000;
     openPeriod(2);
@@ -515,7 +515,7 @@ TEST_F(DealPayment, TypedAmountsPassStartLimitAndPlan)
 
 TEST_F(DealPayment, TheFirstAmountOfAnItemWithoutRowMakesTheRow)
 {
-    tender.ledger[4] = 100;
+    tender.ledger[BillsAmount::AddGather] = 100;
     period.periodCompleted = 4000;
     openPeriod();
     const int plain = idOf(addItem({ .name = "甲" }));

@@ -97,7 +97,7 @@ TEST(LedgerModules, ANewTenderOpensWithTheTemplateAndKeepsItsEditsThroughASave)
         type(tender, bill, "Price", QStringLiteral("10.555"));
         type(tender, bill, "OrgQuantity", QStringLiteral("3"));
         EXPECT_EQ(number(tender, 1, "TotalPrice"), 32); // 10.56 × 3 = 31.68
-        EXPECT_EQ(ledger->BillsData().GetBillsTotal(0), 32);
+        EXPECT_EQ(ledger->BillsData().GetBillsTotal(BillsAmount::TotalPrice), 32);
         tender.SaveProject();
     }
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());

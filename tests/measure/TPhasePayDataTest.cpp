@@ -63,7 +63,7 @@ TEST_F(PhasePay, CalculateAllAppliesFormulasThresholdsAndLimits)
 {
     tender.contractPrice = 100000;
     tender.startedSubsist = 8000;
-    tender.ledger[4] = 1500; // accumulated completion
+    tender.ledger[BillsAmount::AddGather] = 1500; // accumulated completion
     period.periodCompleted = 600;
     period.endCompleted = 1500;
     openPeriod();

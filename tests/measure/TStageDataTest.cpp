@@ -197,11 +197,14 @@ TEST_F(StageRules, BulkWorkRunsNoRules)
 
 TEST_F(StageRules, StageValuesAndTotalsOfTheFixedNodes)
 {
-    EXPECT_EQ(tender.stage->GetBillsTotal(TStageData::kCurrent, TStageData::kGather), 0);
+    EXPECT_EQ(tender.stage->GetBillsTotal(StagePeriod::Current, MeasureKind::Gather), 0);
     putStage(tender, 1,
         { { "DealTotalPrice", 10 }, { "EndDealTotalPrice", 30 }, { "PreDealTotalPrice", 20 },
             { "GatherTotalPrice", 11 }, { "QcTotalPrice", 1 } });
     putStage(tender, 2, { { "DealTotalPrice", 5 }, { "EndGatherTotalPrice", 7 }, { "PcTotalPrice", 3 } });
+    // Periods and kinds by their numbers (1 current, 2 End, 3 Pre; 1 Deal,
+    // 2 Qc, 3 Pc, 4 Gather); other numbers read the current column and no
+    // amount.
     struct Case {
         int period;
         int kind;
@@ -220,10 +223,11 @@ TEST_F(StageRules, StageValuesAndTotalsOfTheFixedNodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("period %1 kind %2").arg(c.period).arg(c.kind).toStdString());
-        EXPECT_EQ(tender.stage->GetBillsTotal(c.period, c.kind), c.total);
+        EXPECT_EQ(
+            tender.stage->GetBillsTotal(static_cast<StagePeriod>(c.period), static_cast<MeasureKind>(c.kind)), c.total);
     }
-    EXPECT_EQ(tender.stage->GetStageValue(999, 1, 1), 0);
-    EXPECT_EQ(tender.stage->GetNode54Value(1, 1), 0);
+    EXPECT_EQ(tender.stage->GetStageValue(999, StagePeriod::Current, MeasureKind::Deal), 0);
+    EXPECT_EQ(tender.stage->GetNode54Value(StagePeriod::Current, MeasureKind::Deal), 0);
 }
 
 TEST_F(StageRules, ChapterGatherCountsLeafBillsWithTwoCodeParts)

@@ -182,7 +182,7 @@ TEST_F(PaymentInTender, TheTenderListSummaryTakesTheLedgersContractTotal)
     TBillsData& bills = TLedgerModules::Of(*tender)->BillsData();
     bills.FindRecord(1)->ValueByName(QStringLiteral("TotalPrice"))->SetAsFloat(1250000);
     bills.FindRecord(2)->ValueByName(QStringLiteral("TotalPrice"))->SetAsFloat(3400);
-    const double total = bills.GetBillsTotal(TBillsData::kTotalPrice);
+    const double total = bills.GetBillsTotal(BillsAmount::TotalPrice);
     ASSERT_GE(total, 1253400);
     const TTenderListSummary summary = tender->GetListSummary();
     EXPECT_DOUBLE_EQ(summary.DealTotalPrice, total);

@@ -306,9 +306,9 @@ TEST_F(TenderRoad, TwoPeriodsWithAnAuditRound)
     const Measurement report { { QStringLiteral("101-1"), 1 }, { QStringLiteral("102-1"), 4 },
         { QStringLiteral("203-1"), 12000 }, { QStringLiteral("204-1-a"), 5000 } };
     measureQuantities(report);
-    EXPECT_EQ(stage().GetBillsTotal(1, 4), completed(report));
+    EXPECT_EQ(stage().GetBillsTotal(StagePeriod::Current, MeasureKind::Gather), completed(report));
     EXPECT_EQ(stage().GetChapterGatherTotal(1), completed(report, true));
-    EXPECT_EQ(ledger().BillsData().GetBillsTotal(4), completed(report));
+    EXPECT_EQ(ledger().BillsData().GetBillsTotal(BillsAmount::AddGather), completed(report));
     const PaymentExpectation reported
         = expectedPayments(completed(report), completed(report), completed(report, true), {});
     EXPECT_GT(reported.amounts[QStringLiteral("扣回开工预付款")], 0) << "the test reaches the start threshold";
@@ -368,7 +368,7 @@ TEST_F(TenderRoad, TwoPeriodsWithAnAuditRound)
     const PaymentExpectation period2
         = expectedPayments(completed(second), completed(audited) + completed(second), 0, endOfPeriod1);
     expectPayments(period2, endOfPeriod1);
-    EXPECT_EQ(ledger().BillsData().GetBillsTotal(4), completed(audited) + completed(second));
+    EXPECT_EQ(ledger().BillsData().GetBillsTotal(BillsAmount::AddGather), completed(audited) + completed(second));
 
     const QStringList period2State = snapshot();
     saveAndReopen();

@@ -109,3 +109,77 @@ TEST(Formula, LongButFlatFormulasEvaluate)
         sum += QStringLiteral("+1.5");
     EXPECT_DOUBLE_EQ(EvaluateExprs(sum), 1500.0);
 }
+
+// A template gives what the joined text gives, value and reason alike, also
+// where its numbers go straight into the arithmetic.
+TEST(FormulaTemplate, GivesWhatTheJoinedTextGives)
+{
+    const std::vector<QStringList> templates = {
+        { QString(), QString() },
+        { QStringLiteral("="), QStringLiteral("*10%") },
+        { QStringLiteral("("), QStringLiteral("-1000)*3/100") },
+        { QString(), QStringLiteral("^2-"), QStringLiteral("/0.5") },
+        { QStringLiteral("2"), QString() }, // digits join the number
+        { QString(), QStringLiteral(".5") },
+        { QString(), QStringLiteral(" 3") },
+        { QStringLiteral("1/"), QString() },
+        { QStringLiteral("0^"), QString() },
+        { QString(), QStringLiteral("^0.5") },
+        { QStringLiteral("（"), QStringLiteral("＋1）×２") },
+        { QStringLiteral("-"), QStringLiteral("%%") },
+        { QStringLiteral("1+"), QStringLiteral("+") }, // incomplete
+        { QStringLiteral("abc"), QString() },
+        { QString(), QStringLiteral("*") + QString(9999, QLatin1Char('9')) },
+        { QStringLiteral("2*"), QStringLiteral("-"), QStringLiteral("*3") },
+    };
+    const QStringList numbers = { QStringLiteral("0"), QStringLiteral("12.5"), QStringLiteral("(-3.25)"),
+        QStringLiteral("(-0)"), QStringLiteral("1000000000000000"), QStringLiteral("0.00001"), QStringLiteral("1e-06"),
+        QStringLiteral("-4"), QStringLiteral("."), QStringLiteral("5."), QString(400, QLatin1Char('9')) };
+    int compiled = 0;
+    for (const QStringList& pieces : templates) {
+        const TFormulaTemplate formula(pieces);
+        compiled += formula.IsCompiled();
+        const size_t slots = size_t(pieces.size() - 1);
+        // Every combination of numbers over the slots.
+        std::vector<size_t> choice(slots, 0);
+        for (;;) {
+            std::vector<QString> texts;
+            for (size_t c : choice)
+                texts.push_back(numbers[qsizetype(c)]);
+            const QString text = formula.Text(texts);
+            SCOPED_TRACE(text.left(80).toStdString());
+            const FormulaResult expected = EvaluateFormula(text);
+            const FormulaResult actual = formula.Evaluate(texts);
+            ASSERT_EQ(actual.value.has_value(), expected.value.has_value());
+            if (expected.value) {
+                EXPECT_EQ(*actual.value, *expected.value); // the same bits, not nearly
+            }
+            EXPECT_EQ(actual.error, expected.error);
+            size_t k = 0;
+            while (k < slots && ++choice[k] == size_t(numbers.size()))
+                choice[k++] = 0;
+            if (k == slots)
+                break;
+        }
+    }
+    EXPECT_GE(compiled, 8) << "most templates read as formulas around their slots";
+}
+
+// Slots deep in brackets: a negative number adds a bracket and a sign, which
+// may pass the depth limit where a positive one does not.
+TEST(FormulaTemplate, DepthLimitCountsTheBracketsOfNegativeNumbers)
+{
+    const QString open(kMaxFormulaDepth - 1, QLatin1Char('('));
+    const QString close(kMaxFormulaDepth - 1, QLatin1Char(')'));
+    const TFormulaTemplate formula({ open, close });
+    for (const QString& number : { QStringLiteral("7"), QStringLiteral("(-7)") }) {
+        SCOPED_TRACE(number.toStdString());
+        const std::vector<QString> slots { number };
+        const FormulaResult expected = EvaluateFormula(formula.Text(slots));
+        const FormulaResult actual = formula.Evaluate(slots);
+        EXPECT_EQ(actual.value, expected.value);
+        EXPECT_EQ(actual.error, expected.error);
+    }
+    EXPECT_FALSE(formula.Evaluate(std::vector<QString> { QStringLiteral("(-7)") }).value)
+        << "too deep with the bracket and the sign";
+}

@@ -1,8 +1,4 @@
-// The columns of the ledger that derive from the tree and from the codes,
-// written before each save.
-
-#include "measure/ledger/TBillsData.h"
-#include "project/util/BillsCodeParts.h"
+#include "measure/ledger/TBillsTreeFields.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndField.h"
@@ -127,10 +123,33 @@ private:
 
 } // namespace
 
-int TBillsData::RefreshTreeFields(const TndIDTree& tree)
+TBillsTreeFields::TBillsTreeFields(TndDataSet& bills)
+    : m_bills(bills)
 {
+}
 
-    LazyUpdate update(*m_bills);
+// What the codes give depends on the codes alone: it is worked out again
+// only when they differ from those the position had last time.
+const TBillsTreeFields::FromCodes& TBillsTreeFields::fromCodes(size_t at, const QString& code, const QString& bCode)
+{
+    if (m_fromCodes.size() <= at)
+        m_fromCodes.resize(at + 1);
+    FromCodes& kept = m_fromCodes[at];
+    if (kept.code != code) {
+        kept.code = code;
+        kept.parts = code.isEmpty() ? BillsCodeParts {} : SplitBillsCodeParts(code);
+    }
+    if (kept.bCode != bCode) {
+        kept.bCode = bCode;
+        kept.indexCode = bCode.isEmpty() ? QString() : MakeCodeSortKey(bCode);
+        kept.chapter = BCodeChapterOf(bCode);
+    }
+    return kept;
+}
+
+int TBillsTreeFields::Refresh(const TndIDTree& tree)
+{
+    LazyUpdate update(m_bills);
     const int count = tree.GetCount();
     // Per flat position: the level, the nearest node without B_Code among the
     // node and its ancestors, and the level-1 ancestor (-1 when none).
@@ -154,6 +173,7 @@ int TBillsData::RefreshTreeFields(const TndIDTree& tree)
         chapters[at] = level == 1 ? node->ID() : (level >= 2 ? chapters[parentAt] : -1);
         if (!record)
             continue;
+        const FromCodes& derived = fromCodes(at, code, bCode);
 
         FieldWriter write(update);
         if (record->SerialNo() && (record->SerialNo()->IsNull() || record->SerialNo()->AsInteger() != i))
@@ -162,16 +182,15 @@ int TBillsData::RefreshTreeFields(const TndIDTree& tree)
         write.integer(record->LeafXmjParentID(), bCode.isEmpty() ? -1 : leafXmj[at]);
         write.integer(record->ChapterParentID(), level >= 2 ? chapters[parentAt] : -1);
         if (!code.isEmpty()) {
-            const BillsCodeParts parts = SplitBillsCodeParts(code);
-            write.text(record->XiangCode(), parts.xiangCode);
-            write.text(record->MuCode(), parts.muCode);
-            write.text(record->JieCode(), parts.jieCode);
-            write.text(record->XimuCode(), parts.ximuCode);
+            write.text(record->XiangCode(), derived.parts.xiangCode);
+            write.text(record->MuCode(), derived.parts.muCode);
+            write.text(record->JieCode(), derived.parts.jieCode);
+            write.text(record->XimuCode(), derived.parts.ximuCode);
         }
         if (!bCode.isEmpty())
-            write.text(record->IndexCode(), MakeCodeSortKey(bCode));
+            write.text(record->IndexCode(), derived.indexCode);
         write.integer(record->NodeLevel(), level);
-        write.integer(record->B_CodeChapter(), BCodeChapterOf(bCode));
+        write.integer(record->B_CodeChapter(), derived.chapter);
         if (write.changed())
             ++changedRecords;
     }

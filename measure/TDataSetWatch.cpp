@@ -1,0 +1,38 @@
+#include "measure/TDataSetWatch.h"
+
+#include "dataset/TndDataSet.h"
+
+TDataSetWatch::TDataSetWatch(TndDataSet* dataSet, Handler handler)
+    : m_dataSet(dataSet)
+    , m_handler(std::move(handler))
+{
+    if (m_dataSet)
+        m_dataSet->AddView(this);
+}
+
+TDataSetWatch::~TDataSetWatch()
+{
+    if (m_dataSet)
+        m_dataSet->RemoveView(this);
+}
+
+void TDataSetWatch::DataSetChanged(TndDataRecord*, TndValue* value, TndNotifyKind kind)
+{
+    m_handler(kind == TndNotifyKind::RecordChanged ? value : nullptr);
+}
+
+void TDataSetWatch::DataSetDestroyed()
+{
+    m_dataSet = nullptr;
+    m_handler(nullptr);
+}
+
+void TDataSetWatch::ControlsEnabled()
+{
+    m_handler(nullptr);
+}
+
+void TDataSetWatch::RoutedRecordDropped(TndDataRecord*)
+{
+    m_handler(nullptr);
+}
