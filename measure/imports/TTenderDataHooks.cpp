@@ -264,13 +264,13 @@ void TTenderDataHooks::ReplaceStageDealQuantities(const std::vector<std::pair<in
 double TTenderDataHooks::LedgerTotal() const
 {
     TLedgerModules* ledger = TLedgerModules::Of(m_tender);
-    return ledger && ledger->BillsData().IsOpen() ? ledger->BillsData().GetBillsTotal(0) : 0.0;
+    return ledger && ledger->BillsData().IsOpen() ? ledger->BillsData().GetBillsTotal(BillsAmount::TotalPrice) : 0.0;
 }
 
 double TTenderDataHooks::ViewedStageTotal(int period, int kind) const
 {
     const TStageData* stage = viewedStage();
-    return stage ? stage->GetBillsTotal(period, kind) : 0.0;
+    return stage ? stage->GetBillsTotal(StagePeriod(period), MeasureKind(kind)) : 0.0;
 }
 
 void TTenderDataHooks::NumberLinkSerials()

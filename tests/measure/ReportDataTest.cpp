@@ -90,9 +90,9 @@ TEST_F(ReportData, WorkTablesMatchTheirSourcesOnThreePeriodsOfTwoRounds)
     // The total row holds the viewed stage's totals at two decimals.
     const TStageData& stage = *TMeasureModule::Of(*tender)->StageData();
     EXPECT_DOUBLE_EQ(number(db, QStringLiteral("SELECT DealTotalPrice FROM P_Stage WHERE BillsID = -2")),
-        SafeRoundTo(-2, RoundMode::HalfAwayFromZero, stage.GetBillsTotal(1, 1)));
+        SafeRoundTo(-2, RoundMode::HalfAwayFromZero, stage.GetBillsTotal(StagePeriod::Current, MeasureKind::Deal)));
     EXPECT_DOUBLE_EQ(number(db, QStringLiteral("SELECT EndGatherTotalPrice FROM P_Stage WHERE BillsID = -2")),
-        SafeRoundTo(-2, RoundMode::HalfAwayFromZero, stage.GetBillsTotal(2, 4)));
+        SafeRoundTo(-2, RoundMode::HalfAwayFromZero, stage.GetBillsTotal(StagePeriod::End, MeasureKind::Gather)));
 
     EXPECT_EQ(count(db, QStringLiteral("P_PhasePay")), count(db, QStringLiteral("src.PhasePay")));
     EXPECT_DOUBLE_EQ(number(db, QStringLiteral("SELECT total(CurTotalPrice) FROM P_PhasePay")),
@@ -167,7 +167,8 @@ TEST_F(ReportData, TheBillsSummaryListsEveryNodeAndKeepsQuotesInNames)
         found = found || row.toObject().value(QStringLiteral("Name")).toString() == quoted;
     }
     EXPECT_TRUE(found) << "the name comes back exactly";
-    EXPECT_DOUBLE_EQ(root.value(QStringLiteral("DealTotalPrice")).toString().toDouble(), bills.GetBillsTotal(0));
+    EXPECT_DOUBLE_EQ(root.value(QStringLiteral("DealTotalPrice")).toString().toDouble(),
+        bills.GetBillsTotal(BillsAmount::TotalPrice));
     // Progress at the nodes 0, 100, 200 ...
     int updates = 0;
     for (const auto& step : ui.progress())
@@ -193,7 +194,7 @@ TEST_F(ReportData, ThePeriodSummaryTakesTheLastPeriodsTotals)
     EXPECT_EQ(root.value(QStringLiteral("BQWCJL")).toString(), QStringLiteral("1020.5"));
     EXPECT_EQ(root.value(QStringLiteral("LJWCJL")).toString(), QStringLiteral("1320.5"));
     EXPECT_DOUBLE_EQ(root.value(QStringLiteral("TotalPrice")).toString().toDouble(),
-        40 + TLedgerModules::Of(*tender)->BillsData().GetBillsTotal(0));
+        40 + TLedgerModules::Of(*tender)->BillsData().GetBillsTotal(BillsAmount::TotalPrice));
 }
 
 } // namespace

@@ -126,7 +126,7 @@ TEST_F(ImportProject, TheFourTablesComeFromTheOtherTenderWithoutItsStatus)
     // The modules hold the new ledger, calculated.
     TLedgerModules& ledger = *TLedgerModules::Of(*tender);
     EXPECT_EQ(ledger.BillsData().nddBills().RecordCount(), otherBills);
-    EXPECT_GT(ledger.BillsData().GetNode1Value(TBillsData::kTotalPrice), 0.0);
+    EXPECT_GT(ledger.BillsData().GetNode1Value(BillsAmount::TotalPrice), 0.0);
     EXPECT_TRUE(ledger.CompileData().Tree().Active());
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
 }
