@@ -2,8 +2,12 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndValue.h"
+#include "measure/bookmarks/TBillsBookmarkData.h"
+#include "measure/bookmarks/TBookmarkModule.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
+#include "measure/contract/TContractModules.h"
+#include "measure/contract/TDealBillsData.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
@@ -93,6 +97,8 @@ TenderPart TTenderDataHooks::PartOf(const ITenderModule& module) const
         return TenderPart::ChangeOrders;
     if (dynamic_cast<const TDealPayFinalModule*>(&module))
         return TenderPart::DealPayFinal;
+    if (dynamic_cast<const TDealBillsModule*>(&module))
+        return TenderPart::DealBills;
     return TenderPart::None;
 }
 
@@ -173,6 +179,12 @@ void TTenderDataHooks::OpenMainTables()
     }
     if (TDealPaymentModule* payment = m_tender.FindModule<TDealPaymentModule>(); payment && payment->Data().IsOpen())
         payment->Data().nddDealPayment().Refresh();
+    if (TDealBillsModule* contract = TDealBillsModule::Of(m_tender); contract && contract->Data().IsOpen())
+        contract->Data().nddDealBills().Refresh();
+    // The bookmark lists are filtered again over the bills just loaded.
+    if (TBookmarkModule* bookmarks = TBookmarkModule::Of(m_tender);
+        bookmarks && bookmarks->Data() && bookmarks->Data()->IsOpen())
+        bookmarks->Data()->RefreshBillsBookmarks();
 }
 
 // ---- measurement -------------------------------------------------------------------

@@ -130,7 +130,8 @@ TProjectData::~TProjectData()
     m_upFiles.reset();
     m_updater.reset();
     m_connection.reset();
-    DeleteFileOrFolder(m_workDir);
+    if (!KeepWorkDir)
+        DeleteFileOrFolder(m_workDir);
     if (!m_debugFolder.isEmpty())
         DeleteFileOrFolder(m_debugFolder);
 }

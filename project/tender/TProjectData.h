@@ -55,8 +55,8 @@ public:
 
     // Creates the working folder and every part; nothing is opened.
     TProjectData();
-    // Frees the parts in reverse order and deletes the working folder; nothing
-    // is saved.
+    // Frees the parts in reverse order and deletes the working folder (unless
+    // KeepWorkDir is set); nothing is saved.
     ~TProjectData();
     TProjectData(const TProjectData&) = delete;
     TProjectData& operator=(const TProjectData&) = delete;
@@ -235,6 +235,9 @@ public:
     int WebOwnerID() const { return m_webOwnerId; }
     int WebAuthorID() const { return m_webAuthorId; }
     bool Unlocked = false;
+    // The working folder outlives the tender: set for a tender that failed to
+    // save when the program closes, so its unsaved changes stay on disk.
+    bool KeepWorkDir = false;
     int ChangeSwitch() const { return m_changeSwitch; }
 
     // ---- periods, audit rounds and locks

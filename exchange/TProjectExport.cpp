@@ -1,0 +1,100 @@
+#include "exchange/TProjectExport.h"
+
+#include "dataset/TndIDTree.h"
+#include "exchange/InfoXml.h"
+#include "exchange/TTenderExport.h"
+#include "platform/QmError.h"
+#include "project/manager/ProjectsInfoFields.h"
+#include "project/manager/TProjectManagerData.h"
+#include "project/manager/TenderListNames.h"
+#include "project/tender/TProgramContext.h"
+#include "project/util/AppPaths.h"
+#include "project/util/FileUtils.h"
+#include "project/util/UtilityLib.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+namespace
+{
+
+QString nameOf(const TndIDTreeNode* node)
+{
+    return node->GetRecord() ? listText(*node->GetRecord(), "Name") : QString();
+}
+
+int typeOf(const TndIDTreeNode* node)
+{
+    return node->GetRecord() ? listInt(*node->GetRecord(), "Type") : 0;
+}
+
+bool isFolder(const TndIDTreeNode* node)
+{
+    return node->GetHasChildren() || typeOf(node) == 0;
+}
+
+void writeTreeNodes(QXmlStreamWriter& xml, const TndIDTreeNode* parent)
+{
+    for (const TndIDTreeNode* child : parent->Children()) {
+        xml.writeStartElement(QStringLiteral("TreeNode"));
+        xml.writeAttribute(QStringLiteral("Name"), nameOf(child));
+        xml.writeAttribute(QStringLiteral("Type"), QString::number(typeOf(child)));
+        writeTreeNodes(xml, child);
+        xml.writeEndElement();
+    }
+}
+
+} // namespace
+
+QByteArray TreeInfoXml(const TndIDTreeNode* folder)
+{
+    QString body;
+    QXmlStreamWriter xml(&body);
+    xml.setAutoFormatting(true);
+    xml.writeStartElement(QStringLiteral("ProjectTreeInfo"));
+    if (folder)
+        writeTreeNodes(xml, folder);
+    xml.writeEndElement();
+    return ExchangeXmlBytes(body);
+}
+
+TProjectExport::TProjectExport(TndIDTreeNode* node, const QString& target)
+    : m_node(node)
+    , m_target(target)
+    , m_tempFolder(CreateUniqueSubDir(GetAppTempPath()))
+{
+}
+
+TProjectExport::~TProjectExport()
+{
+    DeleteFileOrFolder(m_tempFolder);
+}
+
+void TProjectExport::writeNodes(const TndIDTreeNode* parent, const QString& path) const
+{
+    for (const TndIDTreeNode* child : parent->Children()) {
+        // Each name becomes a file or folder name in the project file.
+        const QString target = ListFilePath(path, nameOf(child));
+        if (target.isEmpty())
+            throw EQmError(QStringLiteral("名称[%1]不能作为文件名，无法导出。").arg(nameOf(child)));
+        if (isFolder(child)) {
+            QDir().mkpath(target);
+            writeNodes(child, target + QLatin1Char('/'));
+        } else if (const std::optional<TTenderListRow> row = GetProjectManagerData().GetRow(child->ID())) {
+            TTenderExport(*row, target).ExportTo();
+        }
+    }
+}
+
+void TProjectExport::ExportTo()
+{
+    if (!m_node)
+        return;
+    QSaveFile info(m_tempFolder + QStringLiteral("/TreeInfo.xml"));
+    const QByteArray xml = TreeInfoXml(m_node);
+    if (!info.open(QIODevice::WriteOnly) || info.write(xml) != xml.size() || !info.commit())
+        throw EQmError(QStringLiteral("无法写入文件[TreeInfo.xml]！"), info.errorString());
+    writeNodes(m_node, m_tempFolder + QLatin1Char('/'));
+    ZipFolder(m_tempFolder, m_target);
+}

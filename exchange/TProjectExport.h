@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class TndIDTreeNode;
+
+// The export of a folder of the tender list as a project file (".mpf"): a
+// zip of "TreeInfo.xml", which describes the folder's tree, and one folder
+// per sub-folder holding a tender export per tender, each named by its node.
+class TProjectExport
+{
+public:
+    TProjectExport(TndIDTreeNode* node, const QString& target);
+    // Deletes the temporary folder.
+    ~TProjectExport();
+    TProjectExport(const TProjectExport&) = delete;
+    TProjectExport& operator=(const TProjectExport&) = delete;
+
+    // Writes the project file. EQmError when a name cannot be a file name or
+    // a tender cannot be exported; the target is then left as it was.
+    void ExportTo();
+
+private:
+    void writeNodes(const TndIDTreeNode* parent, const QString& path) const;
+
+    TndIDTreeNode* m_node;
+    QString m_target;
+    QString m_tempFolder;
+};
+
+// TreeInfo.xml of a folder: root "ProjectTreeInfo", one "TreeNode" (Name,
+// Type) per node below the folder, nested as the tree.
+QByteArray TreeInfoXml(const TndIDTreeNode* folder);

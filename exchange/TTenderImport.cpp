@@ -1,0 +1,101 @@
+#include "exchange/TTenderImport.h"
+
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndIDTree.h"
+#include "exchange/InfoXml.h"
+#include "platform/QmError.h"
+#include "project/manager/ProjectsInfoFields.h"
+#include "project/manager/TProjectManagerData.h"
+#include "project/manager/TenderListNames.h"
+#include "project/tender/TProgramContext.h"
+#include "project/util/AppPaths.h"
+#include "project/util/FileUtils.h"
+#include "project/util/UtilityLib.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+
+bool isTender(const TndIDTreeNode* node)
+{
+    return node && node->GetRecord() && listInt(*node->GetRecord(), "Type") == 1;
+}
+
+} // namespace
+
+TTenderImport::TTenderImport(TndIDTreeNode* node, const QString& name, const QString& fileName)
+    : m_node(node)
+    , m_name(name)
+    , m_fileName(fileName)
+    , m_tempFolder(CreateUniqueSubDir(GetAppTempPath()))
+{
+}
+
+TTenderImport::~TTenderImport()
+{
+    DeleteFileOrFolder(m_tempFolder);
+}
+
+TndIDTreeNode* TTenderImport::Execute()
+{
+    CheckNodeName(m_name);
+    const QString shown = QFileInfo(m_fileName).fileName();
+    if (!UnzipFile(m_fileName, m_tempFolder))
+        throw EQmError(QStringLiteral("无法解压文件[%1]！").arg(shown));
+    const TInfoXmlValues info = ReadInfoXml(m_tempFolder + QStringLiteral("/Info.xml"));
+    // The name comes from the file: it must name a file beside Info.xml.
+    const QString packed = ListFilePath(m_tempFolder + QLatin1Char('/'), info.FileName);
+    if (packed.isEmpty() || !QFileInfo(packed).isFile())
+        throw EQmError(
+            QStringLiteral("文件[%1]中没有标段文件！").arg(shown), QStringLiteral("FileName '%1'").arg(info.FileName));
+
+    QDir().mkpath(GetProjectsPath());
+    m_tenderFile = MakeGuidFileName(GetProjectsPath());
+    if (!QFile::copy(packed, m_tenderFile))
+        throw EQmError(QStringLiteral("无法复制标段文件[%1]！").arg(QFileInfo(m_tenderFile).fileName()));
+
+    TProjectManagerData& list = GetProjectManagerData();
+    TndIDTreeNode* node = nullptr;
+    try {
+        list.BeginNewRecord();
+        if (isTender(m_node))
+            node = list.Tree().AddNode(m_node->GetParentID(), m_node->GetNextSiblingID(), true);
+        else
+            node = list.Tree().AddNode(m_node ? m_node->ID() : -1, -1, true);
+        if (!node)
+            throw EQmError(QStringLiteral("无法添加[%1]").arg(m_name), QStringLiteral("the tree refused the node"));
+        TndDataRecord& record = *node->GetRecord();
+        struct EndUpdate {
+            TndDataRecord& record;
+            ~EndUpdate() { record.EndUpdate(); }
+        } endUpdate { record };
+        setListValue(record, "Type", 1);
+        setListValue(record, "Name", m_name);
+        setListValue(record, "FileName", QFileInfo(m_tenderFile).fileName());
+        setListValue(record, "DealTotalPrice", info.DealTotalPrice);
+        setListValue(record, "PhaseTotalPrice", info.PhaseTotalPrice);
+        setListValue(record, "EndDealTotalPrice", info.EndDealTotalPrice);
+        setListValue(record, "EndChangeTotalPrice", info.EndChangeTotalPrice);
+        setListValue(record, "EndTotalPrice", info.EndTotalPrice);
+        setListValue(record, "PreTotalPrice", info.PreTotalPrice);
+        setListValue(record, "PhasePay", info.PhasePay);
+        if (info.Deal_BGLTotalPrice)
+            setListValue(record, "Deal_BGLTotalPrice", *info.Deal_BGLTotalPrice);
+        setListValue(record, "PhaseCount", info.PhaseCount);
+        setListValue(record, "AuditStatus", info.AuditStatus);
+        setListValue(record, "CreateDate", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        setListValue(record, "CommonDigit", info.CommonDigit);
+        setListValue(record, "DealPayDigit", info.DealPayDigit);
+    } catch (...) {
+        if (node)
+            list.Tree().DeleteNode(node);
+        QFile::remove(m_tenderFile);
+        throw;
+    }
+    list.UpdateFolderTotals(node->GetParentID());
+    return node;
+}

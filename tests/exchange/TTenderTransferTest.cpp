@@ -1,0 +1,232 @@
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndIDTree.h"
+#include "exchange/InfoXml.h"
+#include "exchange/TProjectExport.h"
+#include "exchange/TProjectImport.h"
+#include "exchange/TTenderExport.h"
+#include "exchange/TTenderImport.h"
+#include "platform/QmError.h"
+#include "platform/ZipArchive.h"
+#include "project/manager/ProjectsInfoFields.h"
+#include "project/manager/TProjectManagerData.h"
+#include "project/tender/TProgramContext.h"
+#include "project/util/AppPaths.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QString nameOf(const TndIDTreeNode* node)
+{
+    return listText(*node->GetRecord(), "Name");
+}
+
+QStringList childNames(const TndIDTreeNode* node)
+{
+    QStringList names;
+    for (const TndIDTreeNode* child : node->Children())
+        names << nameOf(child);
+    return names;
+}
+
+QByteArray infoXml(const QString& attributes)
+{
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<ProjectMangerInfo>"
+                                        "<ProjectInfo %1/><TenderProperty/></ProjectMangerInfo>\n")
+                             .arg(attributes);
+    return QStringEncoder("GB18030").encode(text);
+}
+
+// A tender list over the program folder with the program-wide objects, and a
+// tender file to carry around.
+class TenderTransfer : public testing::Test
+{
+protected:
+    TenderTransfer()
+    {
+        QDir().mkpath(GetDataPath());
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
+        InstallTenderExport();
+        context = std::make_unique<TProgramContext>();
+        road = list().AddFolder(QStringLiteral("京港高速公路"), nullptr);
+        tender = list().AddTender(QStringLiteral("一标段"), road);
+        TndDataRecord& record = *tender->GetRecord();
+        setListValue(record, "DealTotalPrice", 1234567.25);
+        setListValue(record, "PhaseCount", 2);
+        setListValue(record, "AuditStatus", -1);
+        setListValue(record, "CommonDigit", 2);
+        list().UpdateFolderTotals(road->ID());
+    }
+    ~TenderTransfer() override
+    {
+        context.reset();
+        TProjectManagerData::SetTenderExporter({});
+    }
+
+    TProjectManagerData& list() { return GetProjectManagerData(); }
+    QString exported(const QString& name)
+    {
+        const QString file = GetExePath() + name;
+        TTenderExport(*list().GetRow(tender->ID()), file).ExportTo();
+        return file;
+    }
+    // A tender export whose Info.xml is given.
+    QString handMade(const QString& name, const QByteArray& info, const QString& innerName = QStringLiteral("t"))
+    {
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("Info.xml")), info);
+        writeFile(folder.filePath(innerName), readFile(GetProjectsPath() + list().GetRow(tender->ID())->FileName));
+        const QString file = GetExePath() + name;
+        zipFolder(folder.path(), file);
+        return file;
+    }
+    int projectFileCount() const { return int(QDir(GetProjectsPath()).entryList(QDir::Files).size()); }
+
+    ScriptedInteraction ui;
+    std::unique_ptr<TProgramContext> context;
+    TndIDTreeNode* road = nullptr;
+    TndIDTreeNode* tender = nullptr;
+};
+
+} // namespace
+
+TEST_F(TenderTransfer, ATenderComesBackWithItsFiguresUnderANewFile)
+{
+    const QString file = exported(QStringLiteral("一标段.mtf"));
+    // Beside a selected tender, last into a selected folder, last at the top
+    // level without a selection; twice gives two tenders.
+    TndIDTreeNode* beside = TTenderImport(tender, QStringLiteral("副本一"), file).Execute();
+    TndIDTreeNode* inside = TTenderImport(road, QStringLiteral("副本二"), file).Execute();
+    TndIDTreeNode* top = TTenderImport(nullptr, QStringLiteral("副本二"), file).Execute();
+    EXPECT_EQ(childNames(road),
+        (QStringList { QStringLiteral("一标段"), QStringLiteral("副本一"), QStringLiteral("副本二") }));
+    EXPECT_EQ(beside->GetPrevSibling(), tender);
+    EXPECT_EQ(inside->Parent(), road);
+    EXPECT_EQ(top->Parent(), nullptr);
+
+    const TTenderListRow row = *list().GetRow(beside->ID());
+    EXPECT_EQ(row.Type, 1);
+    EXPECT_DOUBLE_EQ(row.DealTotalPrice, 1234567.25);
+    EXPECT_EQ(row.PhaseCount, 2);
+    EXPECT_EQ(row.AuditStatus, -1);
+    EXPECT_EQ(row.CommonDigit, 2);
+    EXPECT_EQ(row.CreateDate, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    const QString original = list().GetRow(tender->ID())->FileName;
+    EXPECT_NE(row.FileName, original);
+    EXPECT_NE(row.FileName, list().GetRow(inside->ID())->FileName);
+    EXPECT_EQ(readFile(GetProjectsPath() + row.FileName), readFile(GetProjectsPath() + original));
+    // The folder sums its new tenders.
+    EXPECT_DOUBLE_EQ(list().GetRow(road->ID())->DealTotalPrice, 3 * 1234567.25);
+}
+
+TEST_F(TenderTransfer, AFileThatCannotBeReadAddsNothing)
+{
+    const QString complete = QStringLiteral("DealTotalPrice=\"1\" PhaseTotalPrice=\"0\" EndDealTotalPrice=\"0\" "
+                                            "EndChangeTotalPrice=\"0\" EndTotalPrice=\"0\" PreTotalPrice=\"0\" "
+                                            "PhasePay=\"0\" AuditStatus=\"0\" ");
+    struct Case {
+        const char* what;
+        QByteArray info;
+        QString inner;
+    };
+    const Case cases[] = {
+        { "PhaseCount missing", infoXml(complete + QStringLiteral("FileName=\"t\"")), QStringLiteral("t") },
+        { "PhaseCount no number", infoXml(complete + QStringLiteral("PhaseCount=\"x\" FileName=\"t\"")),
+            QStringLiteral("t") },
+        { "FileName leaves the folder", infoXml(complete + QStringLiteral("PhaseCount=\"0\" FileName=\"../t\"")),
+            QStringLiteral("t") },
+        { "no tender file", infoXml(complete + QStringLiteral("PhaseCount=\"0\" FileName=\"other\"")),
+            QStringLiteral("t") },
+    };
+    const int nodes = list().Tree().GetCount();
+    const int files = projectFileCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = handMade(QStringLiteral("bad.mtf"), c.info, c.inner);
+        EXPECT_THROW(TTenderImport(road, QStringLiteral("坏文件"), file).Execute(), EQmError);
+        EXPECT_EQ(list().Tree().GetCount(), nodes);
+        EXPECT_EQ(projectFileCount(), files);
+    }
+    EXPECT_THROW(TTenderImport(road, QStringLiteral("坏文件"), GetExePath() + QStringLiteral("missing.mtf")).Execute(),
+        EQmError);
+}
+
+TEST_F(TenderTransfer, InfoXmlReadsOptionalValuesWithTheirDefaults)
+{
+    const QString file = GetExePath() + QStringLiteral("Info.xml");
+    writeFile(file,
+        infoXml(QStringLiteral("ProjectName=\"二标段\" DealTotalPrice=\"1E20\" PhaseTotalPrice=\"0\" "
+                               "EndDealTotalPrice=\"0\" EndChangeTotalPrice=\"-0.25\" EndTotalPrice=\"1.5E-7\" "
+                               "PreTotalPrice=\"0\" PhasePay=\"0\" PhaseCount=\"3\" AuditStatus=\"2\" "
+                               "FileName=\"二标段\" CommonDigit=\"x\"")));
+    const TInfoXmlValues values = ReadInfoXml(file);
+    EXPECT_EQ(values.ProjectName, QStringLiteral("二标段"));
+    EXPECT_EQ(values.FileName, QStringLiteral("二标段"));
+    EXPECT_DOUBLE_EQ(values.DealTotalPrice, 1e20);
+    EXPECT_DOUBLE_EQ(values.EndChangeTotalPrice, -0.25);
+    EXPECT_FALSE(values.Deal_BGLTotalPrice.has_value());
+    EXPECT_EQ(values.PhaseCount, 3);
+    EXPECT_EQ(values.AuditStatus, 2);
+    EXPECT_EQ(values.CommonDigit, 0);
+    EXPECT_EQ(values.DealPayDigit, 0);
+}
+
+TEST_F(TenderTransfer, AFolderTravelsWithItsTreeIncludingEmptyFolders)
+{
+    TndIDTreeNode* bridges = list().AddSubFolder(QStringLiteral("桥梁"), road);
+    list().AddSubFolder(QStringLiteral("空文件夹"), bridges);
+    list().AddTender(QStringLiteral("特大桥标段"), bridges);
+    const QString file = GetExePath() + QStringLiteral("京港高速公路.mpf");
+    TProjectExport(road, file).ExportTo();
+
+    // The archive mirrors the tree.
+    ZipReader zip(file);
+    QStringList entries;
+    for (const ZipEntry& entry : zip.entries())
+        entries << entry.name;
+    EXPECT_TRUE(entries.contains(QStringLiteral("TreeInfo.xml")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("一标段")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("桥梁/特大桥标段")));
+
+    // In beside the selected folder, not inside it.
+    TndIDTreeNode* imported = TProjectImport(road, QStringLiteral("京港高速公路（导入）"), file).Execute();
+    EXPECT_EQ(imported->Parent(), nullptr);
+    EXPECT_EQ(imported->GetPrevSibling(), road);
+    EXPECT_EQ(childNames(imported), (QStringList { QStringLiteral("一标段"), QStringLiteral("桥梁") }));
+    const TndIDTreeNode* importedBridges = imported->GetChild(1);
+    EXPECT_EQ(childNames(importedBridges), (QStringList { QStringLiteral("空文件夹"), QStringLiteral("特大桥标段") }));
+    EXPECT_EQ(listInt(*importedBridges->GetChild(0)->GetRecord(), "Type"), 0);
+    EXPECT_FALSE(importedBridges->GetChild(0)->GetHasChildren());
+    const TTenderListRow copy = *list().GetRow(imported->GetChild(0)->ID());
+    EXPECT_EQ(copy.Type, 1);
+    EXPECT_TRUE(QFileInfo(GetProjectsPath() + copy.FileName).isFile());
+}
+
+TEST_F(TenderTransfer, AProjectFileWhoseNamesLeaveItsFolderAddsNothing)
+{
+    const QString tenderFile = exported(QStringLiteral("t.mtf"));
+    QTemporaryDir folder;
+    writeFile(folder.filePath(QStringLiteral("TreeInfo.xml")),
+        QStringEncoder("GB18030").encode(
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n"
+                           "<ProjectTreeInfo><TreeNode Name=\"好标段\" Type=\"1\"/>"
+                           "<TreeNode Name=\"../t.mtf\" Type=\"1\"/></ProjectTreeInfo>\n")));
+    QFile::copy(tenderFile, folder.filePath(QStringLiteral("好标段")));
+    const QString file = GetExePath() + QStringLiteral("evil.mpf");
+    zipFolder(folder.path(), file);
+    const int nodes = list().Tree().GetCount();
+    const int files = projectFileCount();
+    EXPECT_THROW(TProjectImport(nullptr, QStringLiteral("导入"), file).Execute(), EQmError);
+    EXPECT_EQ(list().Tree().GetCount(), nodes);
+    EXPECT_EQ(projectFileCount(), files);
+}

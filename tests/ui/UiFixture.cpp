@@ -1,0 +1,81 @@
+#include "tests/ui/UiFixture.h"
+
+#include "dataset/TndIDTree.h"
+#include "exchange/TTenderExport.h"
+#include "measure/TenderModules.h"
+#include "project/manager/TProjectManagerData.h"
+#include "project/tender/TProgramContext.h"
+#include "project/util/AppPaths.h"
+#include "project/util/DealPaymentText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void installShippedFiles()
+{
+    QDir().mkpath(GetDataPath());
+    QDir().mkpath(GetProjectsPath());
+    const std::pair<QString, QString> files[] = {
+        { QStringLiteral(QM_BASE_DAT), GetBaseDatPath() },
+        { QStringLiteral(QM_DATA_SOURCE_DIR "/DealPayment.txt"), dealPaymentTxtPath() },
+        { QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath() },
+    };
+    for (const auto& [from, to] : files) {
+        if (!QFileInfo::exists(to)) {
+            EXPECT_TRUE(QFile::copy(from, to)) << qPrintable(to);
+        }
+    }
+}
+
+UiTest::UiTest()
+    : m_home(qgetenv("HOME"))
+    , m_dataHome(qgetenv("XDG_DATA_HOME"))
+{
+    const QString home = GetExePath() + QStringLiteral("home");
+    QDir().mkpath(home + QStringLiteral("/.local/share"));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    installShippedFiles();
+    InstallTenderModules();
+    InstallTenderExport();
+    context = std::make_unique<TProgramContext>();
+}
+
+UiTest::~UiTest()
+{
+    context.reset();
+    TProjectManagerData::SetTenderExporter({});
+    UninstallTenderModules();
+    for (const auto& [name, value] : { std::pair { "HOME", m_home }, std::pair { "XDG_DATA_HOME", m_dataHome } }) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+}
+
+TProjectManagerData& UiTest::list()
+{
+    return GetProjectManagerData();
+}
+
+TndIDTreeNode* UiTest::addFolder(const QString& name, TndIDTreeNode* after)
+{
+    return list().AddFolder(name, after);
+}
+
+TndIDTreeNode* UiTest::addSubFolder(const QString& name, TndIDTreeNode* folder)
+{
+    return list().AddSubFolder(name, folder);
+}
+
+TndIDTreeNode* UiTest::addTender(const QString& name, TndIDTreeNode* folder)
+{
+    return list().AddTender(name, folder);
+}
+
+TTenderListRecord UiTest::recordOf(const TndIDTreeNode* node)
+{
+    return TProjectManagerData::OpenRecord(*list().GetRow(node->ID()));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "project/manager/TTenderListRow.h"
+#include "project/tender/TProjectData.h"
+#include "tests/support/ScriptedInteraction.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class TProgramContext;
+class TProjectManagerData;
+class TndIDTreeNode;
+
+// A program folder with the files the program ships (the empty database
+// template, the ledger template and the default payment items), the data
+// modules every tender gets, the program-wide objects and a scripted user.
+// The user's home is a folder of the program folder, so deleted tenders go
+// to a trash of the test's own.
+class UiTest : public testing::Test
+{
+protected:
+    UiTest();
+    ~UiTest() override;
+
+    TProjectManagerData& list();
+    // Folders and tenders of the tender list (a tender gets its empty file).
+    TndIDTreeNode* addFolder(const QString& name, TndIDTreeNode* after = nullptr);
+    TndIDTreeNode* addSubFolder(const QString& name, TndIDTreeNode* folder);
+    TndIDTreeNode* addTender(const QString& name, TndIDTreeNode* folder);
+    // What opening the tender of a node needs.
+    TTenderListRecord recordOf(const TndIDTreeNode* node);
+
+    ScriptedInteraction ui;
+    std::unique_ptr<TProgramContext> context;
+
+private:
+    QByteArray m_home;
+    QByteArray m_dataHome;
+};
+
+// Installs the shipped files into the program folder.
+void installShippedFiles();

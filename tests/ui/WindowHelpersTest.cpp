@@ -1,0 +1,126 @@
+#include "ui/common/WindowHelpers.h"
+#include "platform/QmError.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "ui/common/BusyGuard.h"
+#include "ui/common/TWindowInteraction.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using Kind = IUserInteraction::Kind;
+
+TEST(DockFrame, MovesTheFrameToItsNewParentAndFillsIt)
+{
+    QWidget first;
+    QWidget second;
+    second.resize(300, 200);
+    auto* frame = new QLabel(QStringLiteral("frame"), &first);
+    DockFrame(frame, &second, TAlign::alClient);
+    EXPECT_EQ(frame->parentWidget(), &second);
+    EXPECT_TRUE(first.findChildren<QLabel*>().isEmpty());
+    second.show();
+    EXPECT_EQ(frame->size(), second.size());
+    DockFrame(nullptr, &second, TAlign::alClient); // nothing for no frame
+    EXPECT_EQ(frame->parentWidget(), &second);
+}
+
+TEST(BindBarButtonAction, TheButtonFollowsTheActionBoundLast)
+{
+    QObject owner;
+    auto* button = new QAction(QStringLiteral("新建文件夹"), &owner);
+    auto* first = new QAction(QStringLiteral("新建"), &owner);
+    auto* second = new QAction(QStringLiteral("打开项目"), &owner);
+    int firstRuns = 0;
+    int secondRuns = 0;
+    QObject::connect(first, &QAction::triggered, [&] { ++firstRuns; });
+    QObject::connect(second, &QAction::triggered, [&] { ++secondRuns; });
+
+    BindBarButtonAction(first, button);
+    EXPECT_EQ(button->text(), QStringLiteral("新建"));
+    first->setEnabled(false);
+    EXPECT_FALSE(button->isEnabled());
+    button->trigger(); // a disabled action does not run
+    EXPECT_EQ(firstRuns, 0);
+
+    BindBarButtonAction(second, button);
+    EXPECT_EQ(button->text(), QStringLiteral("打开项目"));
+    EXPECT_TRUE(button->isEnabled());
+    second->setVisible(false);
+    EXPECT_FALSE(button->isVisible());
+    second->setVisible(true);
+    button->trigger();
+    EXPECT_EQ(secondRuns, 1);
+    EXPECT_EQ(firstRuns, 0);
+    first->setText(QStringLiteral("changed"));
+    EXPECT_EQ(button->text(), QStringLiteral("打开项目"));
+    BindBarButtonAction(second, nullptr); // nothing for no button
+}
+
+TEST(WrapTextToWidth, WrapsAtTheWidthAndJoinsTheLinesWithLfCr)
+{
+    EXPECT_EQ(WrapTextToWidth(QStringLiteral("   "), 100), QString());
+    EXPECT_EQ(WrapTextToWidth(QStringLiteral("短"), 200), QStringLiteral("短"));
+    const QString longText = QStringLiteral("路基土石方工程开挖与填筑以及排水防护工程");
+    const QStringList lines = WrapTextToWidth(longText, 60).split(QStringLiteral("\n\r"));
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(QString()), longText);
+}
+
+TEST(EllipsizeText, KeepsAFittingTextAndCutsALongOneAfterItsFirstLine)
+{
+    EXPECT_EQ(EllipsizeText(QString(), 100), QString());
+    EXPECT_EQ(EllipsizeText(QStringLiteral("一标段"), 300), QStringLiteral("一标段"));
+    const QString longText = QStringLiteral("路基土石方工程开挖与填筑以及排水防护工程");
+    const QString cut = EllipsizeText(longText, 80);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("...")));
+    EXPECT_TRUE(longText.startsWith(cut.chopped(3)));
+    EXPECT_LT(cut.size(), longText.size() + 3);
+}
+
+TEST(ToDialogFilter, TurnsTheProgramsFiltersIntoDialogFilters)
+{
+    struct Case {
+        const char* filter;
+        const char* dialog;
+        const char* firstExtension;
+    };
+    const Case cases[] = {
+        { "(*.xls)|*.xls", "(*.xls)", ".xls" },
+        { "所有文件(*.*)|*.*", "所有文件 (*)", "" },
+        { "Excel文件(*.xls)|*.xls;|Excel文件(*.xlsx)|*.xlsx;", "Excel文件 (*.xls);;Excel文件 (*.xlsx)", ".xls" },
+        { "(*.mtf)|*.mtf|(*.mpf)|*.mpf", "(*.mtf);;(*.mpf)", ".mtf" },
+        { "标段文件(*.rmf;*.arf)|*.rmf;*.arf", "标段文件 (*.rmf *.arf)", ".rmf" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const QString dialog = ToDialogFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(dialog, QString::fromUtf8(c.dialog));
+        EXPECT_EQ(
+            FilterEntryExtension(dialog.section(QStringLiteral(";;"), 0, 0)), QString::fromUtf8(c.firstExtension));
+    }
+}
+
+TEST(RunCommand, ShowsAFailureDropsANestedCommandAndEndsAnAbortQuietly)
+{
+    ScriptedInteraction ui;
+    EXPECT_FALSE(RunCommand([] { throw EQmError(QStringLiteral("无法保存")); }));
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages()[0].kind, Kind::Error);
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(ui.messages()[0].text, QStringLiteral("无法保存"));
+
+    EXPECT_FALSE(RunCommand([] { throw EAbort(); }));
+    EXPECT_EQ(ui.messages().size(), 1);
+
+    int inner = 0;
+    bool busyInside = false;
+    EXPECT_TRUE(RunCommand([&] {
+        busyInside = BusyGuard::IsBusy();
+        EXPECT_FALSE(RunCommand([&] { ++inner; }));
+    }));
+    EXPECT_TRUE(busyInside);
+    EXPECT_EQ(inner, 0);
+    EXPECT_FALSE(BusyGuard::IsBusy());
+}

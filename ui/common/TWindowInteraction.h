@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/UserInteraction.h"
+
+#include <functional>
+
+// The user-interaction seam over real windows: message boxes with the
+// program's titles owned by the active window, file and folder dialogs, the
+// progress window and the main window's status bar. main() installs it.
+class TWindowInteraction final : public IUserInteraction
+{
+public:
+    // Where status-bar progress goes (the main window sets it; nothing is
+    // shown before).
+    using StatusProgress = std::function<void(int position, const QString& text)>;
+    void SetStatusProgress(StatusProgress sink) { m_status = std::move(sink); }
+
+    bool message(Kind kind, const QString& title, const QString& text) override;
+    void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override;
+    void closeProgressHint() override;
+    void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override;
+    void showStatusProgress(int position, const QString& text) override;
+    std::optional<QString> selectOpenFile(const QString& filter) override;
+    std::optional<QStringList> selectOpenFiles(const QString& filter) override;
+    std::optional<QString> selectSaveFile(
+        const QString& presetName, const QString& defaultExt, const QString& filter) override;
+    std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override;
+
+private:
+    StatusProgress m_status;
+};
+
+// A filter as the program writes it ("caption(*.ext)|*.ext" pairs joined by
+// "|", patterns of one pair separated by ";") as a file dialog takes it: one
+// entry per pair, "caption (*.a *.b)", joined by ";;". "*.*" matches every
+// file.
+QString ToDialogFilter(const QString& filter);
+// The first extension of the dialog filter entry (".xls" of "Excel文件 (*.xls)");
+// empty for "*".
+QString FilterEntryExtension(const QString& entry);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+// The small borderless progress window of long operations: a caption line
+// and gauge for the whole operation, a second caption and gauge for its
+// current step, a percent label beside each, and "正在处理数据，请稍候..." at
+// the bottom. One window at a time; it repaints itself on every update and
+// processes no messages.
+class TProgressHintForm : public QWidget
+{
+public:
+    // The open window; nullptr when none is open.
+    static TProgressHintForm* Current();
+    // Opens the one window (closing one still open): the main gauge shows
+    // when mainMaximum is not 0, the sub gauge when subMaximum is not 0.
+    static TProgressHintForm* Open(const QString& caption, int mainMaximum, const QString& subCaption, int subMaximum);
+    // Frees the window; nothing when none is open.
+    static void Close();
+
+    TProgressHintForm(
+        const QString& caption, int mainMaximum, const QString& subCaption, int subMaximum, QWidget* owner = nullptr);
+    ~TProgressHintForm() override;
+
+    void SetPos(int mainPosition, int subPosition);
+    void Step(bool sub);
+    void IncPos(int delta, bool sub);
+    void SetText(const QString& text, bool sub);
+    // The seam's update of long commands: text mode 1 or 2 writes the main
+    // caption; gauge mode 1 adds value to the main gauge, 2 sets it, and a
+    // position past the maximum becomes the maximum - 2.
+    void UpdateProgressPro(const QString& text, int value, int textMode, int gaugeMode);
+
+    int Position(bool sub) const;
+    int Maximum(bool sub) const;
+    QString PercentText(bool sub) const;
+    QString Caption(bool sub) const;
+    bool GaugeShown(bool sub) const;
+
+    // "%3d%" of position relative to maximum, in whole percent.
+    static QString FormatPercent(int position, int maximum);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setGauge(bool sub, int position);
+    void placeControls();
+
+    QLabel* m_lblProgressHint;
+    QLabel* m_lblPrecent;
+    QProgressBar* m_gProgress;
+    QLabel* m_lblSubProgressHint;
+    QLabel* m_lblSubPrecent;
+    QProgressBar* m_gSubProgress;
+    QLabel* m_lblMainHint;
+    bool m_showMain;
+    bool m_showSub;
+};
+
+// The calls of long operations on the one open window; each does nothing when
+// none is open. ShowProgressHint and CloseProgressHint reach it through the
+// user-interaction seam.
+void SetProgressHintPos(int mainPosition, int subPosition);
+void StepProgressHint(bool sub);
+void IncProgressHintPos(int delta, bool sub);
+void SetProgressHintText(const QString& text, bool sub);

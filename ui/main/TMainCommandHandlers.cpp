@@ -1,0 +1,172 @@
+#include "ui/main/TMainCommandHandlers.h"
+
+#include "controls/kit/tabs/TVokTabSet.h"
+#include "exchange/TTenderExport.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "platform/QmError.h"
+#include "platform/UserInteraction.h"
+#include "project/options/TConfigInfo.h"
+#include "project/options/TSupportManager.h"
+#include "project/properties/TProjProperties.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/FilePickers.h"
+#include "ui/common/ProductInfo.h"
+#include "ui/common/WaitCursor.h"
+#include "ui/dialogs/TAboutForm.h"
+#include "ui/dialogs/TOptionForm.h"
+#include "ui/main/TMainCommands.h"
+#include "ui/main/TMainForm.h"
+#include "ui/manager/TProjectManagerFrame.h"
+#include "ui/project/TProjectFrame.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+QString ReplaceFileQuestion(const QString& path)
+{
+    return QStringLiteral("存在同名文件“%1”，是否替换？").arg(QFileInfo(path).completeBaseName());
+}
+
+TMainCommandHandlers::TMainCommandHandlers(TMainForm& window)
+    : m_window(window)
+{
+}
+
+void TMainCommandHandlers::Register(TMainCommands& commands)
+{
+    using C = TCommandId;
+    commands.SetHandler(C::CloseProject, [this] { CloseProject(); });
+    commands.SetHandler(C::SaveProject, [this] { SaveProject(); });
+    commands.SetHandler(C::ExportLedgerFile, [this] { ExportTenderFile(QStringLiteral(".ctf")); });
+    commands.SetHandler(C::ExportBaseFile, [this] { ExportTenderFile(QStringLiteral(".sbf")); });
+    commands.SetHandler(C::ExportBillsJson, [this] { ExportBillsJson(); });
+    commands.SetHandler(C::Options, [this] { Options(); });
+    commands.SetHandler(C::HelpCentre, [this] { HelpCentre(); });
+    commands.SetHandler(C::About, [this] { About(); });
+
+    // The tests of the tender's state (run only for commands that are built).
+    auto auditStatus = [this] {
+        TProjectData* tender = activeTenderOrNull();
+        return tender ? tender->Properties().GetAuditStatus() : -1;
+    };
+    auto phaseCount = [this] {
+        TProjectData* tender = activeTenderOrNull();
+        return tender ? tender->PhaseCount() : 0;
+    };
+    commands.SetRule(C::AddPhase, [auditStatus] { return auditStatus() == -1; });
+    auto uploadable = [auditStatus, phaseCount] {
+        const int status = auditStatus();
+        return phaseCount() > 0 && status >= 0 && status <= 13;
+    };
+    commands.SetRule(C::Submit, uploadable);
+    commands.SetRule(C::Reply, uploadable);
+    auto beforeMeasuring = [this] {
+        TProjectData* tender = activeTenderOrNull();
+        return tender && tender->PhaseIndex() <= 0;
+    };
+    for (C id : { C::ImportLedgerExcel, C::ImportPriceExcel, C::ImportDealBillsExcel })
+        commands.SetRule(id, beforeMeasuring);
+    for (C id : { C::ImportLedgerFile, C::ImportTakeOffFile })
+        commands.SetRule(id, [phaseCount] { return phaseCount() == 0; });
+    auto noAuditYet = [this] {
+        TProjectData* tender = activeTenderOrNull();
+        return tender && tender->PhaseData().GetStageCount() < 2;
+    };
+    for (C id : { C::ImportSubGatherFile, C::ImportGclSubGatherFile, C::ImportGclSubGatherExcel })
+        commands.SetRule(id, noAuditYet);
+}
+
+TProjectData* TMainCommandHandlers::activeTenderOrNull() const
+{
+    TProjectFrame* frame = m_window.GetActiveProjectFrame();
+    return frame ? &frame->Tender() : nullptr;
+}
+
+TProjectData& TMainCommandHandlers::activeTender() const
+{
+    TProjectData* tender = activeTenderOrNull();
+    if (!tender)
+        throw EAbort();
+    return *tender;
+}
+
+void TMainCommandHandlers::CloseProject()
+{
+    TVokTabSet* tabs = m_window.TabSet();
+    if (tabs->TabIndex() <= 0)
+        return;
+    {
+        WaitCursor wait;
+        activeTender().SaveProject();
+    }
+    m_window.CloseProjectTab(tabs->TabIndex() - 1);
+    m_window.ShowProjectTab(tabs->TabIndex() - 1);
+}
+
+void TMainCommandHandlers::SaveProject()
+{
+    TProjectData& tender = activeTender();
+    WaitCursor wait;
+    tender.SaveProject();
+}
+
+void TMainCommandHandlers::ExportTenderFile(const QString& extension)
+{
+    TProjectData& tender = activeTender();
+    {
+        WaitCursor wait;
+        tender.SaveProject();
+    }
+    const QString folder = GetSupportManager().ConfigInfo().GetOutputPath();
+    QDir().mkpath(folder);
+    QString target = folder + tender.Name() + extension;
+    if (!SelectSaveFile(target, extension))
+        return;
+    if (QFileInfo::exists(target) && !ShowQuestion(ReplaceFileQuestion(target)))
+        return;
+    WaitCursor wait;
+    const std::optional<TTenderListRow> row = m_window.ManagerFrame()->FindRecordByID(tender.ID());
+    if (!row)
+        throw EQmError(QStringLiteral("标段[%1]不在项目列表中，无法导出！").arg(tender.Name()));
+    TTenderExport(*row, target).ExportTo();
+}
+
+void TMainCommandHandlers::ExportBillsJson()
+{
+    TProjectData& tender = activeTender();
+    TLedgerModules* ledger = TLedgerModules::Of(tender);
+    if (!ledger)
+        throw EQmError(QStringLiteral("标段[%1]没有台账数据！").arg(tender.Name()));
+    const QString folder = GetSupportManager().ConfigInfo().GetOutputPath();
+    QDir().mkpath(folder);
+    QString target = folder + tender.Name() + QStringLiteral(".json");
+    if (!SelectSaveFile(target, QStringLiteral(".json")))
+        return;
+    WaitCursor wait;
+    ledger->CompileData().ExportJson(target);
+}
+
+void TMainCommandHandlers::Options()
+{
+    TConfigValues& values = GetSupportManager().ConfigInfo().Values();
+    if (ShowOptionsDialog(values)) {
+        if (TProjectFrame* frame = m_window.GetActiveProjectFrame())
+            frame->RepaintBillsGather();
+    }
+    m_window.ApplyAutoSaveOptions();
+}
+
+void TMainCommandHandlers::HelpCentre()
+{
+    QDesktopServices::openUrl(QUrl(product::HelpCentreUrl()));
+}
+
+void TMainCommandHandlers::About()
+{
+    ShowAboutBox();
+}

@@ -1,0 +1,52 @@
+#include "ui/main/TSingleInstance.h"
+
+#include "platform/UserInteraction.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+QString TSingleInstance::DefaultLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("Qumet_Edition.lock"));
+}
+
+TSingleInstance::TSingleInstance(const QString& lockPath)
+    : m_lock(std::make_unique<QLockFile>(lockPath))
+{
+    // A lock is never taken over by its age, only when its owner is gone.
+    m_lock->setStaleLockTime(0);
+}
+
+TSingleInstance::~TSingleInstance() = default;
+
+bool TSingleInstance::TryAcquire()
+{
+    return m_lock->isLocked() || m_lock->tryLock(0);
+}
+
+bool TSingleInstance::IsHeld() const
+{
+    return m_lock->isLocked();
+}
+
+QString AlreadyRunningText()
+{
+    return QStringLiteral("程序正在运行, 请勿重复打开该软件！");
+}
+
+QString SystemPromptTitle()
+{
+    return QStringLiteral("系统提示");
+}
+
+bool AcquireSingleInstance(TSingleInstance& instance)
+{
+    if (instance.TryAcquire())
+        return true;
+    userInteraction().message(IUserInteraction::Kind::Info, SystemPromptTitle(), AlreadyRunningText());
+    return false;
+}

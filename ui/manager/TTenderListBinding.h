@@ -1,0 +1,84 @@
+#pragma once
+
+#include "dataset/TndIDTree.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QPainter;
+class QPoint;
+class TKXGrid;
+class TndDataView;
+
+// Shows the tender list's ID tree in a grid: one row per node in tree order
+// (collapsed children as hidden rows), the tree column indented by level with
+// an expand box, top-level rows in bold, the texts through the list view's
+// columns, the grid's current row kept as the tree's selected node. Mouse
+// presses select rows and open or close folders; double clicks and right
+// clicks go to the frame.
+//
+// A small stand-in for the data-aware tree adapter of the grid over ID trees
+// (TndGridTreeDBA), which replaces it once it exists; it offers no editing.
+class TTenderListBinding : public QObject, private IndIDTreeListener
+{
+public:
+    struct Column {
+        QString field;
+        QString title;
+        int width;
+        Qt::Alignment alignment;
+    };
+    static constexpr int kIndent = 20;
+
+    TTenderListBinding(TKXGrid& grid, TndIDTree& tree, TndDataView& view, QList<Column> columns);
+    ~TTenderListBinding() override;
+
+    // Rebuilds the rows from the tree.
+    void Reload();
+
+    // The node of a grid row; nullptr for the fixed row and beyond the tree.
+    TndIDTreeNode* NodeAt(int row) const;
+    int RowOf(const TndIDTreeNode* node) const;
+    // The tree's selected node.
+    TndIDTreeNode* Selected() const;
+    // Opens the node's ancestors, selects it and scrolls it into view.
+    void Locate(TndIDTreeNode* node);
+    // The text of a grid cell as the list's view formats it.
+    QString CellText(int col, int row) const;
+
+    // A double click with the left button, a press of the right button (at
+    // the mouse's global position), a hint asked over a cell.
+    std::function<void(int col, int row)> OnDoubleClick;
+    std::function<void(const QPoint& globalPos)> OnRightClick;
+    std::function<QString(int col, int row, const QPoint& pos)> OnHint;
+    // The tree's selected node changed.
+    std::function<void()> OnSelectionChanged;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // IndIDTreeListener
+    void NodesDeleted(TndIDTree* tree, int index, int count) override;
+    void NodesInserted(TndIDTree* tree, int index, int count) override;
+    void NodesChanged(TndIDTree* tree, int index, int count) override;
+    void NodeVisibleChanged(TndIDTreeNode* node, bool visible) override;
+    void NodesVisibilityChanged(TndIDTree* tree, const std::vector<bool>& visibleList, int start, int count) override;
+    void NodeRecordChanged(int id, TndNodeChangeKind kind) override;
+    void DataViewChanged(TndDataView* view) override;
+    void TreeDestroying() override;
+
+    void setUpGrid();
+    void drawTreeCell(QPainter& canvas, const QRect& rect, const QPoint& coord, bool& defaultDraw);
+    QRect expanderRect(const QRect& cellRect, int level) const;
+    bool pressAt(const QPoint& pos, Qt::MouseButton button, const QPoint& globalPos);
+    void syncSelection(int row);
+
+    TKXGrid& m_grid;
+    TndIDTree* m_tree;
+    TndDataView& m_view;
+    QList<Column> m_columns;
+    QList<int> m_viewColumns; // the view's column index for each grid column
+};

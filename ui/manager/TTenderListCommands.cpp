@@ -1,0 +1,252 @@
+#include "ui/manager/TTenderListCommands.h"
+
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
+#include "exchange/TProjectExport.h"
+#include "exchange/TProjectImport.h"
+#include "exchange/TTenderExport.h"
+#include "exchange/TTenderImport.h"
+#include "platform/QmError.h"
+#include "platform/UserInteraction.h"
+#include "project/manager/TProjectManagerData.h"
+#include "project/options/TConfigInfo.h"
+#include "project/options/TSupportManager.h"
+#include "project/tender/TOpenProjectManager.h"
+#include "project/tender/TProgramContext.h"
+#include "project/util/FilePickers.h"
+#include "ui/common/WaitCursor.h"
+#include "ui/dialogs/TNewProjectForm.h"
+#include "ui/main/TMainCommandHandlers.h"
+#include "ui/manager/TProjectManagerFrame.h"
+#include "ui/manager/TTenderListBinding.h"
+#include "ui/manager/TenderListRules.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace
+{
+
+QString nodeName(const TndIDTreeNode* node)
+{
+    const TndValue* value
+        = node && node->GetRecord() ? node->GetRecord()->ValueByName(QStringLiteral("Name")) : nullptr;
+    return value ? value->AsString() : QString();
+}
+
+} // namespace
+
+QString RenameOpenTenderText(const QString& name)
+{
+    return QStringLiteral("项目[%1]已经打开，无法重命名！").arg(name);
+}
+
+QString NoBackupText()
+{
+    return QStringLiteral("该项目暂无备份数据！");
+}
+
+TTenderListCommands::TTenderListCommands(TProjectManagerFrame& frame, OpenProjectHandler openProject)
+    : m_frame(frame)
+    , m_openProject(std::move(openProject))
+    , m_nameDialog(&ShowNewProjectDialog)
+    , m_openFolder([](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })
+{
+}
+
+void TTenderListCommands::Run(const QString& actionName)
+{
+    const std::pair<const char*, void (TTenderListCommands::*)()> commands[] = {
+        { "actnOpen", &TTenderListCommands::OpenSelected },
+        { "actnDelete", &TTenderListCommands::DeleteSelected },
+        { "actnNewProject", &TTenderListCommands::NewFolder },
+        { "actnNewSubProject", &TTenderListCommands::NewSubFolder },
+        { "actnNewTender", &TTenderListCommands::NewTender },
+        { "actnRename", &TTenderListCommands::Rename },
+        { "actnImport", &TTenderListCommands::Import },
+        { "actnExport", &TTenderListCommands::Export },
+        { "actnOpenBackupFolder", &TTenderListCommands::OpenBackupFolder },
+    };
+    for (const auto& [name, command] : commands) {
+        if (actionName == QLatin1String(name))
+            (this->*command)();
+    }
+}
+
+TProjectManagerData& TTenderListCommands::list() const
+{
+    return GetProjectManagerData();
+}
+
+TndIDTreeNode* TTenderListCommands::selected() const
+{
+    return m_frame.Binding().Selected();
+}
+
+bool TTenderListCommands::askName(QString& name, const QString& caption, const TndIDTreeNode* node, int ownID)
+{
+    return m_nameDialog(name, caption, node, ownID);
+}
+
+void TTenderListCommands::OpenSelected()
+{
+    TndIDTreeNode* node = selected();
+    if (!IsTenderNode(node))
+        return;
+    const std::optional<TTenderListRow> row = list().GetRow(node->ID());
+    if (!row)
+        return;
+    WaitCursor wait;
+    m_openProject(TProjectManagerData::OpenRecord(*row));
+}
+
+void TTenderListCommands::DeleteSelected()
+{
+    TndIDTreeNode* node = selected();
+    if (!list().HasRecords() || !node)
+        return;
+    if (!ShowQuestion(list().DeleteQuestion(node)))
+        return;
+    WaitCursor wait;
+    list().DeleteNode(node);
+}
+
+void TTenderListCommands::NewFolder()
+{
+    TndIDTreeNode* node = selected();
+    QString name;
+    // The dialog compares with the same names as the list: the siblings of
+    // the selected node.
+    if (!askName(name, QStringLiteral("新建"), node ? node->Parent() : nullptr, -1))
+        return;
+    m_frame.Binding().Locate(list().AddFolder(name, node));
+}
+
+void TTenderListCommands::NewSubFolder()
+{
+    TndIDTreeNode* node = selected();
+    if (!node || IsTenderNode(node))
+        return;
+    QString name;
+    if (!askName(name, QStringLiteral("新建"), node, -1))
+        return;
+    m_frame.Binding().Locate(list().AddSubFolder(name, node));
+}
+
+void TTenderListCommands::NewTender()
+{
+    TndIDTreeNode* folder = selected();
+    if (!folder || IsTenderNode(folder))
+        return;
+    QString name;
+    if (!askName(name, QStringLiteral("新建"), folder, -1))
+        return;
+    TndIDTreeNode* tender = nullptr;
+    {
+        WaitCursor wait;
+        tender = list().AddTender(name, folder);
+    }
+    m_frame.Binding().Locate(tender);
+    OpenSelected();
+}
+
+void TTenderListCommands::Rename()
+{
+    TndIDTreeNode* node = selected();
+    if (!node || !node->GetRecord())
+        return;
+    const QString current = nodeName(node);
+    if (IsTenderNode(node) && GetOpenProjectManager().IndexOfProject(node->ID()) != -1) {
+        ShowError(RenameOpenTenderText(current));
+        return;
+    }
+    QString name = current;
+    if (!askName(name, QStringLiteral("重命名"), node->Parent(), node->ID()) || name == current)
+        return;
+    node->GetRecord()->ValueByName(QStringLiteral("Name"))->SetAsString(name);
+    list().Save();
+}
+
+TndIDTreeNode* TTenderListCommands::ImportTarget(TndIDTreeNode* selected, const QString& fileName)
+{
+    if (!selected)
+        return nullptr;
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("mtf"), Qt::CaseInsensitive) == 0)
+        return IsTenderNode(selected) ? selected->Parent() : selected;
+    return selected->Parent();
+}
+
+void TTenderListCommands::Import()
+{
+    const std::optional<QString> file = userInteraction().selectOpenFile(QStringLiteral("(*.mtf)|*.mtf|(*.mpf)|*.mpf"));
+    if (!file)
+        return;
+    TndIDTreeNode* node = selected();
+    TndIDTreeNode* target = ImportTarget(node, *file);
+    QString name = QFileInfo(*file).completeBaseName();
+    struct SaveList {
+        TProjectManagerData& list;
+        ~SaveList()
+        {
+            try {
+                list.Save();
+            } catch (const EQmError& error) {
+                ShowError(error.userMessage());
+            }
+        }
+    } save { list() };
+    // A name taken under the target asks for another until a free one is given.
+    while (list().NameExistsUnder(name, target)) {
+        if (!askName(name, QStringLiteral("导入"), target, -1))
+            throw EAbort();
+    }
+    WaitCursor wait;
+    TndIDTreeNode* imported = nullptr;
+    if (QFileInfo(*file).suffix().compare(QLatin1String("mtf"), Qt::CaseInsensitive) == 0)
+        imported = TTenderImport(node, name, *file).Execute();
+    else
+        imported = TProjectImport(node, name, *file).Execute();
+    m_frame.Binding().Locate(imported);
+}
+
+void TTenderListCommands::Export()
+{
+    TndIDTreeNode* node = selected();
+    if (!node || !node->GetRecord())
+        return;
+    const bool tender = IsTenderNode(node);
+    const QString extension = tender ? QStringLiteral(".mtf") : QStringLiteral(".mpf");
+    const QString folder = GetSupportManager().ConfigInfo().GetOutputPath();
+    QDir().mkpath(folder);
+    QString target = folder + nodeName(node) + extension;
+    if (!SelectSaveFile(target, extension))
+        return;
+    if (QFileInfo::exists(target) && !ShowQuestion(ReplaceFileQuestion(target)))
+        return;
+    WaitCursor wait;
+    if (tender) {
+        const std::optional<TTenderListRow> row = list().GetRow(node->ID());
+        if (row)
+            TTenderExport(*row, target).ExportTo();
+    } else {
+        TProjectExport(node, target).ExportTo();
+    }
+}
+
+void TTenderListCommands::OpenBackupFolder()
+{
+    TndIDTreeNode* node = selected();
+    if (!IsTenderNode(node))
+        return;
+    const std::optional<TTenderListRow> row = list().GetRow(node->ID());
+    if (!row || row->BackupFolder.isEmpty()) {
+        ShowInfo(NoBackupText());
+        return;
+    }
+    const QString folder = list().GetBackupFolder(node->ID());
+    if (!folder.isEmpty())
+        m_openFolder(folder);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class TProjectManagerData;
+class TProjectManagerFrame;
+class TndIDTreeNode;
+struct TTenderListRecord;
+
+// What the tender list frame's commands do. Each works on the list's selected
+// node and writes its change of the list back when it finishes.
+class TTenderListCommands
+{
+public:
+    using OpenProjectHandler = std::function<void(const TTenderListRecord& record)>;
+
+    TTenderListCommands(TProjectManagerFrame& frame, OpenProjectHandler openProject);
+
+    // Runs the command of a frame action ("actnOpen", ...).
+    void Run(const QString& actionName);
+
+    void OpenSelected();
+    void DeleteSelected();
+    void NewFolder();
+    void NewSubFolder();
+    void NewTender();
+    void Rename();
+    void Import();
+    void Export();
+    void OpenBackupFolder();
+
+    // Asks for a name; the main window's dialog unless a test sets another.
+    // Returns false when cancelled.
+    using NameDialog = std::function<bool(QString& name, const QString& caption, const TndIDTreeNode* node, int ownID)>;
+    void SetNameDialog(NameDialog dialog) { m_nameDialog = std::move(dialog); }
+    // Opens a folder in the desktop's file manager; tests record it instead.
+    using FolderOpener = std::function<void(const QString& folder)>;
+    void SetFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
+
+    // Where an imported file goes: none (the top level) without a selection; a
+    // tender file (".mtf") into the selected folder or beside the selected
+    // tender; a folder file beside the selected node.
+    static TndIDTreeNode* ImportTarget(TndIDTreeNode* selected, const QString& fileName);
+
+private:
+    TProjectManagerData& list() const;
+    TndIDTreeNode* selected() const;
+    bool askName(QString& name, const QString& caption, const TndIDTreeNode* node, int ownID);
+
+    TProjectManagerFrame& m_frame;
+    OpenProjectHandler m_openProject;
+    NameDialog m_nameDialog;
+    FolderOpener m_openFolder;
+};
+
+// Texts of the tender list's commands.
+QString RenameOpenTenderText(const QString& name);
+QString NoBackupText();
