@@ -6,6 +6,7 @@
 #include "measure/compare/TCompareModules.h"
 #include "measure/contract/TContractModules.h"
 #include "measure/gathers/TGatherModules.h"
+#include "measure/imports/TTenderDataHooks.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/othermeasure/TOtherMeasureModules.h"
@@ -32,6 +33,9 @@ void InstallTenderModules()
         AddDealPayFinalModule(tender);
         // The materials join here.
         AddOtherMeasureModules(tender);
+        // Last: the partial opens, imports and report tables ask the
+        // modules above through it.
+        AddTenderDataHooks(tender);
     });
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
         AddStageModule(phase);
