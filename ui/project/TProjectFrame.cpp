@@ -19,3 +19,8 @@ void TProjectFrame::DockStandardLibsFrame()
 void TProjectFrame::RepaintBillsGather()
 {
 }
+
+void TProjectFrame::ApplyDisplaySettings()
+{
+    RepaintBillsGather();
+}

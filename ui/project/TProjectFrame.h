@@ -24,6 +24,9 @@ public:
     IGridEditTarget* LedgerGrid() const { return nullptr; }
     // Repaints the bills gather after the over-range options changed.
     void RepaintBillsGather();
+    // The panes take the display switches of the tender's properties again
+    // (after the properties dialog or a ledger import).
+    void ApplyDisplaySettings();
 
 private:
     TProjectData& m_tender;
