@@ -80,6 +80,8 @@ void TProjectTabs::OpenNewProject(const TTenderListRecord& record)
     try {
         TProjectData& tender = manager.OpenProject(record);
         addProjectFrame(tender, page);
+        // The new tab is the selected one: its work area shows the libraries.
+        ActivateProjectFrame(FrameCount() - 1);
     } catch (...) {
         // The invariant holds again: the tender (when it got as far as the
         // list), the page and the tab go, and the tab now selected is shown.
