@@ -17,6 +17,38 @@ double bestSeconds(const std::function<void()>& fn, int repeats)
     return best;
 }
 
+namespace
+{
+
+double timedRun(const BenchSide& side)
+{
+    side.setup();
+    const auto start = std::chrono::steady_clock::now();
+    side.run();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    side.teardown();
+    return spent.count();
+}
+
+} // namespace
+
+BenchTimes bestAlternating(const BenchSide& ours, const BenchSide& base, int repeats)
+{
+    constexpr double kNone = std::numeric_limits<double>::max();
+    BenchTimes best { kNone, kNone, 0, 0 };
+    for (int i = 0; i < repeats; ++i) {
+        const double oursSeconds = timedRun(ours);
+        const double baseSeconds = timedRun(base);
+        if (i == 0) {
+            best.oursFirst = oursSeconds;
+            best.baseFirst = baseSeconds;
+        }
+        best.ours = std::min(best.ours, oursSeconds);
+        best.base = std::min(best.base, baseSeconds);
+    }
+    return best;
+}
+
 void reportBench(const std::string& name, double ours, double base)
 {
     const double ratio = base > 0 ? ours / base : 0.0;

@@ -131,29 +131,6 @@ void appendRows(TndDataSet& dataSet, const std::vector<Row>& rows)
     }
 }
 
-struct Timing {
-    double best = std::numeric_limits<double>::max();
-    double first = 0; // the cold run, memory touched for the first time
-    operator double() const { return best; }
-};
-
-template <class Setup, class Run, class Teardown>
-Timing bestOf(Setup setup, Run run, Teardown teardown, int repeats = 5)
-{
-    Timing timing;
-    for (int i = 0; i < repeats; ++i) {
-        setup();
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        teardown();
-        timing.best = std::min(timing.best, spent.count());
-        if (i == 0)
-            timing.first = spent.count();
-    }
-    return timing;
-}
-
 void check(int rc, sqlite3* db)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
@@ -162,20 +139,13 @@ void check(int rc, sqlite3* db)
     }
 }
 
-Timing sqliteAppend(const std::vector<Row>& rows)
+// Inserts the rows into a fresh in-memory table by a prepared INSERT in one
+// transaction; the table is made before and the database closed after.
+BenchSide sqliteAppend(const std::vector<Row>& rows, sqlite3*& db)
 {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    return bestOf(
-        [&] {
-            check(sqlite3_open(":memory:", &db), db);
-            check(sqlite3_exec(db,
-                      "CREATE TABLE Bills (ID INT, ParentID INT, PhaseID INT, Code TEXT, Name TEXT, "
-                      "Units TEXT, Quantity DOUBLE, Price MONEY, TotalPrice MONEY, Locked BIT)",
-                      nullptr, nullptr, nullptr),
-                db);
-        },
-        [&] {
+    return {
+        [&rows, &db] {
+            sqlite3_stmt* insert = nullptr;
             check(sqlite3_prepare_v2(db, "INSERT INTO Bills VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr), db);
             check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
             for (const Row& r : rows) {
@@ -195,7 +165,16 @@ Timing sqliteAppend(const std::vector<Row>& rows)
             check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
             sqlite3_finalize(insert);
         },
-        [&] { sqlite3_close(db); });
+        [&db] {
+            check(sqlite3_open(":memory:", &db), db);
+            check(sqlite3_exec(db,
+                      "CREATE TABLE Bills (ID INT, ParentID INT, PhaseID INT, Code TEXT, Name TEXT, "
+                      "Units TEXT, Quantity DOUBLE, Price MONEY, TotalPrice MONEY, Locked BIT)",
+                      nullptr, nullptr, nullptr),
+                db);
+        },
+        [&db] { sqlite3_close(db); }
+    };
 }
 
 } // namespace
@@ -217,13 +196,14 @@ int main(int argc, char** argv)
     // dataset.append
     if (runs("dataset.append")) {
         std::unique_ptr<TndDataSet> dataSet;
-        const Timing ours = bestOf(
-            [&] { dataSet = makeDataSet(provider); }, [&] { appendRows(*dataSet, rows); }, [&] { dataSet.reset(); });
-        const Timing base = sqliteAppend(rows);
-        reportBench("dataset.append", ours, base);
+        sqlite3* db = nullptr;
+        const BenchTimes times = bestAlternating(
+            { [&] { appendRows(*dataSet, rows); }, [&] { dataSet = makeDataSet(provider); }, [&] { dataSet.reset(); } },
+            sqliteAppend(rows, db), 7);
+        reportBench("dataset.append", times.ours, times.base);
         noteBench("dataset.append",
-            "goal: ratio at most 0.5; cold first run ours " + std::to_string(ours.first) + " s, base "
-                + std::to_string(base.first) + " s");
+            "goal: ratio at most 0.3; cold first run ours " + std::to_string(times.oursFirst) + " s, base "
+                + std::to_string(times.baseFirst) + " s");
     }
 
     std::unique_ptr<TndDataSet> dataSet = makeDataSet(provider);
@@ -233,34 +213,33 @@ int main(int argc, char** argv)
     if (runs("dataset.index_sort")) {
         TndIndex* byCode = dataSet->AddIndex(QStringLiteral("idxCode"), QStringLiteral("Code"));
         TndIndex* byPhaseCode = dataSet->AddIndex(QStringLiteral("idxPhaseCode"), QStringLiteral("PhaseID;Code"));
-        const double ours = bestOf([] {},
-            [&] {
-                byCode->Sort();
-                byPhaseCode->Sort();
-            },
-            [] {});
         std::vector<QString> codes;
         std::vector<std::pair<int, QString>> pairs;
-        const double base = bestOf(
-            [&] {
-                codes.clear();
-                pairs.clear();
-                for (const Row& r : rows) {
-                    codes.push_back(r.code);
-                    pairs.emplace_back(r.phaseId, r.code);
-                }
-            },
-            [&] {
-                std::stable_sort(codes.begin(), codes.end());
-                std::stable_sort(pairs.begin(), pairs.end());
-            },
-            [] {});
+        const BenchTimes times = bestAlternating({ [&] {
+            byCode->Sort();
+            byPhaseCode->Sort();
+        } },
+            { [&] {
+                 std::stable_sort(codes.begin(), codes.end());
+                 std::stable_sort(pairs.begin(), pairs.end());
+             },
+                [&] {
+                    codes.clear();
+                    pairs.clear();
+                    for (const Row& r : rows) {
+                        codes.push_back(r.code);
+                        pairs.emplace_back(r.phaseId, r.code);
+                    }
+                } },
+            7);
+        const double ours = times.ours;
+        const double base = times.base;
         int differ = 0;
         for (int i = 0; i < kRecords; ++i)
             differ += byCode->Records(i)->Values(3)->AsString() != codes[i];
         reportBench("dataset.index_sort", ours, base);
         noteBench("dataset.index_sort",
-            "goal: ratio at most 2; positions differing from the baseline: " + std::to_string(differ));
+            "goal: ratio at most 1.2; positions differing from the baseline: " + std::to_string(differ));
     }
 
     // dataset.findkey
@@ -279,25 +258,27 @@ int main(int argc, char** argv)
             sorted.push_back(r.code);
         std::sort(sorted.begin(), sorted.end());
         int found = 0;
-        const double ours = bestOf([&] { found = 0; },
-            [&] {
-                for (const QVariant& key : keys)
-                    found += dataSet->FindKey(QStringLiteral("idxCode"), key) != nullptr;
-            },
-            [] {});
         int baseFound = 0;
-        const double base = bestOf([&] { baseFound = 0; },
-            [&] {
-                for (const QString& key : wanted) {
-                    const auto it = std::lower_bound(sorted.begin(), sorted.end(), key);
-                    baseFound += it != sorted.end() && *it == key;
-                }
-            },
-            [] {});
+        const BenchTimes times
+            = bestAlternating({ [&] {
+                                   for (const QVariant& key : keys)
+                                       found += dataSet->FindKey(QStringLiteral("idxCode"), key) != nullptr;
+                               },
+                                  [&] { found = 0; } },
+                { [&] {
+                     for (const QString& key : wanted) {
+                         const auto it = std::lower_bound(sorted.begin(), sorted.end(), key);
+                         baseFound += it != sorted.end() && *it == key;
+                     }
+                 },
+                    [&] { baseFound = 0; } },
+                7);
+        const double ours = times.ours;
+        const double base = times.base;
         reportBench("dataset.findkey", ours, base);
         noteBench("dataset.findkey",
-            "goal: ratio at most 3; found " + std::to_string(found) + " of " + std::to_string(kRecords) + ", baseline "
-                + std::to_string(baseFound));
+            "goal: ratio at most 1.5; found " + std::to_string(found) + " of " + std::to_string(kRecords)
+                + ", baseline " + std::to_string(baseFound));
     }
     return 0;
 }

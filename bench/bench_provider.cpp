@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -179,30 +180,35 @@ double seconds(const std::function<void()>& fn)
 
 int main(int argc, char** argv)
 {
+    // Freed memory stays with the process, for our code and the baseline
+    // alike, so that the repeats measure the code in a warm program and not
+    // the first touch of fresh pages (very slow on virtual machines).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     SqlDatabase db = SqlDatabase::open(dir.filePath(QStringLiteral("Main.dat")));
     generate(db, billsColumns());
 
     size_t rawRows = 0;
-    // Five rounds each: the first touch of this much memory varies a lot
-    // from run to run on a busy machine.
-    const double baseLoad = bestSeconds([&] { rawRows = rawLoad(db); }, 5);
     int loadedRows = 0;
-    const double oursLoad = bestSeconds(
-        [&] {
-            TndDataSet dataSet(QStringLiteral("nddBills"));
-            TndADOProvider provider;
-            provider.SetConnection(&db);
-            provider.SetTableName(QStringLiteral("Bills"));
-            dataSet.SetProvider(&provider);
-            dataSet.Open();
-            loadedRows = dataSet.RecordCount();
-        },
-        5);
+    // Five rounds each, alternately: the first touch of this much memory
+    // varies a lot from run to run on a busy machine.
+    const BenchTimes load = bestAlternating({ [&] {
+        TndDataSet dataSet(QStringLiteral("nddBills"));
+        TndADOProvider provider;
+        provider.SetConnection(&db);
+        provider.SetTableName(QStringLiteral("Bills"));
+        dataSet.SetProvider(&provider);
+        dataSet.Open();
+        loadedRows = dataSet.RecordCount();
+    } },
+        { [&] { rawRows = rawLoad(db); } }, 5);
+    const double oursLoad = load.ours;
+    const double baseLoad = load.base;
     reportBench("provider.load", oursLoad, baseLoad);
     noteBench("provider.load",
-        QStringLiteral("goal ratio <= 1.5; rows %1 / %2, 90 columns").arg(loadedRows).arg(rawRows).toStdString());
+        QStringLiteral("goal ratio <= 1.2; rows %1 / %2, 90 columns").arg(loadedRows).arg(rawRows).toStdString());
 
     TndDataSet dataSet(QStringLiteral("nddBills"));
     TndADOProvider provider;

@@ -1,6 +1,6 @@
 // Building the ID tree over 100,000 shuffled records of a ledger-shaped tree,
 // against building a parent -> children hash map of the same rows read the
-// same way. Goal: ratio at most 3.
+// same way. Goal: ratio at most 2.
 #include "bench/BenchReport.h"
 #include "dataset/IndProvider.h"
 #include "dataset/TndDataSet.h"
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -99,6 +100,11 @@ template <class Setup, class Work> double timed(Setup setup, Work work)
 
 int main()
 {
+    // Freed memory stays with the process, for our code and the baseline
+    // alike, so that the runs measure the code in a warm program and not the
+    // first touch of fresh pages (very slow on virtual machines).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     constexpr int kCount = 100'000;
     const std::vector<Row> rows = ledgerRows(kCount);
 
@@ -144,6 +150,6 @@ int main()
     reportBench("tree.build", ours, base);
     noteBench("tree.build",
         std::to_string(tree.GetCount()) + " nodes, " + std::to_string(children.size())
-            + " parents; goal: ratio at most 3");
+            + " parents; goal: ratio at most 2");
     return tree.GetCount() == kCount ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // storage.upgrade_noop: upgrading a main database whose schema is current,
 // against listing the columns of each of its tables with PRAGMA table_info.
-// Both run on the same open file in a temporary folder. Goal: ratio at most 3.
+// Both run on the same open file in a temporary folder, alternately. Goal:
+// ratio at most 2.
 
 #include "bench/BenchReport.h"
 #include "platform/SqlDatabase.h"
@@ -37,16 +38,12 @@ int main()
     const qint64 versionBefore = schemaVersion(db);
 
     bool allPassed = true;
-    const double ours = bestSeconds(
-        [&] {
-            for (int i = 0; i < kRounds; ++i)
-                allPassed = TUpdateProjectDB().Update(db) && allPassed;
-        },
-        5);
-
     qint64 columnsListed = 0;
-    const double base = bestSeconds(
-        [&] {
+    const BenchTimes times = bestAlternating({ [&] {
+        for (int i = 0; i < kRounds; ++i)
+            allPassed = TUpdateProjectDB().Update(db) && allPassed;
+    } },
+        { [&] {
             for (int i = 0; i < kRounds; ++i) {
                 for (const TQvTableSchema& table : mainSchemaTables()) {
                     SqlStatement statement = db.prepare(
@@ -57,12 +54,14 @@ int main()
                     }
                 }
             }
-        },
-        5);
+        } },
+        7);
+    const double ours = times.ours;
+    const double base = times.base;
 
     reportBench("storage.upgrade_noop", ours, base);
     noteBench(
-        "storage.upgrade_noop", "goal: ratio at most 3; " + std::to_string(kRounds) + " upgrades of the 16 tables");
+        "storage.upgrade_noop", "goal: ratio at most 2; " + std::to_string(kRounds) + " upgrades of the 16 tables");
     if (!allPassed || schemaVersion(db) != versionBefore || columnsListed == 0) {
         noteBench("storage.upgrade_noop", "FAILED: the upgrade of a current database changed its schema or failed");
         return 1;

@@ -2,9 +2,10 @@
 //   dataset.filter     a filter expression evaluated over every record, against
 //                      the same condition counted by SQLite over an in-memory
 //                      table of the same rows.
-//   dataset.view_edit  10,000 key edits, each re-placed in a sorted view,
-//                      against rebuilding that view once (every index sorted
-//                      afresh and the view filled again).
+//   dataset.view_edit  10,000 key edits (texts made beforehand), each
+//                      re-placed in a sorted view, against rebuilding that
+//                      view once (every index sorted afresh and the view
+//                      filled again). Runs alternate with the baseline.
 #include "bench/BenchReport.h"
 
 #include "dataset/IndProvider.h"
@@ -181,24 +182,49 @@ void benchFilter(TndDataSet& items, sqlite3* db)
     view.SetDataSet(&items);
     view.SetFilter(filter);
     view.Open();
-    const double oursSeconds = bestSeconds([&] { view.SetFiltered(true); }, 10);
+    int base = 0;
+    const BenchTimes times = bestAlternating({ [&] { view.SetFiltered(true); } }, { [&] {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        sqlite3_step(statement);
+        base = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    } },
+        15);
+    const double oursSeconds = times.ours;
+    const double baseSeconds = times.base;
     const int ours = view.RecordCount();
 
-    int base = 0;
-    const double baseSeconds = bestSeconds(
-        [&] {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-            sqlite3_step(statement);
-            base = sqlite3_column_int(statement, 0);
-            sqlite3_finalize(statement);
-        },
-        10);
     if (ours != base)
         noteBench("dataset.filter", "counts differ: ours " + std::to_string(ours) + ", SQLite " + std::to_string(base));
     noteBench(
         "dataset.filter", std::to_string(ours) + " of " + std::to_string(kRecords) + " records kept; goal ratio <= 1");
     reportBench("dataset.filter", oursSeconds, baseSeconds);
+}
+
+// The edits of one run, made beforehand: a record and its new text.
+struct Edit {
+    int record;
+    QString text;
+};
+
+std::vector<Edit> makeEdits(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> pick(0, kRecords - 1);
+    std::uniform_int_distribution<int> code(0, 999999);
+    std::vector<Edit> edits;
+    edits.reserve(kEdits);
+    for (int i = 0; i < kEdits; ++i) {
+        const int record = pick(random);
+        edits.push_back({ record, QString::number(code(random)) });
+    }
+    return edits;
+}
+
+void applyEdits(TndDataSet& items, const std::vector<Edit>& edits, int field)
+{
+    for (const Edit& edit : edits)
+        items.Records(edit.record)->Values(field)->SetAsString(edit.text);
 }
 
 void benchViewEdit(TndDataSet& items)
@@ -209,35 +235,63 @@ void benchViewEdit(TndDataSet& items)
     view.SetIndexName(QStringLiteral("idxCode"));
     view.Open();
 
+    // Each run edits other records, each new to its first change since the
+    // load (so its stored value is kept), as an editing session does.
+    constexpr int kRuns = 5;
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> pick(0, kRecords - 1);
-    std::uniform_int_distribution<int> code(0, 999999);
-    const double oursSeconds = bestSeconds([&] {
-        for (int i = 0; i < kEdits; ++i)
-            items.Records(pick(random))->Values(1)->SetAsString(QString::number(code(random)));
-    });
+    std::vector<std::vector<Edit>> runs;
+    for (int i = 0; i < 4 * kRuns; ++i)
+        runs.push_back(makeEdits(random));
+    size_t next = 0;
+    const std::vector<Edit>* edits = nullptr;
+    const auto nextEdits = [&] { edits = &runs[next++]; };
     // What a bulk change ends with: every index sorted afresh and the view
     // filled again from it.
-    const double baseSeconds = bestSeconds([&] { items.EndUpdate(); });
+    const BenchTimes times
+        = bestAlternating({ [&] { applyEdits(items, *edits, 1); }, nextEdits }, { [&] { items.EndUpdate(); } }, kRuns);
 
     // The same edits with the view closed: what the values and the indexes
     // cost by themselves, so the view's own share shows.
     view.Close();
-    const double withoutView = bestSeconds([&] {
-        for (int i = 0; i < kEdits; ++i)
-            items.Records(pick(random))->Values(1)->SetAsString(QString::number(code(random)));
-    });
+    double withoutView = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        nextEdits();
+        withoutView = std::min(withoutView, bestSeconds([&] { applyEdits(items, *edits, 1); }, 1));
+    }
     view.Open();
     noteBench("dataset.view_edit", "the same edits without the view: " + std::to_string(withoutView) + " s");
     // The same number of edits of a field that no index holds: what the
     // change protocol costs on records spread over memory, the floor under
     // any re-placement.
-    const double nonKey = bestSeconds([&] {
-        for (int i = 0; i < kEdits; ++i)
-            items.Records(pick(random))->Values(2)->SetAsString(QString::number(code(random)));
-    });
+    double nonKey = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        nextEdits();
+        nonKey = std::min(nonKey, bestSeconds([&] { applyEdits(items, *edits, 2); }, 1));
+    }
     noteBench(
         "dataset.view_edit", "the same number of edits of a field no index holds: " + std::to_string(nonKey) + " s");
+    // Reaching each edited record's value and the first letter of its text,
+    // as the edits do, in records no earlier run chose in that order: what
+    // touching records spread over memory costs before anything is changed.
+    // Each reach waits for the one before (the shift keeps the record as it
+    // is), as an edit waits for the edit before it.
+    qsizetype reached = 0;
+    double reach = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        nextEdits();
+        reach = std::min(reach,
+            bestSeconds(
+                [&] {
+                    for (const Edit& edit : *edits) {
+                        const int record = edit.record + static_cast<int>(reached >> 62);
+                        const QString& text = items.Records(record)->Values(1)->RawText();
+                        reached += text.size() + (text.isEmpty() ? 0 : text.front().unicode());
+                    }
+                },
+                1));
+    }
+    noteBench("dataset.view_edit",
+        "reaching the edited values alone: " + std::to_string(reach) + " s (" + std::to_string(reached % 2) + ")");
 
     // The view must show exactly the index's order after all those edits.
     const TndIndex* index = view.Index();
@@ -247,7 +301,7 @@ void benchViewEdit(TndDataSet& items)
     if (!ordered)
         noteBench("dataset.view_edit", "the view is out of order");
     noteBench("dataset.view_edit", std::to_string(kEdits) + " key edits; goal ratio <= 0.2");
-    reportBench("dataset.view_edit", oursSeconds, baseSeconds);
+    reportBench("dataset.view_edit", times.ours, times.base);
 }
 
 } // namespace

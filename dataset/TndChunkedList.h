@@ -17,7 +17,9 @@
 // with (item, chunk id), so that an owner that wants to find its items again
 // can remember their chunk.
 //
-// A chunk holds at most MaxChunk items, by default about 4 KB of them.
+// A chunk holds at most MaxChunk items, by default about 4 KB of them. The
+// last item of every chunk is also kept in one array in chunk order, so that
+// a search finds its chunk without visiting the chunks it passes over.
 template <class T, class Hook, int MaxChunk = static_cast<int>(4096 / sizeof(T))> class TndChunkedList
 {
     static_assert(std::is_trivially_copyable_v<T>, "items are moved as bytes");
@@ -89,10 +91,12 @@ public:
         items.insert(items.begin() + (position - at.start), item);
         ++m_count;
         m_hook(item, id);
-        if (items.size() > static_cast<size_t>(kMaxChunk))
+        if (items.size() > static_cast<size_t>(kMaxChunk)) {
             split(at.ordinal);
-        else
+        } else {
             add(at.ordinal, 1);
+            m_lasts[static_cast<size_t>(at.ordinal)] = items.back();
+        }
         m_cacheValid = false;
     }
 
@@ -107,8 +111,11 @@ public:
         items.erase(it);
         --m_count;
         m_cacheValid = false;
-        if (items.size() >= static_cast<size_t>(kMinChunk) || !joinNeighbour(at.ordinal))
+        if (items.size() >= static_cast<size_t>(kMinChunk) || !joinNeighbour(at.ordinal)) {
             add(at.ordinal, -1);
+            if (!items.empty())
+                m_lasts[static_cast<size_t>(at.ordinal)] = items.back();
+        }
         return item;
     }
 
@@ -128,6 +135,7 @@ public:
         m_order.clear();
         m_freeIds.clear();
         m_tree.clear();
+        m_lasts.clear();
         m_count = 0;
         m_cacheValid = false;
     }
@@ -212,7 +220,7 @@ public:
         int high = last.ordinal;
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            if (below(m_chunks[m_order[middle]].items.back()))
+            if (below(m_lasts[static_cast<size_t>(middle)]))
                 low = middle + 1;
             else
                 high = middle;
@@ -285,9 +293,16 @@ private:
             m_tree[static_cast<size_t>(i)] += delta;
     }
 
+    // Recounts the Fenwick tree and refreshes the chunks' last items.
     void rebuildTree()
     {
         const size_t n = m_order.size();
+        m_lasts.resize(n);
+        for (size_t o = 0; o < n; ++o) {
+            const std::vector<T>& items = m_chunks[m_order[o]].items;
+            if (!items.empty())
+                m_lasts[o] = items.back();
+        }
         m_tree.assign(n + 1, 0);
         for (size_t i = 1; i <= n; ++i) {
             m_tree[i] += static_cast<int>(m_chunks[m_order[i - 1]].items.size());
@@ -382,6 +397,7 @@ private:
     std::vector<ChunkId> m_order; // chunk ids in list order
     std::vector<ChunkId> m_freeIds;
     std::vector<int> m_tree; // Fenwick tree of the chunks' counts, by ordinal + 1
+    std::vector<T> m_lasts; // the last item of each chunk, by ordinal (of an empty chunk: stale)
     int m_treeTop = 0; // highest power of two <= number of chunks
     int m_count = 0;
     struct Cache {

@@ -133,10 +133,34 @@ void TndDataRecord::MarkStored()
 {
     m_isNew = false;
     m_modified = false;
-    if (m_dataSet->IsLoading())
+    if (m_dataSet->IsLoading() || m_valueExtras.empty())
         return; // values keep no stored value while their data set loads
-    for (int i = 0; i < m_values.Count(); ++i)
-        m_values.Items(i)->DropStoredValue();
+    for (ValueExtra& extra : m_valueExtras) {
+        const_cast<TndValue*>(extra.value)->m_hasStored = false;
+        extra.stored = TndValueData();
+    }
+    std::erase_if(m_valueExtras, [](const ValueExtra& extra) { return !extra.value->m_hasNew; });
+}
+
+TndDataRecord::ValueExtra* TndDataRecord::findExtra(const TndValue* value)
+{
+    for (ValueExtra& extra : m_valueExtras) {
+        if (extra.value == value)
+            return &extra;
+    }
+    return nullptr;
+}
+
+TndDataRecord::ValueExtra& TndDataRecord::extraOf(const TndValue* value)
+{
+    if (ValueExtra* extra = findExtra(value))
+        return *extra;
+    return m_valueExtras.emplace_back(ValueExtra { value, TndValueData(), QVariant() });
+}
+
+void TndDataRecord::dropExtra(const TndValue* value)
+{
+    std::erase_if(m_valueExtras, [value](const ValueExtra& extra) { return extra.value == value; });
 }
 
 void TndDataRecord::MarkSaved()

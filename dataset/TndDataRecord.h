@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/TndBracketGuard.h"
 #include "dataset/TndTypes.h"
 #include "dataset/TndValue.h"
 
@@ -50,6 +51,7 @@ public:
     void Cancel();
     bool InUpdate() const { return m_updateLevel > 0; }
     int UpdateLevel() const { return m_updateLevel; }
+    using UpdateGuard = TndBracketGuard<&TndDataRecord::BeginUpdate, &TndDataRecord::EndUpdate>;
 
     // Added and never stored (the save writes it with INSERT).
     bool IsNew() const { return m_isNew; }
@@ -114,6 +116,18 @@ private:
     void noteAssigned(TndValue* value);
     void restoreFromBackup();
 
+    // What the record's values keep apart from themselves, because few have
+    // it: their stored and proposed values.
+    struct ValueExtra {
+        const TndValue* value;
+        TndValueData stored;
+        QVariant newValue;
+    };
+    ValueExtra* findExtra(const TndValue* value);
+    // The value's extra, added when it has none.
+    ValueExtra& extraOf(const TndValue* value);
+    void dropExtra(const TndValue* value);
+
     int m_recordNo = -1;
     TndDataSet* m_dataSet;
     int m_updateLevel = 0;
@@ -132,5 +146,6 @@ private:
     bool m_indexAll = false;
     bool m_inChangedList = false;
     std::unique_ptr<TndDataRecord> m_backup;
+    std::vector<ValueExtra> m_valueExtras; // outlives m_values, whose values release theirs
     TndValueList m_values;
 };

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "dataset/TndBracketGuard.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndField.h"
 #include "dataset/TndIndex.h"
 #include "dataset/TndTypes.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -108,25 +108,12 @@ public:
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
     bool InUpdate() const { return m_updateCount > 0; }
-    class UpdateGuard
-    {
-    public:
-        explicit UpdateGuard(TndDataSet& dataSet)
-            : m_dataSet(dataSet)
-        {
-            m_dataSet.BeginUpdate();
-        }
-        ~UpdateGuard() { m_dataSet.EndUpdate(); }
-        UpdateGuard(const UpdateGuard&) = delete;
-        UpdateGuard& operator=(const UpdateGuard&) = delete;
-
-    private:
-        TndDataSet& m_dataSet;
-    };
+    using UpdateGuard = TndBracketGuard<&TndDataSet::BeginUpdate, &TndDataSet::EndUpdate>;
     // While disabled, views do not pass row changes on to their listeners.
     void DisableControls() { ++m_controlsDisabled; }
     void EnableControls();
     bool ControlsDisabled() const { return m_controlsDisabled > 0; }
+    using ControlsGuard = TndBracketGuard<&TndDataSet::DisableControls, &TndDataSet::EnableControls>;
 
     // ---- saving
     // Writes the deleted and changed records through the provider. Every
@@ -238,13 +225,13 @@ protected:
 private:
     friend class TndValue;
 
-    // What values keep apart from themselves, because few have it: their
-    // stored and proposed values, and the old values of the changes under way.
-    struct ValueExtra {
-        TndValueData stored;
-        QVariant newValue;
-    };
-
+    // Whether a change of a value of the record runs handlers: the editing
+    // view's or the data set's value events, unless the data set loads or one
+    // of the record's own handlers runs.
+    bool valueHandlersRun(const TndDataRecord* record) const
+    {
+        return !m_loading && !record->m_eventLock && (m_routedView || BeforeValueChange || AfterValueChanged);
+    }
     void recordChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind);
     void refreshLookups(TndField* field, TndDataRecord* record);
     void dispatchAfterRecordChanged(TndDataRecord* record);
@@ -281,6 +268,6 @@ private:
     // Deleted new records and cancelled adds, kept until the data set clears
     // so that no pointer a handler still holds dangles.
     std::vector<std::unique_ptr<TndDataRecord>> m_detached;
-    QHash<const TndValue*, ValueExtra> m_valueExtras;
+    // The old values of the changes under way, the innermost last (OldValue).
     std::vector<std::pair<const TndValue*, const TndValueData*>> m_oldValues;
 };

@@ -17,23 +17,6 @@ const QString kClosedViewText = QStringLiteral("无法在一个关闭的数据�
 // The scratch mark of a node being deleted.
 constexpr quint8 kDeleting = 1;
 
-// Closes a record's edit bracket however the edit ends.
-class RecordEdit
-{
-public:
-    explicit RecordEdit(TndDataRecord* record)
-        : m_record(record)
-    {
-        m_record->BeginUpdate();
-    }
-    ~RecordEdit() { m_record->EndUpdate(); }
-    RecordEdit(const RecordEdit&) = delete;
-    RecordEdit& operator=(const RecordEdit&) = delete;
-
-private:
-    TndDataRecord* m_record;
-};
-
 } // namespace
 
 // ---- life
@@ -621,7 +604,7 @@ void TndIDTree::writeLinks(TndIDTreeNode* node)
     const int nextSiblingID = node->GetNextSiblingID();
     if (RecordParentID(record) == parentID && RecordNextSiblingID(record) == nextSiblingID)
         return;
-    RecordEdit edit(record);
+    TndDataRecord::UpdateGuard edit(*record);
     WriteRecordLinks(record, parentID, nextSiblingID);
 }
 

@@ -12,6 +12,7 @@
 // Links: an ID below 0 means none (-1 for no parent and for the last
 // sibling). Operations the tree refuses answer false or nullptr.
 
+#include "dataset/TndBracketGuard.h"
 #include "dataset/TndTypes.h"
 
 #include <QString>
@@ -352,21 +353,7 @@ public:
     void BeginUpdate();
     void EndUpdate();
     bool InUpdate() const { return m_updateCount > 0; }
-    class UpdateGuard
-    {
-    public:
-        explicit UpdateGuard(TndIDTree& tree)
-            : m_tree(tree)
-        {
-            m_tree.BeginUpdate();
-        }
-        ~UpdateGuard() { m_tree.EndUpdate(); }
-        UpdateGuard(const UpdateGuard&) = delete;
-        UpdateGuard& operator=(const UpdateGuard&) = delete;
-
-    private:
-        TndIDTree& m_tree;
-    };
+    using UpdateGuard = TndBracketGuard<&TndIDTree::BeginUpdate, &TndIDTree::EndUpdate>;
     bool IsLoading() const { return m_loadCount > 0; }
 
     // The text of EndTree for links that would make a node its own ancestor.
@@ -408,37 +395,13 @@ protected:
 
 private:
     friend class TndIDTreeNode;
-    class LoadGuard
-    {
-    public:
-        explicit LoadGuard(TndIDTree& tree)
-            : m_tree(tree)
-        {
-            ++m_tree.m_loadCount;
-        }
-        ~LoadGuard() { --m_tree.m_loadCount; }
-        LoadGuard(const LoadGuard&) = delete;
-        LoadGuard& operator=(const LoadGuard&) = delete;
-
-    private:
-        TndIDTree& m_tree;
-    };
+    void beginLoad() { ++m_loadCount; }
+    void endLoad() { --m_loadCount; }
+    using LoadGuard = TndBracketGuard<&TndIDTree::beginLoad, &TndIDTree::endLoad>;
     // Single-node visibility announcements wait while one is alive.
-    class VisibilityGuard
-    {
-    public:
-        explicit VisibilityGuard(TndIDTree& tree)
-            : m_tree(tree)
-        {
-            ++m_tree.m_visibilityUpdateCount;
-        }
-        ~VisibilityGuard() { --m_tree.m_visibilityUpdateCount; }
-        VisibilityGuard(const VisibilityGuard&) = delete;
-        VisibilityGuard& operator=(const VisibilityGuard&) = delete;
-
-    private:
-        TndIDTree& m_tree;
-    };
+    void beginVisibilityUpdate() { ++m_visibilityUpdateCount; }
+    void endVisibilityUpdate() { --m_visibilityUpdateCount; }
+    using VisibilityGuard = TndBracketGuard<&TndIDTree::beginVisibilityUpdate, &TndIDTree::endVisibilityUpdate>;
 
     void resolveKeyField(TndField*& field, const QString& name);
     void loadNodes();

@@ -22,7 +22,9 @@
 #include "dataset/TndDataView.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 struct TndIDTree::LoadEntry {
     int id;
@@ -41,11 +43,12 @@ using LoadEntry = TndIDTree::LoadEntry;
 class SlotLookup
 {
 public:
-    SlotLookup(int minID, int maxID, size_t count)
+    // idRange: the lowest and the highest ID.
+    SlotLookup(std::pair<int, int> idRange, size_t count)
     {
-        const qint64 range = qint64(maxID) - minID + 1;
+        const qint64 range = qint64(idRange.second) - idRange.first + 1;
         if (count > 0 && range <= qint64(count) * 4 + 1024) {
-            m_min = minID;
+            m_min = idRange.first;
             m_table.assign(static_cast<size_t>(range), -1);
         } else {
             m_map.reserve(count);
@@ -108,17 +111,19 @@ class TreeLayout
 public:
     explicit TreeLayout(const std::vector<LoadEntry>& entries)
         : m_entries(entries)
-        , m_lookup(minID(entries), maxID(entries), entries.size())
+        , m_lookup(idRange(entries), entries.size())
     {
         makeSlots();
         linkParents();
-        cutParentLoops();
-        fillChildren();
+        findNextSlots();
         m_mark.resize(size_t(slotCount()));
         m_successor.resize(size_t(slotCount()));
-        for (int s = 0; s < slotCount(); ++s)
-            orderChildren(s);
-        walkPreorder();
+        // A walk from the root that misses slots has met parent loops: only
+        // then are they cut and the structure worked out again.
+        if (!arrange()) {
+            cutParentLoops();
+            arrange();
+        }
     }
 
     static constexpr int kRoot = 0;
@@ -135,19 +140,17 @@ public:
     std::vector<int> slotsByID() const { return m_lookup.slotsByID(m_id); }
 
 private:
-    static int minID(const std::vector<LoadEntry>& entries)
+    // The lowest and the highest ID of the records, in one pass.
+    static std::pair<int, int> idRange(const std::vector<LoadEntry>& entries)
     {
-        int v = entries.empty() ? 0 : entries.front().id;
-        for (const LoadEntry& e : entries)
-            v = std::min(v, e.id);
-        return v;
-    }
-    static int maxID(const std::vector<LoadEntry>& entries)
-    {
-        int v = entries.empty() ? 0 : entries.front().id;
-        for (const LoadEntry& e : entries)
-            v = std::max(v, e.id);
-        return v;
+        if (entries.empty())
+            return { 0, 0 };
+        std::pair<int, int> range { entries.front().id, entries.front().id };
+        for (const LoadEntry& e : entries) {
+            range.first = std::min(range.first, e.id);
+            range.second = std::max(range.second, e.id);
+        }
+        return range;
     }
 
     int addSlot(int id, int entry, qint64 order)
@@ -246,10 +249,15 @@ private:
             m_children[size_t(fill[size_t(m_parent[size_t(s)])]++)] = s;
     }
 
-    int storedNext(int s) const
+    // The slot that each record's stored next-sibling ID names (-1 for none),
+    // looked up once in view order rather than per child while ordering.
+    void findNextSlots()
     {
-        const int e = m_entry[size_t(s)];
-        return e < 0 ? -1 : m_entries[size_t(e)].nextSiblingID;
+        m_nextSlot.assign(size_t(slotCount()), -1);
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (ownsEntry(i) && m_entries[i].nextSiblingID >= 0)
+                m_nextSlot[size_t(m_slotOfEntry[i])] = m_lookup.find(m_entries[i].nextSiblingID);
+        }
     }
 
     // Follows the stored chains: first those that start at a child no
@@ -269,8 +277,7 @@ private:
         }
         for (int k = begin; k < end; ++k) {
             const int c = m_children[size_t(k)];
-            const int nextID = storedNext(c);
-            const int next = nextID < 0 ? -1 : m_lookup.find(nextID);
+            const int next = m_nextSlot[size_t(c)];
             if (next > 0 && next != c && m_parent[size_t(next)] == owner && !(m_mark[size_t(next)] & HasPredecessor)) {
                 m_successor[size_t(c)] = next;
                 m_mark[size_t(next)] |= HasPredecessor;
@@ -292,8 +299,20 @@ private:
         std::copy(m_scratch.begin(), m_scratch.end(), m_children.begin() + begin);
     }
 
+    // Children and display order by the parents as they stand; false when
+    // the walk from the root did not reach every slot.
+    bool arrange()
+    {
+        fillChildren();
+        for (int s = 0; s < slotCount(); ++s)
+            orderChildren(s);
+        walkPreorder();
+        return static_cast<int>(m_preorder.size()) == slotCount() - 1;
+    }
+
     void walkPreorder()
     {
+        m_preorder.clear();
         m_preorder.reserve(size_t(slotCount()));
         std::vector<int> stack;
         const auto pushChildren = [this, &stack](int s) {
@@ -317,33 +336,13 @@ private:
     std::vector<int> m_parent;
     std::vector<int> m_slotOfEntry;
     std::vector<int> m_placeholderOfEntry;
+    std::vector<int> m_nextSlot;
     std::vector<int> m_childStart;
     std::vector<int> m_children;
     std::vector<int> m_preorder;
     std::vector<quint8> m_mark;
     std::vector<int> m_successor;
     std::vector<int> m_scratch;
-};
-
-class ControlsOff
-{
-public:
-    explicit ControlsOff(TndDataSet* dataSet)
-        : m_dataSet(dataSet)
-    {
-        if (m_dataSet)
-            m_dataSet->DisableControls();
-    }
-    ~ControlsOff()
-    {
-        if (m_dataSet)
-            m_dataSet->EnableControls();
-    }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    TndDataSet* m_dataSet;
 };
 
 } // namespace
@@ -359,7 +358,9 @@ void TndIDTree::loadNodes()
     clearNodes();
     if (!m_dataView)
         return;
-    ControlsOff controlsOff(m_dataView->DataSet());
+    std::optional<TndDataSet::ControlsGuard> controlsOff;
+    if (TndDataSet* dataSet = m_dataView->DataSet())
+        controlsOff.emplace(*dataSet);
     const int count = m_dataView->RecordCount();
     std::vector<LoadEntry> entries;
     entries.reserve(static_cast<size_t>(count));
@@ -380,42 +381,87 @@ void TndIDTree::buildFrom(const std::vector<LoadEntry>& entries)
     if (entries.empty())
         return;
     const TreeLayout layout(entries);
-    const size_t slots = static_cast<size_t>(layout.slotCount());
-    std::vector<std::unique_ptr<TndIDTreeNode>> owned(slots);
-    std::vector<TndIDTreeNode*> nodeOf(slots, nullptr);
-    nodeOf[TreeLayout::kRoot] = m_root.get();
-    m_root->m_children.reserve(size_t(layout.childCount(TreeLayout::kRoot)));
-    m_flat.reserve(slots - 1);
+    const std::vector<int>& order = layout.preorder();
+    const size_t count = order.size();
 
-    // In display order: each node finds its parent made already and joins
-    // its children in sibling order.
-    for (const int s : layout.preorder()) {
-        std::unique_ptr<TndIDTreeNode> made = CreateNode();
-        TndIDTreeNode* node = made.get();
-        node->m_id = layout.id(s);
-        if (const int e = layout.entry(s); e >= 0) {
-            node->m_record = entries[size_t(e)].record;
-            node->m_storedNextSiblingID = entries[size_t(e)].nextSiblingID;
-        }
-        TndIDTreeNode* owner = nodeOf[size_t(layout.parent(s))];
-        node->m_parent = owner == m_root.get() ? nullptr : owner;
-        node->m_childIndex = static_cast<int>(owner->m_children.size());
-        owner->m_children.push_back(node);
-        node->m_children.reserve(size_t(layout.childCount(s)));
-        node->m_visible = owner->m_visible && owner->m_expanded;
-        notifyNodeVisible(node);
-        node->m_flatIndex = static_cast<int>(m_flat.size());
-        m_flat.push_back(node);
-        nodeOf[size_t(s)] = node;
-        owned[size_t(s)] = std::move(made);
+    // Each slot's node: its display position and its rank by ID.
+    struct Place {
+        int position = -1;
+        int rank = -1;
+    };
+    std::vector<Place> places(size_t(layout.slotCount()));
+    for (size_t k = 0; k < count; ++k)
+        places[size_t(order[k])].position = static_cast<int>(k);
+    const std::vector<int> byID = layout.slotsByID();
+    for (size_t r = 0; r < byID.size(); ++r)
+        places[size_t(byID[r])].rank = static_cast<int>(r);
+
+    // What each node needs, put in display order first. The records are
+    // read in view order and each shape is written to its display position:
+    // scattered writes do not hold the loop up as scattered reads would.
+    struct Shape {
+        int id;
+        int parent; // display position, -1 for the root
+        int rank;
+        int entry; // the record's, -1 for a placeholder
+        int childCount;
+        TndDataRecord* record;
+    };
+    std::vector<Shape> shapes(count);
+    // The node of each entry, filled as the nodes are made; an entry whose
+    // ID a later record took over names that record's node by position.
+    std::vector<TndIDTreeNode*> nodeOfEntry(entries.size(), nullptr);
+    std::vector<int> takenOver;
+    const auto shapeOf = [&](int s, int entry) {
+        const Place place = places[size_t(s)];
+        shapes[size_t(place.position)] = { layout.id(s), places[size_t(layout.parent(s))].position, place.rank, entry,
+            layout.childCount(s), entry >= 0 ? entries[size_t(entry)].record : nullptr };
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int s = layout.slotOfEntry(i);
+        if (layout.entry(s) == static_cast<int>(i))
+            shapeOf(s, static_cast<int>(i));
+        else
+            takenOver.push_back(static_cast<int>(i));
+    }
+    for (int s = 1; s < layout.slotCount(); ++s) {
+        if (layout.entry(s) < 0) // a placeholder
+            shapeOf(s, -1);
     }
 
-    m_nodes.reserve(slots - 1);
-    for (const int s : layout.slotsByID())
-        m_nodes.push_back(std::move(owned[size_t(s)]));
+    // In display order: each node finds its parent made already and joins
+    // its children in sibling order; it goes to its place in the ID order,
+    // which the tree takes once every node is made.
+    std::vector<std::unique_ptr<TndIDTreeNode>> ranked(count);
+    m_root->m_children.reserve(size_t(layout.childCount(TreeLayout::kRoot)));
+    m_flat.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
+        const Shape& shape = shapes[k];
+        std::unique_ptr<TndIDTreeNode>& owned = ranked[size_t(shape.rank)];
+        owned = CreateNode();
+        TndIDTreeNode* node = owned.get();
+        node->m_id = shape.id;
+        if (shape.entry >= 0) {
+            node->m_record = shape.record;
+            node->m_storedNextSiblingID = entries[size_t(shape.entry)].nextSiblingID;
+            nodeOfEntry[size_t(shape.entry)] = node;
+        }
+        TndIDTreeNode* owner = shape.parent < 0 ? m_root.get() : m_flat[size_t(shape.parent)];
+        node->m_parent = shape.parent < 0 ? nullptr : owner;
+        node->m_childIndex = static_cast<int>(owner->m_children.size());
+        owner->m_children.push_back(node);
+        node->m_children.reserve(size_t(shape.childCount));
+        node->m_visible = owner->m_visible && owner->m_expanded;
+        notifyNodeVisible(node);
+        node->m_flatIndex = static_cast<int>(k);
+        m_flat.push_back(node);
+    }
+    m_nodes = std::move(ranked);
+    for (const int entry : takenOver)
+        nodeOfEntry[size_t(entry)] = m_flat[size_t(places[size_t(layout.slotOfEntry(size_t(entry)))].position)];
 
-    for (size_t i = 0; i < entries.size(); ++i)
-        AfterLoadNode(nodeOf[size_t(layout.slotOfEntry(i))]);
+    for (TndIDTreeNode* node : nodeOfEntry)
+        AfterLoadNode(node);
 }
 
 void TndIDTree::rebuildFlatList(bool announce)

@@ -5,104 +5,11 @@
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndField.h"
+#include "dataset/TndValueConversion.h"
 
 #include <bit>
 #include <memory>
 #include <optional>
-
-namespace
-{
-
-constexpr qsizetype kMemoMaxLength = 65535;
-
-qint64 low16(qint64 value, TndFieldType type)
-{
-    const auto bits = static_cast<quint16>(static_cast<quint64>(value) & 0xFFFF);
-    return type == TndFieldType::Word ? static_cast<qint64>(bits) : static_cast<qint64>(static_cast<qint16>(bits));
-}
-
-qint64 low32(qint64 value)
-{
-    return static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(value) & 0xFFFFFFFFu));
-}
-
-// Currency to integer, ties to even, exactly.
-qint64 currencyToInteger(qint64 scaled)
-{
-    qint64 quotient = scaled / TndCurrency::kScale;
-    const qint64 remainder = scaled % TndCurrency::kScale;
-    const qint64 twice = 2 * (remainder < 0 ? -remainder : remainder);
-    if (twice > TndCurrency::kScale || (twice == TndCurrency::kScale && quotient % 2 != 0))
-        quotient += scaled < 0 ? -1 : 1;
-    return quotient;
-}
-
-qint64 variantToInteger(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::Bool)
-        return value.toBool() ? 1 : 0;
-    if (ndIsIntegerVariant(value))
-        return value.toLongLong();
-    if (ndIsBcdVariant(value)) {
-        if (const auto i = value.value<TndBcd>().toInt64())
-            return *i;
-    } else if (ndIsTextVariant(value)) {
-        return ndStrToInt(value.toString());
-    } else if (const auto d = ndVariantToDouble(value)) {
-        if (const auto i = ndRoundHalfEven(*d))
-            return *i;
-    }
-    throw EConvertError(ndInvalidIntegerText(ndVariantToText(value)));
-}
-
-double variantToDouble(const QVariant& value)
-{
-    if (const auto d = ndVariantToDouble(value))
-        return *d;
-    throw EConvertError(ndInvalidFloatText(ndVariantToText(value)));
-}
-
-TndCurrency variantToCurrency(const QVariant& value)
-{
-    if (ndIsIntegerVariant(value))
-        return TndCurrency::fromScaled(value.toLongLong() * TndCurrency::kScale);
-    if (ndIsTextVariant(value))
-        return ndStrToCurr(value.toString());
-    if (ndIsBcdVariant(value)) {
-        if (const auto c = value.value<TndBcd>().toCurrency())
-            return *c;
-    } else if (const auto d = ndVariantToDouble(value)) {
-        if (const auto c = ndTryFloatToCurr(*d))
-            return *c;
-    }
-    throw EConvertError(ndInvalidFloatText(ndVariantToText(value)));
-}
-
-double variantToDateTime(const QVariant& value)
-{
-    if (ndIsTextVariant(value)) {
-        const QString text = value.toString();
-        if (const auto d = ndTryStrToFloat(text))
-            return *d;
-        return ndStrToDateTime(text);
-    }
-    if (const auto d = ndVariantToDouble(value))
-        return *d;
-    throw EConvertError(ndInvalidDateTimeText(ndVariantToText(value)));
-}
-
-bool variantToBoolean(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::Bool)
-        return value.toBool();
-    if (ndIsTextVariant(value))
-        return ndStrToBool(value.toString());
-    if (const auto d = ndVariantToDouble(value))
-        return *d != 0;
-    throw EConvertError(ndInvalidBooleanText(ndVariantToText(value)));
-}
-
-} // namespace
 
 static_assert(sizeof(TndValue) == 16, "a record holds one value per field: keep values small");
 
@@ -110,16 +17,12 @@ static_assert(sizeof(TndValue) == 16, "a record holds one value per field: keep 
 void TndValue::releaseOwned()
 {
     if (m_hasStored || m_hasNew)
-        record()->DataSet()->m_valueExtras.remove(this);
+        record()->dropExtra(this);
     if (m_ownsText)
         delete m_text;
 }
 
-const QString& TndValue::emptyText()
-{
-    static const QString empty;
-    return empty;
-}
+constinit const QString TndValue::s_emptyText;
 
 // Switches the storage between a number and a text, leaving it zero. A
 // value made for a number field that now holds text owns its text.
@@ -164,58 +67,25 @@ void TndValue::mismatch(const QString& valueText) const
 
 // ---------------------------------------------------------------- reading
 
+// The getters read their own type at once, and every other through the
+// conversion table.
 QString TndValue::AsString() const
 {
     if (m_isNull)
         return QString();
-    switch (DataType()) {
-    case TndFieldType::String:
-    case TndFieldType::Memo:
-    case TndFieldType::WideString:
-    case TndFieldType::FMTBcd:
-        return RawText();
-    case TndFieldType::Smallint:
-    case TndFieldType::Integer:
-    case TndFieldType::Word:
-        return QString::number(m_integer);
-    case TndFieldType::Boolean:
-        return ndBoolToStr(m_integer != 0);
-    case TndFieldType::Float:
-        return ndFloatToStr(m_real);
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        return ndCurrToStr(TndCurrency::fromScaled(m_integer));
-    case TndFieldType::DateTime:
-        return ndDateTimeToStr(m_real);
-    default:
-        return QString();
-    }
+    if (m_hasText && ndIsTextType(DataType()))
+        return *m_text;
+    return conversion().asString(RawInteger(), RawText());
 }
 
 qint32 TndValue::AsInteger() const
 {
     if (m_isNull)
         return 0;
-    switch (DataType()) {
-    case TndFieldType::Smallint:
-    case TndFieldType::Integer:
-    case TndFieldType::Word:
+    if (!m_hasText && DataType() == TndFieldType::Integer)
         return static_cast<qint32>(m_integer);
-    case TndFieldType::Float:
-        if (const auto rounded = ndRoundHalfEven(m_real))
-            return static_cast<qint32>(low32(*rounded));
-        break;
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        return static_cast<qint32>(low32(currencyToInteger(m_integer)));
-    case TndFieldType::FMTBcd:
-        if (const auto bcd = TndBcd::fromString(RawText()))
-            if (const auto rounded = bcd->toInt64())
-                return static_cast<qint32>(low32(*rounded));
-        break;
-    default:
-        break;
-    }
+    if (const auto value = conversion().asInteger(RawInteger(), RawText()))
+        return *value;
     mismatch(QStringLiteral("0"));
 }
 
@@ -223,29 +93,10 @@ double TndValue::AsFloat() const
 {
     if (m_isNull)
         return 0.0;
-    switch (DataType()) {
-    case TndFieldType::String:
-    case TndFieldType::Memo:
-    case TndFieldType::WideString:
-        return RawText().isEmpty() ? 0.0 : ndStrToFloat(RawText());
-    case TndFieldType::Smallint:
-    case TndFieldType::Integer:
-    case TndFieldType::Word:
-        return static_cast<double>(m_integer);
-    case TndFieldType::Boolean:
-        return ndStrToFloat(ndBoolToStr(m_integer != 0)); // a conversion error, as the system gives
-    case TndFieldType::Float:
+    if (!m_hasText && DataType() == TndFieldType::Float)
         return m_real;
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        return TndCurrency::fromScaled(m_integer).toDouble();
-    case TndFieldType::FMTBcd:
-        if (const auto bcd = TndBcd::fromString(RawText()))
-            return bcd->toDouble();
-        break;
-    default:
-        break;
-    }
+    if (const auto value = conversion().asFloat(RawInteger(), RawText()))
+        return *value;
     mismatch(QStringLiteral("0"));
 }
 
@@ -253,22 +104,8 @@ TndCurrency TndValue::AsCurrency() const
 {
     if (m_isNull)
         return TndCurrency();
-    switch (DataType()) {
-    case TndFieldType::Float:
-        if (const auto currency = ndTryFloatToCurr(m_real))
-            return *currency;
-        break;
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        return TndCurrency::fromScaled(m_integer);
-    case TndFieldType::FMTBcd:
-        if (const auto bcd = TndBcd::fromString(RawText()))
-            if (const auto currency = bcd->toCurrency())
-                return *currency;
-        break;
-    default:
-        break;
-    }
+    if (const auto value = conversion().asCurrency(RawInteger(), RawText()))
+        return *value;
     mismatch(QStringLiteral("0"));
 }
 
@@ -301,58 +138,12 @@ TndBcd TndValue::AsBCD() const
 
 QVariant TndValue::AsVariant() const
 {
-    if (m_isNull)
-        return QVariant();
-    switch (DataType()) {
-    case TndFieldType::String:
-    case TndFieldType::Memo:
-    case TndFieldType::WideString:
-        return RawText();
-    case TndFieldType::Smallint:
-    case TndFieldType::Integer:
-    case TndFieldType::Word:
-        return QVariant(static_cast<int>(RawInteger()));
-    case TndFieldType::Boolean:
-        return QVariant(RawInteger() != 0);
-    case TndFieldType::Float:
-    case TndFieldType::DateTime:
-        return QVariant(RawReal());
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        return QVariant(TndCurrency::fromScaled(RawInteger()).toDouble());
-    case TndFieldType::FMTBcd:
-        return TndBcd::fromString(RawText()).value_or(TndBcd()).toVariant();
-    default:
-        return QVariant();
-    }
+    return m_isNull ? QVariant() : conversion().asVariant(RawInteger(), RawText());
 }
 
 QVariant TndValue::VariantOf(const TndValueData& data) const
 {
-    if (data.isNull)
-        return QVariant();
-    switch (DataType()) {
-    case TndFieldType::String:
-    case TndFieldType::Memo:
-    case TndFieldType::WideString:
-        return data.text;
-    case TndFieldType::Smallint:
-    case TndFieldType::Integer:
-    case TndFieldType::Word:
-        return QVariant(static_cast<int>(data.integer));
-    case TndFieldType::Boolean:
-        return QVariant(data.integer != 0);
-    case TndFieldType::Float:
-    case TndFieldType::DateTime:
-        return QVariant(data.real);
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        return QVariant(TndCurrency::fromScaled(data.integer).toDouble());
-    case TndFieldType::FMTBcd:
-        return TndBcd::fromString(data.text).value_or(TndBcd()).toVariant();
-    default:
-        return QVariant();
-    }
+    return data.isNull ? QVariant() : conversion().asVariant(data.integer, data.text);
 }
 
 QVariant TndValue::OldValue() const
@@ -369,12 +160,14 @@ QVariant TndValue::StoredValue() const
 {
     if (!m_hasStored)
         return AsVariant();
-    return VariantOf(record()->DataSet()->m_valueExtras.value(this).stored);
+    const TndDataRecord::ValueExtra* extra = record()->findExtra(this);
+    return extra ? VariantOf(extra->stored) : AsVariant();
 }
 
 QVariant TndValue::NewValue() const
 {
-    return m_hasNew ? record()->DataSet()->m_valueExtras.value(this).newValue : QVariant();
+    const TndDataRecord::ValueExtra* extra = m_hasNew ? record()->findExtra(this) : nullptr;
+    return extra ? extra->newValue : QVariant();
 }
 
 // ---------------------------------------------------------------- writing
@@ -389,126 +182,22 @@ TndValueData TndValue::textData(QString text) const
 
 TndValueData TndValue::dataFromText(const QString& text) const
 {
-    TndValueData data;
-    data.isNull = false;
-    const TndFieldType type = DataType();
-    switch (type) {
-    case TndFieldType::String:
-    case TndFieldType::WideString: {
-        const int size = Field()->DataSize();
-        return textData(size > 0 && text.size() > size ? text.left(size) : text);
-    }
-    case TndFieldType::Memo:
-        return textData(text.size() > kMemoMaxLength ? text.left(kMemoMaxLength) : text);
-    case TndFieldType::Smallint:
-    case TndFieldType::Word:
-    case TndFieldType::Integer: {
-        const auto value = ndTryStrToInt(text);
-        if (!value)
-            mismatch(text);
-        data.integer = type == TndFieldType::Integer ? *value : low16(*value, type);
-        return data;
-    }
-    case TndFieldType::Boolean:
-        data.integer = text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-        return data;
-    case TndFieldType::Float: {
-        const auto value = ndTryStrToFloat(text);
-        if (!value)
-            mismatch(text);
-        data.real = *value;
-        return data;
-    }
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        data.integer = ndStrToCurr(text).scaled;
-        return data;
-    case TndFieldType::DateTime:
-        data.real = ndStrToDateTime(text);
-        return data;
-    case TndFieldType::FMTBcd: {
-        const auto value = TndBcd::fromString(text);
-        if (!value)
-            mismatch(text);
-        return textData(value->toString());
-    }
-    default:
+    auto data = conversion().fromText(*this, text);
+    if (!data)
         mismatch(text);
-    }
-}
-
-TndValueData TndValue::dataFromInteger(qint64 value) const
-{
-    TndValueData data;
-    data.isNull = false;
-    const TndFieldType type = DataType();
-    switch (type) {
-    case TndFieldType::Smallint:
-    case TndFieldType::Word:
-        data.integer = low16(value, type);
-        return data;
-    case TndFieldType::Integer:
-        data.integer = low32(value);
-        return data;
-    case TndFieldType::Float:
-    case TndFieldType::DateTime:
-        data.real = static_cast<double>(value);
-        return data;
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        data.integer = value * TndCurrency::kScale;
-        return data;
-    case TndFieldType::FMTBcd:
-        return textData(TndBcd::fromInt64(value).toString());
-    default:
-        mismatch(QString::number(value));
-    }
-}
-
-TndValueData TndValue::dataFromFloat(double value) const
-{
-    TndValueData data;
-    data.isNull = false;
-    const TndFieldType type = DataType();
-    switch (type) {
-    case TndFieldType::String:
-    case TndFieldType::Memo:
-    case TndFieldType::WideString:
-    case TndFieldType::Boolean:
-        return dataFromText(ndFloatToStr(value));
-    case TndFieldType::Smallint:
-    case TndFieldType::Word:
-    case TndFieldType::Integer: {
-        const auto rounded = ndRoundHalfEven(value);
-        if (!rounded)
-            mismatch(ndFloatToStr(value));
-        data.integer = type == TndFieldType::Integer ? low32(*rounded) : low16(*rounded, type);
-        return data;
-    }
-    case TndFieldType::Float:
-        data.real = value;
-        return data;
-    case TndFieldType::Currency:
-    case TndFieldType::BCD: {
-        const auto currency = ndTryFloatToCurr(value);
-        if (!currency)
-            mismatch(ndFloatToStr(value));
-        data.integer = currency->scaled;
-        return data;
-    }
-    case TndFieldType::FMTBcd: {
-        const auto bcd = TndBcd::fromDouble(value);
-        if (!bcd)
-            mismatch(ndFloatToStr(value));
-        return textData(bcd->toString());
-    }
-    default:
-        mismatch(ndFloatToStr(value));
-    }
+    return std::move(*data);
 }
 
 void TndValue::SetAsString(const QString& text)
 {
+    if (m_hasText && !text.isEmpty()) {
+        const TndFieldType type = DataType();
+        if (ndIsTextType(type)) {
+            const qsizetype limit = type == TndFieldType::Memo ? ndMemoMaxLength : Field()->DataSize();
+            assignText(limit > 0 && text.size() > limit ? text.left(limit) : text);
+            return;
+        }
+    }
     setData(text.isEmpty() ? TndValueData() : dataFromText(text));
 }
 
@@ -523,69 +212,93 @@ void TndValue::SetAsInteger(qint32 value)
         assignNumber(qint64(value) * TndCurrency::kScale);
         return;
     default:
-        setData(dataFromInteger(value));
+        assignConverted(conversion().fromInteger(value), [value] { return QString::number(value); });
     }
 }
 
 void TndValue::SetAsFloat(double value)
 {
-    if (DataType() == TndFieldType::Float)
+    switch (DataType()) {
+    case TndFieldType::Float:
         assignNumber(std::bit_cast<qint64>(value));
-    else
-        setData(dataFromFloat(value));
+        return;
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+        if (const auto currency = ndTryFloatToCurr(value)) {
+            assignNumber(currency->scaled);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    assignConverted(conversion().fromFloat(*this, value), [value] { return ndFloatToStr(value); });
 }
 
-// A number (or the bits of a double) into a value that holds numbers.
+// A number (or the bits of a double) into a value of a type that holds
+// numbers. The change protocol, stored in place when no handler runs.
 void TndValue::assignNumber(qint64 bits)
 {
-    dropNewValue();
-    if (!m_forceChange && !m_isNull && !m_hasText && m_integer == bits && !record()->DataSet()->IsLoading())
+    if (m_hasNew)
+        dropNewValue();
+    TndDataRecord* owner = record();
+    TndDataSet* dataSet = owner->m_dataSet;
+    if (!m_forceChange && !m_isNull && !m_hasText && m_integer == bits && !dataSet->m_loading)
         return; // no change
-    TndValueData data;
-    data.isNull = false;
-    data.integer = bits;
-    changeAfterTest(std::move(data));
+    if (m_hasText || dataSet->valueHandlersRun(owner)) {
+        TndValueData data;
+        data.isNull = false;
+        data.integer = bits;
+        changeAfterTest(std::move(data));
+        return;
+    }
+    if (!m_hasStored && !owner->m_isNew)
+        KeepStoredValue();
+    m_integer = bits;
+    m_isNull = false;
+    m_storedFlag = true;
+    owner->ValueChanged(this);
+}
+
+// A text that is not empty into a value of a text type, cut to its length
+// already: the change protocol, stored in place when no handler runs.
+void TndValue::assignText(QString text)
+{
+    if (m_hasNew)
+        dropNewValue();
+    TndDataRecord* owner = record();
+    TndDataSet* dataSet = owner->m_dataSet;
+    if (!m_forceChange && !m_isNull && *m_text == text && !dataSet->m_loading)
+        return; // no change
+    if (dataSet->valueHandlersRun(owner)) {
+        changeAfterTest(textData(std::move(text)));
+        return;
+    }
+    if (!m_hasStored && !owner->m_isNew)
+        KeepStoredValue();
+    *m_text = std::move(text);
+    m_isNull = false;
+    m_storedFlag = true;
+    owner->ValueChanged(this);
 }
 
 void TndValue::SetAsCurrency(TndCurrency value)
 {
-    TndValueData data;
-    data.isNull = false;
-    switch (DataType()) {
-    case TndFieldType::Float:
-        data.real = value.toDouble();
-        break;
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        data.integer = value.scaled;
-        break;
-    case TndFieldType::FMTBcd:
-        data = textData(TndBcd::fromCurrency(value).toString());
-        break;
-    default:
-        mismatch(ndCurrToStr(value));
-    }
-    setData(std::move(data));
+    assignConverted(conversion().fromCurrency(value), [value] { return ndCurrToStr(value); });
 }
 
 void TndValue::SetAsDateTime(double dayNumber)
 {
     if (DataType() != TndFieldType::DateTime)
         mismatch(ndDateTimeToStr(dayNumber));
-    TndValueData data;
-    data.isNull = false;
-    data.real = dayNumber;
-    setData(std::move(data));
+    assignNumber(std::bit_cast<qint64>(dayNumber));
 }
 
 void TndValue::SetAsBoolean(bool value)
 {
     if (DataType() != TndFieldType::Boolean)
         mismatch(ndBoolToStr(value));
-    TndValueData data;
-    data.isNull = false;
-    data.integer = value ? 1 : 0;
-    setData(std::move(data));
+    assignNumber(value ? 1 : 0);
 }
 
 void TndValue::SetAsBCD(const TndBcd& value)
@@ -597,48 +310,10 @@ void TndValue::SetAsBCD(const TndBcd& value)
 
 void TndValue::SetAsVariant(const QVariant& value)
 {
-    if (ndIsNull(value)) {
+    if (ndIsNull(value))
         Clear();
-        return;
-    }
-    switch (DataType()) {
-    case TndFieldType::String:
-    case TndFieldType::Memo:
-    case TndFieldType::WideString:
-        SetAsString(ndVariantToText(value));
-        return;
-    case TndFieldType::Smallint:
-    case TndFieldType::Integer:
-    case TndFieldType::Word:
-        setData(dataFromInteger(variantToInteger(value)));
-        return;
-    case TndFieldType::Boolean:
-        SetAsBoolean(variantToBoolean(value));
-        return;
-    case TndFieldType::Float:
-        SetAsFloat(variantToDouble(value));
-        return;
-    case TndFieldType::Currency:
-    case TndFieldType::BCD:
-        SetAsCurrency(variantToCurrency(value));
-        return;
-    case TndFieldType::DateTime:
-        SetAsDateTime(variantToDateTime(value));
-        return;
-    case TndFieldType::FMTBcd:
-        if (ndIsBcdVariant(value)) {
-            SetAsBCD(value.value<TndBcd>());
-        } else if (ndIsIntegerVariant(value)) {
-            SetAsBCD(TndBcd::fromInt64(value.toLongLong()));
-        } else if (ndIsTextVariant(value)) {
-            setData(dataFromText(value.toString()));
-        } else {
-            setData(dataFromFloat(variantToDouble(value)));
-        }
-        return;
-    default:
-        mismatch(ndVariantToText(value));
-    }
+    else
+        conversion().assignVariant(*this, value);
 }
 
 void TndValue::Clear()
@@ -659,16 +334,15 @@ void TndValue::CopyFrom(const TndValue& other)
 void TndValue::dropStoredValue()
 {
     m_hasStored = false;
-    auto& extras = record()->DataSet()->m_valueExtras;
     if (m_hasNew)
-        extras[this].stored = TndValueData();
+        record()->extraOf(this).stored = TndValueData();
     else
-        extras.remove(this);
+        record()->dropExtra(this);
 }
 
 void TndValue::SetNewValue(const QVariant& value)
 {
-    record()->DataSet()->m_valueExtras[this].newValue = value;
+    record()->extraOf(this).newValue = value;
     m_hasNew = true;
     block()->someOwn = true;
 }
@@ -678,11 +352,10 @@ void TndValue::dropNewValue()
     if (!m_hasNew)
         return;
     m_hasNew = false;
-    auto& extras = record()->DataSet()->m_valueExtras;
     if (m_hasStored)
-        extras[this].newValue = QVariant();
+        record()->extraOf(this).newValue = QVariant();
     else
-        extras.remove(this);
+        record()->dropExtra(this);
 }
 
 void TndValue::SetNullFlag(bool isNull)
@@ -735,7 +408,7 @@ void TndValue::LoadString(QString text)
     }
     const TndFieldType type = DataType();
     if (ndIsTextType(type)) {
-        const qsizetype limit = type == TndFieldType::Memo ? kMemoMaxLength : Field()->DataSize();
+        const qsizetype limit = type == TndFieldType::Memo ? ndMemoMaxLength : Field()->DataSize();
         if (limit > 0 && text.size() > limit)
             text.truncate(limit);
         if (m_hasText) {
@@ -757,7 +430,7 @@ void TndValue::LoadInteger(qint32 value)
     else if (!loading())
         SetAsInteger(value);
     else
-        loadData(dataFromInteger(value));
+        loadConverted(conversion().fromInteger(value), [value] { return QString::number(value); });
 }
 
 void TndValue::LoadFloat(double value)
@@ -767,7 +440,7 @@ void TndValue::LoadFloat(double value)
     else if (!loading())
         SetAsFloat(value);
     else
-        loadData(dataFromFloat(value));
+        loadConverted(conversion().fromFloat(*this, value), [value] { return ndFloatToStr(value); });
 }
 
 void TndValue::LoadBoolean(bool value)
@@ -839,7 +512,7 @@ void TndValue::KeepStoredValue()
     TndDataSet* dataSet = record()->DataSet();
     if (dataSet->IsLoading())
         return;
-    dataSet->m_valueExtras[this].stored = CurrentData();
+    record()->extraOf(this).stored = CurrentData();
     m_hasStored = true;
     block()->someOwn = true;
 }
@@ -861,7 +534,7 @@ void TndValue::changeAfterTest(TndValueData&& newData)
         KeepStoredValue();
 
     const bool dispatch = !dataSet->IsLoading() && !owner->IsEventLocked();
-    if (!dispatch || (!dataSet->RoutedView() && !dataSet->BeforeValueChange && !dataSet->AfterValueChanged)) {
+    if (!dataSet->valueHandlersRun(owner)) {
         storeData(std::move(newData)); // nobody to ask or tell
         owner->ValueChanged(this);
         return;

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 // The data of one value: a number for the fixed-size types (integers and
@@ -32,8 +33,8 @@ struct TndValueData {
 // whole: its data in place (a number, or its text for the text types and
 // FMTBcd), its position and its flags. Its record and field are those of the
 // block its value list made it in (TndValueList), whose texts also live in
-// that block. Its stored and proposed values, rarely present, live with the
-// data set, and its old value on the stack of the change under way.
+// that block. Its stored and proposed values, rarely present, live with its
+// record, and its old value on the stack of the change under way.
 class TndValue
 {
 public:
@@ -91,7 +92,7 @@ public:
     // FMTBcd.
     qint64 RawInteger() const { return m_hasText ? 0 : m_integer; }
     double RawReal() const { return m_hasText ? 0.0 : m_real; }
-    const QString& RawText() const { return m_hasText ? *m_text : emptyText(); }
+    const QString& RawText() const { return m_hasText ? *m_text : s_emptyText; }
     // Set by every store into this value.
     bool IsStored() const { return m_storedFlag; }
     bool HasStoredValue() const { return m_hasStored; }
@@ -126,6 +127,9 @@ public:
 
     // The variant of some data of this value's type.
     QVariant VariantOf(const TndValueData& data) const;
+
+    // The conversions of each field type (TndValueConversion.h).
+    struct Conversion;
 
 private:
     friend class TndDataRecord;
@@ -164,14 +168,28 @@ private:
             const_cast<char*>(reinterpret_cast<const char*>(this - m_position)) - sizeof(Block)));
     }
     TndDataRecord* record() const { return block()->record; }
-    static const QString& emptyText();
+    static const QString s_emptyText;
     static bool holdsText(TndFieldType type) { return ndHoldsText(type); }
     void assignNumber(qint64 bits);
+    void assignText(QString text);
     void setHoldsText(bool text);
+    const Conversion& conversion() const;
     TndValueData dataFromText(const QString& text) const;
-    TndValueData dataFromInteger(qint64 value) const;
-    TndValueData dataFromFloat(double value) const;
     TndValueData textData(QString text) const;
+    // Assigns converted data, or raises the type-mismatch error with the
+    // assigned value's text when the type took none.
+    template <class Text> void assignConverted(std::optional<TndValueData>&& data, Text mismatchText)
+    {
+        if (!data)
+            mismatch(mismatchText());
+        setData(std::move(*data));
+    }
+    template <class Text> void loadConverted(std::optional<TndValueData>&& data, Text mismatchText)
+    {
+        if (!data)
+            mismatch(mismatchText());
+        loadData(std::move(*data));
+    }
     [[noreturn]] void mismatch(const QString& valueText) const;
 
     void dropNewValue();

@@ -1,10 +1,14 @@
 #include "measure/TenderModules.h"
 
+#include "measure/bookmarks/TBookmarkModule.h"
+#include "measure/certificates/TCertificateModules.h"
 #include "measure/changes/TBGLModule.h"
 #include "measure/compare/TCompareModules.h"
+#include "measure/contract/TContractModules.h"
 #include "measure/gathers/TGatherModules.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
+#include "measure/othermeasure/TOtherMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
 #include "measure/search/TSearchModule.h"
 #include "project/tender/TPhaseData.h"
@@ -17,20 +21,22 @@ void InstallTenderModules()
         // installer below.
         TLedgerModules::Install(tender);
         AddMeasureModule(tender);
-        // The bookmarks and the contract bills join here.
+        AddBookmarkModule(tender);
+        AddDealBillsModule(tender);
         AddPhaseCompareModule(tender);
         AddBillsGatherModule(tender);
         AddDealPaymentModule(tender);
         AddChangeOrderModule(tender);
         AddSearchModule(tender);
-        // The period totals join here.
+        AddMainListModule(tender);
         AddDealPayFinalModule(tender);
-        // The materials and other measured items join here.
+        // The materials join here.
+        AddOtherMeasureModules(tender);
     });
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
         AddStageModule(phase);
         AddPhasePayModule(phase);
-        // The certificates join here.
+        AddZJJLModule(phase);
         AddStageCompareModule(phase);
     });
 }

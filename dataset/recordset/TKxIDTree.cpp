@@ -292,19 +292,11 @@ void TKxIDTree::rebuildFlat()
 
 void TKxIDTree::loadNodes()
 {
-    ++m_loadCount;
-    struct Loading {
-        int& count;
-        ~Loading() { --count; }
-    } loading { m_loadCount };
+    LoadGuard loading(*this);
     Clear();
     if (!m_dataSet)
         return;
-    m_dataSet->DisableControls();
-    struct Controls {
-        TRecordSet* set;
-        ~Controls() { set->EnableControls(); }
-    } controls { m_dataSet };
+    TRecordSet::ControlsGuard controls(*m_dataSet);
     m_dataSet->First();
     while (!m_dataSet->Eof()) {
         bool accept = true;

@@ -13,6 +13,7 @@
 // when the row no longer holds it. A node whose record cannot be found at
 // all makes the write-back or delete fail with EKxTree.
 
+#include "dataset/TndBracketGuard.h"
 #include "dataset/TndTypes.h"
 
 #include <QString>
@@ -236,6 +237,9 @@ private:
     friend class TKxIDTreeNode;
     class Link;
 
+    void beginLoad() { ++m_loadCount; }
+    void endLoad() { --m_loadCount; }
+    using LoadGuard = TndBracketGuard<&TKxIDTree::beginLoad, &TKxIDTree::endLoad>;
     void loadNodes();
     void rebuildFlat();
     void renumber(int from);

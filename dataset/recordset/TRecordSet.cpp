@@ -133,7 +133,7 @@ void TRecordSet::Close()
     if (m_state == TRecordSetState::Edit || m_state == TRecordSetState::Insert)
         Cancel();
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         m_view->Close();
         m_view->SetMasterDataView(nullptr);
     }
@@ -207,7 +207,7 @@ void TRecordSet::makeFields()
 
 void TRecordSet::openView()
 {
-    QuietScope quiet(m_quiet);
+    QuietScope quiet(*this);
     m_view->SetDataSet(&m_store->Data());
     applyIndex();
     m_view->SetFilter(m_filter);
@@ -318,7 +318,7 @@ void TRecordSet::SetIndexFieldNames(const QString& fieldNames)
         return;
     const TndDataRecord* current = CurrentRecord();
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         applyIndex();
         if (m_hasRange)
             m_view->SetRange(m_rangeLow, m_rangeHigh);
@@ -337,7 +337,7 @@ void TRecordSet::SetIndexName(const QString& name)
         return;
     const TndDataRecord* current = CurrentRecord();
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         applyIndex();
         if (m_hasRange)
             m_view->SetRange(m_rangeLow, m_rangeHigh);
@@ -368,7 +368,7 @@ void TRecordSet::SetFiltered(bool filtered)
     if (!Active())
         return;
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         m_view->SetFilter(m_filter);
         m_view->SetFiltered(filtered);
     }
@@ -382,7 +382,7 @@ void TRecordSet::SetRange(const QVariantList& low, const QVariantList& high)
     checkActive();
     CheckBrowseMode();
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         m_view->SetRange(low, high);
     }
     m_rangeLow = low;
@@ -402,7 +402,7 @@ void TRecordSet::CancelRange()
         return;
     CheckBrowseMode();
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         // A view drops its range with its order: the order is set anew.
         const TndDataRecord* current = CurrentRecord();
         m_view->SetIndexName(QString());
@@ -427,7 +427,7 @@ void TRecordSet::SetMasterSource(TRecordSet* master, const QString& masterField)
         return;
     CheckBrowseMode();
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         m_view->SetMasterField(masterField);
         m_view->SetMasterDataView(m_master ? m_master->m_view.get() : nullptr);
         if (!m_master)

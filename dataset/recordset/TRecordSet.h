@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/IndDataViewListener.h"
+#include "dataset/TndBracketGuard.h"
 #include "dataset/TndTypes.h"
 #include "platform/QmError.h"
 
@@ -202,6 +203,7 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_controlsDisabled > 0; }
+    using ControlsGuard = TndBracketGuard<&TRecordSet::DisableControls, &TRecordSet::EnableControls>;
     // The row (0-based) that the fields read: the current row unless a link
     // chose another one.
     int ActiveRecord() const;
@@ -278,21 +280,9 @@ private:
 
     // Holds the cursor quiet for its lifetime: the view's notices of the
     // cursor's own call do not reach the links one by one.
-    class QuietScope
-    {
-    public:
-        explicit QuietScope(int& quiet)
-            : m_quiet(quiet)
-        {
-            ++m_quiet;
-        }
-        ~QuietScope() { --m_quiet; }
-        QuietScope(const QuietScope&) = delete;
-        QuietScope& operator=(const QuietScope&) = delete;
-
-    private:
-        int& m_quiet;
-    };
+    void beginQuiet() { ++m_quiet; }
+    void endQuiet() { --m_quiet; }
+    using QuietScope = TndBracketGuard<&TRecordSet::beginQuiet, &TRecordSet::endQuiet>;
 
     // Links hear of changes unless controls are disabled or one of this
     // cursor's own calls will tell them at its end.

@@ -285,7 +285,7 @@ void TRecordSet::postEdit()
     if (keyChanged)
         checkKeyUnique(values, record);
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         m_store->WriteRecord(record, values);
     }
     clearBuffer();
@@ -304,7 +304,7 @@ void TRecordSet::postInsert()
     checkKeyUnique(values, nullptr);
     TndDataRecord* record = nullptr;
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         record = m_store->AddRecord(values);
     }
     clearBuffer();
@@ -382,7 +382,7 @@ void TRecordSet::Delete()
         setState(TRecordSetState::Browse);
     }
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         m_readRow = -1;
         if (m_store->Contains(record))
             m_view->DeleteRecord(record);
@@ -408,7 +408,7 @@ void TRecordSet::WriteRowValue(TndDataRecord* row, TRecordField& field, const QV
     if (m_store->KeyIsField(field.m_storeIndex))
         checkKeyUnique({ { field.m_storeIndex, converted } }, row);
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         m_store->WriteValue(row, field.m_storeIndex, converted);
     }
     tellDataSetChanged();
@@ -475,7 +475,7 @@ void TRecordSet::EmptyDataSet()
     checkActive();
     Cancel();
     {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         if (m_store->InMemory())
             m_store->Clear();
         else

@@ -53,7 +53,7 @@ void TRecordSet::gotoRow(int row)
 {
     m_readRow = -1;
     if (row != m_view->CurrentIndex()) {
-        QuietScope quiet(m_quiet);
+        QuietScope quiet(*this);
         m_view->SetCurrentIndex(row);
     }
 }

@@ -4,6 +4,8 @@
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
 #include "measure/TDataSetWatch.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/certificates/TZJJLData.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TBillsCompileData.h"
@@ -113,7 +115,6 @@ void TMeasureModule::RecalculateAll()
     m_measure->CalculateAddValues();
     if (IPhasePayHook* pay = PhasePay())
         pay->CalculateAll();
-    // The other measured items join here.
 }
 
 bool TMeasureModule::NeedsRecalculation() const
@@ -143,6 +144,13 @@ IChangeOrderHook* TMeasureModule::ChangeOrders() const
 {
     const TBGLModule* changes = TBGLModule::Of(m_tender);
     return changes && changes->Data().IsOpen() ? &changes->Data() : nullptr;
+}
+
+ICertificateHook* TMeasureModule::Certificates() const
+{
+    TPhaseData& phase = m_tender.PhaseData();
+    TZJJLModule* certificates = phase.IsConnected() ? TZJJLModule::Of(phase) : nullptr;
+    return certificates && certificates->Data().IsOpen() ? certificates : nullptr;
 }
 
 void TMeasureModule::SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree)

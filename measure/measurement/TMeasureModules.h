@@ -42,13 +42,15 @@ public:
     IPhasePayHook* PhasePay() const override;
     // The tender's change orders, once they are open.
     IChangeOrderHook* ChangeOrders() const override;
+    // The viewed period's certificates, once they are open.
+    ICertificateHook* Certificates() const override;
     void SpreadGatherZJJL(TndIDTreeNode* node, TndIDTree& tree) override;
     TProjectData* Tender() const override { return &m_tender; }
 
     // "全部计算" in its fixed order: the ledger ("台账计算"), the price margin
     // (once the materials module exists), the stage's sums, the ledger's
-    // accumulated columns, the period's payment items (and the other
-    // measured items once they exist).
+    // accumulated columns, the period's payment items; the other measured
+    // items, which join the tender later, follow on the same event.
     void RecalculateAll();
     // Some top-level bill's measured totals disagree with its bills.
     bool NeedsRecalculation() const;

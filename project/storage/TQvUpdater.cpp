@@ -99,6 +99,80 @@ bool sameNames(const QStringList& a, const QStringList& b)
     return true;
 }
 
+// The columns of a table as PRAGMA table_info lists them (in their order).
+// The pragma itself, not its table-valued form, which would prepare it again
+// inside a query of its own for every table. The name is one of the
+// program's own table names.
+QList<SqlColumnInfo> tableColumns(SqlDatabase& db, const QString& table, size_t expected)
+{
+    SqlStatement statement = db.prepare(QStringLiteral("PRAGMA main.table_info(%1)").arg(quoted(table)));
+    QList<SqlColumnInfo> columns;
+    columns.reserve(static_cast<qsizetype>(expected));
+    while (statement.step()) {
+        SqlColumnInfo info;
+        info.name = statement.text(1);
+        info.declaredType = statement.text(2);
+        info.notNull = statement.int64(3) != 0;
+        info.defaultValue = statement.value(4);
+        info.primaryKeyPosition = static_cast<int>(statement.int64(5));
+        columns.append(info);
+    }
+    return columns;
+}
+
+// A column name against a defined one, ignoring letter case; the file mostly
+// spells it as defined.
+bool sameName(const QString& name, const char* defined)
+{
+    const QLatin1StringView definedName(defined);
+    if (name.size() == definedName.size()) {
+        qsizetype i = 0;
+        while (i < name.size() && name[i] == QLatin1Char(definedName[i]))
+            ++i;
+        if (i == name.size())
+            return true;
+    }
+    return name.compare(definedName, Qt::CaseInsensitive) == 0;
+}
+
+// Whether the declared type is exactly what this program declares for the
+// definition (sqlDeclaredType without the collation), as in every file it
+// made; such a type needs no parsing.
+bool declaredAsDefined(QStringView declared, const TQvFieldDef& def)
+{
+    switch (def.dataType) {
+    case JetType::Text: {
+        constexpr QLatin1StringView open("TEXT(");
+        if (!declared.startsWith(open) || !declared.endsWith(u')'))
+            return false;
+        const QStringView digits = declared.sliced(open.size(), declared.size() - open.size() - 1);
+        bool ok = false;
+        return digits.toInt(&ok) == textSize(def) && ok;
+    }
+    case JetType::Memo:
+        return declared == QLatin1StringView("LONGTEXT");
+    case JetType::Bit:
+        return declared == QLatin1StringView("BIT");
+    case JetType::Byte:
+        return declared == QLatin1StringView("TINYINT");
+    case JetType::Smallint:
+        return declared == QLatin1StringView("SMALLINT");
+    case JetType::Integer:
+        return declared == QLatin1StringView("INT");
+    case JetType::Single:
+        return declared == QLatin1StringView("FLOAT");
+    case JetType::Double:
+        return declared == QLatin1StringView("DOUBLE");
+    case JetType::Currency:
+        return declared == QLatin1StringView("MONEY");
+    case JetType::DateTime:
+        return declared == QLatin1StringView("DATETIME");
+    case JetType::OLEObject:
+        return declared == QLatin1StringView("BLOB");
+    }
+    return false;
+}
+
 QStringList existingKey(const QList<SqlColumnInfo>& columns)
 {
     QList<const SqlColumnInfo*> keyColumns;
@@ -166,13 +240,16 @@ bool TQvUpdater::Execute()
     if (!NeedsUpgrade())
         return false;
 
-    m_existingTables.clear();
-    for (const QString& name : m_db->tableNames())
-        m_existingTables.insert(name.toLower());
-
+    const std::vector<bool> current = readCurrentTables();
+    m_written = false;
     QString errors;
-    for (const TTableDef& table : m_tables) {
+    for (size_t i = 0; i < m_tables.size(); ++i) {
+        const TTableDef& table = m_tables[i];
         const Operation operation = operationFor(table);
+        // A table found matching stays as it is while nothing was written
+        // since it was read.
+        if (operation == Operation::Modify && current[i] && !m_written)
+            continue;
         try {
             upgradeTable(table, operation);
         } catch (const std::exception&) {
@@ -189,6 +266,32 @@ bool TQvUpdater::Execute()
     if (OnUpdateResult)
         OnUpdateResult(m_fileVersion, m_currentFileVer, *m_db, success);
     return success;
+}
+
+// Reads which tables exist, and which of the existing ones match their
+// definitions already, in one read transaction: the file is locked once for
+// all of them instead of once per table. A table whose reading fails counts
+// as not matching; upgrading it reads it again and reports the failure.
+std::vector<bool> TQvUpdater::readCurrentTables()
+{
+    std::vector<bool> current(m_tables.size(), false);
+    SqlTransaction reading(*m_db);
+    m_existingTables.clear();
+    for (const QString& name : m_db->tableNames())
+        m_existingTables.insert(name.toLower());
+    for (size_t i = 0; i < m_tables.size(); ++i) {
+        if (operationFor(m_tables[i]) != Operation::Modify)
+            continue;
+        try {
+            const Plan plan = planModify(m_tables[i]);
+            current[i] = !plan.rebuild && plan.missing.isEmpty();
+        } catch (const std::exception&) {
+        }
+    }
+    // Nothing was written: the end of the reading undoes nothing, and copes
+    // with a transaction that SQLite ended by itself after a failure.
+    reading.rollback();
+    return current;
 }
 
 TQvUpdater::Operation TQvUpdater::operationFor(const TTableDef& table) const
@@ -214,6 +317,7 @@ void TQvUpdater::createTable(const TTableDef& table, Operation operation)
     for (const TQvFieldDef& def : table.Fields)
         columns.append(columnSql(def, false));
 
+    m_written = true;
     SqlTransaction transaction(*m_db);
     if (operation == Operation::ReCreate)
         m_db->exec(QStringLiteral("DROP TABLE %1").arg(quoted(table.Name)));
@@ -238,14 +342,14 @@ void TQvUpdater::modifyTable(const TTableDef& table)
 TQvUpdater::Plan TQvUpdater::planModify(const TTableDef& table) const
 {
     Plan plan;
-    plan.existing = m_db->columns(table.Name);
+    plan.existing = tableColumns(*m_db, table.Name, table.Fields.size());
+    plan.definedFor.reserve(plan.existing.size());
     std::vector<bool> found(table.Fields.size(), false);
     for (qsizetype i = 0; i < plan.existing.size(); ++i) {
         const SqlColumnInfo& column = plan.existing[i];
         // Columns mostly stand where they are defined; look there first.
         const size_t at = static_cast<size_t>(i);
-        const TQvFieldDef* def = at < table.Fields.size()
-                && column.name.compare(QLatin1StringView(table.Fields[at].name), Qt::CaseInsensitive) == 0
+        const TQvFieldDef* def = at < table.Fields.size() && sameName(column.name, table.Fields[at].name)
             ? &table.Fields[at]
             : findFieldDef(table.Fields, column.name);
         plan.definedFor.append(def);
@@ -268,7 +372,9 @@ TQvUpdater::Plan TQvUpdater::planModify(const TTableDef& table) const
 
 bool TQvUpdater::columnMatches(const TTableDef& table, const SqlColumnInfo& column, const TQvFieldDef& def) const
 {
-    const std::optional<JetColumnType> actual = jetTypeFromDeclared(column.declaredType);
+    const std::optional<JetColumnType> actual = declaredAsDefined(column.declaredType, def)
+        ? JetColumnType { def.dataType, def.dataType == JetType::Text ? textSize(def) : 0 }
+        : jetTypeFromDeclared(column.declaredType);
     if (!actual)
         return false;
     if (def.dataType == JetType::Text && actual->type == JetType::Text && actual->size != textSize(def))
@@ -284,6 +390,7 @@ bool TQvUpdater::columnMatches(const TTableDef& table, const SqlColumnInfo& colu
 
 void TQvUpdater::addColumns(const TTableDef& table, const Plan& plan)
 {
+    m_written = true;
     SqlTransaction transaction(*m_db);
     for (const TQvFieldDef* def : plan.missing) {
         m_db->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(table.Name), columnSql(*def, true)));
@@ -333,6 +440,7 @@ void TQvUpdater::rebuildTable(const TTableDef& table, const Plan& plan)
     if (keys.isEmpty())
         keys = existingKey(plan.existing);
 
+    m_written = true;
     SqlTransaction transaction(*m_db);
     QStringList companions; // indexes and triggers of the table
     {

@@ -65,6 +65,7 @@ private:
     struct Plan;
 
     bool NeedsUpgrade() const;
+    std::vector<bool> readCurrentTables();
     Operation operationFor(const TTableDef& table) const;
     void upgradeTable(const TTableDef& table, Operation operation);
     void createTable(const TTableDef& table, Operation operation);
@@ -83,4 +84,5 @@ private:
     QString m_currentFileVer;
     bool m_alterAllColumns = false;
     QSet<QString> m_existingTables; // lower-case names, read once per Execute
+    bool m_written = false; // the running Execute wrote to the database
 };

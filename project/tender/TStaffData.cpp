@@ -79,11 +79,7 @@ bool TStaffData::IsOpen() const
 
 void TStaffData::FilterByPhase(int period)
 {
-    m_view->DisableControls();
-    struct Enable {
-        TRecordSet& set;
-        ~Enable() { set.EnableControls(); }
-    } enable { *m_view };
+    TRecordSet::ControlsGuard controls(*m_view);
     m_view->SetFiltered(false);
     m_view->SetFilter(QStringLiteral("PhaseID = %1").arg(period));
     m_view->SetFiltered(true);

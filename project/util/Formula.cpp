@@ -1,5 +1,7 @@
 #include "project/util/Formula.h"
 
+#include "dataset/TndBracketGuard.h"
+
 #include <QLocale>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -179,24 +181,16 @@ public:
     }
 
 private:
-    // One level deeper while it lives; too deep a formula is refused before
-    // the stack can suffer.
-    class Deeper
+    // One level deeper while a Deeper lives; too deep a formula is refused
+    // before the stack can suffer.
+    void enter()
     {
-    public:
-        explicit Deeper(Parser& parser)
-            : m_parser(parser)
-        {
-            if (++m_parser.m_depth > kMaxFormulaDepth)
-                throw FormulaFailure { QStringLiteral("公式嵌套层数过多（最多 %1 层）").arg(kMaxFormulaDepth) };
-        }
-        ~Deeper() { --m_parser.m_depth; }
-        Deeper(const Deeper&) = delete;
-        Deeper& operator=(const Deeper&) = delete;
-
-    private:
-        Parser& m_parser;
-    };
+        if (m_depth >= kMaxFormulaDepth)
+            throw FormulaFailure { QStringLiteral("公式嵌套层数过多（最多 %1 层）").arg(kMaxFormulaDepth) };
+        ++m_depth;
+    }
+    void leave() { --m_depth; }
+    using Deeper = TndBracketGuard<&Parser::enter, &Parser::leave>;
 
     Value expression()
     {

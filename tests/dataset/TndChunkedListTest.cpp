@@ -129,3 +129,44 @@ TEST_F(ChunkedList, PartitionPointFindsTheFirstItemNotBelowWithinAStretch)
     list.Copy(500, 1100, std::back_inserter(part));
     EXPECT_EQ(part, std::vector<quint32>(model.begin() + 500, model.begin() + 1100));
 }
+
+TEST_F(ChunkedList, PartitionPointStaysRightWhileItemsComeAndGo)
+{
+    // A sorted list under inserts and erasures that empty, split and join
+    // chunks: the search must follow every chunk's last item.
+    std::mt19937 random(11);
+    std::vector<quint32> model;
+    for (quint32 i = 0; i < 1500; ++i)
+        model.push_back(i * 4);
+    list.Assign(model.data(), model.size());
+    for (int step = 0; step < 6000; ++step) {
+        const bool growing = (step / 1000) % 2 == 1;
+        if (growing || model.empty()) {
+            const quint32 value = std::uniform_int_distribution<quint32>(0, 6100)(random);
+            const auto at = std::upper_bound(model.begin(), model.end(), value);
+            list.Insert(static_cast<int>(at - model.begin()), value);
+            model.insert(at, value);
+        } else {
+            // Mostly the last item of a stretch, which a chunk's last may be.
+            const int size = static_cast<int>(model.size());
+            const int position = step % 3 == 0 ? size - 1 : std::uniform_int_distribution<int>(0, size - 1)(random);
+            list.EraseAt(position);
+            model.erase(model.begin() + position);
+        }
+        if (step % 250 != 0)
+            continue;
+        for (const quint32 value : { 0u, 3u, 1000u, 2999u, 3000u, 5998u, 6100u, 7000u }) {
+            SCOPED_TRACE("step " + std::to_string(step) + " value " + std::to_string(value));
+            const int expected = static_cast<int>(std::lower_bound(model.begin(), model.end(), value) - model.begin());
+            EXPECT_EQ(list.PartitionPoint(0, list.Count(), [value](quint32 item) { return item < value; }), expected);
+            const int middle = list.Count() / 2;
+            const int expectedFrom
+                = static_cast<int>(std::lower_bound(model.begin() + middle, model.end(), value) - model.begin());
+            EXPECT_EQ(list.PartitionPoint(middle, list.Count(), [value](quint32 item) { return item < value; }),
+                expectedFrom);
+        }
+    }
+    std::vector<quint32> copied; // equal values repeat, so items are not tracked here
+    list.Copy(0, list.Count(), std::back_inserter(copied));
+    EXPECT_EQ(copied, model);
+}

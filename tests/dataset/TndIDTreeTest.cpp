@@ -670,3 +670,31 @@ TEST_F(IDTreeFixture, InsertingNoNodeIsRefused)
     open({ { 1, -1, -1 } });
     EXPECT_EQ(messageOf([&] { tree.Root()->InsertChild(-1, nullptr); }), QStringLiteral("Node is nil"));
 }
+
+// A tree that writes down each node it is given after the build.
+class HookedTree : public TndIDTree
+{
+public:
+    QStringList loaded; // "ID@row of its record"
+
+protected:
+    void AfterLoadNode(TndIDTreeNode* node) override
+    {
+        loaded << QStringLiteral("%1@%2").arg(node->ID()).arg(node->GetRecord() ? node->GetRecord()->RecordNo() : -1);
+    }
+};
+
+TEST_F(IDTreeFixture, EveryRecordsNodeIsHandedOverOnceInViewOrder)
+{
+    // A second record with ID 5 takes its node over; 9 is a parent no record
+    // carries, whose stand-in node stands for no record.
+    open({ { 5, -1, -1 }, { 7, 5, 8 }, { 5, -1, -1 }, { 3, 9, -1 }, { 8, 5, -1 } });
+    HookedTree hooked;
+    configure(hooked);
+    hooked.SetDataView(&view);
+    ASSERT_TRUE(hooked.Active());
+    EXPECT_EQ(hooked.loaded,
+        QStringList({ QStringLiteral("5@2"), QStringLiteral("7@1"), QStringLiteral("5@2"), QStringLiteral("3@3"),
+            QStringLiteral("8@4") }));
+    EXPECT_EQ(shape(hooked), QStringLiteral("5[7 8] 9?[3]"));
+}

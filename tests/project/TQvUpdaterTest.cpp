@@ -193,6 +193,13 @@ TEST(TQvUpdater, RebuildsOnlyWhereAColumnReallyDiffers)
         { "TEXT(20) COLLATE NOCASE", { "C", JetType::Text, 30 }, false, true },
         { "TEXT(20)", { "C", JetType::Text, 20 }, true, true },
         { "TEXT(20)", { "C", JetType::Text, 20 }, false, false },
+        // Spelled otherwise than this program writes it: read all the same.
+        { "text(20) collate nocase", { "C", JetType::Text, 20 }, true, false },
+        { "TEXT( 20 )  COLLATE NOCASE", { "C", JetType::Text, 20 }, true, false },
+        { "TEXT(020) COLLATE NOCASE", { "C", JetType::Text, 20 }, true, false },
+        { "TEXT(255) COLLATE NOCASE", { "C", JetType::Text }, true, false },
+        { "TEXT(20) COLLATE NOCASE", { "C", JetType::Text }, true, true },
+        { "TEXT(-20) COLLATE NOCASE", { "C", JetType::Text, 20 }, true, true },
         { "LONGTEXT COLLATE NOCASE", { "C", JetType::Memo, 60535 }, true, false },
         { "FLOAT", { "C", JetType::Double }, true, true },
         { "FLOAT", { "C", JetType::Double }, false, false },
@@ -218,6 +225,28 @@ TEST(TQvUpdater, RebuildsOnlyWhereAColumnReallyDiffers)
         EXPECT_EQ(steps.log, c.rebuilt ? QStringList({ "T:1:Modify" }) : QStringList());
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM T")).value(), QVariant(qint64(1)));
     }
+}
+
+TEST(TQvUpdater, ATableFoundMatchingIsReadAgainOnceAnotherStepWrote)
+{
+    // Two definitions of one table: the file matches the second, the first
+    // rebuilds it; the second must then bring it back.
+    ScriptedInteraction ui;
+    SqlDatabase db = SqlDatabase::openMemory();
+    db.exec(QStringLiteral("CREATE TABLE T (C TEXT(30) COLLATE NOCASE); INSERT INTO T VALUES ('x')"));
+    const TQvFieldDef narrow[] = { { "C", JetType::Text, 20 } };
+    const TQvFieldDef wide[] = { { "C", JetType::Text, 30 } };
+    TQvUpdater updater;
+    updater.SetAlterAllColumns(true);
+    updater.Prepare(db);
+    Steps steps;
+    steps.attach(updater);
+    updater.AddTable(QStringLiteral("T"), narrow);
+    updater.AddTable(QStringLiteral("T"), wide);
+    ASSERT_TRUE(updater.Execute());
+    EXPECT_EQ(steps.log, QStringList({ "T:1:Modify", "T:1:Modify" }));
+    EXPECT_EQ(db.columns(QStringLiteral("T")).value(0).declaredType, QStringLiteral("TEXT(30)"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT C FROM T")).value(), QVariant(QStringLiteral("x")));
 }
 
 TEST(TQvUpdater, RebuildKeyAndReCreateFlags)

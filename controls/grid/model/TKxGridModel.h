@@ -18,6 +18,7 @@
 #include "controls/grid/model/TGridTypes.h"
 #include "controls/grid/model/TSizes.h"
 #include "controls/grid/model/TUnions.h"
+#include "dataset/TndBracketGuard.h"
 
 #include <QFont>
 #include <QSize>
@@ -255,21 +256,7 @@ public:
     void BeginUpdate() { ++m_updateCount; }
     void EndUpdate();
     bool IsUpdating() const { return m_updateCount > 0; }
-    class UpdateGuard
-    {
-    public:
-        explicit UpdateGuard(TKxGridModel& grid)
-            : m_grid(grid)
-        {
-            m_grid.BeginUpdate();
-        }
-        ~UpdateGuard() { m_grid.EndUpdate(); }
-        UpdateGuard(const UpdateGuard&) = delete;
-        UpdateGuard& operator=(const UpdateGuard&) = delete;
-
-    private:
-        TKxGridModel& m_grid;
-    };
+    using UpdateGuard = TndBracketGuard<&TKxGridModel::BeginUpdate, &TKxGridModel::EndUpdate>;
     // While held, cells do not ask to be repainted one by one (a paste
     // repaints its block once); events run as ever.
     void BeginCellPaint() { ++m_cellPaintLock; }

@@ -1,0 +1,55 @@
+#include "measure/othermeasure/OtherMeasureText.h"
+
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndValue.h"
+#include "platform/UserInteraction.h"
+#include "project/util/UtilityLib.h"
+
+namespace
+{
+
+const QString kCode = QStringLiteral("Code");
+const QString kName = QStringLiteral("Name");
+
+bool isField(const TndValue& value, const QString& name)
+{
+    return value.FieldName().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+QString textOfField(const TndDataRecord& row, const QString& name)
+{
+    const TndValue* value = row.ValueByName(name);
+    return value ? value->AsString().trimmed() : QString();
+}
+
+} // namespace
+
+OtherMeasureInput checkOtherMeasureText(
+    const TndDataRecord& row, const TndValue& value, QString& text, const RoundingDigits& digits)
+{
+    const bool code = isField(value, kCode);
+    const bool name = isField(value, kName);
+    if (code || name) {
+        if (!text.trimmed().isEmpty())
+            return OtherMeasureInput::Accept;
+        // Emptying one of the two while the other is empty leaves a row
+        // that names nothing: it goes.
+        if (!textOfField(row, code ? kName : kCode).isEmpty())
+            return OtherMeasureInput::Accept;
+        ShowError(QStringLiteral("编号和名称不可同时为空。"));
+        return OtherMeasureInput::RefuseAndDelete;
+    }
+    if (textOfField(row, kCode).isEmpty() && textOfField(row, kName).isEmpty()) {
+        ShowError(QStringLiteral("编号、名称不可同时为空，请先填写编号或名称，再填写其他信息。"));
+        return OtherMeasureInput::RefuseAndDelete;
+    }
+    if (value.FieldName().contains(QLatin1String("TotalPrice"), Qt::CaseInsensitive))
+        text = FloatToText(RoundTotalPrice(digits, ParseNumberText(text).value_or(0)));
+    return OtherMeasureInput::Accept;
+}
+
+void blankZeroDisplay(QString& text, const TndValue* value, bool displayText)
+{
+    if (displayText && value && value->DataType() == TndFieldType::Float && !value->IsNull() && value->AsFloat() == 0)
+        text.clear();
+}

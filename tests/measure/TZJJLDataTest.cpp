@@ -1,0 +1,384 @@
+// The intermediate certificates: the three rebuilds over a measured period,
+// the history of typed fields across rebuilds, default numbers and texts, the
+// upgrade of old certificates, look-ups and sums.
+
+#include "measure/certificates/TZJJLData.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "platform/SqlDatabase.h"
+#include "project/properties/TPhaseProperties.h"
+#include "tests/measure/CertificateFixture.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// One certificate as its columns read: the fields a test compares.
+struct Expected {
+    int id;
+    int billsID;
+    int type;
+    const char* billsCode;
+    const char* code;
+    const char* bglCode;
+    const char* pegName;
+    const char* beginPeg;
+    const char* endPeg;
+    const char* fbfxName;
+    const char* unitName;
+    const char* drawingCode;
+};
+
+void expectCertificates(const CertificateTender& t, std::initializer_list<Expected> expected)
+{
+    ASSERT_EQ(t.zjjl().nddZJJL().RecordCount(), int(expected.size()));
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(testing::Message() << "certificate " << e.id);
+        const TndDataRecord* record = t.certificate(e.id);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->ValueByName(QStringLiteral("BillsID"))->AsInteger(), e.billsID);
+        EXPECT_EQ(record->ValueByName(QStringLiteral("Type"))->AsInteger(), e.type);
+        EXPECT_EQ(t.text(e.id, "BillsCode"), QString::fromUtf8(e.billsCode));
+        EXPECT_EQ(t.text(e.id, "Code"), QString::fromUtf8(e.code));
+        EXPECT_EQ(t.text(e.id, "BGLCode"), QString::fromUtf8(e.bglCode));
+        EXPECT_EQ(t.text(e.id, "PegName"), QString::fromUtf8(e.pegName));
+        EXPECT_EQ(t.text(e.id, "BeginPeg"), QString::fromUtf8(e.beginPeg));
+        EXPECT_EQ(t.text(e.id, "EndPeg"), QString::fromUtf8(e.endPeg));
+        EXPECT_EQ(t.text(e.id, "FBFXName"), QString::fromUtf8(e.fbfxName));
+        EXPECT_EQ(t.text(e.id, "UnitName"), QString::fromUtf8(e.unitName));
+        EXPECT_EQ(t.text(e.id, "DrawingCode"), QString::fromUtf8(e.drawingCode));
+        EXPECT_EQ(t.text(e.id, "CertificateCode"), QString());
+    }
+}
+
+class Certificates : public testing::Test
+{
+protected:
+    Certificates()
+    {
+        t.open();
+        t.owner->preText = QStringLiteral("A3");
+        measureCertificateLedger(t.tender);
+    }
+
+    ScriptedInteraction ui;
+    CertificateTender t;
+};
+
+} // namespace
+
+TEST_F(Certificates, ByWorkBreakdownItemOnePerMeasuredLowestItem)
+{
+    t.zjjl().BuildByXmj();
+    const char* road = "K1+000～K2+000 路基工程";
+    expectCertificates(t,
+        {
+            { 1, 111, 0, "1-1-1-1", "A3-4-1", "BG-1;BG-2", road, "K1+000", "K2+000", "路基土石方,", "挖方", "S-1" },
+            // Three levels below its chainage item: both levels between.
+            { 2, 117, 0, "1-1-1-3-1", "A3-4-2", "", road, "K1+000", "K2+000", "路基土石方,防护,", "挡土墙", "S-1" },
+            // No chainage item: the names at levels 2 and 3.
+            { 3, 121, 0, "1-2-1", "A3-4-3", "BG-3;BG-4", "", "", "", "小桥", "小桥", "" },
+            { 4, 212, 0, "2-1-1-1", "A3-4-4", "", "", "", "", "洞身,开挖", "开挖", "" },
+        });
+    // 填方 (114) measured nothing and has no certificate.
+    EXPECT_EQ(t.details(), QStringList({ "1:111", "2:117", "3:121", "4:212" }));
+    EXPECT_EQ(t.owner->PhaseProperties().GetZjjlVersion(), 1);
+}
+
+TEST_F(Certificates, ByBillOnePerMeasuredBill)
+{
+    t.zjjl().BuildByGcl();
+    expectCertificates(t,
+        {
+            { 1, 112, 1, "203-1", "A3-4-1", "BG-1", "挖方", "K1+000", "K2+000", "", "挖土方", "S-1" },
+            { 2, 113, 1, "203-2", "A3-4-2", "BG-2", "挖方", "K1+000", "K2+000", "", "挖石方", "S-1" },
+            { 3, 118, 1, "208-1", "A3-4-3", "", "挡土墙", "K1+000", "K2+000", "", "浆砌片石", "S-1" },
+            { 4, 122, 1, "401-1", "A3-4-4", "BG-3", "小桥", "", "", "", "混凝土", "" },
+            { 5, 123, 1, "401-1", "A3-4-5", "BG-4;BG-3", "小桥", "", "", "", "混凝土", "" },
+            { 6, 124, 1, "401-1", "A3-4-6", "", "小桥", "", "", "", "混凝土", "" },
+            { 7, 126, 1, "402-1-a", "A3-4-7", "", "钢筋", "", "", "", "钢筋", "" },
+            { 8, 213, 1, "501-1", "A3-4-8", "", "开挖", "", "", "", "洞身开挖", "" },
+        });
+    EXPECT_EQ(t.owner->PhaseProperties().GetZjjlVersion(), 1);
+}
+
+TEST_F(Certificates, GatheredGroupsLikeBillsUnderTheTickedNode)
+{
+    putBills(t.tender, 121, { { "IsGatherZJJL", true } });
+    t.zjjl().BuildGathered();
+    expectCertificates(t,
+        {
+            // Unticked bills gather under themselves.
+            { 1, 112, 2, "203-1", "A3-4-1", "BG-1", "", "K1+000", "K2+000", "挖土方", "", "S-1" },
+            { 2, 113, 2, "203-2", "A3-4-2", "", "", "K1+000", "K2+000", "挖石方", "", "S-1" },
+            { 3, 118, 2, "208-1", "A3-4-3", "", "", "K1+000", "K2+000", "浆砌片石", "", "S-1" },
+            // 122 and 123 share code, name, unit and price; 124's price
+            // differs in the last digit.
+            { 4, 122, 2, "401-1", "A3-4-4", "BG-3;BG-4", "", "", "", "小桥", "", "" },
+            { 5, 124, 2, "401-1", "A3-4-5", "", "", "", "", "小桥", "", "" },
+            { 6, 126, 2, "402-1-a", "A3-4-6", "", "", "", "", "小桥", "", "" },
+            { 7, 213, 2, "501-1", "A3-4-7", "", "", "", "", "洞身开挖", "", "" },
+        });
+    EXPECT_EQ(t.details(), QStringList({ "1:112", "2:113", "3:118", "4:122", "4:123", "5:124", "6:126", "7:213" }));
+    const TndDataRecord* group = t.certificate(4);
+    EXPECT_EQ(group->ValueByName(QStringLiteral("GatherBillsID"))->AsInteger(), 121);
+    EXPECT_EQ(group->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("混凝土"));
+    EXPECT_EQ(group->ValueByName(QStringLiteral("Units"))->AsString(), QStringLiteral("m3"));
+    EXPECT_EQ(group->ValueByName(QStringLiteral("Price"))->AsFloat(), 12.5);
+    EXPECT_EQ(t.certificate(5)->ValueByName(QStringLiteral("Price"))->AsFloat(), 12.50000001);
+    EXPECT_EQ(t.owner->PhaseProperties().GetZjjlVersion(), 2);
+}
+
+TEST_F(Certificates, TypedFieldsComeBackAfterARebuildOfTheSameKind)
+{
+    t.zjjl().BuildByXmj();
+    t.type(3, "CertificateCode", QStringLiteral("JG-小桥"));
+    t.type(3, "PegName", QStringLiteral("K3+100"));
+    t.type(1, "Code", QStringLiteral("自编-1"));
+    // A new measured item comes first in tree order: the numbers move on.
+    putStage(t.tender, 115, { { "GatherQuantity", 1 }, { "GatherTotalPrice", 5 } });
+    t.zjjl().BuildByXmj();
+    ASSERT_EQ(t.text(4, "UnitName"), QStringLiteral("小桥"));
+    EXPECT_EQ(t.text(4, "CertificateCode"), QStringLiteral("JG-小桥"));
+    EXPECT_EQ(t.text(4, "PegName"), QStringLiteral("K3+100"));
+    EXPECT_EQ(t.text(4, "Code"), QStringLiteral("A3-4-4"));
+    EXPECT_EQ(t.text(1, "Code"), QStringLiteral("自编-1"));
+    EXPECT_EQ(t.text(2, "Code"), QStringLiteral("A3-4-2"));
+    // Another kind of certificate of the same bill keeps its own history.
+    t.zjjl().BuildByGcl();
+    for (int id = 1; id <= t.zjjl().nddZJJL().RecordCount(); ++id)
+        EXPECT_EQ(t.text(id, "CertificateCode"), QString()) << id;
+}
+
+TEST_F(Certificates, TypedFieldsOfAGroupComeBackAfterAGatheredRebuild)
+{
+    putBills(t.tender, 121, { { "IsGatherZJJL", true } });
+    t.zjjl().BuildGathered();
+    t.type(4, "FormulaMemo", QStringLiteral("2×12.5"));
+    t.type(5, "RelaFile", QStringLiteral("附件5"));
+    t.zjjl().BuildGathered();
+    EXPECT_EQ(t.text(4, "FormulaMemo"), QStringLiteral("2×12.5"));
+    EXPECT_EQ(t.text(4, "RelaFile"), QString());
+    // The history tells the two prices apart.
+    EXPECT_EQ(t.text(5, "RelaFile"), QStringLiteral("附件5"));
+    EXPECT_EQ(t.text(5, "FormulaMemo"), QString());
+}
+
+TEST_F(Certificates, AClearedFieldStaysClearedAfterARebuild)
+{
+    t.zjjl().BuildByXmj();
+    t.type(1, "PegName", QString());
+    t.zjjl().BuildByXmj();
+    EXPECT_EQ(t.text(1, "PegName"), QString());
+    EXPECT_EQ(t.text(1, "BeginPeg"), QStringLiteral("K1+000"));
+}
+
+TEST_F(Certificates, ReadOnlyPeriodKeepsNoHistory)
+{
+    t.zjjl().BuildByXmj();
+    t.owner->readOnly = true;
+    t.type(1, "CertificateCode", QStringLiteral("JG-1"));
+    EXPECT_EQ(t.text(1, "CertificateCode"), QStringLiteral("JG-1"));
+    EXPECT_EQ(t.zjjl().nddHistory().RecordCount(), 0);
+}
+
+TEST_F(Certificates, DeletingACertificateForgetsItsHistory)
+{
+    putBills(t.tender, 121, { { "IsGatherZJJL", true } });
+    t.zjjl().BuildGathered();
+    t.type(4, "CertificateCode", QStringLiteral("JG-4"));
+    t.type(6, "CertificateCode", QStringLiteral("JG-6"));
+    ASSERT_EQ(t.zjjl().nddHistory().RecordCount(), 2);
+    TndDataView& view = t.zjjl().ndvZJJL();
+    ASSERT_TRUE(view.DeleteRecord(t.certificate(4)));
+    // Only the group's own history goes; its details stay until a rebuild.
+    EXPECT_EQ(t.zjjl().nddHistory().RecordCount(), 1);
+    EXPECT_EQ(t.details().count(QStringLiteral("4:122")), 1);
+    t.zjjl().BuildGathered();
+    EXPECT_EQ(t.text(4, "CertificateCode"), QString());
+    EXPECT_EQ(t.text(6, "CertificateCode"), QStringLiteral("JG-6"));
+}
+
+TEST_F(Certificates, DefaultNumbers)
+{
+    struct Case {
+        const char* preText;
+        int period;
+        int n;
+        const char* code;
+    };
+    const Case cases[] = {
+        { "", 4, 1, "4-1" },
+        { "A3", 4, 7, "A3-4-7" },
+        { "A3-", 4, 7, "A3-4-7" },
+        { "中间计量", 12, 30, "中间计量-12-30" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preText);
+        t.owner->preText = QString::fromUtf8(c.preText);
+        t.owner->phaseIndex = c.period;
+        EXPECT_EQ(t.zjjl().DefaultCode(c.n), QString::fromUtf8(c.code));
+    }
+}
+
+TEST_F(Certificates, FindByBills)
+{
+    putBills(t.tender, 121, { { "IsGatherZJJL", true } });
+    t.zjjl().BuildGathered();
+    EXPECT_EQ(t.zjjl().FindByBills(123), t.certificate(4));
+    EXPECT_EQ(t.zjjl().FindByBills(124), t.certificate(5));
+    EXPECT_EQ(t.zjjl().FindByBills(121), nullptr);
+    EXPECT_EQ(t.zjjl().FindByBills(115), nullptr);
+}
+
+TEST_F(Certificates, SumStageFieldRoundsEachAdditionWithItsDigits)
+{
+    putBills(t.tender, 121, { { "IsGatherZJJL", true } });
+    t.zjjl().BuildGathered();
+    // 1.2345 + 1.0004 with three quantity decimals after each addition.
+    EXPECT_DOUBLE_EQ(t.zjjl().SumStageField(t.certificate(4), QStringLiteral("GatherQuantity")), 2.235);
+    // 10.4 + 10.4 with the amount digits (none): 10, then 20.
+    EXPECT_DOUBLE_EQ(t.zjjl().SumStageField(t.certificate(4), QStringLiteral("GatherTotalPrice")), 20);
+    EXPECT_DOUBLE_EQ(t.zjjl().SumStageField(t.certificate(7), QStringLiteral("GatherTotalPrice")), 800);
+    EXPECT_DOUBLE_EQ(t.zjjl().SumStageField(nullptr, QStringLiteral("GatherTotalPrice")), 0);
+}
+
+TEST_F(Certificates, LocateBillsOfCurrent)
+{
+    t.zjjl().BuildByGcl();
+    TndDataView& view = t.zjjl().ndvZJJL();
+    TndDataRecord* seen = nullptr;
+    t.zjjl().OnCurrentChanged = [&seen](TndDataRecord* record) { seen = record; };
+    view.SetCurrentIndex(view.IndexOfRecord(t.certificate(3)));
+    EXPECT_EQ(seen, t.certificate(3));
+    t.zjjl().LocateBillsOfCurrent();
+    EXPECT_EQ(t.tender.measure->ndvBillsMeasure().Current(), t.tender.bills(118));
+}
+
+TEST_F(Certificates, SaveAndReopenKeepCertificatesDetailsAndHistory)
+{
+    putBills(t.tender, 121, { { "IsGatherZJJL", true } });
+    t.zjjl().BuildGathered();
+    t.type(4, "CertificateCode", QStringLiteral("JG-4"));
+    QStringList before;
+    for (int id = 1; id <= 7; ++id)
+        for (const QString& field : TZJJLData::EditableFields())
+            before << t.text(id, field.toLatin1().constData());
+    const QStringList details = t.details();
+    t.saveAndReopen();
+    QStringList after;
+    for (int id = 1; id <= 7; ++id)
+        for (const QString& field : TZJJLData::EditableFields())
+            after << t.text(id, field.toLatin1().constData());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(t.details(), details);
+    EXPECT_EQ(t.zjjl().nddHistory().RecordCount(), 1);
+    EXPECT_EQ(t.owner->PhaseProperties().GetZjjlVersion(), 2);
+    t.zjjl().BuildGathered();
+    EXPECT_EQ(t.text(4, "CertificateCode"), QStringLiteral("JG-4"));
+}
+
+TEST_F(Certificates, ARebuildOverSavedCertificatesRenumbersAndDropsWhatWentAway)
+{
+    t.zjjl().BuildByGcl();
+    t.saveAndReopen();
+    // Built again unchanged, nothing is to be written.
+    t.zjjl().BuildByGcl();
+    EXPECT_FALSE(t.zjjl().nddZJJL().HasChanges());
+    EXPECT_FALSE(t.zjjl().nddZJJLDetail().HasChanges());
+
+    // 112 is measured no longer: every certificate after it moves up one.
+    putStage(t.tender, 112, { { "GatherQuantity", 0 }, { "GatherTotalPrice", 0 } });
+    t.zjjl().BuildByGcl();
+    t.saveAndReopen();
+    ASSERT_EQ(t.zjjl().nddZJJL().RecordCount(), 7);
+    EXPECT_EQ(t.text(1, "BillsCode"), QStringLiteral("203-2"));
+    EXPECT_EQ(t.text(1, "BGLCode"), QStringLiteral("BG-2"));
+    EXPECT_EQ(t.text(7, "BillsCode"), QStringLiteral("501-1"));
+    EXPECT_EQ(t.text(7, "Code"), QStringLiteral("A3-4-7"));
+    EXPECT_EQ(t.certificate(8), nullptr);
+    QStringList details = t.details();
+    details.sort();
+    EXPECT_EQ(details, QStringList({ "1:113", "2:118", "3:122", "4:123", "5:124", "6:126", "7:213" }));
+
+    // Another kind over the same rows: the fields of the other kind are gone.
+    putBills(t.tender, 121, { { "IsGatherZJJL", true } });
+    t.zjjl().BuildGathered();
+    t.saveAndReopen();
+    ASSERT_EQ(t.text(3, "Name"), QStringLiteral("混凝土"));
+    t.zjjl().BuildByXmj();
+    t.saveAndReopen();
+    ASSERT_EQ(t.zjjl().nddZJJL().RecordCount(), 4);
+    EXPECT_EQ(t.text(1, "BillsCode"), QStringLiteral("1-1-1-1"));
+    EXPECT_EQ(t.text(1, "FBFXName"), QStringLiteral("路基土石方,"));
+    for (int id = 1; id <= 4; ++id) {
+        SCOPED_TRACE(id);
+        const TndDataRecord* certificate = t.certificate(id);
+        EXPECT_EQ(certificate->ValueByName(QStringLiteral("Type"))->AsInteger(), 0);
+        for (const char* field : { "GatherBillsID", "B_Code", "Name", "Units", "Price" })
+            EXPECT_TRUE(certificate->ValueByName(QLatin1String(field))->IsNull()) << field;
+    }
+}
+
+// ---- certificates of a period made before versions were kept ----------------------
+
+namespace
+{
+
+class OldCertificates : public testing::Test
+{
+protected:
+    OldCertificates()
+    {
+        SqlDatabase db = SqlDatabase::open(QDir(t.tender.folder.path()).filePath(QStringLiteral("Phase1.dat")));
+        db.execute(QStringLiteral("INSERT INTO ZJJL (ID, BillsID, Type, Code, CertificateCode, BGLCode, PegName, "
+                                  "FBFXName, BeginPeg, EndPeg, UnitName, DrawingCode, RelaFile) "
+                                  "VALUES (1, 111, 0, 'old-1', 'JG-01', 'x', 'old', 'old', 'B', 'E', 'old', 'old', "
+                                  "'f.pdf'), (2, 122, 1, 'old-2', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                                  "NULL)"));
+    }
+
+    ScriptedInteraction ui;
+    CertificateTender t;
+};
+
+} // namespace
+
+TEST_F(OldCertificates, AreDescribedAgainAndTheirTypedTextsKeptOnce)
+{
+    t.tender.open();
+    measureCertificateLedger(t.tender);
+    t.owner = std::make_unique<FakeZJJLOwner>(t.tender);
+    t.owner->preText = QStringLiteral("A3");
+    t.data = std::make_unique<TZJJLData>(*t.owner);
+    t.data->Open(t.tender.phaseDb);
+
+    EXPECT_EQ(t.owner->PhaseProperties().GetZJJLPreText(), QStringLiteral("A3"));
+    EXPECT_EQ(t.text(1, "PegName"), QStringLiteral("K1+000～K2+000 路基工程"));
+    EXPECT_EQ(t.text(1, "FBFXName"), QStringLiteral("路基土石方,"));
+    EXPECT_EQ(t.text(1, "UnitName"), QStringLiteral("挖方"));
+    EXPECT_EQ(t.text(1, "DrawingCode"), QStringLiteral("S-1"));
+    EXPECT_EQ(t.text(1, "BGLCode"), QStringLiteral("BG-1;BG-2"));
+    // Stations and numbers stay.
+    EXPECT_EQ(t.text(1, "BeginPeg"), QStringLiteral("B"));
+    EXPECT_EQ(t.text(1, "Code"), QStringLiteral("old-1"));
+    EXPECT_EQ(t.text(2, "PegName"), QStringLiteral("小桥"));
+    // The typed texts went into the history: a rebuild gives them back.
+    EXPECT_EQ(t.zjjl().nddHistory().RecordCount(), 2);
+    EXPECT_EQ(t.owner->PhaseProperties().GetZjjlVersion(), 1);
+    // Before any detail rows the certificates are found by their bills.
+    EXPECT_EQ(t.zjjl().FindByBills(122), t.certificate(2));
+
+    // What the user types afterwards survives the next open.
+    t.type(1, "PegName", QStringLiteral("改"));
+    t.saveAndReopen();
+    EXPECT_EQ(t.text(1, "PegName"), QStringLiteral("改"));
+
+    t.zjjl().BuildByXmj();
+    EXPECT_EQ(t.text(1, "CertificateCode"), QStringLiteral("JG-01"));
+    EXPECT_EQ(t.text(1, "RelaFile"), QStringLiteral("f.pdf"));
+}
