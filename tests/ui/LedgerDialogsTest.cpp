@@ -23,11 +23,17 @@
 #include "tools/TenderGenerator.h"
 #include "ui/changes/TBGLSelectForm.h"
 #include "ui/ledger/TBatchInsertBillsForm.h"
+#include "ui/ledger/TBatchReplaceBillsForm.h"
+#include "ui/ledger/TBillsPasteSelectForm.h"
+#include "ui/ledger/TCheckAndClearForm.h"
+#include "ui/ledger/TMergeTextForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -299,4 +305,135 @@ TEST_F(LedgerDialogs, PickerInFreeModeFollowsTheTicks)
     LedgerDialogs::typeInto(grid, 5, 3, QStringLiteral("1"));
     EXPECT_EQ(grid.GetDisplayTextAt(5, 3), QString());
     saveShot(form, QStringLiteral("change-order-picker-free"));
+}
+
+TEST_F(LedgerDialogs, BatchReplaceChecksThePriceAndTheCode)
+{
+    const TndIDTreeNode* item = firstItemWithCode();
+    ASSERT_NE(item, nullptr);
+    const TndIDTreeNode* billNode = nullptr;
+    for (int i = 0; i < compile.Tree().GetCount() && !billNode; ++i) {
+        const auto* record = static_cast<TBillsRecord*>(compile.Tree().GetItem(i)->GetRecord());
+        if (!record->B_Code()->AsString().isEmpty() && record->Price()->AsFloat() > 0)
+            billNode = compile.Tree().GetItem(i);
+    }
+    ASSERT_NE(billNode, nullptr);
+    const auto& record = *static_cast<TBillsRecord*>(billNode->GetRecord());
+    const QString code = record.B_Code()->AsString();
+    TBatchReplaceBillsForm form(compile, record);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.zgOrgBills().GetDisplayTextAt(1, 1), code);
+    EXPECT_EQ(form.zgBills().GetDisplayTextAt(2, 1), record.Name()->AsString());
+
+    typeInto(form.zgBills(), 4, 1, QStringLiteral("abc"));
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("单价只允许输入数字") });
+    EXPECT_EQ(form.zgBills().GetDisplayTextAt(4, 1), QString());
+    typeInto(form.zgBills(), 4, 1, QStringLiteral("12.345"));
+    EXPECT_EQ(form.zgBills().GetDisplayTextAt(4, 1), QStringLiteral("12.35"));
+    typeInto(form.zgBills(), 2, 1, QStringLiteral("new name"));
+    saveShot(form, QStringLiteral("batch-replace-bills"));
+
+    form.zgBills().GetCell(1, 1)->SetText(QString());
+    EXPECT_FALSE(form.btnOkClick());
+    EXPECT_EQ(ui.texts(Kind::Error).constLast(), QStringLiteral("请输入清单编号！"));
+    form.zgBills().GetCell(1, 1)->SetText(code);
+    ASSERT_TRUE(form.btnOkClick());
+    EXPECT_GE(form.ApplyReplace(), 1);
+    EXPECT_EQ(record.Name()->AsString(), QStringLiteral("new name"));
+    EXPECT_DOUBLE_EQ(record.Price()->AsFloat(), 12.35);
+}
+
+TEST_F(LedgerDialogs, CheckAndClearDeletesOnlyTickedRows)
+{
+    // Two bills without a unit under the first item.
+    TndIDTreeNode* item = firstItemWithCode();
+    compile.Tree().SetSelectedIndex(item->FlatIndex());
+    std::vector<int> added;
+    for (const char* code : { "900-1", "900-2" }) {
+        TndIDTreeNode* node = compile.Tree().AddNodeWithID(item->ID(), -1, 0);
+        ASSERT_NE(node, nullptr);
+        auto* record = static_cast<TBillsRecord*>(node->GetRecord());
+        TMeasureBaseRecord::UpdateStringValue(record->B_Code(), QString::fromLatin1(code));
+        added.push_back(node->ID());
+    }
+    TCheckAndClearForm form(compile);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.btnSearchClick(); // nothing ticked: nothing searched
+    EXPECT_EQ(form.zgSearchResult().RowCount(), 1);
+
+    form.cbUnits().setChecked(true);
+    form.btnSearchClick();
+    std::vector<int> found;
+    for (const auto& data : form.Results())
+        found.push_back(data.id);
+    for (const int id : added)
+        EXPECT_NE(std::find(found.begin(), found.end(), id), found.end()) << id;
+    saveShot(form, QStringLiteral("check-and-clear"));
+
+    // Deleting without ticks deletes nothing.
+    const size_t before = form.Results().size();
+    form.btnDeleteClick();
+    EXPECT_EQ(form.Results().size(), before);
+
+    // Tick the row of the first added bill with the space key.
+    TKXGrid& grid = form.zgSearchResult();
+    int row = 0;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (grid.GetDisplayTextAt(2, r) == QStringLiteral("900-1"))
+            row = r;
+    }
+    ASSERT_GT(row, 0);
+    grid.setFocus();
+    grid.SetCurCol(1);
+    grid.SetCurRow(row);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    form.btnDeleteClick();
+    EXPECT_EQ(compile.Tree().FindNode(added[0]), nullptr);
+    EXPECT_NE(compile.Tree().FindNode(added[1]), nullptr);
+    EXPECT_EQ(form.Results().size(), before - 1);
+}
+
+TEST_F(LedgerDialogs, PastePositionAndMergeText)
+{
+    TBillsPasteSelectForm select(false);
+    EXPECT_FALSE(select.rbChild().isEnabled());
+    EXPECT_EQ(select.Mode(), 1);
+    select.rbPre().setChecked(true);
+    EXPECT_EQ(select.Mode(), 2);
+    // No choice at all is refused.
+    select.rbPre().setAutoExclusive(false);
+    select.rbPre().setChecked(false);
+    EXPECT_FALSE(select.btnOkClick());
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList { QStringLiteral("粘贴层次结构模式下，须选择插入节点的类型！") });
+
+    struct Case {
+        const char* text;
+        const char* pre;
+        const char* phase;
+        const char* number;
+        const char* merged;
+    };
+    const Case cases[] = {
+        { "BG-3-012", "BG", "3", "012", "BG-3-012" },
+        { "-3-12", "", "3", "12", "-3-12" },
+        { "BG", "BG", "", "", "BG--" }, // fewer pieces read as empty
+        { "", "", "", "", "--" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TMergeTextForm form(QStringLiteral("变更令号"), QString::fromUtf8(c.text));
+        EXPECT_EQ(form.lePreText().text(), QString::fromUtf8(c.pre));
+        EXPECT_EQ(form.lePhaseIndex().text(), QString::fromUtf8(c.phase));
+        EXPECT_EQ(form.leNumber().text(), QString::fromUtf8(c.number));
+        EXPECT_EQ(form.MergedText(), QString::fromUtf8(c.merged));
+    }
+    TMergeTextForm form(QStringLiteral("变更令号"), QStringLiteral("BG-3-012"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    saveShot(form, QStringLiteral("merge-text"));
+    QTest::mouseClick(form.findChildren<QPushButton*>().constLast(), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
 }
