@@ -6,6 +6,7 @@
 #include "measure/compare/TCompareModules.h"
 #include "measure/contract/TContractModules.h"
 #include "measure/gathers/TGatherModules.h"
+#include "measure/imports/TTenderDataHooks.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/materials/TMaterialModules.h"
 #include "measure/measurement/TMeasureModules.h"
@@ -33,6 +34,9 @@ void InstallTenderModules()
         AddDealPayFinalModule(tender);
         AddMaterialModule(tender);
         AddOtherMeasureModules(tender);
+        // Last: the partial opens, imports and report tables ask the
+        // modules above through it.
+        AddTenderDataHooks(tender);
     });
     TPhaseData::SetModuleInstaller([](TPhaseData& phase) {
         AddStageModule(phase);

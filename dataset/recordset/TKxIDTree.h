@@ -193,6 +193,9 @@ public:
     // links its node; nullptr when CanAdd refuses.
     virtual TKxIDTreeNode* Add(int parentID, int nextSiblingID);
     bool DeleteNode(TKxIDTreeNode* node);
+    // The tree's own rules, for callers that ask before they act.
+    bool CanAddNode(int parentID, int nextSiblingID) const { return CanAdd(parentID, nextSiblingID); }
+    bool CanDeleteNode(const TKxIDTreeNode* node) const { return CanDelete(node); }
     // Links (or re-links) the node of id under its parent before its next
     // sibling; a parent not seen yet stands at the top level meanwhile.
     TKxIDTreeNode* InternalAddNode(int id, int parentID, int nextSiblingID);

@@ -277,23 +277,6 @@ void TProjectData::OpenLastPhase()
     RefreshMeasureViews();
 }
 
-void TProjectData::OpenStaffData(const QString& tenderFile)
-{
-    m_id = -1;
-    unpackTenderFile(tenderFile);
-    OpenStaffDataInWorkDir();
-}
-
-void TProjectData::OpenStaffDataInWorkDir()
-{
-    m_id = -1;
-    openMainDatabase();
-    CheckEmptyDatabase();
-    UpgradeMainData();
-    m_properties->Load(GetConnection());
-    m_staffData->Open(GetConnection());
-}
-
 // ---- save --------------------------------------------------------------------
 
 void TProjectData::SaveProject()

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "project/tender/ITenderModule.h"
+#include "project/tender/TenderParts.h"
 
 #include <QString>
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class ITenderDataHooks;
 class SqlDatabase;
 class TAttachmentInfoData;
 class TCheckers;
@@ -81,11 +84,120 @@ public:
     // EFileAccessError, which says the file is sound.
     static void UnpackTenderFile(const QString& tenderFile, const QString& folder);
 
-    // Partial open for the proof of a packed file and for submissions: the
-    // main database, the properties and the signers. ID is -1 afterwards.
+    // ---- partial opens and their saves (project/tender/TProjectPartialOpens.cpp)
+    // Each works on a fresh tender: the tender file is unpacked into the
+    // working folder, the main database connected and upgraded, the
+    // properties loaded, then only the parts named are opened (in the order
+    // of the full open); ID is -1 afterwards. "The last period" is period
+    // PhaseCount, when there is one. Errors reach the caller.
+    //   OpenPropertiesAndPhase: the last period (basic).
+    //   OpenStaffData: the signers.
+    //   OpenCompileData: ledger, payment items, change orders.
+    //   OpenCompileAndPhase: the same and the last period (basic).
+    //   OpenBillsCompile: the ledger.
+    //   OpenReplyData: the last period (basic), signers, materials.
+    //   OpenReceiveData: ledger and measurement, the last period (basic),
+    //     signers; the current measure flags go to history.
+    //   OpenMeasureReportData: ledger, measurement, payment items, change
+    //     orders, the last period with its stage.
+    //   OpenDealReportData: ledger, contract bills, payment items, change
+    //     orders, the last period with its stage.
+    //   OpenMeasureToPhase, OpenToPhase: as OpenMeasureReportData on period n
+    //     (the last one when n is outside 1 .. PhaseCount).
+    //   OpenStageFromFile: ledger and measurement, period n (-1 the last;
+    //     another outside 1 .. PhaseCount raises "输入的期数不存在") at stage
+    //     (-1 the latest; one above its rounds raises "输入的角色不存在").
+    //   OpenForReport: OpenMeasureToPhase on the record's tender file, then
+    //     the report work tables.
+    // Opens that write the ledger's one-time Org copy first: OpenCompileData,
+    // OpenCompileAndPhase, OpenBillsCompile, the report opens and
+    // OpenStageFromFile.
+    void OpenPropertiesAndPhase(const QString& tenderFile);
     void OpenStaffData(const QString& tenderFile);
     // The same on a tender already unpacked into the working folder.
     void OpenStaffDataInWorkDir();
+    void OpenCompileData(const QString& tenderFile);
+    void OpenCompileAndPhase(const QString& tenderFile);
+    void OpenBillsCompile(const QString& tenderFile);
+    void OpenReplyData(const QString& tenderFile);
+    void OpenReceiveData(const QString& tenderFile);
+    void OpenMeasureReportData(const QString& tenderFile);
+    void OpenDealReportData(const QString& tenderFile);
+    void OpenMeasureToPhase(const QString& tenderFile, int period);
+    void OpenToPhase(const QString& tenderFile, int period) { OpenMeasureToPhase(tenderFile, period); }
+    void OpenStageFromFile(const QString& tenderFile, int period, int stage);
+    void OpenForReport(const TTenderListRecord& record, int period);
+    // The matching saves write back only what the open loaded of what they
+    // name, then encipher Main.dat and pack the working folder into target
+    // (replaced only by a complete archive):
+    //   SavePropertiesAndPhase: the period (basic), the properties.
+    //   SaveStaffData: the signers, the properties.
+    //   SaveReplyData: materials, signers, the period (basic), properties.
+    //   SaveReceiveData: signers, ledger, the period (basic), properties.
+    void SavePropertiesAndPhase(const QString& target);
+    void SaveStaffData(const QString& target);
+    void SaveReplyData(const QString& target);
+    void SaveReceiveData(const QString& target);
+    // The parts the last partial open loaded; every part after a full open.
+    bool IsPartOpen(TenderPart part) const { return !m_openedParts || m_openedParts->has(part); }
+
+    // ---- roles of the signed-in web user on this tender
+    bool IsWebOwner() const;
+    bool IsWebAuthor() const;
+    // Neither owner nor author.
+    bool IsWebGuest() const;
+    // Not the author and none of the tender's approvers.
+    bool IsUserUninvolved() const;
+
+    // ---- exchange files and imports (project/tender/TProjectImports.cpp)
+    // A submission or reply file of the saved tender file through the
+    // installed exchange; an empty target lets the user pick one. True when
+    // the file was written.
+    bool SubmitProject(const QString& target);
+    bool ReplyProject(const QString& target);
+    // Replaces the ledger, contract bills, payment items and properties with
+    // those of the tender inside an exchange file, in one transaction; the
+    // modules holding them load them again whatever happened, and modules
+    // of the tables that stay keep their edits. The tender keeps none of
+    // the other's status: PhaseCount reads 0 and there is no unlock password.
+    void ImportProjectFile(const QString& exchangeFile);
+    // The ledger from a quantity take-off file (".dmf"); false when the file
+    // could not be read (the user was told).
+    bool ImportBillsFromFile(const QString& file);
+    // The sub-contract gather imports into the viewed stage, when it is
+    // editable, through the installed importer; the tender is recalculated
+    // afterwards in every case.
+    void ImportSubGatherFile(const QString& file);
+    void ImportGclSubGatherFile(const QString& file);
+    void ImportGclSubGatherExcel(const QString& workbook);
+    // The contract quantities of a period and stage of the tender inside an
+    // exchange file (asked for in the period-and-role dialog) into the viewed
+    // stage, matched by bills ID and name; lists what it could not take.
+    void ImportStageFromTenderFile(const QString& file);
+    // The bills trees around bulk changes of the ledger.
+    void DeactivateBillsTrees();
+    void RebuildBillsTrees();
+    // Test seam of ImportProjectFile: called after each table was copied; an
+    // exception thrown here fails the copy.
+    std::function<void(const QString& table)> ImportCopyHook;
+
+    // ---- report work tables and summaries (project/tender/TProjectReportData.cpp)
+    // Writes the "P_" work tables the report templates read into the working
+    // main database (saving every module first when asked).
+    void PrepareReportData(bool saveFirst);
+    void DropReportTables() { DropTablesWithPrefix(QStringLiteral("P_")); }
+    void DropRdpTables() { DropTablesWithPrefix(QStringLiteral("rdp_")); }
+    // Drops the tables whose names begin with the prefix (case-sensitive).
+    void DropTablesWithPrefix(const QString& prefix);
+    // The two summary files of the online approval.
+    void ExportBillsSummaryJson(const QString& file);
+    void ExportPhaseSummaryJson(const QString& file);
+    // A plain copy of the working main database.
+    void SaveWorkCopyTo(const QString& path);
+
+    // What the layers above offer to the partial opens, imports and report
+    // tables; nullptr when no such module joined.
+    ITenderDataHooks* DataHooks() const;
 
     // Every period file Phase1.dat .. Phase<PhaseCount>.dat is in the working
     // folder (true without periods).
@@ -233,6 +345,26 @@ private:
         int saveProgress = -1;
     };
 
+    // A partial open: the parts, the ledger's one-time copy, the period (none,
+    // basic, with its stage, or a chosen period and stage) and the signers.
+    enum class PeriodOpen { None, Basic, WithStages, Stage };
+    struct PartialOpen {
+        TenderParts parts;
+        bool updateFlag = false;
+        PeriodOpen period = PeriodOpen::None;
+        int periodNumber = -1; // -1: the last one
+        int stage = -1;
+        bool staff = false;
+    };
+    void openPartial(const QString& tenderFile, const PartialOpen& open);
+    void openPartialPeriod(const PartialOpen& open);
+    // Saves the modules of the parts that were opened, the signers and the
+    // basic period when asked, the properties, then enciphers and packs.
+    void savePartial(const QString& target, TenderParts parts, bool staff, bool basicPeriod);
+    TenderPart partOf(const ModuleEntry& entry) const;
+    void runSubGatherImport(const std::function<void()>& import);
+    void reopenMainTables(bool copied);
+
     TenderSteps openSteps();
     TenderSteps saveSteps();
     // Tells every module, in the order they joined.
@@ -280,6 +412,8 @@ private:
     int m_changeSwitch = -1;
     ITenderList* m_tenderList = nullptr;
     std::vector<ModuleEntry> m_modules;
+    // The parts the last partial open loaded; none after a full open.
+    std::optional<TenderParts> m_openedParts;
     // The message of a save that failed for want of space or permission.
     QString m_saveFaultText;
 };

@@ -1,0 +1,12 @@
+# Sources of the grid adapters, relative to controls/.
+set(QM_CONTROLS_ADAPTER_SOURCES
+  adapters/TreeCellPaint.h
+  adapters/TndGridColumn.h adapters/TndGridColumn.cpp
+  adapters/TndGridDBA.h adapters/TndGridDBA.cpp
+  adapters/TndIDTreeCell.h adapters/TndIDTreeCell.cpp
+  adapters/TndGridTreeDBA.h adapters/TndGridTreeDBA.cpp
+  adapters/TKxDBLookupComboBox.h adapters/TKxDBLookupComboBox.cpp
+  adapters/TKxGridDBA.h adapters/TKxGridDBA.cpp
+  adapters/TKxIDTreeCell.h adapters/TKxIDTreeCell.cpp
+  adapters/TKxGridTreeDBA.h adapters/TKxGridTreeDBA.cpp
+)

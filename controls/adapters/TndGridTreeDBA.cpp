@@ -1,0 +1,686 @@
+#include "controls/adapters/TndGridTreeDBA.h"
+
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TSelection.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndViewColumn.h"
+
+#include <QGuiApplication>
+#include <QScopeGuard>
+
+namespace
+{
+
+class WaitCursor
+{
+public:
+    WaitCursor()
+        : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_on;
+};
+
+bool asked(const TndGridTreeDBA::QueryEvent& event, QObject* sender)
+{
+    bool allow = true;
+    if (event)
+        event(sender, allow);
+    return allow;
+}
+
+} // namespace
+
+TndGridTreeDBA::TndGridTreeDBA(QObject* parent)
+    : TndCustomGridDBA(parent)
+    , m_ownTree(std::make_unique<TndIDTree>())
+{
+    m_ownTree->SetAutoCreateKey(true);
+    SetIDTree(m_ownTree.get());
+}
+
+TndGridTreeDBA::~TndGridTreeDBA()
+{
+    SetIDTree(nullptr);
+    m_ownTree.reset();
+}
+
+bool TndGridTreeDBA::viewOpen() const
+{
+    return GetActive();
+}
+
+void TndGridTreeDBA::SetIDTree(TndIDTree* tree)
+{
+    if (tree == m_idTree)
+        return;
+    if (m_idTree)
+        m_idTree->RemoveListener(this);
+    m_idTree = tree;
+    if (m_idTree)
+        m_idTree->AddListener(this);
+    SetDataView(m_idTree ? m_idTree->DataView() : nullptr);
+    if (Grid() && m_idTree && m_idTree->GetDataActive())
+        rebuildRows();
+}
+
+void TndGridTreeDBA::rebuildRows()
+{
+    TKXGrid& grid = *Grid();
+    TKxGridModel::UpdateGuard update(grid);
+    grid.ClearCells();
+    grid.SetRowCount(grid.FixedRowCount() + ExtendRowCount());
+    for (int row = grid.FixedRowCount(); row < grid.RowCount(); ++row)
+        grid.SetRowVisible(row, true);
+    NodesInserted(m_idTree, 0, m_idTree->GetCount());
+}
+
+void TndGridTreeDBA::SetDataView(TndDataView* view)
+{
+    if (m_idTree)
+        m_idTree->SetDataView(view);
+    TndCustomGridDBA::SetDataView(view);
+}
+
+void TndGridTreeDBA::SetGrid(TKXGrid* grid)
+{
+    TndCustomGridDBA::SetGrid(grid);
+    if (!Grid())
+        return;
+    Grid()->SetColCellClass(m_treeCellCol, &TndIDTreeCell::Class());
+    SetShowTreeLine(m_showTreeLine);
+    if (m_idTree && m_idTree->GetDataActive()) {
+        rebuildRows();
+        ApplyColumns();
+    }
+}
+
+void TndGridTreeDBA::SetTreeCellCol(int col)
+{
+    if (col == m_treeCellCol)
+        return;
+    if (Grid() && Grid()->GetColCellClass(m_treeCellCol) == &TndIDTreeCell::Class())
+        Grid()->SetColCellClass(m_treeCellCol, nullptr);
+    m_treeCellCol = col;
+    if (Grid())
+        Grid()->SetColCellClass(m_treeCellCol, &TndIDTreeCell::Class());
+}
+
+void TndGridTreeDBA::SetShowTreeLine(bool value)
+{
+    m_showTreeLine = value;
+    if (!Grid())
+        return;
+    TGridOptions options = Grid()->Options();
+    options.setFlag(TGridOption::goShowTreeLine, value);
+    Grid()->SetOptions(options);
+    Grid()->InvalidateCols(m_treeCellCol, 1);
+}
+
+void TndGridTreeDBA::SetAutoExpand(bool value)
+{
+    if (m_idTree)
+        m_idTree->SetAutoExpand(value);
+}
+
+void TndGridTreeDBA::SetKeyFieldName(const QString& name)
+{
+    if (m_idTree)
+        m_idTree->SetKeyFieldName(name);
+}
+
+void TndGridTreeDBA::SetParentFieldName(const QString& name)
+{
+    if (m_idTree)
+        m_idTree->SetParentFieldName(name);
+}
+
+void TndGridTreeDBA::SetNextSiblingFieldName(const QString& name)
+{
+    if (m_idTree)
+        m_idTree->SetNextSiblingFieldName(name);
+}
+
+// ---- the tree's notices
+
+void TndGridTreeDBA::NodesDeleted(TndIDTree*, int index, int count)
+{
+    TKXGrid* grid = Grid();
+    if (!grid)
+        return;
+    grid->DeleteRows(index + grid->FixedRowCount(), count);
+    if (grid->RowCount() < grid->FixedRowCount() + ExtendRowCount())
+        grid->SetRowCount(grid->FixedRowCount() + ExtendRowCount());
+}
+
+void TndGridTreeDBA::NodesInserted(TndIDTree* tree, int index, int count)
+{
+    TKXGrid* grid = Grid();
+    if (!grid || !tree)
+        return;
+    // Runs of nodes alike in visibility go in as one insertion each.
+    int p = index;
+    const int end = index + count;
+    while (p < end) {
+        const TndIDTreeNode* node = tree->GetItem(p);
+        const bool visible = node ? node->Visible() : true;
+        int run = 1;
+        while (p + run < end) {
+            const TndIDTreeNode* next = tree->GetItem(p + run);
+            if ((next ? next->Visible() : true) != visible)
+                break;
+            ++run;
+        }
+        const int row = std::min(p + grid->FixedRowCount(), grid->RowCount());
+        grid->SetInsertedRowsVisible(visible);
+        grid->InsertRows(row, run);
+        p += run;
+    }
+}
+
+void TndGridTreeDBA::NodesChanged(TndIDTree*, int index, int count)
+{
+    if (TKXGrid* grid = Grid()) {
+        grid->InvalidateCols(m_treeCellCol, 1);
+        grid->InvalidateRows(index + grid->FixedRowCount(), count);
+    }
+}
+
+void TndGridTreeDBA::NodeVisibleChanged(TndIDTreeNode* node, bool visible)
+{
+    if (Grid() && node && node->FlatIndex() >= 0)
+        Grid()->SetRowVisible(node->FlatIndex() + Grid()->FixedRowCount(), visible);
+}
+
+void TndGridTreeDBA::NodesVisibilityChanged(TndIDTree*, const std::vector<bool>& visibleList, int start, int count)
+{
+    if (!Grid())
+        return;
+    if (static_cast<int>(visibleList.size()) == count)
+        Grid()->SetRowsVisible(start + Grid()->FixedRowCount(), visibleList);
+    else
+        Grid()->SetRowsVisible(start + Grid()->FixedRowCount(),
+            std::vector<bool>(visibleList.begin(), visibleList.begin() + std::min<size_t>(visibleList.size(), count)));
+}
+
+void TndGridTreeDBA::NodeRecordChanged(int, TndNodeChangeKind)
+{
+}
+
+void TndGridTreeDBA::DataViewChanged(TndDataView* view)
+{
+    SetDataView(view);
+}
+
+void TndGridTreeDBA::TreeDestroying()
+{
+    m_idTree = nullptr;
+}
+
+// ---- the view's notices
+
+void TndGridTreeDBA::ActiveChanged()
+{
+    if (IsUpdating())
+        return;
+    TndCustomGridDBA::ActiveChanged();
+    if (!m_idTree)
+        return;
+    m_idTree->SetActive(GetActive());
+    // Room for typing new nodes below the last one.
+    TKXGrid* grid = Grid();
+    if (grid && GetActive() && !grid->Editing()) {
+        const int rows = grid->FixedRowCount() + m_idTree->GetCount() + ExtendRowCount();
+        if (grid->RowCount() < rows)
+            grid->SetRowCount(rows);
+    }
+}
+
+void TndGridTreeDBA::RefreshGrid()
+{
+}
+
+TndIDTreeNode* TndGridTreeDBA::nodeOfRecordAt(int index) const
+{
+    if (!m_idTree || !m_idTree->KeyField() || !DataView())
+        return nullptr;
+    const TndDataRecord* record = DataView()->Records(index);
+    return record ? m_idTree->FindNode(m_idTree->RecordKey(record)) : nullptr;
+}
+
+void TndGridTreeDBA::RecordChanged(int index)
+{
+    TKXGrid* grid = Grid();
+    if (IsUpdating() || !GetActive() || !grid || !m_idTree || !m_idTree->KeyField())
+        return;
+    if (index < 0) {
+        grid->InvalidateGrid();
+        return;
+    }
+    if (const TndIDTreeNode* node = nodeOfRecordAt(index))
+        grid->InvalidateRows(node->FlatIndex() + grid->FixedRowCount(), 1);
+}
+
+void TndGridTreeDBA::GotoRecord(int index)
+{
+    TKXGrid* grid = Grid();
+    if (IsUpdating() || !grid)
+        return;
+    TndIDTreeNode* node = nodeOfRecordAt(index);
+    if (!node || node->FlatIndex() < 0)
+        return;
+    const int row = node->FlatIndex() + grid->FixedRowCount();
+    if (row != grid->GetCurRow()) {
+        grid->LockNotify();
+        const auto unlock = qScopeGuard([grid] { grid->UnlockNotify(); });
+        grid->SetCurRow(row);
+    }
+    if (m_idTree->GetSelected() != node)
+        m_idTree->SetSelectedIndex(node->FlatIndex());
+}
+
+int TndGridTreeDBA::GetCurRecordIndex()
+{
+    TKXGrid* grid = Grid();
+    if (!GetActive() || !grid)
+        return -1;
+    const int position = grid->GetCurRow() - grid->FixedRowCount();
+    const TndIDTreeNode* node = m_idTree ? m_idTree->GetItem(position) : nullptr;
+    if (node && node->GetRecord())
+        return DataView()->IndexOfRecord(node->GetRecord());
+    return position;
+}
+
+void TndGridTreeDBA::SetCurRecordIndex(int index)
+{
+    TKXGrid* grid = Grid();
+    if (!grid || !GetActive())
+        return;
+    if (const TndIDTreeNode* node = nodeOfRecordAt(index)) {
+        m_idTree->SetSelectedIndex(node->FlatIndex());
+        grid->SetCurRow(node->FlatIndex() + grid->FixedRowCount());
+    }
+}
+
+bool TndGridTreeDBA::SetCurrentByRow(int row)
+{
+    if (IsUpdating() || !GetActive() || !m_idTree)
+        return false;
+    m_idTree->SetSelectedIndex(row - (Grid() ? Grid()->FixedRowCount() : 0));
+    const TndIDTreeNode* node = m_idTree->GetSelected();
+    return node && node->GetRecord() && DataView()->GotoRecord(node->GetRecord());
+}
+
+void TndGridTreeDBA::selectCurrentRow()
+{
+    if (m_idTree && Grid())
+        m_idTree->SetSelectedIndex(Grid()->GetCurRow() - Grid()->FixedRowCount());
+}
+
+// ---- hooks
+
+void TndGridTreeDBA::GridGetCellText(const QPoint& coord, QString& value, bool displayText)
+{
+    TKXGrid* grid = Grid();
+    if (!grid || coord.y() < grid->FixedRowCount()) {
+        TndCustomGridDBA::GridGetCellText(coord, value, displayText);
+        return;
+    }
+    value.clear();
+    TndGridColumn* column = nullptr;
+    if (IsUpdating() || !GetActive() || !m_idTree || !ColumnAtGridCol(coord.x(), column) || !column->ViewColumn())
+        return;
+    const TndIDTreeNode* node = m_idTree->GetItem(coord.y() - grid->FixedRowCount());
+    if (!node || !node->GetRecord())
+        return;
+    const int position = DataView()->IndexOfRecord(node->GetRecord());
+    if (position < 0)
+        return;
+    const int col = column->ViewColumn()->Index();
+    value = displayText ? DataView()->GetDisplayText(position, col) : DataView()->GetEditText(position, col);
+}
+
+void TndGridTreeDBA::GridSetCellText(const QPoint& coord, QString& value)
+{
+    TKXGrid* grid = Grid();
+    TndGridColumn* column = nullptr;
+    if (IsUpdating() || !grid || coord.y() < grid->FixedRowCount() || !GetActive() || !m_idTree
+        || !ColumnAtGridCol(coord.x(), column))
+        return;
+    TndDataView* view = DataView();
+    const int position = coord.y() - grid->FixedRowCount();
+    TndViewColumn* viewColumn = column->ViewColumn();
+    TndIDTreeNode* node = nullptr;
+    bool appended = false;
+    if (position < view->RecordCount()) {
+        node = m_idTree->GetItem(position);
+        if (!node || !node->GetRecord() || !HasOption(TndGridDBAOption::aoAllowEdit))
+            return;
+        node->GetRecord()->BeginUpdate();
+    } else {
+        // An empty text, or one no field takes, starts no node.
+        if (!viewColumn || viewColumn->IsLookup() || !HasOption(TndGridDBAOption::aoAllowInsert)
+            || !HasOption(TndGridDBAOption::aoAutoInsert) || value.isEmpty())
+            return;
+        view->SetNewRecordValues(column->FieldName(), value);
+        const TndIDTreeNode* last = m_idTree->GetLastNode();
+        node = m_idTree->AddNode(last ? last->GetParentID() : -1, -1, true);
+        if (!node)
+            return;
+        appended = true;
+        grid->SetCurRow(node->FlatIndex() + grid->FixedRowCount());
+    }
+    TndDataRecord* record = node->GetRecord();
+    if (!viewColumn) {
+        record->EndUpdate();
+        return;
+    }
+    StoreText(record, view->IndexOfRecord(record), viewColumn, value, [this, node, record, appended] {
+        if (!appended) {
+            record->Cancel();
+            return;
+        }
+        // The node made for the text goes again.
+        record->EndUpdate();
+        m_idTree->DeleteNode(node);
+    });
+}
+
+void TndGridTreeDBA::GridDrawCellText(
+    QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text, bool& defaultDraw)
+{
+    TKXGrid* grid = Grid();
+    // The header cells draw their own text.
+    if (IsUpdating() || !grid || coord.y() < grid->FixedRowCount())
+        return;
+    TndGridColumn* column = nullptr;
+    if (!GetActive() || !ColumnAtGridCol(coord.x(), column))
+        return;
+    const TndIDTreeNode* node = m_idTree ? m_idTree->GetItem(coord.y() - grid->FixedRowCount()) : nullptr;
+    const bool bold = node && node->GetLevel() == 0 && m_topLevelBold;
+    DrawDataText(canvas, rect, coord, text, *column, bold ? 1 : 0);
+    defaultDraw = false;
+}
+
+void TndGridTreeDBA::GridKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TKXGrid* grid = Grid();
+    if (IsUpdating() || !grid || !shift.testFlag(Qt::ControlModifier) || !GetActive())
+        return;
+    const bool inTree = grid->GetCurCol() == m_treeCellCol;
+    switch (key) {
+    case Qt::Key_Left:
+        if (!inTree)
+            return;
+        UpLevel();
+        break;
+    case Qt::Key_Up:
+        if (!inTree)
+            return;
+        UpMove();
+        break;
+    case Qt::Key_Right:
+        if (!inTree)
+            return;
+        DownLevel();
+        break;
+    case Qt::Key_Down:
+        if (!inTree)
+            return;
+        DownMove();
+        break;
+    case Qt::Key_Insert:
+        Insert();
+        break;
+    case Qt::Key_Delete:
+        Delete();
+        break;
+    default:
+        return;
+    }
+    key = 0;
+}
+
+void TndGridTreeDBA::GridMoveCurrent(QPoint& newCurrent, TGridDir dir)
+{
+    TKXGrid* grid = Grid();
+    if (IsUpdating() || !grid || !GetActive() || dir != TGridDir::gdAuto || grid->CurrentMoveDir() != TGridDir::gdAuto
+        || !m_idTree)
+        return;
+    if (const TndIDTreeNode* node = m_idTree->GetItem(grid->GetCurRow() - grid->FixedRowCount()))
+        newCurrent.setY(node->FlatIndex() + grid->FixedRowCount());
+}
+
+// ---- record operations
+
+bool TndGridTreeDBA::CanInsert()
+{
+    if (IsUpdating() || !HasOption(TndGridDBAOption::aoAllowInsert) || !GetActive() || !m_idTree)
+        return false;
+    selectCurrentRow();
+    if (const TndIDTreeNode* node = m_idTree->GetSelected())
+        return m_idTree->CanAdd(node->GetParentID(), node->GetNextSiblingID());
+    return DataView()->RecordCount() == 0;
+}
+
+bool TndGridTreeDBA::Insert()
+{
+    TKXGrid* grid = Grid();
+    if (IsUpdating() || !grid || !HasOption(TndGridDBAOption::aoAllowInsert) || !GetActive() || !m_idTree)
+        return false;
+    TKxGridModel::UpdateGuard update(*grid);
+    selectCurrentRow();
+    TndIDTreeNode* made = nullptr;
+    if (const TndIDTreeNode* node = m_idTree->GetSelected())
+        made = m_idTree->Add(node->GetParentID(), node->GetNextSiblingID());
+    else if (DataView()->RecordCount() == 0)
+        made = m_idTree->Add(-1, -1);
+    if (!made)
+        return false;
+    grid->SetCurRow(made->FlatIndex() + grid->FixedRowCount());
+    return true;
+}
+
+bool TndGridTreeDBA::CanDelete()
+{
+    if (IsUpdating() || !HasOption(TndGridDBAOption::aoAllowDelete) || !GetActive() || !m_idTree)
+        return false;
+    selectCurrentRow();
+    TndIDTreeNode* node = m_idTree->GetSelected();
+    return node && m_idTree->CanDelete(node);
+}
+
+bool TndGridTreeDBA::Delete()
+{
+    TKXGrid* grid = Grid();
+    if (IsUpdating() || !grid || !asked(OnBeforeDelete, this))
+        return false;
+    WaitCursor wait;
+    if (!CanDelete())
+        return false;
+    // Taken before any deletion: a deleted parent takes its branch along,
+    // so its selected descendants are skipped.
+    const TGridRect bounds = grid->Selection().GetBounds();
+    std::vector<TndIDTreeNode*> nodes;
+    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
+        if (TndIDTreeNode* node = m_idTree->GetItem(row - grid->FixedRowCount()))
+            nodes.push_back(node);
+    }
+    for (TndIDTreeNode* node : nodes) {
+        if (m_idTree->IndexOf(node) >= 0)
+            m_idTree->DeleteNode(node);
+    }
+    return true;
+}
+
+std::vector<TndIDTreeNode*> TndGridTreeDBA::blockBranches(int* count) const
+{
+    std::vector<TndIDTreeNode*> branches;
+    const TKXGrid* grid = Grid();
+    if (!grid || !m_idTree)
+        return branches;
+    const TGridRect bounds = grid->Selection().GetBounds();
+    const int top = bounds.Top - grid->FixedRowCount();
+    const int bottom = std::min(bounds.Bottom - 1 - grid->FixedRowCount(), m_idTree->GetCount() - 1);
+    if (count)
+        *count = bottom - top;
+    for (int p = top; p >= 0 && p <= bottom;) {
+        TndIDTreeNode* node = m_idTree->GetItem(p);
+        if (!node)
+            break;
+        branches.push_back(node);
+        p += node->GetDescendantCount() + 1;
+    }
+    return branches;
+}
+
+bool TndGridTreeDBA::nodeCan(const TndIDTreeNode* node, Op op)
+{
+    switch (op) {
+    case Op::UpMove:
+        return node->CanUpMove();
+    case Op::DownMove:
+        return node->CanDownMove();
+    case Op::UpLevel:
+        return node->CanUpLevel();
+    case Op::DownLevel:
+        return node->CanDownLevel();
+    }
+    return false;
+}
+
+bool TndGridTreeDBA::canRun(Op op)
+{
+    if (IsUpdating() || !viewOpen() || !Grid())
+        return false;
+    switch (op) {
+    case Op::UpMove:
+        if (!HasOption(TndGridDBAOption::aoAllowUpMove))
+            return false;
+        break;
+    case Op::DownMove:
+        if (!HasOption(TndGridDBAOption::aoAllowDownMove))
+            return false;
+        break;
+    case Op::UpLevel:
+    case Op::DownLevel: {
+        const auto bit
+            = op == Op::UpLevel ? TndGridTreeDBAOption::aoAllowUpLevel : TndGridTreeDBAOption::aoAllowDownLevel;
+        if (!m_treeOptions.testFlag(bit))
+            return false;
+        bool allow = true;
+        if (OnCanChangeLevel)
+            OnCanChangeLevel(this, Grid()->Selection().GetCurrent(), allow);
+        if (!allow)
+            return false;
+        break;
+    }
+    }
+    selectCurrentRow();
+    const std::vector<TndIDTreeNode*> branches = blockBranches();
+    if (branches.empty())
+        return false;
+    const int level = branches.front()->GetLevel();
+    for (const TndIDTreeNode* node : branches) {
+        if (node->GetLevel() < level || !nodeCan(node, op))
+            return false;
+    }
+    return true;
+}
+
+bool TndGridTreeDBA::run(Op op)
+{
+    static constexpr TKxMoveDirection kDirections[] = { TKxMoveDirection::zmdUp, TKxMoveDirection::zmdDown,
+        TKxMoveDirection::zmdUpLevel, TKxMoveDirection::zmdDownLevel };
+    const QueryEvent* before[] = { &OnBeforeUpMove, &OnBeforeDownMove, &OnBeforeUpLevel, &OnBeforeDownLevel };
+    const int k = static_cast<int>(op);
+    if (!asked(*before[k], this) || !canRun(op))
+        return false;
+    TKXGrid& grid = *Grid();
+    int count = 0;
+    std::vector<TndIDTreeNode*> branches = blockBranches(&count);
+    TndIDTreeNode* first = branches.front();
+    switch (op) {
+    case Op::UpMove:
+        for (TndIDTreeNode* node : branches)
+            node->UpMove();
+        break;
+    case Op::DownMove:
+        for (auto it = branches.rbegin(); it != branches.rend(); ++it)
+            (*it)->DownMove();
+        break;
+    case Op::UpLevel:
+        for (auto it = branches.rbegin(); it != branches.rend(); ++it)
+            (*it)->UpLevel();
+        break;
+    case Op::DownLevel:
+        for (TndIDTreeNode* node : branches)
+            node->DownLevel();
+        break;
+    }
+    {
+        const TGridRect bounds = grid.Selection().GetBounds();
+        const int row = first->FlatIndex() + grid.FixedRowCount();
+        grid.LockNotify();
+        const auto unlock = qScopeGuard([&grid] { grid.UnlockNotify(); });
+        grid.Selection().SetBounds({ bounds.Left, row, bounds.Right - 1, row + count });
+    }
+    if (OnBeforeGridRowMove)
+        OnBeforeGridRowMove(this, grid.Selection().GetCurrent(), 1, kDirections[k]);
+    selectCurrentRow();
+    if (OnGridRowMoved)
+        OnGridRowMoved(this, grid.Selection().GetCurrent(), 1, kDirections[k]);
+    return true;
+}
+
+bool TndGridTreeDBA::CanUpMove()
+{
+    return canRun(Op::UpMove);
+}
+
+bool TndGridTreeDBA::CanDownMove()
+{
+    return canRun(Op::DownMove);
+}
+
+bool TndGridTreeDBA::CanUpLevel()
+{
+    return canRun(Op::UpLevel);
+}
+
+bool TndGridTreeDBA::CanDownLevel()
+{
+    return canRun(Op::DownLevel);
+}
+
+bool TndGridTreeDBA::UpMove()
+{
+    return run(Op::UpMove);
+}
+
+bool TndGridTreeDBA::DownMove()
+{
+    return run(Op::DownMove);
+}
+
+bool TndGridTreeDBA::UpLevel()
+{
+    return run(Op::UpLevel);
+}
+
+bool TndGridTreeDBA::DownLevel()
+{
+    return run(Op::DownLevel);
+}
