@@ -51,6 +51,18 @@ TStandardLib* TStandardLibs::openLib(const QString& fileName)
     }
 }
 
+TStandardLib* TStandardLibs::OpenChecked(const QString& fileName)
+{
+    const QString cleaned = QDir::cleanPath(fileName);
+    if (TStandardLib* lib = FindByFileName(cleaned))
+        return lib;
+    auto lib = std::make_unique<TStandardLib>();
+    lib->Open(cleaned);
+    m_failed.remove(cleaned);
+    m_libs.push_back(std::move(lib));
+    return m_libs.back().get();
+}
+
 TStandardLib* TStandardLibs::GetXmLib()
 {
     return m_config.Values().XmLib.isEmpty() ? nullptr : FindOrOpen(m_config.GetXmLibFile());

@@ -27,6 +27,10 @@ public:
     // file opened and added; nullptr (after one
     // warning per file) when it cannot be opened, and for an empty setting.
     TStandardLib* FindOrOpen(const QString& fileName);
+    // That library, else the file opened and added; raises EQmError when it
+    // cannot be opened, without a warning, for callers that give their own
+    // message. A file that failed before is tried again.
+    TStandardLib* OpenChecked(const QString& fileName);
     // The libraries of the current settings; a changed setting opens the new
     // file on first use and keeps the old one open.
     TStandardLib* GetXmLib();

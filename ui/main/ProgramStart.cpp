@@ -8,6 +8,7 @@
 #include "project/tender/PasswordInput.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
+#include "ui/changes/TBGLSelectForm.h"
 #include "ui/common/ProductInfo.h"
 #include "ui/common/TWindowInteraction.h"
 #include "ui/dialogs/TPasswordInputForm.h"
@@ -62,6 +63,8 @@ int RunProgram(QApplication& app, const TStartOptions& options)
     TWindowInteraction interaction;
     UserInteractionScope seam(interaction);
     PasswordInputScope password([] { return TPasswordInputForm::Execute(); });
+    TBGLSelectPicker changeOrderPicker;
+    ChangeOrderPickerScope picker(changeOrderPicker);
 
     TSingleInstance instance;
     if (!AcquireSingleInstance(instance))

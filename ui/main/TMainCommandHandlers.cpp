@@ -21,6 +21,7 @@
 #include "ui/main/TMainForm.h"
 #include "ui/manager/TProjectManagerFrame.h"
 #include "ui/project/TProjectFrame.h"
+#include "ui/properties/TProjectPropertiesForm.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -45,6 +46,7 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
     commands.SetHandler(C::ExportLedgerFile, [this] { ExportTenderFile(QStringLiteral(".ctf")); });
     commands.SetHandler(C::ExportBaseFile, [this] { ExportTenderFile(QStringLiteral(".sbf")); });
     commands.SetHandler(C::ExportBillsJson, [this] { ExportBillsJson(); });
+    commands.SetHandler(C::ProjectProperties, [this] { ProjectProperties(); });
     commands.SetHandler(C::Options, [this] { Options(); });
     commands.SetHandler(C::HelpCentre, [this] { HelpCentre(); });
     commands.SetHandler(C::About, [this] { About(); });
@@ -159,6 +161,12 @@ void TMainCommandHandlers::Options()
             frame->RepaintBillsGather();
     }
     m_window.ApplyAutoSaveOptions();
+}
+
+void TMainCommandHandlers::ProjectProperties()
+{
+    if (TProjectFrame* frame = m_window.GetActiveProjectFrame())
+        ShowProjectPropertiesDialog(*frame);
 }
 
 void TMainCommandHandlers::HelpCentre()

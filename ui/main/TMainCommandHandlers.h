@@ -25,6 +25,8 @@ public:
     void ExportTenderFile(const QString& extension);
     // "导出清单Json数据".
     void ExportBillsJson();
+    // "项目属性" of the active tender.
+    void ProjectProperties();
     // "选项", then the auto-save follows the options whatever the result.
     void Options();
     void HelpCentre();

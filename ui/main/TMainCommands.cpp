@@ -11,7 +11,6 @@ constexpr const char* kNeedsWorkArea = "标段工作区尚未提供，此命令�
 constexpr const char* kNeedsExchange = "上报与批复文件尚未提供，此命令暂不可用";
 constexpr const char* kNeedsExcel = "Excel 导入导出尚未提供，此命令暂不可用";
 constexpr const char* kNeedsGather = "汇总与划分工具尚未提供，此命令暂不可用";
-constexpr const char* kNeedsProperties = "项目属性对话框尚未提供，此命令暂不可用";
 constexpr const char* kNeedsTenderImport = "标段文件导入尚未提供，此命令暂不可用";
 
 using S = TCommandScope;
@@ -20,7 +19,7 @@ using C = TCommandId;
 const QList<TMainCommands::Spec> kSpecs = {
     { C::CloseProject, "actnCloseProject", "关闭项目", S::TendersOpen, "" },
     { C::SaveProject, "actnSaveProject", "保存项目", S::TenderTab, "" },
-    { C::ProjectProperties, "actnProjectProperties", "项目属性", S::TenderTab, kNeedsProperties },
+    { C::ProjectProperties, "actnProjectProperties", "项目属性", S::TenderTab, "" },
     { C::AddPhase, "actnNewPhase", "新增一期计量", S::TenderTab, kNeedsWorkArea },
     { C::Submit, "actnSubmitProject", "上报", S::TenderTab, kNeedsExchange },
     { C::Reply, "actnReplyProject", "批复", S::TenderTab, kNeedsExchange },

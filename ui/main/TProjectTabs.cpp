@@ -4,11 +4,13 @@
 #include "controls/kit/tabs/TVokPages.h"
 #include "controls/kit/tabs/TVokTabSet.h"
 #include "project/manager/TProjectManagerData.h"
+#include "project/options/TSupportManager.h"
 #include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/project/TProjectFrame.h"
+#include "ui/project/TStandardLibsFrame.h"
 
 TProjectTabs::TProjectTabs(QWidget* parent)
     : m_jtsProjects(new TVokTabSet(parent))
@@ -41,7 +43,12 @@ TProjectTabs::TProjectTabs(QWidget* parent)
     DockFrame(m_jpsProjects, m_jpsMainProjects, TAlign::alClient);
 }
 
-TProjectTabs::~TProjectTabs() = default;
+TProjectTabs::~TProjectTabs()
+{
+    // The pane is ours, never the work area's that shows it.
+    if (m_libsFrame)
+        DockFrame(m_libsFrame.get(), nullptr, TAlign::alNone);
+}
 
 void TProjectTabs::OpenProject(const TTenderListRecord& record)
 {
@@ -73,6 +80,8 @@ void TProjectTabs::OpenNewProject(const TTenderListRecord& record)
     try {
         TProjectData& tender = manager.OpenProject(record);
         addProjectFrame(tender, page);
+        // The new tab is the selected one: its work area shows the libraries.
+        ActivateProjectFrame(FrameCount() - 1);
     } catch (...) {
         // The invariant holds again: the tender (when it got as far as the
         // list), the page and the tab go, and the tab now selected is shown.
@@ -128,7 +137,7 @@ void TProjectTabs::ShowProjectTab(int i)
 void TProjectTabs::ActivateProjectFrame(int i)
 {
     if (i >= 0 && i < FrameCount())
-        m_frames[i]->DockStandardLibsFrame();
+        m_frames[i]->DockStandardLibsFrame(StandardLibsFrame());
 }
 
 void TProjectTabs::CloseProjectTab(int i)
@@ -145,6 +154,13 @@ void TProjectTabs::CloseAll()
 {
     for (int i = FrameCount() - 1; i >= 0; --i)
         CloseProjectTab(i);
+}
+
+TStandardLibsFrame* TProjectTabs::StandardLibsFrame()
+{
+    if (!m_libsFrame)
+        m_libsFrame = std::make_unique<TStandardLibsFrame>(GetSupportManager().StandardLibs());
+    return m_libsFrame.get();
 }
 
 TProjectFrame* TProjectTabs::GetActiveProjectFrame() const

@@ -2,10 +2,12 @@
 
 #include <QList>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class TProjectData;
 class TProjectFrame;
+class TStandardLibsFrame;
 class TVokPage;
 class TVokPages;
 class TVokTabSet;
@@ -54,6 +56,9 @@ public:
     TProjectFrame* GetActiveProjectFrame() const;
     int FrameCount() const { return int(m_frames.size()); }
     TProjectFrame* Frame(int i) const { return m_frames.value(i, nullptr); }
+    // The program's one standard-libraries pane, made on first use; the
+    // selected tender's work area shows it.
+    TStandardLibsFrame* StandardLibsFrame();
 
     // After the selected tab changed or was deleted, with the index now
     // selected (the main window shows the upload bar on tender tabs).
@@ -70,4 +75,5 @@ private:
     TVokPage* m_jpsMainProjects;
     TVokPages* m_jpsProjects;
     QList<TProjectFrame*> m_frames;
+    std::unique_ptr<TStandardLibsFrame> m_libsFrame;
 };

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+class TBillsData;
+class TndIDTreeNode;
+
+// One copied node of a bills block: the values of a ledger bill that travel
+// with it. ID, ParentID and NextSiblingID are those of the source tree; they
+// only link the block's nodes to each other.
+struct TBillsBlockNode {
+    int ID = 0;
+    int ParentID = -1;
+    int NextSiblingID = -1;
+    QString Code;
+    QString B_Code;
+    QString Name;
+    QString Units;
+    double Price = 0;
+    double OrgQuantity = 0;
+    double OrgTotalPrice = 0;
+    double MisQuantity = 0;
+    double MisTotalPrice = 0;
+    double OthQuantity = 0;
+    double OthTotalPrice = 0;
+    double Quantity = 0;
+    double TotalPrice = 0;
+    int CalcType = 0;
+    QString DrawingCode;
+    QString Alias;
+    double DgnQuantity1 = 0;
+    double DgnQuantity2 = 0;
+    QString MemoStr;
+    QString DealCode;
+    QString DealCompany;
+};
+
+// Where Paste puts the block relative to its target node.
+enum class BillsPasteMode { Child = 0, After = 1, Before = 2 };
+
+// Whole subtrees of the ledger copied out of one tender and pasted into the
+// same or another one (clipboard format "Dl.BillsBlock"). The block is an
+// XML document in GBK (declared "GB2312"): root BillsBlock_M, one element
+// BillsBlockNodes, one empty BillsBlockNode per node with the 24 values as
+// attributes; numbers in C-locale text. The window side moves the bytes to
+// and from the system clipboard.
+//
+// A block from the clipboard is outside input: it is read and checked whole
+// (numbers, size, links) before the ledger changes, and a walk that would
+// meet a node twice (a cycle of parent or sibling links) is refused.
+class TBillsClipboard
+{
+public:
+    // The most nodes a block may hold, copied or pasted.
+    static constexpr int kMaxBlockNodes = 100000;
+    // The most bytes a block document may have.
+    static constexpr qsizetype kMaxBlockBytes = 256 * 1024 * 1024;
+
+    // bills: the tender copied from or pasted into (its compile tree).
+    explicit TBillsClipboard(TBillsData& bills);
+
+    const std::vector<TBillsBlockNode>& Nodes() const { return m_nodes; }
+
+    // Collects node and its following siblings with their descendants until
+    // rowCount grid rows (hidden rows included) are covered, and answers the
+    // block document. A null node gives a block without nodes. Raises
+    // EQmError when the block would exceed kMaxBlockNodes.
+    QByteArray CopyBlock(const TndIDTreeNode* node, int rowCount);
+
+    // Pastes the block document under (Child), after or before target.
+    // Answers the first pasted node, nullptr when the block holds no nodes.
+    // Raises EQmError, before any change, for a document that does not read,
+    // a bad number, a block over the limits or a cycle in its links.
+    TndIDTreeNode* Paste(TndIDTreeNode* target, BillsPasteMode mode, const QByteArray& document);
+
+    // The document of the nodes held, and the nodes read from a document.
+    QByteArray SaveXml() const;
+    void LoadXml(const QByteArray& document);
+
+private:
+    struct PasteStep;
+    void addSubtree(const TndIDTreeNode* node);
+    std::vector<PasteStep> planPaste() const;
+    void writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode& block) const;
+
+    TBillsData& m_bills;
+    std::vector<TBillsBlockNode> m_nodes;
+};

@@ -1,0 +1,233 @@
+// Blocks of bills copied out of one ledger and pasted into another: the
+// structure, new IDs, rounding to the target's digits, and the checks that
+// refuse a bad block before the ledger changes.
+
+#include "tests/measure/LedgerFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include "dataset/TndIDTree.h"
+#include "measure/ledger/TBillsClipboard.h"
+#include "platform/QmError.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+
+#include <QStringDecoder>
+
+namespace
+{
+
+// The standard ledger with a three-level branch under chapter 1:
+//   200 [1-3] 路基
+//     201 [1-3-1] 挖方
+//       202 bill 203-1-a  Price 12.345, OrgQuantity 10.12345
+//       203 bill 203-1-b  OrgQuantity 1.5
+//     204 [1-3-2] 填方
+//   210 [1-4] 路面
+LedgerRows ledgerWithBranch()
+{
+    LedgerRows rows = standardLedger();
+    rows.add(200, 1, QStringLiteral("1-3"), {}, QStringLiteral("路基"));
+    rows.add(201, 200, QStringLiteral("1-3-1"), {}, QStringLiteral("挖方"));
+    rows.add(202, 201, {}, QStringLiteral("203-1-a"), QStringLiteral("挖土方𠀀"))
+        .with("Units", QStringLiteral("m3"))
+        .with("Price", 12.345)
+        .with("OrgQuantity", 10.12345)
+        .with("OrgTotalPrice", 124.97)
+        .with("Quantity", 10.12345)
+        .with("TotalPrice", 124.97)
+        .with("DrawingCode", QStringLiteral("S-1"));
+    rows.add(203, 201, {}, QStringLiteral("203-1-b")).with("OrgQuantity", 1.5).with("Quantity", 1.5);
+    rows.add(204, 200, QStringLiteral("1-3-2"), {}, QStringLiteral("填方"));
+    rows.add(210, 1, QStringLiteral("1-4"), {}, QStringLiteral("路面"));
+    return rows;
+}
+
+// The shape of a subtree: code and name of each node, indented by depth.
+QStringList shapeOf(const TndIDTreeNode* node, int depth = 0)
+{
+    const auto* record = static_cast<const TBillsRecord*>(node->GetRecord());
+    QStringList lines { QString(depth * 2, QLatin1Char(' ')) + record->Code()->AsString() + QLatin1Char('|')
+        + record->B_Code()->AsString() + QLatin1Char('|') + record->Name()->AsString() };
+    for (const TndIDTreeNode* child : node->Children())
+        lines += shapeOf(child, depth + 1);
+    return lines;
+}
+
+TndIDTreeNode* nodeOf(LedgerTender& tender, int id)
+{
+    return tender.compile->Tree().FindNode(id);
+}
+
+// A document with the given BillsBlockNode lines.
+QByteArray documentOf(const QString& nodes)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<BillsBlock_M><BillsBlockNodes>") + nodes
+        + QStringLiteral("</BillsBlockNodes></BillsBlock_M>"))
+        .toUtf8();
+}
+
+QString nodeXml(int id, int parent, int next, const QString& price = QStringLiteral("1"))
+{
+    QString xml = QStringLiteral("<BillsBlockNode ID=\"%1\" ParentID=\"%2\" NextSiblingID=\"%3\" CalcType=\"0\"")
+                      .arg(id)
+                      .arg(parent)
+                      .arg(next);
+    for (const char* name : { "Price", "OrgQuantity", "OrgTotalPrice", "MisQuantity", "MisTotalPrice", "OthQuantity",
+             "OthTotalPrice", "Quantity", "TotalPrice", "DgnQuantity1", "DgnQuantity2" })
+        xml += QStringLiteral(" %1=\"%2\"")
+                   .arg(QString::fromLatin1(name), QLatin1String(name) == QLatin1String("Price") ? price : "0");
+    return xml + QStringLiteral(" Name=\"n%1\"/>").arg(id);
+}
+
+} // namespace
+
+TEST(BillsClipboard, ThreeLevelBlockPastesAsChildIntoAnotherTender)
+{
+    ScriptedInteraction ui;
+    LedgerTender source(RoundingDigits { 5, 3, 2 });
+    source.open(ledgerWithBranch());
+    LedgerTender target(RoundingDigits { 2, 2, 0 });
+    target.open(standardLedger());
+
+    const QByteArray block = TBillsClipboard(*source.bills).CopyBlock(nodeOf(source, 200), 5);
+    // The document declares GB2312 and carries the name outside it in GBK's
+    // superset, so it survives.
+    EXPECT_TRUE(block.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>"));
+    EXPECT_FALSE(block.contains("挖土方"));
+
+    TndIDTreeNode* pasted = TBillsClipboard(*target.bills).Paste(nodeOf(target, 110), BillsPasteMode::Child, block);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->Parent(), nodeOf(target, 110));
+    EXPECT_EQ(shapeOf(pasted), shapeOf(nodeOf(source, 200)));
+    // New IDs, none of the source's.
+    for (int i = pasted->FlatIndex(); i <= pasted->FlatIndex() + pasted->GetDescendantCount(); ++i) {
+        const int id = target.compile->Tree().GetItem(i)->ID();
+        EXPECT_GE(id, 100);
+        EXPECT_TRUE(id < 200 || id > 210) << id;
+    }
+    const TBillsRecord* bill = static_cast<TBillsRecord*>(pasted->GetChild(0)->GetChild(0)->GetRecord());
+    EXPECT_EQ(bill->B_Code()->AsString(), QStringLiteral("203-1-a"));
+    EXPECT_EQ(bill->Name()->AsString(), QStringLiteral("挖土方𠀀"));
+    EXPECT_EQ(bill->Units()->AsString(), QStringLiteral("m3"));
+    EXPECT_EQ(bill->DrawingCode()->AsString(), QStringLiteral("S-1"));
+    // Quantities and amounts to the target's digits; the price as it was.
+    EXPECT_DOUBLE_EQ(bill->OrgQuantity()->AsFloat(), 10.12);
+    EXPECT_DOUBLE_EQ(bill->Quantity()->AsFloat(), 10.12);
+    EXPECT_DOUBLE_EQ(bill->OrgTotalPrice()->AsFloat(), 125);
+    EXPECT_DOUBLE_EQ(bill->Price()->AsFloat(), 12.345);
+}
+
+TEST(BillsClipboard, AdjacentSiblingsPasteInOrderAfterTheTarget)
+{
+    ScriptedInteraction ui;
+    LedgerTender tender;
+    tender.open(ledgerWithBranch());
+    // Rows of 201 (with its two bills) and 204: four rows.
+    const QByteArray block = TBillsClipboard(*tender.bills).CopyBlock(nodeOf(tender, 201), 4);
+    TBillsClipboard paste(*tender.bills);
+    TndIDTreeNode* first = paste.Paste(nodeOf(tender, 101), BillsPasteMode::After, block);
+    ASSERT_EQ(paste.Nodes().size(), 4u);
+
+    const TndIDTreeNode* item = nodeOf(tender, 100);
+    QStringList children;
+    for (const TndIDTreeNode* child : item->Children())
+        children << static_cast<TBillsRecord*>(child->GetRecord())->Name()->AsString();
+    EXPECT_EQ(children.mid(0, 4),
+        (QStringList {
+            QStringLiteral("节点101"), QStringLiteral("挖方"), QStringLiteral("填方"), QStringLiteral("节点102") }));
+    EXPECT_EQ(first->GetChildCount(), 2);
+}
+
+TEST(BillsClipboard, BeforeTheTargetAndOnAChapterKeepTheShape)
+{
+    ScriptedInteraction ui;
+    LedgerTender tender;
+    tender.open(ledgerWithBranch());
+    const QByteArray block = TBillsClipboard(*tender.bills).CopyBlock(nodeOf(tender, 200), 1);
+
+    TndIDTreeNode* before = TBillsClipboard(*tender.bills).Paste(nodeOf(tender, 210), BillsPasteMode::Before, block);
+    EXPECT_EQ(before->GetNextSibling(), nodeOf(tender, 210));
+    EXPECT_EQ(shapeOf(before), shapeOf(nodeOf(tender, 200)));
+
+    // With a chapter selected new nodes go into the chapter; the block's own
+    // levels still hold.
+    tender.compile->Tree().SetSelectedIndex(nodeOf(tender, 7)->FlatIndex());
+    TndIDTreeNode* onChapter = TBillsClipboard(*tender.bills).Paste(nodeOf(tender, 54), BillsPasteMode::After, block);
+    EXPECT_EQ(onChapter->Parent(), nodeOf(tender, 7));
+    EXPECT_EQ(shapeOf(onChapter), shapeOf(nodeOf(tender, 200)));
+}
+
+TEST(BillsClipboard, EmptyRowsCopyAnEmptyBlockThatPastesNothing)
+{
+    ScriptedInteraction ui;
+    LedgerTender tender;
+    tender.open(standardLedger());
+    const int count = tender.compile->Tree().GetCount();
+    const QByteArray block = TBillsClipboard(*tender.bills).CopyBlock(nullptr, 3);
+    EXPECT_EQ(TBillsClipboard(*tender.bills).Paste(nodeOf(tender, 100), BillsPasteMode::Child, block), nullptr);
+    EXPECT_EQ(tender.compile->Tree().GetCount(), count);
+}
+
+TEST(BillsClipboard, FloatsAreCLocaleTextAndReadBack)
+{
+    ScriptedInteraction ui;
+    LedgerTender tender(RoundingDigits { 6, 4, 2 });
+    tender.open(ledgerWithBranch());
+    TBillsClipboard copy(*tender.bills);
+    const QByteArray block = copy.CopyBlock(nodeOf(tender, 202), 1);
+    EXPECT_TRUE(block.contains("Price=\"12.345\"")) << block.constData();
+    EXPECT_TRUE(block.contains("OrgQuantity=\"10.12345\""));
+    TBillsClipboard read(*tender.bills);
+    read.LoadXml(block);
+    ASSERT_EQ(read.Nodes().size(), 1u);
+    EXPECT_DOUBLE_EQ(read.Nodes()[0].OrgQuantity, 10.12345);
+    EXPECT_EQ(read.Nodes()[0].Name, QStringLiteral("挖土方𠀀"));
+}
+
+// Blocks that must be refused whole, with the ledger as it was.
+TEST(BillsClipboard, BadBlocksAreRefusedBeforeAnyChange)
+{
+    struct Case {
+        const char* what;
+        QByteArray document;
+    };
+    const Case cases[] = {
+        { "a child that is its own parent's sibling", documentOf(nodeXml(1, -1, -1) + nodeXml(2, 1, 1)) },
+        { "a node that is its own child", documentOf(nodeXml(1, 1, -1)) },
+        { "a sibling chain that loops", documentOf(nodeXml(1, -1, 2) + nodeXml(2, -1, 3) + nodeXml(3, -1, 2)) },
+        { "a price that is no number", documentOf(nodeXml(1, -1, -1) + nodeXml(2, 1, -1, QStringLiteral("abc"))) },
+        { "an infinite price", documentOf(nodeXml(1, -1, -1, QStringLiteral("inf"))) },
+        { "a missing number", documentOf(QStringLiteral("<BillsBlockNode ID=\"1\"/>")) },
+        { "another root", QByteArray("<?xml version=\"1.0\"?><Other><BillsBlockNodes/></Other>") },
+        { "broken XML", documentOf(nodeXml(1, -1, -1)).left(60) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInteraction ui;
+        LedgerTender tender;
+        tender.open(standardLedger());
+        const int count = tender.compile->Tree().GetCount();
+        TBillsClipboard paste(*tender.bills);
+        EXPECT_THROW(paste.Paste(nodeOf(tender, 110), BillsPasteMode::Child, c.document), EQmError);
+        EXPECT_EQ(tender.compile->Tree().GetCount(), count);
+    }
+}
+
+TEST(BillsClipboard, BlocksOverTheLimitAreRefused)
+{
+    ScriptedInteraction ui;
+    LedgerTender tender;
+    tender.open(standardLedger());
+    // Valid nodes, each the next sibling of the one before, one too many.
+    QString nodes;
+    for (int i = 1; i <= TBillsClipboard::kMaxBlockNodes + 1; ++i)
+        nodes += nodeXml(i, -1, i + 1);
+    const int count = tender.compile->Tree().GetCount();
+    try {
+        TBillsClipboard(*tender.bills).Paste(nodeOf(tender, 110), BillsPasteMode::Child, documentOf(nodes));
+        FAIL() << "no error";
+    } catch (const EQmError& error) {
+        EXPECT_TRUE(error.userMessage().contains(QString::number(TBillsClipboard::kMaxBlockNodes)));
+    }
+    EXPECT_EQ(tender.compile->Tree().GetCount(), count);
+}
