@@ -8,6 +8,7 @@
 #include "measure/gathers/TGatherModules.h"
 #include "measure/imports/TTenderDataHooks.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/materials/TMaterialModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/othermeasure/TOtherMeasureModules.h"
 #include "measure/payment/TPaymentModules.h"
@@ -31,7 +32,7 @@ void InstallTenderModules()
         AddSearchModule(tender);
         AddMainListModule(tender);
         AddDealPayFinalModule(tender);
-        // The materials join here.
+        AddMaterialModule(tender);
         AddOtherMeasureModules(tender);
         // Last: the partial opens, imports and report tables ask the
         // modules above through it.

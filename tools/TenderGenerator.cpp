@@ -296,6 +296,33 @@ void writePeriod(const QString& file, const GeneratedTender& tender, const Tende
     transaction.commit();
 }
 
+// The materials, their price rows of every period and their rows per bill.
+void writeMaterials(SqlDatabase& db, const GeneratedTender& tender, const TenderSpec& spec)
+{
+    SqlStatement material = db.prepare(QStringLiteral(
+        "INSERT INTO ProjectGL (ID, Code, Name, Units, Specs, BasePrice, RiskRange, CreatePhaseID, InfoPrice, "
+        "InfoDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    SqlStatement price
+        = db.prepare(QStringLiteral("INSERT INTO GLPrice (GLID, PhaseID, InfoPrice, InfoDate) VALUES (?, ?, ?, ?)"));
+    for (const GeneratedMaterial& m : generateMaterials(spec)) {
+        const QString date = QStringLiteral("2024-%1").arg(m.id % 12 + 1, 2, 10, QLatin1Char('0'));
+        material.bindAll({ m.id, m.id, m.name, m.units, QStringLiteral("规格%1").arg(m.id % 7), m.basePrice,
+            m.riskRange, spec.periods > 0 ? 1 : 0, m.infoPrice, date });
+        material.execute();
+        for (int period = 1; period <= spec.periods; ++period) {
+            price.bindAll({ m.id, period, m.infoPrice, date });
+            price.execute();
+        }
+    }
+    SqlStatement row = db.prepare(QStringLiteral(
+        "INSERT INTO DetailGL (ID, BillsID, GLID, Code, Quantity, CreatePhaseID) VALUES (?, ?, ?, ?, ?, ?)"));
+    int id = 0;
+    for (const GeneratedMaterialRow& r : generateMaterialRows(tender, spec)) {
+        row.bindAll({ ++id, r.billsId, r.materialId, r.materialId, r.quantity, spec.periods > 0 ? 1 : 0 });
+        row.execute();
+    }
+}
+
 // Gives a plain database file its stored form: the header and an enciphered
 // body, written over the file.
 void storeEnciphered(const QString& file)
@@ -333,6 +360,56 @@ void writeLedger(SqlDatabase& db, const GeneratedTender& tender)
         insert.execute();
     }
     transaction.commit();
+}
+
+QList<GeneratedMaterial> generateMaterials(const TenderSpec& spec)
+{
+    static const char* const names[][2] = { { "水泥", "t" }, { "钢筋", "t" }, { "沥青", "t" }, { "柴油", "kg" },
+        { "中粗砂", "m³" }, { "碎石", "m³" }, { "钢绞线", "t" }, { "片石", "m³" } };
+    std::mt19937 rng(spec.seed * 31u + 17u);
+    QList<GeneratedMaterial> materials;
+    for (int id = 1; id <= spec.materials; ++id) {
+        const auto& kind = names[(id - 1) % std::size(names)];
+        GeneratedMaterial m;
+        m.id = id;
+        m.name = QString::fromUtf8(kind[0]) + QString::number(id);
+        m.units = QString::fromUtf8(kind[1]);
+        // Prices in fen; the information price lies between 15 % below and
+        // 20 % above the base price, so that some fall inside the risk range.
+        const qint64 baseFen = std::uniform_int_distribution<qint64>(500, 800000)(rng);
+        const int change = std::uniform_int_distribution<int>(-15, 20)(rng);
+        m.basePrice = double(baseFen) / 100;
+        m.riskRange = double(std::uniform_int_distribution<int>(3, 8)(rng));
+        m.infoPrice = double(baseFen * (100 + change) / 100) / 100;
+        materials.append(m);
+    }
+    return materials;
+}
+
+QList<GeneratedMaterialRow> generateMaterialRows(const GeneratedTender& tender, const TenderSpec& spec)
+{
+    QList<GeneratedMaterialRow> rows;
+    if (spec.materials <= 0 || spec.materialRows <= 0)
+        return rows;
+    QList<int> leaves;
+    for (const GeneratedBill& node : tender.bills)
+        if (node.isLeaf)
+            leaves.append(node.id);
+    if (leaves.isEmpty())
+        return rows;
+    // Each leaf takes consecutive materials from a start of its own; a leaf
+    // never takes more materials than there are, so no pair repeats.
+    const int perLeaf
+        = std::min<int>(spec.materials, (spec.materialRows + int(leaves.size()) - 1) / int(leaves.size()));
+    std::mt19937 rng(spec.seed * 131u + 7u);
+    for (int i = 0; i < int(leaves.size()) && int(rows.size()) < spec.materialRows; ++i) {
+        const int start = std::uniform_int_distribution<int>(0, spec.materials - 1)(rng);
+        for (int k = 0; k < perLeaf && int(rows.size()) < spec.materialRows; ++k) {
+            const int milli = std::uniform_int_distribution<int>(1, 2000)(rng);
+            rows.append({ leaves[i], (start + k) % spec.materials + 1, double(milli) / 1000 });
+        }
+    }
+    return rows;
 }
 
 QString paymentItemFormula(const TenderSpec& spec, int id)
@@ -383,6 +460,7 @@ GeneratedTender writeTenderFolder(const QString& folder, const TenderSpec& spec)
                 db, table, 7, QStringLiteral("MaterialSubsist"), QString::number(spec.contractPrice / 20, 'g', 15));
         }
         writePaymentItems(db, spec);
+        writeMaterials(db, tender, spec);
         transaction.commit();
     }
     for (int period = 1; period <= spec.periods; ++period)

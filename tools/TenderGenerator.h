@@ -29,6 +29,11 @@ struct TenderSpec {
     // ContractPrice; the commencement and material advances are a tenth and
     // a twentieth of it.
     double contractPrice = 0;
+    // Materials of the price adjustment (ProjectGL) with a price row in every
+    // period (GLPrice), and materialRows rows of DetailGL spread over the
+    // leaf bills, each bill taking a few different materials.
+    int materials = 0;
+    int materialRows = 0;
 };
 
 // One generated ledger record, as written into the table Bills.
@@ -72,6 +77,27 @@ GeneratedTender writeTenderFile(const QString& tenderFile, const TenderSpec& spe
 
 // Writes the tables and rows of the ledger into an open database.
 void writeLedger(SqlDatabase& db, const GeneratedTender& tender);
+
+// One generated material, as written into ProjectGL; its information price
+// is the one of every period.
+struct GeneratedMaterial {
+    int id = 0;
+    QString name;
+    QString units;
+    double basePrice = 0;
+    double riskRange = 0;
+    double infoPrice = 0;
+};
+
+// The materials of the description and their rows of DetailGL
+// (bill, material, quantity per unit of the bill).
+struct GeneratedMaterialRow {
+    int billsId = 0;
+    int materialId = 0;
+    double quantity = 0;
+};
+QList<GeneratedMaterial> generateMaterials(const TenderSpec& spec);
+QList<GeneratedMaterialRow> generateMaterialRows(const GeneratedTender& tender, const TenderSpec& spec);
 
 // The formula of generated payment item id (1-based) of the description; empty for
 // the result item.

@@ -13,6 +13,8 @@
 // certificates, payment, materials. A hook must not store a measured value
 // of the viewed stage itself: that would start the rules again from inside.
 
+#include <optional>
+
 class TBGLSelectInfo;
 struct TStageValueChange;
 
@@ -39,9 +41,18 @@ public:
     virtual double BillsMaterialDeltaSum(int billsID) const = 0;
     // The bill's measured Deal or Qc quantity was stored: its materials are
     // recalculated (RecalculateMaterials over GetBillsMaterials) and the
-    // material gather rows rebuilt (BuildGatherRows). Last of a change's
-    // consequences but the ledger's measured flags.
+    // material gather rows rebuilt (BuildGatherRows); the conductor then
+    // carries their adjustment into node 54. Last of a change's consequences
+    // but the ledger's measured flags.
     virtual void BillsQuantityChanged(int billsID) = 0;
+    // The materials' adjustment of the viewed stage (the sum of their
+    // PM_TotalPrice), unrounded, which the material adjustment node (54)
+    // carries; nullopt while the tender has no materials.
+    virtual std::optional<double> MaterialAdjustmentTotal() const = 0;
+    // "价差计算": the materials' price differences, the stage's sums with
+    // every bill's price margin and the materials' adjustment, which node 54
+    // then carries. The first step of "全部计算" after the ledger's.
+    virtual void CalculatePriceMargin() = 0;
 };
 
 // The change orders (TBGLData). Called while a typed Qc or Pc quantity is

@@ -23,6 +23,7 @@
 #include "measure/measurement/TStageValueChange.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
 
 TMeasureConductor::TMeasureConductor(IMeasureOwner& owner, TBillsMeasureData& measure)
     : m_owner(owner)
@@ -118,13 +119,41 @@ void TMeasureConductor::recalculatePayment(const TStageValueChange& change)
         pay->StageValueChanged(change);
 }
 
-// 6. A stored Deal or Qc quantity recalculates the bill's materials.
+// 6. A stored Deal or Qc quantity recalculates the bill's materials; their
+// adjustment goes to node 54.
 void TMeasureConductor::recalculateMaterials(const TStageValueChange& change)
 {
     if (change.column != StageColumn::Quantity || change.kind == MeasureKind::Pc)
         return;
-    if (IMaterialHook* materials = m_owner.Materials())
-        materials->BillsQuantityChanged(change.billsID);
+    IMaterialHook* materials = m_owner.Materials();
+    if (!materials)
+        return;
+    materials->BillsQuantityChanged(change.billsID);
+    ApplyMaterialAdjustment();
+}
+
+void TMeasureConductor::ApplyMaterialAdjustment()
+{
+    const IMaterialHook* materials = m_owner.Materials();
+    TStageData* stage = m_owner.StageData();
+    if (!materials || !stage || stage->InUpdate() || m_owner.IsMeasureReadOnly())
+        return;
+    const std::optional<double> total = materials->MaterialAdjustmentTotal();
+    TMeasureBillsIDTreeNode* node = m_measure.NodeOf(TStageData::kMaterialAdjustmentID);
+    // A node 54 with children sums them like any parent.
+    if (!total || !node || node->GetHasChildren())
+        return;
+    const double amount = RoundTotalPrice(m_owner.MeasureDigits(), *total);
+    if (amount == 0 && !stage->FindRecord(TStageData::kMaterialAdjustmentID))
+        return;
+    TStageRecord* record = stage->LinkedRecord(*node);
+    // Inside node 54's own rules its values would be stored unannounced.
+    if (!record || record->IsEventLocked())
+        return;
+    if (integerOf(record->DealFlag()) != int(MeasureFlag::Amount))
+        record->DealFlag()->SetAsInteger(int(MeasureFlag::Amount));
+    if (record->DealTotalPrice()->IsNull() || floatOf(record->DealTotalPrice()) != amount)
+        record->DealTotalPrice()->SetAsFloat(amount);
 }
 
 // 7. CurHasMeasure of the bill and its ancestors; the ledger's flags follow

@@ -21,7 +21,8 @@ struct TStageValueChange;
 //   3. the gather of the material adjustment node 54 (Deal and Qc),
 //   4. the intermediate certificates,
 //   5. the period's payment items (only those that read a moved total),
-//   6. the bill's materials (a stored Deal or Qc quantity),
+//   6. the bill's materials (a stored Deal or Qc quantity), and node 54
+//      then carries their adjustment,
 //   7. the ledger's measured flags (latest round only; also for values that
 //      are no quantity, formula or amount).
 // Owned by the measurement module; the neighbours come from its owner.
@@ -49,6 +50,16 @@ public:
     // latest round the ledger's accumulated margin. The materials module
     // calls it when a material's price difference changes.
     void CalculatePriceMargin(int billsID);
+
+    // Node 54 (材料调差) of the viewed stage takes the materials' adjustment
+    // as its contract amount, stored as a typed amount (the stage's sums keep
+    // it) through the stage's rules, which announce it: the conductor runs
+    // again for node 54, carrying it to its End value, its ancestors, the
+    // gather, the ledger and the payment. Nothing while the measurement is
+    // read-only, while the tender has no materials (node 54 keeps what was
+    // measured into it), when node 54 has children or while its own rules
+    // run.
+    void ApplyMaterialAdjustment();
 
 private:
     void accumulateLedger(const TStageValueChange& change);

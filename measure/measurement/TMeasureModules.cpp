@@ -11,6 +11,7 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/IStageHooks.h"
 #include "measure/measurement/MeasureKind.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TStageData.h"
@@ -109,7 +110,8 @@ void TMeasureModule::RecalculateAll()
 {
     if (TLedgerModules* ledger = TLedgerModules::Of(m_tender))
         ledger->CompileData().CalculateAll();
-    // The materials' price margin ("价差计算") joins here.
+    if (IMaterialHook* materials = Materials())
+        materials->CalculatePriceMargin();
     if (TStageData* stage = StageData())
         stage->CalculateXmjTotals();
     m_measure->CalculateAddValues();
@@ -190,6 +192,11 @@ TStageData* TMeasureModule::StageData() const
     const TStageModule* module = phase.IsConnected() ? phase.FindModule<TStageModule>() : nullptr;
     TStageData* stage = module ? module->Data() : nullptr;
     return stage && stage->IsOpen() ? stage : nullptr;
+}
+
+IMaterialHook* TMeasureModule::Materials() const
+{
+    return m_tender.FindModule<IMaterialHook>();
 }
 
 IPhasePayHook* TMeasureModule::PhasePay() const

@@ -40,6 +40,8 @@ public:
     TStageData* StageData() const override;
     TBillsMeasureData* MeasureData() const override { return m_measure.get(); }
     IPhasePayHook* PhasePay() const override;
+    // The tender's material price adjustment, once it is open.
+    IMaterialHook* Materials() const override;
     // The tender's change orders, once they are open.
     IChangeOrderHook* ChangeOrders() const override;
     // The viewed period's certificates, once they are open.
@@ -48,7 +50,7 @@ public:
     TProjectData* Tender() const override { return &m_tender; }
 
     // "全部计算" in its fixed order: the ledger ("台账计算"), the price margin
-    // (once the materials module exists), the stage's sums, the ledger's
+    // ("价差计算"), the stage's sums, the ledger's
     // accumulated columns, the period's payment items; the other measured
     // items, which join the tender later, follow on the same event.
     void RecalculateAll();

@@ -63,6 +63,9 @@ struct FakeMaterials final : IMaterialHook {
         if (log)
             log->append(QStringLiteral("materials %1").arg(billsID));
     }
+    std::optional<double> adjustmentTotal; // the materials' adjustment; none without materials
+    std::optional<double> MaterialAdjustmentTotal() const override { return adjustmentTotal; }
+    void CalculatePriceMargin() override { }
 };
 
 struct RecordingChangeOrders final : IChangeOrderHook {

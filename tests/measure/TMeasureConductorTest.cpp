@@ -51,6 +51,40 @@ TEST_F(Conductor, TheNeighboursFollowInTheirFixedOrder)
             { QStringLiteral("certificates 101"), QStringLiteral("payment 101"), QStringLiteral("materials 101") }));
 }
 
+TEST_F(Conductor, Node54TakesTheMaterialsAdjustmentAfterTheMaterials)
+{
+    tender.owner.materials.adjustmentTotal = 123.4;
+    tender.type(101, QStringLiteral("CurDealQuantity"), QStringLiteral("3"));
+    // Node 54's amount is announced like a typed one: it runs the chain again.
+    EXPECT_EQ(tender.owner.neighbourLog,
+        QStringList({ QStringLiteral("certificates 101"), QStringLiteral("payment 101"),
+            QStringLiteral("materials 101"), QStringLiteral("certificates 54"), QStringLiteral("payment 54") }));
+    TStageRecord* node54 = tender.stageRecord(54);
+    ASSERT_NE(node54, nullptr);
+    EXPECT_EQ(node54->DealTotalPrice()->AsFloat(), 123) << "whole yuan";
+    EXPECT_EQ(node54->DealFlag()->AsInteger(), int(MeasureFlag::Amount));
+    EXPECT_EQ(node54->EndDealTotalPrice()->AsFloat(), 123);
+    EXPECT_EQ(node54->GatherTotalPrice()->AsFloat(), 123);
+    EXPECT_EQ(billsValue(tender, 54, "AddDealTotalPrice"), 123);
+
+    // An unchanged adjustment leaves node 54 alone.
+    tender.owner.neighbourLog.clear();
+    tender.type(101, QStringLiteral("CurDealQuantity"), QStringLiteral("4"));
+    EXPECT_EQ(tender.owner.neighbourLog,
+        QStringList(
+            { QStringLiteral("certificates 101"), QStringLiteral("payment 101"), QStringLiteral("materials 101") }));
+
+    // A quantity typed into node 54 itself is not overwritten from inside its
+    // own rules; the next change of the materials brings the adjustment back.
+    tender.type(54, QStringLiteral("CurDealQuantity"), QStringLiteral("2"));
+    EXPECT_EQ(tender.stageRecord(54)->DealTotalPrice()->AsFloat(), 2) << "price 1";
+    tender.owner.materials.adjustmentTotal = 200;
+    tender.type(101, QStringLiteral("CurDealQuantity"), QStringLiteral("5"));
+    EXPECT_EQ(tender.stageRecord(54)->DealTotalPrice()->AsFloat(), 200);
+    EXPECT_EQ(tender.stageRecord(54)->GatherTotalPrice()->AsFloat(), 200);
+    EXPECT_EQ(billsValue(tender, 54, "AddGatherTotalPrice"), 200);
+}
+
 TEST_F(Conductor, OtherValuesOfTheRecordMoveOnlyTheMeasuredFlags)
 {
     putStage(tender, 101, { { "DealQuantity", 2 }, { "DealTotalPrice", 20 } });
