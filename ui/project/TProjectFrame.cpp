@@ -1,14 +1,22 @@
 #include "ui/project/TProjectFrame.h"
 
+#include "controls/grid/TKXGrid.h"
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/combo/TVokComboBox.h"
 #include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPageControl.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndIDTree.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TLedgerModules.h"
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
+#include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
@@ -290,9 +298,36 @@ void TProjectFrame::createPageFrames()
     };
     for (const Step& step : steps) {
         ShowProgress(step.progress, parsing);
-        markNotBuilt(step.page, QString::fromUtf8(step.caption));
+        if (step.page == m_mainPages[vBillsCompile])
+            createBillsCompileFrame();
+        else
+            markNotBuilt(step.page, QString::fromUtf8(step.caption));
     }
     ShowProgress(200, QStringLiteral("就绪"));
+}
+
+void TProjectFrame::createBillsCompileFrame()
+{
+    TLedgerModules* ledger = TLedgerModules::Of(m_tender);
+    if (!ledger || !ledger->CompileData().IsOpen()) {
+        markNotBuilt(m_mainPages[vBillsCompile], QStringLiteral("台账分解"));
+        return;
+    }
+    m_billsCompileFrame = new TBillsCompileFrame(m_tender, ledger->CompileData());
+    DockFrame(m_billsCompileFrame, m_mainPages[vBillsCompile], TAlign::alClient);
+    m_billsCompileFrame->show();
+    applyCompileSettings();
+    m_billsCompileFrame->OnBookmarkChanged = [this](bool bookmarked) { ShowBookmarks(bookmarked); };
+}
+
+void TProjectFrame::applyCompileSettings()
+{
+    if (!m_billsCompileFrame)
+        return;
+    TProjProperties& properties = m_tender.Properties();
+    m_billsCompileFrame->SetShowDesignQuantity(properties.ShowDesignQuantity());
+    m_billsCompileFrame->SetShowAlias(properties.ShowAlias());
+    m_billsCompileFrame->SetShowApprovalCode(properties.ShowApprovalCode());
 }
 
 // ---- panes and views --------------------------------------------------------
@@ -315,7 +350,7 @@ void TProjectFrame::DetachStandardLibsFrame()
 
 IGridEditTarget* TProjectFrame::LedgerGrid() const
 {
-    return nullptr;
+    return m_billsCompileFrame ? m_billsCompileFrame->Grid() : nullptr;
 }
 
 void TProjectFrame::RepaintBillsGather()
@@ -324,15 +359,20 @@ void TProjectFrame::RepaintBillsGather()
 
 void TProjectFrame::ApplyDisplaySettings()
 {
+    applyCompileSettings();
     RepaintBillsGather();
 }
 
 void TProjectFrame::RefreshFrames()
 {
+    if (m_billsCompileFrame)
+        m_billsCompileFrame->RefreshLockState();
 }
 
 void TProjectFrame::unlockLedgerColumns()
 {
+    if (m_billsCompileFrame)
+        m_billsCompileFrame->UnlockLockedInfo();
 }
 
 int TProjectFrame::ShownView() const
@@ -501,16 +541,18 @@ void TProjectFrame::ShowBookmarks(bool bookmarked)
         showAssistant(aBookmark);
 }
 
-bool TProjectFrame::LocateCompileBills(int)
+bool TProjectFrame::LocateCompileBills(int id)
 {
-    selectSideBarItem(vBillsCompile);
     ShowView(vBillsCompile);
-    return false;
+    if (!m_billsCompileFrame)
+        return false;
+    TBillsCompileData& data = m_billsCompileFrame->Data();
+    TndIDTreeNode* node = data.Tree().FindNode(id);
+    return node && data.ndvBillsCompile().GotoRecord(node->GetRecord());
 }
 
 bool TProjectFrame::LocateMeasureBills(int)
 {
-    selectSideBarItem(vBillsMeasure);
     ShowView(vBillsMeasure);
     return false;
 }
@@ -538,12 +580,18 @@ void TProjectFrame::ExpandToLevel(int level)
 {
     const QString status
         = level > 4 ? QStringLiteral("正在显示至最底层") : QStringLiteral("正在显示至第%1层").arg(level + 1);
-    runLevelCommand(status, [] {});
+    runLevelCommand(status, [this, level] {
+        if (ShownView() == vBillsCompile && m_billsCompileFrame)
+            m_billsCompileFrame->ExpandToLevel(level);
+    });
 }
 
 void TProjectFrame::ExpandToLeafXmj()
 {
-    runLevelCommand(QStringLiteral("正在显示至项目节"), [] {});
+    runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vBillsCompile && m_billsCompileFrame)
+            m_billsCompileFrame->ExpandToLeafXmj();
+    });
 }
 
 void TProjectFrame::ExpandMeasured()

@@ -131,6 +131,8 @@ private:
     void createToolRow();
     void createLevelMenu();
     void createPageFrames();
+    void createBillsCompileFrame();
+    void applyCompileSettings();
     void layoutParts();
 
     void selectSideBarItem(int view);
