@@ -48,9 +48,8 @@ TVokGradLabel* MakePaneTitle(const QString& caption, QWidget* parent)
     return title;
 }
 
-void AddPaneColumns(TndCustomGridDBA& adapter, std::initializer_list<PaneColumn> columns)
+void AddPaneColumns(TndGridColumnList& list, std::initializer_list<PaneColumn> columns)
 {
-    TndGridColumnList& list = adapter.Columns();
     list.BeginUpdate();
     for (const PaneColumn& spec : columns) {
         TndGridColumn* column = list.Add();
@@ -66,18 +65,18 @@ void AddPaneColumns(TndCustomGridDBA& adapter, std::initializer_list<PaneColumn>
     list.EndUpdate();
 }
 
-TndGridColumn& PaneColumnOf(TndCustomGridDBA& adapter, const char* field)
+TndGridColumn& PaneColumnOf(const TndGridColumnList& list, const char* field)
 {
-    TndGridColumn* column = adapter.ColumnByFieldName(QLatin1String(field));
+    TndGridColumn* column = list.FindColumn(QLatin1String(field));
     if (!column)
         throw EQmError(QStringLiteral("表格没有列 %1").arg(QLatin1String(field)));
     return *column;
 }
 
-void SetColumnsReadOnly(TndCustomGridDBA& adapter, std::initializer_list<const char*> fields, bool readOnly)
+void SetColumnsReadOnly(TndGridColumnList& list, std::initializer_list<const char*> fields, bool readOnly)
 {
     for (const char* field : fields)
-        PaneColumnOf(adapter, field).SetReadOnly(readOnly);
+        PaneColumnOf(list, field).SetReadOnly(readOnly);
 }
 
 void SetupPaneGrid(TKXGrid& grid, int fixedRows)

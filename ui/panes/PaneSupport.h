@@ -15,6 +15,7 @@ class TKXGrid;
 class TVokGradLabel;
 class TndCustomGridDBA;
 class TndGridColumn;
+class TndGridColumnList;
 
 // A title strip with the pane's caption (" 变更令"), 20 pixels high.
 TVokGradLabel* MakePaneTitle(const QString& caption, QWidget* parent);
@@ -31,13 +32,13 @@ struct PaneColumn {
     const char* across = nullptr;
 };
 
-// Appends the columns to the adapter, in order.
-void AddPaneColumns(TndCustomGridDBA& adapter, std::initializer_list<PaneColumn> columns);
+// Appends the columns to an adapter's list, in order.
+void AddPaneColumns(TndGridColumnList& list, std::initializer_list<PaneColumn> columns);
 // The column of a field; raises EQmError when the pane has no such column
 // (a programming error).
-TndGridColumn& PaneColumnOf(TndCustomGridDBA& adapter, const char* field);
+TndGridColumn& PaneColumnOf(const TndGridColumnList& list, const char* field);
 // Makes each listed column read-only or editable.
-void SetColumnsReadOnly(TndCustomGridDBA& adapter, std::initializer_list<const char*> fields, bool readOnly);
+void SetColumnsReadOnly(TndGridColumnList& list, std::initializer_list<const char*> fields, bool readOnly);
 
 // A grid as the panes show it: one fixed column with row numbers and the
 // given number of fixed rows.

@@ -103,7 +103,7 @@ QWidget* TBookmarkFrame::buildPage(int page, const QString& title)
     p.adapter->SetOptions({});
     p.adapter->SetExtendRowCount(0);
     p.adapter->SetGrid(p.grid);
-    AddPaneColumns(*p.adapter,
+    AddPaneColumns(p.adapter->Columns(),
         {
             { "Code", "项目节编号", 80, Qt::AlignLeft, true },
             { "B_Code", "清单编号", 80, Qt::AlignLeft, true },

@@ -54,7 +54,7 @@ TDealBillsFrame::TDealBillsFrame(TProjectData& tender, QWidget* parent)
         TndGridDBAOption::aoAllowInsert | TndGridDBAOption::aoAllowEdit | TndGridDBAOption::aoAutoInsert);
     m_adapter->SetExtendRowCount(3);
     m_adapter->SetGrid(m_grid);
-    AddPaneColumns(*m_adapter,
+    AddPaneColumns(m_adapter->Columns(),
         {
             { "B_Code", "清单编号", 80 },
             { "Name", "名称", 150 },
@@ -80,7 +80,7 @@ void TDealBillsFrame::setEditMode(bool edit)
 {
     m_editMode = edit;
     for (const char* field : kColumns)
-        PaneColumnOf(*m_adapter, field).SetReadOnly(!edit);
+        PaneColumnOf(m_adapter->Columns(), field).SetReadOnly(!edit);
     const ModeTexts& texts = edit ? kEditing : kReading;
     m_title->setText(QString::fromUtf8(texts.title));
     m_actnChangeDealBillsMode->setText(QString::fromUtf8(texts.caption));
