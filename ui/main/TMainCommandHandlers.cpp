@@ -50,6 +50,14 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
     commands.SetHandler(C::Options, [this] { Options(); });
     commands.SetHandler(C::HelpCentre, [this] { HelpCentre(); });
     commands.SetHandler(C::About, [this] { About(); });
+    commands.SetHandler(C::AddPhase, [this] {
+        if (TProjectFrame* frame = m_window.GetActiveProjectFrame())
+            frame->AddPhase();
+    });
+    commands.SetHandler(C::Unlock, [this] {
+        if (TProjectFrame* frame = m_window.GetActiveProjectFrame())
+            frame->UnlockInfo();
+    });
 
     // The tests of the tender's state (run only for commands that are built).
     auto auditStatus = [this] {

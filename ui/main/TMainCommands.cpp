@@ -7,7 +7,6 @@
 namespace
 {
 
-constexpr const char* kNeedsWorkArea = "标段工作区尚未提供，此命令暂不可用";
 constexpr const char* kNeedsExchange = "上报与批复文件尚未提供，此命令暂不可用";
 constexpr const char* kNeedsExcel = "Excel 导入导出尚未提供，此命令暂不可用";
 constexpr const char* kNeedsGather = "汇总与划分工具尚未提供，此命令暂不可用";
@@ -20,10 +19,10 @@ const QList<TMainCommands::Spec> kSpecs = {
     { C::CloseProject, "actnCloseProject", "关闭项目", S::TendersOpen, "" },
     { C::SaveProject, "actnSaveProject", "保存项目", S::TenderTab, "" },
     { C::ProjectProperties, "actnProjectProperties", "项目属性", S::TenderTab, "" },
-    { C::AddPhase, "actnNewPhase", "新增一期计量", S::TenderTab, kNeedsWorkArea },
+    { C::AddPhase, "actnNewPhase", "新增一期计量", S::TenderTab, "" },
     { C::Submit, "actnSubmitProject", "上报", S::TenderTab, kNeedsExchange },
     { C::Reply, "actnReplyProject", "批复", S::TenderTab, kNeedsExchange },
-    { C::Unlock, "actnUnlockInfo", "解锁", S::TenderTab, kNeedsWorkArea },
+    { C::Unlock, "actnUnlockInfo", "解锁", S::TenderTab, "" },
     { C::ImportLedgerExcel, "actnImportLedgerExcel", "导入0号台账Excel", S::TenderTab, kNeedsExcel },
     { C::ImportPriceExcel, "actnImportPriceExcel", "导入清单单价Excel", S::TenderTab, kNeedsExcel },
     { C::ImportDealBillsExcel, "actnImportDealBillsExcel", "导入签约合同清单Excel", S::TenderTab, kNeedsExcel },

@@ -1,0 +1,496 @@
+// The ledger frame (台账分解) on generated tenders: its columns and caption
+// areas, the lock rules by period state, the unlock rule of its commands, the
+// delete confirmation, the expression box and whole blocks of bills copied
+// from one tender into another.
+
+#include "controls/adapters/TndGridTreeDBA.h"
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/clipboard/TKxSheet.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/grid/model/TkxCell.h"
+#include "dataset/TndIDTree.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "project/properties/TDecimalManager.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/util/AppPaths.h"
+#include "project/util/RoundUtils.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Shots.h"
+#include "tests/ui/UiFixture.h"
+#include "tools/TenderGenerator.h"
+#include "ui/ledger/BillsBlockClipboard.h"
+#include "ui/ledger/BillsRowColors.h"
+#include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/ledger/TBillsPasteSelectForm.h"
+#include "ui/project/TProjectFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+using Kind = IUserInteraction::Kind;
+
+namespace
+{
+
+std::unique_ptr<TProjectData> openGenerated(const QString& file, const TenderSpec& spec)
+{
+    writeTenderFile(GetProjectsPath() + file, spec);
+    auto tender = std::make_unique<TProjectData>();
+    TTenderListRecord record;
+    record.ID = 1;
+    record.Name = file;
+    record.FileName = file;
+    tender->Open(record);
+    return tender;
+}
+
+TBillsCompileData& compileOf(TProjectData& tender)
+{
+    return TLedgerModules::Of(tender)->CompileData();
+}
+
+// How many levels a branch has below its node.
+int heightOf(const TndIDTreeNode* node)
+{
+    int height = 0;
+    for (const TndIDTreeNode* child : node->Children())
+        height = std::max(height, heightOf(child) + 1);
+    return height;
+}
+
+// The shape of a branch: per node its level below the branch, its code, bill
+// code and name, in tree order.
+QStringList shapeOf(const TndIDTreeNode* node, int base = -1)
+{
+    if (base < 0)
+        base = node->GetLevel();
+    const auto* record = static_cast<const TBillsRecord*>(node->GetRecord());
+    QStringList shape { QStringLiteral("%1 %2 %3 %4")
+                            .arg(node->GetLevel() - base)
+                            .arg(
+                                record->Code()->AsString(), record->B_Code()->AsString(), record->Name()->AsString()) };
+    for (const TndIDTreeNode* child : node->Children())
+        shape << shapeOf(child, base);
+    return shape;
+}
+
+QList<const TndIDTreeNode*> branchOf(const TndIDTreeNode* node)
+{
+    QList<const TndIDTreeNode*> nodes { node };
+    for (const TndIDTreeNode* child : node->Children())
+        nodes << branchOf(child);
+    return nodes;
+}
+
+// Answers the next modal paste-position dialog with a position.
+void answerPastePosition(int mode, bool* seen)
+{
+    QTimer::singleShot(0, [mode, seen] {
+        auto* form = dynamic_cast<TBillsPasteSelectForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        *seen = true;
+        QRadioButton* buttons[] = { &form->rbChild(), &form->rbNext(), &form->rbPre() };
+        buttons[mode]->setChecked(true);
+        form->btnOkClick();
+    });
+}
+
+class LedgerFrame : public UiTest
+{
+protected:
+    void open(int periods, int bills = 300)
+    {
+        TenderSpec spec;
+        spec.bills = bills;
+        spec.periods = periods;
+        spec.auditRounds = periods > 0 ? 1 : 0;
+        tender = openGenerated(QStringLiteral("{LEDGER}"), spec);
+        frame = std::make_unique<TBillsCompileFrame>(*tender, compileOf(*tender));
+        frame->resize(1100, 560);
+        frame->show();
+        ui.clear();
+    }
+    ~LedgerFrame() override
+    {
+        frame.reset();
+        tender.reset();
+    }
+
+    TKXGrid& grid() { return *frame->Grid(); }
+    int colOf(const char* field) { return frame->Adapter()->VisibleIndexOfField(QLatin1String(field)) + 1; }
+    int rowOf(const TndIDTreeNode* node) { return node->FlatIndex() + grid().FixedRowCount(); }
+    // Makes the node's row current (its branch opened above it).
+    void select(const TndIDTreeNode* node, const char* field = "Name")
+    {
+        for (TndIDTreeNode* p = node->Parent(); p; p = p->Parent())
+            p->SetExpanded(true);
+        grid().Selection().SetCurrent({ colOf(field), rowOf(node) });
+        ASSERT_EQ(compileOf(*tender).Tree().GetSelected(), node);
+    }
+    TBillsIDTreeNode* firstNode(const std::function<bool(const TBillsIDTreeNode*)>& test)
+    {
+        TndIDTree& tree = compileOf(*tender).Tree();
+        for (int i = 0; i < tree.GetCount(); ++i) {
+            auto* node = static_cast<TBillsIDTreeNode*>(tree.GetItem(i));
+            if (test(node))
+                return node;
+        }
+        return nullptr;
+    }
+    TBillsIDTreeNode* leafBill()
+    {
+        return firstNode([](const TBillsIDTreeNode* n) {
+            return !n->GetHasChildren() && !n->GetBillsRecord()->B_Code()->AsString().isEmpty() && n->GetLevel() > 1;
+        });
+    }
+
+    std::unique_ptr<TProjectData> tender;
+    std::unique_ptr<TBillsCompileFrame> frame;
+};
+
+} // namespace
+
+TEST_F(LedgerFrame, ItsThirtyTwoColumnsStackTheirCaptionsInThreeRows)
+{
+    open(0);
+    const TndGridColumnList& columns = frame->Adapter()->Columns();
+    ASSERT_EQ(columns.Count(), 32);
+    EXPECT_EQ(grid().FixedRowCount(), 3);
+    const char* const fields[] = { "IsGatherZJJL", "Code", "B_Code", "Name", "Alias", "Units", "Price", "DgnQuantity1",
+        "DgnQuantity2", "DgnPrice", "OrgQuantity", "OrgTotalPrice", "MisQuantity", "MisTotalPrice", "OthQuantity",
+        "OthTotalPrice", "Quantity", "TotalPrice", "ParentID", "NextSiblingID", "DrawingCode", "ApprovalCode",
+        "MemoStr", "LockedInfo", "IsMeasureAdd", "DealCode", "DealCompany", "ChapterParentID", "ID", "ParentID",
+        "NextSiblingID", "IndexCode" };
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(columns.GetItem(i)->FieldName(), QLatin1String(fields[i])) << i;
+    // The tree lines and expand buttons sit in the code column.
+    EXPECT_EQ(frame->Adapter()->TreeCellCol(), 2);
+    EXPECT_EQ(colOf("Code"), 2);
+
+    // The caption areas as the grid merges them: (field, header row) ->
+    // (text, width in columns, height in rows). Design quantities are hidden
+    // by default, so the ledger's group spans its eight columns from
+    // OrgQuantity.
+    struct Area {
+        const char* field;
+        int row;
+        const char* text;
+        int width, height;
+    };
+    const Area areas[] = {
+        { "IsGatherZJJL", 0, "计量汇总", 1, 3 },
+        { "Name", 0, "名称", 1, 3 },
+        { "OrgQuantity", 0, "0号台账合同", 8, 1 },
+        { "OrgQuantity", 1, "施工图原设计", 2, 1 },
+        { "OrgQuantity", 2, "数量", 1, 1 },
+        { "OrgTotalPrice", 2, "金额", 1, 1 },
+        { "MisQuantity", 1, "设计错漏增减", 2, 1 },
+        { "OthQuantity", 1, "其他错漏增减", 2, 1 },
+        { "Quantity", 1, "小计", 2, 1 },
+        { "TotalPrice", 2, "金额", 1, 1 },
+        { "LockedInfo", 0, "锁定", 1, 3 },
+    };
+    for (const Area& a : areas) {
+        SCOPED_TRACE(std::string(a.field) + " row " + std::to_string(a.row));
+        const int col = colOf(a.field);
+        const TGridRect rect = grid().GetUnionRect(col, a.row);
+        EXPECT_EQ(rect.Left, col);
+        EXPECT_EQ(rect.Width(), a.width);
+        EXPECT_EQ(rect.Height(), a.height);
+        EXPECT_EQ(grid().GetDisplayTextAt(col, a.row), QString::fromUtf8(a.text));
+    }
+    // With the design quantities shown, their caption spans two columns and
+    // two rows above "数量1" and "数量2".
+    frame->SetShowDesignQuantity(true);
+    const int dgn = colOf("DgnQuantity1");
+    EXPECT_EQ(grid().GetUnionRect(dgn, 0).Width(), 2);
+    EXPECT_EQ(grid().GetUnionRect(dgn, 0).Height(), 2);
+    EXPECT_EQ(grid().GetDisplayTextAt(dgn, 0), QStringLiteral("设计数量"));
+    EXPECT_EQ(grid().GetDisplayTextAt(dgn + 1, 2), QStringLiteral("数量2"));
+    EXPECT_EQ(grid().GetDisplayTextAt(colOf("DgnPrice"), 0), QStringLiteral("经济指标"));
+    frame->SetShowAlias(true);
+    EXPECT_EQ(grid().GetDisplayTextAt(colOf("Alias"), 0), QStringLiteral("别名"));
+    frame->SetShowApprovalCode(false);
+    EXPECT_FALSE(columns.FindColumn(QStringLiteral("ApprovalCode"))->Visible());
+}
+
+TEST_F(LedgerFrame, TheLockStateFollowsTheViewedPeriod)
+{
+    struct Case {
+        const char* what;
+        int periods;
+        int viewed; // 0: as opened
+        bool readOnly;
+        bool insert;
+    };
+    const Case cases[] = {
+        { "no period yet", 0, 0, false, true },
+        { "the open last period", 2, 0, false, true },
+        { "an approved earlier period", 2, 1, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.reset();
+        open(c.periods);
+        if (c.viewed > 0)
+            tender->SwitchPhase(c.viewed);
+        frame->RefreshLockState();
+        for (const char* field : { "Code", "B_Code", "Name", "Units", "Price", "DrawingCode" })
+            EXPECT_EQ(frame->Adapter()->Columns().FindColumn(QLatin1String(field))->ReadOnly(), c.readOnly) << field;
+        EXPECT_FALSE(frame->Adapter()->Columns().FindColumn(QStringLiteral("MemoStr"))->ReadOnly());
+        EXPECT_EQ(frame->Adapter()->HasOption(TndGridDBAOption::aoAllowInsert), c.insert);
+        // The lock check boxes can be set by hand only before the first period.
+        EXPECT_EQ(frame->Adapter()->Columns().FindColumn(QStringLiteral("LockedInfo"))->ReadOnly(), c.periods > 0);
+    }
+}
+
+TEST_F(LedgerFrame, ALockedTenderRefusesItsLedgerCommandsUntilUnlocked)
+{
+    open(1);
+    TBillsIDTreeNode* xmj = firstNode([](const TBillsIDTreeNode* n) {
+        return !n->GetHasChildren() && !n->GetBillsRecord()->Code()->AsString().isEmpty();
+    });
+    ASSERT_NE(xmj, nullptr);
+    select(xmj);
+    frame->UpdateActions();
+    QAction* batchChild = frame->Action(QStringLiteral("actnBatchAddChild"));
+    ASSERT_TRUE(batchChild->isEnabled());
+    const int before = compileOf(*tender).Tree().GetCount();
+    batchChild->trigger();
+    // A bills block on the clipboard is refused the same way.
+    CopyBillsBlock(compileOf(*tender).BillsData(), leafBill(), 1);
+    grid().PasteAtSelection();
+    EXPECT_EQ(ui.texts(Kind::Info), QStringList(2, QStringLiteral("当前标段未解锁，如需使用此功能，请先解锁标段")));
+    EXPECT_EQ(compileOf(*tender).Tree().GetCount(), before);
+    // Once a period exists the ledger's renumbering and replacing are off,
+    // and the contract bills wait for the unlock password.
+    EXPECT_FALSE(frame->Action(QStringLiteral("actnReorderChildrenCode"))->isEnabled());
+    EXPECT_FALSE(frame->Action(QStringLiteral("actnModifiedDealBills"))->isEnabled());
+
+    TProjectFrame area(*tender);
+    area.UnlockInfo();
+    ASSERT_TRUE(tender->IsTenderUnlocked());
+    EXPECT_FALSE(area.BillsCompileFrame()->Adapter()->Columns().FindColumn(QStringLiteral("LockedInfo"))->ReadOnly());
+    frame->UpdateActions();
+    EXPECT_TRUE(frame->Action(QStringLiteral("actnModifiedDealBills"))->isEnabled());
+}
+
+TEST_F(LedgerFrame, DeletingAsksFirstAndCancelKeepsTheRows)
+{
+    open(0);
+    TBillsIDTreeNode* leaf = leafBill();
+    ASSERT_NE(leaf, nullptr);
+    const int id = leaf->ID();
+    select(leaf);
+    const int count = compileOf(*tender).Tree().GetCount();
+    ui.answerQuestions({ false });
+    frame->Adapter()->Delete();
+    EXPECT_EQ(ui.texts(Kind::Question), QStringList { QStringLiteral("请确认是否执行删除操作") });
+    EXPECT_EQ(compileOf(*tender).Tree().GetCount(), count);
+    EXPECT_NE(compileOf(*tender).Tree().FindNode(id), nullptr);
+    ui.answerQuestions({ true });
+    frame->Adapter()->Delete();
+    EXPECT_EQ(compileOf(*tender).Tree().GetCount(), count - 1);
+    EXPECT_EQ(compileOf(*tender).Tree().FindNode(id), nullptr);
+}
+
+TEST_F(LedgerFrame, TheExpressionBoxEditsFormulasAndMemos)
+{
+    open(0);
+    TBillsIDTreeNode* leaf = leafBill();
+    TBillsRecord* record = leaf->GetBillsRecord();
+    const auto click = [&](const char* field) {
+        select(leaf, field);
+        grid().OnMouseDown(&grid(), Qt::LeftButton, {}, 0, 0);
+    };
+    QLineEdit* box = frame->ExprsEdit();
+    click("OrgQuantity");
+    EXPECT_FALSE(box->isReadOnly());
+    box->setText(QStringLiteral("2*3.5"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(record->OrgQuantity()->AsFloat(), 7);
+    click("OrgQuantity");
+    EXPECT_EQ(box->text(), QStringLiteral("2*3.5"));
+
+    click("MemoStr");
+    box->setText(QStringLiteral("K1+200 左侧"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(record->MemoStr()->AsString(), QStringLiteral("K1+200 左侧"));
+    // A locked bill's quantity formula is never editable; its memo always is.
+    record->LockedInfo()->SetAsBoolean(true);
+    click("MisQuantity");
+    EXPECT_TRUE(box->isReadOnly());
+    click("MemoStr");
+    EXPECT_FALSE(box->isReadOnly());
+    click("Name");
+    EXPECT_TRUE(box->text().isEmpty());
+}
+
+TEST_F(LedgerFrame, RowsTakeTheLedgerPalette)
+{
+    open(0);
+    TBillsIDTreeNode* leaf = leafBill();
+    select(leaf);
+    quint32 color = 0x123456;
+    frame->CellGetColor({ colOf("Name"), rowOf(leaf) }, color);
+    EXPECT_EQ(color, 0x123456u) << "a bill keeps the grid's colour";
+    frame->SetBillsBookmark();
+    EXPECT_TRUE(leaf->GetBillsRecord()->HasBookMark()->AsBoolean());
+    frame->CellGetColor({ colOf("Name"), rowOf(leaf) }, color);
+    EXPECT_EQ(color, billscolors::kBookmarked);
+    frame->SetBillsBookmark();
+    EXPECT_FALSE(leaf->GetBillsRecord()->HasBookMark()->AsBoolean());
+    const TndIDTreeNode* chapterChild = firstNode([](const TBillsIDTreeNode* n) { return n->GetParentID() == 1; });
+    ASSERT_NE(chapterChild, nullptr);
+    color = 0;
+    frame->CellGetColor({ colOf("Name"), rowOf(chapterChild) }, color);
+    EXPECT_EQ(color, billscolors::kChapterChild);
+}
+
+TEST_F(LedgerFrame, ABlockOfThreeLevelsPastesAsChildIntoAnotherTender)
+{
+    open(0, 400);
+    TBillsIDTreeNode* branch = firstNode([](const TBillsIDTreeNode* n) { return heightOf(n) == 2; });
+    ASSERT_NE(branch, nullptr);
+    const QStringList shape = shapeOf(branch);
+    QMap<QString, double> quantities;
+    for (const TndIDTreeNode* node : branchOf(branch)) {
+        const auto* record = static_cast<const TBillsRecord*>(node->GetRecord());
+        quantities.insert(record->B_Code()->AsString() + record->Name()->AsString(), record->OrgQuantity()->AsFloat());
+    }
+    select(branch);
+    frame->Action(QStringLiteral("actnCopyBillsBlock"))->trigger();
+    ASSERT_TRUE(HasBillsBlock());
+    EXPECT_EQ(grid().Selection().GetBounds().Left, grid().FixedColCount()) << "whole rows are selected";
+
+    // The other tender counts quantities to one decimal.
+    TenderSpec spec;
+    spec.bills = 120;
+    spec.seed = 5;
+    std::unique_ptr<TProjectData> other = openGenerated(QStringLiteral("{OTHER}"), spec);
+    other->Properties().SetQuantityDigit(1);
+    other->Properties().DecimalManager().ProjectDecimal().Quantity().SetDigits(1);
+    TBillsCompileFrame target(*other, compileOf(*other));
+    target.resize(900, 400);
+    target.show();
+    TndIDTree& tree = compileOf(*other).Tree();
+    TBillsIDTreeNode* parent = static_cast<TBillsIDTreeNode*>(tree.GetItem(0)->GetChild(0));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_TRUE(parent->GetHasChildren());
+    const int lastChildBefore = parent->GetLastChild()->ID();
+    const int maxIdBefore = tree.NewIDSeed();
+    for (TndIDTreeNode* p = parent; p; p = p->Parent())
+        p->SetExpanded(true);
+    target.Grid()->Selection().SetCurrent({ 3, parent->FlatIndex() + 3 });
+    ASSERT_EQ(tree.GetSelected(), parent);
+
+    bool seen = false;
+    answerPastePosition(0, &seen);
+    target.Grid()->PasteAtSelection();
+    EXPECT_TRUE(seen);
+    const TndIDTreeNode* pasted = parent->GetLastChild();
+    ASSERT_NE(pasted->ID(), lastChildBefore);
+    EXPECT_EQ(shapeOf(pasted), shape);
+    const RoundingDigits digits = TLedgerModules::Of(*other)->LedgerDigits();
+    ASSERT_EQ(digits.quantity, 1);
+    for (const TndIDTreeNode* node : branchOf(pasted)) {
+        EXPECT_GE(node->ID(), maxIdBefore) << "a new ID";
+        const auto* record = static_cast<const TBillsRecord*>(node->GetRecord());
+        const double source = quantities.value(record->B_Code()->AsString() + record->Name()->AsString());
+        EXPECT_DOUBLE_EQ(record->OrgQuantity()->AsFloat(), RoundQuantity(digits, source));
+    }
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+}
+
+TEST_F(LedgerFrame, ACyclicBlockIsRefusedWithNothingChanged)
+{
+    open(0);
+    const QByteArray cyclic
+        = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<BillsBlock_M><BillsBlockNodes>"
+          "<BillsBlockNode ID=\"1\" ParentID=\"-1\" NextSiblingID=\"2\" CalcType=\"0\" Price=\"1\" OrgQuantity=\"0\" "
+          "OrgTotalPrice=\"0\" MisQuantity=\"0\" MisTotalPrice=\"0\" OthQuantity=\"0\" OthTotalPrice=\"0\" "
+          "Quantity=\"0\" TotalPrice=\"0\" DgnQuantity1=\"0\" DgnQuantity2=\"0\" Name=\"a\"/>"
+          "<BillsBlockNode ID=\"2\" ParentID=\"-1\" NextSiblingID=\"1\" CalcType=\"0\" Price=\"1\" OrgQuantity=\"0\" "
+          "OrgTotalPrice=\"0\" MisQuantity=\"0\" MisTotalPrice=\"0\" OthQuantity=\"0\" OthTotalPrice=\"0\" "
+          "Quantity=\"0\" TotalPrice=\"0\" DgnQuantity1=\"0\" DgnQuantity2=\"0\" Name=\"b\"/>"
+          "</BillsBlockNodes></BillsBlock_M>";
+    auto* mime = new QMimeData;
+    mime->setData(BillsBlockMimeType(), cyclic);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(HasBillsBlock());
+    TndIDTreeNode* parent = compileOf(*tender).Tree().GetItem(0)->GetChild(0);
+    select(parent);
+    const QStringList before = shapeOf(compileOf(*tender).Tree().GetItem(0));
+    const int count = compileOf(*tender).Tree().GetCount();
+    bool seen = false;
+    answerPastePosition(0, &seen);
+    grid().PasteAtSelection();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(ui.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(compileOf(*tender).Tree().GetCount(), count);
+    EXPECT_EQ(shapeOf(compileOf(*tender).Tree().GetItem(0)), before);
+}
+
+TEST_F(LedgerFrame, TextPasteSkipsRowsUnderCollapsedNodes)
+{
+    open(0);
+    // Three sibling bills; the middle one's row is hidden under a collapsed
+    // node, so the three pasted lines fall on the first and the third.
+    TBillsIDTreeNode* first = firstNode([](const TBillsIDTreeNode* n) {
+        const TndIDTreeNode* next = n->GetNextSibling();
+        return !n->GetHasChildren() && next && !next->GetHasChildren() && next->GetNextSibling()
+            && !n->GetBillsRecord()->B_Code()->AsString().isEmpty();
+    });
+    ASSERT_NE(first, nullptr);
+    select(first, "MemoStr");
+    TndIDTreeNode* second = first->GetNextSibling();
+    TndIDTreeNode* third = second->GetNextSibling();
+    grid().SetRowVisible(rowOf(second), false);
+    TKxSheet sheet;
+    sheet.SetColCount(1);
+    sheet.SetRowCount(3);
+    for (int r = 0; r < 3; ++r)
+        sheet.SetCellText(0, r, QStringLiteral("备注%1").arg(r + 1));
+    grid().PasteSheet(sheet, { colOf("MemoStr"), rowOf(first), colOf("MemoStr") + 1, rowOf(first) + 1 });
+    const auto memo
+        = [](const TndIDTreeNode* n) { return static_cast<TBillsRecord*>(n->GetRecord())->MemoStr()->AsString(); };
+    EXPECT_EQ(memo(first), QStringLiteral("备注1"));
+    EXPECT_NE(memo(second), QStringLiteral("备注2"));
+    EXPECT_EQ(memo(third), QStringLiteral("备注3"));
+}
+
+TEST_F(LedgerFrame, TheWorkAreaShowsTheLedger)
+{
+    TenderSpec spec;
+    spec.bills = 500;
+    spec.periods = 1;
+    spec.auditRounds = 1;
+    tender = openGenerated(QStringLiteral("{SHOT}"), spec);
+    TProjectFrame area(*tender);
+    area.resize(1280, 680);
+    area.show();
+    ASSERT_NE(area.BillsCompileFrame(), nullptr);
+    area.ExpandToLevel(2);
+    TndIDTree& tree = compileOf(*tender).Tree();
+    int shown = 0;
+    for (int i = 0; i < tree.GetCount(); ++i)
+        shown += area.BillsCompileFrame()->Grid()->IsRowVisible(i + 3) ? 1 : 0;
+    EXPECT_GT(shown, 10);
+    EXPECT_LT(shown, tree.GetCount());
+    area.AssistantButton(TProjectFrame::aStandardBills)->click();
+    QApplication::processEvents();
+    saveShot(area, QStringLiteral("ledger-frame"));
+}

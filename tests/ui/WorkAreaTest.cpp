@@ -1,0 +1,245 @@
+// The work area of a tender: its side bar and refusals, the assistant pane
+// and its buttons, the period and audit-round pickers, a new period and the
+// unlock command, on generated tenders.
+
+#include "controls/kit/combo/TVokComboBox.h"
+#include "controls/kit/tabs/TVokPageControl.h"
+#include "project/properties/TProjProperties.h"
+#include "project/tender/PasswordInput.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Shots.h"
+#include "tests/ui/UiFixture.h"
+#include "tools/TenderGenerator.h"
+#include "ui/project/TProjectFrame.h"
+
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using Kind = IUserInteraction::Kind;
+
+namespace
+{
+
+class WorkArea : public UiTest
+{
+protected:
+    // A generated tender with that many periods (each with one audit round)
+    // and its work area.
+    void open(int periods, int bills = 200)
+    {
+        TenderSpec spec;
+        spec.bills = bills;
+        spec.periods = periods;
+        spec.auditRounds = periods > 0 ? 1 : 0;
+        writeTenderFile(GetProjectsPath() + QStringLiteral("{AREA}"), spec);
+        tender = std::make_unique<TProjectData>();
+        TTenderListRecord record;
+        record.ID = 1;
+        record.Name = QStringLiteral("工作区标段");
+        record.FileName = QStringLiteral("{AREA}");
+        tender->Open(record);
+        ui.clear();
+        area = std::make_unique<TProjectFrame>(*tender);
+        area->resize(1200, 600);
+        area->show();
+    }
+    ~WorkArea() override
+    {
+        area.reset();
+        tender.reset();
+    }
+
+    void choose(TVokComboBox* combo, int index, void (TProjectFrame::*chosen)(int))
+    {
+        combo->SetItemIndex(index);
+        QString text = combo->Items().value(index);
+        combo->OnSelectItem(index, text);
+        (void)chosen;
+    }
+    void clickSideBar(int view)
+    {
+        QListWidget* bar = area->SideBar();
+        const QRect rect = bar->visualItemRect(bar->item(view));
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    std::unique_ptr<TProjectData> tender;
+    std::unique_ptr<TProjectFrame> area;
+};
+
+} // namespace
+
+TEST_F(WorkArea, ItIsBuiltInItsStepsOnTheLedgerView)
+{
+    open(1);
+    QList<int> steps;
+    for (const ScriptedInteraction::Progress& p : ui.progress()) {
+        if (p.what == QLatin1String("status"))
+            steps << p.value;
+    }
+    EXPECT_EQ(steps, (QList<int> { 10, 65, 130, 135, 140, 145, 150, 160, 170, 180, 190, 200 }));
+    EXPECT_EQ(ui.progress().last().text, QStringLiteral("就绪"));
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsCompile);
+    EXPECT_EQ(area->SideBar()->currentRow(), 0);
+    EXPECT_FALSE(area->AssistantShown());
+    EXPECT_TRUE(area->PhasePanel()->isHidden());
+    EXPECT_TRUE(area->AssistantButton(TProjectFrame::aZJJL)->isHidden());
+    EXPECT_EQ(area->AssistantPages()->width(), TProjectFrame::kAssistantWidth);
+}
+
+TEST_F(WorkArea, ATenderWithoutPeriodsRefusesPriceAdjustmentAndComparison)
+{
+    open(0);
+    EXPECT_TRUE(area->PhaseCombo()->Items().isEmpty());
+    EXPECT_FALSE(area->PhaseCombo()->isEnabled());
+    EXPECT_TRUE(area->AuditCombo()->Items().isEmpty());
+    EXPECT_FALSE(area->AuditCombo()->isEnabled());
+    EXPECT_FALSE(area->AssistantButton(TProjectFrame::aZJJL)->isEnabled());
+    EXPECT_FALSE(area->AssistantButton(TProjectFrame::aBGL)->isEnabled());
+
+    clickSideBar(TProjectFrame::vPriceMargin);
+    clickSideBar(TProjectFrame::vStageCompare);
+    EXPECT_EQ(ui.texts(Kind::Info), QStringList { QStringLiteral("未计量前不可进行材料调差。") });
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("当前项目未开始计量，暂无审批比较数据！") });
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsCompile);
+    EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vBillsCompile);
+}
+
+TEST_F(WorkArea, ViewsNotYetInTheProgramSaySoAndKeepTheShownView)
+{
+    open(1);
+    clickSideBar(TProjectFrame::vBillsMeasure);
+    ASSERT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure);
+    ui.clear();
+    for (int view : { TProjectFrame::vBillsGather, TProjectFrame::vPriceMargin, TProjectFrame::vOtherMeasure,
+             TProjectFrame::vReports }) {
+        clickSideBar(view);
+        EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure) << view;
+        EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vBillsMeasure) << view;
+    }
+    EXPECT_EQ(ui.texts(Kind::Info).size(), 4);
+    EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("清单汇总")));
+    // The shown view's own item does nothing.
+    ui.clear();
+    clickSideBar(TProjectFrame::vBillsMeasure);
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(WorkArea, TheToolRowFollowsTheView)
+{
+    open(1);
+    EXPECT_TRUE(area->ToolRow()->isVisibleTo(area.get()));
+    clickSideBar(TProjectFrame::vBillsMeasure);
+    EXPECT_TRUE(area->PhasePanel()->isVisibleTo(area.get()));
+    EXPECT_TRUE(area->AssistantButton(TProjectFrame::aZJJL)->isVisibleTo(area.get()));
+    EXPECT_TRUE(area->AssistantButton(TProjectFrame::aBGL)->isVisibleTo(area.get()));
+    area->LevelMenu()->popup(QPoint(0, 0));
+    const QList<QAction*> actions = area->LevelMenu()->actions();
+    EXPECT_TRUE(actions.at(6)->isVisible()); // 只显示本期
+    EXPECT_TRUE(actions.at(7)->isVisible()); // 只显示项目节
+    area->LevelMenu()->hide();
+    clickSideBar(TProjectFrame::vBillsCompile);
+    EXPECT_FALSE(area->PhasePanel()->isVisibleTo(area.get()));
+    area->LevelMenu()->popup(QPoint(0, 0));
+    EXPECT_FALSE(actions.at(6)->isVisible());
+    EXPECT_TRUE(actions.at(7)->isVisible());
+    area->LevelMenu()->hide();
+}
+
+TEST_F(WorkArea, EachViewRemembersItsAssistantPane)
+{
+    open(1);
+    clickSideBar(TProjectFrame::vBillsMeasure);
+    QToolButton* search = area->AssistantButton(TProjectFrame::aSearch);
+    search->click();
+    EXPECT_TRUE(area->AssistantShown());
+    EXPECT_EQ(area->AssistantIndex(), TProjectFrame::aSearch);
+    EXPECT_TRUE(search->isChecked());
+    // Hidden with the expand button, switched away and back: still hidden.
+    area->ExpendButton()->click();
+    EXPECT_FALSE(area->AssistantShown());
+    EXPECT_FALSE(search->isChecked());
+    clickSideBar(TProjectFrame::vBillsCompile);
+    area->AssistantButton(TProjectFrame::aStandardBills)->click();
+    EXPECT_TRUE(area->AssistantShown());
+    clickSideBar(TProjectFrame::vBillsMeasure);
+    EXPECT_FALSE(area->AssistantShown());
+    EXPECT_EQ(area->RememberedAssistant(TProjectFrame::vBillsCompile), TProjectFrame::aStandardBills);
+    // The expand button brings back the last pane.
+    area->ExpendButton()->click();
+    EXPECT_TRUE(area->AssistantShown());
+    EXPECT_EQ(area->AssistantIndex(), TProjectFrame::aStandardBills);
+    EXPECT_TRUE(area->AssistantButton(TProjectFrame::aStandardBills)->isChecked());
+    clickSideBar(TProjectFrame::vBillsCompile);
+    EXPECT_TRUE(area->AssistantShown());
+    // A released button hides the pane but the view keeps its page.
+    area->AssistantButton(TProjectFrame::aStandardBills)->click();
+    EXPECT_FALSE(area->AssistantShown());
+    EXPECT_EQ(area->RememberedAssistant(TProjectFrame::vBillsCompile), TProjectFrame::aStandardBills);
+}
+
+TEST_F(WorkArea, ThePickersSwitchPeriodAndRound)
+{
+    open(2);
+    TVokComboBox* phases = area->PhaseCombo();
+    TVokComboBox* audits = area->AuditCombo();
+    EXPECT_EQ(phases->Items(), (QStringList { QStringLiteral(" 第 1 期数据"), QStringLiteral(" 第 2 期数据") }));
+    EXPECT_EQ(phases->ItemIndex(), 1);
+    EXPECT_EQ(audits->Items(), (QStringList { QStringLiteral(" 原报"), QStringLiteral(" 1 审") }));
+    EXPECT_EQ(audits->ItemIndex(), 1);
+    EXPECT_TRUE(phases->isEnabled() && audits->isEnabled());
+    EXPECT_EQ(tender->PhaseIndex(), 2);
+
+    choose(audits, 0, &TProjectFrame::AuditChosen);
+    EXPECT_EQ(tender->GetCurrentStage(), 0);
+    choose(phases, 0, &TProjectFrame::PhaseChosen);
+    EXPECT_EQ(tender->PhaseIndex(), 1);
+    EXPECT_EQ(audits->ItemIndex(), 1);
+    EXPECT_EQ(tender->GetCurrentStage(), 1);
+    // The period already shown changes nothing.
+    choose(phases, 0, &TProjectFrame::PhaseChosen);
+    EXPECT_EQ(tender->PhaseIndex(), 1);
+}
+
+TEST_F(WorkArea, ANewPeriodIsSelectedWithItsOwnRounds)
+{
+    open(1);
+    ASSERT_EQ(area->AuditCombo()->Items().size(), 2);
+    // The last period must be approved before another begins.
+    tender->Properties().SetAuditStatus(-1);
+    ui.answerQuestions({ false });
+    EXPECT_FALSE(area->AddPhase());
+    EXPECT_EQ(tender->PhaseCount(), 1);
+    ui.answerQuestions({ true });
+    ASSERT_TRUE(area->AddPhase());
+    EXPECT_EQ(tender->PhaseCount(), 2);
+    EXPECT_EQ(area->PhaseCombo()->Items().last(), QStringLiteral(" 第 2 期数据"));
+    EXPECT_EQ(area->PhaseCombo()->ItemIndex(), 1);
+    EXPECT_EQ(tender->PhaseIndex(), 2);
+    EXPECT_EQ(area->AuditCombo()->Items(), QStringList { QStringLiteral(" 原报") });
+    for (int tag : { TProjectFrame::aDealPayment, TProjectFrame::aZJJL, TProjectFrame::aBGL })
+        EXPECT_TRUE(area->AssistantButton(tag)->isEnabled()) << tag;
+    EXPECT_TRUE(area->PhaseCombo()->isEnabled());
+    EXPECT_TRUE(area->AuditCombo()->isEnabled());
+}
+
+TEST_F(WorkArea, AWrongUnlockPasswordLeavesTheTenderLocked)
+{
+    open(1);
+    tender->Properties().SetUnlockInfoPassword(QStringLiteral("abc123"));
+    EXPECT_FALSE(tender->IsTenderUnlocked());
+    QString typed = QStringLiteral("zzz999");
+    const PasswordInputScope scope([&] { return std::optional<QString>(typed); });
+    area->UnlockInfo();
+    EXPECT_FALSE(tender->IsTenderUnlocked());
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("您输入的密码不正确！") });
+    typed = QStringLiteral("abc123");
+    area->UnlockInfo();
+    EXPECT_TRUE(tender->IsTenderUnlocked());
+}

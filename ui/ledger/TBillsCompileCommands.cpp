@@ -1,0 +1,252 @@
+// The ledger frame's commands, their enabling rules and its pop-up menu.
+#include "controls/adapters/TndGridTreeDBA.h"
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/kit/GuardedCall.h"
+#include "dataset/TndDataView.h"
+#include "measure/bookmarks/TBillsBookmarkData.h"
+#include "measure/bookmarks/TBookmarkModule.h"
+#include "measure/contract/TContractModules.h"
+#include "measure/contract/TDealBillsData.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "platform/UserInteraction.h"
+#include "project/options/TConfigInfo.h"
+#include "project/options/TSupportManager.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
+#include "ui/common/WaitCursor.h"
+#include "ui/ledger/BillsBlockClipboard.h"
+#include "ui/ledger/TBatchInsertBillsForm.h"
+#include "ui/ledger/TBatchReplaceBillsForm.h"
+#include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/ledger/TBillsPasteSelectForm.h"
+#include "ui/ledger/TCheckAndClearForm.h"
+#include "ui/ledger/TDealBillsForm.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace
+{
+
+const char* const kNeedsExcel = "Excel 导入导出尚未提供，此命令暂不可用";
+
+bool codeOf(const TBillsIDTreeNode* node, bool bill, QString* text = nullptr)
+{
+    const TBillsRecord* record = node ? node->GetBillsRecord() : nullptr;
+    const QString code = record ? (bill ? record->B_Code() : record->Code())->AsString() : QString();
+    if (text)
+        *text = code;
+    return !code.isEmpty();
+}
+
+} // namespace
+
+QAction* TBillsCompileFrame::addAction(const char* name, const QString& caption, std::function<void()> run)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (run) {
+        connect(action, &QAction::triggered, this, [run = std::move(run)] { runGuarded(run); });
+    } else {
+        action->setEnabled(false);
+        action->setToolTip(QString::fromUtf8(kNeedsExcel));
+        action->setStatusTip(QString::fromUtf8(kNeedsExcel));
+    }
+    m_actions.insert(action->objectName(), action);
+    return action;
+}
+
+void TBillsCompileFrame::createActions()
+{
+    addAction("actnCalculateLedger", QStringLiteral("台账计算"), [this] { CalculateLedger(); });
+    addAction("actnCopyBillsBlock", QStringLiteral("复制整块"), [this] { CopyBillsBlock(); });
+    addAction("actnExportGridToExcel", QStringLiteral("导出表格数据"), {});
+    addAction("actnBatchAddChild", QStringLiteral("批量插入子项"), [this] { BatchAdd(true); });
+    addAction("actnBatchAddNext", QStringLiteral("批量插入后项"), [this] { BatchAdd(false); });
+    addAction("actnReorderChildrenCode", QStringLiteral("顺序重排子项编号"), [this] { ReorderChildrenCode(); });
+    addAction("actnBatchReplaceBillsInfo", QStringLiteral("批量替换清单信息"), [this] { BatchReplaceBillsInfo(); });
+    addAction("actnCheckAndClear", QStringLiteral("检查清理"), [this] { CheckAndClear(); });
+    addAction("actnModifiedDealBills", QStringLiteral("编辑签约清单"), [this] { ModifyDealBills(); });
+    addAction("actnSetBillsBookmark", QStringLiteral("设置/取消书签"), [this] { SetBillsBookmark(); });
+    addAction("actnImportGclBillsToXmj", QStringLiteral("导入工程量清单至项目节"), {});
+    addAction("actnImportPlaneFxBillsToXmj", QStringLiteral("导入台账(平面结构)至项目节"), {});
+    // The grid's own edit commands, for the pop-up menu.
+    addAction("actnCopy", QStringLiteral("复制"), [this] { m_grid->CopySelection(); });
+    addAction("actnPaste", QStringLiteral("粘贴"), [this] { m_grid->PasteAtSelection(); });
+    addAction("actnCut", QStringLiteral("剪切"), [this] { m_grid->CutSelection(); });
+    addAction("actnRemapPaste", QStringLiteral("竖向粘贴"), [this] { m_grid->PasteRemappedAtSelection(); });
+    addAction("actnInsert", QStringLiteral("插入"), [this] { m_adapter->Insert(); });
+    addAction("actnDelete", QStringLiteral("删除"), [this] { m_adapter->Delete(); });
+}
+
+void TBillsCompileFrame::createPopup()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("dxpmBillsCompile"));
+    const QList<QStringList> groups = {
+        { QStringLiteral("actnCalculateLedger") },
+        { QStringLiteral("actnCopyBillsBlock") },
+        { QStringLiteral("actnCopy"), QStringLiteral("actnPaste"), QStringLiteral("actnCut") },
+        { QStringLiteral("actnRemapPaste") },
+        { QStringLiteral("actnBatchAddChild"), QStringLiteral("actnBatchAddNext"),
+            QStringLiteral("actnReorderChildrenCode"), QStringLiteral("actnBatchReplaceBillsInfo") },
+        { QStringLiteral("actnImportGclBillsToXmj"), QStringLiteral("actnImportPlaneFxBillsToXmj") },
+        { QStringLiteral("actnCheckAndClear") },
+        { QStringLiteral("actnSetBillsBookmark") },
+        { QStringLiteral("actnModifiedDealBills") },
+        { QStringLiteral("actnInsert"), QStringLiteral("actnDelete") },
+        { QStringLiteral("actnExportGridToExcel") },
+    };
+    for (const QStringList& group : groups) {
+        if (!m_popup->isEmpty())
+            m_popup->addSeparator();
+        for (const QString& name : group)
+            m_popup->addAction(m_actions.value(name));
+    }
+    connect(m_popup, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+}
+
+void TBillsCompileFrame::UpdateActions()
+{
+    const TBillsIDTreeNode* node = selectedNode();
+    const bool hasCode = codeOf(node, false);
+    bool childrenAllBills = true;
+    bool anyChildBill = false;
+    if (node) {
+        for (const TndIDTreeNode* child : node->Children()) {
+            const bool bill = codeOf(static_cast<const TBillsIDTreeNode*>(child), true);
+            childrenAllBills = childrenAllBills && bill;
+            anyChildBill = anyChildBill || bill;
+        }
+    }
+    const bool noPeriod = m_tender.PhaseCount() == 0;
+    const bool leafXmj = node && !node->GetHasChildren() && hasCode;
+    m_actions.value(QStringLiteral("actnBatchAddChild"))->setEnabled(leafXmj);
+    m_actions.value(QStringLiteral("actnBatchAddNext"))->setEnabled(hasCode && childrenAllBills);
+    m_actions.value(QStringLiteral("actnReorderChildrenCode"))->setEnabled(noPeriod && hasCode && !anyChildBill);
+    m_actions.value(QStringLiteral("actnBatchReplaceBillsInfo"))->setEnabled(noPeriod && codeOf(node, true));
+    m_actions.value(QStringLiteral("actnModifiedDealBills"))->setEnabled(m_tender.Unlocked);
+    m_actions.value(QStringLiteral("actnInsert"))->setEnabled(m_adapter->CanInsert());
+    m_actions.value(QStringLiteral("actnDelete"))->setEnabled(m_adapter->CanDelete());
+}
+
+bool TBillsCompileFrame::checkUnlocked() const
+{
+    if (m_tender.IsTenderUnlocked())
+        return true;
+    ShowInfo(QStringLiteral("当前标段未解锁，如需使用此功能，请先解锁标段"));
+    return false;
+}
+
+void TBillsCompileFrame::CalculateLedger()
+{
+    WaitCursor wait;
+    m_data.CalculateAll();
+}
+
+// ---- block copy and paste -------------------------------------------------------
+
+void TBillsCompileFrame::CopyBillsBlock()
+{
+    const TGridRect bounds = m_grid->Selection().GetBounds();
+    m_copyingBlock = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset { m_copyingBlock };
+    m_grid->CopyToClipboard(bounds);
+    if (bounds.Bottom > bounds.Top)
+        m_grid->Selection().SelectRows(bounds.Top, bounds.Bottom - 1);
+}
+
+void TBillsCompileFrame::copyBlockAt(const TGridRect& bounds)
+{
+    const TndIDTreeNode* node = nodeAtRow(bounds.Top);
+    if (!node)
+        return;
+    ::CopyBillsBlock(m_data.BillsData(), node, bounds.Bottom - bounds.Top);
+}
+
+void TBillsCompileFrame::gridPaste(bool& allow)
+{
+    if (!HasBillsBlock())
+        return;
+    allow = false;
+    runGuarded([this] { PasteBillsBlock(); });
+}
+
+void TBillsCompileFrame::PasteBillsBlock()
+{
+    if (!checkUnlocked())
+        return;
+    TBillsIDTreeNode* target = selectedNode();
+    if (!target)
+        return;
+    const TBillsRecord* record = target->GetBillsRecord();
+    const bool childAllowed = target->GetHasChildren() || !record || record->Quantity()->AsFloat() == 0;
+    int mode = -1;
+    if (!SelectPastePosition(mode, childAllowed) || mode < 0)
+        return;
+    WaitCursor wait;
+    ::PasteBillsBlock(m_data.BillsData(), target, BillsPasteMode(mode));
+}
+
+// ---- the other commands --------------------------------------------------------
+
+void TBillsCompileFrame::BatchAdd(bool child)
+{
+    if (!checkUnlocked())
+        return;
+    TDealBillsModule* deal = TDealBillsModule::Of(m_tender);
+    const TndDataSet* dealBills = deal && deal->Data().IsOpen() ? &deal->Data().nddDealBills() : nullptr;
+    ShowBatchInsertBills(m_data, child ? TBillsBatchInsert::Mode::Child : TBillsBatchInsert::Mode::After, dealBills,
+        &GetSupportManager().ConfigInfo().Values());
+}
+
+void TBillsCompileFrame::ReorderChildrenCode()
+{
+    TBillsIDTreeNode* node = selectedNode();
+    if (!node || !ShowQuestion(QStringLiteral("是否将此节点的所有子项重新自动编号？")))
+        return;
+    m_data.RenumberChildCodes(node);
+}
+
+void TBillsCompileFrame::BatchReplaceBillsInfo()
+{
+    const TBillsIDTreeNode* node = selectedNode();
+    if (const TBillsRecord* record = node ? node->GetBillsRecord() : nullptr)
+        ShowBatchReplaceBills(*record, m_data);
+}
+
+void TBillsCompileFrame::CheckAndClear()
+{
+    ShowCheckAndClear(m_data);
+}
+
+void TBillsCompileFrame::ModifyDealBills()
+{
+    TDealBillsModule* deal = TDealBillsModule::Of(m_tender);
+    if (!deal || !deal->Data().IsOpen())
+        return;
+    ShowDealBillsForm(deal->Data());
+}
+
+void TBillsCompileFrame::SetBillsBookmark()
+{
+    TBillsIDTreeNode* node = selectedNode();
+    TBillsRecord* record = node ? node->GetBillsRecord() : nullptr;
+    if (!record)
+        return;
+    const bool bookmarked = !record->HasBookMark()->AsBoolean();
+    record->HasBookMark()->SetAsBoolean(bookmarked);
+    if (!bookmarked)
+        record->MarkMemo()->SetAsString(QString());
+    if (TBookmarkModule* bookmarks = TBookmarkModule::Of(m_tender))
+        bookmarks->Data()->RefreshBillsBookmarks();
+    if (OnBookmarkChanged)
+        OnBookmarkChanged(bookmarked);
+    m_grid->InvalidateRows(m_grid->GetCurRow(), 1);
+}

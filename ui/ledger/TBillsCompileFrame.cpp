@@ -1,0 +1,441 @@
+#include "ui/ledger/TBillsCompileFrame.h"
+
+#include "controls/adapters/TndGridTreeDBA.h"
+#include "controls/adapters/TndIDTreeCell.h"
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/clipboard/TKxSheet.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/grid/model/TkxCell.h"
+#include "controls/kit/GuardedCall.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "platform/UserInteraction.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/TProjectData.h"
+#include "ui/common/WaitCursor.h"
+#include "ui/common/WindowHelpers.h"
+#include "ui/ledger/BillsRowColors.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace
+{
+
+struct ColumnSpec {
+    const char* field;
+    const char* caption; // header rows joined with "|"
+    const char* spans;
+    int rows;
+    int width; // 0: the grid's default
+    Qt::Alignment align;
+    bool checkBox;
+    bool readOnly;
+    bool visible;
+};
+
+constexpr Qt::Alignment L = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment C = Qt::AlignHCenter | Qt::AlignVCenter;
+constexpr Qt::Alignment R = Qt::AlignRight | Qt::AlignVCenter;
+
+// The ledger's 32 columns with their three caption rows.
+const ColumnSpec kColumns[] = {
+    { "IsGatherZJJL", "计量汇总", "1", 3, 35, C, true, false, true },
+    { "Code", "项目节编号", "1", 3, 150, L, false, false, true },
+    { "B_Code", "清单编号", "1", 3, 60, L, false, false, true },
+    { "Name", "名称", "1", 3, 180, L, false, false, true },
+    { "Alias", "别名", "1", 3, 0, L, false, false, false },
+    { "Units", "单位", "1", 3, 55, C, false, false, true },
+    { "Price", "单价", "1", 3, 60, R, false, false, true },
+    { "DgnQuantity1", "设计数量||数量1", "2", 2, 60, R, false, false, true },
+    { "DgnQuantity2", "||数量2", "1", 1, 60, R, false, false, true },
+    { "DgnPrice", "经济指标", "1", 3, 60, R, false, true, true },
+    { "OrgQuantity", "0号台账合同|施工图原设计|数量", "8|2", 1, 60, R, false, false, true },
+    { "OrgTotalPrice", "||金额", "1", 1, 60, R, false, false, true },
+    { "MisQuantity", "|设计错漏增减|数量", "0|2", 2, 60, R, false, false, true },
+    { "MisTotalPrice", "||金额", "1", 1, 60, R, false, false, true },
+    { "OthQuantity", "|其他错漏增减|数量", "0|2", 1, 60, R, false, false, true },
+    { "OthTotalPrice", "||金额", "1", 1, 60, R, false, false, true },
+    { "Quantity", "|小计|数量", "0|2", 1, 60, R, false, true, true },
+    { "TotalPrice", "||金额", "1", 1, 60, R, false, true, true },
+    { "ParentID", "ParentID", "1", 1, 0, L, false, false, false },
+    { "NextSiblingID", "NextSiblingID", "1", 1, 0, L, false, false, false },
+    { "DrawingCode", "图(册)号", "1", 3, 60, L, false, false, true },
+    { "ApprovalCode", "批复编号", "1", 3, 0, L, false, false, true },
+    { "MemoStr", "备注", "1", 3, 0, L, false, false, true },
+    { "LockedInfo", "锁定", "1", 3, 40, L, true, true, true },
+    { "IsMeasureAdd", "变更清单", "1", 3, 40, L, true, true, true },
+    { "DealCode", "合同编号", "1", 3, 60, L, false, false, true },
+    { "DealCompany", "合同签订单位", "1", 3, 80, L, false, false, true },
+    { "ChapterParentID", "ChapterParentID", "1", 3, 50, L, false, false, false },
+    { "ID", "ID", "1", 3, 50, L, false, true, false },
+    { "ParentID", "ParentID", "1", 3, 50, L, false, true, false },
+    { "NextSiblingID", "NextSiblingID", "1", 3, 50, L, false, true, false },
+    { "IndexCode", "IndexCode", "1", 1, 0, L, false, false, false },
+};
+
+constexpr int kFixedRows = 3;
+constexpr int kDefaultColWidth = 73;
+
+// The columns whose text the expression box shows and writes.
+const char* const kExprsColumns[] = { "OrgQuantity", "MisQuantity", "OthQuantity", "MemoStr" };
+
+} // namespace
+
+TBillsCompileFrame::TBillsCompileFrame(TProjectData& tender, TBillsCompileData& data, QWidget* parent)
+    : QWidget(parent)
+    , m_tender(tender)
+    , m_data(data)
+{
+    setObjectName(QStringLiteral("TBillsCompileFrame"));
+    createControls();
+    createColumns();
+    m_adapter->SetGrid(m_grid);
+    m_adapter->SetIDTree(&m_data.Tree());
+    column(QStringLiteral("LockedInfo"))->SetReadOnly(m_tender.PhaseCount() > 0);
+    bindGridEvents();
+    createActions();
+    createPopup();
+}
+
+TBillsCompileFrame::~TBillsCompileFrame()
+{
+    m_adapter->SetIDTree(nullptr);
+    m_adapter->SetGrid(nullptr);
+}
+
+void TBillsCompileFrame::createControls()
+{
+    auto* pnlExprs = new QWidget(this);
+    pnlExprs->setObjectName(QStringLiteral("pnlExprs"));
+    pnlExprs->setFixedHeight(21);
+    auto* label = new QLabel(QStringLiteral("表达式："), pnlExprs);
+    m_exprs = new QLineEdit(pnlExprs);
+    m_exprs->setObjectName(QStringLiteral("laEdtExprs"));
+    m_exprs->installEventFilter(this);
+    auto* exprsLayout = new QHBoxLayout(pnlExprs);
+    exprsLayout->setContentsMargins(2, 0, 2, 0);
+    exprsLayout->addWidget(label);
+    exprsLayout->addWidget(m_exprs, 1);
+
+    m_grid = new TKXGrid(this);
+    m_grid->setObjectName(QStringLiteral("zgBillsCompile"));
+    m_grid->SetFixedRowCount(kFixedRows);
+    m_grid->SetFixedColCount(1);
+    m_grid->SetOptions(TGridOption::goRangeSelect | TGridOption::goRowSizing | TGridOption::goColSizing
+        | TGridOption::goCellNotMaintainData | TGridOption::goFixedColShowNo | TGridOption::goAlwaysShowSelection
+        | TGridOption::goShowTreeLine);
+    m_grid->SetDefaultColWidth(kDefaultColWidth);
+    m_grid->SetDefaultFixedColWidth(30);
+
+    m_adapter = new TndGridTreeDBA(this);
+    m_adapter->setObjectName(QStringLiteral("stdBillsCompile"));
+    m_adapter->SetKeyFieldName(QStringLiteral("ID"));
+    m_adapter->SetParentFieldName(QStringLiteral("ParentID"));
+    m_adapter->SetNextSiblingFieldName(QStringLiteral("NextSiblingID"));
+    m_adapter->SetTreeCellCol(2);
+    m_adapter->SetTopLevelBold(true);
+    m_adapter->SetExtendRowCount(3);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlExprs);
+    layout->addWidget(m_grid, 1);
+}
+
+void TBillsCompileFrame::createColumns()
+{
+    TndGridColumnList& columns = m_adapter->Columns();
+    columns.BeginUpdate();
+    const QFont font(QStringLiteral("宋体"), 9);
+    const QFont unitsFont(QStringLiteral("TolvaSimSun"), 9);
+    for (const ColumnSpec& spec : kColumns) {
+        TndGridColumn* c = columns.Add();
+        c->SetFieldName(QLatin1String(spec.field));
+        c->Title().SetCaption(QString::fromUtf8(spec.caption));
+        c->Title().SetCaptionAcrossCols(QLatin1String(spec.spans));
+        c->Title().SetCaptionAcrossRows(spec.rows);
+        c->Title().SetFont(font);
+        c->SetWidth(spec.width > 0 ? spec.width : kDefaultColWidth);
+        c->SetAlignment(spec.align);
+        c->SetFont(qstrcmp(spec.field, "Units") == 0 ? unitsFont : font);
+        c->SetReadOnly(spec.readOnly);
+        c->SetVisible(spec.visible);
+        if (spec.checkBox)
+            c->SetEditType(TndGridEditType::sgeCheckBox);
+    }
+    columns.EndUpdate();
+}
+
+void TBillsCompileFrame::bindGridEvents()
+{
+    m_grid->OnCellGetColor = [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); };
+    m_grid->OnExpandMouseDown = [this](TkxCell* cell) {
+        auto* treeCell = dynamic_cast<TndIDTreeCell*>(cell);
+        if (TndIDTreeNode* node = treeCell ? treeCell->Node() : nullptr)
+            runGuarded([this, node] { ToggleNodeExpanded(node); });
+    };
+    m_grid->OnMouseDown = [this](TKXGrid*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        if (button == Qt::RightButton) {
+            UpdateActions();
+            m_popup->popup(QCursor::pos());
+        } else {
+            showExpression();
+        }
+    };
+    m_grid->OnCellTextChanged = [this](TKxGridModel*, int, int) { showExpression(); };
+    m_grid->OnCopy = [this](TKxGridModel*, const TGridRect& bounds, bool& allow) { gridCopy(bounds, allow); };
+    m_grid->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) { gridPaste(allow); };
+    m_grid->OnCustomPaste
+        = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) { gridCustomPaste(bounds, sheet); };
+    m_adapter->OnBeforeDelete
+        = [](QObject*, bool& allow) { allow = allow && ShowQuestion(QStringLiteral("请确认是否执行删除操作")); };
+}
+
+TndGridColumn* TBillsCompileFrame::column(const QString& field) const
+{
+    return m_adapter->Columns().FindColumn(field);
+}
+
+void TBillsCompileFrame::setColumnsVisible(const QStringList& fields, bool visible)
+{
+    TndGridColumnList& columns = m_adapter->Columns();
+    columns.BeginUpdate();
+    for (const QString& field : fields)
+        column(field)->SetVisible(visible);
+    columns.EndUpdate();
+}
+
+void TBillsCompileFrame::SetShowDesignQuantity(bool show)
+{
+    m_showDesignQuantity = show;
+    setColumnsVisible(
+        { QStringLiteral("DgnQuantity1"), QStringLiteral("DgnQuantity2"), QStringLiteral("DgnPrice") }, show);
+}
+
+void TBillsCompileFrame::SetShowAlias(bool show)
+{
+    m_showAlias = show;
+    setColumnsVisible({ QStringLiteral("Alias") }, show);
+}
+
+void TBillsCompileFrame::SetShowApprovalCode(bool show)
+{
+    m_showApprovalCode = show;
+    setColumnsVisible({ QStringLiteral("ApprovalCode") }, show);
+}
+
+void TBillsCompileFrame::RefreshLockState()
+{
+    const bool approved = m_tender.IsPhaseApproved();
+    for (const char* field : { "Code", "B_Code", "Name", "Units", "Price", "DrawingCode" })
+        column(QLatin1String(field))->SetReadOnly(approved);
+    TndGridDBAOptions options = m_adapter->Options();
+    options.setFlag(TndGridDBAOption::aoAllowInsert, m_tender.IsPhaseInProgress());
+    m_adapter->SetOptions(options);
+    m_grid->InvalidateGrid();
+}
+
+void TBillsCompileFrame::UnlockLockedInfo()
+{
+    column(QStringLiteral("LockedInfo"))->SetReadOnly(false);
+}
+
+// ---- rows ---------------------------------------------------------------------
+
+TBillsIDTreeNode* TBillsCompileFrame::nodeAtRow(int row) const
+{
+    return static_cast<TBillsIDTreeNode*>(m_data.Tree().GetItem(row - kFixedRows));
+}
+
+TBillsIDTreeNode* TBillsCompileFrame::selectedNode() const
+{
+    return static_cast<TBillsIDTreeNode*>(m_data.Tree().GetSelected());
+}
+
+void TBillsCompileFrame::CellGetColor(const QPoint& coord, quint32& color) const
+{
+    if (coord.x() < m_grid->FixedColCount())
+        return;
+    const TBillsIDTreeNode* node = nodeAtRow(coord.y());
+    const TBillsRecord* record = node ? node->GetBillsRecord() : nullptr;
+    if (!record)
+        return;
+    using namespace billscolors;
+    if (node->GetParentID() == 1)
+        color = kChapterChild;
+    else if (record->B_Code()->AsString().isEmpty() && node->GetLevel() > 0)
+        color = kXmj;
+    if (record->HasBookMark()->AsBoolean())
+        color = kBookmarked;
+    const int created = record->CreatePhaseID()->AsInteger();
+    if (created > 0) {
+        if (m_tender.PhaseIndex() < created)
+            color = kAddedLater;
+        else if (m_tender.PhaseIndex() == created)
+            color = kAddedNow;
+    }
+}
+
+// ---- bulk view and the expand toggle ----------------------------------------------
+
+void TBillsCompileFrame::BeginBulkView()
+{
+    m_grid->BeginUpdate();
+    m_grid->OnCellGetColor = nullptr;
+    DisableRedraw(m_grid);
+    m_adapter->BeginUpdate();
+}
+
+void TBillsCompileFrame::EndBulkView()
+{
+    m_adapter->EndUpdate();
+    EnableRedraw(m_grid);
+    m_grid->OnCellGetColor = [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); };
+    m_grid->EndUpdate();
+}
+
+namespace
+{
+
+// The bulk bracket of a frame, closed on every path out.
+template <class Frame> class BulkView
+{
+public:
+    explicit BulkView(Frame& frame)
+        : m_frame(frame)
+    {
+        m_frame.BeginBulkView();
+    }
+    ~BulkView() { m_frame.EndBulkView(); }
+    BulkView(const BulkView&) = delete;
+    BulkView& operator=(const BulkView&) = delete;
+
+private:
+    Frame& m_frame;
+};
+
+} // namespace
+
+void TBillsCompileFrame::ExpandToLevel(int level)
+{
+    BulkView bulk(*this);
+    m_data.ExpandToLevel(level);
+}
+
+void TBillsCompileFrame::ExpandToLeafXmj()
+{
+    BulkView bulk(*this);
+    m_data.ExpandToLeafXmj();
+}
+
+void TBillsCompileFrame::ToggleNodeExpanded(TndIDTreeNode* node)
+{
+    if (node->GetDescendantCount() < kDirectToggleLimit) {
+        m_grid->BeginUpdate();
+        node->SetExpanded(!node->GetExpanded());
+        m_grid->EndUpdate();
+        m_grid->InvalidateRows(node->FlatIndex() + kFixedRows, 1);
+        return;
+    }
+    WaitCursor wait;
+    BulkView bulk(*this);
+    node->SetExpanded(!node->GetExpanded());
+}
+
+// ---- the expression box -------------------------------------------------------------
+
+bool TBillsCompileFrame::exprsEditAt(int col, QString* field) const
+{
+    TndGridColumn* c = nullptr;
+    if (!m_adapter->ColumnAtGridCol(col, c) || !c)
+        return false;
+    for (const char* name : kExprsColumns) {
+        if (c->FieldName() == QLatin1String(name)) {
+            if (field)
+                *field = c->FieldName();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TBillsCompileFrame::showExpression()
+{
+    QString field;
+    TkxCell* cell = m_grid->GetCurCell();
+    if (!cell || !exprsEditAt(m_grid->GetCurCol(), &field)) {
+        m_exprs->clear();
+        return;
+    }
+    m_exprs->setText(cell->GetText());
+    if (field == QLatin1String("MemoStr")) {
+        m_exprs->setReadOnly(false);
+    } else {
+        const TBillsIDTreeNode* node = nodeAtRow(m_grid->GetCurRow());
+        const TBillsRecord* record = node ? node->GetBillsRecord() : nullptr;
+        m_exprs->setReadOnly(record && record->LockedInfo()->AsBoolean());
+    }
+}
+
+void TBillsCompileFrame::storeExpression()
+{
+    if (m_storingExpression || m_exprs->isReadOnly() || !exprsEditAt(m_grid->GetCurCol()))
+        return;
+    TkxCell* cell = m_grid->GetCurCell();
+    if (!cell || cell->GetText() == m_exprs->text())
+        return;
+    m_storingExpression = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done { m_storingExpression };
+    cell->SetText(m_exprs->text());
+}
+
+bool TBillsCompileFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_exprs) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                runGuarded([this] { storeExpression(); });
+                m_grid->setFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            runGuarded([this] { storeExpression(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- clipboard --------------------------------------------------------------------
+
+void TBillsCompileFrame::gridCopy(const TGridRect& bounds, bool& allow)
+{
+    if (!m_copyingBlock)
+        return;
+    allow = false;
+    m_copyingBlock = false;
+    copyBlockAt(bounds);
+}
+
+void TBillsCompileFrame::gridCustomPaste(const TGridRect& bounds, TKxSheet& sheet)
+{
+    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
+        if (!m_grid->IsRowVisible(row))
+            continue;
+        for (int col = bounds.Left; col < bounds.Right; ++col) {
+            TkxCell* cell = m_grid->GetCell(col, row);
+            if (cell && cell->CanEdit())
+                cell->SetText(sheet.GetCellText(col - bounds.Left, row - bounds.Top));
+        }
+    }
+}

@@ -1,0 +1,113 @@
+#include "ui/pages/TOtherMeasureFrame.h"
+
+#include "controls/adapters/TndGridDBA.h"
+#include "controls/grid/TKXGrid.h"
+#include "measure/othermeasure/TOtherMeasureModules.h"
+#include "measure/othermeasure/TOtherMeasureOnceData.h"
+#include "measure/othermeasure/TOtherMeasurePhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "ui/panes/PaneSupport.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+TKXGrid* makeGrid(const QString& name, QWidget* parent)
+{
+    auto* grid = new TKXGrid(parent);
+    grid->setObjectName(name);
+    SetupPaneGrid(*grid, 1);
+    return grid;
+}
+
+} // namespace
+
+TOtherMeasureFrame::TOtherMeasureFrame(TProjectData& tender, QWidget* parent)
+    : QWidget(parent)
+    , m_tender(tender)
+    , m_pages(new QStackedWidget(this))
+    , m_zgPhase(makeGrid(QStringLiteral("zgPhase"), this))
+    , m_zgOnce(makeGrid(QStringLiteral("zgOnce"), this))
+    , m_phaseAdapter(new TndGridDBA(this))
+    , m_onceAdapter(new TndGridDBA(this))
+{
+    setObjectName(QStringLiteral("TOtherMeasureFrame"));
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(2, 2, 2, 0);
+    tabRow->setSpacing(2);
+    const QString captions[] = { QStringLiteral(" 分期计量"), QStringLiteral("   全额计量   ") };
+    for (int i = 0; i < 2; ++i) {
+        m_tabs[i] = new QToolButton(this);
+        m_tabs[i]->setText(captions[i]);
+        m_tabs[i]->setCheckable(true);
+        tabRow->addWidget(m_tabs[i]);
+        connect(m_tabs[i], &QToolButton::clicked, this, [this, i] { ShowPage(i); });
+    }
+    tabRow->addStretch(1);
+    m_pages->addWidget(m_zgPhase);
+    m_pages->addWidget(m_zgOnce);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(tabRow);
+    layout->addWidget(m_pages, 1);
+
+    m_phaseAdapter->SetExtendRowCount(3);
+    m_phaseAdapter->SetGrid(m_zgPhase);
+    AddPaneColumns(m_phaseAdapter->Columns(),
+        {
+            { "Code", "编号" },
+            { "Name", "名称", 260 },
+            { "MType", "类型", 80 },
+            { "TotalPrice", "台账金额", 85, Qt::AlignRight },
+            { "PreTotalPrice", "截止上期金额", 85, Qt::AlignRight, true },
+            { "CurTotalPrice", "本期金额", 85, Qt::AlignRight },
+            { "EndTotalPrice", "截止本期金额", 85, Qt::AlignRight, true },
+            { "AddTotalPrice", "累计金额", 85, Qt::AlignRight, true },
+            { "MemoStr", "备注", 130 },
+        });
+    m_onceAdapter->SetExtendRowCount(3);
+    m_onceAdapter->SetGrid(m_zgOnce);
+    AddPaneColumns(m_onceAdapter->Columns(),
+        {
+            { "Code", "编号" },
+            { "Name", "名称", 260 },
+            { "MType", "类型", 80 },
+            { "TotalPrice", "金额", 80, Qt::AlignRight },
+            { "OmDateTime", "日期" },
+            { "MemoStr", "备注", 130 },
+        });
+    if (TOtherMeasurePhaseModule* phase = TOtherMeasurePhaseModule::Of(tender))
+        m_phaseAdapter->SetDataView(&phase->Data().ndvPhase());
+    if (TOtherMeasureOnceModule* once = TOtherMeasureOnceModule::Of(tender))
+        m_onceAdapter->SetDataView(&once->Data().ndvOnce());
+    m_zgPhase->SetRowHeights(0, 25);
+    m_zgOnce->SetRowHeights(0, 25);
+    ShowPage(0);
+    RefreshPhaseState();
+}
+
+TOtherMeasureFrame::~TOtherMeasureFrame() = default;
+
+void TOtherMeasureFrame::ShowPage(int page)
+{
+    m_pages->setCurrentIndex(page);
+    for (int i = 0; i < 2; ++i)
+        m_tabs[i]->setChecked(i == page);
+}
+
+int TOtherMeasureFrame::CurrentPage() const
+{
+    return m_pages->currentIndex();
+}
+
+void TOtherMeasureFrame::RefreshPhaseState()
+{
+    PaneColumnOf(m_phaseAdapter->Columns(), "CurTotalPrice").SetReadOnly(m_tender.IsMeasureReadOnly());
+    m_phaseAdapter->SetOptions(m_tender.IsPhaseInProgress() ? kAllGridDBAOptions : TndGridDBAOptions());
+    m_zgPhase->InvalidateGrid();
+}

@@ -1,0 +1,109 @@
+#include "ui/panes/PaneSupport.h"
+
+#include "controls/adapters/TndGridDBA.h"
+#include "controls/grid/TKXGrid.h"
+#include "controls/kit/GuardedCall.h"
+#include "controls/kit/small/TVokGradLabel.h"
+#include "platform/QmError.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+namespace
+{
+
+// Watches a grid's viewport for left double clicks.
+class DoubleClickFilter : public QObject
+{
+public:
+    DoubleClickFilter(QObject* parent, std::function<void()> work)
+        : QObject(parent)
+        , m_work(std::move(work))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            runGuarded(m_work);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
+TVokGradLabel* MakePaneTitle(const QString& caption, QWidget* parent)
+{
+    auto* title = new TVokGradLabel(parent);
+    title->setText(caption);
+    title->setFixedHeight(20);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    return title;
+}
+
+void AddPaneColumns(TndGridColumnList& list, std::initializer_list<PaneColumn> columns)
+{
+    list.BeginUpdate();
+    for (const PaneColumn& spec : columns) {
+        TndGridColumn* column = list.Add();
+        column->SetFieldName(QLatin1String(spec.field));
+        column->Title().SetCaption(QString::fromUtf8(spec.caption));
+        if (spec.across)
+            column->Title().SetCaptionAcrossCols(QLatin1String(spec.across));
+        if (spec.width > 0)
+            column->SetWidth(spec.width);
+        column->SetAlignment(spec.alignment);
+        column->SetReadOnly(spec.readOnly);
+    }
+    list.EndUpdate();
+}
+
+TndGridColumn& PaneColumnOf(const TndGridColumnList& list, const char* field)
+{
+    TndGridColumn* column = list.FindColumn(QLatin1String(field));
+    if (!column)
+        throw EQmError(QStringLiteral("表格没有列 %1").arg(QLatin1String(field)));
+    return *column;
+}
+
+void SetColumnsReadOnly(TndGridColumnList& list, std::initializer_list<const char*> fields, bool readOnly)
+{
+    for (const char* field : fields)
+        PaneColumnOf(list, field).SetReadOnly(readOnly);
+}
+
+void SetupPaneGrid(TKXGrid& grid, int fixedRows)
+{
+    grid.SetFixedColCount(1);
+    grid.SetFixedRowCount(fixedRows);
+    grid.SetColWidths(0, 25);
+    grid.SetOptions(grid.Options() | TGridOption::goFixedColShowNo | TGridOption::goRangeSelect
+        | TGridOption::goColSizing | TGridOption::goAlwaysShowSelection);
+}
+
+void OnGridDoubleClick(TKXGrid& grid, std::function<void()> work)
+{
+    grid.viewport()->installEventFilter(new DoubleClickFilter(&grid, std::move(work)));
+}
+
+TPanePopup::TPanePopup(TKXGrid& grid, QWidget* parent)
+    : QMenu(parent)
+{
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&grid, &QWidget::customContextMenuRequested, this,
+        [this, &grid](const QPoint& at) { popup(grid.viewport()->mapToGlobal(at)); });
+    connect(this, &QMenu::aboutToShow, this, [this] { Prepare(); });
+}
+
+void TPanePopup::Prepare()
+{
+    if (OnPopup)
+        runGuarded(OnPopup);
+}

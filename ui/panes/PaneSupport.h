@@ -1,0 +1,62 @@
+#pragma once
+
+// What the panes and pages of the work area share: their title strips, the
+// columns of their bound grids declared as tables, the double click of a
+// grid and the pop-up menu a right click opens.
+
+#include <QMenu>
+#include <QString>
+#include <Qt>
+#include <functional>
+#include <initializer_list>
+
+class QWidget;
+class TKXGrid;
+class TVokGradLabel;
+class TndCustomGridDBA;
+class TndGridColumn;
+class TndGridColumnList;
+
+// A title strip with the pane's caption (" 变更令"), 20 pixels high.
+TVokGradLabel* MakePaneTitle(const QString& caption, QWidget* parent);
+
+// One column of a bound grid. A width of 0 keeps the adapter's default; a
+// caption with "|" stacks over header rows, across names the columns the
+// first part spans.
+struct PaneColumn {
+    const char* field;
+    const char* caption;
+    int width = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool readOnly = false;
+    const char* across = nullptr;
+};
+
+// Appends the columns to an adapter's list, in order.
+void AddPaneColumns(TndGridColumnList& list, std::initializer_list<PaneColumn> columns);
+// The column of a field; raises EQmError when the pane has no such column
+// (a programming error).
+TndGridColumn& PaneColumnOf(const TndGridColumnList& list, const char* field);
+// Makes each listed column read-only or editable.
+void SetColumnsReadOnly(TndGridColumnList& list, std::initializer_list<const char*> fields, bool readOnly);
+
+// A grid as the panes show it: one fixed column with row numbers and the
+// given number of fixed rows.
+void SetupPaneGrid(TKXGrid& grid, int fixedRows);
+
+// Runs work (guarded) on a double click of the left button on the grid.
+void OnGridDoubleClick(TKXGrid& grid, std::function<void()> work);
+
+// A pop-up menu of a grid, opened by the right button. Before it shows, the
+// pane's update hook runs so that captions, visibility and enabling follow
+// its actions.
+class TPanePopup : public QMenu
+{
+public:
+    TPanePopup(TKXGrid& grid, QWidget* parent);
+
+    // Run each time before the menu shows.
+    std::function<void()> OnPopup;
+    // Runs the update hook as the menu would before showing.
+    void Prepare();
+};
