@@ -20,8 +20,8 @@
 #include "project/records/TStageRecord.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
-#include "tests/measure/ListedTender.h"
 #include "tests/measure/MeasureFixture.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 

@@ -1,5 +1,5 @@
 #include "tests/measure/MaterialFixture.h"
-#include "tests/measure/ListedTender.h"
+#include "tests/support/ListedTender.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"

@@ -28,7 +28,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
-#include "tests/measure/ListedTender.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tools/TenderGenerator.h"
