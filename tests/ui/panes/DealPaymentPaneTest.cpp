@@ -316,6 +316,15 @@ TEST_F(DealPaymentPane, AFullWidthStopTypedIntoALimitIsADecimalPoint)
 TEST_F(DealPaymentPane, APastPeriodIsReadOnlyAndTheLatestEditable)
 {
     make();
+    showPane(*frame, 395, 420);
+    const int items = this->items().nddDealPayment().RecordCount();
+    typeInto(frame->Grid(), col("Name"), items + 1, QStringLiteral("监理服务费"));
+    ASSERT_EQ(this->items().nddDealPayment().RecordCount(), items + 1) << "the period in progress takes new items";
+    EXPECT_EQ(this->items()
+                  .FindByName(QStringLiteral("监理服务费"))
+                  ->ValueByName(QStringLiteral("CreatePhaseID"))
+                  ->AsInteger(),
+        2);
     const int cur = col("CurTotalPrice");
     EXPECT_TRUE(canEdit(frame->Grid(), cur, rowOf(kPayment)));
     EXPECT_FALSE(frame->ExprsEdit().isReadOnly());
