@@ -2,8 +2,12 @@
 // and its buttons, the period and audit-round pickers, a new period and the
 // unlock command, on generated tenders.
 
+#include "controls/adapters/TndGridDBA.h"
 #include "controls/kit/combo/TVokComboBox.h"
+#include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPageControl.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/certificates/TZJJLData.h"
 #include "project/properties/TProjProperties.h"
 #include "project/tender/PasswordInput.h"
 #include "project/tender/TPhaseData.h"
@@ -13,6 +17,7 @@
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
+#include "ui/panes/TZJJLFrame.h"
 #include "ui/project/TProjectFrame.h"
 
 #include <QListWidget>
@@ -242,4 +247,33 @@ TEST_F(WorkArea, AWrongUnlockPasswordLeavesTheTenderLocked)
     typed = QStringLiteral("abc123");
     area->UnlockInfo();
     EXPECT_TRUE(tender->IsTenderUnlocked());
+}
+
+TEST_F(WorkArea, TheCertificatePaneFollowsTheViewedPeriod)
+{
+    open(2);
+    TZJJLFrame* pane = area->ZJJLFrame();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->parentWidget(), static_cast<QWidget*>(area->AssistantPages()->Page(TProjectFrame::aZJJL)));
+    const auto boundTo = [this, pane] {
+        return pane->Adapter().DataView() == &TZJJLModule::Of(tender->PhaseData())->Data().ndvZJJL();
+    };
+    EXPECT_TRUE(boundTo());
+    EXPECT_FALSE(pane->IsLocked());
+    // The approved first period: its certificates, locked.
+    choose(area->PhaseCombo(), 0, &TProjectFrame::PhaseChosen);
+    EXPECT_TRUE(boundTo());
+    EXPECT_TRUE(pane->IsLocked());
+    EXPECT_FALSE(pane->GenerateAction()->isEnabled());
+    // A new period replaces the period object again.
+    choose(area->PhaseCombo(), 1, &TProjectFrame::PhaseChosen);
+    tender->Properties().SetAuditStatus(-1);
+    ui.answerQuestions({ true });
+    ASSERT_TRUE(area->AddPhase());
+    EXPECT_TRUE(boundTo());
+    EXPECT_FALSE(pane->IsLocked());
+    // Shown from its tool button on the measurement view.
+    clickSideBar(TProjectFrame::vBillsMeasure);
+    area->AssistantButton(TProjectFrame::aZJJL)->click();
+    EXPECT_TRUE(pane->isVisible());
 }

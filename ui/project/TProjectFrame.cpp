@@ -300,6 +300,8 @@ void TProjectFrame::createPageFrames()
         ShowProgress(step.progress, parsing);
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
+        else if (step.page == m_assistantPages[aZJJL])
+            createZJJLFrame();
         else
             markNotBuilt(step.page, QString::fromUtf8(step.caption));
     }

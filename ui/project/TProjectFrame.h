@@ -19,6 +19,7 @@ class TStandardLibsFrame;
 class TVokComboBox;
 class TVokPage;
 class TVokPageControl;
+class TZJJLFrame;
 
 // The work area of one open tender, one per tender tab: a side bar choosing
 // the main view, the main views, an assistant pane at the right with its
@@ -122,6 +123,7 @@ public:
     TVokComboBox* AuditCombo() const { return m_jcbAudit; }
     TBillsCompileFrame* BillsCompileFrame() const { return m_billsCompileFrame; }
     TBillsMeasureFrame* BillsMeasureFrame() const { return m_billsMeasureFrame; }
+    TZJJLFrame* ZJJLFrame() const { return m_zjjlFrame; }
     // The remembered assistant page of a main page (-1 for none).
     int RememberedAssistant(int view) const;
 
@@ -133,6 +135,10 @@ private:
     void createPageFrames();
     void createBillsCompileFrame();
     void applyCompileSettings();
+    // The intermediate measurement pane, and its binding to the viewed
+    // period's certificates and lock (after every period switch).
+    void createZJJLFrame();
+    void bindZJJLFrame();
     void layoutParts();
 
     void selectSideBarItem(int view);
@@ -176,4 +182,5 @@ private:
     QPointer<TStandardLibsFrame> m_libsFrame;
     TBillsCompileFrame* m_billsCompileFrame = nullptr;
     TBillsMeasureFrame* m_billsMeasureFrame = nullptr;
+    TZJJLFrame* m_zjjlFrame = nullptr;
 };

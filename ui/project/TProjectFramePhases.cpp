@@ -6,6 +6,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/WaitCursor.h"
+#include "ui/panes/TZJJLFrame.h"
 #include "ui/project/TProjectFrame.h"
 
 #include <QToolButton>
@@ -61,6 +62,7 @@ void TProjectFrame::PhaseChosen(int index)
     m_tender.SwitchPhase(period);
     FillAuditCombo();
     RefreshFrames();
+    bindZJJLFrame();
     m_jcbPhase->update();
 }
 
@@ -97,6 +99,9 @@ bool TProjectFrame::AddPhase()
     // before.
     FillAuditCombo();
     RefreshFrames();
+    // The period object was replaced: the pane takes the new one's
+    // certificates.
+    bindZJJLFrame();
     return true;
 }
 
@@ -112,6 +117,8 @@ bool TProjectFrame::CheckZJJLBeforeSubmit()
     }
     WaitCursor wait;
     m_tender.RecalculateAll();
+    if (m_zjjlFrame)
+        m_zjjlFrame->Refresh();
     return ready;
 }
 
