@@ -3,11 +3,17 @@
 // unlock command, on generated tenders.
 
 #include "controls/adapters/TndGridDBA.h"
+#include "controls/grid/TKXGrid.h"
 #include "controls/kit/combo/TVokComboBox.h"
 #include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPageControl.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
 #include "measure/certificates/TCertificateModules.h"
 #include "measure/certificates/TZJJLData.h"
+#include "measure/gathers/TBillsGatherData.h"
+#include "measure/gathers/TGatherModules.h"
 #include "project/properties/TProjProperties.h"
 #include "project/tender/PasswordInput.h"
 #include "project/tender/TPhaseData.h"
@@ -17,6 +23,7 @@
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
+#include "ui/pages/TBillsGatherFrame.h"
 #include "ui/panes/TZJJLFrame.h"
 #include "ui/project/TProjectFrame.h"
 
@@ -122,14 +129,13 @@ TEST_F(WorkArea, ViewsNotYetInTheProgramSaySoAndKeepTheShownView)
     clickSideBar(TProjectFrame::vBillsMeasure);
     ASSERT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure);
     ui.clear();
-    for (int view : { TProjectFrame::vBillsGather, TProjectFrame::vPriceMargin, TProjectFrame::vOtherMeasure,
-             TProjectFrame::vReports }) {
+    for (int view : { TProjectFrame::vPriceMargin, TProjectFrame::vOtherMeasure, TProjectFrame::vReports }) {
         clickSideBar(view);
         EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure) << view;
         EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vBillsMeasure) << view;
     }
-    EXPECT_EQ(ui.texts(Kind::Info).size(), 4);
-    EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("清单汇总")));
+    EXPECT_EQ(ui.texts(Kind::Info).size(), 3);
+    EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("材料调差")));
     // The shown view's own item does nothing.
     ui.clear();
     clickSideBar(TProjectFrame::vBillsMeasure);
@@ -276,4 +282,32 @@ TEST_F(WorkArea, TheCertificatePaneFollowsTheViewedPeriod)
     clickSideBar(TProjectFrame::vBillsMeasure);
     area->AssistantButton(TProjectFrame::aZJJL)->click();
     EXPECT_TRUE(pane->isVisible());
+}
+
+TEST_F(WorkArea, TheBillsGatherIsGatheredEachTimeItIsShown)
+{
+    open(1);
+    TBillsGatherFrame* page = area->BillsGatherFrame();
+    ASSERT_NE(page, nullptr);
+    TndDataView& items = TBillsGatherModule::Of(*tender)->Data().ndvGclBills();
+    EXPECT_EQ(items.RecordCount(), 0);
+    clickSideBar(TProjectFrame::vBillsGather);
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsGather);
+    EXPECT_GT(items.RecordCount(), 1);
+    EXPECT_TRUE(page->Measured());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(ui.messages().isEmpty());
+    // The display switch of the properties reaches the page.
+    EXPECT_FALSE(page->ShowPriceChange());
+    tender->Properties().SetShowPriceChange(true);
+    area->ApplyDisplaySettings();
+    EXPECT_TRUE(page->ShowPriceChange());
+    // Its locate command goes to the ledger view.
+    ASSERT_TRUE(page->OnLocateCompileBills);
+    TndDataView& details = TBillsGatherModule::Of(*tender)->Data().ndvDetailGclBills();
+    page->Grid().SetCurRow(page->Grid().FixedRowCount() + 1);
+    ASSERT_GT(details.RecordCount(), 0);
+    const int id = details.Records(0)->ValueByName(QStringLiteral("RelaBillsID"))->AsInteger();
+    EXPECT_TRUE(page->OnLocateCompileBills(id));
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsCompile);
 }

@@ -17,6 +17,7 @@
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/pages/TBillsGatherFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
@@ -302,6 +303,8 @@ void TProjectFrame::createPageFrames()
             createBillsCompileFrame();
         else if (step.page == m_assistantPages[aZJJL])
             createZJJLFrame();
+        else if (step.page == m_mainPages[vBillsGather])
+            createBillsGatherFrame();
         else
             markNotBuilt(step.page, QString::fromUtf8(step.caption));
     }
@@ -357,11 +360,15 @@ IGridEditTarget* TProjectFrame::LedgerGrid() const
 
 void TProjectFrame::RepaintBillsGather()
 {
+    if (m_billsGatherFrame)
+        m_billsGatherFrame->Grid().InvalidateGrid();
 }
 
 void TProjectFrame::ApplyDisplaySettings()
 {
     applyCompileSettings();
+    if (m_billsGatherFrame)
+        m_billsGatherFrame->SetShowPriceChange(m_tender.Properties().ShowPriceChange());
     RepaintBillsGather();
 }
 
@@ -439,7 +446,6 @@ void TProjectFrame::SideBarClick(int view)
         tellNotBuilt(QStringLiteral("报表"));
         selectSideBarItem(shown);
         break;
-    case vBillsGather:
     case vOtherMeasure:
         refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
         break;
@@ -484,6 +490,8 @@ void TProjectFrame::updateToolRow(int view)
     }
     pressOnly(assistant);
     setAssistantVisible(assistant >= 0);
+    if (view == vBillsGather && m_billsGatherFrame)
+        m_billsGatherFrame->Refresh();
 }
 
 void TProjectFrame::pressOnly(int assistant)

@@ -13,6 +13,7 @@ class QMenu;
 class QToolButton;
 class QWidget;
 class TBillsCompileFrame;
+class TBillsGatherFrame;
 class TBillsMeasureFrame;
 class TProjectData;
 class TStandardLibsFrame;
@@ -124,6 +125,7 @@ public:
     TBillsCompileFrame* BillsCompileFrame() const { return m_billsCompileFrame; }
     TBillsMeasureFrame* BillsMeasureFrame() const { return m_billsMeasureFrame; }
     TZJJLFrame* ZJJLFrame() const { return m_zjjlFrame; }
+    TBillsGatherFrame* BillsGatherFrame() const { return m_billsGatherFrame; }
     // The remembered assistant page of a main page (-1 for none).
     int RememberedAssistant(int view) const;
 
@@ -139,6 +141,7 @@ private:
     // period's certificates and lock (after every period switch).
     void createZJJLFrame();
     void bindZJJLFrame();
+    void createBillsGatherFrame();
     void layoutParts();
 
     void selectSideBarItem(int view);
@@ -183,4 +186,5 @@ private:
     TBillsCompileFrame* m_billsCompileFrame = nullptr;
     TBillsMeasureFrame* m_billsMeasureFrame = nullptr;
     TZJJLFrame* m_zjjlFrame = nullptr;
+    TBillsGatherFrame* m_billsGatherFrame = nullptr;
 };
