@@ -9,9 +9,12 @@
 #include "controls/kit/tabs/TVokPageControl.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataView.h"
+#include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
 #include "measure/certificates/TCertificateModules.h"
 #include "measure/certificates/TZJJLData.h"
+#include "measure/compare/TCompareModules.h"
+#include "measure/compare/TPhaseCompareData.h"
 #include "measure/gathers/TBillsGatherData.h"
 #include "measure/gathers/TGatherModules.h"
 #include "project/properties/TProjProperties.h"
@@ -24,6 +27,7 @@
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/pages/TBillsGatherFrame.h"
+#include "ui/pages/TPhaseCompareFrame.h"
 #include "ui/panes/TZJJLFrame.h"
 #include "ui/project/TProjectFrame.h"
 
@@ -309,5 +313,38 @@ TEST_F(WorkArea, TheBillsGatherIsGatheredEachTimeItIsShown)
     ASSERT_GT(details.RecordCount(), 0);
     const int id = details.Records(0)->ValueByName(QStringLiteral("RelaBillsID"))->AsInteger();
     EXPECT_TRUE(page->OnLocateCompileBills(id));
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsCompile);
+}
+
+TEST_F(WorkArea, TheComparisonLivesWhileItsViewIsShown)
+{
+    open(2);
+    ASSERT_EQ(area->PhaseCompareFrame(), nullptr);
+    ui.clear();
+    clickSideBar(TProjectFrame::vStageCompare);
+    TPhaseCompareFrame* page = area->PhaseCompareFrame();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vStageCompare);
+    EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vStageCompare);
+    EXPECT_TRUE(page->isVisible());
+    // 原报 and the period's one audit round.
+    EXPECT_EQ(page->StageCount(), 2);
+    EXPECT_TRUE(area->ExpandButton()->isVisibleTo(area.get()));
+    QStringList hints;
+    for (const ScriptedInteraction::Progress& p : ui.progress()) {
+        if (p.what != QLatin1String("status"))
+            hints << p.what + QLatin1Char(':') + p.text;
+    }
+    EXPECT_EQ(hints.first(), QStringLiteral("show:正在准备审批比较数据，请稍候..."));
+    EXPECT_EQ(hints.last(), QStringLiteral("close:"));
+    // The level commands reach its tree.
+    TPhaseCompareData& data = TPhaseCompareModule::Of(*tender)->Data();
+    area->ExpandToLevel(0);
+    for (int i = 0; i < data.Tree()->GetCount(); ++i)
+        ASSERT_EQ(data.Tree()->GetItem(i)->Visible(), data.Tree()->GetItem(i)->GetLevel() == 0);
+    // Leaving the view frees the page and closes its data.
+    clickSideBar(TProjectFrame::vBillsCompile);
+    EXPECT_EQ(area->PhaseCompareFrame(), nullptr);
+    EXPECT_FALSE(data.IsOpen());
     EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsCompile);
 }

@@ -18,6 +18,7 @@
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/pages/TBillsGatherFrame.h"
+#include "ui/pages/TPhaseCompareFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
@@ -426,6 +427,7 @@ void TProjectFrame::SideBarClick(int view)
     const int shown = ShownView();
     if (view == shown)
         return;
+    const bool leavingCompare = shown == vStageCompare && view != vReports;
     const auto refuse = [this, shown](const std::function<void()>& tell) {
         tell();
         selectSideBarItem(shown);
@@ -440,7 +442,7 @@ void TProjectFrame::SideBarClick(int view)
     case vStageCompare:
         if (m_tender.PhaseCount() == 0)
             refuse([] { ShowError(QStringLiteral("当前项目未开始计量，暂无审批比较数据！")); });
-        refuse([] { tellNotBuilt(QStringLiteral("审核比较")); });
+        enterStageCompare();
         break;
     case vReports:
         tellNotBuilt(QStringLiteral("报表"));
@@ -453,6 +455,8 @@ void TProjectFrame::SideBarClick(int view)
         ShowView(view);
         break;
     }
+    if (leavingCompare)
+        leaveStageCompare();
 }
 
 void TProjectFrame::rememberAssistant()
@@ -593,6 +597,8 @@ void TProjectFrame::ExpandToLevel(int level)
     runLevelCommand(status, [this, level] {
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLevel(level);
+        else if (ShownView() == vStageCompare && m_phaseCompareFrame)
+            m_phaseCompareFrame->ExpandToLevel(level);
     });
 }
 
@@ -601,10 +607,15 @@ void TProjectFrame::ExpandToLeafXmj()
     runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLeafXmj();
+        else if (ShownView() == vStageCompare && m_phaseCompareFrame)
+            m_phaseCompareFrame->ExpandToLeafXmj();
     });
 }
 
 void TProjectFrame::ExpandMeasured()
 {
-    runLevelCommand(QStringLiteral("正在显示至项目节"), [] {});
+    runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vStageCompare && m_phaseCompareFrame)
+            m_phaseCompareFrame->ExpandChanged();
+    });
 }

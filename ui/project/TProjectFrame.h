@@ -14,6 +14,7 @@ class QToolButton;
 class QWidget;
 class TBillsCompileFrame;
 class TBillsGatherFrame;
+class TPhaseCompareFrame;
 class TBillsMeasureFrame;
 class TProjectData;
 class TStandardLibsFrame;
@@ -126,6 +127,8 @@ public:
     TBillsMeasureFrame* BillsMeasureFrame() const { return m_billsMeasureFrame; }
     TZJJLFrame* ZJJLFrame() const { return m_zjjlFrame; }
     TBillsGatherFrame* BillsGatherFrame() const { return m_billsGatherFrame; }
+    // Only while the comparison view is shown.
+    TPhaseCompareFrame* PhaseCompareFrame() const { return m_phaseCompareFrame; }
     // The remembered assistant page of a main page (-1 for none).
     int RememberedAssistant(int view) const;
 
@@ -142,6 +145,10 @@ private:
     void createZJJLFrame();
     void bindZJJLFrame();
     void createBillsGatherFrame();
+    // Entering the comparison view builds its data and frame; leaving it
+    // frees them.
+    void enterStageCompare();
+    void leaveStageCompare();
     void layoutParts();
 
     void selectSideBarItem(int view);
@@ -187,4 +194,5 @@ private:
     TBillsMeasureFrame* m_billsMeasureFrame = nullptr;
     TZJJLFrame* m_zjjlFrame = nullptr;
     TBillsGatherFrame* m_billsGatherFrame = nullptr;
+    TPhaseCompareFrame* m_phaseCompareFrame = nullptr;
 };
