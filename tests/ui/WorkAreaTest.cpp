@@ -344,3 +344,23 @@ TEST_F(WorkArea, TheComparisonLivesWhileItsViewIsShown)
     EXPECT_FALSE(data.IsOpen());
     EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsCompile);
 }
+
+TEST_F(WorkArea, ANewPeriodBegunOnTheComparisonShowsTheNewPeriods)
+{
+    open(1);
+    clickSideBar(TProjectFrame::vStageCompare);
+    ASSERT_NE(area->PhaseCompareFrame(), nullptr);
+    ASSERT_EQ(area->PhaseCompareFrame()->StageCount(), 2);
+    // The period object the comparison reads is replaced by the new one.
+    tender->Properties().SetAuditStatus(-1);
+    ui.answerQuestions({ true });
+    ASSERT_TRUE(area->AddPhase());
+    TPhaseCompareFrame* page = area->PhaseCompareFrame();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vStageCompare);
+    EXPECT_EQ(page->StageCount(), 1);
+    // Drawn and read over the new period's data (the sanitizer watches).
+    page->grab();
+    for (int row = 0; row < page->Grid().RowCount(); ++row)
+        (void)page->Grid().GetDisplayTextAt(5, row);
+}

@@ -79,6 +79,11 @@ bool TProjectFrame::AddPhase()
 {
     if (!ShowQuestion(QStringLiteral("请检查合同支付的初始值，新增一期计量将锁定当前全部的清单数据，是否继续？")))
         return false;
+    // The comparison reads the period object the new period replaces: it is
+    // closed first and shown again over the new period.
+    const bool comparing = m_phaseCompareFrame != nullptr;
+    if (comparing)
+        leaveStageCompare();
     {
         WaitCursor wait;
         m_tender.AddPhase();
@@ -102,6 +107,8 @@ bool TProjectFrame::AddPhase()
     // The period object was replaced: the pane takes the new one's
     // certificates.
     bindZJJLFrame();
+    if (comparing)
+        enterStageCompare();
     return true;
 }
 
