@@ -61,13 +61,16 @@ struct ItemTexts {
     QString code, name, units, price;
 };
 
-// Two neighbouring items that share a code but not their name, unit or
-// price look like one item entered twice.
+// Two neighbouring items look like one item entered twice when they share
+// the code but not the name, the name but not the unit, or name and unit but
+// not the price.
 bool conflict(const ItemTexts& a, const ItemTexts& b)
 {
-    if (a.code.compare(b.code, Qt::CaseInsensitive) != 0)
+    if (a.code.compare(b.code, Qt::CaseInsensitive) == 0 && a.name != b.name)
+        return true;
+    if (a.name != b.name)
         return false;
-    return a.name != b.name || a.units != b.units || a.price != b.price;
+    return a.units != b.units || a.price != b.price;
 }
 
 } // namespace

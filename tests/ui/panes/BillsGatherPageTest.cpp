@@ -133,7 +133,7 @@ TEST_F(BillsGatherPage, ATenderWithoutPeriodsShowsTheContractColumnsOnly)
     saveShot(*frame, QStringLiteral("page_bills_gather_no_periods"));
 }
 
-TEST_F(BillsGatherPage, NeighboursThatShareACodeButNotTheRestAreYellow)
+TEST_F(BillsGatherPage, DoubtfulNeighboursAreYellow)
 {
     build();
     ASSERT_GT(items().RecordCount(), 8);
@@ -152,7 +152,11 @@ TEST_F(BillsGatherPage, NeighboursThatShareACodeButNotTheRestAreYellow)
         { "codes differ in case only", { "203-1-A", "挖土方", "m3", "12.5" }, { "203-1-a", "挖石方", "m3", "12.5" },
             true },
         { "units differ", { "203-1-a", "挖土方", "m3", "12.5" }, { "203-1-a", "挖土方", "km", "12.5" }, true },
-        { "codes differ", { "203-1-a", "挖土方", "m3", "12.5" }, { "203-1-b", "挖土方", "m3", "13" }, false },
+        { "codes and names differ", { "203-1-a", "挖土方", "m3", "12.5" }, { "203-1-b", "挖石方", "m3", "13" }, false },
+        { "one name and unit at two prices under two codes", { "203-1-a", "挖土方", "m3", "12.5" },
+            { "203-1-b", "挖土方", "m3", "13" }, true },
+        { "one name in two units under two codes", { "203-1-a", "挖土方", "m3", "12.5" },
+            { "203-1-b", "挖土方", "km", "12.5" }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
