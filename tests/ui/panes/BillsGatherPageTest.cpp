@@ -7,6 +7,10 @@
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
 #include "measure/contract/TContractModules.h"
 #include "measure/contract/TDealBillsData.h"
 #include "measure/gathers/TBillsGatherData.h"
@@ -260,6 +264,15 @@ TEST_F(BillsGatherPage, TheDetailPagesFollowTheCurrentItem)
     for (const char* name : { "B_Code", "Name", "Units", "Price" })
         setField(deal, name, field(first, name));
     deal->ValueByName(QStringLiteral("Quantity"))->SetAsFloat(1000);
+    // And a change order with a bill of it.
+    TBGLData& changes = TBGLModule::Of(*tender)->Data();
+    changes.AddBGL(QStringLiteral("BG-1"));
+    TRecordSet& orderBills = changes.cdsBGBillsView();
+    orderBills.Append();
+    for (const char* name : { "B_Code", "Name", "Units" })
+        orderBills.FieldByName(QLatin1String(name)).SetAsString(field(first, name));
+    orderBills.FieldByName(QStringLiteral("Quantity")).SetText(QStringLiteral("100"));
+    orderBills.Post();
     frame->Refresh();
     showPane(*frame, 1100, 560);
 
@@ -283,6 +296,12 @@ TEST_F(BillsGatherPage, TheDetailPagesFollowTheCurrentItem)
     ASSERT_EQ(frame->DetailAdapter(1).GetRecordCount(), 1);
     EXPECT_EQ(text(frame->DetailGrid(1), colOf(frame->DetailAdapter(1), "Quantity"), 1), QStringLiteral("1000"));
     saveShot(*frame, QStringLiteral("page_bills_gather_detail_deal"));
+    ASSERT_EQ(frame->DetailAdapter(2).GetRecordCount(), 1);
+    EXPECT_EQ(text(frame->DetailGrid(2), colOf(frame->DetailAdapter(2), "BGLCode"), 1), QStringLiteral("BG-1"));
+    EXPECT_EQ(text(frame->DetailGrid(2), colOf(frame->DetailAdapter(2), "Quantity"), 1), QStringLiteral("100"));
+    frame->ShowDetailPage(TBillsGatherFrame::dpBGLBills);
+    saveShot(*frame, QStringLiteral("page_bills_gather_detail_bgl"));
+    frame->ShowDetailPage(TBillsGatherFrame::dpXmj);
 
     // The locate commands hand over the ledger bill of the detail row, and
     // are off without a receiver.
