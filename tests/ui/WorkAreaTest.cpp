@@ -284,6 +284,26 @@ TEST_F(WorkArea, TheCertificatePaneFollowsTheViewedPeriod)
     EXPECT_TRUE(pane->isVisible());
 }
 
+TEST_F(WorkArea, LocatingACertificateOpensThePaneOnIt)
+{
+    open(1);
+    clickSideBar(TProjectFrame::vBillsMeasure);
+    TZJJLData& data = TZJJLModule::Of(tender->PhaseData())->Data();
+    area->ZJJLFrame()->GenerateAs(1);
+    ASSERT_GT(data.ndvZJJL().RecordCount(), 3);
+    TndDataRecord* third = data.ndvZJJL().Records(2);
+    const int bill = third->ValueByName(QStringLiteral("BillsID"))->AsInteger();
+    ASSERT_FALSE(area->AssistantShown());
+    EXPECT_TRUE(area->LocateZJJL(bill));
+    EXPECT_TRUE(area->AssistantShown());
+    EXPECT_EQ(area->AssistantIndex(), TProjectFrame::aZJJL);
+    EXPECT_TRUE(area->AssistantButton(TProjectFrame::aZJJL)->isChecked());
+    EXPECT_EQ(data.ndvZJJL().Current(), third);
+    // A bill without a certificate of its own.
+    EXPECT_FALSE(area->LocateZJJL(-7));
+    EXPECT_TRUE(area->AssistantShown());
+}
+
 TEST_F(WorkArea, TheBillsGatherIsGatheredEachTimeItIsShown)
 {
     open(1);

@@ -17,8 +17,6 @@
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
-#include "ui/pages/TBillsGatherFrame.h"
-#include "ui/pages/TPhaseCompareFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
@@ -300,12 +298,10 @@ void TProjectFrame::createPageFrames()
     };
     for (const Step& step : steps) {
         ShowProgress(step.progress, parsing);
+        if (createReviewFrame(step.page))
+            continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
-        else if (step.page == m_assistantPages[aZJJL])
-            createZJJLFrame();
-        else if (step.page == m_mainPages[vBillsGather])
-            createBillsGatherFrame();
         else
             markNotBuilt(step.page, QString::fromUtf8(step.caption));
     }
@@ -359,18 +355,11 @@ IGridEditTarget* TProjectFrame::LedgerGrid() const
     return m_billsCompileFrame ? m_billsCompileFrame->Grid() : nullptr;
 }
 
-void TProjectFrame::RepaintBillsGather()
-{
-    if (m_billsGatherFrame)
-        m_billsGatherFrame->Grid().InvalidateGrid();
-}
-
 void TProjectFrame::ApplyDisplaySettings()
 {
     applyCompileSettings();
-    if (m_billsGatherFrame)
-        m_billsGatherFrame->SetShowPriceChange(m_tender.Properties().ShowPriceChange());
     RepaintBillsGather();
+    applyGatherSettings();
 }
 
 void TProjectFrame::RefreshFrames()
@@ -494,8 +483,8 @@ void TProjectFrame::updateToolRow(int view)
     }
     pressOnly(assistant);
     setAssistantVisible(assistant >= 0);
-    if (view == vBillsGather && m_billsGatherFrame)
-        m_billsGatherFrame->Refresh();
+    if (view == vBillsGather)
+        refreshBillsGather();
 }
 
 void TProjectFrame::pressOnly(int assistant)
@@ -595,27 +584,27 @@ void TProjectFrame::ExpandToLevel(int level)
     const QString status
         = level > 4 ? QStringLiteral("正在显示至最底层") : QStringLiteral("正在显示至第%1层").arg(level + 1);
     runLevelCommand(status, [this, level] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLevel(level);
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLevel(level);
-        else if (ShownView() == vStageCompare && m_phaseCompareFrame)
-            m_phaseCompareFrame->ExpandToLevel(level);
     });
 }
 
 void TProjectFrame::ExpandToLeafXmj()
 {
     runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLeafXmj();
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLeafXmj();
-        else if (ShownView() == vStageCompare && m_phaseCompareFrame)
-            m_phaseCompareFrame->ExpandToLeafXmj();
     });
 }
 
 void TProjectFrame::ExpandMeasured()
 {
     runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
-        if (ShownView() == vStageCompare && m_phaseCompareFrame)
-            m_phaseCompareFrame->ExpandChanged();
+        if (ShownView() == vStageCompare)
+            compareExpandChanged();
     });
 }

@@ -14,8 +14,8 @@ class QToolButton;
 class QWidget;
 class TBillsCompileFrame;
 class TBillsGatherFrame;
-class TPhaseCompareFrame;
 class TBillsMeasureFrame;
+class TPhaseCompareFrame;
 class TProjectData;
 class TStandardLibsFrame;
 class TVokComboBox;
@@ -92,6 +92,10 @@ public:
     // current; false when it is not there.
     bool LocateCompileBills(int id);
     bool LocateMeasureBills(int id);
+    // Opens the intermediate measurement pane and makes the certificate that
+    // counts the bill current; false when no certificate of the viewed
+    // period does.
+    bool LocateZJJL(int billsID);
     // A bookmark was set or taken off in a frame.
     void ShowBookmarks(bool bookmarked);
 
@@ -140,15 +144,6 @@ private:
     void createPageFrames();
     void createBillsCompileFrame();
     void applyCompileSettings();
-    // The intermediate measurement pane, and its binding to the viewed
-    // period's certificates and lock (after every period switch).
-    void createZJJLFrame();
-    void bindZJJLFrame();
-    void createBillsGatherFrame();
-    // Entering the comparison view builds its data and frame; leaving it
-    // frees them.
-    void enterStageCompare();
-    void leaveStageCompare();
     void layoutParts();
 
     void selectSideBarItem(int view);
@@ -165,6 +160,24 @@ private:
     void runLevelCommand(const QString& status, const std::function<void()>& command);
     // Says that the view's or pane's frame is not part of the program yet.
     static void tellNotBuilt(const QString& caption);
+
+    // ---- the review frames: certificates, bills gather, comparison
+    // Creates the frame of a page when it is one of them.
+    bool createReviewFrame(TVokPage* page);
+    // The intermediate measurement pane, and its binding to the viewed
+    // period's certificates and lock (after every period switch).
+    void createZJJLFrame();
+    void bindZJJLFrame();
+    void createBillsGatherFrame();
+    void refreshBillsGather();
+    void applyGatherSettings();
+    // Entering the comparison view builds its data and frame; leaving it
+    // frees them.
+    void enterStageCompare();
+    void leaveStageCompare();
+    void compareExpandToLevel(int level);
+    void compareExpandToLeafXmj();
+    void compareExpandChanged();
 
     TProjectData& m_tender;
     QWidget* m_pnlViewControl = nullptr;

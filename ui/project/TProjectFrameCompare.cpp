@@ -1,7 +1,9 @@
 // The work area's frames of measurement review: the intermediate measurement
 // pane, the bills gather page and the audit comparison page.
+#include "controls/grid/TKXGrid.h"
 #include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPageControl.h"
+#include "dataset/TndDataView.h"
 #include "measure/certificates/TCertificateModules.h"
 #include "measure/certificates/TZJJLData.h"
 #include "measure/compare/TCompareModules.h"
@@ -18,6 +20,8 @@
 #include "ui/pages/TPhaseCompareFrame.h"
 #include "ui/panes/TZJJLFrame.h"
 #include "ui/project/TProjectFrame.h"
+
+#include <QToolButton>
 
 namespace
 {
@@ -47,6 +51,17 @@ public:
 
 } // namespace
 
+bool TProjectFrame::createReviewFrame(TVokPage* page)
+{
+    if (page == m_assistantPages[aZJJL])
+        createZJJLFrame();
+    else if (page == m_mainPages[vBillsGather])
+        createBillsGatherFrame();
+    else
+        return false;
+    return true;
+}
+
 void TProjectFrame::createZJJLFrame()
 {
     m_zjjlFrame = new TZJJLFrame(m_tender, viewedCertificates(m_tender));
@@ -61,6 +76,18 @@ void TProjectFrame::bindZJJLFrame()
         return;
     m_zjjlFrame->SetReadOnly(m_tender.PhaseData().IsReadOnly());
     m_zjjlFrame->SetZJJLData(viewedCertificates(m_tender));
+}
+
+bool TProjectFrame::LocateZJJL(int billsID)
+{
+    QToolButton* button = m_assistantButtons[aZJJL];
+    if (!button->isChecked()) {
+        button->setChecked(true);
+        assistantButtonClicked(aZJJL, true);
+    }
+    TZJJLData* data = viewedCertificates(m_tender);
+    TndDataRecord* certificate = data ? data->FindByBills(billsID) : nullptr;
+    return certificate && data->ndvZJJL().GotoRecord(certificate);
 }
 
 void TProjectFrame::createBillsGatherFrame()
@@ -118,4 +145,40 @@ void TProjectFrame::leaveStageCompare()
         module->Data().Close();
     if (TStageCompareData* stages = viewedStageCompare(m_tender))
         stages->Close();
+}
+
+void TProjectFrame::refreshBillsGather()
+{
+    if (m_billsGatherFrame)
+        m_billsGatherFrame->Refresh();
+}
+
+void TProjectFrame::applyGatherSettings()
+{
+    if (m_billsGatherFrame)
+        m_billsGatherFrame->SetShowPriceChange(m_tender.Properties().ShowPriceChange());
+}
+
+void TProjectFrame::RepaintBillsGather()
+{
+    if (m_billsGatherFrame)
+        m_billsGatherFrame->Grid().InvalidateGrid();
+}
+
+void TProjectFrame::compareExpandToLevel(int level)
+{
+    if (m_phaseCompareFrame)
+        m_phaseCompareFrame->ExpandToLevel(level);
+}
+
+void TProjectFrame::compareExpandToLeafXmj()
+{
+    if (m_phaseCompareFrame)
+        m_phaseCompareFrame->ExpandToLeafXmj();
+}
+
+void TProjectFrame::compareExpandChanged()
+{
+    if (m_phaseCompareFrame)
+        m_phaseCompareFrame->ExpandChanged();
 }
