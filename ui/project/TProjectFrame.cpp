@@ -298,6 +298,8 @@ void TProjectFrame::createPageFrames()
     };
     for (const Step& step : steps) {
         ShowProgress(step.progress, parsing);
+        if (createReviewFrame(step.page))
+            continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
         else
@@ -353,14 +355,11 @@ IGridEditTarget* TProjectFrame::LedgerGrid() const
     return m_billsCompileFrame ? m_billsCompileFrame->Grid() : nullptr;
 }
 
-void TProjectFrame::RepaintBillsGather()
-{
-}
-
 void TProjectFrame::ApplyDisplaySettings()
 {
     applyCompileSettings();
     RepaintBillsGather();
+    applyGatherSettings();
 }
 
 void TProjectFrame::RefreshFrames()
@@ -417,6 +416,7 @@ void TProjectFrame::SideBarClick(int view)
     const int shown = ShownView();
     if (view == shown)
         return;
+    const bool leavingCompare = shown == vStageCompare && view != vReports;
     const auto refuse = [this, shown](const std::function<void()>& tell) {
         tell();
         selectSideBarItem(shown);
@@ -431,13 +431,12 @@ void TProjectFrame::SideBarClick(int view)
     case vStageCompare:
         if (m_tender.PhaseCount() == 0)
             refuse([] { ShowError(QStringLiteral("当前项目未开始计量，暂无审批比较数据！")); });
-        refuse([] { tellNotBuilt(QStringLiteral("审核比较")); });
+        enterStageCompare();
         break;
     case vReports:
         tellNotBuilt(QStringLiteral("报表"));
         selectSideBarItem(shown);
         break;
-    case vBillsGather:
     case vOtherMeasure:
         refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
         break;
@@ -445,6 +444,8 @@ void TProjectFrame::SideBarClick(int view)
         ShowView(view);
         break;
     }
+    if (leavingCompare)
+        leaveStageCompare();
 }
 
 void TProjectFrame::rememberAssistant()
@@ -482,6 +483,8 @@ void TProjectFrame::updateToolRow(int view)
     }
     pressOnly(assistant);
     setAssistantVisible(assistant >= 0);
+    if (view == vBillsGather)
+        refreshBillsGather();
 }
 
 void TProjectFrame::pressOnly(int assistant)
@@ -581,6 +584,8 @@ void TProjectFrame::ExpandToLevel(int level)
     const QString status
         = level > 4 ? QStringLiteral("正在显示至最底层") : QStringLiteral("正在显示至第%1层").arg(level + 1);
     runLevelCommand(status, [this, level] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLevel(level);
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLevel(level);
     });
@@ -589,6 +594,8 @@ void TProjectFrame::ExpandToLevel(int level)
 void TProjectFrame::ExpandToLeafXmj()
 {
     runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLeafXmj();
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLeafXmj();
     });
@@ -596,5 +603,8 @@ void TProjectFrame::ExpandToLeafXmj()
 
 void TProjectFrame::ExpandMeasured()
 {
-    runLevelCommand(QStringLiteral("正在显示至项目节"), [] {});
+    runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vStageCompare)
+            compareExpandChanged();
+    });
 }
