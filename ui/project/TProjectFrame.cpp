@@ -299,6 +299,8 @@ void TProjectFrame::createPageFrames()
     };
     for (const Step& step : steps) {
         ShowProgress(step.progress, parsing);
+        if (createReviewFrame(step.page))
+            continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
         else if (step.page == m_assistantPages[aDealPayment] && DockDealPaymentFrame(m_tender, step.page))
@@ -356,14 +358,11 @@ IGridEditTarget* TProjectFrame::LedgerGrid() const
     return m_billsCompileFrame ? m_billsCompileFrame->Grid() : nullptr;
 }
 
-void TProjectFrame::RepaintBillsGather()
-{
-}
-
 void TProjectFrame::ApplyDisplaySettings()
 {
     applyCompileSettings();
     RepaintBillsGather();
+    applyGatherSettings();
 }
 
 void TProjectFrame::RefreshFrames()
@@ -423,6 +422,7 @@ void TProjectFrame::SideBarClick(int view)
     const int shown = ShownView();
     if (view == shown)
         return;
+    const bool leavingCompare = shown == vStageCompare && view != vReports;
     const auto refuse = [this, shown](const std::function<void()>& tell) {
         tell();
         selectSideBarItem(shown);
@@ -437,13 +437,12 @@ void TProjectFrame::SideBarClick(int view)
     case vStageCompare:
         if (m_tender.PhaseCount() == 0)
             refuse([] { ShowError(QStringLiteral("当前项目未开始计量，暂无审批比较数据！")); });
-        refuse([] { tellNotBuilt(QStringLiteral("审核比较")); });
+        enterStageCompare();
         break;
     case vReports:
         tellNotBuilt(QStringLiteral("报表"));
         selectSideBarItem(shown);
         break;
-    case vBillsGather:
     case vOtherMeasure:
         refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
         break;
@@ -451,6 +450,8 @@ void TProjectFrame::SideBarClick(int view)
         ShowView(view);
         break;
     }
+    if (leavingCompare)
+        leaveStageCompare();
 }
 
 void TProjectFrame::rememberAssistant()
@@ -488,6 +489,8 @@ void TProjectFrame::updateToolRow(int view)
     }
     pressOnly(assistant);
     setAssistantVisible(assistant >= 0);
+    if (view == vBillsGather)
+        refreshBillsGather();
 }
 
 void TProjectFrame::pressOnly(int assistant)
@@ -587,6 +590,8 @@ void TProjectFrame::ExpandToLevel(int level)
     const QString status
         = level > 4 ? QStringLiteral("正在显示至最底层") : QStringLiteral("正在显示至第%1层").arg(level + 1);
     runLevelCommand(status, [this, level] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLevel(level);
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLevel(level);
     });
@@ -595,6 +600,8 @@ void TProjectFrame::ExpandToLevel(int level)
 void TProjectFrame::ExpandToLeafXmj()
 {
     runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLeafXmj();
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLeafXmj();
     });
@@ -602,5 +609,8 @@ void TProjectFrame::ExpandToLeafXmj()
 
 void TProjectFrame::ExpandMeasured()
 {
-    runLevelCommand(QStringLiteral("正在显示至项目节"), [] {});
+    runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vStageCompare)
+            compareExpandChanged();
+    });
 }
