@@ -117,13 +117,12 @@ TEST_F(WorkArea, ViewsNotYetInTheProgramSaySoAndKeepTheShownView)
     clickSideBar(TProjectFrame::vBillsMeasure);
     ASSERT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure);
     ui.clear();
-    for (int view : { TProjectFrame::vBillsGather, TProjectFrame::vPriceMargin, TProjectFrame::vOtherMeasure,
-             TProjectFrame::vReports }) {
+    for (int view : { TProjectFrame::vBillsGather, TProjectFrame::vOtherMeasure, TProjectFrame::vReports }) {
         clickSideBar(view);
         EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure) << view;
         EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vBillsMeasure) << view;
     }
-    EXPECT_EQ(ui.texts(Kind::Info).size(), 4);
+    EXPECT_EQ(ui.texts(Kind::Info).size(), 3);
     EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("清单汇总")));
     // The shown view's own item does nothing.
     ui.clear();

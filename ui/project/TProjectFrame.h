@@ -14,6 +14,7 @@ class QToolButton;
 class QWidget;
 class TBillsCompileFrame;
 class TBillsMeasureFrame;
+class TPriceMarginFrame;
 class TProjectData;
 class TStandardLibsFrame;
 class TVokComboBox;
@@ -122,6 +123,7 @@ public:
     TVokComboBox* AuditCombo() const { return m_jcbAudit; }
     TBillsCompileFrame* BillsCompileFrame() const { return m_billsCompileFrame; }
     TBillsMeasureFrame* BillsMeasureFrame() const { return m_billsMeasureFrame; }
+    TPriceMarginFrame* PriceMarginFrame() const { return m_priceMarginFrame; }
     // The remembered assistant page of a main page (-1 for none).
     int RememberedAssistant(int view) const;
 
@@ -132,6 +134,8 @@ private:
     void createLevelMenu();
     void createPageFrames();
     void createBillsCompileFrame();
+    // False for a tender without the price adjustment.
+    bool createPriceMarginFrame();
     void applyCompileSettings();
     void layoutParts();
 
@@ -176,4 +180,5 @@ private:
     QPointer<TStandardLibsFrame> m_libsFrame;
     TBillsCompileFrame* m_billsCompileFrame = nullptr;
     TBillsMeasureFrame* m_billsMeasureFrame = nullptr;
+    TPriceMarginFrame* m_priceMarginFrame = nullptr;
 };
