@@ -135,7 +135,6 @@ void TSelectDetailGLsForm::buildLayout()
     m_cancel->setAutoDefault(false);
 
     connect(m_searchButton, &QToolButton::clicked, this, [this] { runGuarded([this] { SearchClick(); }); });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { SearchClick(); }); });
     connect(m_ok, &QPushButton::clicked, this, [this] { runGuarded([this] { btnOkClick(); }); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
