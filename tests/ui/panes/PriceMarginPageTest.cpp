@@ -405,4 +405,13 @@ TEST_F(PriceMarginPage, TheWorkAreaShowsThePageFromItsSideBar)
     EXPECT_GT(TMaterialModule::Of(*tender)->PriceMarginBills().ndvGclBills().RecordCount(), 0);
     EXPECT_TRUE(ui.texts(Kind::Info).isEmpty());
     saveShot(area, QStringLiteral("work_area_price_margin"));
+
+    // Viewing the earlier period locks the draft's base data on the page.
+    TProjectGLFrame& page = area.PriceMarginFrame()->ProjectGLFrame();
+    const int code = colOf(page.ProjectGLAdapter(), "Code");
+    EXPECT_TRUE(canEdit(page.zgProjectGL(), code, 2));
+    area.PhaseChosen(0);
+    ASSERT_EQ(tender->PhaseIndex(), 1);
+    EXPECT_FALSE(canEdit(page.zgProjectGL(), code, 2));
+    EXPECT_FALSE(page.ProjectGLAdapter().CanInsert());
 }
