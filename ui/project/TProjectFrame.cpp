@@ -17,6 +17,7 @@
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/pages/materials/TPriceMarginFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
@@ -302,6 +303,8 @@ void TProjectFrame::createPageFrames()
             continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
+        else if (step.page == m_mainPages[vPriceMargin] && createPriceMarginFrame())
+            continue;
         else
             markNotBuilt(step.page, QString::fromUtf8(step.caption));
     }
@@ -366,6 +369,8 @@ void TProjectFrame::RefreshFrames()
 {
     if (m_billsCompileFrame)
         m_billsCompileFrame->RefreshLockState();
+    if (m_priceMarginFrame)
+        m_priceMarginFrame->RefreshPhaseState();
 }
 
 void TProjectFrame::unlockLedgerColumns()
@@ -426,7 +431,9 @@ void TProjectFrame::SideBarClick(int view)
     case vPriceMargin:
         if (m_tender.PhaseCount() == 0)
             refuse([] { ShowInfo(QStringLiteral("未计量前不可进行材料调差。")); });
-        refuse([] { tellNotBuilt(QStringLiteral("材料调差")); });
+        if (!m_priceMarginFrame)
+            refuse([] { tellNotBuilt(QStringLiteral("材料调差")); });
+        ShowView(view);
         break;
     case vStageCompare:
         if (m_tender.PhaseCount() == 0)
@@ -463,6 +470,8 @@ void TProjectFrame::ShowView(int view)
     m_jpsMain->SetActivePage(m_mainPages[size_t(view)]);
     selectSideBarItem(view);
     updateToolRow(view);
+    if (view == vPriceMargin && m_priceMarginFrame)
+        m_priceMarginFrame->Refresh();
 }
 
 void TProjectFrame::updateToolRow(int view)
