@@ -129,13 +129,13 @@ TEST_F(WorkArea, ViewsNotYetInTheProgramSaySoAndKeepTheShownView)
     clickSideBar(TProjectFrame::vBillsMeasure);
     ASSERT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure);
     ui.clear();
-    for (int view : { TProjectFrame::vPriceMargin, TProjectFrame::vOtherMeasure, TProjectFrame::vReports }) {
+    for (int view : { TProjectFrame::vOtherMeasure, TProjectFrame::vReports }) {
         clickSideBar(view);
         EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure) << view;
         EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vBillsMeasure) << view;
     }
-    EXPECT_EQ(ui.texts(Kind::Info).size(), 3);
-    EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("材料调差")));
+    EXPECT_EQ(ui.texts(Kind::Info).size(), 2);
+    EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("其他台账")));
     // The shown view's own item does nothing.
     ui.clear();
     clickSideBar(TProjectFrame::vBillsMeasure);

@@ -17,6 +17,7 @@
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/pages/materials/TPriceMarginFrame.h"
 #include "ui/panes/TDealPaymentFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
@@ -303,6 +304,8 @@ void TProjectFrame::createPageFrames()
             continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
+        else if (step.page == m_mainPages[vPriceMargin] && createPriceMarginFrame())
+            continue;
         else if (step.page == m_assistantPages[aDealPayment] && DockDealPaymentFrame(m_tender, step.page))
             continue;
         else
@@ -369,6 +372,8 @@ void TProjectFrame::RefreshFrames()
 {
     if (m_billsCompileFrame)
         m_billsCompileFrame->RefreshLockState();
+    if (m_priceMarginFrame)
+        m_priceMarginFrame->RefreshPhaseState();
     if (auto* payment = dynamic_cast<TDealPaymentFrame*>(
             m_assistantPages[aDealPayment]->findChild<QWidget*>(QStringLiteral("TDealPaymentFrame"))))
         payment->RefreshPhaseState();
@@ -432,7 +437,9 @@ void TProjectFrame::SideBarClick(int view)
     case vPriceMargin:
         if (m_tender.PhaseCount() == 0)
             refuse([] { ShowInfo(QStringLiteral("未计量前不可进行材料调差。")); });
-        refuse([] { tellNotBuilt(QStringLiteral("材料调差")); });
+        if (!m_priceMarginFrame)
+            refuse([] { tellNotBuilt(QStringLiteral("材料调差")); });
+        ShowView(view);
         break;
     case vStageCompare:
         if (m_tender.PhaseCount() == 0)
@@ -469,6 +476,8 @@ void TProjectFrame::ShowView(int view)
     m_jpsMain->SetActivePage(m_mainPages[size_t(view)]);
     selectSideBarItem(view);
     updateToolRow(view);
+    if (view == vPriceMargin && m_priceMarginFrame)
+        m_priceMarginFrame->Refresh();
 }
 
 void TProjectFrame::updateToolRow(int view)

@@ -16,6 +16,7 @@ class TBillsCompileFrame;
 class TBillsGatherFrame;
 class TBillsMeasureFrame;
 class TPhaseCompareFrame;
+class TPriceMarginFrame;
 class TProjectData;
 class TStandardLibsFrame;
 class TVokComboBox;
@@ -133,6 +134,7 @@ public:
     TBillsGatherFrame* BillsGatherFrame() const { return m_billsGatherFrame; }
     // Only while the comparison view is shown.
     TPhaseCompareFrame* PhaseCompareFrame() const { return m_phaseCompareFrame; }
+    TPriceMarginFrame* PriceMarginFrame() const { return m_priceMarginFrame; }
     // The remembered assistant page of a main page (-1 for none).
     int RememberedAssistant(int view) const;
 
@@ -143,6 +145,8 @@ private:
     void createLevelMenu();
     void createPageFrames();
     void createBillsCompileFrame();
+    // False for a tender without the price adjustment.
+    bool createPriceMarginFrame();
     void applyCompileSettings();
     void layoutParts();
 
@@ -208,4 +212,5 @@ private:
     TZJJLFrame* m_zjjlFrame = nullptr;
     TBillsGatherFrame* m_billsGatherFrame = nullptr;
     TPhaseCompareFrame* m_phaseCompareFrame = nullptr;
+    TPriceMarginFrame* m_priceMarginFrame = nullptr;
 };
