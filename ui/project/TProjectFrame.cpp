@@ -17,7 +17,9 @@
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/pages/TOtherMeasureFrame.h"
 #include "ui/pages/materials/TPriceMarginFrame.h"
+#include "ui/panes/TBookmarkFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
@@ -299,7 +301,7 @@ void TProjectFrame::createPageFrames()
     };
     for (const Step& step : steps) {
         ShowProgress(step.progress, parsing);
-        if (createReviewFrame(step.page))
+        if (createReviewFrame(step.page) || createListFrame(step.page))
             continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
@@ -371,6 +373,8 @@ void TProjectFrame::RefreshFrames()
         m_billsCompileFrame->RefreshLockState();
     if (m_priceMarginFrame)
         m_priceMarginFrame->RefreshPhaseState();
+    if (m_otherMeasureFrame)
+        m_otherMeasureFrame->RefreshPhaseState();
 }
 
 void TProjectFrame::unlockLedgerColumns()
@@ -445,7 +449,9 @@ void TProjectFrame::SideBarClick(int view)
         selectSideBarItem(shown);
         break;
     case vOtherMeasure:
-        refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
+        if (!m_otherMeasureFrame)
+            refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
+        ShowView(view);
         break;
     default:
         ShowView(view);
@@ -470,6 +476,7 @@ void TProjectFrame::ShowView(int view)
     m_jpsMain->SetActivePage(m_mainPages[size_t(view)]);
     selectSideBarItem(view);
     updateToolRow(view);
+    turnLocateTargets(view);
     if (view == vPriceMargin && m_priceMarginFrame)
         m_priceMarginFrame->Refresh();
 }
@@ -551,6 +558,8 @@ void TProjectFrame::ShowBookmarks(bool bookmarked)
 {
     if (bookmarked)
         showAssistant(aBookmark);
+    if (m_bookmarkFrame)
+        m_bookmarkFrame->Reload();
 }
 
 bool TProjectFrame::LocateCompileBills(int id)
