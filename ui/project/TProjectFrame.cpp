@@ -17,6 +17,7 @@
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/panes/TBGLFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
@@ -300,6 +301,8 @@ void TProjectFrame::createPageFrames()
         ShowProgress(step.progress, parsing);
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
+        else if (step.page == m_assistantPages[aBGL] && DockBGLFrame(m_tender, step.page))
+            continue;
         else
             markNotBuilt(step.page, QString::fromUtf8(step.caption));
     }
