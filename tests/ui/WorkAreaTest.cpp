@@ -9,6 +9,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
@@ -38,12 +39,7 @@ protected:
         spec.periods = periods;
         spec.auditRounds = periods > 0 ? 1 : 0;
         writeTenderFile(GetProjectsPath() + QStringLiteral("{AREA}"), spec);
-        tender = std::make_unique<TProjectData>();
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("工作区标段");
-        record.FileName = QStringLiteral("{AREA}");
-        tender->Open(record);
+        tender = OpenListedTender(QStringLiteral("{AREA}"), QStringLiteral("工作区标段"));
         ui.clear();
         area = std::make_unique<TProjectFrame>(*tender);
         area->resize(1200, 600);
