@@ -14,6 +14,7 @@
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
 #include "measure/changes/TBGLData.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/panes/ChangeOrderFixture.h"
 #include "tests/ui/panes/PaneFixture.h"
@@ -259,11 +260,7 @@ TEST_F(BGLPane, TheMemosAreKeptInTheTenderFile)
 
     frame.reset();
     tender->SaveProject();
-    tender = std::make_unique<TProjectData>();
-    TTenderListRecord record;
-    record.ID = 1;
-    record.FileName = QStringLiteral("{PANES}");
-    tender->Open(record);
+    tender = OpenListedTender(QStringLiteral("{PANES}"), QStringLiteral("面板标段"));
     EXPECT_EQ(order(3, "Pos_Reason"), QStringLiteral("K3+100～K3+600 右侧边沟\n加深0.3m"));
     EXPECT_EQ(order(3, "Direction"), QStringLiteral("增加浆砌片石45m3"));
 }
