@@ -112,8 +112,10 @@ TEST_F(ChangeOrderBlock, PastesIntoAnotherTenderWithFreshIDsAndCodes)
     const std::vector<int> ids = TBGLClipboard(target.data).PasteBlock(block, 2);
     ASSERT_EQ(ids.size(), 3u);
     QSet<int> seen { 1, 9 };
-    for (int id : ids)
-        EXPECT_FALSE(seen.contains(id)) << id, seen.insert(id);
+    for (int id : ids) {
+        EXPECT_FALSE(seen.contains(id)) << id;
+        seen.insert(id);
+    }
 
     EXPECT_EQ(target.order(ids[0], "Code").toString(), QStringLiteral("BG-1[1]"));
     EXPECT_EQ(target.order(ids[1], "Code").toString(), QStringLiteral("YD-2"));
@@ -132,8 +134,10 @@ TEST_F(ChangeOrderBlock, PastesIntoAnotherTenderWithFreshIDsAndCodes)
     const QList<int> bills = target.billsOf(ids[0]);
     ASSERT_EQ(bills.size(), 3);
     QSet<int> billIDs { 12 };
-    for (int id : bills)
-        EXPECT_FALSE(billIDs.contains(id)) << id, billIDs.insert(id);
+    for (int id : bills) {
+        EXPECT_FALSE(billIDs.contains(id)) << id;
+        billIDs.insert(id);
+    }
     EXPECT_EQ(target.bill(bills[0], "B_Code").toString(), QStringLiteral("203-1"));
     EXPECT_EQ(target.bill(bills[2], "B_Code").toString(), QStringLiteral("205-1a"));
     EXPECT_DOUBLE_EQ(target.bill(bills[2], "Price").toDouble(), 1.5);
