@@ -340,6 +340,15 @@ TEST_F(BGLBlockPane, CopiesWholeOrdersIntoAnotherTenderWithFreshIDs)
     target.SetCurRow(3);
     EXPECT_FALSE(view.FieldByName(QStringLiteral("IsCloud")).AsBoolean());
     saveShot(*otherPane, QStringLiteral("TBGLFrame_pasted"));
+
+    // The pasted orders and bills are kept in the tender file.
+    otherPane.reset();
+    other->SaveProject();
+    other = ReopenOtherTender();
+    EXPECT_EQ(otherCodes(),
+        QStringList({ QStringLiteral("BG-001"), QStringLiteral("BG-001[1]"), QStringLiteral("BG-002"),
+            QStringLiteral("BG-003") }));
+    EXPECT_EQ(ChangeOrdersOf(*other).cdsBGBills().RecordCount(), 3);
 }
 
 TEST_F(BGLBlockPane, OrdinaryCopyAndPasteMoveCellText)

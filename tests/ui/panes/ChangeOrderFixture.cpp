@@ -75,6 +75,11 @@ std::unique_ptr<TProjectData> OpenOtherTender()
     spec.periods = 1;
     spec.auditRounds = 1;
     writeTenderFile(GetProjectsPath() + QStringLiteral("{OTHER}"), spec);
+    return ReopenOtherTender();
+}
+
+std::unique_ptr<TProjectData> ReopenOtherTender()
+{
     auto tender = std::make_unique<TProjectData>();
     TTenderListRecord record;
     record.ID = 2;

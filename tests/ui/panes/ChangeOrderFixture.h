@@ -20,3 +20,5 @@ TBGLData& ChangeOrdersOf(TProjectData& tender);
 // A second generated tender (one period) opened beside the first, for
 // copying between tenders.
 std::unique_ptr<TProjectData> OpenOtherTender();
+// Opens that tender's file again, as saved.
+std::unique_ptr<TProjectData> ReopenOtherTender();
