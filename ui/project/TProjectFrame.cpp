@@ -17,6 +17,7 @@
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/pages/materials/TPriceMarginFrame.h"
 #include "ui/panes/TBGLFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
@@ -299,8 +300,12 @@ void TProjectFrame::createPageFrames()
     };
     for (const Step& step : steps) {
         ShowProgress(step.progress, parsing);
+        if (createReviewFrame(step.page))
+            continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
+        else if (step.page == m_mainPages[vPriceMargin] && createPriceMarginFrame())
+            continue;
         else if (step.page == m_assistantPages[aBGL] && DockBGLFrame(m_tender, step.page))
             continue;
         else
@@ -356,20 +361,19 @@ IGridEditTarget* TProjectFrame::LedgerGrid() const
     return m_billsCompileFrame ? m_billsCompileFrame->Grid() : nullptr;
 }
 
-void TProjectFrame::RepaintBillsGather()
-{
-}
-
 void TProjectFrame::ApplyDisplaySettings()
 {
     applyCompileSettings();
     RepaintBillsGather();
+    applyGatherSettings();
 }
 
 void TProjectFrame::RefreshFrames()
 {
     if (m_billsCompileFrame)
         m_billsCompileFrame->RefreshLockState();
+    if (m_priceMarginFrame)
+        m_priceMarginFrame->RefreshPhaseState();
 }
 
 void TProjectFrame::unlockLedgerColumns()
@@ -420,6 +424,7 @@ void TProjectFrame::SideBarClick(int view)
     const int shown = ShownView();
     if (view == shown)
         return;
+    const bool leavingCompare = shown == vStageCompare && view != vReports;
     const auto refuse = [this, shown](const std::function<void()>& tell) {
         tell();
         selectSideBarItem(shown);
@@ -429,18 +434,19 @@ void TProjectFrame::SideBarClick(int view)
     case vPriceMargin:
         if (m_tender.PhaseCount() == 0)
             refuse([] { ShowInfo(QStringLiteral("未计量前不可进行材料调差。")); });
-        refuse([] { tellNotBuilt(QStringLiteral("材料调差")); });
+        if (!m_priceMarginFrame)
+            refuse([] { tellNotBuilt(QStringLiteral("材料调差")); });
+        ShowView(view);
         break;
     case vStageCompare:
         if (m_tender.PhaseCount() == 0)
             refuse([] { ShowError(QStringLiteral("当前项目未开始计量，暂无审批比较数据！")); });
-        refuse([] { tellNotBuilt(QStringLiteral("审核比较")); });
+        enterStageCompare();
         break;
     case vReports:
         tellNotBuilt(QStringLiteral("报表"));
         selectSideBarItem(shown);
         break;
-    case vBillsGather:
     case vOtherMeasure:
         refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
         break;
@@ -448,6 +454,8 @@ void TProjectFrame::SideBarClick(int view)
         ShowView(view);
         break;
     }
+    if (leavingCompare)
+        leaveStageCompare();
 }
 
 void TProjectFrame::rememberAssistant()
@@ -465,6 +473,8 @@ void TProjectFrame::ShowView(int view)
     m_jpsMain->SetActivePage(m_mainPages[size_t(view)]);
     selectSideBarItem(view);
     updateToolRow(view);
+    if (view == vPriceMargin && m_priceMarginFrame)
+        m_priceMarginFrame->Refresh();
 }
 
 void TProjectFrame::updateToolRow(int view)
@@ -485,6 +495,8 @@ void TProjectFrame::updateToolRow(int view)
     }
     pressOnly(assistant);
     setAssistantVisible(assistant >= 0);
+    if (view == vBillsGather)
+        refreshBillsGather();
 }
 
 void TProjectFrame::pressOnly(int assistant)
@@ -584,6 +596,8 @@ void TProjectFrame::ExpandToLevel(int level)
     const QString status
         = level > 4 ? QStringLiteral("正在显示至最底层") : QStringLiteral("正在显示至第%1层").arg(level + 1);
     runLevelCommand(status, [this, level] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLevel(level);
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLevel(level);
     });
@@ -592,6 +606,8 @@ void TProjectFrame::ExpandToLevel(int level)
 void TProjectFrame::ExpandToLeafXmj()
 {
     runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLeafXmj();
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLeafXmj();
     });
@@ -599,5 +615,8 @@ void TProjectFrame::ExpandToLeafXmj()
 
 void TProjectFrame::ExpandMeasured()
 {
-    runLevelCommand(QStringLiteral("正在显示至项目节"), [] {});
+    runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vStageCompare)
+            compareExpandChanged();
+    });
 }

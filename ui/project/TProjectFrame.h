@@ -13,12 +13,16 @@ class QMenu;
 class QToolButton;
 class QWidget;
 class TBillsCompileFrame;
+class TBillsGatherFrame;
 class TBillsMeasureFrame;
+class TPhaseCompareFrame;
+class TPriceMarginFrame;
 class TProjectData;
 class TStandardLibsFrame;
 class TVokComboBox;
 class TVokPage;
 class TVokPageControl;
+class TZJJLFrame;
 
 // The work area of one open tender, one per tender tab: a side bar choosing
 // the main view, the main views, an assistant pane at the right with its
@@ -89,6 +93,10 @@ public:
     // current; false when it is not there.
     bool LocateCompileBills(int id);
     bool LocateMeasureBills(int id);
+    // Opens the intermediate measurement pane and makes the certificate that
+    // counts the bill current; false when no certificate of the viewed
+    // period does.
+    bool LocateZJJL(int billsID);
     // A bookmark was set or taken off in a frame.
     void ShowBookmarks(bool bookmarked);
 
@@ -122,6 +130,11 @@ public:
     TVokComboBox* AuditCombo() const { return m_jcbAudit; }
     TBillsCompileFrame* BillsCompileFrame() const { return m_billsCompileFrame; }
     TBillsMeasureFrame* BillsMeasureFrame() const { return m_billsMeasureFrame; }
+    TZJJLFrame* ZJJLFrame() const { return m_zjjlFrame; }
+    TBillsGatherFrame* BillsGatherFrame() const { return m_billsGatherFrame; }
+    // Only while the comparison view is shown.
+    TPhaseCompareFrame* PhaseCompareFrame() const { return m_phaseCompareFrame; }
+    TPriceMarginFrame* PriceMarginFrame() const { return m_priceMarginFrame; }
     // The remembered assistant page of a main page (-1 for none).
     int RememberedAssistant(int view) const;
 
@@ -132,6 +145,8 @@ private:
     void createLevelMenu();
     void createPageFrames();
     void createBillsCompileFrame();
+    // False for a tender without the price adjustment.
+    bool createPriceMarginFrame();
     void applyCompileSettings();
     void layoutParts();
 
@@ -149,6 +164,24 @@ private:
     void runLevelCommand(const QString& status, const std::function<void()>& command);
     // Says that the view's or pane's frame is not part of the program yet.
     static void tellNotBuilt(const QString& caption);
+
+    // ---- the review frames: certificates, bills gather, comparison
+    // Creates the frame of a page when it is one of them.
+    bool createReviewFrame(TVokPage* page);
+    // The intermediate measurement pane, and its binding to the viewed
+    // period's certificates and lock (after every period switch).
+    void createZJJLFrame();
+    void bindZJJLFrame();
+    void createBillsGatherFrame();
+    void refreshBillsGather();
+    void applyGatherSettings();
+    // Entering the comparison view builds its data and frame; leaving it
+    // frees them.
+    void enterStageCompare();
+    void leaveStageCompare();
+    void compareExpandToLevel(int level);
+    void compareExpandToLeafXmj();
+    void compareExpandChanged();
 
     TProjectData& m_tender;
     QWidget* m_pnlViewControl = nullptr;
@@ -176,4 +209,8 @@ private:
     QPointer<TStandardLibsFrame> m_libsFrame;
     TBillsCompileFrame* m_billsCompileFrame = nullptr;
     TBillsMeasureFrame* m_billsMeasureFrame = nullptr;
+    TZJJLFrame* m_zjjlFrame = nullptr;
+    TBillsGatherFrame* m_billsGatherFrame = nullptr;
+    TPhaseCompareFrame* m_phaseCompareFrame = nullptr;
+    TPriceMarginFrame* m_priceMarginFrame = nullptr;
 };
