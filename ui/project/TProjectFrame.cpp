@@ -19,6 +19,7 @@
 #include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/pages/TOtherMeasureFrame.h"
 #include "ui/pages/materials/TPriceMarginFrame.h"
+#include "ui/panes/TBGLFrame.h"
 #include "ui/panes/TBookmarkFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
@@ -306,6 +307,8 @@ void TProjectFrame::createPageFrames()
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
         else if (step.page == m_mainPages[vPriceMargin] && createPriceMarginFrame())
+            continue;
+        else if (step.page == m_assistantPages[aBGL] && DockBGLFrame(m_tender, step.page))
             continue;
         else
             markNotBuilt(step.page, QString::fromUtf8(step.caption));
