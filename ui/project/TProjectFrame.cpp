@@ -17,7 +17,10 @@
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/pages/TOtherMeasureFrame.h"
 #include "ui/pages/materials/TPriceMarginFrame.h"
+#include "ui/panes/TBGLFrame.h"
+#include "ui/panes/TBookmarkFrame.h"
 #include "ui/panes/TDealPaymentFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
@@ -300,11 +303,13 @@ void TProjectFrame::createPageFrames()
     };
     for (const Step& step : steps) {
         ShowProgress(step.progress, parsing);
-        if (createReviewFrame(step.page))
+        if (createReviewFrame(step.page) || createListFrame(step.page))
             continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
         else if (step.page == m_mainPages[vPriceMargin] && createPriceMarginFrame())
+            continue;
+        else if (step.page == m_assistantPages[aBGL] && DockBGLFrame(m_tender, step.page))
             continue;
         else if (step.page == m_assistantPages[aDealPayment] && DockDealPaymentFrame(m_tender, step.page))
             continue;
@@ -374,6 +379,8 @@ void TProjectFrame::RefreshFrames()
         m_billsCompileFrame->RefreshLockState();
     if (m_priceMarginFrame)
         m_priceMarginFrame->RefreshPhaseState();
+    if (m_otherMeasureFrame)
+        m_otherMeasureFrame->RefreshPhaseState();
     if (auto* payment = dynamic_cast<TDealPaymentFrame*>(
             m_assistantPages[aDealPayment]->findChild<QWidget*>(QStringLiteral("TDealPaymentFrame"))))
         payment->RefreshPhaseState();
@@ -451,7 +458,9 @@ void TProjectFrame::SideBarClick(int view)
         selectSideBarItem(shown);
         break;
     case vOtherMeasure:
-        refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
+        if (!m_otherMeasureFrame)
+            refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
+        ShowView(view);
         break;
     default:
         ShowView(view);
@@ -476,6 +485,7 @@ void TProjectFrame::ShowView(int view)
     m_jpsMain->SetActivePage(m_mainPages[size_t(view)]);
     selectSideBarItem(view);
     updateToolRow(view);
+    turnLocateTargets(view);
     if (view == vPriceMargin && m_priceMarginFrame)
         m_priceMarginFrame->Refresh();
 }
@@ -557,6 +567,8 @@ void TProjectFrame::ShowBookmarks(bool bookmarked)
 {
     if (bookmarked)
         showAssistant(aBookmark);
+    if (m_bookmarkFrame)
+        m_bookmarkFrame->Reload();
 }
 
 bool TProjectFrame::LocateCompileBills(int id)
