@@ -21,6 +21,7 @@
 #include "ui/pages/materials/TPriceMarginFrame.h"
 #include "ui/panes/TBGLFrame.h"
 #include "ui/panes/TBookmarkFrame.h"
+#include "ui/panes/TDealPaymentFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
@@ -310,6 +311,8 @@ void TProjectFrame::createPageFrames()
             continue;
         else if (step.page == m_assistantPages[aBGL] && DockBGLFrame(m_tender, step.page))
             continue;
+        else if (step.page == m_assistantPages[aDealPayment] && DockDealPaymentFrame(m_tender, step.page))
+            continue;
         else
             markNotBuilt(step.page, QString::fromUtf8(step.caption));
     }
@@ -378,6 +381,9 @@ void TProjectFrame::RefreshFrames()
         m_priceMarginFrame->RefreshPhaseState();
     if (m_otherMeasureFrame)
         m_otherMeasureFrame->RefreshPhaseState();
+    if (auto* payment = dynamic_cast<TDealPaymentFrame*>(
+            m_assistantPages[aDealPayment]->findChild<QWidget*>(QStringLiteral("TDealPaymentFrame"))))
+        payment->RefreshPhaseState();
 }
 
 void TProjectFrame::unlockLedgerColumns()
