@@ -6,12 +6,11 @@
 #include "measure/othermeasure/TOtherMeasureOnceData.h"
 #include "measure/othermeasure/TOtherMeasurePhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "ui/common/TabbedPages.h"
 #include "ui/panes/PaneSupport.h"
 
-#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace
 {
@@ -36,25 +35,9 @@ TOtherMeasureFrame::TOtherMeasureFrame(TProjectData& tender, QWidget* parent)
     , m_onceAdapter(new TndGridDBA(this))
 {
     setObjectName(QStringLiteral("TOtherMeasureFrame"));
-    auto* tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(2, 2, 2, 0);
-    tabRow->setSpacing(2);
-    const QString captions[] = { QStringLiteral(" 分期计量"), QStringLiteral("   全额计量   ") };
-    for (int i = 0; i < 2; ++i) {
-        m_tabs[i] = new QToolButton(this);
-        m_tabs[i]->setText(captions[i]);
-        m_tabs[i]->setCheckable(true);
-        tabRow->addWidget(m_tabs[i]);
-        connect(m_tabs[i], &QToolButton::clicked, this, [this, i] { ShowPage(i); });
-    }
-    tabRow->addStretch(1);
     m_pages->addWidget(m_zgPhase);
     m_pages->addWidget(m_zgOnce);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(tabRow);
-    layout->addWidget(m_pages, 1);
+    LayOutTabbedPages(*this, *m_pages, { QStringLiteral(" 分期计量"), QStringLiteral("   全额计量   ") }, m_tabs);
 
     m_phaseAdapter->SetExtendRowCount(3);
     m_phaseAdapter->SetGrid(m_zgPhase);
@@ -95,9 +78,7 @@ TOtherMeasureFrame::~TOtherMeasureFrame() = default;
 
 void TOtherMeasureFrame::ShowPage(int page)
 {
-    m_pages->setCurrentIndex(page);
-    for (int i = 0; i < 2; ++i)
-        m_tabs[i]->setChecked(i == page);
+    ShowTabbedPage(*m_pages, m_tabs, page);
 }
 
 int TOtherMeasureFrame::CurrentPage() const

@@ -2,14 +2,13 @@
 
 #include "measure/materials/TMaterialModules.h"
 #include "measure/materials/TPriceMarginBillsData.h"
+#include "ui/common/TabbedPages.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/pages/materials/TPriceMarginBillsFrame.h"
 #include "ui/pages/materials/TProjectGLFrame.h"
 
-#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TPriceMarginFrame::TPriceMarginFrame(TProjectData& tender, TMaterialModule& materials, QWidget* parent)
     : QWidget(parent)
@@ -19,25 +18,9 @@ TPriceMarginFrame::TPriceMarginFrame(TProjectData& tender, TMaterialModule& mate
     , m_bills(new TPriceMarginBillsFrame(tender, materials, m_pages))
 {
     setObjectName(QStringLiteral("TPriceMarginFrame"));
-    auto* tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(2, 2, 2, 0);
-    tabRow->setSpacing(2);
-    const QString captions[] = { QStringLiteral("  调差工料  "), QStringLiteral(" 清单汇总 ") };
-    for (int i = 0; i < 2; ++i) {
-        m_tabs[i] = new QToolButton(this);
-        m_tabs[i]->setText(captions[i]);
-        m_tabs[i]->setCheckable(true);
-        tabRow->addWidget(m_tabs[i]);
-        connect(m_tabs[i], &QToolButton::clicked, this, [this, i] { ShowPage(i); });
-    }
-    tabRow->addStretch(1);
     m_pages->addWidget(m_projectGL);
     m_pages->addWidget(m_bills);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(tabRow);
-    layout->addWidget(m_pages, 1);
+    LayOutTabbedPages(*this, *m_pages, { QStringLiteral("  调差工料  "), QStringLiteral(" 清单汇总 ") }, m_tabs);
     ShowPage(0);
 }
 
@@ -57,9 +40,7 @@ void TPriceMarginFrame::RefreshPhaseState()
 
 void TPriceMarginFrame::ShowPage(int page)
 {
-    m_pages->setCurrentIndex(page);
-    for (int i = 0; i < 2; ++i)
-        m_tabs[i]->setChecked(i == page);
+    ShowTabbedPage(*m_pages, m_tabs, page);
 }
 
 int TPriceMarginFrame::CurrentPage() const
