@@ -133,6 +133,8 @@ private:
     void createPageFrames();
     void createBillsCompileFrame();
     void applyCompileSettings();
+    void createBillsMeasureFrame();
+    void applyMeasureSettings();
     void layoutParts();
 
     void selectSideBarItem(int view);
