@@ -37,6 +37,7 @@
 #include "ui/measure/TBillsMeasureFrame.h"
 #include "ui/project/TProjectFrame.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -169,7 +170,10 @@ public:
     // quantity of it, or cancels.
     void answerPicker(const QString& quantity, bool* seen)
     {
-        QTimer::singleShot(0, [this, quantity, seen] {
+        // The fixture's timer: an answer never outlives the test.
+        m_answer.disconnect();
+        m_answer.setSingleShot(true);
+        QObject::connect(&m_answer, &QTimer::timeout, [this, quantity, seen] {
             QWidget* modal = QApplication::activeModalWidget();
             auto* form = dynamic_cast<TBGLSelectForm*>(modal);
             *seen = form != nullptr;
@@ -192,11 +196,13 @@ public:
                 form->reject();
             }
         });
+        m_answer.start(0);
     }
 
     std::unique_ptr<TProjectData> tender;
     std::unique_ptr<TBillsMeasureFrame> frame;
     bool shot = false;
+    QTimer m_answer;
 };
 
 } // namespace
@@ -585,6 +591,17 @@ TEST_F(MeasureFrame, TheWorkAreaShowsTheMeasurement)
     EXPECT_TRUE(measure->Adapter()->Columns().FindColumn(QStringLiteral("Name"))->ReadOnly());
     tender->SwitchPhase(2);
     area.RefreshFrames();
+
+    // The pop-up's new period is the work area's: declining its question
+    // keeps the periods.
+    measure->UpdateActions();
+    QAction* addPhase = measure->Action(QStringLiteral("actnAddPhase"));
+    ASSERT_TRUE(addPhase->isEnabled());
+    ui.clear();
+    ui.answerQuestions({ false });
+    addPhase->trigger();
+    EXPECT_EQ(ui.texts(Kind::Question).size(), 1);
+    EXPECT_EQ(tender->PhaseCount(), 2);
     QApplication::processEvents();
     saveShot(area, QStringLiteral("measure-frame"));
 }

@@ -70,6 +70,10 @@ void TBillsMeasureFrame::createActions()
         return action;
     };
     add("actnCalculateAll", QStringLiteral("全部计算"), [this] { CalculateAll(); });
+    add("actnAddPhase", QStringLiteral("新增一期计量"), [this] {
+        if (OnAddPhase)
+            OnAddPhase();
+    });
     add("actnExportGridToExcel", QStringLiteral("导出表格数据"), {});
     add("actnSetStageBookmark", QStringLiteral("设置/取消书签"), [this] { SetStageBookmark(); });
     add("actnLocateZJJL", QStringLiteral("定位至中间计量"), [this] { LocateZJJL(); });
@@ -84,6 +88,7 @@ void TBillsMeasureFrame::createActions()
     m_popup->setObjectName(QStringLiteral("dxpmBills"));
     const QList<QStringList> groups = {
         { QStringLiteral("actnCalculateAll") },
+        { QStringLiteral("actnAddPhase") },
         { QStringLiteral("actnCopy"), QStringLiteral("actnPaste"), QStringLiteral("actnCut") },
         { QStringLiteral("actnRemapPaste") },
         { QStringLiteral("actnSetStageBookmark") },
@@ -105,6 +110,7 @@ void TBillsMeasureFrame::UpdateActions()
     const TPhaseData& phase = m_tender.PhaseData();
     const bool connected = phase.IsConnected();
     m_actions.value(QStringLiteral("actnCalculateAll"))->setEnabled(connected && !phase.IsReadOnly());
+    m_actions.value(QStringLiteral("actnAddPhase"))->setEnabled(bool(OnAddPhase));
     m_actions.value(QStringLiteral("actnSetStageBookmark"))->setEnabled(m_tender.PhaseCount() > 0);
     m_actions.value(QStringLiteral("actnLocateZJJL"))->setEnabled(connected);
     m_actions.value(QStringLiteral("actnInsert"))->setEnabled(m_adapter->CanInsert());
@@ -163,7 +169,9 @@ void TBillsMeasureFrame::GridKeyDown(int& key, Qt::KeyboardModifiers shift)
     const int qcCol = GridColOf(QStringLiteral("CurQcQuantity"));
     if (qcCol < 0 || m_grid->GetCurCol() != qcCol)
         return;
-    if (key >= Qt::Key_0 && key <= Qt::Key_9 && !(shift & (Qt::ControlModifier | Qt::AltModifier))) {
+    // The digits of the main keyboard, not those of the keypad.
+    if (key >= Qt::Key_0 && key <= Qt::Key_9
+        && !(shift & (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier))) {
         key = 0;
         runGuarded([this, qcCol] { CellButtonClick(qcCol); });
     } else if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {

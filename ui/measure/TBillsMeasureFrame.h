@@ -76,6 +76,8 @@ public:
 
     std::function<void(bool bookmarked)> OnBookmarkChanged;
     std::function<bool(int billsID)> OnLocateZJJL;
+    // "新增一期计量" of the pop-up menu; the work area runs it.
+    std::function<void()> OnAddPhase;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

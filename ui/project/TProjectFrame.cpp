@@ -337,6 +337,7 @@ void TProjectFrame::createBillsMeasureFrame()
     DockFrame(m_billsMeasureFrame, m_mainPages[vBillsMeasure], TAlign::alClient);
     m_billsMeasureFrame->show();
     m_billsMeasureFrame->OnBookmarkChanged = [this](bool bookmarked) { ShowBookmarks(bookmarked); };
+    m_billsMeasureFrame->OnAddPhase = [this] { AddPhase(); };
     m_billsMeasureFrame->OnLocateZJJL = [this](int) {
         showAssistant(aZJJL);
         return false;
