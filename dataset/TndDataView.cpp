@@ -88,6 +88,9 @@ void TndDataView::SetActive(bool active)
             for (int i = 0; i < m_dataSet->FieldCount(); ++i)
                 m_columns->Add()->SetFieldName(m_dataSet->Fields().Items(i)->FieldName());
             m_columnsMadeAtOpen = true;
+        } else {
+            // The data set may have made its fields anew since the columns were given.
+            m_columns->ResolveFields();
         }
         m_index = m_dataSet->FindIndex(m_indexName);
         rebuild();
@@ -111,6 +114,8 @@ void TndDataView::closeView()
         m_columns->Clear();
         m_columnsMadeAtOpen = false;
     }
+    // A closed data set may have freed its fields: drop the links to them.
+    m_columns->ResolveFields();
     if (AfterClose)
         AfterClose(this);
 }

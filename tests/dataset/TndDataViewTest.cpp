@@ -30,6 +30,25 @@ TEST_F(DataView, OpeningMakesOneColumnPerFieldAndClosingRemovesThem)
     EXPECT_EQ(view.FindColumn(QStringLiteral("NAME"))->Field(), items.FindField(QStringLiteral("Name")));
 }
 
+TEST_F(DataView, GivenColumnsFindTheFieldsAgainWhenTheDataSetIsReopened)
+{
+    // The data set makes its fields when it loads, so closing it frees them;
+    // a column given beforehand must not keep pointing at the old ones.
+    TndDataView view;
+    view.SetDataSet(&items);
+    view.Columns().Add()->SetFieldName(QStringLiteral("Name"));
+    view.Open();
+    items.Close();
+    EXPECT_FALSE(view.Active());
+    EXPECT_EQ(view.GetColumn(0)->Field(), nullptr);
+
+    items.Open();
+    view.Open();
+    ASSERT_NE(items.FindField(QStringLiteral("Name")), nullptr);
+    EXPECT_EQ(view.GetColumn(0)->Field(), items.FindField(QStringLiteral("Name")));
+    EXPECT_EQ(view.GetDisplayText(0, 0), QStringLiteral("bolt"));
+}
+
 TEST_F(DataView, FollowsTheIndexOrderAndRePlacesRecordsWhoseKeyChanged)
 {
     TndDataView view;

@@ -21,6 +21,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "tests/measure/MeasureFixture.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -36,9 +37,7 @@ class ChangeOrdersInTender : public testing::Test
 protected:
     ChangeOrdersInTender()
     {
-        QDir().mkpath(GetDataPath());
-        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
-        QDir().mkpath(GetProjectsPath());
+        PrepareTenderFolders();
         TenderSpec spec;
         spec.bills = 300;
         spec.seed = 5;
@@ -55,12 +54,7 @@ protected:
     void open()
     {
         tender.reset();
-        tender = std::make_unique<TProjectData>();
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("变更标段");
-        record.FileName = QStringLiteral("{BG}");
-        tender->Open(record);
+        tender = OpenListedTender(QStringLiteral("{BG}"), QStringLiteral("变更标段"));
     }
 
     TBillsMeasureData& measure() { return *TMeasureModule::Of(*tender)->MeasureData(); }

@@ -1,4 +1,5 @@
 #include "tests/measure/MaterialFixture.h"
+#include "tests/support/ListedTender.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
@@ -39,9 +40,7 @@ TenderSpec MaterialTender::Spec(int periods)
 MaterialTender::MaterialTender(const TenderSpec& tenderSpec)
     : spec(tenderSpec)
 {
-    QDir().mkpath(GetDataPath());
-    EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
-    QDir().mkpath(GetProjectsPath());
+    PrepareTenderFolders();
     generated = writeTenderFile(GetProjectsPath() + kTenderFile, spec);
     InstallTenderModules();
 }
@@ -55,12 +54,7 @@ MaterialTender::~MaterialTender()
 TProjectData& MaterialTender::open()
 {
     tender.reset();
-    tender = std::make_unique<TProjectData>();
-    TTenderListRecord record;
-    record.ID = 1;
-    record.Name = QStringLiteral("调差标段");
-    record.FileName = kTenderFile;
-    tender->Open(record);
+    tender = OpenListedTender(kTenderFile, QStringLiteral("调差标段"));
     return *tender;
 }
 

@@ -19,6 +19,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tools/TenderGenerator.h"
@@ -38,9 +39,7 @@ class MeasureInTender : public testing::Test
 protected:
     MeasureInTender()
     {
-        QDir().mkpath(GetDataPath());
-        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
-        QDir().mkpath(GetProjectsPath());
+        PrepareTenderFolders();
         TenderSpec spec;
         spec.bills = 1500;
         spec.seed = 9;
@@ -58,12 +57,7 @@ protected:
     TProjectData& open()
     {
         tender.reset();
-        tender = std::make_unique<TProjectData>();
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("测试标段");
-        record.FileName = QStringLiteral("{GEN}");
-        tender->Open(record);
+        tender = OpenListedTender(QStringLiteral("{GEN}"), QStringLiteral("测试标段"));
         return *tender;
     }
 

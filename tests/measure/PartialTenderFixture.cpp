@@ -1,4 +1,5 @@
 #include "tests/measure/PartialTenderFixture.h"
+#include "tests/support/ListedTender.h"
 
 #include "measure/TenderModules.h"
 #include "platform/SqlDatabase.h"
@@ -70,13 +71,7 @@ QString PartialTender::writeExchangeFile(const QString& tenderFile, const QStrin
 
 std::unique_ptr<TProjectData> PartialTender::openFull(const QString& simpleName)
 {
-    auto tender = std::make_unique<TProjectData>();
-    TTenderListRecord record;
-    record.ID = 1;
-    record.Name = QStringLiteral("一标段");
-    record.FileName = simpleName;
-    tender->Open(record);
-    return tender;
+    return OpenListedTender(simpleName, QStringLiteral("一标段"));
 }
 
 QString tableText(SqlDatabase& db, const QString& table, const QString& columns, const QString& order)

@@ -28,6 +28,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tools/TenderGenerator.h"
@@ -47,9 +48,7 @@ class PeriodItemsInTender : public testing::Test
 protected:
     PeriodItemsInTender()
     {
-        QDir().mkpath(GetDataPath());
-        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
-        QDir().mkpath(GetProjectsPath());
+        PrepareTenderFolders();
         TenderSpec spec;
         spec.bills = 800;
         spec.seed = 5;
@@ -67,12 +66,7 @@ protected:
     TProjectData& open()
     {
         tender.reset();
-        tender = std::make_unique<TProjectData>();
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("测试标段");
-        record.FileName = QStringLiteral("{ITEMS}");
-        tender->Open(record);
+        tender = OpenListedTender(QStringLiteral("{ITEMS}"), QStringLiteral("测试标段"));
         return *tender;
     }
 

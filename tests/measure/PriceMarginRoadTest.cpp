@@ -31,6 +31,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "project/util/DealPaymentText.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -120,12 +121,7 @@ protected:
     void open()
     {
         tender.reset();
-        tender = std::make_unique<TProjectData>();
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("调差标段");
-        record.FileName = QStringLiteral("{MARGIN}");
-        tender->Open(record);
+        tender = OpenListedTender(QStringLiteral("{MARGIN}"), QStringLiteral("调差标段"));
     }
     void saveAndReopen()
     {

@@ -16,6 +16,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tools/TenderGenerator.h"
 
@@ -301,12 +302,8 @@ TEST(StageCompareInTender, ComparesTheViewedPeriodsRounds)
     const GeneratedTender generated = writeTenderFile(GetProjectsPath() + QStringLiteral("{CMP}"), spec);
     InstallTenderModules();
     {
-        TProjectData tender;
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("比较标段");
-        record.FileName = QStringLiteral("{CMP}");
-        tender.Open(record);
+        const auto opened = OpenListedTender(QStringLiteral("{CMP}"), QStringLiteral("比较标段"));
+        TProjectData& tender = *opened;
 
         TStageCompareModule* stageModule = tender.PhaseData().FindModule<TStageCompareModule>();
         TPhaseCompareModule* compareModule = TPhaseCompareModule::Of(tender);

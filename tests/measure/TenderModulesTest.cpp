@@ -18,6 +18,7 @@
 #include "project/tender/TenderListSummary.h"
 #include "project/util/AppPaths.h"
 #include "project/util/DealPaymentText.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -56,12 +57,7 @@ protected:
     TProjectData& open()
     {
         tender.reset();
-        tender = std::make_unique<TProjectData>();
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("一标段");
-        record.FileName = QStringLiteral("{PAY}");
-        tender->Open(record);
+        tender = OpenListedTender(QStringLiteral("{PAY}"), QStringLiteral("一标段"));
         return *tender;
     }
     TDealPaymentData& items() { return tender->FindModule<TDealPaymentModule>()->Data(); }

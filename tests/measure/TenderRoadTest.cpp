@@ -27,6 +27,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "project/util/DealPaymentText.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -133,12 +134,7 @@ protected:
     void open()
     {
         tender.reset();
-        tender = std::make_unique<TProjectData>();
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("一标段");
-        record.FileName = QStringLiteral("{ROAD}");
-        tender->Open(record);
+        tender = OpenListedTender(QStringLiteral("{ROAD}"), QStringLiteral("一标段"));
     }
     void saveAndReopen()
     {

@@ -17,6 +17,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/util/AppPaths.h"
 #include "project/util/RoundUtils.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
@@ -51,13 +52,7 @@ namespace
 std::unique_ptr<TProjectData> openGenerated(const QString& file, const TenderSpec& spec)
 {
     writeTenderFile(GetProjectsPath() + file, spec);
-    auto tender = std::make_unique<TProjectData>();
-    TTenderListRecord record;
-    record.ID = 1;
-    record.Name = file;
-    record.FileName = file;
-    tender->Open(record);
-    return tender;
+    return OpenListedTender(file, file);
 }
 
 TBillsCompileData& compileOf(TProjectData& tender)

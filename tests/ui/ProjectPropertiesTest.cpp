@@ -6,6 +6,7 @@
 #include "project/properties/TProjProperties.h"
 #include "project/tender/TStaffData.h"
 #include "project/util/AppPaths.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
@@ -43,12 +44,7 @@ protected:
         spec.paymentItems = 6;
         spec.contractPrice = 12345678.5;
         writeTenderFile(GetProjectsPath() + QStringLiteral("{PROPS}"), spec);
-        tender = std::make_unique<TProjectData>();
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("属性标段");
-        record.FileName = QStringLiteral("{PROPS}");
-        tender->Open(record);
+        tender = OpenListedTender(QStringLiteral("{PROPS}"), QStringLiteral("属性标段"));
         return *tender;
     }
     TProjectPropertiesForm& dialog()

@@ -13,6 +13,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
@@ -259,12 +260,8 @@ TEST_F(StandardLibs, TheWorkAreaShowsThePaneAndGivesItBackWhenItGoes)
     TenderSpec spec;
     spec.bills = 50;
     writeTenderFile(GetProjectsPath() + QStringLiteral("{DOCK}"), spec);
-    TProjectData tender;
-    TTenderListRecord record;
-    record.ID = 1;
-    record.Name = QStringLiteral("停靠标段");
-    record.FileName = QStringLiteral("{DOCK}");
-    tender.Open(record);
+    const auto opened = OpenListedTender(QStringLiteral("{DOCK}"), QStringLiteral("停靠标段"));
+    TProjectData& tender = *opened;
     QPointer<TStandardLibsFrame> libs(frame.get());
     {
         TProjectFrame area(tender);

@@ -2,17 +2,34 @@
 // and its buttons, the period and audit-round pickers, a new period and the
 // unlock command, on generated tenders.
 
+#include "controls/adapters/TndGridDBA.h"
+#include "controls/grid/TKXGrid.h"
 #include "controls/kit/combo/TVokComboBox.h"
+#include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPageControl.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/certificates/TZJJLData.h"
+#include "measure/compare/TCompareModules.h"
+#include "measure/compare/TPhaseCompareData.h"
+#include "measure/gathers/TBillsGatherData.h"
+#include "measure/gathers/TGatherModules.h"
 #include "project/properties/TProjProperties.h"
 #include "project/tender/PasswordInput.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
+#include "ui/pages/TBillsGatherFrame.h"
+#include "ui/pages/TPhaseCompareFrame.h"
+#include "ui/panes/TZJJLFrame.h"
 #include "ui/project/TProjectFrame.h"
 
 #include <QListWidget>
@@ -38,12 +55,7 @@ protected:
         spec.periods = periods;
         spec.auditRounds = periods > 0 ? 1 : 0;
         writeTenderFile(GetProjectsPath() + QStringLiteral("{AREA}"), spec);
-        tender = std::make_unique<TProjectData>();
-        TTenderListRecord record;
-        record.ID = 1;
-        record.Name = QStringLiteral("工作区标段");
-        record.FileName = QStringLiteral("{AREA}");
-        tender->Open(record);
+        tender = OpenListedTender(QStringLiteral("{AREA}"), QStringLiteral("工作区标段"));
         ui.clear();
         area = std::make_unique<TProjectFrame>(*tender);
         area->resize(1200, 600);
@@ -117,14 +129,13 @@ TEST_F(WorkArea, ViewsNotYetInTheProgramSaySoAndKeepTheShownView)
     clickSideBar(TProjectFrame::vBillsMeasure);
     ASSERT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure);
     ui.clear();
-    for (int view : { TProjectFrame::vBillsGather, TProjectFrame::vPriceMargin, TProjectFrame::vOtherMeasure,
-             TProjectFrame::vReports }) {
+    for (int view : { TProjectFrame::vPriceMargin, TProjectFrame::vOtherMeasure, TProjectFrame::vReports }) {
         clickSideBar(view);
         EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure) << view;
         EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vBillsMeasure) << view;
     }
-    EXPECT_EQ(ui.texts(Kind::Info).size(), 4);
-    EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("清单汇总")));
+    EXPECT_EQ(ui.texts(Kind::Info).size(), 3);
+    EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("材料调差")));
     // The shown view's own item does nothing.
     ui.clear();
     clickSideBar(TProjectFrame::vBillsMeasure);
@@ -242,4 +253,134 @@ TEST_F(WorkArea, AWrongUnlockPasswordLeavesTheTenderLocked)
     typed = QStringLiteral("abc123");
     area->UnlockInfo();
     EXPECT_TRUE(tender->IsTenderUnlocked());
+}
+
+TEST_F(WorkArea, TheCertificatePaneFollowsTheViewedPeriod)
+{
+    open(2);
+    TZJJLFrame* pane = area->ZJJLFrame();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->parentWidget(), static_cast<QWidget*>(area->AssistantPages()->Page(TProjectFrame::aZJJL)));
+    const auto boundTo = [this, pane] {
+        return pane->Adapter().DataView() == &TZJJLModule::Of(tender->PhaseData())->Data().ndvZJJL();
+    };
+    EXPECT_TRUE(boundTo());
+    EXPECT_FALSE(pane->IsLocked());
+    // The approved first period: its certificates, locked.
+    choose(area->PhaseCombo(), 0, &TProjectFrame::PhaseChosen);
+    EXPECT_TRUE(boundTo());
+    EXPECT_TRUE(pane->IsLocked());
+    EXPECT_FALSE(pane->GenerateAction()->isEnabled());
+    // A new period replaces the period object again.
+    choose(area->PhaseCombo(), 1, &TProjectFrame::PhaseChosen);
+    tender->Properties().SetAuditStatus(-1);
+    ui.answerQuestions({ true });
+    ASSERT_TRUE(area->AddPhase());
+    EXPECT_TRUE(boundTo());
+    EXPECT_FALSE(pane->IsLocked());
+    // Shown from its tool button on the measurement view.
+    clickSideBar(TProjectFrame::vBillsMeasure);
+    area->AssistantButton(TProjectFrame::aZJJL)->click();
+    EXPECT_TRUE(pane->isVisible());
+}
+
+TEST_F(WorkArea, LocatingACertificateOpensThePaneOnIt)
+{
+    open(1);
+    clickSideBar(TProjectFrame::vBillsMeasure);
+    TZJJLData& data = TZJJLModule::Of(tender->PhaseData())->Data();
+    area->ZJJLFrame()->GenerateAs(1);
+    ASSERT_GT(data.ndvZJJL().RecordCount(), 3);
+    TndDataRecord* third = data.ndvZJJL().Records(2);
+    const int bill = third->ValueByName(QStringLiteral("BillsID"))->AsInteger();
+    ASSERT_FALSE(area->AssistantShown());
+    EXPECT_TRUE(area->LocateZJJL(bill));
+    EXPECT_TRUE(area->AssistantShown());
+    EXPECT_EQ(area->AssistantIndex(), TProjectFrame::aZJJL);
+    EXPECT_TRUE(area->AssistantButton(TProjectFrame::aZJJL)->isChecked());
+    EXPECT_EQ(data.ndvZJJL().Current(), third);
+    // A bill without a certificate of its own.
+    EXPECT_FALSE(area->LocateZJJL(-7));
+    EXPECT_TRUE(area->AssistantShown());
+}
+
+TEST_F(WorkArea, TheBillsGatherIsGatheredEachTimeItIsShown)
+{
+    open(1);
+    TBillsGatherFrame* page = area->BillsGatherFrame();
+    ASSERT_NE(page, nullptr);
+    TndDataView& items = TBillsGatherModule::Of(*tender)->Data().ndvGclBills();
+    EXPECT_EQ(items.RecordCount(), 0);
+    clickSideBar(TProjectFrame::vBillsGather);
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsGather);
+    EXPECT_GT(items.RecordCount(), 1);
+    EXPECT_TRUE(page->Measured());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(ui.messages().isEmpty());
+    // The display switch of the properties reaches the page.
+    EXPECT_FALSE(page->ShowPriceChange());
+    tender->Properties().SetShowPriceChange(true);
+    area->ApplyDisplaySettings();
+    EXPECT_TRUE(page->ShowPriceChange());
+    // Its locate command goes to the ledger view.
+    ASSERT_TRUE(page->OnLocateCompileBills);
+    TndDataView& details = TBillsGatherModule::Of(*tender)->Data().ndvDetailGclBills();
+    page->Grid().SetCurRow(page->Grid().FixedRowCount() + 1);
+    ASSERT_GT(details.RecordCount(), 0);
+    const int id = details.Records(0)->ValueByName(QStringLiteral("RelaBillsID"))->AsInteger();
+    EXPECT_TRUE(page->OnLocateCompileBills(id));
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsCompile);
+}
+
+TEST_F(WorkArea, TheComparisonLivesWhileItsViewIsShown)
+{
+    open(2);
+    ASSERT_EQ(area->PhaseCompareFrame(), nullptr);
+    ui.clear();
+    clickSideBar(TProjectFrame::vStageCompare);
+    TPhaseCompareFrame* page = area->PhaseCompareFrame();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vStageCompare);
+    EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vStageCompare);
+    EXPECT_TRUE(page->isVisible());
+    // 原报 and the period's one audit round.
+    EXPECT_EQ(page->StageCount(), 2);
+    EXPECT_TRUE(area->ExpandButton()->isVisibleTo(area.get()));
+    QStringList hints;
+    for (const ScriptedInteraction::Progress& p : ui.progress()) {
+        if (p.what != QLatin1String("status"))
+            hints << p.what + QLatin1Char(':') + p.text;
+    }
+    EXPECT_EQ(hints.first(), QStringLiteral("show:正在准备审批比较数据，请稍候..."));
+    EXPECT_EQ(hints.last(), QStringLiteral("close:"));
+    // The level commands reach its tree.
+    TPhaseCompareData& data = TPhaseCompareModule::Of(*tender)->Data();
+    area->ExpandToLevel(0);
+    for (int i = 0; i < data.Tree()->GetCount(); ++i)
+        ASSERT_EQ(data.Tree()->GetItem(i)->Visible(), data.Tree()->GetItem(i)->GetLevel() == 0);
+    // Leaving the view frees the page and closes its data.
+    clickSideBar(TProjectFrame::vBillsCompile);
+    EXPECT_EQ(area->PhaseCompareFrame(), nullptr);
+    EXPECT_FALSE(data.IsOpen());
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsCompile);
+}
+
+TEST_F(WorkArea, ANewPeriodBegunOnTheComparisonShowsTheNewPeriods)
+{
+    open(1);
+    clickSideBar(TProjectFrame::vStageCompare);
+    ASSERT_NE(area->PhaseCompareFrame(), nullptr);
+    ASSERT_EQ(area->PhaseCompareFrame()->StageCount(), 2);
+    // The period object the comparison reads is replaced by the new one.
+    tender->Properties().SetAuditStatus(-1);
+    ui.answerQuestions({ true });
+    ASSERT_TRUE(area->AddPhase());
+    TPhaseCompareFrame* page = area->PhaseCompareFrame();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vStageCompare);
+    EXPECT_EQ(page->StageCount(), 1);
+    // Drawn and read over the new period's data (the sanitizer watches).
+    page->grab();
+    for (int row = 0; row < page->Grid().RowCount(); ++row)
+        (void)page->Grid().GetDisplayTextAt(5, row);
 }

@@ -302,6 +302,8 @@ void TProjectFrame::createPageFrames()
     };
     for (const Step& step : steps) {
         ShowProgress(step.progress, parsing);
+        if (createReviewFrame(step.page))
+            continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
         else if (step.page == m_mainPages[vBillsMeasure])
@@ -338,10 +340,7 @@ void TProjectFrame::createBillsMeasureFrame()
     m_billsMeasureFrame->show();
     m_billsMeasureFrame->OnBookmarkChanged = [this](bool bookmarked) { ShowBookmarks(bookmarked); };
     m_billsMeasureFrame->OnAddPhase = [this] { AddPhase(); };
-    m_billsMeasureFrame->OnLocateZJJL = [this](int) {
-        showAssistant(aZJJL);
-        return false;
-    };
+    m_billsMeasureFrame->OnLocateZJJL = [this](int billsID) { return LocateZJJL(billsID); };
     applyMeasureSettings();
     m_billsMeasureFrame->SetShowGatherZJJL(true);
 }
@@ -391,15 +390,12 @@ IGridEditTarget* TProjectFrame::LedgerGrid() const
     return m_billsCompileFrame ? m_billsCompileFrame->Grid() : nullptr;
 }
 
-void TProjectFrame::RepaintBillsGather()
-{
-}
-
 void TProjectFrame::ApplyDisplaySettings()
 {
     applyCompileSettings();
     applyMeasureSettings();
     RepaintBillsGather();
+    applyGatherSettings();
 }
 
 void TProjectFrame::RefreshFrames()
@@ -458,6 +454,7 @@ void TProjectFrame::SideBarClick(int view)
     const int shown = ShownView();
     if (view == shown)
         return;
+    const bool leavingCompare = shown == vStageCompare && view != vReports;
     const auto refuse = [this, shown](const std::function<void()>& tell) {
         tell();
         selectSideBarItem(shown);
@@ -472,13 +469,12 @@ void TProjectFrame::SideBarClick(int view)
     case vStageCompare:
         if (m_tender.PhaseCount() == 0)
             refuse([] { ShowError(QStringLiteral("当前项目未开始计量，暂无审批比较数据！")); });
-        refuse([] { tellNotBuilt(QStringLiteral("审核比较")); });
+        enterStageCompare();
         break;
     case vReports:
         tellNotBuilt(QStringLiteral("报表"));
         selectSideBarItem(shown);
         break;
-    case vBillsGather:
     case vOtherMeasure:
         refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
         break;
@@ -486,6 +482,8 @@ void TProjectFrame::SideBarClick(int view)
         ShowView(view);
         break;
     }
+    if (leavingCompare)
+        leaveStageCompare();
 }
 
 void TProjectFrame::rememberAssistant()
@@ -523,6 +521,8 @@ void TProjectFrame::updateToolRow(int view)
     }
     pressOnly(assistant);
     setAssistantVisible(assistant >= 0);
+    if (view == vBillsGather)
+        refreshBillsGather();
 }
 
 void TProjectFrame::pressOnly(int assistant)
@@ -626,6 +626,8 @@ void TProjectFrame::ExpandToLevel(int level)
     const QString status
         = level > 4 ? QStringLiteral("正在显示至最底层") : QStringLiteral("正在显示至第%1层").arg(level + 1);
     runLevelCommand(status, [this, level] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLevel(level);
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLevel(level);
         else if (ShownView() == vBillsMeasure && m_billsMeasureFrame)
@@ -636,6 +638,8 @@ void TProjectFrame::ExpandToLevel(int level)
 void TProjectFrame::ExpandToLeafXmj()
 {
     runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vStageCompare)
+            compareExpandToLeafXmj();
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLeafXmj();
         else if (ShownView() == vBillsMeasure && m_billsMeasureFrame)
@@ -648,5 +652,7 @@ void TProjectFrame::ExpandMeasured()
     runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
         if (ShownView() == vBillsMeasure && m_billsMeasureFrame)
             m_billsMeasureFrame->ExpandMeasured();
+        if (ShownView() == vStageCompare)
+            compareExpandChanged();
     });
 }

@@ -13,12 +13,15 @@ class QMenu;
 class QToolButton;
 class QWidget;
 class TBillsCompileFrame;
+class TBillsGatherFrame;
 class TBillsMeasureFrame;
+class TPhaseCompareFrame;
 class TProjectData;
 class TStandardLibsFrame;
 class TVokComboBox;
 class TVokPage;
 class TVokPageControl;
+class TZJJLFrame;
 
 // The work area of one open tender, one per tender tab: a side bar choosing
 // the main view, the main views, an assistant pane at the right with its
@@ -89,6 +92,10 @@ public:
     // current; false when it is not there.
     bool LocateCompileBills(int id);
     bool LocateMeasureBills(int id);
+    // Opens the intermediate measurement pane and makes the certificate that
+    // counts the bill current; false when no certificate of the viewed
+    // period does.
+    bool LocateZJJL(int billsID);
     // A bookmark was set or taken off in a frame.
     void ShowBookmarks(bool bookmarked);
 
@@ -122,6 +129,10 @@ public:
     TVokComboBox* AuditCombo() const { return m_jcbAudit; }
     TBillsCompileFrame* BillsCompileFrame() const { return m_billsCompileFrame; }
     TBillsMeasureFrame* BillsMeasureFrame() const { return m_billsMeasureFrame; }
+    TZJJLFrame* ZJJLFrame() const { return m_zjjlFrame; }
+    TBillsGatherFrame* BillsGatherFrame() const { return m_billsGatherFrame; }
+    // Only while the comparison view is shown.
+    TPhaseCompareFrame* PhaseCompareFrame() const { return m_phaseCompareFrame; }
     // The remembered assistant page of a main page (-1 for none).
     int RememberedAssistant(int view) const;
 
@@ -152,6 +163,24 @@ private:
     // Says that the view's or pane's frame is not part of the program yet.
     static void tellNotBuilt(const QString& caption);
 
+    // ---- the review frames: certificates, bills gather, comparison
+    // Creates the frame of a page when it is one of them.
+    bool createReviewFrame(TVokPage* page);
+    // The intermediate measurement pane, and its binding to the viewed
+    // period's certificates and lock (after every period switch).
+    void createZJJLFrame();
+    void bindZJJLFrame();
+    void createBillsGatherFrame();
+    void refreshBillsGather();
+    void applyGatherSettings();
+    // Entering the comparison view builds its data and frame; leaving it
+    // frees them.
+    void enterStageCompare();
+    void leaveStageCompare();
+    void compareExpandToLevel(int level);
+    void compareExpandToLeafXmj();
+    void compareExpandChanged();
+
     TProjectData& m_tender;
     QWidget* m_pnlViewControl = nullptr;
     QListWidget* m_sideBar = nullptr;
@@ -178,4 +207,7 @@ private:
     QPointer<TStandardLibsFrame> m_libsFrame;
     TBillsCompileFrame* m_billsCompileFrame = nullptr;
     TBillsMeasureFrame* m_billsMeasureFrame = nullptr;
+    TZJJLFrame* m_zjjlFrame = nullptr;
+    TBillsGatherFrame* m_billsGatherFrame = nullptr;
+    TPhaseCompareFrame* m_phaseCompareFrame = nullptr;
 };

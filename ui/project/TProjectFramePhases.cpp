@@ -6,6 +6,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/WaitCursor.h"
+#include "ui/panes/TZJJLFrame.h"
 #include "ui/project/TProjectFrame.h"
 
 #include <QToolButton>
@@ -61,6 +62,7 @@ void TProjectFrame::PhaseChosen(int index)
     m_tender.SwitchPhase(period);
     FillAuditCombo();
     RefreshFrames();
+    bindZJJLFrame();
     m_jcbPhase->update();
 }
 
@@ -77,6 +79,11 @@ bool TProjectFrame::AddPhase()
 {
     if (!ShowQuestion(QStringLiteral("请检查合同支付的初始值，新增一期计量将锁定当前全部的清单数据，是否继续？")))
         return false;
+    // The comparison reads the period object the new period replaces: it is
+    // closed first and shown again over the new period.
+    const bool comparing = m_phaseCompareFrame != nullptr;
+    if (comparing)
+        leaveStageCompare();
     {
         WaitCursor wait;
         m_tender.AddPhase();
@@ -97,6 +104,11 @@ bool TProjectFrame::AddPhase()
     // before.
     FillAuditCombo();
     RefreshFrames();
+    // The period object was replaced: the pane takes the new one's
+    // certificates.
+    bindZJJLFrame();
+    if (comparing)
+        enterStageCompare();
     return true;
 }
 
@@ -112,6 +124,8 @@ bool TProjectFrame::CheckZJJLBeforeSubmit()
     }
     WaitCursor wait;
     m_tender.RecalculateAll();
+    if (m_zjjlFrame)
+        m_zjjlFrame->Refresh();
     return ready;
 }
 

@@ -1,4 +1,5 @@
 #include "tests/ui/panes/PaneFixture.h"
+#include "tests/support/ListedTender.h"
 
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
@@ -25,12 +26,7 @@ TProjectData& PaneTest::open(int periods, int rounds)
     spec.paymentItems = 6;
     spec.contractPrice = 12345678.5;
     generated = writeTenderFile(GetProjectsPath() + QStringLiteral("{PANES}"), spec);
-    tender = std::make_unique<TProjectData>();
-    TTenderListRecord record;
-    record.ID = 1;
-    record.Name = QStringLiteral("面板标段");
-    record.FileName = QStringLiteral("{PANES}");
-    tender->Open(record);
+    tender = OpenListedTender(QStringLiteral("{PANES}"), QStringLiteral("面板标段"));
     return *tender;
 }
 

@@ -1,0 +1,26 @@
+#include "tests/measure/ListedTender.h"
+
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+void PrepareTenderFolders()
+{
+    QDir().mkpath(GetDataPath());
+    EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
+    QDir().mkpath(GetProjectsPath());
+}
+
+std::unique_ptr<TProjectData> OpenListedTender(const QString& fileName, const QString& name)
+{
+    auto tender = std::make_unique<TProjectData>();
+    TTenderListRecord record;
+    record.ID = 1;
+    record.Name = name;
+    record.FileName = fileName;
+    tender->Open(record);
+    return tender;
+}
