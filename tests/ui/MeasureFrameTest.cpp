@@ -583,6 +583,11 @@ TEST_F(MeasureFrame, TheWorkAreaShowsTheMeasurement)
     ASSERT_NE(deep, nullptr);
     EXPECT_TRUE(area.LocateMeasureBills(deep->ID()));
     EXPECT_EQ(data().Tree().GetSelected(), deep);
+    // No certificate counts it: locating its certificate says so.
+    ui.clear();
+    measure->UpdateActions();
+    measure->Action(QStringLiteral("actnLocateZJJL"))->trigger();
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList { QStringLiteral("该节点及相关节点，均无中间计量数据") });
 
     // An approved period locks the measured columns.
     tender->SwitchPhase(1);
