@@ -81,6 +81,7 @@ private:
     // The rules read the stored rows and write the bookkeeping through the
     // reads and writes below.
     friend class TBGLDataRules;
+    friend class TBGLClipboard;
     struct Columns;
 
     // Reads of the stored rows, without moving a cursor.

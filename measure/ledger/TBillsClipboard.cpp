@@ -2,6 +2,7 @@
 
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "measure/BlockDocument.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/QmError.h"
@@ -10,13 +11,8 @@
 #include "project/util/RoundUtils.h"
 
 #include <QHash>
-#include <QLocale>
-#include <QRegularExpression>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <cmath>
 #include <optional>
 
 namespace
@@ -25,10 +21,6 @@ namespace
 const QString kRoot = QStringLiteral("BillsBlock_M");
 const QString kNodes = QStringLiteral("BillsBlockNodes");
 const QString kNode = QStringLiteral("BillsBlockNode");
-// The declared encoding; the text is GBK in practice, written and read as
-// GB18030 so that no name is lost.
-const char* const kDeclaredEncoding = "GB2312";
-const char* const kCodec = "GB18030";
 
 QString blockError(const QString& what)
 {
@@ -133,25 +125,6 @@ TBillsBlockNode blockNodeOf(const TndIDTreeNode* node)
     return block;
 }
 
-// A float as the document writes it: up to 15 significant digits, C locale.
-QString floatText(double x)
-{
-    return QString::number(x, 'g', 15);
-}
-
-// A float read back: C-locale text; the user's own notation is accepted too,
-// as blocks written with another decimal separator carry it.
-std::optional<double> readFloat(const QString& text)
-{
-    bool ok = false;
-    double x = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        x = QLocale::system().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(x))
-        return std::nullopt;
-    return x;
-}
-
 void readAttribute(TBillsBlockNode& node, const Attribute& attribute, const QString& text, int position)
 {
     const auto bad = [&] {
@@ -172,38 +145,12 @@ void readAttribute(TBillsBlockNode& node, const Attribute& attribute, const QStr
         return;
     }
     case Kind::Float:
-        if (const auto x = readFloat(text))
+        if (const auto x = ReadBlockFloat(text))
             node.*attribute.number = *x;
         else
             throw bad();
         return;
     }
-}
-
-// The encoding the declaration names (empty when there is none).
-QString declaredEncoding(const QByteArray& document)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(document.left(256)));
-    return match.hasMatch() ? match.captured(1).trimmed() : QString();
-}
-
-// The document as text: UTF-8 and UTF-16 as declared, everything else
-// (GB2312, GBK, GB18030, or no declaration) through GB18030.
-QString decodeDocument(const QByteArray& document)
-{
-    const QString encoding = declaredEncoding(document).toUpper();
-    const char* codec = kCodec;
-    if (encoding == QLatin1String("UTF-8"))
-        codec = "UTF-8";
-    else if (encoding.startsWith(QLatin1String("UTF-16")) || document.startsWith("\xff\xfe")
-        || document.startsWith("\xfe\xff"))
-        codec = "UTF-16";
-    QStringDecoder decoder(codec);
-    QString text = decoder.decode(document);
-    if (decoder.hasError())
-        throw EQmError(blockError(QStringLiteral("文字编码无法识别。")));
-    return text;
 }
 
 } // namespace
@@ -262,7 +209,7 @@ QByteArray TBillsClipboard::SaveXml() const
                 writer.writeAttribute(name, QString::number(node.*attribute.integer));
                 break;
             case Kind::Float:
-                writer.writeAttribute(name, floatText(node.*attribute.number));
+                writer.writeAttribute(name, BlockFloatText(node.*attribute.number));
                 break;
             case Kind::Text:
                 writer.writeAttribute(name, node.*attribute.text);
@@ -272,11 +219,7 @@ QByteArray TBillsClipboard::SaveXml() const
     }
     writer.writeEndElement();
     writer.writeEndElement();
-    QStringEncoder encoder(kCodec);
-    QByteArray document = QByteArray("<?xml version=\"1.0\" encoding=\"") + kDeclaredEncoding + "\"?>\n";
-    document += encoder.encode(body);
-    document += '\n';
-    return document;
+    return EncodeBlockDocument(body);
 }
 
 // ---- reading -------------------------------------------------------------------
@@ -286,7 +229,10 @@ void TBillsClipboard::LoadXml(const QByteArray& document)
     m_nodes.clear();
     if (document.size() > kMaxBlockBytes)
         throw EQmError(blockError(QStringLiteral("清单块过大。")));
-    QXmlStreamReader reader(decodeDocument(document));
+    const std::optional<QString> text = DecodeBlockDocument(document);
+    if (!text)
+        throw EQmError(blockError(QStringLiteral("文字编码无法识别。")));
+    QXmlStreamReader reader(*text);
     std::vector<TBillsBlockNode> nodes;
     int depth = 0; // 1 inside the root, 2 inside BillsBlockNodes
     bool inNodes = false;

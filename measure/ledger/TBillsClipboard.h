@@ -1,5 +1,7 @@
 #pragma once
 
+#include "measure/BlockDocument.h"
+
 #include <QByteArray>
 #include <QString>
 #include <vector>
@@ -56,7 +58,7 @@ public:
     // The most nodes a block may hold, copied or pasted.
     static constexpr int kMaxBlockNodes = 100000;
     // The most bytes a block document may have.
-    static constexpr qsizetype kMaxBlockBytes = 256 * 1024 * 1024;
+    static constexpr qsizetype kMaxBlockBytes = kMaxBlockDocumentBytes;
 
     // bills: the tender copied from or pasted into (its compile tree).
     explicit TBillsClipboard(TBillsData& bills);

@@ -15,6 +15,7 @@
 #include "project/records/TDetailGLRecord.h"
 #include "project/util/UtilityLib.h"
 
+#include <QSet>
 #include <climits>
 
 using namespace MaterialColumns;
@@ -334,6 +335,41 @@ void TPriceMarginBillsData::CheckDuplicateMaterials(const std::vector<TProjectGL
     if (!rows || billsID < 0)
         return;
     rows->AddMaterials(billsID, materials);
+    showDetailMaterials();
+}
+
+void TPriceMarginBillsData::ApplyToSameBills()
+{
+    TDetailGLData* rows = m_owner.DetailGLData();
+    const int source = CurrentBillsID();
+    if (!rows || source < 0 || m_detailView->RecordCount() <= 1)
+        return;
+    const std::vector<TDetailGLRecord*> listed = rows->GetBillsMaterials(source);
+    std::vector<int> targets;
+    for (int i = 0; i < m_detailView->RecordCount(); ++i) {
+        const TndValue* bills = m_detailView->Records(i)->ValueByName(kRelaBillsID);
+        if (bills && !bills->IsNull() && bills->AsInteger() != source)
+            targets.push_back(bills->AsInteger());
+    }
+    // A material a bill no longer takes loses that bill's share: it is
+    // recalculated as well as the ones given.
+    QSet<int> taken;
+    for (int billsID : targets) {
+        for (const TDetailGLRecord* row : rows->GetBillsMaterials(billsID))
+            taken.insert(integerOf(row->GLID()));
+        rows->ReplaceBillsMaterials(billsID, listed);
+        m_owner.RecalculateBillsPriceMargin(billsID);
+        UpdatePriceMargin(billsID);
+    }
+    TProjectGLData* materials = m_owner.ProjectGLData();
+    if (!materials)
+        return;
+    materials->RecalculateMaterials(listed);
+    for (const TDetailGLRecord* row : listed)
+        taken.remove(integerOf(row->GLID()));
+    for (int glID : taken)
+        materials->RecalculateMaterial(glID);
+    materials->BuildGatherRows();
     showDetailMaterials();
 }
 

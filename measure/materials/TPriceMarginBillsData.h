@@ -43,6 +43,12 @@ public:
     // has already are listed in one information box) and shows its
     // materials again.
     void CheckDuplicateMaterials(const std::vector<TProjectGLRecord*>& materials);
+    // "应用调差工料至相同清单": every other occurrence of the current item
+    // takes copies of the current occurrence's materials (a bill with a
+    // locked material keeps its own), its bill's price margin is made again
+    // and shown; then the materials moved, those given and those taken away,
+    // are recalculated with the summary. Nothing with one occurrence.
+    void ApplyToSameBills();
     // The bill of the current occurrence; -1 without one.
     int CurrentBillsID() const;
     // The measurement's bills tree, whose bills the occurrences are; nullptr

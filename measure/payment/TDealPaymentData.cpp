@@ -28,7 +28,8 @@ const QString kIndexView = QStringLiteral("idxView");
 
 // The ledger totals of TBillsData.GetBillsTotal.
 constexpr BillsAmount kLedgerContract = BillsAmount::AddDeal;
-constexpr BillsAmount kLedgerChange = BillsAmount::AddQc;
+constexpr BillsAmount kLedgerQuantityChange = BillsAmount::AddQc;
+constexpr BillsAmount kLedgerPriceChange = BillsAmount::AddPc;
 constexpr BillsAmount kLedgerCompleted = BillsAmount::AddGather;
 
 } // namespace
@@ -331,7 +332,7 @@ double TDealPaymentData::LimitAmount(const TndDataRecord& item, double value, do
     return std::min(value, remaining);
 }
 
-double TDealPaymentData::ledgerMeasure(int planSubType)
+double TDealPaymentData::PlanMeasureTotal(int planSubType)
 {
     switch (planSubType) {
     case kPlanCompleted:
@@ -339,7 +340,7 @@ double TDealPaymentData::ledgerMeasure(int planSubType)
     case kPlanContract:
         return ledgerTotal(kLedgerContract);
     case kPlanChange:
-        return ledgerTotal(kLedgerChange);
+        return ledgerTotal(kLedgerQuantityChange) + ledgerTotal(kLedgerPriceChange);
     default:
         return 0;
     }
@@ -353,7 +354,7 @@ bool TDealPaymentData::IsPlanReached(const TndDataRecord& item)
         return false;
     if (planType == kPlanByPeriods)
         return m_tender.PhaseCount() >= deadline;
-    return ledgerMeasure(intOf(item, kPlanSubType)) >= deadline;
+    return PlanMeasureTotal(intOf(item, kPlanSubType)) >= deadline;
 }
 
 QString TDealPaymentData::GetPlanText(const TndDataRecord& item, const QString& current)

@@ -77,6 +77,11 @@ public:
     double LimitAmount(int id, double value, double prevTotal);
     double LimitAmount(const TndDataRecord& item, double value, double prevTotal);
     bool IsPlanReached(const TndDataRecord& item);
+    // The ledger's accumulated amount a plan on that measure compares with:
+    // the completed amount, the contract amount, or the change amount
+    // (quantity and unit-price changes together); 0 for an unknown measure.
+    // The deadline dialog checks a new limit against the same amount.
+    double PlanMeasureTotal(int planSubType);
     // The plan as a hint text; for an unknown measure the text stays current.
     QString GetPlanText(const TndDataRecord& item, const QString& current = {});
 
@@ -137,7 +142,6 @@ private:
     void widenInputChars();
     void makeViewColumns();
     TndDataRecord* requireItem(int id) const;
-    double ledgerMeasure(int planSubType);
     double ledgerTotal(BillsAmount kind);
     void resolveFields();
     const TndValue* fieldValue(const TndDataRecord& item, TndField* field) const;

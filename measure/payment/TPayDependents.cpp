@@ -46,7 +46,8 @@ TPayDependents::Inputs TPayDependents::Read(unsigned mask) const
     read(
         kEndCompleted, [&] { return connected ? m_period.StageBillsTotal(StagePeriod::End, MeasureKind::Gather) : 0; });
     read(kLedgerContract, [&] { return m_tender.LedgerBillsTotal(BillsAmount::AddDeal); });
-    read(kLedgerChange, [&] { return m_tender.LedgerBillsTotal(BillsAmount::AddQc); });
+    read(kLedgerChange,
+        [&] { return m_tender.LedgerBillsTotal(BillsAmount::AddQc) + m_tender.LedgerBillsTotal(BillsAmount::AddPc); });
     read(kLedgerCompleted, [&] { return m_tender.LedgerBillsTotal(BillsAmount::AddGather); });
     read(kPhaseCount, [&] { return double(m_tender.PhaseCount()); });
     return inputs;

@@ -28,7 +28,7 @@ public:
         kPeriodCompleted = 1u << 4, // bqwc without a start threshold
         kEndCompleted = 1u << 5, // bqwc with a start threshold
         kLedgerContract = 1u << 6, // plans on the accumulated contract amount
-        kLedgerChange = 1u << 7, // plans on the accumulated change amount
+        kLedgerChange = 1u << 7, // plans on the accumulated change amount (quantity + price)
         kLedgerCompleted = 1u << 8, // start thresholds, plans on the completion
         kPhaseCount = 1u << 9, // plans by number of periods
     };

@@ -195,7 +195,8 @@ TEST_F(DealPayment, LimitsWithAndWithoutPlans)
 {
     const int id = idOf(addItem({ .name = "预付款" }));
     tender.phaseCount = 3;
-    tender.ledger = { { BillsAmount::AddDeal, 800 }, { BillsAmount::AddQc, 50 }, { BillsAmount::AddGather, 900 } };
+    tender.ledger = { { BillsAmount::AddDeal, 800 }, { BillsAmount::AddQc, 50 }, { BillsAmount::AddPc, 30 },
+        { BillsAmount::AddGather, 900 } };
     const struct {
         const char* note;
         double range;
@@ -212,6 +213,8 @@ TEST_F(DealPayment, LimitsWithAndWithoutPlans)
         { "plan by completed amount reached at equality", 1000, 2, 0, 900, 0, 300, 700 },
         { "plan by contract amount not reached", 1000, 2, 1, 900, 0, 300, 0 },
         { "plan by change amount reached", 1000, 9, 2, 50, 10, 300, 700 },
+        { "the change amount holds price changes too", 1000, 2, 2, 80, 10, 300, 700 },
+        { "the change amount one cent short", 1000, 2, 2, 80.01, 10, 300, 10 },
         { "an unknown measure counts 0", 1000, 2, 7, 1, 10, 300, 10 },
         { "an unknown measure reaches a plan at 0", 1000, 2, 7, 0, 10, 300, 700 },
     };

@@ -106,6 +106,23 @@ TEST_F(PhasePay, CalculateAllAppliesFormulasThresholdsAndLimits)
     EXPECT_TRUE(ui.messages().isEmpty()) << "the calculation itself tells nothing";
 }
 
+TEST_F(PhasePay, AUnitPriceChangeReachesADeadlineOnTheChangeAmount)
+{
+    tender.ledger[BillsAmount::AddQc] = 50;
+    openPeriod();
+    const int id = add(
+        { .name = "计提", .formula = "10", .rangePrice = 1000, .planType = 2, .planSubType = 2, .planDeadline = 80 });
+    pay->AddRecord(id);
+    setRow(id, kFormula0, QStringLiteral("10"));
+    pay->CalculateAll();
+    EXPECT_DOUBLE_EQ(rowAmount(id, kTotal0), 10) << "50 of 80 changed";
+    // Unit-price changes measured on the ledger: the change amount is 80
+    // now, and only the items that read it are calculated again.
+    tender.ledger[BillsAmount::AddPc] = 30;
+    pay->CalculateDependents();
+    EXPECT_DOUBLE_EQ(rowAmount(id, kTotal0), 1000) << "the deadline is reached: up to the limit at once";
+}
+
 TEST_F(PhasePay, ResultItemIsPaymentsLessDeductionsOfOrdinaryItems)
 {
     tender.decimal.TotalPrice().SetDigits(2);

@@ -11,6 +11,7 @@
 #include "measure/measurement/MeasureKind.h"
 #include "measure/measurement/TStageData.h"
 #include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
 #include "project/records/TDetailGLRecord.h"
 #include "project/records/TProjectGLRecord.h"
 #include "project/records/TStageRecord.h"
@@ -18,6 +19,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using Kind = IUserInteraction::Kind;
@@ -190,6 +192,109 @@ TEST_F(PriceMarginLists, MaterialsAttachToTheCurrentOccurrencesBill)
     lists().CheckDuplicateMaterials({ missing.front() });
     EXPECT_EQ(fixture.ui.texts(Kind::Info).size(), 1);
     EXPECT_EQ(lists().ndvDetailGL().RecordCount(), before + int(missing.size()));
+}
+
+TEST_F(PriceMarginLists, ApplyingToTheSameBillsCopiesTheMaterialsAndMovesEveryMaterialConcerned)
+{
+    // The generated ledger gives every bill its own code: a second measured
+    // bill takes the code, name, unit and price of a first one, so that the
+    // item is measured under two work-breakdown items.
+    TMeasureBillsIDTree& tree = *lists().GetMeasureTree();
+    QList<TBillsRecord*> measured;
+    for (int i = 0; i < tree.GetCount() && measured.size() < 2; ++i) {
+        auto* node = static_cast<TMeasureBillsIDTreeNode*>(tree.GetItem(i));
+        TBillsRecord* bills = node->GetBillsRecord();
+        if (!node->GetHasChildren() && bills && !textOf(bills->B_Code()).isEmpty()
+            && fixture.storedGatherQuantity(node->ID()) != 0 && !fixture.rows().GetBillsMaterials(node->ID()).empty())
+            measured << bills;
+    }
+    ASSERT_EQ(measured.size(), 2);
+    for (const char* name : { "B_Code", "Name", "Units", "Price" })
+        measured[1]
+            ->ValueByName(QLatin1String(name))
+            ->SetAsVariant(measured[0]->ValueByName(QLatin1String(name))->AsVariant());
+    lists().Refresh();
+
+    TndDataView& groups = lists().ndvGclBills();
+    TndDataView& details = lists().ndvDetailGclBills();
+    int single = -1;
+    int shared = -1;
+    for (int g = 0; g < groups.RecordCount(); ++g) {
+        groups.SetCurrentIndex(g);
+        if (details.RecordCount() == 1 && single < 0)
+            single = g;
+        if (details.RecordCount() > 1 && shared < 0)
+            shared = g;
+    }
+    ASSERT_GE(shared, 0) << "an item measured under two work-breakdown items";
+
+    // One occurrence: nothing moves.
+    if (single >= 0) {
+        groups.SetCurrentIndex(single);
+        const int before = fixture.rows().nddDetailGL().RecordCount();
+        lists().ApplyToSameBills();
+        EXPECT_EQ(fixture.rows().nddDetailGL().RecordCount(), before);
+    }
+
+    groups.SetCurrentIndex(shared);
+    details.SetCurrentIndex(0);
+    const int source = lists().CurrentBillsID();
+    ASSERT_FALSE(fixture.rows().GetBillsMaterials(source).empty());
+    QList<int> others;
+    int measuredOther = -1;
+    for (int d = 1; d < details.RecordCount(); ++d) {
+        others << intValue(details.Records(d), "RelaBillsID");
+        if (measuredOther < 0 && fixture.storedGatherQuantity(others.back()) != 0)
+            measuredOther = others.back();
+    }
+    ASSERT_GE(measuredOther, 0);
+    // A measured occurrence takes a material the first lacks: applying
+    // takes it away again, and that material must lose the bill's share.
+    QSet<int> sourceMaterials;
+    for (const TDetailGLRecord* row : fixture.rows().GetBillsMaterials(source))
+        sourceMaterials.insert(integerOf(row->GLID()));
+    int takenAway = 0;
+    for (int id = 1; id <= 6 && !takenAway; ++id)
+        if (!sourceMaterials.contains(id))
+            takenAway = id;
+    ASSERT_NE(takenAway, 0);
+    fixture.rows().AddMaterials(measuredOther, { &fixture.material(takenAway) });
+    for (TDetailGLRecord* row : fixture.rows().GetBillsMaterials(measuredOther))
+        if (integerOf(row->GLID()) == takenAway)
+            row->Quantity()->SetAsFloat(2.5);
+    fixture.materials().CalculatePriceMargin();
+    details.SetCurrentIndex(0);
+
+    lists().ApplyToSameBills();
+
+    const auto materialsOf = [&](int billsID) {
+        QList<QPair<int, double>> list;
+        for (const TDetailGLRecord* row : fixture.rows().GetBillsMaterials(billsID))
+            list << qMakePair(integerOf(row->GLID()), floatOf(row->Quantity()));
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    for (int billsID : others) {
+        SCOPED_TRACE(billsID);
+        EXPECT_EQ(materialsOf(billsID), materialsOf(source));
+        EXPECT_EQ(stageMargin(billsID), expectedMargin(billsID));
+        const TndDataRecord* occurrence
+            = fixture.module().PriceMarginBills().nddDetailGclBills().FindKey(QStringLiteral("idxRelaBills"), billsID);
+        ASSERT_NE(occurrence, nullptr);
+        EXPECT_EQ(floatValue(occurrence, "PM_TotalPrice"), stageMargin(billsID));
+    }
+    // Every material concerned carries exactly what its rows say.
+    QSet<int> concerned = sourceMaterials;
+    concerned.insert(takenAway);
+    for (int glID : concerned) {
+        SCOPED_TRACE(glID);
+        double sum = 0;
+        for (const TDetailGLRecord* use : fixture.rows().GetMaterialBills(glID))
+            sum += floatOf(use->Quantity()) * fixture.storedGatherQuantity(integerOf(use->BillsID()));
+        EXPECT_EQ(floatOf(fixture.material(glID).PM_Quantity()), RoundQuantity(kDigits, sum));
+    }
+    EXPECT_EQ(floatValue(fixture.materials().nddGather().Records(TProjectGLData::kGatherAdjustment), "CurTotalPrice"),
+        RoundTotalPrice(kDigits, fixture.materials().GetPriceMarginTotal()));
 }
 
 } // namespace

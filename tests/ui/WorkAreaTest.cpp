@@ -28,7 +28,11 @@
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/pages/TBillsGatherFrame.h"
+#include "ui/pages/TOtherMeasureFrame.h"
 #include "ui/pages/TPhaseCompareFrame.h"
+#include "ui/panes/TBookmarkFrame.h"
+#include "ui/panes/TDealBillsFrame.h"
+#include "ui/panes/TSearchFrame.h"
 #include "ui/panes/TZJJLFrame.h"
 #include "ui/project/TProjectFrame.h"
 
@@ -129,13 +133,11 @@ TEST_F(WorkArea, ViewsNotYetInTheProgramSaySoAndKeepTheShownView)
     clickSideBar(TProjectFrame::vBillsMeasure);
     ASSERT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure);
     ui.clear();
-    for (int view : { TProjectFrame::vPriceMargin, TProjectFrame::vOtherMeasure, TProjectFrame::vReports }) {
-        clickSideBar(view);
-        EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure) << view;
-        EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vBillsMeasure) << view;
-    }
-    EXPECT_EQ(ui.texts(Kind::Info).size(), 3);
-    EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("材料调差")));
+    clickSideBar(TProjectFrame::vReports);
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vBillsMeasure);
+    EXPECT_EQ(area->SideBar()->currentRow(), TProjectFrame::vBillsMeasure);
+    ASSERT_EQ(ui.texts(Kind::Info).size(), 1);
+    EXPECT_TRUE(ui.texts(Kind::Info).first().contains(QStringLiteral("报表")));
     // The shown view's own item does nothing.
     ui.clear();
     clickSideBar(TProjectFrame::vBillsMeasure);
@@ -383,4 +385,37 @@ TEST_F(WorkArea, ANewPeriodBegunOnTheComparisonShowsTheNewPeriods)
     page->grab();
     for (int row = 0; row < page->Grid().RowCount(); ++row)
         (void)page->Grid().GetDisplayTextAt(5, row);
+}
+
+TEST_F(WorkArea, TheListPanesAreDockedAndLocateInTheShownLedger)
+{
+    open(2);
+    ASSERT_NE(area->OtherMeasureFrame(), nullptr);
+    ASSERT_NE(area->SearchFrame(), nullptr);
+    ASSERT_NE(area->BookmarkFrame(), nullptr);
+    ASSERT_NE(area->DealBillsFrame(), nullptr);
+    EXPECT_EQ(area->SearchFrame()->parentWidget(), area->AssistantPage(TProjectFrame::aSearch));
+    EXPECT_EQ(area->BookmarkFrame()->parentWidget(), area->AssistantPage(TProjectFrame::aBookmark));
+    EXPECT_EQ(area->DealBillsFrame()->parentWidget(), area->AssistantPage(TProjectFrame::aDealBills));
+
+    clickSideBar(TProjectFrame::vOtherMeasure);
+    EXPECT_EQ(area->ShownView(), TProjectFrame::vOtherMeasure);
+    EXPECT_TRUE(area->OtherMeasureFrame()->isVisible());
+    // The last period is being measured, the first is approved.
+    EXPECT_TRUE(area->OtherMeasureFrame()->PhaseAdapter().CanInsert());
+    choose(area->PhaseCombo(), 0, &TProjectFrame::PhaseChosen);
+    EXPECT_FALSE(area->OtherMeasureFrame()->PhaseAdapter().CanInsert());
+    saveShot(*area, QStringLiteral("work-area-other-measure"));
+
+    struct Case {
+        int view;
+        int target;
+    };
+    for (const Case& c : { Case { TProjectFrame::vBillsMeasure, 1 }, Case { TProjectFrame::vBillsGather, 1 },
+             Case { TProjectFrame::vBillsCompile, 0 } }) {
+        SCOPED_TRACE(c.view);
+        clickSideBar(c.view);
+        EXPECT_EQ(area->BookmarkFrame()->Target(), c.target);
+        EXPECT_EQ(area->SearchFrame()->SearchTarget, c.target);
+    }
 }

@@ -2,37 +2,36 @@
 
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
-#include "platform/QmError.h"
+#include "ui/common/BlockClipboard.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
+namespace
+{
+
+const QString kFormat = QStringLiteral("Dl.BillsBlock");
+
+} // namespace
 
 QString BillsBlockMimeType()
 {
-    return QStringLiteral("application/x-qt-windows-mime;value=\"Dl.BillsBlock\"");
+    return BlockMimeType(kFormat);
 }
 
 bool HasBillsBlock()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(BillsBlockMimeType());
+    return ClipboardHasBlock(kFormat);
 }
 
 void CopyBillsBlock(TBillsData& bills, const TndIDTreeNode* node, int rowCount)
 {
-    const QByteArray document = TBillsClipboard(bills).CopyBlock(node, rowCount);
-    auto data = std::make_unique<QMimeData>();
-    data->setData(BillsBlockMimeType(), document);
-    QGuiApplication::clipboard()->setMimeData(data.release());
+    PutBlockOnClipboard(kFormat, TBillsClipboard(bills).CopyBlock(node, rowCount));
 }
 
 TndIDTreeNode* PasteBillsBlock(TBillsData& bills, TndIDTreeNode* target, BillsPasteMode mode)
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(BillsBlockMimeType()))
+    const std::optional<QByteArray> document = BlockOnClipboard(kFormat);
+    if (!document)
         return nullptr;
-    TndIDTreeNode* first = TBillsClipboard(bills).Paste(target, mode, data->data(BillsBlockMimeType()));
+    TndIDTreeNode* first = TBillsClipboard(bills).Paste(target, mode, *document);
     if (TBillsCompileData* compile = bills.CompileData())
         compile->CalculateAll();
     return first;

@@ -53,10 +53,10 @@ void AddPaneColumns(TndGridColumnList& list, std::initializer_list<PaneColumn> c
     list.BeginUpdate();
     for (const PaneColumn& spec : columns) {
         TndGridColumn* column = list.Add();
-        column->SetFieldName(QLatin1String(spec.field));
+        column->SetFieldName(QString::fromUtf8(spec.field));
         column->Title().SetCaption(QString::fromUtf8(spec.caption));
         if (spec.across)
-            column->Title().SetCaptionAcrossCols(QLatin1String(spec.across));
+            column->Title().SetCaptionAcrossCols(QString::fromUtf8(spec.across));
         if (spec.width > 0)
             column->SetWidth(spec.width);
         column->SetAlignment(spec.alignment);
@@ -67,9 +67,9 @@ void AddPaneColumns(TndGridColumnList& list, std::initializer_list<PaneColumn> c
 
 TndGridColumn& PaneColumnOf(const TndGridColumnList& list, const char* field)
 {
-    TndGridColumn* column = list.FindColumn(QLatin1String(field));
+    TndGridColumn* column = list.FindColumn(QString::fromUtf8(field));
     if (!column)
-        throw EQmError(QStringLiteral("表格没有列 %1").arg(QLatin1String(field)));
+        throw EQmError(QStringLiteral("表格没有列 %1").arg(QString::fromUtf8(field)));
     return *column;
 }
 

@@ -21,6 +21,11 @@
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/measure/TBillsMeasureFrame.h"
+#include "ui/pages/TOtherMeasureFrame.h"
+#include "ui/pages/materials/TPriceMarginFrame.h"
+#include "ui/panes/TBGLFrame.h"
+#include "ui/panes/TBookmarkFrame.h"
+#include "ui/panes/TDealPaymentFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
@@ -302,12 +307,18 @@ void TProjectFrame::createPageFrames()
     };
     for (const Step& step : steps) {
         ShowProgress(step.progress, parsing);
-        if (createReviewFrame(step.page))
+        if (createReviewFrame(step.page) || createListFrame(step.page))
             continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
         else if (step.page == m_mainPages[vBillsMeasure])
             createBillsMeasureFrame();
+        else if (step.page == m_mainPages[vPriceMargin] && createPriceMarginFrame())
+            continue;
+        else if (step.page == m_assistantPages[aBGL] && DockBGLFrame(m_tender, step.page))
+            continue;
+        else if (step.page == m_assistantPages[aDealPayment] && DockDealPaymentFrame(m_tender, step.page))
+            continue;
         else
             markNotBuilt(step.page, QString::fromUtf8(step.caption));
     }
@@ -404,6 +415,13 @@ void TProjectFrame::RefreshFrames()
         m_billsCompileFrame->RefreshLockState();
     if (m_billsMeasureFrame)
         m_billsMeasureFrame->RefreshLockState();
+    if (m_priceMarginFrame)
+        m_priceMarginFrame->RefreshPhaseState();
+    if (m_otherMeasureFrame)
+        m_otherMeasureFrame->RefreshPhaseState();
+    if (auto* payment = dynamic_cast<TDealPaymentFrame*>(
+            m_assistantPages[aDealPayment]->findChild<QWidget*>(QStringLiteral("TDealPaymentFrame"))))
+        payment->RefreshPhaseState();
 }
 
 void TProjectFrame::unlockLedgerColumns()
@@ -464,7 +482,9 @@ void TProjectFrame::SideBarClick(int view)
     case vPriceMargin:
         if (m_tender.PhaseCount() == 0)
             refuse([] { ShowInfo(QStringLiteral("未计量前不可进行材料调差。")); });
-        refuse([] { tellNotBuilt(QStringLiteral("材料调差")); });
+        if (!m_priceMarginFrame)
+            refuse([] { tellNotBuilt(QStringLiteral("材料调差")); });
+        ShowView(view);
         break;
     case vStageCompare:
         if (m_tender.PhaseCount() == 0)
@@ -476,7 +496,9 @@ void TProjectFrame::SideBarClick(int view)
         selectSideBarItem(shown);
         break;
     case vOtherMeasure:
-        refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
+        if (!m_otherMeasureFrame)
+            refuse([view] { tellNotBuilt(QString::fromUtf8(kViewCaptions[view])); });
+        ShowView(view);
         break;
     default:
         ShowView(view);
@@ -501,6 +523,9 @@ void TProjectFrame::ShowView(int view)
     m_jpsMain->SetActivePage(m_mainPages[size_t(view)]);
     selectSideBarItem(view);
     updateToolRow(view);
+    turnLocateTargets(view);
+    if (view == vPriceMargin && m_priceMarginFrame)
+        m_priceMarginFrame->Refresh();
 }
 
 void TProjectFrame::updateToolRow(int view)
@@ -580,6 +605,8 @@ void TProjectFrame::ShowBookmarks(bool bookmarked)
 {
     if (bookmarked)
         showAssistant(aBookmark);
+    if (m_bookmarkFrame)
+        m_bookmarkFrame->Reload();
 }
 
 bool TProjectFrame::LocateCompileBills(int id)

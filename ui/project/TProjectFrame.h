@@ -15,8 +15,13 @@ class QWidget;
 class TBillsCompileFrame;
 class TBillsGatherFrame;
 class TBillsMeasureFrame;
+class TBookmarkFrame;
+class TDealBillsFrame;
+class TOtherMeasureFrame;
 class TPhaseCompareFrame;
+class TPriceMarginFrame;
 class TProjectData;
+class TSearchFrame;
 class TStandardLibsFrame;
 class TVokComboBox;
 class TVokPage;
@@ -60,6 +65,7 @@ public:
     // Takes the pane off this work area when it is here.
     void DetachStandardLibsFrame();
     TVokPage* AssistantStandardBillsPage() const { return m_assistantPages[aStandardBills]; }
+    TVokPage* AssistantPage(Assistant assistant) const { return m_assistantPages[size_t(assistant)]; }
     // The ledger grid the batch insert works on; nullptr while the ledger
     // frame does not exist.
     IGridEditTarget* LedgerGrid() const;
@@ -133,6 +139,11 @@ public:
     TBillsGatherFrame* BillsGatherFrame() const { return m_billsGatherFrame; }
     // Only while the comparison view is shown.
     TPhaseCompareFrame* PhaseCompareFrame() const { return m_phaseCompareFrame; }
+    TPriceMarginFrame* PriceMarginFrame() const { return m_priceMarginFrame; }
+    TOtherMeasureFrame* OtherMeasureFrame() const { return m_otherMeasureFrame; }
+    TSearchFrame* SearchFrame() const { return m_searchFrame; }
+    TBookmarkFrame* BookmarkFrame() const { return m_bookmarkFrame; }
+    TDealBillsFrame* DealBillsFrame() const { return m_dealBillsFrame; }
     // The remembered assistant page of a main page (-1 for none).
     int RememberedAssistant(int view) const;
 
@@ -143,6 +154,8 @@ private:
     void createLevelMenu();
     void createPageFrames();
     void createBillsCompileFrame();
+    // False for a tender without the price adjustment.
+    bool createPriceMarginFrame();
     void applyCompileSettings();
     void createBillsMeasureFrame();
     void applyMeasureSettings();
@@ -181,6 +194,13 @@ private:
     void compareExpandToLeafXmj();
     void compareExpandChanged();
 
+    // ---- the other-measurement page and the search, bookmark and
+    // signed-contract bills panes
+    bool createListFrame(TVokPage* page);
+    // The bookmark and search panes locate in the ledger from the ledger
+    // view and in the measurement from the measurement view.
+    void turnLocateTargets(int view);
+
     TProjectData& m_tender;
     QWidget* m_pnlViewControl = nullptr;
     QListWidget* m_sideBar = nullptr;
@@ -210,4 +230,9 @@ private:
     TZJJLFrame* m_zjjlFrame = nullptr;
     TBillsGatherFrame* m_billsGatherFrame = nullptr;
     TPhaseCompareFrame* m_phaseCompareFrame = nullptr;
+    TPriceMarginFrame* m_priceMarginFrame = nullptr;
+    TOtherMeasureFrame* m_otherMeasureFrame = nullptr;
+    TSearchFrame* m_searchFrame = nullptr;
+    TBookmarkFrame* m_bookmarkFrame = nullptr;
+    TDealBillsFrame* m_dealBillsFrame = nullptr;
 };

@@ -1,0 +1,65 @@
+#include "measure/BlockDocument.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <cmath>
+
+namespace
+{
+
+// The declared encoding; the text is GBK in practice.
+const char* const kDeclaredEncoding = "GB2312";
+const char* const kCodec = "GB18030";
+
+// The encoding the declaration names (empty when there is none).
+QString declaredEncoding(const QByteArray& document)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(document.left(256)));
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+} // namespace
+
+QByteArray EncodeBlockDocument(const QString& body)
+{
+    QStringEncoder encoder(kCodec);
+    QByteArray document = QByteArray("<?xml version=\"1.0\" encoding=\"") + kDeclaredEncoding + "\"?>\n";
+    document += encoder.encode(body);
+    document += '\n';
+    return document;
+}
+
+std::optional<QString> DecodeBlockDocument(const QByteArray& document)
+{
+    const QString encoding = declaredEncoding(document).toUpper();
+    const char* codec = kCodec;
+    if (encoding == QLatin1String("UTF-8"))
+        codec = "UTF-8";
+    else if (encoding.startsWith(QLatin1String("UTF-16")) || document.startsWith("\xff\xfe")
+        || document.startsWith("\xfe\xff"))
+        codec = "UTF-16";
+    QStringDecoder decoder(codec);
+    QString text = decoder.decode(document);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString BlockFloatText(double x)
+{
+    return QString::number(x, 'g', 15);
+}
+
+std::optional<double> ReadBlockFloat(const QString& text)
+{
+    bool ok = false;
+    double x = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        x = QLocale::system().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(x))
+        return std::nullopt;
+    return x;
+}

@@ -1,0 +1,430 @@
+// The change-order pane over a generated tender: the refusals of its grids
+// and memos, the change-type editor, the memos kept in the tender file, and
+// blocks of change orders copied from one tender into another.
+
+#include "controls/adapters/TKxGridDBA.h"
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/cells/TKxComboCell.h"
+#include "controls/grid/editors/TKxEditor.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/kit/GuardedCall.h"
+#include "controls/kit/small/TKxComboBox.h"
+#include "controls/kit/tabs/TVokPage.h"
+#include "controls/kit/tabs/TVokPageControl.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
+#include "measure/changes/TBGLData.h"
+#include "tests/support/ListedTender.h"
+#include "tests/support/Shots.h"
+#include "tests/ui/panes/ChangeOrderFixture.h"
+#include "tests/ui/panes/PaneFixture.h"
+#include "ui/panes/BGLBlockClipboard.h"
+#include "ui/panes/PaneSupport.h"
+#include "ui/panes/TBGLFrame.h"
+#include "ui/project/TProjectFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QToolButton>
+#include <functional>
+
+namespace
+{
+
+using Kind = IUserInteraction::Kind;
+
+class BGLPane : public PaneTest
+{
+public:
+    BGLPane()
+    {
+        open();
+        AddChangeOrders(data());
+        frame = std::make_unique<TBGLFrame>(*tender, data());
+        showPane(*frame, 395, 560);
+    }
+
+    TBGLData& data() { return ChangeOrdersOf(*tender); }
+    int orderCol(const char* field) const { return frame->BGLAdapter().GridColOfField(QLatin1String(field)); }
+    int billCol(const char* field) const { return frame->BillsAdapter().GridColOfField(QLatin1String(field)); }
+    // Makes an order current (row 1 is the first); its bills show below.
+    void selectOrder(int row) { frame->BGLGrid().SetCurRow(row); }
+    // A cell's text set as typing or pasting sets it; a failure reaches the
+    // user as the window's event loop shows it.
+    static void setCell(TKXGrid& grid, int col, int row, const QString& text)
+    {
+        runGuarded([&] { grid.GetCell(col, row)->SetText(text); });
+    }
+    static QString stored(TRecordSet& rows, int id, const char* column)
+    {
+        return rows.Lookup(QStringLiteral("ID"), id, QLatin1String(column)).toString();
+    }
+    QString order(int id, const char* column) { return stored(data().cdsBGL(), id, column); }
+    QString bill(int id, const char* column) { return stored(data().cdsBGBills(), id, column); }
+    static QAction* popupAction(TPanePopup& popup, const char* name)
+    {
+        popup.Prepare();
+        for (QAction* action : popup.actions())
+            if (action->objectName() == QLatin1String(name))
+                return action;
+        ADD_FAILURE() << "no action " << name;
+        return nullptr;
+    }
+    // Leaves a memo after typing text into it, as a user does.
+    void typeMemo(TBGLFrame::Memo memo, const QString& text)
+    {
+        QPlainTextEdit& edit = frame->MemoEdit(memo);
+        edit.setFocus();
+        QApplication::processEvents();
+        edit.setPlainText(text);
+        frame->BGLGrid().setFocus();
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<TBGLFrame> frame;
+};
+
+TEST_F(BGLPane, ShowsTheOrdersTheirMemosAndTheBillsOfTheCurrentOne)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    EXPECT_EQ(text(orders, orderCol("Code"), 0), QStringLiteral("变更令号"));
+    EXPECT_EQ(text(orders, orderCol("BGLType"), 0), QStringLiteral("变更性质"));
+    EXPECT_EQ(text(orders, orderCol("ExecutionRate"), 0), QStringLiteral("已执行(%)"));
+    EXPECT_EQ(text(orders, orderCol("Code"), 2), QStringLiteral("BG-002"));
+    EXPECT_EQ(orders.RowCount(), 1 + 3 + 1) << "one extension row";
+    EXPECT_TRUE(orders.GetCell(orderCol("BGLType"), 1)->ClassType().InheritsFrom(TKxComboCell::Class()));
+    EXPECT_FALSE(canEdit(orders, orderCol("TotalPrice"), 1));
+    EXPECT_FALSE(canEdit(orders, orderCol("ExecutionRate"), 1));
+
+    selectOrder(1);
+    EXPECT_EQ(frame->MemoEdit(TBGLFrame::mPosReason).toPlainText(), QStringLiteral("K1+200～K1+450 左侧路基加宽"));
+    EXPECT_EQ(frame->MemoEdit(TBGLFrame::mDirection).toPlainText(), QStringLiteral("增加挖方1200m3、填方800m3"));
+    TKXGrid& bills = frame->BillsGrid();
+    EXPECT_EQ(text(bills, billCol("UsedQuantity"), 0), QStringLiteral("已变更"));
+    EXPECT_EQ(text(bills, billCol("B_Code"), 2), QStringLiteral("204-1-b"));
+    EXPECT_EQ(bills.RowCount(), 1 + 2 + 1);
+    saveShot(*frame, QStringLiteral("TBGLFrame"));
+
+    // The extension row has no order: the memos are empty and locked.
+    selectOrder(4);
+    EXPECT_TRUE(frame->MemoEdit(TBGLFrame::mPosReason).toPlainText().isEmpty());
+    EXPECT_TRUE(frame->MemoEdit(TBGLFrame::mPosReason).isReadOnly());
+}
+
+TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
+{
+    const struct {
+        const char* name;
+        std::function<void(BGLPane&)> act;
+        Kind kind;
+        const char* message;
+        std::function<QString(BGLPane&)> kept; // the value the refusal kept
+        const char* expected;
+    } cases[] = {
+        { "an order from the web service",
+            [](BGLPane& t) { setCell(t.frame->BGLGrid(), t.orderCol("Name"), 2, QStringLiteral("改名")); },
+            Kind::Warning, "当前变更令不允许编辑。", [](BGLPane& t) { return t.order(2, "Name"); }, "涵洞接长" },
+        { "an emptied code", [](BGLPane& t) { setCell(t.frame->BGLGrid(), t.orderCol("Code"), 3, QString()); },
+            Kind::Warning, "变更令号不允许为空，如需删除，请点击右键进行删除。",
+            [](BGLPane& t) { return t.order(3, "Code"); }, "BG-003" },
+        { "a code holding ';'",
+            [](BGLPane& t) { setCell(t.frame->BGLGrid(), t.orderCol("Code"), 3, QStringLiteral("BG;3")); }, Kind::Error,
+            "变更令号不可输入';'，请使用其他符号代替！", [](BGLPane& t) { return t.order(3, "Code"); }, "BG-003" },
+        { "the code of an order drawn upon",
+            [](BGLPane& t) { setCell(t.frame->BGLGrid(), t.orderCol("Code"), 1, QStringLiteral("BG-101")); },
+            Kind::Error, "当前变更令下变更清单已被应用到清单，不可修改！",
+            [](BGLPane& t) { return t.order(1, "Code"); }, "BG-001" },
+        { "deleting an order drawn upon",
+            [](BGLPane& t) {
+                t.selectOrder(1);
+                popupAction(t.frame->BGLPopup(), "actnDelete")->trigger();
+            },
+            Kind::Error, "变更令下变更清单已被应用到清单，不可删除！", [](BGLPane& t) { return t.order(1, "Code"); },
+            "BG-001" },
+        { "a bill code twice in one order",
+            [](BGLPane& t) {
+                t.selectOrder(1);
+                setCell(t.frame->BillsGrid(), t.billCol("B_Code"), 2, QStringLiteral("203-1-A"));
+            },
+            Kind::Error, "不允许存在同编号变更清单！", [](BGLPane& t) { return t.bill(2, "B_Code"); }, "204-1-b" },
+        { "the name of a bill drawn upon",
+            [](BGLPane& t) {
+                t.selectOrder(1);
+                setCell(t.frame->BillsGrid(), t.billCol("Name"), 1, QStringLiteral("挖石方"));
+            },
+            Kind::Error, "变更令已被应用至清单，不可修改！", [](BGLPane& t) { return t.bill(1, "Name"); }, "挖土方" },
+        { "a quantity below the one drawn",
+            [](BGLPane& t) {
+                t.selectOrder(1);
+                setCell(t.frame->BillsGrid(), t.billCol("Quantity"), 1, QStringLiteral("100"));
+            },
+            Kind::Error, "变更清单的清单数量应大于已变更数量！", [](BGLPane& t) { return t.bill(1, "Quantity"); },
+            "1200" },
+        { "deleting a bill drawn upon",
+            [](BGLPane& t) {
+                t.selectOrder(1);
+                t.frame->BillsGrid().SetCurRow(1);
+                popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
+            },
+            Kind::Error, "变更清单已被应用至清单，不可删除！", [](BGLPane& t) { return t.bill(1, "B_Code"); },
+            "203-1-a" },
+        { "deleting a bill from the web service",
+            [](BGLPane& t) {
+                t.selectOrder(2);
+                t.frame->BillsGrid().SetCurRow(1);
+                popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
+            },
+            Kind::Error, "云端获取的变更清单不允许删除！", [](BGLPane& t) { return t.bill(3, "B_Code"); }, "420-1" },
+        { "a memo of an order from the web service",
+            [](BGLPane& t) {
+                t.selectOrder(2);
+                t.typeMemo(TBGLFrame::mPosReason, QStringLiteral("新原因"));
+            },
+            Kind::Warning, "当前变更令不允许编辑。",
+            [](BGLPane& t) { return t.frame->MemoEdit(TBGLFrame::mPosReason).toPlainText(); }, "K2+080 盖板涵" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        c.act(*this);
+        EXPECT_EQ(ui.texts(c.kind), QStringList { QString::fromUtf8(c.message) });
+        EXPECT_EQ(c.kept(*this), QString::fromUtf8(c.expected));
+        EXPECT_EQ(data().cdsBGLView().State(), TRecordSetState::Browse);
+        EXPECT_EQ(data().cdsBGBillsView().State(), TRecordSetState::Browse);
+    }
+    EXPECT_EQ(data().cdsBGL().RecordCount(), 3);
+    EXPECT_EQ(data().cdsBGBills().RecordCount(), 3);
+}
+
+TEST_F(BGLPane, TheChangeTypeTakesOnlyItsThreeKinds)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    const int col = orderCol("BGLType");
+    // The editor is the hidden combo box, empty for an order without a kind.
+    orders.setFocus();
+    orders.SetCurCol(col);
+    orders.SetCurRow(3);
+    orders.SetEditing(true);
+    ASSERT_NE(orders.EditorHost(), nullptr);
+    ASSERT_EQ(orders.EditorHost()->Control(), &frame->TypeCombo());
+    EXPECT_EQ(frame->TypeCombo().currentIndex(), -1);
+    frame->TypeCombo().setCurrentIndex(2);
+    orders.SetEditing(false);
+    EXPECT_EQ(order(3, "BGLType"), QStringLiteral("重大"));
+    // Choosing no entry clears the kind.
+    orders.SetEditing(true);
+    EXPECT_EQ(frame->TypeCombo().currentText(), QStringLiteral("重大"));
+    frame->TypeCombo().setCurrentIndex(-1);
+    orders.SetEditing(false);
+    EXPECT_TRUE(order(3, "BGLType").isEmpty());
+
+    // Typed or pasted text: a kind is taken, anything else leaves it empty.
+    setCell(orders, col, 1, QStringLiteral("一般"));
+    EXPECT_EQ(order(1, "BGLType"), QStringLiteral("一般"));
+    setCell(orders, col, 1, QStringLiteral("特大"));
+    EXPECT_TRUE(order(1, "BGLType").isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(BGLPane, ABillTextEqualButForLetterCaseIsNoEdit)
+{
+    selectOrder(1);
+    // Posting it would take the ledger bill of the new code and change the
+    // code's letter case.
+    setCell(frame->BillsGrid(), billCol("B_Code"), 2, QStringLiteral("204-1-B"));
+    EXPECT_EQ(bill(2, "B_Code"), QStringLiteral("204-1-b"));
+    EXPECT_EQ(bill(2, "Name"), QStringLiteral("利用土方填筑"));
+    // A real change goes through and moves the order's total.
+    setCell(frame->BillsGrid(), billCol("Quantity"), 2, QStringLiteral("1000"));
+    EXPECT_EQ(bill(2, "TotalPrice"), QStringLiteral("8250"));
+    EXPECT_EQ(order(1, "TotalPrice"), QStringLiteral("23250"));
+}
+
+TEST_F(BGLPane, TheMemosAreKeptInTheTenderFile)
+{
+    selectOrder(3);
+    EXPECT_FALSE(frame->MemoEdit(TBGLFrame::mPosReason).isReadOnly());
+    typeMemo(TBGLFrame::mPosReason, QStringLiteral("K3+100～K3+600 右侧边沟\n加深0.3m"));
+    typeMemo(TBGLFrame::mDirection, QStringLiteral("增加浆砌片石45m3"));
+    EXPECT_EQ(order(3, "Pos_Reason"), QStringLiteral("K3+100～K3+600 右侧边沟\n加深0.3m"));
+    // Another order shows its own memos; coming back shows the stored ones.
+    selectOrder(1);
+    EXPECT_EQ(frame->MemoEdit(TBGLFrame::mDirection).toPlainText(), QStringLiteral("增加挖方1200m3、填方800m3"));
+    selectOrder(3);
+    EXPECT_EQ(frame->MemoEdit(TBGLFrame::mDirection).toPlainText(), QStringLiteral("增加浆砌片石45m3"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    frame.reset();
+    tender->SaveProject();
+    tender = OpenListedTender(QStringLiteral("{PANES}"), QStringLiteral("面板标段"));
+    EXPECT_EQ(order(3, "Pos_Reason"), QStringLiteral("K3+100～K3+600 右侧边沟\n加深0.3m"));
+    EXPECT_EQ(order(3, "Direction"), QStringLiteral("增加浆砌片石45m3"));
+}
+
+class BGLBlockPane : public BGLPane
+{
+protected:
+    BGLBlockPane()
+        : other(OpenOtherTender())
+    {
+        // The other tender has a BG-001 of its own.
+        ChangeOrdersOf(*other).AddBGL(QStringLiteral("BG-001"));
+        otherPane = std::make_unique<TBGLFrame>(*other, ChangeOrdersOf(*other));
+        showPane(*otherPane, 395, 560);
+    }
+    ~BGLBlockPane() override
+    {
+        otherPane.reset();
+        other.reset();
+    }
+    QString otherOrder(int id, const char* column) { return stored(ChangeOrdersOf(*other).cdsBGL(), id, column); }
+    QStringList otherCodes()
+    {
+        QStringList codes;
+        TRecordSet& rows = ChangeOrdersOf(*other).cdsBGL();
+        for (rows.First(); !rows.Eof(); rows.Next())
+            codes << rows.FieldByName(QStringLiteral("Code")).AsString();
+        return codes;
+    }
+
+    std::unique_ptr<TProjectData> other;
+    std::unique_ptr<TBGLFrame> otherPane;
+};
+
+TEST_F(BGLBlockPane, CopiesWholeOrdersIntoAnotherTenderWithFreshIDs)
+{
+    TKXGrid& source = frame->BGLGrid();
+    source.Selection().SelectRows(1, 4); // into the extension row
+    frame->CopyBlockAction()->trigger();
+    ASSERT_TRUE(HasBGLBlock());
+    const TGridRect rows = source.Selection().GetBounds();
+    EXPECT_EQ(rows.Left, source.FixedColCount());
+    EXPECT_EQ(rows.Right, source.ColCount());
+
+    TKXGrid& target = otherPane->BGLGrid();
+    target.SetCurRow(1);
+    target.PasteAtSelection();
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(otherCodes(),
+        QStringList({ QStringLiteral("BG-001"), QStringLiteral("BG-001[1]"), QStringLiteral("BG-002"),
+            QStringLiteral("BG-003") }));
+    EXPECT_EQ(text(target, orderCol("Code"), 2), QStringLiteral("BG-001[1]"));
+
+    TBGLData& pasted = ChangeOrdersOf(*other);
+    QSet<int> ids;
+    QSet<int> billIDs;
+    for (pasted.cdsBGL().First(); !pasted.cdsBGL().Eof(); pasted.cdsBGL().Next())
+        ids.insert(pasted.cdsBGL().FieldByName(QStringLiteral("ID")).AsInteger());
+    for (pasted.cdsBGBills().First(); !pasted.cdsBGBills().Eof(); pasted.cdsBGBills().Next()) {
+        billIDs.insert(pasted.cdsBGBills().FieldByName(QStringLiteral("ID")).AsInteger());
+        EXPECT_TRUE(ids.contains(pasted.cdsBGBills().FieldByName(QStringLiteral("BGID")).AsInteger()));
+    }
+    EXPECT_EQ(ids.size(), 4);
+    EXPECT_EQ(billIDs.size(), 3);
+
+    // The copy of the first order, with its bills and memos, made in the
+    // other tender's last period and drawn upon by nothing yet.
+    target.SetCurRow(2);
+    EXPECT_EQ(otherPane->MemoEdit(TBGLFrame::mPosReason).toPlainText(), QStringLiteral("K1+200～K1+450 左侧路基加宽"));
+    TKXGrid& bills = otherPane->BillsGrid();
+    EXPECT_EQ(text(bills, billCol("B_Code"), 1), QStringLiteral("203-1-a"));
+    EXPECT_EQ(text(bills, billCol("UsedQuantity"), 1), QString());
+    TRecordSet& view = pasted.cdsBGLView();
+    EXPECT_EQ(view.FieldByName(QStringLiteral("CreatePhaseID")).AsInteger(), other->PhaseCount());
+    EXPECT_EQ(view.FieldByName(QStringLiteral("TotalPrice")).AsFloat(), 21600);
+    // The copy of the order taken from the web service is the tender's own.
+    target.SetCurRow(3);
+    EXPECT_FALSE(view.FieldByName(QStringLiteral("IsCloud")).AsBoolean());
+    saveShot(*otherPane, QStringLiteral("TBGLFrame_pasted"));
+
+    // The pasted orders and bills are kept in the tender file.
+    otherPane.reset();
+    other->SaveProject();
+    other = ReopenOtherTender();
+    EXPECT_EQ(otherCodes(),
+        QStringList({ QStringLiteral("BG-001"), QStringLiteral("BG-001[1]"), QStringLiteral("BG-002"),
+            QStringLiteral("BG-003") }));
+    EXPECT_EQ(ChangeOrdersOf(*other).cdsBGBills().RecordCount(), 3);
+}
+
+TEST_F(BGLBlockPane, OrdinaryCopyAndPasteMoveCellText)
+{
+    TKXGrid& source = frame->BGLGrid();
+    source.SetCurCol(orderCol("Name"));
+    source.SetCurRow(3);
+    popupAction(frame->BGLPopup(), "actnCopy")->trigger();
+    EXPECT_FALSE(HasBGLBlock());
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), QStringLiteral("边沟加深"));
+
+    TKXGrid& target = otherPane->BGLGrid();
+    target.SetCurCol(orderCol("Name"));
+    target.SetCurRow(1);
+    popupAction(otherPane->BGLPopup(), "actnPaste")->trigger();
+    EXPECT_EQ(otherCodes(), QStringList { QStringLiteral("BG-001") });
+    EXPECT_EQ(
+        ChangeOrdersOf(*other).cdsBGLView().FieldByName(QStringLiteral("Name")).AsString(), QStringLiteral("边沟加深"));
+}
+
+TEST_F(BGLBlockPane, ABadBlockChangesNothing)
+{
+    const struct {
+        const char* name;
+        QByteArray document;
+    } cases[] = {
+        { "broken XML", "<?xml version=\"1.0\"?><BGLBlock_M><BGLBlockNodes><BGLNode Code=\"X\" TotalPrice=\"1\">" },
+        { "a bad number",
+            "<BGLBlock_M><BGLBlockNodes><BGLNode Code=\"X\" TotalPrice=\"1\"/>"
+            "<BGLNode Code=\"Y\" TotalPrice=\"1\"><BGBill B_Code=\"1\" Price=\"1O\" Quantity=\"1\" TotalPrice=\"1\"/>"
+            "</BGLNode></BGLBlockNodes></BGLBlock_M>" },
+        { "entities that refer to each other",
+            "<!DOCTYPE BGLBlock_M [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>"
+            "<BGLBlock_M><BGLBlockNodes><BGLNode Code=\"&a;\" TotalPrice=\"1\"/></BGLBlockNodes></BGLBlock_M>" },
+    };
+    TKXGrid& target = otherPane->BGLGrid();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(BGLBlockMimeType(), c.document);
+        mime->setText(QStringLiteral("文本"));
+        QApplication::clipboard()->setMimeData(mime.release());
+        target.SetCurCol(orderCol("Name"));
+        target.SetCurRow(1);
+        target.PasteAtSelection();
+        ASSERT_EQ(ui.texts(Kind::Error).size(), 1);
+        EXPECT_TRUE(ui.texts(Kind::Error).first().startsWith(QStringLiteral("剪贴板中的变更令块数据有误")))
+            << ui.texts(Kind::Error).first().toStdString();
+        // Neither orders nor the cells' text paste.
+        EXPECT_EQ(otherCodes(), QStringList { QStringLiteral("BG-001") });
+        EXPECT_EQ(ChangeOrdersOf(*other).cdsBGBills().RecordCount(), 0);
+        EXPECT_NE(otherOrder(ChangeOrdersOf(*other).cdsBGL().FieldByName(QStringLiteral("ID")).AsInteger(), "Name"),
+            QStringLiteral("文本"));
+    }
+}
+
+TEST_F(BGLPane, TheWorkAreaDocksThePaneOnItsChangeOrderPage)
+{
+    frame.reset();
+    TProjectFrame area(*tender);
+    showPane(area, 1200, 640);
+    auto* pane = dynamic_cast<TBGLFrame*>(area.findChild<QWidget*>(QStringLiteral("TBGLFrame")));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->parentWidget(), static_cast<QWidget*>(area.AssistantPages()->Page(TProjectFrame::aBGL)));
+    area.ShowView(TProjectFrame::vBillsMeasure);
+    QToolButton* button = area.AssistantButton(TProjectFrame::aBGL);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_TRUE(area.AssistantShown());
+    EXPECT_EQ(area.AssistantIndex(), int(TProjectFrame::aBGL));
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(text(pane->BGLGrid(), 1, 1), QStringLiteral("BG-001"));
+    QApplication::processEvents();
+    EXPECT_GT(pane->width(), 300);
+    saveShot(area, QStringLiteral("TBGLFrame_workarea"));
+}
+
+} // namespace

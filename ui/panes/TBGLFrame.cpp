@@ -1,0 +1,330 @@
+#include "ui/panes/TBGLFrame.h"
+
+#include "controls/adapters/TKxGridDBA.h"
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/cells/TKxComboCell.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/kit/GuardedCall.h"
+#include "controls/kit/actions/TKxDbaAction.h"
+#include "controls/kit/actions/TKxGridAction.h"
+#include "controls/kit/small/TKxComboBox.h"
+#include "controls/kit/small/TVokGradLabel.h"
+#include "controls/kit/tabs/TVokPage.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndValue.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
+#include "project/tender/TProjectData.h"
+#include "ui/common/WaitCursor.h"
+#include "ui/common/WindowHelpers.h"
+#include "ui/panes/BGLBlockClipboard.h"
+#include "ui/panes/PaneSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// The kinds of change the "变更性质" column takes.
+const QStringList kBGLTypes = { QStringLiteral("一般"), QStringLiteral("较大"), QStringLiteral("重大") };
+
+const char* const kMemoFields[] = { "Pos_Reason", "Direction" };
+const char* const kMemoCaptions[] = { "变更部位及原因：", "变更工程量说明：" };
+
+// A memo that tells when the focus leaves it.
+class TExitMemo : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> OnExit;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QPlainTextEdit::focusOutEvent(event);
+        if (OnExit)
+            runGuarded(OnExit);
+    }
+};
+
+QAction* makeAction(QObject* owner, const char* name, const QString& caption, std::function<void()> run)
+{
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    QObject::connect(action, &QAction::triggered, owner, [run = std::move(run)] { runGuarded(run); });
+    return action;
+}
+
+} // namespace
+
+TBGLFrame::TBGLFrame(TProjectData& tender, TBGLData& data, QWidget* parent)
+    : QWidget(parent)
+    , m_tender(tender)
+    , m_data(data)
+{
+    setObjectName(QStringLiteral("TBGLFrame"));
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("splBGL"));
+    m_splitter->addWidget(buildOrders());
+    buildBills();
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(MakePaneTitle(QStringLiteral(" 变更令"), this));
+    layout->addWidget(m_splitter, 1);
+    buildPopups();
+    hookOrderGrid();
+    hookBillsGrid();
+    m_data.OnScroll = [this] { LoadMemos(); };
+    LoadMemos();
+}
+
+TBGLFrame::~TBGLFrame()
+{
+    // The data module outlives the pane; the children go after this object.
+    m_data.OnScroll = nullptr;
+    for (QPlainTextEdit* memo : m_memos)
+        static_cast<TExitMemo*>(memo)->OnExit = nullptr;
+}
+
+// ---- construction ----------------------------------------------------------
+
+QWidget* TBGLFrame::buildOrders()
+{
+    auto* top = new QWidget(m_splitter);
+    m_zgBGL = new TKXGrid(top);
+    m_zgBGL->setObjectName(QStringLiteral("zgBGL"));
+    SetupPaneGrid(*m_zgBGL, 1);
+    m_bglAdapter = new TKxGridDBA(this);
+    m_bglAdapter->SetOptions(kAllGridDBAOptions);
+    m_bglAdapter->SetExtendRowCount(1);
+    AddPaneColumns(m_bglAdapter->Columns(),
+        {
+            { "Code", "变更令号", 80, Qt::AlignLeft },
+            { "Name", "名称", 120, Qt::AlignLeft },
+            { "TotalPrice", "金额", 60, Qt::AlignRight, true },
+            { "ApprovalCode", "批复文号", 80, Qt::AlignLeft },
+            { "DrawingCode", "变更图号", 80, Qt::AlignLeft },
+            { "BGLType", "变更性质", 60, Qt::AlignHCenter },
+            { "ExecutionRate", "已执行(%)", 60, Qt::AlignRight, true },
+        });
+    m_bglAdapter->SetGrid(m_zgBGL);
+    m_bglAdapter->SetDataSet(&m_data.cdsBGLView());
+    m_zgBGL->SetColCellClass(m_bglAdapter->GridColOfField(QStringLiteral("BGLType")), &TKxComboCell::Class());
+
+    m_cbbBGLType = new TKxComboBox(m_zgBGL);
+    m_cbbBGLType->setObjectName(QStringLiteral("cbbBGLType"));
+    m_cbbBGLType->setEditable(false);
+    m_cbbBGLType->addItems(kBGLTypes);
+    m_cbbBGLType->setVisible(false);
+
+    auto* layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_zgBGL, 1);
+    for (int i = 0; i < 2; ++i) {
+        auto* memo = new TExitMemo(top);
+        memo->setObjectName(i == mPosReason ? QStringLiteral("memPos_Reason") : QStringLiteral("memDirection"));
+        memo->setFixedHeight(54);
+        memo->OnExit = [this, i] { StoreMemo(Memo(i)); };
+        m_memos[i] = memo;
+        layout->addWidget(new QLabel(QString::fromUtf8(kMemoCaptions[i]), top));
+        layout->addWidget(memo);
+    }
+    return top;
+}
+
+void TBGLFrame::buildBills()
+{
+    m_zgBGBills = new TKXGrid(m_splitter);
+    m_zgBGBills->setObjectName(QStringLiteral("zgBGBills"));
+    SetupPaneGrid(*m_zgBGBills, 1);
+    m_billsAdapter = new TKxGridDBA(this);
+    m_billsAdapter->SetExtendRowCount(1);
+    AddPaneColumns(m_billsAdapter->Columns(),
+        {
+            { "B_Code", "清单编号", 60, Qt::AlignLeft },
+            { "Name", "名称", 110, Qt::AlignLeft },
+            { "Units", "单位", 35, Qt::AlignHCenter },
+            { "Price", "单价", 45, Qt::AlignRight },
+            { "Quantity", "数量", 50, Qt::AlignRight },
+            { "TotalPrice", "金额", 50, Qt::AlignRight, true },
+            { "UsedQuantity", "已变更", 50, Qt::AlignRight, true },
+        });
+    m_billsAdapter->SetGrid(m_zgBGBills);
+    m_billsAdapter->SetDataSet(&m_data.cdsBGBillsView());
+    m_splitter->addWidget(m_zgBGBills);
+}
+
+void TBGLFrame::buildPopups()
+{
+    m_actnCopyBGLBlock
+        = makeAction(this, "actnCopyBGLBlock", QStringLiteral("复制整块"), [this] { actnCopyBGLBlockExecute(); });
+    const struct {
+        TKXGrid* grid;
+        TPanePopup** popup;
+        const char* prefix;
+    } grids[] = {
+        { m_zgBGL, &m_bglPopup, "BGL" },
+        { m_zgBGBills, &m_billsPopup, "BGBills" },
+    };
+    for (const auto& g : grids) {
+        auto* popup = new TPanePopup(*g.grid, this);
+        popup->setObjectName(QStringLiteral("pm%1").arg(QLatin1String(g.prefix)));
+        if (g.grid == m_zgBGL)
+            popup->addAction(m_actnCopyBGLBlock);
+        // The grid edit commands, each fixed on its grid.
+        auto* copy = new TKxGridCopy(popup);
+        auto* paste = new TKxGridPaste(popup);
+        auto* remove = new TKxDbaDelete(popup);
+        copy->setObjectName(QStringLiteral("actnCopy"));
+        paste->setObjectName(QStringLiteral("actnPaste"));
+        remove->setObjectName(QStringLiteral("actnDelete"));
+        for (GridTargetAction* action : { static_cast<GridTargetAction*>(copy), static_cast<GridTargetAction*>(paste),
+                 static_cast<GridTargetAction*>(remove) }) {
+            action->SetGrid(g.grid);
+            if (action == remove)
+                popup->addSeparator();
+            popup->addAction(action);
+        }
+        popup->OnPopup = [copy, paste, remove] {
+            copy->UpdateAction();
+            paste->UpdateAction();
+            remove->UpdateAction();
+        };
+        *g.popup = popup;
+    }
+}
+
+void TBGLFrame::hookOrderGrid()
+{
+    const int typeCol = m_bglAdapter->GridColOfField(QStringLiteral("BGLType"));
+    m_bglAdapter->OnGridGetCellEditor = [this, typeCol](TKxGridModel*, const QPoint& coord, QWidget*& control) {
+        if (coord.x() == typeCol && coord.y() >= m_zgBGL->FixedRowCount())
+            control = m_cbbBGLType;
+    };
+    // Typed or pasted text that is not one of the kinds leaves the kind empty.
+    m_zgBGL->OnCellTextChanging = [typeCol](TKxGridModel*, const QPoint& coord, QString& value, bool&) {
+        if (coord.x() == typeCol && !value.isEmpty() && !kBGLTypes.contains(value))
+            value.clear();
+    };
+    m_zgBGL->OnCopy = [this](TKxGridModel*, const TGridRect& bounds, bool& allow) { gridCopy(bounds, allow); };
+    m_zgBGL->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) { gridPaste(allow); };
+    // The memos follow the current row, the extension row included.
+    auto adapterCurrentChanged = m_zgBGL->OnCurrentChanged;
+    m_zgBGL->OnCurrentChanged = [this, adapterCurrentChanged](TKxGridModel* sender, int col, int row) {
+        if (adapterCurrentChanged)
+            adapterCurrentChanged(sender, col, row);
+        LoadMemos();
+    };
+}
+
+void TBGLFrame::hookBillsGrid()
+{
+    // A text equal to the shown one (letter case aside) is no edit: nothing
+    // posts and nothing is recalculated.
+    m_zgBGBills->OnCellTextChanging = [this](TKxGridModel*, const QPoint& coord, QString& value, bool& accept) {
+        if (value.compare(m_zgBGBills->GetDisplayTextAt(coord.x(), coord.y()), Qt::CaseInsensitive) == 0)
+            accept = false;
+    };
+}
+
+// ---- memos -------------------------------------------------------------------
+
+int TBGLFrame::currentOrderIndex() const
+{
+    const TRecordSet& view = m_data.cdsBGLView();
+    const int index = m_zgBGL->GetCurRow() - m_zgBGL->FixedRowCount();
+    return view.Active() && index >= 0 && index < view.RecordCount() ? index : -1;
+}
+
+void TBGLFrame::LoadMemos()
+{
+    const int index = currentOrderIndex();
+    const TndDataRecord* order = index >= 0 ? m_data.cdsBGLView().RecordAt(index) : nullptr;
+    for (int i = 0; i < 2; ++i) {
+        const TndValue* value = order ? order->ValueByName(QLatin1String(kMemoFields[i])) : nullptr;
+        m_memos[i]->setPlainText(value && !value->IsNull() ? value->AsString() : QString());
+        m_memos[i]->setReadOnly(!order);
+    }
+}
+
+void TBGLFrame::StoreMemo(Memo memo)
+{
+    const auto reload = qScopeGuard([this] { LoadMemos(); });
+    const int index = currentOrderIndex();
+    if (index < 0)
+        return;
+    TRecordSet& view = m_data.cdsBGLView();
+    if (view.CurrentRecord() != view.RecordAt(index))
+        view.SetRecNo(index + 1);
+    TRecordField& field = view.FieldByName(QLatin1String(kMemoFields[memo]));
+    const QString text = m_memos[memo]->toPlainText();
+    if (text == field.AsString())
+        return;
+    view.Edit();
+    try {
+        field.SetAsString(text);
+        view.Post();
+    } catch (...) {
+        if (view.State() == TRecordSetState::Edit)
+            view.Cancel();
+        throw;
+    }
+}
+
+// ---- block copy and paste --------------------------------------------------------
+
+void TBGLFrame::actnCopyBGLBlockExecute()
+{
+    const TGridRect bounds = m_zgBGL->Selection().GetBounds();
+    m_copyingBlock = true;
+    const auto reset = qScopeGuard([this] { m_copyingBlock = false; });
+    m_zgBGL->CopyToClipboard(bounds);
+    if (bounds.Bottom > bounds.Top)
+        m_zgBGL->Selection().SelectRows(bounds.Top, bounds.Bottom - 1);
+}
+
+void TBGLFrame::gridCopy(const TGridRect& bounds, bool& allow)
+{
+    if (!m_copyingBlock)
+        return;
+    allow = false;
+    m_copyingBlock = false;
+    CopyBGLBlock(m_data, bounds.Top - m_zgBGL->FixedRowCount(), bounds.Bottom - bounds.Top);
+}
+
+void TBGLFrame::gridPaste(bool& allow)
+{
+    if (!HasBGLBlock())
+        return;
+    allow = false;
+    runGuarded([this] { PasteBGLBlock(); });
+}
+
+void TBGLFrame::PasteBGLBlock()
+{
+    WaitCursor wait;
+    ::PasteBGLBlock(m_data, m_tender.PhaseCount());
+    LoadMemos();
+}
+
+bool DockBGLFrame(TProjectData& tender, TVokPage* page)
+{
+    TBGLModule* module = TBGLModule::Of(tender);
+    if (!module || !module->Data().IsOpen())
+        return false;
+    auto* frame = new TBGLFrame(tender, module->Data());
+    DockFrame(frame, page, TAlign::alClient);
+    frame->show();
+    return true;
+}

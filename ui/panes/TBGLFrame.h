@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class TKxComboBox;
+class QPlainTextEdit;
+class QSplitter;
+class TBGLData;
+class TKXGrid;
+class TKxGridDBA;
+class TPanePopup;
+class TProjectData;
+class TVokPage;
+struct TGridRect;
+
+// The assistant pane " 变更令": the tender's change orders, the two memos of
+// the current order and, below a splitter, the change bills of that order.
+// Besides the grids' own text copy and paste, "复制整块" copies whole change
+// orders with their bills as one block, and pasting such a block into the
+// order grid adds them as new change orders, in this tender or another.
+class TBGLFrame : public QWidget
+{
+public:
+    // The memos under the order grid, by the field they edit.
+    enum Memo { mPosReason = 0, mDirection = 1 };
+
+    TBGLFrame(TProjectData& tender, TBGLData& data, QWidget* parent = nullptr);
+    ~TBGLFrame() override;
+
+    // "复制整块": the orders of the grid's selection with their bills onto
+    // the clipboard; whole rows are selected afterwards.
+    void actnCopyBGLBlockExecute();
+    // Pastes the clipboard's change-order block as new orders.
+    void PasteBGLBlock();
+    // What leaving a memo does: its text into the current order.
+    void StoreMemo(Memo memo);
+    // The memos show the current order again (read-only without one).
+    void LoadMemos();
+
+    TKXGrid& BGLGrid() const { return *m_zgBGL; }
+    TKXGrid& BillsGrid() const { return *m_zgBGBills; }
+    TKxGridDBA& BGLAdapter() const { return *m_bglAdapter; }
+    TKxGridDBA& BillsAdapter() const { return *m_billsAdapter; }
+    QPlainTextEdit& MemoEdit(Memo memo) const { return *m_memos[memo]; }
+    TKxComboBox& TypeCombo() const { return *m_cbbBGLType; }
+    TPanePopup& BGLPopup() const { return *m_bglPopup; }
+    TPanePopup& BillsPopup() const { return *m_billsPopup; }
+    QAction* CopyBlockAction() const { return m_actnCopyBGLBlock; }
+
+private:
+    QWidget* buildOrders();
+    void buildBills();
+    void buildPopups();
+    void hookOrderGrid();
+    void hookBillsGrid();
+    void gridCopy(const TGridRect& bounds, bool& allow);
+    void gridPaste(bool& allow);
+    // The order of the grid's current row; -1 on the extension row.
+    int currentOrderIndex() const;
+
+    TProjectData& m_tender;
+    TBGLData& m_data;
+    TKXGrid* m_zgBGL = nullptr;
+    TKXGrid* m_zgBGBills = nullptr;
+    TKxGridDBA* m_bglAdapter = nullptr;
+    TKxGridDBA* m_billsAdapter = nullptr;
+    QPlainTextEdit* m_memos[2] = {};
+    TKxComboBox* m_cbbBGLType = nullptr;
+    QSplitter* m_splitter = nullptr;
+    TPanePopup* m_bglPopup = nullptr;
+    TPanePopup* m_billsPopup = nullptr;
+    QAction* m_actnCopyBGLBlock = nullptr;
+    // Set while "复制整块" runs the grid's copy, so that the copy event
+    // copies the block instead of the cells' text.
+    bool m_copyingBlock = false;
+};
+
+// Makes the change-order pane over the tender's change orders and docks it
+// into the page; false when the tender has no open change orders.
+bool DockBGLFrame(TProjectData& tender, TVokPage* page);
