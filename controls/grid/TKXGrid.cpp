@@ -106,9 +106,26 @@ void TKXGrid::InvalidateGrid()
 
 void TKXGrid::paintEvent(QPaintEvent* event)
 {
-    const QRect clip = event->rect().intersected(viewport()->rect());
-    if (clip.isEmpty())
+    // A few changed rows and a column strip make a region whose bounding
+    // rectangle is the whole client: such a region is painted rectangle by
+    // rectangle.
+    const QRegion region = event->region().intersected(viewport()->rect());
+    const QRect bounds = region.boundingRect();
+    if (bounds.isEmpty())
         return;
+    qint64 area = 0;
+    for (const QRect& rect : region)
+        area += qint64(rect.width()) * rect.height();
+    if (region.rectCount() > 1 && area * 2 < qint64(bounds.width()) * bounds.height()) {
+        for (const QRect& rect : region)
+            paintClip(rect);
+    } else {
+        paintClip(bounds);
+    }
+}
+
+void TKXGrid::paintClip(const QRect& clip)
+{
     const qreal ratio = viewport()->devicePixelRatioF();
     const QSize needed = (QSizeF(viewport()->size()) * ratio).toSize();
     if (m_buffer.width() < needed.width() || m_buffer.height() < needed.height())

@@ -122,6 +122,8 @@ protected:
     void RepaintNow() override;
 
 private:
+    // Paints one rectangle of the client from the off-screen buffer.
+    void paintClip(const QRect& clip);
     void verticalMoved(int position);
     void horizontalMoved(int position);
     // Focus coming into or leaving the grid and its editor.

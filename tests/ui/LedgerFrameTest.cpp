@@ -24,8 +24,12 @@
 #include "tools/TenderGenerator.h"
 #include "ui/ledger/BillsBlockClipboard.h"
 #include "ui/ledger/BillsRowColors.h"
+#include "ui/ledger/TBatchInsertBillsForm.h"
+#include "ui/ledger/TBatchReplaceBillsForm.h"
 #include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/ledger/TBillsPasteSelectForm.h"
+#include "ui/ledger/TCheckAndClearForm.h"
+#include "ui/ledger/TDealBillsForm.h"
 #include "ui/project/TProjectFrame.h"
 
 #include <QAction>
@@ -465,6 +469,94 @@ TEST_F(LedgerFrame, TextPasteSkipsRowsUnderCollapsedNodes)
     EXPECT_EQ(memo(first), QStringLiteral("备注1"));
     EXPECT_NE(memo(second), QStringLiteral("备注2"));
     EXPECT_EQ(memo(third), QStringLiteral("备注3"));
+}
+
+TEST_F(LedgerFrame, ItsCommandsOpenTheLedgerDialogsOverTheSelectedRow)
+{
+    open(0);
+    tender->Unlocked = true;
+    TBillsIDTreeNode* xmj = firstNode([](const TBillsIDTreeNode* n) {
+        return !n->GetHasChildren() && !n->GetBillsRecord()->Code()->AsString().isEmpty();
+    });
+    TBillsIDTreeNode* bill = leafBill();
+    ASSERT_NE(xmj, nullptr);
+    ASSERT_NE(bill, nullptr);
+    struct Case {
+        const char* action;
+        TBillsIDTreeNode* row;
+        const char* title;
+        // What the dialog must show of the selected row, when anything.
+        std::function<void(QDialog*)> check;
+    };
+    const QString billCode = bill->GetBillsRecord()->B_Code()->AsString();
+    const Case cases[] = {
+        { "actnBatchAddChild", xmj, "批量插入子项",
+            [](QDialog* d) { EXPECT_NE(dynamic_cast<TBatchInsertBillsForm*>(d), nullptr); } },
+        { "actnBatchReplaceBillsInfo", bill, "批量替换清单数据",
+            [&](QDialog* d) {
+                auto* form = dynamic_cast<TBatchReplaceBillsForm*>(d);
+                ASSERT_NE(form, nullptr);
+                EXPECT_EQ(form->zgOrgBills().GetDisplayTextAt(1, 1), billCode);
+            } },
+        { "actnCheckAndClear", bill, "检查清理",
+            [](QDialog* d) { EXPECT_NE(dynamic_cast<TCheckAndClearForm*>(d), nullptr); } },
+        { "actnModifiedDealBills", bill, "修改签约清单",
+            [](QDialog* d) { EXPECT_NE(dynamic_cast<TDealBillsForm*>(d), nullptr); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        select(c.row);
+        frame->UpdateActions();
+        QAction* action = frame->Action(QLatin1String(c.action));
+        ASSERT_TRUE(action->isEnabled());
+        bool seen = false;
+        // A timer of this scope: it never fires into a later test.
+        QTimer answer;
+        answer.setSingleShot(true);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(c.title));
+            c.check(dialog);
+            dialog->reject();
+        });
+        answer.start(0);
+        action->trigger();
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    // Batch insert from the command puts its rows below the selected item.
+    const int childrenBefore = xmj->GetChildCount();
+    const QString base = xmj->GetBillsRecord()->Code()->AsString();
+    select(xmj);
+    frame->UpdateActions();
+    QTimer answer;
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* form = dynamic_cast<TBatchInsertBillsForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->zgPosition().GetCell(1, 1)->SetText(QStringLiteral("K2+050"));
+        form->zgPosition().GetCell(3, 1)->SetText(QStringLiteral("4"));
+        form->zgBills().GetCell(1, 1)->SetText(QStringLiteral("999-1"));
+        form->zgBills().GetCell(2, 1)->SetText(QStringLiteral("临时排水沟"));
+        form->zgBills().GetCell(4, 1)->SetText(QStringLiteral("12.5"));
+        saveShot(*form, QStringLiteral("batch-insert-from-ledger"));
+        if (!form->btnOkClick())
+            form->reject();
+    });
+    answer.start(0);
+    frame->Action(QStringLiteral("actnBatchAddChild"))->trigger();
+    ASSERT_EQ(xmj->GetChildCount(), childrenBefore + 1);
+    const auto* position = static_cast<TBillsIDTreeNode*>(xmj->GetChild(childrenBefore));
+    EXPECT_EQ(position->GetBillsRecord()->Code()->AsString(), base + QStringLiteral("-1"));
+    EXPECT_EQ(position->GetBillsRecord()->Name()->AsString(), QStringLiteral("K2+050"));
+    ASSERT_EQ(position->GetChildCount(), 1);
+    const auto* added = static_cast<TBillsIDTreeNode*>(position->GetChild(0))->GetBillsRecord();
+    EXPECT_EQ(added->B_Code()->AsString(), QStringLiteral("999-1"));
+    EXPECT_DOUBLE_EQ(added->OrgQuantity()->AsFloat(), 4);
+    EXPECT_DOUBLE_EQ(added->OrgTotalPrice()->AsFloat(), 50);
 }
 
 TEST_F(LedgerFrame, TheWorkAreaShowsTheLedger)

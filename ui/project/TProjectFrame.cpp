@@ -9,14 +9,18 @@
 #include "dataset/TndIDTree.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
+#include "project/records/TStageRecord.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/measure/TBillsMeasureFrame.h"
 #include "ui/pages/TOtherMeasureFrame.h"
 #include "ui/pages/materials/TPriceMarginFrame.h"
 #include "ui/panes/TBGLFrame.h"
@@ -307,6 +311,8 @@ void TProjectFrame::createPageFrames()
             continue;
         if (step.page == m_mainPages[vBillsCompile])
             createBillsCompileFrame();
+        else if (step.page == m_mainPages[vBillsMeasure])
+            createBillsMeasureFrame();
         else if (step.page == m_mainPages[vPriceMargin] && createPriceMarginFrame())
             continue;
         else if (step.page == m_assistantPages[aBGL] && DockBGLFrame(m_tender, step.page))
@@ -331,6 +337,35 @@ void TProjectFrame::createBillsCompileFrame()
     m_billsCompileFrame->show();
     applyCompileSettings();
     m_billsCompileFrame->OnBookmarkChanged = [this](bool bookmarked) { ShowBookmarks(bookmarked); };
+}
+
+void TProjectFrame::createBillsMeasureFrame()
+{
+    TMeasureModule* module = TMeasureModule::Of(m_tender);
+    if (!module || !module->MeasureData() || !module->MeasureData()->IsOpen()) {
+        markNotBuilt(m_mainPages[vBillsMeasure], QStringLiteral("计量台账"));
+        return;
+    }
+    m_billsMeasureFrame = new TBillsMeasureFrame(m_tender, *module->MeasureData());
+    DockFrame(m_billsMeasureFrame, m_mainPages[vBillsMeasure], TAlign::alClient);
+    m_billsMeasureFrame->show();
+    m_billsMeasureFrame->OnBookmarkChanged = [this](bool bookmarked) { ShowBookmarks(bookmarked); };
+    m_billsMeasureFrame->OnAddPhase = [this] { AddPhase(); };
+    m_billsMeasureFrame->OnLocateZJJL = [this](int billsID) { return LocateZJJL(billsID); };
+    applyMeasureSettings();
+    m_billsMeasureFrame->SetShowGatherZJJL(true);
+}
+
+void TProjectFrame::applyMeasureSettings()
+{
+    if (!m_billsMeasureFrame)
+        return;
+    TProjProperties& properties = m_tender.Properties();
+    m_billsMeasureFrame->SetShowPriceChange(properties.ShowPriceChange());
+    m_billsMeasureFrame->SetShowBGLCode(properties.ShowBGLCode());
+    m_billsMeasureFrame->SetShowDesignQuantity(properties.ShowDesignQuantity());
+    m_billsMeasureFrame->SetShowAlias(properties.ShowAlias());
+    m_billsMeasureFrame->SetShowApprovalCode(properties.ShowApprovalCode());
 }
 
 void TProjectFrame::applyCompileSettings()
@@ -369,6 +404,7 @@ IGridEditTarget* TProjectFrame::LedgerGrid() const
 void TProjectFrame::ApplyDisplaySettings()
 {
     applyCompileSettings();
+    applyMeasureSettings();
     RepaintBillsGather();
     applyGatherSettings();
 }
@@ -377,6 +413,8 @@ void TProjectFrame::RefreshFrames()
 {
     if (m_billsCompileFrame)
         m_billsCompileFrame->RefreshLockState();
+    if (m_billsMeasureFrame)
+        m_billsMeasureFrame->RefreshLockState();
     if (m_priceMarginFrame)
         m_priceMarginFrame->RefreshPhaseState();
     if (m_otherMeasureFrame)
@@ -581,10 +619,14 @@ bool TProjectFrame::LocateCompileBills(int id)
     return node && data.ndvBillsCompile().GotoRecord(node->GetRecord());
 }
 
-bool TProjectFrame::LocateMeasureBills(int)
+bool TProjectFrame::LocateMeasureBills(int id)
 {
     ShowView(vBillsMeasure);
-    return false;
+    if (!m_billsMeasureFrame)
+        return false;
+    TBillsMeasureData& data = m_billsMeasureFrame->Data();
+    TndIDTreeNode* node = data.Tree().FindNode(id);
+    return node && data.ndvBillsMeasure().GotoRecord(node->GetRecord());
 }
 
 // ---- level menu --------------------------------------------------------------
@@ -615,6 +657,8 @@ void TProjectFrame::ExpandToLevel(int level)
             compareExpandToLevel(level);
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLevel(level);
+        else if (ShownView() == vBillsMeasure && m_billsMeasureFrame)
+            m_billsMeasureFrame->ExpandToLevel(level);
     });
 }
 
@@ -625,12 +669,16 @@ void TProjectFrame::ExpandToLeafXmj()
             compareExpandToLeafXmj();
         if (ShownView() == vBillsCompile && m_billsCompileFrame)
             m_billsCompileFrame->ExpandToLeafXmj();
+        else if (ShownView() == vBillsMeasure && m_billsMeasureFrame)
+            m_billsMeasureFrame->ExpandToLeafXmj();
     });
 }
 
 void TProjectFrame::ExpandMeasured()
 {
     runLevelCommand(QStringLiteral("正在显示至项目节"), [this] {
+        if (ShownView() == vBillsMeasure && m_billsMeasureFrame)
+            m_billsMeasureFrame->ExpandMeasured();
         if (ShownView() == vStageCompare)
             compareExpandChanged();
     });

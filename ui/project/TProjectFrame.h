@@ -157,6 +157,8 @@ private:
     // False for a tender without the price adjustment.
     bool createPriceMarginFrame();
     void applyCompileSettings();
+    void createBillsMeasureFrame();
+    void applyMeasureSettings();
     void layoutParts();
 
     void selectSideBarItem(int view);

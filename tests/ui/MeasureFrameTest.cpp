@@ -1,0 +1,612 @@
+// The measurement frame (计量台账) on generated tenders: its columns and the
+// display switches, a quantity typed into the grid reaching the stage, the
+// ancestors and the payment, the change-order picker opened from the change
+// quantity cells, the guard of clearing them, over-range rows and the
+// contract-property strip.
+
+#include "controls/adapters/TndGridTreeDBA.h"
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/grid/model/TkxCell.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/payment/PaymentValues.h"
+#include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
+#include "project/properties/TPhaseProperties.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "project/util/RoundUtils.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Shots.h"
+#include "tests/ui/UiFixture.h"
+#include "tools/TenderGenerator.h"
+#include "ui/changes/TBGLSelectForm.h"
+#include "ui/ledger/BillsRowColors.h"
+#include "ui/measure/TBM_ColVisibleManager.h"
+#include "ui/measure/TBillsMeasureFrame.h"
+#include "ui/project/TProjectFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using Kind = IUserInteraction::Kind;
+
+namespace
+{
+
+constexpr int kFixedRows = 2;
+
+// Types text into a cell of a grid as a user does: the cell made current,
+// the keys, then Enter.
+void typeInto(TKXGrid& grid, int col, int row, const QString& text)
+{
+    grid.setFocus();
+    grid.SetCurCol(col);
+    grid.SetCurRow(row);
+    // The first key opens the cell's editor, which then has the focus.
+    const auto target = [&grid]() -> QWidget* {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == &grid || grid.isAncestorOf(focus)) ? focus : &grid;
+    };
+    for (const QChar ch : text) {
+        const auto key = ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, target(), key, QString(ch), Qt::NoModifier);
+    }
+    QTest::keyClick(target(), Qt::Key_Return);
+}
+
+class MeasureFrame : public UiTest
+{
+public:
+    // One period; payment items ask for the first audit round (whose payment
+    // rows carry the formulas) and a contract price.
+    void open(int paymentItems = 0)
+    {
+        TenderSpec spec;
+        spec.bills = 400;
+        spec.seed = 3;
+        spec.periods = 1;
+        spec.auditRounds = paymentItems > 0 ? 0 : 1;
+        spec.paymentItems = paymentItems;
+        spec.contractPrice = paymentItems > 0 ? 5e7 : 0;
+        writeTenderFile(GetProjectsPath() + QStringLiteral("{MEASURE}"), spec);
+        tender = std::make_unique<TProjectData>();
+        TTenderListRecord record;
+        record.ID = 1;
+        record.Name = QStringLiteral("计量标段");
+        record.FileName = QStringLiteral("{MEASURE}");
+        tender->Open(record);
+        frame = std::make_unique<TBillsMeasureFrame>(*tender, data());
+        frame->resize(1200, 560);
+        frame->show();
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        frame->RefreshLockState();
+        ui.clear();
+    }
+    ~MeasureFrame() override
+    {
+        frame.reset();
+        tender.reset();
+    }
+
+    TBillsMeasureData& data() { return *TMeasureModule::Of(*tender)->MeasureData(); }
+    TKXGrid& grid() { return *frame->Grid(); }
+    int colOf(const char* field) { return frame->GridColOf(QLatin1String(field)); }
+    int rowOf(const TndIDTreeNode* node) { return node->FlatIndex() + kFixedRows; }
+    TStageRecord* stageOf(const TndIDTreeNode* node)
+    {
+        return static_cast<const TMeasureBillsIDTreeNode*>(node)->StageRecord();
+    }
+    double stageValue(const TndIDTreeNode* node, TndValue* (TStageRecord::*field)() const)
+    {
+        TStageRecord* record = stageOf(node);
+        return record ? (record->*field)()->AsFloat() : 0.0;
+    }
+    // Makes the node's row current (its branch opened above it).
+    void select(const TndIDTreeNode* node, const char* field = "Name")
+    {
+        for (TndIDTreeNode* p = node->Parent(); p; p = p->Parent())
+            p->SetExpanded(true);
+        grid().setFocus();
+        grid().Selection().SetCurrent({ colOf(field), rowOf(node) });
+        ASSERT_EQ(data().Tree().GetSelected(), node);
+    }
+    // The deepest priced bill without children that no stage measured yet.
+    TMeasureBillsIDTreeNode* deepestLeaf(const std::function<bool(const TMeasureBillsIDTreeNode*)>& also = {})
+    {
+        TMeasureBillsIDTree& tree = data().Tree();
+        TMeasureBillsIDTreeNode* best = nullptr;
+        for (int i = 0; i < tree.GetCount(); ++i) {
+            auto* node = static_cast<TMeasureBillsIDTreeNode*>(tree.GetItem(i));
+            const TBillsRecord* record = node->GetBillsRecord();
+            if (node->GetHasChildren() || node->StageRecord() || record->B_Code()->AsString().isEmpty()
+                || record->Price()->AsFloat() <= 0 || record->CalcType()->AsInteger() != 0)
+                continue;
+            if (also && !also(node))
+                continue;
+            if (!best || node->GetLevel() > best->GetLevel())
+                best = node;
+        }
+        return best;
+    }
+    // A change order BG-1 offering 100 of the bill's code.
+    void addChangeOrder(const TBillsRecord& bill)
+    {
+        TBGLData& changes = TBGLModule::Of(*tender)->Data();
+        changes.AddBGL(QStringLiteral("BG-1"));
+        TRecordSet& orderBills = changes.cdsBGBillsView();
+        orderBills.Append();
+        orderBills.FieldByName(QStringLiteral("B_Code")).SetAsString(bill.B_Code()->AsString());
+        orderBills.FieldByName(QStringLiteral("Name")).SetAsString(bill.Name()->AsString());
+        orderBills.FieldByName(QStringLiteral("Units")).SetAsString(bill.Units()->AsString());
+        orderBills.FieldByName(QStringLiteral("Price")).SetAsFloat(bill.Price()->AsFloat());
+        orderBills.FieldByName(QStringLiteral("Quantity")).SetText(QStringLiteral("100"));
+        orderBills.Post();
+    }
+    double usedQuantity()
+    {
+        TRecordSet& bills = TBGLModule::Of(*tender)->Data().cdsBGBills();
+        bills.First();
+        return bills.FieldByName(QStringLiteral("UsedQuantity")).AsFloat();
+    }
+    // Answers the next modal picker: ticks its first order and takes
+    // quantity of it, or cancels.
+    void answerPicker(const QString& quantity, bool* seen)
+    {
+        // The fixture's timer: an answer never outlives the test.
+        m_answer.disconnect();
+        m_answer.setSingleShot(true);
+        QObject::connect(&m_answer, &QTimer::timeout, [this, quantity, seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* form = dynamic_cast<TBGLSelectForm*>(modal);
+            *seen = form != nullptr;
+            if (!form || quantity.isEmpty()) {
+                if (modal)
+                    modal->close();
+                return;
+            }
+            // The tick and the quantity as the user's edits of the cells
+            // (the keys of the picker have their own tests).
+            TKXGrid& picker = form->zgBGL();
+            picker.GetCell(1, 1)->SetText(QStringLiteral("True"));
+            picker.GetCell(5, 1)->SetText(quantity);
+            if (!shot)
+                saveShot(*form, QStringLiteral("measure-frame-picker"));
+            shot = true;
+            if (!form->btnOkClick()) {
+                ADD_FAILURE() << "the picker refused " << quantity.toStdString() << ": "
+                              << ui.texts(Kind::Error).join('\n').toStdString();
+                form->reject();
+            }
+        });
+        m_answer.start(0);
+    }
+
+    std::unique_ptr<TProjectData> tender;
+    std::unique_ptr<TBillsMeasureFrame> frame;
+    bool shot = false;
+    QTimer m_answer;
+};
+
+} // namespace
+
+TEST_F(MeasureFrame, ItsFiftyColumnsFollowTheDisplaySwitches)
+{
+    open();
+    const TndGridColumnList& columns = frame->Adapter()->Columns();
+    ASSERT_EQ(columns.Count(), 50);
+    EXPECT_EQ(columns.GetItem(0)->FieldName(), QStringLiteral("IsGatherZJJL"));
+    EXPECT_EQ(columns.GetItem(12)->FieldName(), QStringLiteral("CurQcQuantity"));
+    EXPECT_EQ(columns.GetItem(49)->FieldName(), QStringLiteral("PM_AddTotalPrice"));
+    EXPECT_EQ(grid().FixedRowCount(), 2);
+    EXPECT_EQ(frame->Adapter()->TreeCellCol(), 2);
+    EXPECT_EQ(colOf("Code"), 2);
+    EXPECT_EQ(colOf("Alias"), -1) << "the alias is hidden as designed";
+
+    // The change headings span their change-order column only while it shows.
+    const auto heading = [&](const char* field) {
+        const TGridRect rect = grid().GetUnionRect(colOf(field), 0);
+        return std::make_pair(grid().GetDisplayTextAt(colOf(field), 0), rect.Width());
+    };
+    EXPECT_EQ(heading("CurQcQuantity"), std::make_pair(QStringLiteral("本期数量变更计量"), 3));
+    EXPECT_EQ(grid().GetDisplayTextAt(colOf("CurQcBGLCode"), 1), QStringLiteral("变更令"));
+    frame->SetShowBGLCode(false);
+    EXPECT_EQ(colOf("CurQcBGLCode"), -1);
+    EXPECT_EQ(heading("CurQcQuantity"), std::make_pair(QStringLiteral("本期数量变更计量"), 2));
+    EXPECT_EQ(heading("CurPcQuantity"), std::make_pair(QStringLiteral("本期单价变更计量"), 2));
+    frame->SetShowBGLCode(true);
+    EXPECT_EQ(heading("CurQcQuantity").second, 3);
+
+    // Each switch hides its own columns, and only those.
+    struct Case {
+        const char* what;
+        void (TBillsMeasureFrame::*set)(bool);
+        std::vector<const char*> hidden;
+    };
+    const Case cases[] = {
+        { "price change", &TBillsMeasureFrame::SetShowPriceChange,
+            { "NewPrice", "CurPcQuantity", "CurPcTotalPrice", "CurPcBGLCode", "EndPcQuantity", "EndPcTotalPrice" } },
+        { "design quantities", &TBillsMeasureFrame::SetShowDesignQuantity,
+            { "DealDgnQuantity1", "DealDgnQuantity2", "CDgnQuantity1", "CDgnQuantity2", "AddDgnPrice" } },
+        { "approval code", &TBillsMeasureFrame::SetShowApprovalCode, { "ApprovalCode" } },
+        { "gather certificate", &TBillsMeasureFrame::SetShowGatherZJJL, { "IsGatherZJJL" } },
+    };
+    const auto visibleFields = [&] {
+        QStringList shown;
+        for (int i = 0; i < columns.Count(); ++i) {
+            if (columns.GetItem(i)->Visible())
+                shown << columns.GetItem(i)->FieldName();
+        }
+        return shown;
+    };
+    const QStringList all = visibleFields();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (frame.get()->*c.set)(false);
+        QStringList expected = all;
+        for (const char* field : c.hidden)
+            expected.removeOne(QLatin1String(field));
+        EXPECT_EQ(visibleFields(), expected);
+        (frame.get()->*c.set)(true);
+        EXPECT_EQ(visibleFields(), all);
+    }
+    // A user flag and a switch must both allow a column.
+    frame->SetShowAlias(true);
+    EXPECT_EQ(colOf("Alias"), -1);
+}
+
+TEST_F(MeasureFrame, CtrlShiftAltBMovesTheTreeLinesWithTheGatherColumn)
+{
+    open();
+    const Qt::KeyboardModifiers all = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
+    grid().setFocus();
+    QTest::keyClick(&grid(), Qt::Key_B, all);
+    EXPECT_FALSE(frame->ShowGatherZJJL());
+    EXPECT_EQ(colOf("IsGatherZJJL"), -1);
+    EXPECT_EQ(frame->Adapter()->TreeCellCol(), 1);
+    EXPECT_EQ(colOf("Code"), 1);
+    // The tree cells went with it: a collapsed chapter still hides its rows.
+    TndIDTreeNode* chapter = data().Tree().GetItem(0);
+    ASSERT_TRUE(chapter->GetHasChildren());
+    chapter->SetExpanded(false);
+    EXPECT_FALSE(grid().IsRowVisible(rowOf(chapter) + 1));
+    chapter->SetExpanded(true);
+    EXPECT_TRUE(grid().IsRowVisible(rowOf(chapter) + 1));
+
+    QTest::keyClick(&grid(), Qt::Key_B, all);
+    EXPECT_TRUE(frame->ShowGatherZJJL());
+    EXPECT_EQ(frame->Adapter()->TreeCellCol(), 2);
+    EXPECT_EQ(colOf("IsGatherZJJL"), 1);
+    // Without all three modifiers B is an ordinary key.
+    QTest::keyClick(&grid(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(frame->ShowGatherZJJL());
+}
+
+TEST_F(MeasureFrame, AQuantityTypedIntoTheGridReachesTheStageTheAncestorsAndThePayment)
+{
+    open(6);
+    // The completion reads the fixed nodes (IDs below 100) besides chapter
+    // node 1; the generator numbers items from 2 on, so the bill is taken
+    // from a branch that holds none of them.
+    TMeasureBillsIDTreeNode* leaf = deepestLeaf([](const TMeasureBillsIDTreeNode* n) {
+        for (const TndIDTreeNode* p = n->Parent(); p; p = p->Parent()) {
+            if (p->ID() > 1 && p->ID() < 100)
+                return false;
+        }
+        return true;
+    });
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_GE(leaf->GetLevel(), 4);
+    const TBillsRecord& bill = *leaf->GetBillsRecord();
+    const RoundingDigits digits = TMeasureModule::Of(*tender)->MeasureDigits();
+    const double expected = RoundTotalPrice(digits, 12.5 * bill.Price()->AsFloat());
+
+    std::vector<TndIDTreeNode*> ancestors;
+    std::vector<double> before;
+    for (TndIDTreeNode* p = leaf->Parent(); p; p = p->Parent()) {
+        ancestors.push_back(p);
+        before.push_back(stageValue(p, &TStageRecord::GatherTotalPrice));
+    }
+    TPhasePayData& pay = *tender->PhaseData().FindModule<TPhasePayModule>()->Data();
+    const int stage = tender->PhaseData().StageIndex();
+    // The first payment item is the period's completion (bqwc).
+    const auto completion = [&] {
+        return PaymentValues::floatOf(
+            *pay.nddPhasePay().GetRecordList().front(), TPhasePayData::TotalPriceField(stage));
+    };
+    pay.CalculateAll();
+    const double completionBefore = completion();
+
+    select(leaf, "CurDealQuantity");
+    typeInto(grid(), colOf("CurDealQuantity"), rowOf(leaf), QStringLiteral("12.5"));
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join('\n').toStdString();
+
+    ASSERT_NE(stageOf(leaf), nullptr) << "the first input makes the bill's stage record";
+    EXPECT_DOUBLE_EQ(stageOf(leaf)->DealQuantity()->AsFloat(), 12.5);
+    EXPECT_DOUBLE_EQ(stageOf(leaf)->DealTotalPrice()->AsFloat(), expected);
+    EXPECT_DOUBLE_EQ(stageOf(leaf)->GatherTotalPrice()->AsFloat(), expected);
+    for (size_t i = 0; i < ancestors.size(); ++i) {
+        SCOPED_TRACE(ancestors[i]->ID());
+        EXPECT_NEAR(stageValue(ancestors[i], &TStageRecord::GatherTotalPrice), before[i] + expected, 1e-6);
+    }
+    EXPECT_NEAR(completion(), completionBefore + expected, 1e-6);
+    // The grid shows what the stage holds.
+    EXPECT_EQ(grid().GetDisplayTextAt(colOf("CurDealQuantity"), rowOf(leaf)), QStringLiteral("12.5"));
+    EXPECT_EQ(grid().GetDisplayTextAt(colOf("CurGatherTotalPrice"), rowOf(leaf)).remove(','),
+        QString::number(expected, 'f', digits.totalPrice));
+
+    // A formula goes through the expression box and is kept as typed.
+    select(leaf, "CurDealQuantity");
+    grid().OnMouseDown(&grid(), Qt::LeftButton, {}, 0, 0);
+    QLineEdit* box = frame->ExprsEdit();
+    EXPECT_EQ(box->text(), QStringLiteral("12.5"));
+    box->setText(QStringLiteral("2*3"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(stageOf(leaf)->DealQuantity()->AsFloat(), 6);
+    EXPECT_NEAR(stageValue(ancestors.back(), &TStageRecord::GatherTotalPrice),
+        before.back() + RoundTotalPrice(digits, 6 * bill.Price()->AsFloat()), 1e-6);
+    select(leaf, "CurDealQuantity");
+    grid().OnMouseDown(&grid(), Qt::LeftButton, {}, 0, 0);
+    EXPECT_EQ(box->text(), QStringLiteral("2*3"));
+
+    // The change quantity never takes typed text.
+    bool allow = true;
+    grid().OnCellCanEdit(nullptr, { colOf("CurQcQuantity"), rowOf(leaf) }, allow);
+    EXPECT_FALSE(allow);
+}
+
+TEST_F(MeasureFrame, ADigitOnTheChangeQuantityOpensThePickerAndItsChoiceIsMeasured)
+{
+    open();
+    TMeasureBillsIDTreeNode* leaf = deepestLeaf();
+    ASSERT_NE(leaf, nullptr);
+    TBillsRecord& bill = *leaf->GetBillsRecord();
+    addChangeOrder(bill);
+    TndIDTreeNode* parent = leaf->Parent();
+    const double parentBefore = stageValue(parent, &TStageRecord::QcTotalPrice);
+
+    // Without price changes shown the column sits elsewhere and keeps its keys.
+    frame->SetShowPriceChange(false);
+    select(leaf, "CurQcQuantity");
+    bool seen = false;
+    answerPicker(QStringLiteral("30"), &seen);
+    QTest::keyClick(&grid(), Qt::Key_3);
+    EXPECT_TRUE(seen);
+    ASSERT_NE(stageOf(leaf), nullptr);
+    EXPECT_DOUBLE_EQ(stageOf(leaf)->QcQuantity()->AsFloat(), 30);
+    EXPECT_EQ(stageOf(leaf)->QcBGLCode()->AsString(), QStringLiteral("BG-1"));
+    EXPECT_EQ(stageOf(leaf)->QcBGLNum()->AsString(), QStringLiteral("30"));
+    EXPECT_EQ(bill.AddQcBGLCode()->AsString(), QStringLiteral("BG-1"));
+    EXPECT_DOUBLE_EQ(usedQuantity(), 30);
+    const double amount = RoundTotalPrice(TMeasureModule::Of(*tender)->MeasureDigits(), 30 * bill.Price()->AsFloat());
+    EXPECT_NEAR(stageValue(parent, &TStageRecord::QcTotalPrice), parentBefore + amount, 1e-6);
+
+    // A cancelled picker changes nothing.
+    seen = false;
+    answerPicker(QString(), &seen);
+    frame->CellButtonClick(colOf("CurQcQuantity"));
+    EXPECT_TRUE(seen);
+    EXPECT_DOUBLE_EQ(stageOf(leaf)->QcQuantity()->AsFloat(), 30);
+    EXPECT_DOUBLE_EQ(usedQuantity(), 30);
+
+    // Refusals: a parent, an ordinary column, a bill measured by amount.
+    select(parent, "CurQcQuantity");
+    QTest::keyClick(&grid(), Qt::Key_5);
+    frame->CellButtonClick(colOf("Name"));
+    select(leaf, "CurQcQuantity");
+    bill.CalcType()->SetAsInteger(1);
+    QTest::keyClick(&grid(), Qt::Key_5);
+    EXPECT_EQ(ui.texts(Kind::Warning),
+        QStringList { QStringLiteral("该清单不可输入数量单价，如需使用数量×单价计算，请先清空所有直接输入的金额！") });
+    EXPECT_DOUBLE_EQ(stageOf(leaf)->QcQuantity()->AsFloat(), 30);
+    EXPECT_TRUE(shot);
+}
+
+TEST_F(MeasureFrame, ClearingTheChangeQuantityTakesThePickersGuard)
+{
+    struct Case {
+        const char* what;
+        int key;
+        std::function<void(MeasureFrame&, TndIDTreeNode* leaf)> before;
+        bool cleared;
+    };
+    const Case cases[] = {
+        { "Backspace on the leaf", Qt::Key_Backspace, {}, true },
+        { "Delete on the leaf", Qt::Key_Delete, {}, true },
+        { "on its parent", Qt::Key_Delete,
+            [](MeasureFrame& t, TndIDTreeNode* leaf) { t.select(leaf->Parent(), "CurQcQuantity"); }, false },
+        { "on another column", Qt::Key_Delete,
+            [](MeasureFrame& t, TndIDTreeNode* leaf) { t.select(leaf, "CurQcTotalPrice"); }, false },
+        { "the round finally approved", Qt::Key_Delete,
+            [](MeasureFrame& t, TndIDTreeNode*) { t.tender->PhaseData().Properties().SetFinalAudit(true); }, false },
+        { "the column read-only", Qt::Key_Backspace,
+            [](MeasureFrame& t, TndIDTreeNode*) {
+                t.frame->Adapter()->Columns().FindColumn(QStringLiteral("CurQcQuantity"))->SetReadOnly(true);
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.reset();
+        open();
+        TMeasureBillsIDTreeNode* leaf = deepestLeaf();
+        ASSERT_NE(leaf, nullptr);
+        addChangeOrder(*leaf->GetBillsRecord());
+        select(leaf, "CurQcQuantity");
+        bool seen = false;
+        answerPicker(QStringLiteral("20"), &seen);
+        QTest::keyClick(&grid(), Qt::Key_2);
+        ASSERT_TRUE(seen);
+        ASSERT_DOUBLE_EQ(stageOf(leaf)->QcQuantity()->AsFloat(), 20);
+        if (c.before)
+            c.before(*this, leaf);
+        QTest::keyClick(&grid(), Qt::Key(c.key));
+        EXPECT_DOUBLE_EQ(stageOf(leaf)->QcQuantity()->AsFloat(), c.cleared ? 0 : 20);
+        EXPECT_DOUBLE_EQ(usedQuantity(), c.cleared ? 0 : 20);
+        EXPECT_EQ(stageOf(leaf)->QcBGLCode()->AsString().isEmpty(), c.cleared);
+    }
+}
+
+TEST_F(MeasureFrame, MeasuringBeyondTheLedgerMarksTheRowOverRange)
+{
+    struct Case {
+        const char* what;
+        double ledger; // the ledger quantity; < 0: as generated
+        const char* typed;
+        bool showOverRange;
+        bool red;
+    };
+    const Case cases[] = {
+        { "below the ledger", -1, "1", true, false },
+        { "beyond the ledger", -1, "99999", true, true },
+        { "beyond the ledger, marks off", -1, "99999", false, false },
+        { "nothing in the ledger", 0, "0.5", true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.reset();
+        open();
+        TMeasureBillsIDTreeNode* leaf = deepestLeaf(
+            [](const TMeasureBillsIDTreeNode* n) { return n->GetBillsRecord()->Quantity()->AsFloat() > 2; });
+        ASSERT_NE(leaf, nullptr);
+        if (c.ledger >= 0)
+            leaf->GetBillsRecord()->Quantity()->SetAsFloat(c.ledger);
+        tender->Properties().SetShowOverRange(c.showOverRange);
+        select(leaf, "CurDealQuantity");
+        typeInto(grid(), colOf("CurDealQuantity"), rowOf(leaf), QString::fromLatin1(c.typed));
+        ASSERT_NE(stageOf(leaf), nullptr);
+        // Another row current, so the highlight does not cover the mark.
+        select(leaf->Parent());
+        quint32 color = 0;
+        frame->CellGetColor({ colOf("Name"), rowOf(leaf) }, color);
+        EXPECT_EQ(color == billscolors::kOverRange, c.red) << std::hex << color;
+        // The selected row is highlighted whatever it holds.
+        frame->CellGetColor({ colOf("Name"), rowOf(leaf->Parent()) }, color);
+        EXPECT_EQ(color, billscolors::kSelectedRow);
+    }
+}
+
+TEST_F(MeasureFrame, TheContractPropertyStripShowsAndKeepsPaymentFigures)
+{
+    open();
+    TMeasureBillsIDTreeNode* dealt = deepestLeaf();
+    ASSERT_NE(dealt, nullptr);
+    TBillsRecord& bill = *dealt->GetBillsRecord();
+    bill.DealCode()->SetAsString(QStringLiteral("HT-01"));
+    bill.DealType()->SetAsString(QStringLiteral("劳务分包"));
+    // The tender keeps amounts in whole yuan: the derived figures are rounded.
+    bill.AddGatherTotalPrice()->SetAsFloat(1000.6);
+    bill.AddCutTotalPrice()->SetAsFloat(100);
+    bill.AddPayTotalPrice()->SetAsFloat(500);
+    TMeasureBillsIDTreeNode* plain = deepestLeaf([&](const TMeasureBillsIDTreeNode* n) { return n != dealt; });
+    ASSERT_NE(plain, nullptr);
+
+    select(dealt);
+    TKXGrid& strip = *frame->DealPropertyGrid();
+    EXPECT_TRUE(frame->NodeDetailPanel()->isVisible());
+    const auto values = [&] {
+        QStringList texts;
+        for (int c = 0; c < 5; ++c)
+            texts << strip.GetDisplayTextAt(c, 1);
+        return texts;
+    };
+    EXPECT_EQ(values(), (QStringList { "劳务分包", "100", "901", "500", "401" }));
+
+    // Typed amounts are stored and the derived figures follow; a text that is
+    // not a number is refused and the stored value comes back.
+    typeInto(strip, 1, 1, QStringLiteral("200"));
+    EXPECT_DOUBLE_EQ(bill.AddCutTotalPrice()->AsFloat(), 200);
+    EXPECT_EQ(values(), (QStringList { "劳务分包", "200", "801", "500", "301" }));
+    typeInto(strip, 1, 1, QStringLiteral("12a"));
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("只允许输入数字！！") });
+    EXPECT_DOUBLE_EQ(bill.AddCutTotalPrice()->AsFloat(), 200);
+    EXPECT_EQ(strip.GetDisplayTextAt(1, 1), QStringLiteral("200"));
+    // The derived cells take no input.
+    bool allow = true;
+    strip.OnCellCanEdit(nullptr, { 2, 1 }, allow);
+    EXPECT_FALSE(allow);
+
+    select(plain);
+    EXPECT_FALSE(frame->NodeDetailPanel()->isVisible());
+}
+
+TEST_F(MeasureFrame, TheWorkAreaShowsTheMeasurement)
+{
+    TenderSpec spec;
+    spec.bills = 500;
+    spec.periods = 2;
+    spec.auditRounds = 1;
+    writeTenderFile(GetProjectsPath() + QStringLiteral("{SHOT}"), spec);
+    tender = std::make_unique<TProjectData>();
+    TTenderListRecord record;
+    record.ID = 1;
+    record.Name = QStringLiteral("计量标段");
+    record.FileName = QStringLiteral("{SHOT}");
+    tender->Open(record);
+    TProjectFrame area(*tender);
+    area.resize(1280, 680);
+    area.show();
+    TBillsMeasureFrame* measure = area.BillsMeasureFrame();
+    ASSERT_NE(measure, nullptr);
+    area.ShowView(TProjectFrame::vBillsMeasure);
+    EXPECT_EQ(area.ShownView(), TProjectFrame::vBillsMeasure);
+    area.ExpandToLevel(3);
+    EXPECT_FALSE(measure->Adapter()->Columns().FindColumn(QStringLiteral("CurDealQuantity"))->ReadOnly());
+
+    // Locating a bill from elsewhere selects its row in the measurement.
+    TndIDTreeNode* deep = nullptr;
+    for (int i = 0; i < data().Tree().GetCount(); ++i) {
+        TndIDTreeNode* node = data().Tree().GetItem(i);
+        if (!node->GetHasChildren() && node->GetLevel() >= 3) {
+            deep = node;
+            break;
+        }
+    }
+    ASSERT_NE(deep, nullptr);
+    EXPECT_TRUE(area.LocateMeasureBills(deep->ID()));
+    EXPECT_EQ(data().Tree().GetSelected(), deep);
+    // No certificate counts it: locating its certificate says so.
+    ui.clear();
+    measure->UpdateActions();
+    measure->Action(QStringLiteral("actnLocateZJJL"))->trigger();
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList { QStringLiteral("该节点及相关节点，均无中间计量数据") });
+
+    // An approved period locks the measured columns.
+    tender->SwitchPhase(1);
+    area.RefreshFrames();
+    EXPECT_TRUE(measure->Adapter()->Columns().FindColumn(QStringLiteral("CurDealQuantity"))->ReadOnly());
+    EXPECT_TRUE(measure->Adapter()->Columns().FindColumn(QStringLiteral("Name"))->ReadOnly());
+    tender->SwitchPhase(2);
+    area.RefreshFrames();
+
+    // The pop-up's new period is the work area's: declining its question
+    // keeps the periods.
+    measure->UpdateActions();
+    QAction* addPhase = measure->Action(QStringLiteral("actnAddPhase"));
+    ASSERT_TRUE(addPhase->isEnabled());
+    ui.clear();
+    ui.answerQuestions({ false });
+    addPhase->trigger();
+    EXPECT_EQ(ui.texts(Kind::Question).size(), 1);
+    EXPECT_EQ(tender->PhaseCount(), 2);
+    QApplication::processEvents();
+    saveShot(area, QStringLiteral("measure-frame"));
+}
