@@ -12,6 +12,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
+#include "ui/common/BillsTreeGrid.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/BillsRowColors.h"
@@ -111,36 +112,11 @@ TBillsCompileFrame::~TBillsCompileFrame()
 
 void TBillsCompileFrame::createControls()
 {
-    auto* pnlExprs = new QWidget(this);
-    pnlExprs->setObjectName(QStringLiteral("pnlExprs"));
-    pnlExprs->setFixedHeight(21);
-    auto* label = new QLabel(QStringLiteral("表达式："), pnlExprs);
-    m_exprs = new QLineEdit(pnlExprs);
-    m_exprs->setObjectName(QStringLiteral("laEdtExprs"));
-    m_exprs->installEventFilter(this);
-    auto* exprsLayout = new QHBoxLayout(pnlExprs);
-    exprsLayout->setContentsMargins(2, 0, 2, 0);
-    exprsLayout->addWidget(label);
-    exprsLayout->addWidget(m_exprs, 1);
-
-    m_grid = new TKXGrid(this);
-    m_grid->setObjectName(QStringLiteral("zgBillsCompile"));
-    m_grid->SetFixedRowCount(kFixedRows);
-    m_grid->SetFixedColCount(1);
-    m_grid->SetOptions(TGridOption::goRangeSelect | TGridOption::goRowSizing | TGridOption::goColSizing
-        | TGridOption::goCellNotMaintainData | TGridOption::goFixedColShowNo | TGridOption::goAlwaysShowSelection
-        | TGridOption::goShowTreeLine);
-    m_grid->SetDefaultColWidth(kDefaultColWidth);
-    m_grid->SetDefaultFixedColWidth(30);
-
-    m_adapter = new TndGridTreeDBA(this);
-    m_adapter->setObjectName(QStringLiteral("stdBillsCompile"));
-    m_adapter->SetKeyFieldName(QStringLiteral("ID"));
-    m_adapter->SetParentFieldName(QStringLiteral("ParentID"));
-    m_adapter->SetNextSiblingFieldName(QStringLiteral("NextSiblingID"));
-    m_adapter->SetTreeCellCol(2);
-    m_adapter->SetTopLevelBold(true);
-    m_adapter->SetExtendRowCount(3);
+    const ExpressionStrip strip = MakeExpressionStrip(this, this, 21);
+    QWidget* pnlExprs = strip.panel;
+    m_exprs = strip.edit;
+    m_grid = MakeBillsTreeGrid(this, QStringLiteral("zgBillsCompile"), kFixedRows, kDefaultColWidth);
+    m_adapter = MakeBillsTreeAdapter(this, QStringLiteral("stdBillsCompile"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,7 @@
 #include "measure/payment/TPaymentModules.h"
 #include "platform/UserInteraction.h"
 #include "project/tender/TProjectData.h"
+#include "ui/common/BillsTreeGrid.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/panes/PaneSupport.h"
 #include "ui/panes/TDealPayPlanForm.h"
@@ -109,25 +110,17 @@ TDealPaymentFrame::~TDealPaymentFrame()
 
 void TDealPaymentFrame::createControls()
 {
-    auto* pnlExprs = new QWidget(this);
-    pnlExprs->setObjectName(QStringLiteral("pnlExprs"));
-    pnlExprs->setFixedHeight(22);
-    auto* label = new QLabel(QStringLiteral("表达式："), pnlExprs);
-    m_exprs = new QLineEdit(pnlExprs);
-    m_exprs->setObjectName(QStringLiteral("laEdtExprs"));
-    m_exprs->installEventFilter(this);
+    const ExpressionStrip strip = MakeExpressionStrip(this, this, 22);
+    QWidget* pnlExprs = strip.panel;
+    m_exprs = strip.edit;
     m_help = new QToolButton(pnlExprs);
     m_help->setObjectName(QStringLiteral("imgHelp"));
     m_help->setAutoRaise(true);
     m_help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     m_help->setIconSize(QSize(16, 16));
     m_help->setToolTip(QStringLiteral("可选基数"));
-    auto* exprsLayout = new QHBoxLayout(pnlExprs);
-    exprsLayout->setContentsMargins(2, 0, 2, 0);
-    exprsLayout->setSpacing(2);
-    exprsLayout->addWidget(label);
-    exprsLayout->addWidget(m_exprs, 1);
-    exprsLayout->addWidget(m_help);
+    strip.layout->setSpacing(2);
+    strip.layout->addWidget(m_help);
 
     m_grid = new TKXGrid(this);
     m_grid->setObjectName(QStringLiteral("zgDealPayment"));
