@@ -13,6 +13,7 @@
 //                   of the rows it changed, against measure.edit (the same
 //                   text stored through the view alone). The paint those
 //                   requests cause is noted apart.
+#include "bench/BenchMeasure.h"
 #include "bench/BenchReport.h"
 
 #include "controls/FontSetup.h"
@@ -224,30 +225,6 @@ void benchBindTree(const QString& mainFile)
 
 // ---- the measurement, as bench_measure sets it up
 
-struct CountingPayment final : IPhasePayHook {
-    int calls = 0;
-    void CalculateAll() override { ++calls; }
-    void StageValueChanged(const TStageValueChange&) override { ++calls; }
-};
-
-class BenchOwner final : public IMeasureOwner
-{
-public:
-    RoundingDigits digits { 3, 2, 2 };
-    TStageData* stage = nullptr;
-    TBillsMeasureData* measure = nullptr;
-    CountingPayment payment;
-
-    RoundingDigits MeasureDigits() const override { return digits; }
-    bool SameTotalPrice(double a, double b) const override { return std::abs(a - b) < 0.001; }
-    bool IsPhaseConnected() const override { return true; }
-    bool IsLatestStage() const override { return true; }
-    bool IsMeasureReadOnly() const override { return false; }
-    TStageData* StageData() const override { return stage; }
-    TBillsMeasureData* MeasureData() const override { return measure; }
-    IPhasePayHook* PhasePay() const override { return const_cast<CountingPayment*>(&payment); }
-};
-
 // The tree adapter, counting the view's notices of "any row may have changed".
 class CountingTreeDBA final : public TndGridTreeDBA
 {
@@ -263,32 +240,12 @@ public:
 
 void benchEditTree(const QString& folder, int auditRounds)
 {
-    SqlDatabase mainDb = SqlDatabase::open(QDir(folder).filePath(QStringLiteral("Main.dat")));
-    SqlDatabase phaseDb = SqlDatabase::open(QDir(folder).filePath(QStringLiteral("Phase1.dat")));
-    TndADOProvider billsProvider;
-    billsProvider.SetTableName(QStringLiteral("Bills"));
-    billsProvider.SetConnection(&mainDb);
-    TndDataSet bills(QStringLiteral("nddBills"));
-    bills.SetProvider(&billsProvider);
-    bills.OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TBillsRecord>(); };
-    bills.Open();
-    bills.AddIndex(QStringLiteral("idxID"), QStringLiteral("ID"));
-    TndDataView compileView(QStringLiteral("ndvBillsCompile"));
-    compileView.SetDataSet(&bills);
-    compileView.Open();
-    TCompileBillsIDTree compileTree;
-    compileTree.SetDataView(&compileView);
+    BenchLedger ledger(folder);
 
-    BenchOwner owner;
-    TBillsMeasureData measure(owner, bills, compileTree);
-    TStageData stage(owner);
-    owner.measure = &measure;
-    owner.stage = &stage;
-    stage.SetTableName(TPhaseData::GetStageTableName(auditRounds));
-    stage.Open(phaseDb);
-    measure.Open();
-    measure.LinkStage();
-    measure.LinkStageRecords();
+    BenchMeasureOwner owner;
+    BenchMeasurement opened(ledger, owner, auditRounds);
+    TBillsMeasureData& measure = opened.measure;
+    TStageData& stage = opened.stage;
     stage.CalculateXmjTotals();
     measure.CalculateAddValues();
 

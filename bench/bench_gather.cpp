@@ -8,6 +8,7 @@
 //     50,000 bills each, rebuilt, against one INSERT…SELECT of the latest
 //     stage's 50,000 rows into it (all 31 columns, so both write the same
 //     table: the difference is reading fifteen stages instead of one).
+#include "bench/BenchMeasure.h"
 #include "bench/BenchReport.h"
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
@@ -58,23 +59,6 @@ std::pair<double, double> bestInTurns(const std::function<void()>& ours, const s
 
 constexpr int kLeaves = 50'000;
 constexpr int kTexts = 2'500; // two prices each: 5,000 items
-
-class BenchOwner final : public IMeasureOwner
-{
-public:
-    RoundingDigits digits { 3, 2, 2 };
-    TStageData* stage = nullptr;
-    TBillsMeasureData* measure = nullptr;
-
-    RoundingDigits MeasureDigits() const override { return digits; }
-    bool SameTotalPrice(double a, double b) const override { return std::abs(a - b) < 0.001; }
-    bool IsPhaseConnected() const override { return true; }
-    bool IsLatestStage() const override { return true; }
-    bool IsMeasureReadOnly() const override { return true; }
-    TStageData* StageData() const override { return stage; }
-    TBillsMeasureData* MeasureData() const override { return measure; }
-    IPhasePayHook* PhasePay() const override { return nullptr; }
-};
 
 // A tender with at least kLeaves leaf bills: the first kLeaves get the
 // texts and prices of the items, the other leaves lose their bill code.
@@ -162,30 +146,13 @@ void benchGather()
 {
     QTemporaryDir folder;
     const GeneratedTender generated = writeGatherTender(folder.path());
-    SqlDatabase mainDb = SqlDatabase::open(QDir(folder.path()).filePath(QStringLiteral("Main.dat")));
-    SqlDatabase phaseDb = SqlDatabase::open(QDir(folder.path()).filePath(QStringLiteral("Phase1.dat")));
-    TndADOProvider billsProvider;
-    billsProvider.SetTableName(QStringLiteral("Bills"));
-    billsProvider.SetConnection(&mainDb);
-    TndDataSet bills(QStringLiteral("nddBills"));
-    bills.SetProvider(&billsProvider);
-    bills.OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TBillsRecord>(); };
-    bills.Open();
-    bills.AddIndex(QStringLiteral("idxID"), QStringLiteral("ID"));
-    TndDataView compileView(QStringLiteral("ndvBillsCompile"));
-    compileView.SetDataSet(&bills);
-    compileView.Open();
-    TCompileBillsIDTree compileTree;
-    compileTree.SetDataView(&compileView);
-    BenchOwner owner;
-    TBillsMeasureData measure(owner, bills, compileTree);
-    TStageData stage(owner);
-    owner.measure = &measure;
-    owner.stage = &stage;
-    stage.SetTableName(TPhaseData::GetStageTableName(0));
-    stage.Open(phaseDb);
-    measure.Open();
-    measure.LinkStageRecords();
+    BenchLedger ledger(folder.path());
+    BenchMeasureOwner owner;
+    owner.readOnly = true;
+    owner.withPayment = false;
+    BenchMeasurement opened(ledger, owner, 0, false);
+    TBillsMeasureData& measure = opened.measure;
+    TStageData& stage = opened.stage;
 
     TCalcDecimal decimal;
     decimal.Quantity().SetDigits(3);

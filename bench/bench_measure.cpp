@@ -7,6 +7,7 @@
 //   measure.edit: one measured quantity typed through the view at depth 8
 //     with its full propagation (ancestors, gather, ledger, price margin,
 //     payment through a counting stand-in), against measure.recalc_all.
+#include "bench/BenchMeasure.h"
 #include "bench/BenchReport.h"
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
@@ -33,30 +34,6 @@
 
 namespace
 {
-
-struct CountingPayment final : IPhasePayHook {
-    int calls = 0;
-    void CalculateAll() override { ++calls; }
-    void StageValueChanged(const TStageValueChange&) override { ++calls; }
-};
-
-class BenchOwner final : public IMeasureOwner
-{
-public:
-    RoundingDigits digits { 3, 2, 2 };
-    TStageData* stage = nullptr;
-    TBillsMeasureData* measure = nullptr;
-    CountingPayment payment;
-
-    RoundingDigits MeasureDigits() const override { return digits; }
-    bool SameTotalPrice(double a, double b) const override { return std::abs(a - b) < 0.001; }
-    bool IsPhaseConnected() const override { return true; }
-    bool IsLatestStage() const override { return true; }
-    bool IsMeasureReadOnly() const override { return false; }
-    TStageData* StageData() const override { return stage; }
-    TBillsMeasureData* MeasureData() const override { return measure; }
-    IPhasePayHook* PhasePay() const override { return const_cast<CountingPayment*>(&payment); }
-};
 
 // The tree and the values of the calculation as plain arrays, in pre-order.
 struct Flat {
@@ -219,32 +196,12 @@ int main(int argc, char** argv)
     spec.auditRounds = 2;
     const GeneratedTender generated = writeTenderFolder(folder.path(), spec);
 
-    SqlDatabase mainDb = SqlDatabase::open(QDir(folder.path()).filePath(QStringLiteral("Main.dat")));
-    SqlDatabase phaseDb = SqlDatabase::open(QDir(folder.path()).filePath(QStringLiteral("Phase1.dat")));
-    TndADOProvider billsProvider;
-    billsProvider.SetTableName(QStringLiteral("Bills"));
-    billsProvider.SetConnection(&mainDb);
-    TndDataSet bills(QStringLiteral("nddBills"));
-    bills.SetProvider(&billsProvider);
-    bills.OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TBillsRecord>(); };
-    bills.Open();
-    bills.AddIndex(QStringLiteral("idxID"), QStringLiteral("ID"));
-    TndDataView compileView(QStringLiteral("ndvBillsCompile"));
-    compileView.SetDataSet(&bills);
-    compileView.Open();
-    TCompileBillsIDTree compileTree;
-    compileTree.SetDataView(&compileView);
+    BenchLedger ledger(folder.path());
 
-    BenchOwner owner;
-    TBillsMeasureData measure(owner, bills, compileTree);
-    TStageData stage(owner);
-    owner.measure = &measure;
-    owner.stage = &stage;
-    stage.SetTableName(TPhaseData::GetStageTableName(spec.auditRounds));
-    stage.Open(phaseDb);
-    measure.Open();
-    measure.LinkStage();
-    measure.LinkStageRecords();
+    BenchMeasureOwner owner;
+    BenchMeasurement opened(ledger, owner, spec.auditRounds);
+    TBillsMeasureData& measure = opened.measure;
+    TStageData& stage = opened.stage;
 
     const auto recalculate = [&] {
         stage.CalculateXmjTotals();

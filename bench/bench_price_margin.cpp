@@ -6,6 +6,7 @@
 //     every material's adjustment and analysis from the measured bills, the
 //     summary), against the stage's sums alone as measure.recalc_all times
 //     them (CalculateXmjTotals without materials). The two are timed in turns.
+#include "bench/BenchMeasure.h"
 #include "bench/BenchReport.h"
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
@@ -37,15 +38,9 @@
 namespace
 {
 
-struct CountingPayment final : IPhasePayHook {
-    int calls = 0;
-    void CalculateAll() override { ++calls; }
-    void StageValueChanged(const TStageValueChange&) override { ++calls; }
-};
-
 // The tender as both the measurement and the materials see it: the last
 // period's latest round, editable, with the contractor's report locked.
-class BenchOwner final : public IMeasureOwner, public IMaterialOwner, public IMaterialHook
+class BenchOwner final : public BenchMeasureOwner, public IMaterialOwner, public IMaterialHook
 {
 public:
     BenchOwner(SqlDatabase& mainDb, int stageIndex)
@@ -58,26 +53,16 @@ public:
     }
 
     TCalcDecimal decimal;
-    TStageData* stage = nullptr;
-    TBillsMeasureData* measure = nullptr;
     TProjectGLData* materials = nullptr;
     TDetailGLData* rows = nullptr;
-    CountingPayment payment;
     // Off: the stage's sums run without materials, as measure.recalc_all.
     bool materialsJoined = true;
 
     // IMeasureOwner
-    RoundingDigits MeasureDigits() const override { return { 3, 2, 2 }; }
-    bool SameTotalPrice(double a, double b) const override { return std::abs(a - b) < 0.001; }
-    bool IsPhaseConnected() const override { return true; }
-    bool IsLatestStage() const override { return true; }
-    bool IsMeasureReadOnly() const override { return false; }
-    TStageData* StageData() const override { return stage; }
-    TBillsMeasureData* MeasureData() const override { return measure; }
-    IPhasePayHook* PhasePay() const override { return const_cast<CountingPayment*>(&payment); }
     IMaterialHook* Materials() const override { return materialsJoined ? const_cast<BenchOwner*>(this) : nullptr; }
 
     // IMaterialOwner
+    bool IsMeasureReadOnly() const override { return BenchMeasureOwner::IsMeasureReadOnly(); }
     const TCalcDecimal& MaterialDecimal() const override { return decimal; }
     SqlDatabase& MainConnection() override { return m_mainDb; }
     int PhaseCount() const override { return 1; }
@@ -150,24 +135,10 @@ int main(int argc, char** argv)
     spec.materialRows = 100'000;
     const GeneratedTender generated = writeTenderFolder(folder.path(), spec);
 
-    SqlDatabase mainDb = SqlDatabase::open(QDir(folder.path()).filePath(QStringLiteral("Main.dat")));
-    SqlDatabase phaseDb = SqlDatabase::open(QDir(folder.path()).filePath(QStringLiteral("Phase1.dat")));
-    TndADOProvider billsProvider;
-    billsProvider.SetTableName(QStringLiteral("Bills"));
-    billsProvider.SetConnection(&mainDb);
-    TndDataSet bills(QStringLiteral("nddBills"));
-    bills.SetProvider(&billsProvider);
-    bills.OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TBillsRecord>(); };
-    bills.Open();
-    bills.AddIndex(QStringLiteral("idxID"), QStringLiteral("ID"));
-    TndDataView compileView(QStringLiteral("ndvBillsCompile"));
-    compileView.SetDataSet(&bills);
-    compileView.Open();
-    TCompileBillsIDTree compileTree;
-    compileTree.SetDataView(&compileView);
+    BenchLedger ledger(folder.path());
 
-    BenchOwner owner(mainDb, spec.auditRounds);
-    TBillsMeasureData measure(owner, bills, compileTree);
+    BenchOwner owner(ledger.mainDb, spec.auditRounds);
+    TBillsMeasureData measure(owner, ledger.bills, ledger.compileTree);
     TStageData stage(owner);
     TProjectGLData materials(owner);
     TDetailGLData rows(owner);
@@ -176,12 +147,12 @@ int main(int argc, char** argv)
     owner.materials = &materials;
     owner.rows = &rows;
     stage.SetTableName(TPhaseData::GetStageTableName(spec.auditRounds));
-    stage.Open(phaseDb);
+    stage.Open(ledger.phaseDb);
     measure.Open();
     measure.LinkStage();
     measure.LinkStageRecords();
-    materials.Open(mainDb);
-    rows.Open(mainDb);
+    materials.Open(ledger.mainDb);
+    rows.Open(ledger.mainDb);
 
     // The first calculation gives the parents their records and every bill
     // its margin; afterwards the tender is consistent.

@@ -7,6 +7,7 @@
 //     walk over the same tree that groups the same bills by the same key in a
 //     hash map. The very first rebuild of the period, which makes every row,
 //     is noted beside it.
+#include "bench/BenchMeasure.h"
 #include "bench/BenchReport.h"
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
@@ -36,21 +37,6 @@
 
 namespace
 {
-
-class BenchMeasureOwner final : public IMeasureOwner
-{
-public:
-    TStageData* stage = nullptr;
-    TBillsMeasureData* measure = nullptr;
-
-    RoundingDigits MeasureDigits() const override { return { 3, 2, 2 }; }
-    bool SameTotalPrice(double a, double b) const override { return std::abs(a - b) < 0.001; }
-    bool IsPhaseConnected() const override { return true; }
-    bool IsLatestStage() const override { return true; }
-    bool IsMeasureReadOnly() const override { return false; }
-    TStageData* StageData() const override { return stage; }
-    TBillsMeasureData* MeasureData() const override { return measure; }
-};
 
 class BenchZJJLOwner final : public IZJJLOwner
 {
@@ -151,38 +137,17 @@ int main(int argc, char** argv)
     spec.seed = 5;
     spec.periods = 1;
     const GeneratedTender generated = writeTenderFolder(folder.path(), spec);
-    SqlDatabase mainDb = SqlDatabase::open(QDir(folder.path()).filePath(QStringLiteral("Main.dat")));
-    SqlDatabase phaseDb = SqlDatabase::open(QDir(folder.path()).filePath(QStringLiteral("Phase1.dat")));
-
-    TndADOProvider billsProvider;
-    billsProvider.SetTableName(QStringLiteral("Bills"));
-    billsProvider.SetConnection(&mainDb);
-    TndDataSet bills(QStringLiteral("nddBills"));
-    bills.SetProvider(&billsProvider);
-    bills.OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TBillsRecord>(); };
-    bills.Open();
-    bills.AddIndex(QStringLiteral("idxID"), QStringLiteral("ID"));
-    TndDataView compileView(QStringLiteral("ndvBillsCompile"));
-    compileView.SetDataSet(&bills);
-    compileView.Open();
-    TCompileBillsIDTree compileTree;
-    compileTree.SetDataView(&compileView);
+    BenchLedger ledger(folder.path());
 
     BenchMeasureOwner owner;
-    TBillsMeasureData measure(owner, bills, compileTree);
-    TStageData stage(owner);
-    owner.measure = &measure;
-    owner.stage = &stage;
-    stage.SetTableName(TPhaseData::GetStageTableName(0));
-    stage.Open(phaseDb);
-    measure.Open();
-    measure.LinkStage();
-    measure.LinkStageRecords();
+    owner.withPayment = false;
+    BenchMeasurement opened(ledger, owner, 0);
+    TBillsMeasureData& measure = opened.measure;
     const int ticked = tickLowestItems(measure.Tree());
 
-    BenchZJJLOwner zjjlOwner(measure, phaseDb);
+    BenchZJJLOwner zjjlOwner(measure, ledger.phaseDb);
     TZJJLData zjjl(zjjlOwner);
-    zjjl.Open(phaseDb);
+    zjjl.Open(ledger.phaseDb);
 
     // The first rebuild makes every row; later ones take the rows over.
     const double first = bestSeconds([&] { zjjl.BuildGathered(); }, 1);

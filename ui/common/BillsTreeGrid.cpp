@@ -2,10 +2,75 @@
 
 #include "controls/adapters/TndGridTreeDBA.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/clipboard/TKxSheet.h"
+#include "controls/grid/model/TkxCell.h"
+#include "controls/kit/GuardedCall.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+
+namespace
+{
+
+const char* const kNeedsExcel = "Excel 导入导出尚未提供，此命令暂不可用";
+
+// Watches the expression edit and writes its text into the grid.
+class StripWriter final : public QObject
+{
+public:
+    StripWriter(QLineEdit* edit, TKXGrid* grid, std::function<bool()> takesText)
+        : QObject(edit)
+        , m_edit(edit)
+        , m_grid(grid)
+        , m_takesText(std::move(takesText))
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                runGuarded([this] { write(); });
+                m_grid->setFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            runGuarded([this] { write(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void write()
+    {
+        if (m_writing || m_edit->isReadOnly() || !m_takesText())
+            return;
+        TkxCell* cell = m_grid->GetCurCell();
+        if (!cell || cell->GetText() == m_edit->text())
+            return;
+        m_writing = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done { m_writing };
+        cell->SetText(m_edit->text());
+    }
+
+    QLineEdit* m_edit;
+    TKXGrid* m_grid;
+    std::function<bool()> m_takesText;
+    bool m_writing = false;
+};
+
+} // namespace
 
 ExpressionStrip MakeExpressionStrip(QWidget* owner, QObject* keyFilter, int height)
 {
@@ -16,7 +81,8 @@ ExpressionStrip MakeExpressionStrip(QWidget* owner, QObject* keyFilter, int heig
     auto* label = new QLabel(QStringLiteral("表达式："), strip.panel);
     strip.edit = new QLineEdit(strip.panel);
     strip.edit->setObjectName(QStringLiteral("laEdtExprs"));
-    strip.edit->installEventFilter(keyFilter);
+    if (keyFilter)
+        strip.edit->installEventFilter(keyFilter);
     strip.layout = new QHBoxLayout(strip.panel);
     strip.layout->setContentsMargins(2, 0, 2, 0);
     strip.layout->addWidget(label);
@@ -49,4 +115,63 @@ TndGridTreeDBA* MakeBillsTreeAdapter(QObject* owner, const QString& name)
     adapter->SetTopLevelBold(true);
     adapter->SetExtendRowCount(3);
     return adapter;
+}
+
+QObject* WriteStripIntoGrid(QLineEdit* edit, TKXGrid* grid, std::function<bool()> takesText)
+{
+    return new StripWriter(edit, grid, std::move(takesText));
+}
+
+void PasteIntoShownRows(TKXGrid& grid, const TGridRect& bounds, TKxSheet& sheet)
+{
+    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
+        if (!grid.IsRowVisible(row))
+            continue;
+        for (int col = bounds.Left; col < bounds.Right; ++col) {
+            TkxCell* cell = grid.GetCell(col, row);
+            if (cell && cell->CanEdit())
+                cell->SetText(sheet.GetCellText(col - bounds.Left, row - bounds.Top));
+        }
+    }
+}
+
+QAction* AddFrameAction(QWidget* owner, QHash<QString, QAction*>& table, const char* name, const QString& caption,
+    std::function<void()> run)
+{
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(QLatin1String(name));
+    if (run) {
+        QObject::connect(action, &QAction::triggered, owner, [run = std::move(run)] { runGuarded(run); });
+    } else {
+        action->setEnabled(false);
+        action->setToolTip(QString::fromUtf8(kNeedsExcel));
+        action->setStatusTip(QString::fromUtf8(kNeedsExcel));
+    }
+    table.insert(action->objectName(), action);
+    return action;
+}
+
+void AddGridEditActions(QWidget* owner, QHash<QString, QAction*>& table, TKXGrid* grid, TndGridTreeDBA* adapter)
+{
+    AddFrameAction(owner, table, "actnCopy", QStringLiteral("复制"), [grid] { grid->CopySelection(); });
+    AddFrameAction(owner, table, "actnPaste", QStringLiteral("粘贴"), [grid] { grid->PasteAtSelection(); });
+    AddFrameAction(owner, table, "actnCut", QStringLiteral("剪切"), [grid] { grid->CutSelection(); });
+    AddFrameAction(
+        owner, table, "actnRemapPaste", QStringLiteral("竖向粘贴"), [grid] { grid->PasteRemappedAtSelection(); });
+    AddFrameAction(owner, table, "actnInsert", QStringLiteral("插入"), [adapter] { adapter->Insert(); });
+    AddFrameAction(owner, table, "actnDelete", QStringLiteral("删除"), [adapter] { adapter->Delete(); });
+}
+
+QMenu* MakeGroupedPopup(
+    QWidget* owner, const QString& name, const QHash<QString, QAction*>& table, const QList<QStringList>& groups)
+{
+    auto* popup = new QMenu(owner);
+    popup->setObjectName(name);
+    for (const QStringList& group : groups) {
+        if (!popup->isEmpty())
+            popup->addSeparator();
+        for (const QString& action : group)
+            popup->addAction(table.value(action));
+    }
+    return popup;
 }

@@ -1,19 +1,27 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
+class QAction;
 class QHBoxLayout;
 class QLineEdit;
+class QMenu;
 class QObject;
 class QWidget;
 class TKXGrid;
+class TKxSheet;
 class TndGridTreeDBA;
+struct TGridRect;
 
 // The parts the ledger frame and the measurement frame share.
 
 // The strip "表达式：" with its line edit above a grid, the given height; the
-// edit's keys go through the filter. The layout takes further widgets at its
-// right end.
+// edit's keys go through the filter when there is one. The layout takes
+// further widgets at its right end.
 struct ExpressionStrip {
     QWidget* panel = nullptr;
     QLineEdit* edit = nullptr;
@@ -28,3 +36,29 @@ TKXGrid* MakeBillsTreeGrid(QWidget* owner, const QString& name, int fixedRows, i
 // An adapter over a bills ID tree (ID, ParentID, NextSiblingID), the tree
 // drawn in column 2, top level bold, three extension rows.
 TndGridTreeDBA* MakeBillsTreeAdapter(QObject* owner, const QString& name);
+
+// The strip's text goes into the grid's current cell on Enter (the focus then
+// returns to the grid) and when the edit loses the focus, provided the edit is
+// not read-only, `takesText` accepts the current column and the cell does not
+// hold the text already. A write that comes back while one is under way is
+// dropped. The frame deletes the returned watcher first thing in its
+// destructor: the edit may lose the focus while the frame goes.
+QObject* WriteStripIntoGrid(QLineEdit* edit, TKXGrid* grid, std::function<bool()> takesText);
+
+// Text pasted over the bounds goes into the editable cells of the rows shown;
+// rows hidden under collapsed nodes are passed over.
+void PasteIntoShownRows(TKXGrid& grid, const TGridRect& bounds, TKxSheet& sheet);
+
+// A command of a frame, kept in `table` under its name; it runs guarded.
+// Without `run` it stays disabled and its tips say that the Excel exchange is
+// not in the program yet.
+QAction* AddFrameAction(QWidget* owner, QHash<QString, QAction*>& table, const char* name, const QString& caption,
+    std::function<void()> run);
+
+// The grid's own edit commands for a pop-up menu: actnCopy, actnPaste,
+// actnCut, actnRemapPaste, actnInsert and actnDelete.
+void AddGridEditActions(QWidget* owner, QHash<QString, QAction*>& table, TKXGrid* grid, TndGridTreeDBA* adapter);
+
+// A pop-up menu of the table's actions, the groups parted by separators.
+QMenu* MakeGroupedPopup(
+    QWidget* owner, const QString& name, const QHash<QString, QAction*>& table, const QList<QStringList>& groups);

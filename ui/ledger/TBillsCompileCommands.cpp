@@ -16,6 +16,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
+#include "ui/common/BillsTreeGrid.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/ledger/BillsBlockClipboard.h"
 #include "ui/ledger/TBatchInsertBillsForm.h"
@@ -31,8 +32,6 @@
 namespace
 {
 
-const char* const kNeedsExcel = "Excel 导入导出尚未提供，此命令暂不可用";
-
 bool codeOf(const TBillsIDTreeNode* node, bool bill, QString* text = nullptr)
 {
     const TBillsRecord* record = node ? node->GetBillsRecord() : nullptr;
@@ -44,48 +43,28 @@ bool codeOf(const TBillsIDTreeNode* node, bool bill, QString* text = nullptr)
 
 } // namespace
 
-QAction* TBillsCompileFrame::addAction(const char* name, const QString& caption, std::function<void()> run)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    if (run) {
-        connect(action, &QAction::triggered, this, [run = std::move(run)] { runGuarded(run); });
-    } else {
-        action->setEnabled(false);
-        action->setToolTip(QString::fromUtf8(kNeedsExcel));
-        action->setStatusTip(QString::fromUtf8(kNeedsExcel));
-    }
-    m_actions.insert(action->objectName(), action);
-    return action;
-}
-
 void TBillsCompileFrame::createActions()
 {
-    addAction("actnCalculateLedger", QStringLiteral("台账计算"), [this] { CalculateLedger(); });
-    addAction("actnCopyBillsBlock", QStringLiteral("复制整块"), [this] { CopyBillsBlock(); });
-    addAction("actnExportGridToExcel", QStringLiteral("导出表格数据"), {});
-    addAction("actnBatchAddChild", QStringLiteral("批量插入子项"), [this] { BatchAdd(true); });
-    addAction("actnBatchAddNext", QStringLiteral("批量插入后项"), [this] { BatchAdd(false); });
-    addAction("actnReorderChildrenCode", QStringLiteral("顺序重排子项编号"), [this] { ReorderChildrenCode(); });
-    addAction("actnBatchReplaceBillsInfo", QStringLiteral("批量替换清单信息"), [this] { BatchReplaceBillsInfo(); });
-    addAction("actnCheckAndClear", QStringLiteral("检查清理"), [this] { CheckAndClear(); });
-    addAction("actnModifiedDealBills", QStringLiteral("编辑签约清单"), [this] { ModifyDealBills(); });
-    addAction("actnSetBillsBookmark", QStringLiteral("设置/取消书签"), [this] { SetBillsBookmark(); });
-    addAction("actnImportGclBillsToXmj", QStringLiteral("导入工程量清单至项目节"), {});
-    addAction("actnImportPlaneFxBillsToXmj", QStringLiteral("导入台账(平面结构)至项目节"), {});
-    // The grid's own edit commands, for the pop-up menu.
-    addAction("actnCopy", QStringLiteral("复制"), [this] { m_grid->CopySelection(); });
-    addAction("actnPaste", QStringLiteral("粘贴"), [this] { m_grid->PasteAtSelection(); });
-    addAction("actnCut", QStringLiteral("剪切"), [this] { m_grid->CutSelection(); });
-    addAction("actnRemapPaste", QStringLiteral("竖向粘贴"), [this] { m_grid->PasteRemappedAtSelection(); });
-    addAction("actnInsert", QStringLiteral("插入"), [this] { m_adapter->Insert(); });
-    addAction("actnDelete", QStringLiteral("删除"), [this] { m_adapter->Delete(); });
+    const auto add = [this](const char* name, const QString& caption, std::function<void()> run) {
+        AddFrameAction(this, m_actions, name, caption, std::move(run));
+    };
+    add("actnCalculateLedger", QStringLiteral("台账计算"), [this] { CalculateLedger(); });
+    add("actnCopyBillsBlock", QStringLiteral("复制整块"), [this] { CopyBillsBlock(); });
+    add("actnExportGridToExcel", QStringLiteral("导出表格数据"), {});
+    add("actnBatchAddChild", QStringLiteral("批量插入子项"), [this] { BatchAdd(true); });
+    add("actnBatchAddNext", QStringLiteral("批量插入后项"), [this] { BatchAdd(false); });
+    add("actnReorderChildrenCode", QStringLiteral("顺序重排子项编号"), [this] { ReorderChildrenCode(); });
+    add("actnBatchReplaceBillsInfo", QStringLiteral("批量替换清单信息"), [this] { BatchReplaceBillsInfo(); });
+    add("actnCheckAndClear", QStringLiteral("检查清理"), [this] { CheckAndClear(); });
+    add("actnModifiedDealBills", QStringLiteral("编辑签约清单"), [this] { ModifyDealBills(); });
+    add("actnSetBillsBookmark", QStringLiteral("设置/取消书签"), [this] { SetBillsBookmark(); });
+    add("actnImportGclBillsToXmj", QStringLiteral("导入工程量清单至项目节"), {});
+    add("actnImportPlaneFxBillsToXmj", QStringLiteral("导入台账(平面结构)至项目节"), {});
+    AddGridEditActions(this, m_actions, m_grid, m_adapter);
 }
 
 void TBillsCompileFrame::createPopup()
 {
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("dxpmBillsCompile"));
     const QList<QStringList> groups = {
         { QStringLiteral("actnCalculateLedger") },
         { QStringLiteral("actnCopyBillsBlock") },
@@ -100,12 +79,7 @@ void TBillsCompileFrame::createPopup()
         { QStringLiteral("actnInsert"), QStringLiteral("actnDelete") },
         { QStringLiteral("actnExportGridToExcel") },
     };
-    for (const QStringList& group : groups) {
-        if (!m_popup->isEmpty())
-            m_popup->addSeparator();
-        for (const QString& name : group)
-            m_popup->addAction(m_actions.value(name));
-    }
+    m_popup = MakeGroupedPopup(this, QStringLiteral("dxpmBillsCompile"), m_actions, groups);
     connect(m_popup, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 }
 

@@ -106,17 +106,19 @@ TBillsCompileFrame::TBillsCompileFrame(TProjectData& tender, TBillsCompileData& 
 
 TBillsCompileFrame::~TBillsCompileFrame()
 {
+    delete m_stripWriter;
     m_adapter->SetIDTree(nullptr);
     m_adapter->SetGrid(nullptr);
 }
 
 void TBillsCompileFrame::createControls()
 {
-    const ExpressionStrip strip = MakeExpressionStrip(this, this, 21);
+    const ExpressionStrip strip = MakeExpressionStrip(this, nullptr, 21);
     QWidget* pnlExprs = strip.panel;
     m_exprs = strip.edit;
     m_grid = MakeBillsTreeGrid(this, QStringLiteral("zgBillsCompile"), kFixedRows, kDefaultColWidth);
     m_adapter = MakeBillsTreeAdapter(this, QStringLiteral("stdBillsCompile"));
+    m_stripWriter = WriteStripIntoGrid(m_exprs, m_grid, [this] { return exprsEditAt(m_grid->GetCurCol()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -168,8 +170,9 @@ void TBillsCompileFrame::bindGridEvents()
     m_grid->OnCellTextChanged = [this](TKxGridModel*, int, int) { showExpression(); };
     m_grid->OnCopy = [this](TKxGridModel*, const TGridRect& bounds, bool& allow) { gridCopy(bounds, allow); };
     m_grid->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) { gridPaste(allow); };
-    m_grid->OnCustomPaste
-        = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) { gridCustomPaste(bounds, sheet); };
+    m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
+        PasteIntoShownRows(*m_grid, bounds, sheet);
+    };
     m_adapter->OnBeforeDelete
         = [](QObject*, bool& allow) { allow = allow && ShowQuestion(QStringLiteral("请确认是否执行删除操作")); };
 }
@@ -360,38 +363,6 @@ void TBillsCompileFrame::showExpression()
     }
 }
 
-void TBillsCompileFrame::storeExpression()
-{
-    if (m_storingExpression || m_exprs->isReadOnly() || !exprsEditAt(m_grid->GetCurCol()))
-        return;
-    TkxCell* cell = m_grid->GetCurCell();
-    if (!cell || cell->GetText() == m_exprs->text())
-        return;
-    m_storingExpression = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done { m_storingExpression };
-    cell->SetText(m_exprs->text());
-}
-
-bool TBillsCompileFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_exprs) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                runGuarded([this] { storeExpression(); });
-                m_grid->setFocus();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            runGuarded([this] { storeExpression(); });
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 // ---- clipboard --------------------------------------------------------------------
 
 void TBillsCompileFrame::gridCopy(const TGridRect& bounds, bool& allow)
@@ -401,17 +372,4 @@ void TBillsCompileFrame::gridCopy(const TGridRect& bounds, bool& allow)
     allow = false;
     m_copyingBlock = false;
     copyBlockAt(bounds);
-}
-
-void TBillsCompileFrame::gridCustomPaste(const TGridRect& bounds, TKxSheet& sheet)
-{
-    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
-        if (!m_grid->IsRowVisible(row))
-            continue;
-        for (int col = bounds.Left; col < bounds.Right; ++col) {
-            TkxCell* cell = m_grid->GetCell(col, row);
-            if (cell && cell->CanEdit())
-                cell->SetText(sheet.GetCellText(col - bounds.Left, row - bounds.Top));
-        }
-    }
 }

@@ -80,16 +80,12 @@ public:
     void ModifyDealBills();
     void SetBillsBookmark();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void createControls();
     void createColumns();
     void createActions();
     void createPopup();
     void bindGridEvents();
-    QAction* addAction(const char* name, const QString& caption, std::function<void()> run);
     TndGridColumn* column(const QString& field) const;
     void setColumnsVisible(const QStringList& fields, bool visible);
     TBillsIDTreeNode* selectedNode() const;
@@ -101,20 +97,18 @@ private:
     // The bills block of the nodes on the rows of bounds onto the clipboard.
     void copyBlockAt(const TGridRect& bounds);
     void gridPaste(bool& allow);
-    void gridCustomPaste(const TGridRect& bounds, TKxSheet& sheet);
     void showExpression();
-    void storeExpression();
     bool exprsEditAt(int col, QString* field = nullptr) const;
 
     TProjectData& m_tender;
     TBillsCompileData& m_data;
     QLineEdit* m_exprs = nullptr;
+    QObject* m_stripWriter = nullptr;
     TKXGrid* m_grid = nullptr;
     TndGridTreeDBA* m_adapter = nullptr;
     QMenu* m_popup = nullptr;
     QHash<QString, QAction*> m_actions;
     bool m_copyingBlock = false;
-    bool m_storingExpression = false;
     bool m_showDesignQuantity = false;
     bool m_showAlias = false;
     bool m_showApprovalCode = false;

@@ -22,6 +22,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "ui/changes/TBGLSelectForm.h"
+#include "ui/common/BillsTreeGrid.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/measure/TBillsMeasureFrame.h"
 
@@ -30,8 +31,6 @@
 
 namespace
 {
-
-const char* const kNeedsExcel = "Excel 导入导出尚未提供，此命令暂不可用";
 
 // Answers the measurement's picker with a choice already made in the
 // picker's free mode, so the quantity goes the measurement's own way.
@@ -58,16 +57,7 @@ private:
 void TBillsMeasureFrame::createActions()
 {
     const auto add = [this](const char* name, const QString& caption, std::function<void()> run) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(QLatin1String(name));
-        if (run) {
-            connect(action, &QAction::triggered, this, [run = std::move(run)] { runGuarded(run); });
-        } else {
-            action->setEnabled(false);
-            action->setToolTip(QString::fromUtf8(kNeedsExcel));
-        }
-        m_actions.insert(action->objectName(), action);
-        return action;
+        AddFrameAction(this, m_actions, name, caption, std::move(run));
     };
     add("actnCalculateAll", QStringLiteral("全部计算"), [this] { CalculateAll(); });
     add("actnAddPhase", QStringLiteral("新增一期计量"), [this] {
@@ -77,15 +67,8 @@ void TBillsMeasureFrame::createActions()
     add("actnExportGridToExcel", QStringLiteral("导出表格数据"), {});
     add("actnSetStageBookmark", QStringLiteral("设置/取消书签"), [this] { SetStageBookmark(); });
     add("actnLocateZJJL", QStringLiteral("定位至中间计量"), [this] { LocateZJJL(); });
-    add("actnCopy", QStringLiteral("复制"), [this] { m_grid->CopySelection(); });
-    add("actnPaste", QStringLiteral("粘贴"), [this] { m_grid->PasteAtSelection(); });
-    add("actnCut", QStringLiteral("剪切"), [this] { m_grid->CutSelection(); });
-    add("actnRemapPaste", QStringLiteral("竖向粘贴"), [this] { m_grid->PasteRemappedAtSelection(); });
-    add("actnInsert", QStringLiteral("插入"), [this] { m_adapter->Insert(); });
-    add("actnDelete", QStringLiteral("删除"), [this] { m_adapter->Delete(); });
+    AddGridEditActions(this, m_actions, m_grid, m_adapter);
 
-    m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("dxpmBills"));
     const QList<QStringList> groups = {
         { QStringLiteral("actnCalculateAll") },
         { QStringLiteral("actnAddPhase") },
@@ -96,12 +79,7 @@ void TBillsMeasureFrame::createActions()
         { QStringLiteral("actnLocateZJJL") },
         { QStringLiteral("actnExportGridToExcel") },
     };
-    for (const QStringList& group : groups) {
-        if (!m_popup->isEmpty())
-            m_popup->addSeparator();
-        for (const QString& name : group)
-            m_popup->addAction(m_actions.value(name));
-    }
+    m_popup = MakeGroupedPopup(this, QStringLiteral("dxpmBills"), m_actions, groups);
     connect(m_popup, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 }
 

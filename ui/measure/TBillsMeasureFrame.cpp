@@ -147,17 +147,19 @@ TBillsMeasureFrame::TBillsMeasureFrame(TProjectData& tender, TBillsMeasureData& 
 
 TBillsMeasureFrame::~TBillsMeasureFrame()
 {
+    delete m_stripWriter;
     m_adapter->SetIDTree(nullptr);
     m_adapter->SetGrid(nullptr);
 }
 
 void TBillsMeasureFrame::createControls()
 {
-    const ExpressionStrip strip = MakeExpressionStrip(this, this, 21);
+    const ExpressionStrip strip = MakeExpressionStrip(this, nullptr, 21);
     QWidget* pnlExprs = strip.panel;
     m_exprs = strip.edit;
     m_grid = MakeBillsTreeGrid(this, QStringLiteral("zgBillsMeasure"), kFixedRows, kDefaultColWidth);
     m_adapter = MakeBillsTreeAdapter(this, QStringLiteral("stdBillsMeasure"));
+    m_stripWriter = WriteStripIntoGrid(m_exprs, m_grid, [this] { return exprsColumnAt(m_grid->GetCurCol()); });
 
     m_pnlNodeDetail = new QWidget(this);
     m_pnlNodeDetail->setObjectName(QStringLiteral("pnlNodeDetail"));
@@ -255,8 +257,9 @@ void TBillsMeasureFrame::bindGridEvents()
     };
     m_grid->OnCurrentChanging = [this](TKxGridModel*, const QPoint&, bool&) { m_previousRow = m_grid->GetCurRow(); };
     m_grid->OnCurrentChanged = [this](TKxGridModel*, int, int) { currentChanged(); };
-    m_grid->OnCustomPaste
-        = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) { gridCustomPaste(bounds, sheet); };
+    m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
+        PasteIntoShownRows(*m_grid, bounds, sheet);
+    };
     m_adapter->OnBeforeDelete
         = [](QObject*, bool& allow) { allow = allow && ShowQuestion(QStringLiteral("请确认是否执行删除操作")); };
 }
@@ -481,49 +484,4 @@ void TBillsMeasureFrame::showExpression()
         return;
     }
     m_exprs->setText(cell->GetText());
-}
-
-void TBillsMeasureFrame::storeExpression()
-{
-    if (m_storingExpression || m_exprs->isReadOnly() || !exprsColumnAt(m_grid->GetCurCol()))
-        return;
-    TkxCell* cell = m_grid->GetCurCell();
-    if (!cell || cell->GetText() == m_exprs->text())
-        return;
-    m_storingExpression = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done { m_storingExpression };
-    cell->SetText(m_exprs->text());
-}
-
-bool TBillsMeasureFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_exprs) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                runGuarded([this] { storeExpression(); });
-                m_grid->setFocus();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            runGuarded([this] { storeExpression(); });
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TBillsMeasureFrame::gridCustomPaste(const TGridRect& bounds, TKxSheet& sheet)
-{
-    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
-        if (!m_grid->IsRowVisible(row))
-            continue;
-        for (int col = bounds.Left; col < bounds.Right; ++col) {
-            TkxCell* cell = m_grid->GetCell(col, row);
-            if (cell && cell->CanEdit())
-                cell->SetText(sheet.GetCellText(col - bounds.Left, row - bounds.Top));
-        }
-    }
 }

@@ -79,9 +79,6 @@ public:
     // "新增一期计量" of the pop-up menu; the work area runs it.
     std::function<void()> OnAddPhase;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void createControls();
     void createDealProperty();
@@ -100,13 +97,12 @@ private:
     void showDealProperty(const TMeasureBillsIDTreeNode* node);
     void storeDealProperty(int col);
     void showExpression();
-    void storeExpression();
     bool exprsColumnAt(int col) const;
-    void gridCustomPaste(const TGridRect& bounds, TKxSheet& sheet);
 
     TProjectData& m_tender;
     TBillsMeasureData& m_data;
     QLineEdit* m_exprs = nullptr;
+    QObject* m_stripWriter = nullptr;
     TKXGrid* m_grid = nullptr;
     TndGridTreeDBA* m_adapter = nullptr;
     QWidget* m_pnlNodeDetail = nullptr;
@@ -116,7 +112,6 @@ private:
     std::unique_ptr<TBM_ColVisibleManager> m_colVisible;
     int m_previousRow = -1;
     bool m_showingDealProperty = false;
-    bool m_storingExpression = false;
     bool m_showPriceChange = true;
     bool m_showBGLCode = true;
     bool m_showDesignQuantity = true;
