@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -88,49 +89,57 @@ void showSized(QWidget& widget)
 
 // grid.bind_tree's expand all on a ledger of `bills` records: a plain tree
 // adapter bound to a shown grid, everything expanded and collapsed again.
-double adapterExpandAll(int bills)
+class PlainTreeExpand
 {
-    QTemporaryDir folder;
-    TenderSpec spec;
-    spec.bills = bills;
-    spec.seed = 11;
-    writeTenderFolder(folder.path(), spec);
-    SqlDatabase db = SqlDatabase::open(QDir(folder.path()).filePath(QStringLiteral("Main.dat")));
-    TndADOProvider provider;
-    provider.SetTableName(QStringLiteral("Bills"));
-    provider.SetConnection(&db);
-    TndDataSet data(QStringLiteral("nddBills"));
-    data.SetProvider(&provider);
-    data.Open();
-    TndDataView view(QStringLiteral("ndvBills"));
-    view.SetDataSet(&data);
-    view.Open();
-    TndIDTree tree;
-    tree.SetKeyFieldName(QStringLiteral("ID"));
-    tree.SetParentFieldName(QStringLiteral("ParentID"));
-    tree.SetNextSiblingFieldName(QStringLiteral("NextSiblingID"));
-    tree.SetDataView(&view);
-    tree.SetActive(true);
-    tree.SetExpandLevel(0);
+public:
+    explicit PlainTreeExpand(int bills)
+    {
+        TenderSpec spec;
+        spec.bills = bills;
+        spec.seed = 11;
+        writeTenderFolder(m_folder.path(), spec);
+        m_db = SqlDatabase::open(QDir(m_folder.path()).filePath(QStringLiteral("Main.dat")));
+        m_provider.SetTableName(QStringLiteral("Bills"));
+        m_provider.SetConnection(&m_db);
+        m_data.SetProvider(&m_provider);
+        m_data.Open();
+        m_view.SetDataSet(&m_data);
+        m_view.Open();
+        m_tree.SetKeyFieldName(QStringLiteral("ID"));
+        m_tree.SetParentFieldName(QStringLiteral("ParentID"));
+        m_tree.SetNextSiblingFieldName(QStringLiteral("NextSiblingID"));
+        m_tree.SetDataView(&m_view);
+        m_tree.SetActive(true);
+        m_tree.SetExpandLevel(0);
+        for (const char* field : { "Code", "B_Code", "Name", "Units", "Price", "Quantity", "TotalPrice" })
+            m_dba.Columns().Add()->SetFieldName(QLatin1String(field));
+        m_dba.SetGrid(&m_grid);
+        m_dba.SetIDTree(&m_tree);
+        showSized(m_grid);
+    }
+    ~PlainTreeExpand()
+    {
+        m_dba.SetIDTree(nullptr);
+        m_dba.SetGrid(nullptr);
+    }
 
-    TKXGrid grid;
-    TndGridTreeDBA dba;
-    for (const char* field : { "Code", "B_Code", "Name", "Units", "Price", "Quantity", "TotalPrice" })
-        dba.Columns().Add()->SetFieldName(QLatin1String(field));
-    dba.SetGrid(&grid);
-    dba.SetIDTree(&tree);
-    showSized(grid);
-    const double seconds = bestSeconds(
-        [&] {
-            tree.SetExpandLevel(100);
-            tree.SetExpandLevel(0);
-            QApplication::processEvents();
-        },
-        5);
-    dba.SetIDTree(nullptr);
-    dba.SetGrid(nullptr);
-    return seconds;
-}
+    void expandAndCollapseAll()
+    {
+        m_tree.SetExpandLevel(100);
+        m_tree.SetExpandLevel(0);
+        QApplication::processEvents();
+    }
+
+private:
+    QTemporaryDir m_folder;
+    SqlDatabase m_db;
+    TndADOProvider m_provider;
+    TndDataSet m_data { QStringLiteral("nddBills") };
+    TndDataView m_view { QStringLiteral("ndvBills") };
+    TndIDTree m_tree;
+    TKXGrid m_grid;
+    TndGridTreeDBA m_dba;
+};
 
 void benchExpandAll()
 {
@@ -146,7 +155,8 @@ void benchExpandAll()
     }
     const int descendants = node->GetDescendantCount();
 
-    double ours = 0;
+    double ours = 1e9;
+    double base = 1e9;
     int shownOpen = 0;
     {
         TBillsCompileFrame frame(*tender, compile);
@@ -154,20 +164,23 @@ void benchExpandAll()
         frame.ExpandToLevel(100);
         node->SetExpanded(false);
         QApplication::processEvents();
-        ours = bestSeconds(
-            [&] {
-                frame.ToggleNodeExpanded(node);
-                QApplication::processEvents();
-                if (shownOpen == 0) {
-                    for (int i = 1; i <= descendants; ++i)
-                        shownOpen += frame.Grid()->IsRowVisible(node->FlatIndex() + 3 + i) ? 1 : 0;
-                }
-                frame.ToggleNodeExpanded(node);
-                QApplication::processEvents();
-            },
-            5);
+        PlainTreeExpand plain(descendants);
+        const auto toggle = [&] {
+            frame.ToggleNodeExpanded(node);
+            QApplication::processEvents();
+            if (shownOpen == 0) {
+                for (int i = 1; i <= descendants; ++i)
+                    shownOpen += frame.Grid()->IsRowVisible(node->FlatIndex() + 3 + i) ? 1 : 0;
+            }
+            frame.ToggleNodeExpanded(node);
+            QApplication::processEvents();
+        };
+        // In turns, so that both meet the same state of the machine.
+        for (int turn = 0; turn < 10; ++turn) {
+            ours = std::min(ours, bestSeconds(toggle, 1));
+            base = std::min(base, bestSeconds([&] { plain.expandAndCollapseAll(); }, 1));
+        }
     }
-    const double base = adapterExpandAll(descendants);
     reportBench("ui.expand_all", ours, base);
     noteBench("ui.expand_all",
         "node " + std::to_string(node->ID()) + " with " + std::to_string(descendants) + " descendants, "
