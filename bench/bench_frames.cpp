@@ -273,7 +273,7 @@ void benchTypeQuantity()
     noteBench("ui.type_quantity",
         "the repaint of one row of the frame alone takes " + std::to_string(rowPaint) + " s; an edit repaints the "
             + std::to_string(leaf->GetLevel() + 1)
-            + " rows of the bill and its ancestors; the payment's chapter-100 bills" + " were chosen again "
+            + " rows of the bill and its ancestors; the payment's chapter-100 bills were chosen again "
             + std::to_string(chosen) + " times over " + std::to_string(edits) + " edits");
 }
 
