@@ -243,12 +243,17 @@ void benchTypeQuantity()
     grid.Selection().SetCurrent({ gridCol, gridRow });
     QApplication::processEvents();
     const double resultBefore = pay.GetPayTotal(1);
+    const TStageModule* stageModule = tender->PhaseData().FindModule<TStageModule>();
+    const int chosenBefore = stageModule->ChapterMembersChosen();
+    const int typedBefore = typed;
     const double ours = bestSeconds(
         [&] {
             grid.GetCell(gridCol, gridRow)->SetText(nextText());
             QApplication::processEvents();
         },
         200);
+    const int chosen = stageModule->ChapterMembersChosen() - chosenBefore;
+    const int edits = typed - typedBefore;
     // Apart: the repaint of the bill's row alone, for scale.
     const double rowPaint = bestSeconds(
         [&] {
@@ -267,7 +272,9 @@ void benchTypeQuantity()
             + " the edits; base is measure.edit_with_payment; goal ratio <= 3");
     noteBench("ui.type_quantity",
         "the repaint of one row of the frame alone takes " + std::to_string(rowPaint) + " s; an edit repaints the "
-            + std::to_string(leaf->GetLevel() + 1) + " rows of the bill and its ancestors");
+            + std::to_string(leaf->GetLevel() + 1)
+            + " rows of the bill and its ancestors; the payment's chapter-100 bills were chosen again "
+            + std::to_string(chosen) + " times over " + std::to_string(edits) + " edits");
 }
 
 } // namespace

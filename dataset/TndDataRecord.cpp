@@ -3,6 +3,7 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndField.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 TndDataRecord::TndDataRecord(TndDataSet* dataSet)
@@ -203,9 +204,13 @@ void TndDataRecord::EndUpdate()
         dataSet->CancelRecord(this); // may drop this record
         return;
     }
+    std::unique_ptr<TndDataRecord> before;
     if (m_updateLevel == 0)
-        m_backup.reset();
+        before = std::move(m_backup);
     if (m_modified && m_updateLevel == 0 && m_recordNo >= 0) {
+        const TndDataSet::ClosedUpdate outer = dataSet->m_closedUpdate;
+        dataSet->m_closedUpdate = { this, before.get() };
+        const auto restore = qScopeGuard([dataSet, outer] { dataSet->m_closedUpdate = outer; });
         dataSet->ReindexRecord(this);
         dataSet->RecordChanged(this, nullptr, TndNotifyKind::RecordChanged);
         dataSet->DispatchAfterRecordChanged(this);
@@ -217,6 +222,21 @@ void TndDataRecord::EndUpdate()
         dataSet->AfterRecordUpdated(this);
     if (m_updateLevel == 0 && dataSet->RoutedRecord() == this)
         dataSet->ClearRouting();
+}
+
+bool TndDataRecord::ChangedInClosedUpdate(const TndField* field) const
+{
+    const TndDataSet::ClosedUpdate& closed = m_dataSet->m_closedUpdate;
+    if (closed.record != this || !closed.before)
+        return true;
+    const TndValue* now = m_values.Find(field);
+    const TndValue* then = closed.before->m_values.Find(field);
+    if (!now || !then)
+        return true;
+    if (now->IsNull() || then->IsNull())
+        return now->IsNull() != then->IsNull();
+    // The number's bits (a real's included) or the text.
+    return now->RawInteger() != then->RawInteger() || now->RawText() != then->RawText();
 }
 
 void TndDataRecord::Cancel()

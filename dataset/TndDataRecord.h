@@ -50,6 +50,12 @@ public:
     void EndUpdate();
     void Cancel();
     bool InUpdate() const { return m_updateLevel > 0; }
+    // While the close of an update bracket is announced (a change of the
+    // record without a value): whether the field's value differs from what it
+    // held when the bracket opened. True whenever that is not known: outside
+    // such an announcement, for a record being added, for a value made inside
+    // the bracket.
+    bool ChangedInClosedUpdate(const TndField* field) const;
     int UpdateLevel() const { return m_updateLevel; }
     using UpdateGuard = TndBracketGuard<&TndDataRecord::BeginUpdate, &TndDataRecord::EndUpdate>;
 

@@ -224,6 +224,15 @@ protected:
 
 private:
     friend class TndValue;
+    friend class TndDataRecord;
+
+    // The record whose closed update bracket is being announced, and its
+    // values as they were when the bracket opened.
+    struct ClosedUpdate {
+        const TndDataRecord* record = nullptr;
+        const TndDataRecord* before = nullptr;
+    };
+    ClosedUpdate m_closedUpdate;
 
     // Whether a change of a value of the record runs handlers: the editing
     // view's or the data set's value events, unless the data set loads or one

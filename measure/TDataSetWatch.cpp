@@ -16,23 +16,26 @@ TDataSetWatch::~TDataSetWatch()
         m_dataSet->RemoveView(this);
 }
 
-void TDataSetWatch::DataSetChanged(TndDataRecord*, TndValue* value, TndNotifyKind kind)
+void TDataSetWatch::DataSetChanged(TndDataRecord* record, TndValue* value, TndNotifyKind kind)
 {
-    m_handler(kind == TndNotifyKind::RecordChanged ? value : nullptr);
+    if (kind != TndNotifyKind::RecordChanged)
+        m_handler(nullptr, nullptr);
+    else
+        m_handler(value, value ? nullptr : record);
 }
 
 void TDataSetWatch::DataSetDestroyed()
 {
     m_dataSet = nullptr;
-    m_handler(nullptr);
+    m_handler(nullptr, nullptr);
 }
 
 void TDataSetWatch::ControlsEnabled()
 {
-    m_handler(nullptr);
+    m_handler(nullptr, nullptr);
 }
 
 void TDataSetWatch::RoutedRecordDropped(TndDataRecord*)
 {
-    m_handler(nullptr);
+    m_handler(nullptr, nullptr);
 }

@@ -11,12 +11,14 @@ class TndValue;
 // something derived from another module's data: the handler gets the value
 // when exactly one value changed, nullptr when anything may have changed
 // (records added or deleted, a reload, a closed update bracket, the data set
-// going away). It registers as a view of the data set for its lifetime and
-// changes nothing itself.
+// going away). For a closed update bracket it also gets the record, whose
+// ChangedInClosedUpdate tells during the call which of its values changed.
+// It registers as a view of the data set for its lifetime and changes
+// nothing itself.
 class TDataSetWatch final : public IndDataSetView
 {
 public:
-    using Handler = std::function<void(const TndValue* value)>;
+    using Handler = std::function<void(const TndValue* value, const TndDataRecord* closedUpdate)>;
 
     TDataSetWatch(TndDataSet* dataSet, Handler handler);
     ~TDataSetWatch() override;

@@ -135,7 +135,7 @@ TDetailGLData::TDetailGLData(IMaterialOwner& owner)
     // Rows added or deleted (told before the after-delete handlers run),
     // reloads, emptied tables, closed brackets and changes of a grouped value
     // that came without the value events.
-    m_watch = std::make_unique<TDataSetWatch>(m_rows.get(), [this](const TndValue* value) {
+    m_watch = std::make_unique<TDataSetWatch>(m_rows.get(), [this](const TndValue* value, const TndDataRecord*) {
         if (!value || isGrouped(*detailRecord(value->DataRecord()), value))
             forgetGroups();
     });

@@ -263,19 +263,38 @@ private:
     };
 
     // Forgets the choice when the watched data set changes in a way that can
-    // change it: records added or deleted, reloads, bracketed changes, and
-    // changes of the listed fields; a change of the amount field only
-    // forgets the sums it enters.
+    // change it: records added or deleted, reloads, and changes of the listed
+    // fields, one by one or in a closed update bracket; a change of the amount
+    // field only forgets the sums it enters.
     TDataSetWatch::Handler watchFor(QStringList fields, QString amountField)
     {
-        return [this, fields = std::move(fields), amountField = std::move(amountField)](const TndValue* value) {
-            if (value && !fields.contains(value->FieldName(), Qt::CaseInsensitive)) {
-                if (!amountField.isEmpty() && isField(value->FieldName(), amountField))
+        return [this, fields = std::move(fields), amountField = std::move(amountField)](
+                   const TndValue* value, const TndDataRecord* closedUpdate) {
+            if (value) {
+                if (fields.contains(value->FieldName(), Qt::CaseInsensitive))
+                    forget();
+                else if (!amountField.isEmpty() && isField(value->FieldName(), amountField))
                     amountChanged(value);
                 return;
             }
-            forget();
+            if (!closedUpdate || anyChanged(*closedUpdate, fields)) {
+                forget();
+                return;
+            }
+            if (!amountField.isEmpty())
+                if (const TndValue* amount = closedUpdate->ValueByName(amountField))
+                    amountChanged(amount);
         };
+    }
+
+    static bool anyChanged(const TndDataRecord& record, const QStringList& fields)
+    {
+        for (const QString& field : fields) {
+            const TndValue* value = record.ValueByName(field);
+            if (!value || record.ChangedInClosedUpdate(value->Field()))
+                return true;
+        }
+        return false;
     }
 
     std::map<int, Chapter> m_chapters;

@@ -72,9 +72,9 @@ TPhasePayData::TPhasePayData(IPaymentPeriod& period, IPaymentOwner& tender)
     attachEvents();
     m_dependents = std::make_unique<TPayDependents>(tender, period);
     m_rowsWatch = std::make_unique<TDataSetWatch>(
-        m_rows.get(), [this](const TndValue* value) { rowsOrItemsChanged(value, false); });
-    m_itemsWatch = std::make_unique<TDataSetWatch>(
-        &tender.DealPaymentData().nddDealPayment(), [this](const TndValue* value) { rowsOrItemsChanged(value, true); });
+        m_rows.get(), [this](const TndValue* value, const TndDataRecord*) { rowsOrItemsChanged(value, false); });
+    m_itemsWatch = std::make_unique<TDataSetWatch>(&tender.DealPaymentData().nddDealPayment(),
+        [this](const TndValue* value, const TndDataRecord*) { rowsOrItemsChanged(value, true); });
 }
 
 TPhasePayData::~TPhasePayData()

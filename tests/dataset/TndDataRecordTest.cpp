@@ -68,6 +68,38 @@ TEST_F(EditBracket, NestedBracketsTellTheViewsOnceWhenTheOutermostCloses)
     EXPECT_EQ(codes(index), QStringLiteral("B C"));
 }
 
+TEST_F(EditBracket, TheClosedBracketTellsWhichValuesItChanged)
+{
+    const TndField* code = first->ValueByName(QStringLiteral("Code"))->Field();
+    const TndField* name = first->ValueByName(QStringLiteral("Name"))->Field();
+    const TndField* qty = first->ValueByName(QStringLiteral("Qty"))->Field();
+    QStringList seen;
+    dataSet.AfterRecordChanged = [&](TndDataRecord* r) {
+        seen << QStringLiteral("code %1 name %2 qty %3")
+                    .arg(int(r->ChangedInClosedUpdate(code)))
+                    .arg(int(r->ChangedInClosedUpdate(name)))
+                    .arg(int(r->ChangedInClosedUpdate(qty)));
+    };
+    {
+        TndDataRecord::UpdateGuard bracket(*first);
+        first->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("Z"));
+        first->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A"));
+        first->ValueByName(QStringLiteral("Qty"))->Clear();
+    }
+    EXPECT_EQ(seen, QStringList { QStringLiteral("code 0 name 0 qty 1") }) << "a code set and set back is no change";
+    {
+        TndDataRecord::UpdateGuard bracket(*first);
+        first->ValueByName(QStringLiteral("Qty"))->SetAsFloat(2.5);
+        first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pin"));
+    }
+    EXPECT_EQ(seen.last(), QStringLiteral("code 0 name 1 qty 1"));
+    seen.clear();
+    first->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("Q"));
+    EXPECT_EQ(seen, QStringList { QStringLiteral("code 1 name 1 qty 1") })
+        << "a change outside a bracket comes with its value; the record alone knows nothing";
+    EXPECT_TRUE(first->ChangedInClosedUpdate(name)) << "nor does it outside the announcement";
+}
+
 TEST_F(EditBracket, AChangeOutsideABracketIsPublishedAtOnce)
 {
     first->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Pin"));

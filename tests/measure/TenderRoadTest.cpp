@@ -403,10 +403,28 @@ TEST_F(TenderRoad, TheChapterTotalFollowsEveryChangeOfItsBills)
     EXPECT_EQ(module.GetChapterGatherTotal(1), 25000 + roundAmount(1234.56 * 2));
 
     // A bill moved into chapter 100 by its code.
-    valueOf(*ledger().BillsData().FindRecord(billID(QStringLiteral("203-1"))), QStringLiteral("B_Code"))
-        .SetAsString(QStringLiteral("109-1"));
+    TndDataRecord& excavation = *ledger().BillsData().FindRecord(billID(QStringLiteral("203-1")));
+    valueOf(excavation, QStringLiteral("B_Code")).SetAsString(QStringLiteral("109-1"));
     expectSame("a code changed");
     EXPECT_EQ(module.GetChapterGatherTotal(1), 25000 + roundAmount(1234.56 * 2) + roundAmount(25.37 * 200));
+
+    // Changes closed in an update bracket, as a grid makes them: one that
+    // leaves the code and the tree alone keeps the counted bills, a code
+    // changed inside one moves the bill back.
+    const int chosenBeforeBrackets = module.ChapterMembersChosen();
+    {
+        TndDataRecord::UpdateGuard bracket(excavation);
+        valueOf(excavation, QStringLiteral("Name")).SetAsString(QStringLiteral("挖方(改)"));
+    }
+    expectSame("a name changed in a bracket");
+    EXPECT_EQ(module.ChapterMembersChosen(), chosenBeforeBrackets) << "a bracket without a code change keeps them";
+    {
+        TndDataRecord::UpdateGuard bracket(excavation);
+        valueOf(excavation, QStringLiteral("Name")).SetAsString(QStringLiteral("挖方"));
+        valueOf(excavation, QStringLiteral("B_Code")).SetAsString(QStringLiteral("203-1"));
+    }
+    expectSame("a code changed in a bracket");
+    EXPECT_EQ(module.GetChapterGatherTotal(1), 25000 + roundAmount(1234.56 * 2));
 
     // Stage records reloaded with the stage.
     tender->SwitchStage(0);
