@@ -1,10 +1,12 @@
 #include "ui/common/BillsTreeGrid.h"
 
 #include "controls/adapters/TndGridTreeDBA.h"
+#include "controls/adapters/TndIDTreeCell.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/clipboard/TKxSheet.h"
 #include "controls/grid/model/TkxCell.h"
 #include "controls/kit/GuardedCall.h"
+#include "platform/UserInteraction.h"
 
 #include <QAction>
 #include <QEvent>
@@ -174,4 +176,47 @@ QMenu* MakeGroupedPopup(
             popup->addAction(table.value(action));
     }
     return popup;
+}
+
+void AddBillsColumns(TndGridTreeDBA& adapter, std::span<const BillsColumnSpec> specs, int defaultWidth)
+{
+    TndGridColumnList& columns = adapter.Columns();
+    columns.BeginUpdate();
+    const QFont font(QStringLiteral("宋体"), 9);
+    const QFont unitsFont(QStringLiteral("TolvaSimSun"), 9);
+    for (const BillsColumnSpec& spec : specs) {
+        TndGridColumn* c = columns.Add();
+        c->SetFieldName(QLatin1String(spec.field));
+        c->Title().SetCaption(QString::fromUtf8(spec.caption));
+        c->Title().SetCaptionAcrossCols(QLatin1String(spec.spans));
+        c->Title().SetCaptionAcrossRows(spec.rows);
+        c->Title().SetFont(font);
+        c->SetWidth(spec.width > 0 ? spec.width : defaultWidth);
+        c->SetAlignment(spec.align);
+        c->SetFont(qstrcmp(spec.field, "Units") == 0 ? unitsFont : font);
+        c->SetReadOnly(spec.readOnly);
+        c->SetVisible(spec.visible);
+        if (spec.edit != TndGridEditType::sgeNormal)
+            c->SetEditType(spec.edit);
+    }
+    columns.EndUpdate();
+}
+
+void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggle, std::function<void()> rightClick,
+    std::function<void()> otherClick)
+{
+    grid.OnExpandMouseDown = [toggle = std::move(toggle)](TkxCell* cell) {
+        auto* treeCell = dynamic_cast<TndIDTreeCell*>(cell);
+        if (TndIDTreeNode* node = treeCell ? treeCell->Node() : nullptr)
+            runGuarded([&toggle, node] { toggle(node); });
+    };
+    grid.OnMouseDown
+        = [rightClick = std::move(rightClick), otherClick = std::move(otherClick)](TKXGrid*, Qt::MouseButton button,
+              Qt::KeyboardModifiers, int, int) { runGuarded(button == Qt::RightButton ? rightClick : otherClick); };
+}
+
+void ConfirmBillsDeletes(TndGridTreeDBA& adapter)
+{
+    adapter.OnBeforeDelete
+        = [](QObject*, bool& allow) { allow = allow && ShowQuestion(QStringLiteral("请确认是否执行删除操作")); };
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "controls/adapters/TndGridColumn.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <span>
 
 class QAction;
 class QHBoxLayout;
@@ -15,6 +18,7 @@ class QWidget;
 class TKXGrid;
 class TKxSheet;
 class TndGridTreeDBA;
+class TndIDTreeNode;
 struct TGridRect;
 
 // The parts the ledger frame and the measurement frame share.
@@ -36,6 +40,35 @@ TKXGrid* MakeBillsTreeGrid(QWidget* owner, const QString& name, int fixedRows, i
 // An adapter over a bills ID tree (ID, ParentID, NextSiblingID), the tree
 // drawn in column 2, top level bold, three extension rows.
 TndGridTreeDBA* MakeBillsTreeAdapter(QObject* owner, const QString& name);
+
+// One column of a bills tree grid: its field, its caption rows joined with
+// "|", their spans across columns, the rows the caption spans, its width (0:
+// the grid's default), alignment and editor, whether it is read-only and
+// whether it is shown.
+struct BillsColumnSpec {
+    const char* field;
+    const char* caption;
+    const char* spans;
+    int rows;
+    int width;
+    Qt::Alignment align;
+    TndGridEditType edit;
+    bool readOnly;
+    bool visible;
+};
+
+// Adds the columns to the adapter, captions and cells in 宋体 9, the units in
+// TolvaSimSun 9.
+void AddBillsColumns(TndGridTreeDBA& adapter, std::span<const BillsColumnSpec> specs, int defaultWidth);
+
+// The mouse on a bills tree grid: the expand button of a node's tree cell
+// toggles that node, a right click runs `rightClick` (the pop-up menu), any
+// other click `otherClick`. Each runs guarded.
+void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggle, std::function<void()> rightClick,
+    std::function<void()> otherClick);
+
+// Rows are deleted only after "请确认是否执行删除操作" is answered yes.
+void ConfirmBillsDeletes(TndGridTreeDBA& adapter);
 
 // The strip's text goes into the grid's current cell on Enter (the focus then
 // returns to the grid) and when the edit loses the focus, provided the edit is

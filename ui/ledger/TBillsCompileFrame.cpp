@@ -28,56 +28,46 @@
 namespace
 {
 
-struct ColumnSpec {
-    const char* field;
-    const char* caption; // header rows joined with "|"
-    const char* spans;
-    int rows;
-    int width; // 0: the grid's default
-    Qt::Alignment align;
-    bool checkBox;
-    bool readOnly;
-    bool visible;
-};
-
 constexpr Qt::Alignment L = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment C = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment R = Qt::AlignRight | Qt::AlignVCenter;
+constexpr TndGridEditType N = TndGridEditType::sgeNormal;
+constexpr TndGridEditType B = TndGridEditType::sgeCheckBox;
 
 // The ledger's 32 columns with their three caption rows.
-const ColumnSpec kColumns[] = {
-    { "IsGatherZJJL", "计量汇总", "1", 3, 35, C, true, false, true },
-    { "Code", "项目节编号", "1", 3, 150, L, false, false, true },
-    { "B_Code", "清单编号", "1", 3, 60, L, false, false, true },
-    { "Name", "名称", "1", 3, 180, L, false, false, true },
-    { "Alias", "别名", "1", 3, 0, L, false, false, false },
-    { "Units", "单位", "1", 3, 55, C, false, false, true },
-    { "Price", "单价", "1", 3, 60, R, false, false, true },
-    { "DgnQuantity1", "设计数量||数量1", "2", 2, 60, R, false, false, true },
-    { "DgnQuantity2", "||数量2", "1", 1, 60, R, false, false, true },
-    { "DgnPrice", "经济指标", "1", 3, 60, R, false, true, true },
-    { "OrgQuantity", "0号台账合同|施工图原设计|数量", "8|2", 1, 60, R, false, false, true },
-    { "OrgTotalPrice", "||金额", "1", 1, 60, R, false, false, true },
-    { "MisQuantity", "|设计错漏增减|数量", "0|2", 2, 60, R, false, false, true },
-    { "MisTotalPrice", "||金额", "1", 1, 60, R, false, false, true },
-    { "OthQuantity", "|其他错漏增减|数量", "0|2", 1, 60, R, false, false, true },
-    { "OthTotalPrice", "||金额", "1", 1, 60, R, false, false, true },
-    { "Quantity", "|小计|数量", "0|2", 1, 60, R, false, true, true },
-    { "TotalPrice", "||金额", "1", 1, 60, R, false, true, true },
-    { "ParentID", "ParentID", "1", 1, 0, L, false, false, false },
-    { "NextSiblingID", "NextSiblingID", "1", 1, 0, L, false, false, false },
-    { "DrawingCode", "图(册)号", "1", 3, 60, L, false, false, true },
-    { "ApprovalCode", "批复编号", "1", 3, 0, L, false, false, true },
-    { "MemoStr", "备注", "1", 3, 0, L, false, false, true },
-    { "LockedInfo", "锁定", "1", 3, 40, L, true, true, true },
-    { "IsMeasureAdd", "变更清单", "1", 3, 40, L, true, true, true },
-    { "DealCode", "合同编号", "1", 3, 60, L, false, false, true },
-    { "DealCompany", "合同签订单位", "1", 3, 80, L, false, false, true },
-    { "ChapterParentID", "ChapterParentID", "1", 3, 50, L, false, false, false },
-    { "ID", "ID", "1", 3, 50, L, false, true, false },
-    { "ParentID", "ParentID", "1", 3, 50, L, false, true, false },
-    { "NextSiblingID", "NextSiblingID", "1", 3, 50, L, false, true, false },
-    { "IndexCode", "IndexCode", "1", 1, 0, L, false, false, false },
+const BillsColumnSpec kColumns[] = {
+    { "IsGatherZJJL", "计量汇总", "1", 3, 35, C, B, false, true },
+    { "Code", "项目节编号", "1", 3, 150, L, N, false, true },
+    { "B_Code", "清单编号", "1", 3, 60, L, N, false, true },
+    { "Name", "名称", "1", 3, 180, L, N, false, true },
+    { "Alias", "别名", "1", 3, 0, L, N, false, false },
+    { "Units", "单位", "1", 3, 55, C, N, false, true },
+    { "Price", "单价", "1", 3, 60, R, N, false, true },
+    { "DgnQuantity1", "设计数量||数量1", "2", 2, 60, R, N, false, true },
+    { "DgnQuantity2", "||数量2", "1", 1, 60, R, N, false, true },
+    { "DgnPrice", "经济指标", "1", 3, 60, R, N, true, true },
+    { "OrgQuantity", "0号台账合同|施工图原设计|数量", "8|2", 1, 60, R, N, false, true },
+    { "OrgTotalPrice", "||金额", "1", 1, 60, R, N, false, true },
+    { "MisQuantity", "|设计错漏增减|数量", "0|2", 2, 60, R, N, false, true },
+    { "MisTotalPrice", "||金额", "1", 1, 60, R, N, false, true },
+    { "OthQuantity", "|其他错漏增减|数量", "0|2", 1, 60, R, N, false, true },
+    { "OthTotalPrice", "||金额", "1", 1, 60, R, N, false, true },
+    { "Quantity", "|小计|数量", "0|2", 1, 60, R, N, true, true },
+    { "TotalPrice", "||金额", "1", 1, 60, R, N, true, true },
+    { "ParentID", "ParentID", "1", 1, 0, L, N, false, false },
+    { "NextSiblingID", "NextSiblingID", "1", 1, 0, L, N, false, false },
+    { "DrawingCode", "图(册)号", "1", 3, 60, L, N, false, true },
+    { "ApprovalCode", "批复编号", "1", 3, 0, L, N, false, true },
+    { "MemoStr", "备注", "1", 3, 0, L, N, false, true },
+    { "LockedInfo", "锁定", "1", 3, 40, L, B, true, true },
+    { "IsMeasureAdd", "变更清单", "1", 3, 40, L, B, true, true },
+    { "DealCode", "合同编号", "1", 3, 60, L, N, false, true },
+    { "DealCompany", "合同签订单位", "1", 3, 80, L, N, false, true },
+    { "ChapterParentID", "ChapterParentID", "1", 3, 50, L, N, false, false },
+    { "ID", "ID", "1", 3, 50, L, N, true, false },
+    { "ParentID", "ParentID", "1", 3, 50, L, N, true, false },
+    { "NextSiblingID", "NextSiblingID", "1", 3, 50, L, N, true, false },
+    { "IndexCode", "IndexCode", "1", 1, 0, L, N, false, false },
 };
 
 constexpr int kFixedRows = 3;
@@ -129,52 +119,26 @@ void TBillsCompileFrame::createControls()
 
 void TBillsCompileFrame::createColumns()
 {
-    TndGridColumnList& columns = m_adapter->Columns();
-    columns.BeginUpdate();
-    const QFont font(QStringLiteral("宋体"), 9);
-    const QFont unitsFont(QStringLiteral("TolvaSimSun"), 9);
-    for (const ColumnSpec& spec : kColumns) {
-        TndGridColumn* c = columns.Add();
-        c->SetFieldName(QLatin1String(spec.field));
-        c->Title().SetCaption(QString::fromUtf8(spec.caption));
-        c->Title().SetCaptionAcrossCols(QLatin1String(spec.spans));
-        c->Title().SetCaptionAcrossRows(spec.rows);
-        c->Title().SetFont(font);
-        c->SetWidth(spec.width > 0 ? spec.width : kDefaultColWidth);
-        c->SetAlignment(spec.align);
-        c->SetFont(qstrcmp(spec.field, "Units") == 0 ? unitsFont : font);
-        c->SetReadOnly(spec.readOnly);
-        c->SetVisible(spec.visible);
-        if (spec.checkBox)
-            c->SetEditType(TndGridEditType::sgeCheckBox);
-    }
-    columns.EndUpdate();
+    AddBillsColumns(*m_adapter, kColumns, kDefaultColWidth);
 }
 
 void TBillsCompileFrame::bindGridEvents()
 {
     m_grid->OnCellGetColor = [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); };
-    m_grid->OnExpandMouseDown = [this](TkxCell* cell) {
-        auto* treeCell = dynamic_cast<TndIDTreeCell*>(cell);
-        if (TndIDTreeNode* node = treeCell ? treeCell->Node() : nullptr)
-            runGuarded([this, node] { ToggleNodeExpanded(node); });
-    };
-    m_grid->OnMouseDown = [this](TKXGrid*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
-        if (button == Qt::RightButton) {
+    BindBillsTreeMouse(
+        *m_grid, [this](TndIDTreeNode* node) { ToggleNodeExpanded(node); },
+        [this] {
             UpdateActions();
             m_popup->popup(QCursor::pos());
-        } else {
-            showExpression();
-        }
-    };
+        },
+        [this] { showExpression(); });
     m_grid->OnCellTextChanged = [this](TKxGridModel*, int, int) { showExpression(); };
     m_grid->OnCopy = [this](TKxGridModel*, const TGridRect& bounds, bool& allow) { gridCopy(bounds, allow); };
     m_grid->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) { gridPaste(allow); };
     m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
-    m_adapter->OnBeforeDelete
-        = [](QObject*, bool& allow) { allow = allow && ShowQuestion(QStringLiteral("请确认是否执行删除操作")); };
+    ConfirmBillsDeletes(*m_adapter);
 }
 
 TndGridColumn* TBillsCompileFrame::column(const QString& field) const

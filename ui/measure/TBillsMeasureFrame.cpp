@@ -33,18 +33,6 @@
 namespace
 {
 
-struct ColumnSpec {
-    const char* field;
-    const char* caption;
-    const char* spans;
-    int rows;
-    int width;
-    Qt::Alignment align;
-    TndGridEditType edit;
-    bool readOnly;
-    bool visible;
-};
-
 constexpr Qt::Alignment L = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment C = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment R = Qt::AlignRight | Qt::AlignVCenter;
@@ -53,7 +41,7 @@ constexpr TndGridEditType B = TndGridEditType::sgeCheckBox;
 constexpr TndGridEditType E = TndGridEditType::sgeEllipsisBtn;
 
 // The measurement's 50 columns with their two caption rows.
-const ColumnSpec kColumns[] = {
+const BillsColumnSpec kColumns[] = {
     { "IsGatherZJJL", "计量汇总", "1", 2, 35, L, B, true, true },
     { "Code", "项目节编号", "1", 2, 150, L, N, false, true },
     { "B_Code", "清单编号", "1", 2, 60, L, N, false, true },
@@ -210,44 +198,19 @@ void TBillsMeasureFrame::createDealProperty()
 
 void TBillsMeasureFrame::createColumns()
 {
-    TndGridColumnList& columns = m_adapter->Columns();
-    columns.BeginUpdate();
-    const QFont font(QStringLiteral("宋体"), 9);
-    const QFont unitsFont(QStringLiteral("TolvaSimSun"), 9);
-    for (const ColumnSpec& spec : kColumns) {
-        TndGridColumn* c = columns.Add();
-        c->SetFieldName(QLatin1String(spec.field));
-        c->Title().SetCaption(QString::fromUtf8(spec.caption));
-        c->Title().SetCaptionAcrossCols(QLatin1String(spec.spans));
-        c->Title().SetCaptionAcrossRows(spec.rows);
-        c->Title().SetFont(font);
-        c->SetWidth(spec.width > 0 ? spec.width : kDefaultColWidth);
-        c->SetAlignment(spec.align);
-        c->SetFont(qstrcmp(spec.field, "Units") == 0 ? unitsFont : font);
-        c->SetReadOnly(spec.readOnly);
-        c->SetVisible(spec.visible);
-        if (spec.edit != TndGridEditType::sgeNormal)
-            c->SetEditType(spec.edit);
-    }
-    columns.EndUpdate();
+    AddBillsColumns(*m_adapter, kColumns, kDefaultColWidth);
 }
 
 void TBillsMeasureFrame::bindGridEvents()
 {
     m_grid->OnCellGetColor = [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); };
-    m_grid->OnExpandMouseDown = [this](TkxCell* cell) {
-        auto* treeCell = dynamic_cast<TndIDTreeCell*>(cell);
-        if (TndIDTreeNode* node = treeCell ? treeCell->Node() : nullptr)
-            runGuarded([this, node] { ToggleNodeExpanded(node); });
-    };
-    m_grid->OnMouseDown = [this](TKXGrid*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
-        if (button == Qt::RightButton) {
+    BindBillsTreeMouse(
+        *m_grid, [this](TndIDTreeNode* node) { ToggleNodeExpanded(node); },
+        [this] {
             UpdateActions();
             m_popup->popup(QCursor::pos());
-        } else {
-            showExpression();
-        }
-    };
+        },
+        [this] { showExpression(); });
     m_grid->OnKeyDown = [this](TKxGridModel*, int& key, Qt::KeyboardModifiers shift) { GridKeyDown(key, shift); };
     m_grid->OnCellButtonClick
         = [this](TKxGridModel*, int col, int) { runGuarded([this, col] { CellButtonClick(col); }); };
@@ -260,8 +223,7 @@ void TBillsMeasureFrame::bindGridEvents()
     m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
-    m_adapter->OnBeforeDelete
-        = [](QObject*, bool& allow) { allow = allow && ShowQuestion(QStringLiteral("请确认是否执行删除操作")); };
+    ConfirmBillsDeletes(*m_adapter);
 }
 
 TndGridColumn* TBillsMeasureFrame::column(const QString& field) const
