@@ -565,6 +565,7 @@ TEST_F(LedgerFrame, TheWorkAreaShowsTheLedger)
     spec.bills = 500;
     spec.periods = 1;
     spec.auditRounds = 1;
+    spec.paymentItems = 8;
     tender = openGenerated(QStringLiteral("{SHOT}"), spec);
     TProjectFrame area(*tender);
     area.resize(1280, 680);
@@ -577,7 +578,7 @@ TEST_F(LedgerFrame, TheWorkAreaShowsTheLedger)
         shown += area.BillsCompileFrame()->Grid()->IsRowVisible(i + 3) ? 1 : 0;
     EXPECT_GT(shown, 10);
     EXPECT_LT(shown, tree.GetCount());
-    area.AssistantButton(TProjectFrame::aStandardBills)->click();
+    area.AssistantButton(TProjectFrame::aDealPayment)->click();
     QApplication::processEvents();
     saveShot(area, QStringLiteral("ledger-frame"));
 }

@@ -269,6 +269,9 @@ TEST_F(StandardLibs, TheWorkAreaShowsThePaneAndGivesItBackWhenItGoes)
         area.DockStandardLibsFrame(libs);
         area.show();
         EXPECT_EQ(libs->parentWidget(), qobject_cast<QWidget*>(area.AssistantStandardBillsPage()));
+        area.AssistantButton(TProjectFrame::aStandardBills)->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(libs->isVisible());
         saveShot(area, QStringLiteral("work-area-standard-libs"));
     }
     ASSERT_FALSE(libs.isNull());
