@@ -63,3 +63,28 @@ std::optional<double> ReadBlockFloat(const QString& text)
         return std::nullopt;
     return x;
 }
+
+QString BlockWritableText(const QString& text, bool* dropped)
+{
+    const auto allowed = [](char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+            || (c >= 0x10000 && c <= 0x10FFFF);
+    };
+    QString kept;
+    kept.reserve(text.size());
+    bool any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            kept += c;
+            kept += text.at(++i);
+        } else if (!c.isSurrogate() && allowed(c.unicode())) {
+            kept += c;
+        } else {
+            any = true;
+        }
+    }
+    if (dropped)
+        *dropped = any;
+    return any ? kept : text;
+}

@@ -29,3 +29,9 @@ QString BlockFloatText(double x);
 // as blocks written with another decimal separator carry it. nullopt for
 // anything that is not a finite number (an empty text included).
 std::optional<double> ReadBlockFloat(const QString& text);
+
+// A text as a block document can keep it: XML 1.0 has no way to carry the
+// control characters other than tab, line feed and carriage return (nor
+// U+FFFE, U+FFFF or a lone surrogate), so they are taken out; dropped tells
+// whether any was.
+QString BlockWritableText(const QString& text, bool* dropped = nullptr);

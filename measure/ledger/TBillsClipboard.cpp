@@ -6,11 +6,13 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <optional>
@@ -180,7 +182,35 @@ QByteArray TBillsClipboard::CopyBlock(const TndIDTreeNode* node, int rowCount)
         remaining -= size;
         node = node->GetNextSibling();
     }
+    dropUnwritableCharacters();
     return SaveXml();
+}
+
+void TBillsClipboard::dropUnwritableCharacters()
+{
+    // The block cannot carry control characters; the user is told which
+    // bills lose them rather than finding them gone after the paste.
+    QStringList bills;
+    for (TBillsBlockNode& node : m_nodes) {
+        bool any = false;
+        for (const Attribute& attribute : kAttributes) {
+            if (attribute.kind != Kind::Text)
+                continue;
+            bool dropped = false;
+            node.*attribute.text = BlockWritableText(node.*attribute.text, &dropped);
+            any = any || dropped;
+        }
+        if (any)
+            bills << QStringLiteral("%1 %2").arg(node.B_Code.isEmpty() ? node.Code : node.B_Code, node.Name).trimmed();
+    }
+    if (bills.isEmpty())
+        return;
+    constexpr int kListed = 10;
+    QString list = QStringList(bills.mid(0, kListed)).join(QLatin1Char('\n'));
+    if (bills.size() > kListed)
+        list += QStringLiteral("\n……共%1条").arg(bills.size());
+    ShowWarning(
+        QStringLiteral("以下清单的文字中含有控制字符（不可见字符），剪贴板不能保存，复制时已将其略去：\n%1").arg(list));
 }
 
 void TBillsClipboard::addSubtree(const TndIDTreeNode* node)

@@ -68,7 +68,9 @@ public:
     // Collects node and its following siblings with their descendants until
     // rowCount grid rows (hidden rows included) are covered, and answers the
     // block document. A null node gives a block without nodes. Raises
-    // EQmError when the block would exceed kMaxBlockNodes.
+    // EQmError when the block would exceed kMaxBlockNodes. Control
+    // characters (other than tab and line breaks) cannot travel in the
+    // block: they are left out and a warning names the bills that had them.
     QByteArray CopyBlock(const TndIDTreeNode* node, int rowCount);
 
     // Pastes the block document under (Child), after or before target.
@@ -84,6 +86,9 @@ public:
 private:
     struct PasteStep;
     void addSubtree(const TndIDTreeNode* node);
+    // Takes out of the held nodes' texts what the document cannot carry and
+    // names the bills concerned in a warning.
+    void dropUnwritableCharacters();
     std::vector<PasteStep> planPaste() const;
     void writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode& block) const;
 

@@ -32,12 +32,15 @@ OtherMeasureInput checkOtherMeasureText(
     if (code || name) {
         if (!text.trimmed().isEmpty())
             return OtherMeasureInput::Accept;
-        // Emptying one of the two while the other is empty leaves a row
-        // that names nothing: it goes.
         if (!textOfField(row, code ? kName : kCode).isEmpty())
             return OtherMeasureInput::Accept;
+        // Emptying one of the two while the other is empty is refused: the
+        // row keeps its code or name and whatever it holds (an amount). Only
+        // a row that names nothing already goes.
         ShowError(QStringLiteral("编号和名称不可同时为空。"));
-        return OtherMeasureInput::RefuseAndDelete;
+        if (textOfField(row, code ? kCode : kName).isEmpty())
+            return OtherMeasureInput::RefuseAndDelete;
+        return OtherMeasureInput::Refuse;
     }
     if (textOfField(row, kCode).isEmpty() && textOfField(row, kName).isEmpty()) {
         ShowError(QStringLiteral("编号、名称不可同时为空，请先填写编号或名称，再填写其他信息。"));

@@ -13,6 +13,7 @@ class TndValue;
 
 enum class OtherMeasureInput {
     Accept, // store the (possibly rewritten) text
+    Refuse, // store nothing; the row stays as it was
     RefuseAndDelete, // store nothing and delete the row, which has neither code nor name
 };
 

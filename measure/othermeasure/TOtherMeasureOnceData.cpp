@@ -104,8 +104,15 @@ void TOtherMeasureOnceData::setText(QString& text, TndDataRecord* record, TndVal
 {
     if (!record || !value)
         return;
-    if (checkOtherMeasureText(*record, *value, text, m_owner.Digits()) == OtherMeasureInput::RefuseAndDelete) {
+    switch (checkOtherMeasureText(*record, *value, text, m_owner.Digits())) {
+    case OtherMeasureInput::Accept:
+        return;
+    case OtherMeasureInput::Refuse:
+        allow = false;
+        return;
+    case OtherMeasureInput::RefuseAndDelete:
         allow = false;
         m_view->DeleteRecord(record);
+        return;
     }
 }

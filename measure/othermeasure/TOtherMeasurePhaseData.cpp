@@ -230,6 +230,9 @@ void TOtherMeasurePhaseData::setText(QString& text, TndDataRecord* record, TndVa
     switch (checkOtherMeasureText(*record, *value, text, m_owner.Digits())) {
     case OtherMeasureInput::Accept:
         return;
+    case OtherMeasureInput::Refuse:
+        allow = false;
+        return;
     case OtherMeasureInput::RefuseAndDelete:
         allow = false;
         m_view->DeleteRecord(record);

@@ -161,8 +161,8 @@ TEST_F(OtherMeasure, TypingKeepsCodeOrNameAndDeletesARowThatHasNeither)
     EXPECT_EQ(ui.texts(Kind::Error), QStringList { kFillFirst });
     ui.clear();
 
-    // With a code, the name may be cleared; clearing the code then empties
-    // the row, which goes.
+    // With a code, the name may be cleared; the code then stays (see the
+    // table below for the clears that are refused).
     TndDataRecord* row = view.AddRecord();
     type(view, row, "Code", QStringLiteral("QT-1"));
     type(view, row, "Name", QStringLiteral("临时用地"));
@@ -171,10 +171,58 @@ TEST_F(OtherMeasure, TypingKeepsCodeOrNameAndDeletesARowThatHasNeither)
     EXPECT_TRUE(ui.messages().isEmpty());
     type(view, row, "TotalPrice", QStringLiteral("12.6"));
     EXPECT_EQ(amount(row, "TotalPrice"), 13);
-    type(view, row, "Code", QStringLiteral("  "));
-    EXPECT_EQ(view.RecordCount(), 0);
-    EXPECT_EQ(ui.texts(Kind::Error), QStringList { kBothEmpty });
-    EXPECT_EQ(data.nddPhase().RecordCount(), 0);
+}
+
+// Emptying the code or the name of a row whose other one is empty would
+// leave a row that names nothing: the clear is refused, and the row stays
+// with what it holds. Only a row that already names nothing goes. Both lists
+// of items follow the one rule.
+TEST_F(OtherMeasure, ClearingTheLastOfCodeAndNameIsRefusedAndTheRowKept)
+{
+    struct Case {
+        const char* what;
+        bool once; // the list of one-off items
+        const char* code; // before the clear; nullptr: never typed
+        const char* name;
+        const char* cleared; // the column emptied
+        bool kept;
+    };
+    const Case cases[] = {
+        { "code of a periodic item with an amount", false, "QT-1", nullptr, "Code", true },
+        { "name of a periodic item with an amount", false, nullptr, "临时用地", "Name", true },
+        { "code of a one-off item with an amount", true, "YC-1", nullptr, "Code", true },
+        { "name of a one-off item with an amount", true, nullptr, "征地补偿", "Name", true },
+        { "code of a periodic row naming nothing", false, nullptr, nullptr, "Code", false },
+        { "name of a one-off row naming nothing", true, nullptr, nullptr, "Name", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        TOtherMeasurePhaseData phase(owner);
+        TOtherMeasureOnceData once(owner);
+        if (c.once)
+            once.Open(db);
+        else
+            phase.Open(db);
+        TndDataView& view = c.once ? once.ndvOnce() : phase.ndvPhase();
+        TndDataRecord* row = view.AddRecord();
+        if (c.code)
+            type(view, row, "Code", QString::fromUtf8(c.code));
+        if (c.name)
+            type(view, row, "Name", QString::fromUtf8(c.name));
+        if (c.code || c.name)
+            type(view, row, c.once ? "TotalPrice" : "CurTotalPrice", QStringLiteral("1500"));
+        ASSERT_TRUE(ui.messages().isEmpty());
+
+        type(view, row, c.cleared, QStringLiteral(" "));
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { kBothEmpty });
+        ASSERT_EQ(view.RecordCount(), c.kept ? 1 : 0);
+        if (!c.kept)
+            continue;
+        EXPECT_EQ(row->ValueByName(QStringLiteral("Code"))->AsString(), QString::fromUtf8(c.code));
+        EXPECT_EQ(row->ValueByName(QStringLiteral("Name"))->AsString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(amount(row, c.once ? "TotalPrice" : "CurTotalPrice"), 1500);
+    }
 }
 
 TEST_F(OtherMeasure, OneOffItemsFollowTheSameTypingRules)
@@ -193,9 +241,6 @@ TEST_F(OtherMeasure, OneOffItemsFollowTheSameTypingRules)
     EXPECT_EQ(view.GetDisplayText(view.IndexOfRecord(row), view.FindColumn(QStringLiteral("TotalPrice"))->Index()),
         QString());
     EXPECT_TRUE(ui.messages().isEmpty());
-    type(view, row, "Name", QString());
-    EXPECT_EQ(view.RecordCount(), 0);
-    EXPECT_EQ(ui.texts(Kind::Error), QStringList { kBothEmpty });
 }
 
 TEST_F(OtherMeasure, DeletingIsRefusedForEarlierItems)

@@ -157,6 +157,48 @@ TEST(BillsClipboard, BeforeTheTargetAndOnAChapterKeepTheShape)
     EXPECT_EQ(shapeOf(onChapter), shapeOf(nodeOf(tender, 200)));
 }
 
+// The block is XML: tab and line breaks travel in it, other control
+// characters cannot. Those are never lost without a word: the copy names the
+// bills that had them, and the rest of each text arrives.
+TEST(BillsClipboard, ControlCharactersTravelOrTheCopySaysTheyCannot)
+{
+    struct Case {
+        const char* what;
+        QString name; // of bill 202, copied
+        QString pasted;
+        bool warned;
+    };
+    const QString plain = QStringLiteral("挖土方");
+    const Case cases[] = {
+        { "plain", plain, plain, false },
+        { "tab", QStringLiteral("挖\t土方"), QStringLiteral("挖\t土方"), false },
+        { "line breaks", QStringLiteral("挖\r\n土方"), QStringLiteral("挖\r\n土方"), false },
+        { "start of heading", QStringLiteral("挖\x01土方"), plain, true },
+        { "vertical tab", QStringLiteral("挖\x0b土方"), plain, true },
+        { "unit separator", QStringLiteral("挖土方\x1f"), plain, true },
+        { "non-character U+FFFF", QStringLiteral("挖土") + QChar(0xFFFF) + QStringLiteral("方"), plain, true },
+        { "lone surrogate", QStringLiteral("挖土方") + QChar(0xD800), plain, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInteraction ui;
+        LedgerTender tender;
+        LedgerRows rows = ledgerWithBranch();
+        tender.open(rows);
+        static_cast<TBillsRecord*>(nodeOf(tender, 202)->GetRecord())->Name()->SetAsString(c.name);
+        const QByteArray block = TBillsClipboard(*tender.bills).CopyBlock(nodeOf(tender, 202), 1);
+        if (c.warned) {
+            ASSERT_EQ(ui.texts(IUserInteraction::Kind::Warning).size(), 1);
+            EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Warning).front().contains(QStringLiteral("203-1-a 挖土方")));
+        } else {
+            EXPECT_TRUE(ui.messages().isEmpty());
+        }
+        TndIDTreeNode* pasted = TBillsClipboard(*tender.bills).Paste(nodeOf(tender, 203), BillsPasteMode::After, block);
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(static_cast<TBillsRecord*>(pasted->GetRecord())->Name()->AsString(), c.pasted);
+    }
+}
+
 TEST(BillsClipboard, EmptyRowsCopyAnEmptyBlockThatPastesNothing)
 {
     ScriptedInteraction ui;

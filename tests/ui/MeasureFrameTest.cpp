@@ -597,10 +597,14 @@ TEST_F(MeasureFrame, TheWorkAreaShowsTheMeasurement)
     tender->SwitchPhase(2);
     area.RefreshFrames();
 
-    // The pop-up's new period is the work area's: declining its question
-    // keeps the periods.
+    // The pop-up's new period is the work area's: off while the last
+    // period is under way; once it was replied, declining its question keeps
+    // the periods.
     measure->UpdateActions();
     QAction* addPhase = measure->Action(QStringLiteral("actnAddPhase"));
+    EXPECT_FALSE(addPhase->isEnabled());
+    tender->Properties().SetAuditStatus(-1);
+    measure->UpdateActions();
     ASSERT_TRUE(addPhase->isEnabled());
     ui.clear();
     ui.answerQuestions({ false });

@@ -84,3 +84,11 @@ bool TrmfImportForm::Execute(int& period, int& role)
     role = dialog.Stage();
     return true;
 }
+
+std::optional<TPeriodRole> TrmfImportForm::Ask()
+{
+    TPeriodRole choice;
+    if (!Execute(choice.period, choice.role))
+        return std::nullopt;
+    return choice;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "project/imports/ImportDialogRules.h"
+
 #include <QDialog>
+#include <optional>
 
 class QLineEdit;
 
@@ -23,6 +26,9 @@ public:
 
     // Shows the dialog; true on OK with both numbers.
     static bool Execute(int& period, int& role);
+    // The dialog as the tender's period import asks for it (installed by the
+    // program's start): the numbers on OK, nothing on Cancel.
+    static std::optional<TPeriodRole> Ask();
 
 private:
     QLineEdit* m_lePhase;

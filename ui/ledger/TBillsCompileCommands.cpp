@@ -60,6 +60,10 @@ void TBillsCompileFrame::createActions()
     add("actnSetBillsBookmark", QStringLiteral("设置/取消书签"), [this] { SetBillsBookmark(); });
     add("actnImportGclBillsToXmj", QStringLiteral("导入工程量清单至项目节"), {});
     add("actnImportPlaneFxBillsToXmj", QStringLiteral("导入台账(平面结构)至项目节"), {});
+    add("actnUnlockInfo", QStringLiteral("解锁"), [this] {
+        if (OnUnlock)
+            OnUnlock();
+    });
     AddGridEditActions(this, m_actions, m_grid, m_adapter);
 }
 
@@ -75,12 +79,21 @@ void TBillsCompileFrame::createPopup()
         { QStringLiteral("actnImportGclBillsToXmj"), QStringLiteral("actnImportPlaneFxBillsToXmj") },
         { QStringLiteral("actnCheckAndClear") },
         { QStringLiteral("actnSetBillsBookmark") },
+        { QStringLiteral("actnUnlockInfo") },
         { QStringLiteral("actnModifiedDealBills") },
         { QStringLiteral("actnInsert"), QStringLiteral("actnDelete") },
         { QStringLiteral("actnExportGridToExcel") },
     };
     m_popup = MakeGroupedPopup(this, QStringLiteral("dxpmBillsCompile"), m_actions, groups);
-    connect(m_popup, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+    connect(m_popup, &QMenu::aboutToShow, this, [this] {
+        UpdateActions();
+        if (m_batchInsert)
+            m_popup->insertAction(m_actions.value(QStringLiteral("actnDelete")), m_batchInsert);
+    });
+    connect(m_popup, &QMenu::aboutToHide, this, [this] {
+        if (m_batchInsert)
+            m_popup->removeAction(m_batchInsert);
+    });
 }
 
 void TBillsCompileFrame::UpdateActions()
@@ -103,6 +116,7 @@ void TBillsCompileFrame::UpdateActions()
     m_actions.value(QStringLiteral("actnReorderChildrenCode"))->setEnabled(noPeriod && hasCode && !anyChildBill);
     m_actions.value(QStringLiteral("actnBatchReplaceBillsInfo"))->setEnabled(noPeriod && codeOf(node, true));
     m_actions.value(QStringLiteral("actnModifiedDealBills"))->setEnabled(m_tender.Unlocked);
+    m_actions.value(QStringLiteral("actnUnlockInfo"))->setEnabled(bool(OnUnlock));
     m_actions.value(QStringLiteral("actnInsert"))->setEnabled(m_adapter->CanInsert());
     m_actions.value(QStringLiteral("actnDelete"))->setEnabled(m_adapter->CanDelete());
 }

@@ -68,6 +68,13 @@ public:
 
     // The bookmark toggle's new state.
     std::function<void(bool bookmarked)> OnBookmarkChanged;
+    // "解锁" of the pop-up: the work area's unlock (the main window's
+    // command); the item is off while none is set.
+    std::function<void()> OnUnlock;
+    // The main window's batch-insert count ("批量插入"), shown in the pop-up
+    // after "插入" while it is open. One spin edit serves the pop-ups of
+    // every open tender, so it is lent to a pop-up only while that shows.
+    void SetBatchInsertAction(QAction* action) { m_batchInsert = action; }
 
     // The commands (also reached through their actions).
     void CalculateLedger();
@@ -107,6 +114,7 @@ private:
     TKXGrid* m_grid = nullptr;
     TndGridTreeDBA* m_adapter = nullptr;
     QMenu* m_popup = nullptr;
+    QAction* m_batchInsert = nullptr;
     QHash<QString, QAction*> m_actions;
     bool m_copyingBlock = false;
     bool m_showDesignQuantity = false;

@@ -12,6 +12,7 @@
 #include "ui/common/ProductInfo.h"
 #include "ui/common/TWindowInteraction.h"
 #include "ui/dialogs/TPasswordInputForm.h"
+#include "ui/dialogs/TrmfImportForm.h"
 #include "ui/main/TMainForm.h"
 #include "ui/main/TSingleInstance.h"
 #include "ui/main/TWelcomeForm.h"
@@ -63,6 +64,7 @@ int RunProgram(QApplication& app, const TStartOptions& options)
     TWindowInteraction interaction;
     UserInteractionScope seam(interaction);
     PasswordInputScope password([] { return TPasswordInputForm::Execute(); });
+    PeriodRoleInputScope periodRole(&TrmfImportForm::Ask);
     TBGLSelectPicker changeOrderPicker;
     ChangeOrderPickerScope picker(changeOrderPicker);
 

@@ -20,9 +20,9 @@ const QList<BarSpec> kMenus = {
     { "文件(&F)",
         { "actnProjectProperties", "-", ">导入Excel", "actnImportLedgerExcel", "actnImportPriceExcel",
             "actnImportDealBillsExcel", "<", ">导出Excel", "actnExportLedgerExcel", "actnExportItemsExcel", "<", "-",
-            "actnExportLedgerFile", "actnImportLedgerFile", "-", "actnImportTakeOffFile", "-", "actnExportBaseFile",
-            ">导入分包汇总数据", "actnImportSubGatherFile", "actnImportGclSubGatherFile", "actnImportGclSubGatherExcel",
-            "<", "actnExportBillsJson", "actnExportBillsPosExcel" } },
+            "actnExportLedgerFile", "actnImportLedgerFile", "-", "actnImportTakeOffFile", "actnImportStageFile", "-",
+            "actnExportBaseFile", ">导入分包汇总数据", "actnImportSubGatherFile", "actnImportGclSubGatherFile",
+            "actnImportGclSubGatherExcel", "<", "actnExportBillsJson", "actnExportBillsPosExcel" } },
     { "编辑(&E)",
         { "KxGridCopy", "KxGridCut", "KxGridPaste", "-", "KxDbaInsert", "KxDbaDelete", "-", "KxDbaUpMove",
             "KxDbaDownMove", "KxTreeDbaUpLevel", "KxTreeDbaDownLevel" } },
@@ -32,7 +32,8 @@ const QList<BarSpec> kMenus = {
 
 const BarSpec kToolBar = { "工具栏",
     { "actnSaveProject", "-", "KxGridCopy", "KxGridCut", "KxGridPaste", "-", "KxDbaInsert", "KxDbaDelete", "-",
-        "KxDbaUpMove", "KxDbaDownMove", "KxTreeDbaUpLevel", "KxTreeDbaDownLevel", "-", "actnNewPhase" } };
+        "KxDbaUpMove", "KxDbaDownMove", "KxTreeDbaUpLevel", "KxTreeDbaDownLevel", "-", "actnNewPhase",
+        "actnUnlockInfo" } };
 
 const BarSpec kUploadBar = { "上报审核", { "actnSubmitProject", "-", "actnReplyProject" } };
 

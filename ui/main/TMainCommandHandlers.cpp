@@ -13,6 +13,7 @@
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/FilePickers.h"
+#include "ui/common/PhaseRules.h"
 #include "ui/common/ProductInfo.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/dialogs/TAboutForm.h"
@@ -46,6 +47,9 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
     commands.SetHandler(C::ExportLedgerFile, [this] { ExportTenderFile(QStringLiteral(".ctf")); });
     commands.SetHandler(C::ExportBaseFile, [this] { ExportTenderFile(QStringLiteral(".sbf")); });
     commands.SetHandler(C::ExportBillsJson, [this] { ExportBillsJson(); });
+    commands.SetHandler(C::ImportLedgerFile, [this] { ImportLedgerFile(); });
+    commands.SetHandler(C::ImportTakeOffFile, [this] { ImportTakeOffFile(); });
+    commands.SetHandler(C::ImportStageFile, [this] { ImportStageFile(); });
     commands.SetHandler(C::ProjectProperties, [this] { ProjectProperties(); });
     commands.SetHandler(C::Options, [this] { Options(); });
     commands.SetHandler(C::HelpCentre, [this] { HelpCentre(); });
@@ -68,7 +72,10 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
         TProjectData* tender = activeTenderOrNull();
         return tender ? tender->PhaseCount() : 0;
     };
-    commands.SetRule(C::AddPhase, [auditStatus] { return auditStatus() == -1; });
+    commands.SetRule(C::AddPhase, [this] {
+        TProjectData* tender = activeTenderOrNull();
+        return tender && CanAddPhase(*tender);
+    });
     auto uploadable = [auditStatus, phaseCount] {
         const int status = auditStatus();
         return phaseCount() > 0 && status >= 0 && status <= 13;
@@ -83,6 +90,12 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
         commands.SetRule(id, beforeMeasuring);
     for (C id : { C::ImportLedgerFile, C::ImportTakeOffFile })
         commands.SetRule(id, [phaseCount] { return phaseCount() == 0; });
+    // The viewed stage takes the quantities: a period is measured and the
+    // stage shown is still open.
+    commands.SetRule(C::ImportStageFile, [this] {
+        TProjectData* tender = activeTenderOrNull();
+        return tender && tender->PhaseCount() > 0 && !tender->IsMeasureReadOnly();
+    });
     auto noAuditYet = [this] {
         TProjectData* tender = activeTenderOrNull();
         return tender && tender->PhaseData().GetStageCount() < 2;
@@ -144,6 +157,47 @@ void TMainCommandHandlers::ExportTenderFile(const QString& extension)
     if (!row)
         throw EQmError(QStringLiteral("标段[%1]不在项目列表中，无法导出！").arg(tender.Name()));
     TTenderExport(*row, target).ExportTo();
+}
+
+void TMainCommandHandlers::ImportLedgerFile()
+{
+    TProjectData& tender = activeTender();
+    QString file;
+    if (!SelectOpenFile(file, QStringLiteral(".ctf")))
+        return;
+    {
+        WaitCursor wait;
+        tender.ImportProjectFile(file);
+    }
+    if (TProjectFrame* frame = m_window.GetActiveProjectFrame()) {
+        frame->ApplyDisplaySettings();
+        frame->RefreshFrames();
+    }
+}
+
+void TMainCommandHandlers::ImportTakeOffFile()
+{
+    TProjectData& tender = activeTender();
+    QString file;
+    if (!SelectOpenFile(file, QStringLiteral(".dmf")))
+        return;
+    {
+        WaitCursor wait;
+        tender.ImportBillsFromFile(file);
+    }
+    if (TProjectFrame* frame = m_window.GetActiveProjectFrame())
+        frame->RefreshFrames();
+}
+
+void TMainCommandHandlers::ImportStageFile()
+{
+    TProjectData& tender = activeTender();
+    QString file;
+    if (!SelectOpenFile(file, QStringLiteral(".mtf")))
+        return;
+    tender.ImportStageFromTenderFile(file);
+    if (TProjectFrame* frame = m_window.GetActiveProjectFrame())
+        frame->RefreshFrames();
 }
 
 void TMainCommandHandlers::ExportBillsJson()

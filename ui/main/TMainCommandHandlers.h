@@ -23,6 +23,15 @@ public:
     // "导出0号台账文件" (".ctf") and "导出总包基准文件" (".sbf"): the tender
     // saved, then its tender export written to a file the user picks.
     void ExportTenderFile(const QString& extension);
+    // "导入0号台账文件" (".ctf"): the ledger of the tender inside the file
+    // replaces this tender's, whose frames then take its display settings.
+    void ImportLedgerFile();
+    // "导入算量软件0号台账接口数据" (".dmf").
+    void ImportTakeOffFile();
+    // "导入标段文件的本期合同计量" (".mtf"): the contract quantities of a
+    // period and stage of another tender file (asked for in the
+    // period-and-role dialog) into the viewed stage.
+    void ImportStageFile();
     // "导出清单Json数据".
     void ExportBillsJson();
     // "项目属性" of the active tender.

@@ -10,7 +10,6 @@ namespace
 constexpr const char* kNeedsExchange = "上报与批复文件尚未提供，此命令暂不可用";
 constexpr const char* kNeedsExcel = "Excel 导入导出尚未提供，此命令暂不可用";
 constexpr const char* kNeedsGather = "汇总与划分工具尚未提供，此命令暂不可用";
-constexpr const char* kNeedsTenderImport = "标段文件导入尚未提供，此命令暂不可用";
 
 using S = TCommandScope;
 using C = TCommandId;
@@ -29,8 +28,9 @@ const QList<TMainCommands::Spec> kSpecs = {
     { C::ExportLedgerExcel, "actnExportLedgerExcel", "导出0号台账Excel", S::TenderTab, kNeedsExcel },
     { C::ExportItemsExcel, "actnExportItemsExcel", "导出分项清单Excel", S::TenderTab, kNeedsExcel },
     { C::ExportLedgerFile, "actnExportLedgerFile", "导出0号台账文件", S::TenderTab, "" },
-    { C::ImportLedgerFile, "actnImportLedgerFile", "导入0号台账文件", S::TenderTab, kNeedsTenderImport },
-    { C::ImportTakeOffFile, "actnImportTakeOffFile", "导入算量软件0号台账接口数据", S::TenderTab, kNeedsTenderImport },
+    { C::ImportLedgerFile, "actnImportLedgerFile", "导入0号台账文件", S::TenderTab, "" },
+    { C::ImportTakeOffFile, "actnImportTakeOffFile", "导入算量软件0号台账接口数据", S::TenderTab, "" },
+    { C::ImportStageFile, "actnImportStageFile", "导入标段文件的本期合同计量", S::TenderTab, "" },
     { C::ExportBaseFile, "actnExportBaseFile", "导出总包基准文件", S::TenderTab, "" },
     { C::ImportSubGatherFile, "actnImportSubGatherFile", "导入分包汇总数据（三级清单 - 基于基准文件）", S::TenderTab,
         kNeedsGather },

@@ -25,6 +25,7 @@ enum class TCommandId {
     ExportLedgerFile,
     ImportLedgerFile,
     ImportTakeOffFile,
+    ImportStageFile,
     ExportBaseFile,
     ImportSubGatherFile,
     ImportGclSubGatherFile,

@@ -19,6 +19,7 @@
 #include "ui/common/ProductInfo.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
+#include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/main/TAutoSaver.h"
 #include "ui/main/TBarButtonPool.h"
 #include "ui/main/TMainBars.h"
@@ -105,6 +106,10 @@ TMainForm::TMainForm(QWidget* parent)
         UpdateCommands();
     };
     createTabMenu();
+    m_tabs->OnFrameCreated = [this](TProjectFrame& frame) {
+        if (TBillsCompileFrame* ledger = frame.BillsCompileFrame())
+            ledger->SetBatchInsertAction(m_pool->BatchInsert());
+    };
     m_pool->BatchInsertSpin()->installEventFilter(
         new EnterFilter(this, [this] { RunCommand([this] { batchInsert(); }); }));
 

@@ -119,6 +119,8 @@ void TProjectTabs::addProjectFrame(TProjectData& tender, TVokPage* page)
     auto* frame = new TProjectFrame(tender);
     m_frames.append(frame);
     DockFrame(frame, page, TAlign::alClient);
+    if (OnFrameCreated)
+        OnFrameCreated(*frame);
 }
 
 void TProjectTabs::ShowProjectTab(int i)

@@ -63,6 +63,9 @@ public:
     // After the selected tab changed or was deleted, with the index now
     // selected (the main window shows the upload bar on tender tabs).
     std::function<void(int tab)> OnTabShown;
+    // A work area was made for a tender being opened (the main window lends
+    // it the parts of its bars the frames' pop-ups show).
+    std::function<void(TProjectFrame& frame)> OnFrameCreated;
 
 private:
     TVokPage* addProjectPage();

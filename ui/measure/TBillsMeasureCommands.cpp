@@ -23,6 +23,7 @@
 #include "project/util/RoundUtils.h"
 #include "ui/changes/TBGLSelectForm.h"
 #include "ui/common/BillsTreeGrid.h"
+#include "ui/common/PhaseRules.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/measure/TBillsMeasureFrame.h"
 
@@ -88,7 +89,7 @@ void TBillsMeasureFrame::UpdateActions()
     const TPhaseData& phase = m_tender.PhaseData();
     const bool connected = phase.IsConnected();
     m_actions.value(QStringLiteral("actnCalculateAll"))->setEnabled(connected && !phase.IsReadOnly());
-    m_actions.value(QStringLiteral("actnAddPhase"))->setEnabled(bool(OnAddPhase));
+    m_actions.value(QStringLiteral("actnAddPhase"))->setEnabled(OnAddPhase && CanAddPhase(m_tender));
     m_actions.value(QStringLiteral("actnSetStageBookmark"))->setEnabled(m_tender.PhaseCount() > 0);
     m_actions.value(QStringLiteral("actnLocateZJJL"))->setEnabled(connected);
     m_actions.value(QStringLiteral("actnInsert"))->setEnabled(m_adapter->CanInsert());

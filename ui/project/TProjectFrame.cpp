@@ -337,6 +337,7 @@ void TProjectFrame::createBillsCompileFrame()
     m_billsCompileFrame->show();
     applyCompileSettings();
     m_billsCompileFrame->OnBookmarkChanged = [this](bool bookmarked) { ShowBookmarks(bookmarked); };
+    m_billsCompileFrame->OnUnlock = [this] { UnlockInfo(); };
 }
 
 void TProjectFrame::createBillsMeasureFrame()

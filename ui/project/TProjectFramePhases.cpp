@@ -5,6 +5,7 @@
 #include "platform/UserInteraction.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "ui/common/PhaseRules.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/panes/TZJJLFrame.h"
 #include "ui/project/TProjectFrame.h"
@@ -77,6 +78,10 @@ void TProjectFrame::AuditChosen(int index)
 
 bool TProjectFrame::AddPhase()
 {
+    // Every command that leads here is off unless a period may start; a
+    // second one never begins over a period not yet replied.
+    if (!CanAddPhase(m_tender))
+        return false;
     if (!ShowQuestion(QStringLiteral("请检查合同支付的初始值，新增一期计量将锁定当前全部的清单数据，是否继续？")))
         return false;
     // The comparison reads the period object the new period replaces: it is

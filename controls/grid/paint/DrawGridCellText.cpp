@@ -2,13 +2,55 @@
 
 #include "controls/grid/model/TGridTypes.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 #include <algorithm>
 
-void DrawGridCellText(QPainter& canvas, const QRect& rect, int leftMargin, bool wrap, Qt::Alignment alignment,
-    const QString& text, int topMargin)
+namespace
 {
-    if (text.isEmpty())
+
+// A cheap first look: most texts of a grid (names, codes, units) do not
+// begin like a number at all.
+bool mayBeNumber(QChar first)
+{
+    return first.isDigit() || first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('(')
+        || first == QLatin1Char('.') || first == QChar(0x2212);
+}
+
+} // namespace
+
+bool IsNumericCellText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !mayBeNumber(trimmed.front()))
+        return false;
+    // An optional sign (or the minus sign U+2212), digits with thousands
+    // separators, a fraction, an exponent, a percent sign; or the same in
+    // parentheses, as negative amounts are sometimes written.
+    static const QRegularExpression number(
+        QStringLiteral("^(\\(?)[-+\\x{2212}]?(\\d[\\d,]*(\\.\\d*)?|\\.\\d+)([eE][-+]?\\d+)?%?(\\)?)$"));
+    const QRegularExpressionMatch match = number.match(trimmed);
+    return match.hasMatch() && match.capturedLength(1) == match.capturedLength(5);
+}
+
+QString FitGridCellText(const QFontMetrics& metrics, int width, const QString& text)
+{
+    if (text.isEmpty() || metrics.horizontalAdvance(text) <= width || !IsNumericCellText(text))
+        return text;
+    const int mark = std::max(metrics.horizontalAdvance(QLatin1Char('#')), 1);
+    return QString(std::max(width / mark, 1), QLatin1Char('#'));
+}
+
+int GridCellTextWidth(const QRect& rect, int leftMargin)
+{
+    return RightOf(rect) - 2 - (rect.x() + leftMargin);
+}
+
+void DrawGridCellText(QPainter& canvas, const QRect& rect, int leftMargin, bool wrap, Qt::Alignment alignment,
+    const QString& source, int topMargin)
+{
+    if (source.isEmpty())
         return;
     const int left = rect.x();
     const int top = rect.y();
@@ -17,8 +59,9 @@ void DrawGridCellText(QPainter& canvas, const QRect& rect, int leftMargin, bool 
     const QRect textRect = PixelRect(left + leftMargin, top + topMargin, right - 2, bottom);
     if (textRect.width() <= 0 || textRect.height() <= 0)
         return;
+    const QString text = FitGridCellText(canvas.fontMetrics(), textRect.width(), source);
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
-    if (!wrap) {
+    if (!wrap || text != source) {
         canvas.drawText(textRect, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextExpandTabs, text);
         return;
     }

@@ -449,6 +449,20 @@ TEST(GridMouse, HintsShowOnlyTextsThatAreCutOff)
     EXPECT_TRUE(grid.HintFor(w.centre(2, 3)).Show);
 }
 
+TEST(GridMouse, AnAmountShownAsMarksGivesItsWholeValueAsHint)
+{
+    ShownGrid w(6, 12);
+    TKXGrid& grid = *w.grid;
+    grid.SetColWidths(2, 40);
+    w.setText(2, 2, QStringLiteral("205750350"));
+    w.setText(2, 3, QStringLiteral("12"));
+    grid.Selection().SetCurrent({ 4, 8 });
+    const TKXGrid::GridHint hint = grid.HintFor(w.centre(2, 2));
+    EXPECT_TRUE(hint.Show);
+    EXPECT_EQ(hint.Text, QStringLiteral("205750350"));
+    EXPECT_FALSE(grid.HintFor(w.centre(2, 3)).Show);
+}
+
 TEST(GridPictures, BlockSelectionWithItsFillHandleAndADraggedOutline)
 {
     ShownGrid w(6, 14, QSize(470, 300));

@@ -3,6 +3,7 @@
 #include "controls/grid/model/TKxGridModel.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
+#include "controls/grid/paint/DrawGridCellText.h"
 #include "controls/grid/paint/TKxGridPainter.h"
 #include "tests/controls/grid/GridPrinters.h"
 #include "tests/support/Shots.h"
@@ -217,6 +218,72 @@ TEST_F(GridPaint, WrappedTextIsCentredVertically)
     ASSERT_GE(singleTop, 0);
     EXPECT_LT(singleBottom - singleTop, 16) << "one line";
     EXPECT_NEAR(singleTop - inside.y(), BottomOf(inside) - 1 - singleBottom, 4);
+}
+
+// What a cell shows of a text too wide for it: a number is never shown cut
+// (its leading digits or its sign would be lost), it turns into "#" marks;
+// other texts are clipped as they are.
+TEST(GridCellText, NumbersThatDoNotFitShowMarksOtherTextsAreClipped)
+{
+    const QFontMetrics metrics(QFont(QStringLiteral("宋体"), 9));
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("0000"));
+    const int marks = narrow / metrics.horizontalAdvance(QLatin1Char('#'));
+    const QString cut(marks, QLatin1Char('#'));
+    struct Case {
+        const char* text;
+        bool number;
+        bool marked; // in the narrow cell
+    };
+    const Case cases[] = {
+        { "205750350", true, true },
+        { "-299999999999997", true, true },
+        { "\xe2\x88\x92"
+          "299999999999997",
+            true, true }, // the minus sign U+2212
+        { "1,234,567.89", true, true },
+        { "(300000)", true, true },
+        { "12345.5%", true, true },
+        { "1.5e+15", true, true },
+        { ".75", true, false },
+        { "12", true, false },
+        { "203-1-a", false, false },
+        { "1-2-3-4-5", false, false },
+        { "(300", false, false },
+        { "挖土方及运输", false, false },
+        { "", false, false },
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(IsNumericCellText(text), c.number);
+        EXPECT_EQ(FitGridCellText(metrics, narrow, text), c.marked ? cut : text);
+        // Wide enough, every text shows itself.
+        EXPECT_EQ(FitGridCellText(metrics, 1000, text), text);
+    }
+    EXPECT_EQ(FitGridCellText(metrics, 1, QStringLiteral("205750350")), QStringLiteral("#")) << "at least one";
+}
+
+TEST_F(GridPaint, AnAmountTooWideForItsColumnIsDrawnAsMarks)
+{
+    grid.SetColWidths(2, 40);
+    grid.Selection().SetCurrent({ 5, 8 });
+    const QRect inside = cellPixels(2, 2).adjusted(1, 1, 0, 0);
+    const QString marks
+        = FitGridCellText(QFontMetrics(grid.Font()), GridCellTextWidth(inside, 2), QStringLiteral("-299999999999997"));
+    ASSERT_TRUE(marks.startsWith(QLatin1Char('#')));
+    for (Qt::Alignment align : { Qt::AlignRight, Qt::AlignLeft }) {
+        grid.Cells(2, 2)->SetTextAlign(TCellTextAligns::AlignmentToCode(align | Qt::AlignVCenter));
+        grid.Cells(2, 2)->SetText(marks);
+        const QImage expected = paint().copy(inside);
+        grid.Cells(2, 2)->SetText(QStringLiteral("-299999999999997"));
+        EXPECT_EQ(paint().copy(inside), expected);
+    }
+    // A column wide enough shows the number itself.
+    grid.SetColWidths(2, 160);
+    const QRect wide = cellPixels(2, 2).adjusted(1, 1, 0, 0);
+    const QImage number = paint().copy(wide);
+    grid.Cells(2, 2)->SetText(QStringLiteral("################"));
+    EXPECT_NE(paint().copy(wide), number);
 }
 
 TEST_F(GridPaint, DrawCellEventDecidesTheDefaultDrawing)
