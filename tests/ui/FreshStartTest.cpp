@@ -94,7 +94,7 @@ TEST_F(FreshStart, TheFirstFolderAndTenderAreMadeThroughTheWindow)
     // Below the (missing) rows the pop-up opens all the same.
     rightClickAt(QPoint(60, grid().GetRowHeights(0) + 40));
     ASSERT_TRUE(menu->isVisible());
-    saveShot(*window, QStringLiteral("fresh-start-popup"));
+    saveShot(*menu, QStringLiteral("fresh-start-popup"));
     chooseWithName(QStringLiteral("新建文件夹"), QStringLiteral("京港高速公路"));
     ASSERT_EQ(list().Tree().GetCount(), 1);
     TndIDTreeNode* road = list().Tree().GetItem(0);
