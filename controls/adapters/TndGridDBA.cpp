@@ -51,6 +51,17 @@ bool isFloatType(const TndField* field)
     return type == TndFieldType::Float || ndIsCurrencyType(type) || type == TndFieldType::FMTBcd;
 }
 
+// Why a column refuses a typed character, in the user's words.
+QString keyRefusal(const TndField& field, QChar key)
+{
+    const QString typed = QStringLiteral("“%1”").arg(key);
+    if (field.IsProcessChar(QLatin1Char('*')))
+        return QStringLiteral("不能输入%1：此列只能输入数字或计算式（如 12.5*3+2）。").arg(typed);
+    if (field.IsProcessChar(QLatin1Char('5')))
+        return QStringLiteral("不能输入%1：此列只能输入数字。").arg(typed);
+    return QStringLiteral("此列不能输入%1。").arg(typed);
+}
+
 } // namespace
 
 const TkxCellClass& TndGridDBAFixedCell::Class()
@@ -615,6 +626,8 @@ void TndCustomGridDBA::GridCanEditAcceptKey(QChar& key, bool& accept)
         accept = result->IsProcessChar(key);
     else
         accept = true;
+    if (!accept)
+        m_grid->SetKeyRefusal(keyRefusal(field ? *field : *result, key));
 }
 
 void TndCustomGridDBA::GridCellCanEdit(const QPoint& coord, bool& allow)

@@ -522,3 +522,13 @@ void TDealPaymentData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
     if (TPhasePayData* pay = m_tender.PhasePayData(); pay && period && period->IsConnected())
         pay->DeleteItem(intOf(*record, kID));
 }
+
+void TDealPaymentData::TellContractPriceMissing(const QStringList& itemNames)
+{
+    if (m_contractPriceTold || itemNames.isEmpty())
+        return;
+    m_contractPriceTold = true;
+    ShowInfo(QStringLiteral("签约合同价尚未填写（现为 0），%1的公式要用它计算，本期暂按 0 计。\n"
+                            "请在“文件”菜单的“项目属性”中填写签约合同价。")
+                 .arg(QStringLiteral("“%1”").arg(itemNames.join(QStringLiteral("”、“")))));
+}

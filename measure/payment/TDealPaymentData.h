@@ -133,6 +133,10 @@ public:
     TndADOProvider& ndpDealPayment() const { return *m_provider; }
     TPayFormula& PayFormula() const { return *m_formula; }
     IPaymentOwner& Tender() const { return m_tender; }
+    // Tells the user, once while the tender is open, that the named items
+    // count 0 because their formulas need the contract price, which is
+    // still 0, and where to fill it in.
+    void TellContractPriceMissing(const QStringList& itemNames);
 
 private:
     void bindEvents();
@@ -153,6 +157,7 @@ private:
 
     IPaymentOwner& m_tender;
     std::unique_ptr<TPayFormula> m_formula;
+    bool m_contractPriceTold = false;
     // The payment grid's rules.
     std::unique_ptr<TDealPaymentEditing> m_editing;
     std::unique_ptr<TndADOProvider> m_provider;

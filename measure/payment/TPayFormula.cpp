@@ -180,6 +180,23 @@ TFormulaTemplate::Slot TPayFormula::variableSlot(int variable, double startedPri
     return slot;
 }
 
+bool TPayFormula::FailsForMissingContractPrice(const QString& formula, double startedPrice)
+{
+    if (m_tender.ContractPrice() != 0 || !(VariablesOf(formula) & 1u))
+        return false;
+    const Shape& shape = shapeFor(formula);
+    if (shape.direct)
+        return false;
+    // The same formula with a contract price of 1 in place of the missing one.
+    std::vector<TFormulaTemplate::Slot> slots;
+    for (const int variable : shape.variables)
+        slots.push_back(
+            variable == 0 ? TFormulaTemplate::Slot(QStringLiteral("1")) : variableSlot(variable, startedPrice));
+    const FormulaResult probe
+        = shape.formula.IsCompiled() ? shape.formula.Evaluate(slots) : EvaluateFormula(shape.formula.Text(slots));
+    return probe.value.has_value();
+}
+
 QString TPayFormula::Substitute(const QString& formula, double startedPrice)
 {
     const Shape& shape = shapeFor(formula);

@@ -52,6 +52,10 @@ public:
     // period; with startedPrice 0 the completion of this period, else the
     // completion to the end of this period less startedPrice.
     QString Substitute(const QString& formula, double startedPrice);
+    // Whether a formula that cannot be evaluated fails only because the
+    // contract price (htj) is still 0, as in a new tender whose properties
+    // are not filled in: it reads htj and evaluates once htj is not 0.
+    bool FailsForMissingContractPrice(const QString& formula, double startedPrice);
 
     // The variables the formula reads, one bit each in the order they are
     // replaced: 1 htj, 2 kgyfk, 4 clyfk, 8 ybbqwc, 16 bqwc (ybbqwc alone

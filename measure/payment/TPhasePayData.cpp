@@ -338,8 +338,13 @@ QString TPhasePayData::calculateItem(TndDataRecord* row, TndDataRecord* item, in
             try {
                 itemAmount = m_formula->Calculate(formula, startedPrice);
             } catch (const EFormulaError& error) {
-                // The item counts 0 this period.
-                failure = QStringLiteral("“%1”：%2").arg(textOf(*item, itemColumns::kName), error.userMessage());
+                // The item counts 0 this period; a new tender without its
+                // contract price is no fault of the formula.
+                const QString name = textOf(*item, itemColumns::kName);
+                if (m_formula->FailsForMissingContractPrice(formula, startedPrice))
+                    m_waitingForContractPrice << name;
+                else
+                    failure = QStringLiteral("“%1”：%2").arg(name, error.userMessage());
             }
         }
         setAmount(row, fields.total, items.IsStartReached(*item) ? items.LimitAmount(*item, itemAmount, previous) : 0);
@@ -391,6 +396,8 @@ double TPhasePayData::GetPayTotal(int kind)
 
 void TPhasePayData::reportFailures(QStringList failures)
 {
+    m_tender.DealPaymentData().TellContractPriceMissing(m_waitingForContractPrice);
+    m_waitingForContractPrice.clear();
     for (const QString& failure : failures)
         WriteLog(QStringLiteral("Calculate Phase Pay --> %1").arg(failure));
     const bool changed = failures != m_failures;

@@ -197,6 +197,9 @@ private:
     int m_calculating = 0;
     int m_lastCalculated = 0;
     QStringList m_failures;
+    // The items of the running calculation that count 0 only because the
+    // contract price is still 0.
+    QStringList m_waitingForContractPrice;
     // What the calculation reads besides the rows and the items, and which
     // item reads what.
     std::unique_ptr<TPayDependents> m_dependents;

@@ -188,8 +188,9 @@ TEST_F(PhasePay, AHistoryPeriodNeverMovesTheAccumulatedAmounts)
 TEST_F(PhasePay, FailedFormulasCountZeroAndAreReportedOnceWhileTheyFail)
 {
     openPeriod();
+    tender.contractPrice = 1000;
     const int good = add({ .name = "好", .formula = "100" });
-    const int broken = add({ .name = "扣回开工预付款", .isMinus = true, .formula = "bqwc*kgyfk*2/htj" });
+    const int broken = add({ .name = "扣回材料预付款", .isMinus = true, .formula = "bqwc*2/clyfk" });
     for (int id : { good, broken }) {
         pay->AddRecord(id);
         setRow(id, kFormula0, itemText(id, QStringLiteral("Formula")));
@@ -202,19 +203,56 @@ TEST_F(PhasePay, FailedFormulasCountZeroAndAreReportedOnceWhileTheyFail)
     EXPECT_DOUBLE_EQ(rowAmount(broken, kTotal0), 0);
     EXPECT_DOUBLE_EQ(rowAmount(broken, kEnd0), 30);
     EXPECT_DOUBLE_EQ(itemAmount(broken, QStringLiteral("TotalPrice")), 30);
-    const QString failure = QStringLiteral("“扣回开工预付款”：公式“bqwc*kgyfk*2/htj”有误：除数不能为零");
+    const QString failure = QStringLiteral("“扣回材料预付款”：公式“bqwc*2/clyfk”有误：除数不能为零");
     EXPECT_EQ(pay->LastFailures(), QStringList { failure });
     ASSERT_EQ(ui.texts(Kind::Warning).size(), 1);
     EXPECT_TRUE(ui.texts(Kind::Warning)[0].contains(failure));
 
     pay->CalculateAll();
     EXPECT_EQ(ui.texts(Kind::Warning).size(), 1) << "the same failures are not shown again";
-    tender.contractPrice = 1000;
+    tender.materialSubsist = 1000;
     pay->CalculateAll();
     EXPECT_TRUE(pay->LastFailures().isEmpty());
-    tender.contractPrice = 0;
+    tender.materialSubsist = 0;
     pay->CalculateAll();
     EXPECT_EQ(ui.texts(Kind::Warning).size(), 2) << "failing again after a success is news";
+    EXPECT_TRUE(ui.texts(Kind::Info).isEmpty());
+}
+
+// A new tender has no contract price until its properties are filled in: the
+// default deduction of the commencement advance divides by it.
+TEST_F(PhasePay, AMissingContractPriceCountsZeroAndIsToldOnceInPlainWords)
+{
+    openPeriod();
+    const int advance = add({ .name = "扣回开工预付款", .isMinus = true, .formula = "bqwc*kgyfk*2/htj" });
+    const int typo = add({ .name = "错误公式", .formula = "htj*(2" });
+    for (int id : { advance, typo }) {
+        pay->AddRecord(id);
+        setRow(id, kFormula0, itemText(id, QStringLiteral("Formula")));
+    }
+    period.periodCompleted = 5000;
+    tender.startedSubsist = 800;
+    pay->CalculateAll();
+    EXPECT_DOUBLE_EQ(rowAmount(advance, kTotal0), 0);
+    // Only the formula that is wrong in itself is a failure.
+    ASSERT_EQ(pay->LastFailures().size(), 1);
+    EXPECT_TRUE(pay->LastFailures()[0].startsWith(QStringLiteral("“错误公式”"))) << qPrintable(pay->LastFailures()[0]);
+    for (const QString& warning : ui.texts(Kind::Warning))
+        EXPECT_FALSE(warning.contains(QStringLiteral("扣回开工预付款"))) << qPrintable(warning);
+    const QStringList told = ui.texts(Kind::Info);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("签约合同价"))) << qPrintable(told[0]);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("“扣回开工预付款”"))) << qPrintable(told[0]);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("项目属性"))) << qPrintable(told[0]);
+    EXPECT_FALSE(told[0].contains(QStringLiteral("除数"))) << qPrintable(told[0]);
+
+    period.periodCompleted = 6000; // the calculation runs again
+    pay->CalculateAll();
+    EXPECT_EQ(ui.texts(Kind::Info).size(), 1) << "told once";
+    tender.contractPrice = 100000;
+    pay->CalculateAll();
+    EXPECT_DOUBLE_EQ(rowAmount(advance, kTotal0), 96); // 6000 * 800 * 2 / 100000
+    EXPECT_EQ(ui.texts(Kind::Info).size(), 1);
 }
 
 TEST_F(PhasePay, RowsOfDeletedItemsAreSkipped)

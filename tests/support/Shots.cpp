@@ -1,7 +1,9 @@
 #include "tests/support/Shots.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLayout>
 #include <QPixmap>
 #include <QWidget>
 
@@ -15,6 +17,24 @@ QString shotPath(const QString& name)
     return folder + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
+// What a person would see: widgets a layout shows later, sizes and scroll
+// bars that wait for a layout pass, and queued repaints all settle before
+// the picture is taken. Two rounds, as a layout pass may post another.
+void settle(QWidget& widget)
+{
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        for (QWidget* child : widget.findChildren<QWidget*>()) {
+            if (QLayout* layout = child->layout())
+                layout->activate();
+        }
+        if (QLayout* layout = widget.layout())
+            layout->activate();
+    }
+    QCoreApplication::sendPostedEvents();
+}
+
 } // namespace
 
 QString saveShot(const QImage& image, const QString& name)
@@ -25,5 +45,6 @@ QString saveShot(const QImage& image, const QString& name)
 
 QString saveShot(QWidget& widget, const QString& name)
 {
+    settle(widget);
     return saveShot(widget.grab().toImage(), name);
 }

@@ -5,6 +5,7 @@
 #include "ui/main/TSingleInstance.h"
 #include "ui/main/TWelcomeForm.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -60,6 +61,24 @@ TEST(TSingleInstance, ASecondStartTellsTheUserAndLeavesTheFirstRunning)
     first.reset();
     EXPECT_TRUE(AcquireSingleInstance(second));
     EXPECT_EQ(ui.messages().size(), 1);
+}
+
+// Started on a display nobody watches (the virtual one of scripts/run), a
+// second copy waits at its box: the terminal says why, and which copy runs.
+TEST(TSingleInstance, ASecondStartSaysOnTheTerminalWhichCopyRuns)
+{
+    QTemporaryDir runtime;
+    const QString lock = runtime.filePath(QStringLiteral("Qumet_Edition.lock"));
+    ScriptedInteraction ui;
+    TSingleInstance first(lock);
+    ASSERT_TRUE(first.TryAcquire());
+    TSingleInstance second(lock);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(AcquireSingleInstance(second));
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(said.contains(QStringLiteral("程序正在运行"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QString::number(QCoreApplication::applicationPid()))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(lock)) << qPrintable(said);
 }
 
 TEST(TWelcomeForm, TheBuiltInPictureCarriesTheProgramsName)

@@ -1,6 +1,9 @@
 #include "ui/common/ProductInfo.h"
 
+#include "project/util/AppPaths.h"
 #include "project/util/AppVersion.h"
+
+#include <QFileInfo>
 
 namespace product
 {
@@ -22,7 +25,7 @@ QString MakerLine()
 
 QString SupportLine()
 {
-    return QStringLiteral("技术支持：请见帮助中心");
+    return QStringLiteral("技术支持：请见帮助中心（F1）");
 }
 
 QString Copyright()
@@ -37,22 +40,18 @@ QString ServiceCentre()
 
 QString Telephone()
 {
-    return QStringLiteral("请见主页");
+    return QStringLiteral("暂无");
 }
 
 QString CompanyQQ()
 {
-    return QStringLiteral("请见主页");
+    return QStringLiteral("暂无");
 }
 
-QString HomePage()
+QString HelpFile()
 {
-    return QStringLiteral("https://qumetra.example.org/");
-}
-
-QString HelpCentreUrl()
-{
-    return QStringLiteral("https://qumetra.example.org/help/");
+    const QString file = GetExePath() + QStringLiteral("README.md");
+    return QFileInfo(file).isFile() ? file : QString();
 }
 
 } // namespace product

@@ -4,7 +4,7 @@
 
 // The texts the program shows about itself: the title of the application and
 // of the main window, the maker's lines of the status bar and the about box,
-// and the addresses the help commands open.
+// and the help the help commands open.
 namespace product
 {
 
@@ -21,8 +21,10 @@ QString Copyright();
 QString ServiceCentre();
 QString Telephone();
 QString CompanyQQ();
-QString HomePage();
-// The help centre's web page.
-QString HelpCentreUrl();
+// The program's help: "README.md", which the build ships beside the
+// executable, in the program folder; empty when it is not there. The help
+// centre and the about box's home-page line open it (the program has no web
+// address of its own).
+QString HelpFile();
 
 } // namespace product

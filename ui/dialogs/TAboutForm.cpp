@@ -43,7 +43,9 @@ TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent)
     , m_lblSoftName(new QLabel(product::Title(), this))
     , m_lblVersion(new QLabel(product::Version(), this))
-    , m_lblWebSite2(new QLabel(product::HomePage(), this))
+    , m_lblWebSite2(new QLabel(
+          product::HelpFile().isEmpty() ? QStringLiteral("暂无") : QStringLiteral("README.md（随程序提供的说明）"),
+          this))
 {
     setWindowTitle(QStringLiteral("关于"));
     auto* picture = new QLabel(this);
@@ -114,8 +116,8 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
             m_lblWebSite2->unsetCursor();
             break;
         case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                QDesktopServices::openUrl(QUrl(m_lblWebSite2->text()));
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !product::HelpFile().isEmpty())
+                QDesktopServices::openUrl(QUrl::fromLocalFile(product::HelpFile()));
             break;
         default:
             break;

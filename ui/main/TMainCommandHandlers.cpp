@@ -36,6 +36,7 @@ QString ReplaceFileQuestion(const QString& path)
 
 TMainCommandHandlers::TMainCommandHandlers(TMainForm& window)
     : m_window(window)
+    , m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
 }
 
@@ -76,6 +77,7 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
         TProjectData* tender = activeTenderOrNull();
         return tender && CanAddPhase(*tender);
     });
+    commands.SetRule(C::HelpCentre, [] { return !product::HelpFile().isEmpty(); });
     auto uploadable = [auditStatus, phaseCount] {
         const int status = auditStatus();
         return phaseCount() > 0 && status >= 0 && status <= 13;
@@ -233,7 +235,10 @@ void TMainCommandHandlers::ProjectProperties()
 
 void TMainCommandHandlers::HelpCentre()
 {
-    QDesktopServices::openUrl(QUrl(product::HelpCentreUrl()));
+    const QString help = product::HelpFile();
+    if (help.isEmpty())
+        return; // the command is disabled then
+    m_openUrl(QUrl::fromLocalFile(help));
 }
 
 void TMainCommandHandlers::About()

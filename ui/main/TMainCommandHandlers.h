@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
+class QUrl;
 class TMainCommands;
 class TMainForm;
 class TProjectData;
@@ -38,8 +40,13 @@ public:
     void ProjectProperties();
     // "选项", then the auto-save follows the options whatever the result.
     void Options();
+    // "帮助中心" (F1): the help file shipped with the program.
     void HelpCentre();
     void About();
+
+    // How a file or page is opened (the desktop's viewer; tests replace it).
+    using UrlOpener = std::function<void(const QUrl& url)>;
+    void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
 private:
     // The tender of the selected tab; raises when the tender list is shown.
@@ -47,6 +54,7 @@ private:
     TProjectData* activeTenderOrNull() const;
 
     TMainForm& m_window;
+    UrlOpener m_openUrl;
 };
 
 // The question before a file of that name is replaced.

@@ -3,6 +3,8 @@
 #include "ui/common/BusyGuard.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <utility>
 
 namespace
 {
@@ -48,6 +50,13 @@ const QList<TMainCommands::Spec> kSpecs = {
     { C::About, "actnAbout", "关于", S::Always, "" },
 };
 
+// The standard keys of the commands users reach by habit. F1 goes with the
+// help centre, which is enabled only where the program has its help.
+const std::pair<TCommandId, QKeySequence::StandardKey> kKeys[] = {
+    { C::SaveProject, QKeySequence::Save },
+    { C::HelpCentre, QKeySequence::HelpContents },
+};
+
 const TMainCommands::Spec* findSpec(TCommandId id)
 {
     for (const TMainCommands::Spec& spec : kSpecs) {
@@ -83,6 +92,8 @@ TMainCommands::TMainCommands(QObject* parent)
         });
         m_actions.insert(int(id), action);
     }
+    for (const auto& [id, key] : kKeys)
+        m_actions.value(int(id))->setShortcut(key);
 }
 
 QList<TCommandId> TMainCommands::Ids() const

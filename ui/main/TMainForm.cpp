@@ -110,6 +110,7 @@ TMainForm::TMainForm(QWidget* parent)
         if (TBillsCompileFrame* ledger = frame.BillsCompileFrame())
             ledger->SetBatchInsertAction(m_pool->BatchInsert());
     };
+    createFindAction();
     m_pool->BatchInsertSpin()->installEventFilter(
         new EnterFilter(this, [this] { RunCommand([this] { batchInsert(); }); }));
 
@@ -134,6 +135,19 @@ TMainForm::~TMainForm()
     m_tabs->CloseAll();
     deleteTempFolder();
     SetMainWindowWidget(nullptr);
+}
+
+// Users look for bills with the key every program uses for finding.
+void TMainForm::createFindAction()
+{
+    m_findAction = new QAction(QStringLiteral("查找定位"), this);
+    m_findAction->setObjectName(QStringLiteral("actnFindBills"));
+    m_findAction->setShortcut(QKeySequence::Find);
+    addAction(m_findAction);
+    connect(m_findAction, &QAction::triggered, this, [this] {
+        if (TProjectFrame* frame = GetActiveProjectFrame())
+            RunCommand([frame] { frame->ShowSearchPane(); });
+    });
 }
 
 void TMainForm::createProjectManagerFrame()

@@ -59,6 +59,9 @@ public:
     QList<QMenu*> Menus() const;
     QMenu* TabMenu() const { return m_dxpmTabSet; }
     TProjectManagerFrame* ManagerFrame() const { return m_managerFrame; }
+    TMainCommandHandlers& Handlers() const { return *m_handlers; }
+    // Ctrl+F: the active tender's search pane. No menu shows it.
+    QAction* FindAction() const { return m_findAction; }
     // Re-runs the enabling rules of every command now.
     void UpdateCommands();
 
@@ -75,6 +78,7 @@ protected:
 private:
     void createProjectManagerFrame();
     void createTabMenu();
+    void createFindAction();
     void batchInsert();
     void deleteTempFolder();
 
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<TMainCommandHandlers> m_handlers;
     TAutoSaver* m_autoSaver;
     QMenu* m_dxpmTabSet = nullptr;
+    QAction* m_findAction = nullptr;
     TProjectManagerFrame* m_managerFrame = nullptr;
     QStringList m_keptWorkFolders;
 };

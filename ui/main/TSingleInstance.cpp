@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <cstdio>
 
 QString TSingleInstance::DefaultLockPath()
 {
@@ -43,10 +44,25 @@ QString SystemPromptTitle()
     return QStringLiteral("系统提示");
 }
 
+QString TSingleInstance::HolderText() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!m_lock->getLockInfo(&pid, &host, &application))
+        return QStringLiteral("锁文件 %1").arg(m_lock->fileName());
+    return QStringLiteral("进程 %1（%2），锁文件 %3").arg(pid).arg(application, m_lock->fileName());
+}
+
 bool AcquireSingleInstance(TSingleInstance& instance)
 {
     if (instance.TryAcquire())
         return true;
+    // Also on the terminal: on a virtual display nobody sees the box, and the
+    // start would otherwise wait for a click without a word.
+    std::fprintf(
+        stderr, "qumetra: %s（%s）\n", qUtf8Printable(AlreadyRunningText()), qUtf8Printable(instance.HolderText()));
+    std::fflush(stderr);
     userInteraction().message(IUserInteraction::Kind::Info, SystemPromptTitle(), AlreadyRunningText());
     return false;
 }

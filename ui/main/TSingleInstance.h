@@ -22,6 +22,8 @@ public:
     // Takes the lock; false when another copy holds it (or it cannot be made).
     bool TryAcquire();
     bool IsHeld() const;
+    // Who holds the lock, for the terminal: its process and the lock file.
+    QString HolderText() const;
 
 private:
     std::unique_ptr<QLockFile> m_lock;
@@ -32,5 +34,6 @@ QString AlreadyRunningText();
 QString SystemPromptTitle();
 
 // Takes the lock; when another copy holds it, tells the user through the
-// user-interaction seam ("系统提示") and returns false.
+// user-interaction seam ("系统提示"), and which copy on stderr, and returns
+// false.
 bool AcquireSingleInstance(TSingleInstance& instance);

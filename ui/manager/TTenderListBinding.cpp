@@ -185,8 +185,16 @@ bool TTenderListBinding::pressAt(const QPoint& pos, Qt::MouseButton button, cons
     const TKxGridGeometry geometry(m_grid);
     const QPoint cell = geometry.PixelToCell(pos.x(), pos.y());
     TndIDTreeNode* node = NodeAt(cell.y());
-    if (!node)
+    // The pop-up opens also below the rows: on an empty list it is the only
+    // way to make the first folder.
+    const auto popUp = [&] {
+        if (button == Qt::RightButton && OnRightClick)
+            OnRightClick(globalPos);
+    };
+    if (!node) {
+        popUp();
         return false;
+    }
     if (button == Qt::LeftButton && cell.x() == kTreeColumn && node->GetHasChildren()) {
         const QRect cellRect(geometry.GetColLeft(cell.x()), geometry.GetRowTop(cell.y()), m_grid.GetColWidths(cell.x()),
             m_grid.GetRowHeights(cell.y()));
@@ -200,8 +208,7 @@ bool TTenderListBinding::pressAt(const QPoint& pos, Qt::MouseButton button, cons
     if (cell.x() >= 1 && cell.x() < m_grid.ColCount() && m_grid.GetCurRow() != cell.y())
         m_grid.Selection().SetCurrent(cell);
     syncSelection(m_grid.GetCurRow());
-    if (button == Qt::RightButton && OnRightClick)
-        OnRightClick(globalPos);
+    popUp();
     return false;
 }
 

@@ -104,6 +104,9 @@ public:
     bool LocateZJJL(int billsID);
     // A bookmark was set or taken off in a frame.
     void ShowBookmarks(bool bookmarked);
+    // Opens the search pane (as its button does) with the focus in its
+    // keyword edit (Ctrl+F of the main window).
+    void ShowSearchPane();
 
     // The period picker: the tender's periods with the last selected.
     void FillPhaseCombo();

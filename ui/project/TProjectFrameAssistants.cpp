@@ -10,6 +10,8 @@
 #include "ui/panes/TSearchFrame.h"
 #include "ui/project/TProjectFrame.h"
 
+#include <QLineEdit>
+
 namespace
 {
 
@@ -46,4 +48,13 @@ void TProjectFrame::turnLocateTargets(int view)
         m_bookmarkFrame->SetTarget(target);
     if (m_searchFrame)
         m_searchFrame->SearchTarget = target;
+}
+
+void TProjectFrame::ShowSearchPane()
+{
+    showAssistant(aSearch);
+    if (m_searchFrame) {
+        m_searchFrame->KeywordEdit().setFocus();
+        m_searchFrame->KeywordEdit().selectAll();
+    }
 }

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolTip>
+#include <algorithm>
 
 TKxEditor::TKxEditor(TKxGridModel& grid, QWidget* gridWidget, QWidget* parent)
     : QWidget(parent)
@@ -233,6 +235,7 @@ bool TKxEditor::FilterCharacter(QChar& character, int key) const
     if (code >= 32) {
         if (!m_cell->CanAcceptKey(character)) {
             QApplication::beep();
+            tellRefused(character);
             return false;
         }
         return m_cell->CanEdit();
@@ -241,6 +244,16 @@ bool TKxEditor::FilterCharacter(QChar& character, int key) const
     if (key == Qt::Key_Backspace || code == 8 || code == 22 || code == 24)
         return m_cell->CanEdit();
     return true;
+}
+
+// A refused key is not dropped without a word: the reason shows under the
+// cell for a moment and the typing goes on.
+void TKxEditor::tellRefused(QChar character) const
+{
+    QString reason = m_grid.KeyRefusal();
+    if (reason.isEmpty())
+        reason = QStringLiteral("此处不能输入“%1”。").arg(character);
+    QToolTip::showText(mapToGlobal(QPoint(0, std::max(height(), 1))), reason, m_gridWidget, QRect(), kRefusalShownMs);
 }
 
 void TKxEditor::ForgetCell(TkxCell* cell)

@@ -76,6 +76,8 @@ public:
     // refused printable one also beeps); the accept-key hook and
     // OnCanEditAcceptKey may replace it.
     bool FilterCharacter(QChar& character, int key) const;
+    // How long the reason of a refused key stays under the cell.
+    static constexpr int kRefusalShownMs = 4000;
 
     // The cell is being freed: the edit closes without saving.
     void ForgetCell(TkxCell* cell);
@@ -94,6 +96,7 @@ protected:
 
 private:
     IKxCellEditorControl* editorControl() const;
+    void tellRefused(QChar character) const;
     void releaseControl();
     // Where keys for the control go: its focused child, else itself.
     QWidget* keyTarget() const;

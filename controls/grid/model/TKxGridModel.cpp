@@ -568,6 +568,7 @@ bool TKxGridModel::DoCellCanModify(const QPoint& coord)
 
 bool TKxGridModel::DoCanEditAcceptKey(QChar& key)
 {
+    m_keyRefusal.clear();
     bool accept = true;
     if (m_adapterCanEditAcceptKey)
         m_adapterCanEditAcceptKey(key, accept);

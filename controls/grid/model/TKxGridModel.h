@@ -344,6 +344,10 @@ public:
     bool DoCellCanEdit(const QPoint& coord);
     bool DoCellCanModify(const QPoint& coord);
     bool DoCanEditAcceptKey(QChar& key);
+    // Why the hooks of the last DoCanEditAcceptKey refused its key, in the
+    // user's words; empty when they gave no reason. The editor tells it.
+    const QString& KeyRefusal() const { return m_keyRefusal; }
+    void SetKeyRefusal(const QString& reason) { m_keyRefusal = reason; }
     // The adapter's current-changed hook (not while notifications are
     // locked), then OnCurrentChanged.
     void DoCurrentChanged(int col, int row);
@@ -511,6 +515,7 @@ private:
     TKxGetCellTextEvent m_adapterGetCellText;
     TKxGetCellTextEvent m_adapterSetCellText;
     TKxCanEditAcceptKeyEvent m_adapterCanEditAcceptKey;
+    QString m_keyRefusal;
     TKxGridMoveCurrentEvent m_adapterMoveCurrent;
     TKxCellNotifyEvent m_adapterBeforePasteRow;
     TKxCellNotifyEvent m_adapterAfterPasteRow;
