@@ -161,6 +161,61 @@ TEST_F(TenderTransfer, AFileThatCannotBeReadAddsNothing)
         EQmError);
 }
 
+TEST_F(TenderTransfer, AnInnerFileThatIsNoTenderOrAFigureOutOfRangeAddsNothing)
+{
+    // Info.xml with one figure given as text.
+    const auto info = [](const QString& deal, const QString& phaseCount, const QString& digit = QStringLiteral("2")) {
+        return infoXml(QStringLiteral("DealTotalPrice=\"%1\" PhaseTotalPrice=\"0\" EndDealTotalPrice=\"0\" "
+                                      "EndChangeTotalPrice=\"0\" EndTotalPrice=\"0\" PreTotalPrice=\"0\" "
+                                      "PhasePay=\"0\" PhaseCount=\"%2\" AuditStatus=\"0\" FileName=\"t\" "
+                                      "CommonDigit=\"%3\"")
+                           .arg(deal, phaseCount, digit));
+    };
+    const QByteArray sound = info(QStringLiteral("1"), QStringLiteral("0"));
+    const QByteArray tenderFile = readFile(GetProjectsPath() + list().GetRow(tender->ID())->FileName);
+    QByteArray damagedMain;
+    {
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("Main.dat")), {});
+        zipFolder(folder.path(), GetExePath() + QStringLiteral("damaged.zip"));
+        damagedMain = readFile(GetExePath() + QStringLiteral("damaged.zip"));
+        QFile::remove(GetExePath() + QStringLiteral("damaged.zip"));
+    }
+    struct Case {
+        const char* what;
+        QByteArray info;
+        QByteArray inner;
+    };
+    const Case cases[] = {
+        { "random bytes", sound, QByteArray(5000, '\x7f') },
+        { "0 bytes", sound, QByteArray() },
+        { "text", sound, QByteArray("这不是标段文件\n").repeated(20) },
+        { "a damaged Main.dat", sound, damagedMain },
+        { "nan", info(QStringLiteral("nan"), QStringLiteral("0")), tenderFile },
+        { "inf", info(QStringLiteral("inf"), QStringLiteral("0")), tenderFile },
+        { "PhaseCount -7", info(QStringLiteral("1"), QStringLiteral("-7")), tenderFile },
+        { "CommonDigit 2147483647", info(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2147483647")),
+            tenderFile },
+    };
+    const int nodes = list().Tree().GetCount();
+    const int files = projectFileCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("Info.xml")), c.info);
+        writeFile(folder.filePath(QStringLiteral("t")), c.inner);
+        const QString file = GetExePath() + QStringLiteral("bad.mtf");
+        QFile::remove(file);
+        zipFolder(folder.path(), file);
+        EXPECT_THROW(TTenderImport(road, QStringLiteral("坏文件"), file).Execute(), EQmError);
+        EXPECT_EQ(list().Tree().GetCount(), nodes);
+        EXPECT_EQ(projectFileCount(), files);
+    }
+    // The sound file goes in: the cases failed for what they broke.
+    const QString good = handMade(QStringLiteral("good.mtf"), sound);
+    EXPECT_NE(TTenderImport(road, QStringLiteral("好文件"), good).Execute(), nullptr);
+}
+
 TEST_F(TenderTransfer, InfoXmlReadsOptionalValuesWithTheirDefaults)
 {
     const QString file = GetExePath() + QStringLiteral("Info.xml");
