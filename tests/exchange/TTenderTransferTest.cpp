@@ -5,6 +5,7 @@
 #include "exchange/TProjectImport.h"
 #include "exchange/TTenderExport.h"
 #include "exchange/TTenderImport.h"
+#include "exchange/TmtfFileView.h"
 #include "platform/QmError.h"
 #include "platform/ZipArchive.h"
 #include "project/manager/ProjectsInfoFields.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -265,6 +267,54 @@ TEST_F(TenderTransfer, AFolderTravelsWithItsTreeIncludingEmptyFolders)
     const TTenderListRow copy = *list().GetRow(imported->GetChild(0)->ID());
     EXPECT_EQ(copy.Type, 1);
     EXPECT_TRUE(QFileInfo(GetProjectsPath() + copy.FileName).isFile());
+}
+
+TEST_F(TenderTransfer, AFolderKeepsTendersOfOneNameAndAFolderNamedLikeATender)
+{
+    // Imports may give a folder tenders of one name ("K1" twice, "k1"), and a
+    // tender the name of a folder beside it.
+    const QString file = exported(QStringLiteral("一标段.mtf"));
+    TndIDTreeNode* twin = TTenderImport(tender, QStringLiteral("一标段"), file).Execute();
+    TndIDTreeNode* lower = TTenderImport(road, QStringLiteral("K1"), file).Execute();
+    TndIDTreeNode* upper = TTenderImport(road, QStringLiteral("k1"), file).Execute();
+    TndIDTreeNode* bridges = list().AddSubFolder(QStringLiteral("桥梁"), road);
+    TTenderImport(road, QStringLiteral("桥梁"), file).Execute();
+    list().AddSubFolder(QStringLiteral("空"), bridges);
+    int figure = 1;
+    for (TndIDTreeNode* node : { tender, twin, lower, upper })
+        setListValue(*node->GetRecord(), "DealTotalPrice", 100.0 * figure++);
+    const QStringList names = childNames(road);
+
+    const QString project = GetExePath() + QStringLiteral("重名.mpf");
+    TProjectExport(road, project).ExportTo();
+    TndIDTreeNode* imported = TProjectImport(nullptr, QStringLiteral("重名（导入）"), project).Execute();
+    EXPECT_EQ(childNames(imported), names);
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+        const TTenderListRow copy = *list().GetRow(imported->GetChild(i)->ID());
+        EXPECT_EQ(copy.DealTotalPrice, 100.0 * (i + 1)) << names[i].toStdString();
+        files << copy.FileName;
+    }
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), 4);
+    const TndIDTreeNode* importedBridges = imported->GetChild(4);
+    EXPECT_EQ(listInt(*importedBridges->GetRecord(), "Type"), 0);
+    EXPECT_EQ(childNames(importedBridges), QStringList { QStringLiteral("空") });
+    EXPECT_EQ(listInt(*imported->GetChild(5)->GetRecord(), "Type"), 1);
+}
+
+TEST_F(TenderTransfer, AViewOfATenderExportHoldsItsTenderFile)
+{
+    const QString file = exported(QStringLiteral("一标段.mtf"));
+    QString folder;
+    {
+        const TmtfFileView view(file);
+        EXPECT_EQ(view.FileName(), QStringLiteral("一标段"));
+        EXPECT_EQ(readFile(view.TenderFile()), readFile(GetProjectsPath() + list().GetRow(tender->ID())->FileName));
+        folder = QFileInfo(view.TenderFile()).absolutePath();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    const QString bad = handMade(QStringLiteral("bad.mtf"), infoXml(QStringLiteral("FileName=\"../t\"")));
+    EXPECT_THROW(TmtfFileView { bad }, EQmError);
 }
 
 TEST_F(TenderTransfer, AProjectFileWhoseNamesLeaveItsFolderAddsNothing)
