@@ -46,6 +46,8 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
     commands.SetHandler(C::ExportLedgerFile, [this] { ExportTenderFile(QStringLiteral(".ctf")); });
     commands.SetHandler(C::ExportBaseFile, [this] { ExportTenderFile(QStringLiteral(".sbf")); });
     commands.SetHandler(C::ExportBillsJson, [this] { ExportBillsJson(); });
+    commands.SetHandler(C::Submit, [this] { SubmitOrReply(false); });
+    commands.SetHandler(C::Reply, [this] { SubmitOrReply(true); });
     commands.SetHandler(C::ProjectProperties, [this] { ProjectProperties(); });
     commands.SetHandler(C::Options, [this] { Options(); });
     commands.SetHandler(C::HelpCentre, [this] { HelpCentre(); });
@@ -123,6 +125,22 @@ void TMainCommandHandlers::SaveProject()
     TProjectData& tender = activeTender();
     WaitCursor wait;
     tender.SaveProject();
+}
+
+void TMainCommandHandlers::SubmitOrReply(bool reply)
+{
+    TProjectFrame* frame = m_window.GetActiveProjectFrame();
+    if (!frame || !frame->CheckZJJLBeforeSubmit())
+        return;
+    TProjectData& tender = frame->Tender();
+    {
+        WaitCursor wait;
+        tender.SaveProject();
+    }
+    const auto write = [&] { return reply ? tender.ReplyProject({}) : tender.SubmitProject({}); };
+    if (write() || write())
+        return;
+    ShowError(reply ? QStringLiteral("批复项目失败！") : QStringLiteral("上报项目失败！"));
 }
 
 void TMainCommandHandlers::ExportTenderFile(const QString& extension)

@@ -23,6 +23,9 @@ public:
     // "导出0号台账文件" (".ctf") and "导出总包基准文件" (".sbf"): the tender
     // saved, then its tender export written to a file the user picks.
     void ExportTenderFile(const QString& extension);
+    // "上报" and "批复": the tender saved, then its submission or reply file
+    // written, once more when the first try fails.
+    void SubmitOrReply(bool reply);
     // "导出清单Json数据".
     void ExportBillsJson();
     // "项目属性" of the active tender.
