@@ -1,12 +1,16 @@
 #include "exchange/InfoXml.h"
 
 #include "platform/QmError.h"
+#include "project/util/UtilityLib.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <cmath>
 
 namespace
 {
@@ -16,32 +20,117 @@ QString badFile(const QString& fileName)
     return QStringLiteral("无法读取文件[%1]！").arg(fileName.section(QLatin1Char('/'), -1));
 }
 
-double number(const QXmlStreamAttributes& attributes, const char* name, const QString& fileName)
+[[noreturn]] void failValue(const QString& fileName, const char* name, const QString& text)
 {
-    bool ok = false;
-    const double value = attributes.value(QLatin1String(name)).toString().trimmed().toDouble(&ok);
-    if (!ok)
-        throw EQmError(badFile(fileName), QStringLiteral("Info.xml: %1 is not a number").arg(QLatin1String(name)));
-    return value;
+    throw EQmError(badFile(fileName),
+        QStringLiteral("Info.xml: %1 \"%2\" is no number within its range").arg(QLatin1String(name), text));
 }
 
-int integer(const QXmlStreamAttributes& attributes, const char* name, const QString& fileName)
+// A number as Info.xml holds it: "." or, from machines that write the
+// locale's separator, "," before the decimals. Infinities and NaN are none.
+std::optional<double> parseNumber(QString text)
 {
-    bool ok = false;
-    const int value = attributes.value(QLatin1String(name)).toString().trimmed().toInt(&ok);
-    if (!ok)
-        throw EQmError(badFile(fileName), QStringLiteral("Info.xml: %1 is not an integer").arg(QLatin1String(name)));
-    return value;
+    text = text.trimmed();
+    if (!text.contains(QLatin1Char('.')) && text.count(QLatin1Char(',')) == 1)
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return ParseNumberText(text);
 }
 
-int integerOrZero(const QXmlStreamAttributes& attributes, const char* name)
+std::optional<int> parseInteger(const QString& text)
 {
     bool ok = false;
-    const int value = attributes.value(QLatin1String(name)).toString().trimmed().toInt(&ok);
-    return ok ? value : 0;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+QString textOf(const QXmlStreamAttributes& attributes, const char* name)
+{
+    return attributes.value(QLatin1String(name)).toString();
+}
+
+double money(const QXmlStreamAttributes& attributes, const char* name, const QString& fileName)
+{
+    const QString text = textOf(attributes, name);
+    const std::optional<double> value = parseNumber(text);
+    if (!value || !std::isfinite(*value))
+        failValue(fileName, name, text);
+    return *value;
+}
+
+int integer(const QXmlStreamAttributes& attributes, const char* name, int low, int high, const QString& fileName)
+{
+    const QString text = textOf(attributes, name);
+    const std::optional<int> value = parseInteger(text);
+    if (!value || *value < low || *value > high)
+        failValue(fileName, name, text);
+    return *value;
+}
+
+// No number reads as 0; a number out of range is refused.
+int digit(const QXmlStreamAttributes& attributes, const char* name, const QString& fileName)
+{
+    const QString text = textOf(attributes, name);
+    const std::optional<int> value = parseInteger(text);
+    if (!value) {
+        // "1E20" or "99999999999" are numbers all the same, only too large.
+        if (parseNumber(text))
+            failValue(fileName, name, text);
+        return 0;
+    }
+    if (*value < 0 || *value > kMaxInfoDigit)
+        failValue(fileName, name, text);
+    return *value;
+}
+
+std::optional<bool> boolean(const QXmlStreamAttributes& attributes, const char* name)
+{
+    const QString text = textOf(attributes, name).trimmed();
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+TInfoXmlValues readProjectInfo(const QXmlStreamAttributes& a, const QString& fileName)
+{
+    TInfoXmlValues values;
+    values.ProjectName = textOf(a, "ProjectName");
+    values.FileName = textOf(a, "FileName");
+    values.NeedUpdate = boolean(a, "NeedUpdate");
+    values.DealTotalPrice = money(a, "DealTotalPrice", fileName);
+    values.PhaseTotalPrice = money(a, "PhaseTotalPrice", fileName);
+    values.EndDealTotalPrice = money(a, "EndDealTotalPrice", fileName);
+    values.EndChangeTotalPrice = money(a, "EndChangeTotalPrice", fileName);
+    values.EndTotalPrice = money(a, "EndTotalPrice", fileName);
+    values.PreTotalPrice = money(a, "PreTotalPrice", fileName);
+    values.PhasePay = money(a, "PhasePay", fileName);
+    if (a.hasAttribute(QLatin1String("Deal_BGLTotalPrice")))
+        values.Deal_BGLTotalPrice = money(a, "Deal_BGLTotalPrice", fileName);
+    values.PhaseCount = integer(a, "PhaseCount", 0, kMaxInfoPhaseCount, fileName);
+    values.AuditStatus = integer(a, "AuditStatus", -1, kMaxInfoAuditStatus, fileName);
+    values.CommonDigit = digit(a, "CommonDigit", fileName);
+    values.DealPayDigit = digit(a, "DealPayDigit", fileName);
+    return values;
 }
 
 } // namespace
+
+QString InfoXmlNumber(double value)
+{
+    // QString::number writes "." whatever the locale.
+    QString text = QString::number(value, 'g', 15);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e < 0)
+        return text;
+    QString exponent = text.mid(e + 1);
+    const bool negative = exponent.startsWith(QLatin1Char('-'));
+    if (negative || exponent.startsWith(QLatin1Char('+')))
+        exponent.remove(0, 1);
+    while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
+        exponent.remove(0, 1);
+    return text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+}
 
 QString ReadExchangeXmlText(const QString& fileName)
 {
@@ -71,28 +160,47 @@ TInfoXmlValues ReadInfoXml(const QString& fileName)
     if (!xml.readNextStartElement())
         throw EQmError(badFile(fileName), xml.errorString());
     while (xml.readNextStartElement()) {
-        if (xml.name() != QLatin1String("ProjectInfo")) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        const QXmlStreamAttributes a = xml.attributes();
-        TInfoXmlValues values;
-        values.ProjectName = a.value(QLatin1String("ProjectName")).toString();
-        values.FileName = a.value(QLatin1String("FileName")).toString();
-        values.DealTotalPrice = number(a, "DealTotalPrice", fileName);
-        values.PhaseTotalPrice = number(a, "PhaseTotalPrice", fileName);
-        values.EndDealTotalPrice = number(a, "EndDealTotalPrice", fileName);
-        values.EndChangeTotalPrice = number(a, "EndChangeTotalPrice", fileName);
-        values.EndTotalPrice = number(a, "EndTotalPrice", fileName);
-        values.PreTotalPrice = number(a, "PreTotalPrice", fileName);
-        values.PhasePay = number(a, "PhasePay", fileName);
-        if (a.hasAttribute(QLatin1String("Deal_BGLTotalPrice")))
-            values.Deal_BGLTotalPrice = number(a, "Deal_BGLTotalPrice", fileName);
-        values.PhaseCount = integer(a, "PhaseCount", fileName);
-        values.AuditStatus = integer(a, "AuditStatus", fileName);
-        values.CommonDigit = integerOrZero(a, "CommonDigit");
-        values.DealPayDigit = integerOrZero(a, "DealPayDigit");
-        return values;
+        if (xml.name() == QLatin1String("ProjectInfo"))
+            return readProjectInfo(xml.attributes(), fileName);
+        xml.skipCurrentElement();
     }
     throw EQmError(badFile(fileName), QStringLiteral("Info.xml without ProjectInfo"));
+}
+
+QByteArray InfoXmlBytes(const TInfoXmlValues& v)
+{
+    QString body;
+    QXmlStreamWriter xml(&body);
+    xml.setAutoFormatting(true);
+    xml.writeStartElement(QStringLiteral("ProjectMangerInfo"));
+    xml.writeStartElement(QStringLiteral("ProjectInfo"));
+    xml.writeAttribute(QStringLiteral("ProjectName"), v.ProjectName);
+    if (v.NeedUpdate)
+        xml.writeAttribute(
+            QStringLiteral("NeedUpdate"), *v.NeedUpdate ? QStringLiteral("True") : QStringLiteral("False"));
+    xml.writeAttribute(QStringLiteral("DealTotalPrice"), InfoXmlNumber(v.DealTotalPrice));
+    xml.writeAttribute(QStringLiteral("PhaseTotalPrice"), InfoXmlNumber(v.PhaseTotalPrice));
+    xml.writeAttribute(QStringLiteral("EndDealTotalPrice"), InfoXmlNumber(v.EndDealTotalPrice));
+    xml.writeAttribute(QStringLiteral("EndChangeTotalPrice"), InfoXmlNumber(v.EndChangeTotalPrice));
+    xml.writeAttribute(QStringLiteral("EndTotalPrice"), InfoXmlNumber(v.EndTotalPrice));
+    xml.writeAttribute(QStringLiteral("PreTotalPrice"), InfoXmlNumber(v.PreTotalPrice));
+    xml.writeAttribute(QStringLiteral("PhasePay"), InfoXmlNumber(v.PhasePay));
+    xml.writeAttribute(QStringLiteral("Deal_BGLTotalPrice"), InfoXmlNumber(v.Deal_BGLTotalPrice.value_or(0)));
+    xml.writeAttribute(QStringLiteral("PhaseCount"), QString::number(v.PhaseCount));
+    xml.writeAttribute(QStringLiteral("AuditStatus"), QString::number(v.AuditStatus));
+    xml.writeAttribute(QStringLiteral("FileName"), v.FileName);
+    xml.writeAttribute(QStringLiteral("CommonDigit"), QString::number(v.CommonDigit));
+    xml.writeAttribute(QStringLiteral("DealPayDigit"), QString::number(v.DealPayDigit));
+    xml.writeEndElement();
+    xml.writeEmptyElement(QStringLiteral("TenderProperty"));
+    xml.writeEndElement();
+    return ExchangeXmlBytes(body);
+}
+
+void WriteInfoXml(const QString& fileName, const TInfoXmlValues& values)
+{
+    QSaveFile file(fileName);
+    const QByteArray xml = InfoXmlBytes(values);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
+        throw EQmError(QStringLiteral("无法写入文件[Info.xml]！"), file.errorString());
 }

@@ -13,7 +13,9 @@
 #include "project/util/UtilityLib.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamWriter>
 
 namespace
@@ -34,13 +36,44 @@ bool isFolder(const TndIDTreeNode* node)
     return node->GetHasChildren() || typeOf(node) == 0;
 }
 
-void writeTreeNodes(QXmlStreamWriter& xml, const TndIDTreeNode* parent)
+} // namespace
+
+QHash<const TndIDTreeNode*, QString> StoredNodeNames(const TndIDTreeNode* folder)
+{
+    QHash<const TndIDTreeNode*, QString> stored;
+    if (!folder)
+        return stored;
+    // Names are compared as a file system that ignores letter case would.
+    QSet<QString> taken;
+    for (const TndIDTreeNode* child : folder->Children()) {
+        const QString name = nameOf(child);
+        const QString base = IsPlainListFileName(name) ? name : SafeFileNameFromText(name);
+        QString candidate = base;
+        for (int n = 2; taken.contains(candidate.toLower()); ++n)
+            candidate = QStringLiteral("%1(%2)").arg(base).arg(n);
+        taken.insert(candidate.toLower());
+        stored.insert(child, candidate);
+        if (child->GetHasChildren())
+            stored.insert(StoredNodeNames(child));
+    }
+    return stored;
+}
+
+namespace
+{
+
+void writeTreeNodes(
+    QXmlStreamWriter& xml, const TndIDTreeNode* parent, const QHash<const TndIDTreeNode*, QString>& stored)
 {
     for (const TndIDTreeNode* child : parent->Children()) {
         xml.writeStartElement(QStringLiteral("TreeNode"));
         xml.writeAttribute(QStringLiteral("Name"), nameOf(child));
         xml.writeAttribute(QStringLiteral("Type"), QString::number(typeOf(child)));
-        writeTreeNodes(xml, child);
+        // Only where the stored name is not the node's own: two nodes of one
+        // name, or a name that cannot be a file name.
+        if (stored.value(child) != nameOf(child))
+            xml.writeAttribute(QStringLiteral("File"), stored.value(child));
+        writeTreeNodes(xml, child, stored);
         xml.writeEndElement();
     }
 }
@@ -54,7 +87,7 @@ QByteArray TreeInfoXml(const TndIDTreeNode* folder)
     xml.setAutoFormatting(true);
     xml.writeStartElement(QStringLiteral("ProjectTreeInfo"));
     if (folder)
-        writeTreeNodes(xml, folder);
+        writeTreeNodes(xml, folder, StoredNodeNames(folder));
     xml.writeEndElement();
     return ExchangeXmlBytes(body);
 }
@@ -71,16 +104,16 @@ TProjectExport::~TProjectExport()
     DeleteFileOrFolder(m_tempFolder);
 }
 
-void TProjectExport::writeNodes(const TndIDTreeNode* parent, const QString& path) const
+void TProjectExport::writeNodes(
+    const TndIDTreeNode* parent, const QString& path, const QHash<const TndIDTreeNode*, QString>& stored) const
 {
     for (const TndIDTreeNode* child : parent->Children()) {
-        // Each name becomes a file or folder name in the project file.
-        const QString target = ListFilePath(path, nameOf(child));
+        const QString target = ListFilePath(path, stored.value(child));
         if (target.isEmpty())
             throw EQmError(QStringLiteral("名称[%1]不能作为文件名，无法导出。").arg(nameOf(child)));
         if (isFolder(child)) {
             QDir().mkpath(target);
-            writeNodes(child, target + QLatin1Char('/'));
+            writeNodes(child, target + QLatin1Char('/'), stored);
         } else if (const std::optional<TTenderListRow> row = GetProjectManagerData().GetRow(child->ID())) {
             TTenderExport(*row, target).ExportTo();
         }
@@ -95,6 +128,6 @@ void TProjectExport::ExportTo()
     const QByteArray xml = TreeInfoXml(m_node);
     if (!info.open(QIODevice::WriteOnly) || info.write(xml) != xml.size() || !info.commit())
         throw EQmError(QStringLiteral("无法写入文件[TreeInfo.xml]！"), info.errorString());
-    writeNodes(m_node, m_tempFolder + QLatin1Char('/'));
+    writeNodes(m_node, m_tempFolder + QLatin1Char('/'), StoredNodeNames(m_node));
     ZipFolder(m_tempFolder, m_target);
 }

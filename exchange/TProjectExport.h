@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 class TndIDTreeNode;
@@ -21,13 +22,21 @@ public:
     void ExportTo();
 
 private:
-    void writeNodes(const TndIDTreeNode* parent, const QString& path) const;
+    void writeNodes(
+        const TndIDTreeNode* parent, const QString& path, const QHash<const TndIDTreeNode*, QString>& stored) const;
 
     TndIDTreeNode* m_node;
     QString m_target;
     QString m_tempFolder;
 };
 
+// The name each node below the folder is stored under in a project file: its
+// own name, made fit for a file name when it is not, with "(2)", "(3)" ...
+// after a name its folder already holds (letter case ignored), so that
+// duplicates keep a file or folder each.
+QHash<const TndIDTreeNode*, QString> StoredNodeNames(const TndIDTreeNode* folder);
+
 // TreeInfo.xml of a folder: root "ProjectTreeInfo", one "TreeNode" (Name,
-// Type) per node below the folder, nested as the tree.
+// Type, and File where the stored name differs from Name) per node below
+// the folder, nested as the tree.
 QByteArray TreeInfoXml(const TndIDTreeNode* folder);

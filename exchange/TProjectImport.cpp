@@ -93,8 +93,10 @@ void TProjectImport::importChildren(const QString& treeXml, TndIDTreeNode* top)
             throw EQmError(QStringLiteral("文件[TreeInfo.xml]的结构无效！"), QStringLiteral("a node below a tender"));
         const QString name = xml.attributes().value(QLatin1String("Name")).toString();
         const int type = xml.attributes().value(QLatin1String("Type")).toInt();
-        // The name from the file is a file name inside the unpacked folder.
-        const QString path = ListFilePath(paths.last(), name);
+        // Files of other programs name each entry by Name; ours say where it
+        // differs. Either is a file name inside the unpacked folder.
+        const QString file = xml.attributes().value(QLatin1String("File")).toString();
+        const QString path = ListFilePath(paths.last(), file.isEmpty() ? name : file);
         if (path.isEmpty())
             throw EQmError(QStringLiteral("文件[TreeInfo.xml]中的名称[%1]无效！").arg(name));
         if (type != 0) {

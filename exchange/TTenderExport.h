@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/InfoXml.h"
 #include "project/manager/TTenderListRow.h"
 
 #include <QString>
@@ -39,10 +40,8 @@ private:
 // the element "ProjectInfo" with the row's values as attributes and
 // FileName as given, then the empty element "TenderProperty".
 QByteArray TenderInfoXml(const TTenderListRow& row, const QString& fileName);
-
-// A number as Info.xml writes it: up to 15 significant digits, the exponent
-// as "E" without "+" or leading zeros (1234.5, 0, 1E20, 1.5E-7).
-QString InfoXmlNumber(double value);
+// The values that Info.xml carries for the row (NeedUpdate unset).
+TInfoXmlValues TenderInfoValues(const TTenderListRow& row, const QString& fileName);
 
 // Makes the tender list export its tenders through TTenderExport.
 void InstallTenderExport();

@@ -2,11 +2,13 @@
 
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndIDTree.h"
+#include "exchange/ExchangeArchive.h"
 #include "exchange/InfoXml.h"
 #include "platform/QmError.h"
 #include "project/manager/ProjectsInfoFields.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/manager/TenderListNames.h"
+#include "project/storage/TTenderZipCompleteChecker.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
 #include "project/util/FileUtils.h"
@@ -44,18 +46,18 @@ TndIDTreeNode* TTenderImport::Execute()
 {
     CheckNodeName(m_name);
     const QString shown = QFileInfo(m_fileName).fileName();
-    if (!UnzipFile(m_fileName, m_tempFolder))
-        throw EQmError(QStringLiteral("无法解压文件[%1]！").arg(shown));
-    const TInfoXmlValues info = ReadInfoXml(m_tempFolder + QStringLiteral("/Info.xml"));
-    // The name comes from the file: it must name a file beside Info.xml.
-    const QString packed = ListFilePath(m_tempFolder + QLatin1Char('/'), info.FileName);
-    if (packed.isEmpty() || !QFileInfo(packed).isFile())
-        throw EQmError(
-            QStringLiteral("文件[%1]中没有标段文件！").arg(shown), QStringLiteral("FileName '%1'").arg(info.FileName));
+    const QString fileName = UnpackExchangeFile(m_fileName, m_tempFolder);
+    const TInfoXmlValues info = ReadInfoXml(m_tempFolder + QLatin1Char('/') + kInfoXmlName);
+    const QString packed = m_tempFolder + QLatin1Char('/') + fileName;
+    // A tender file that does not open would give a row that never opens.
+    TTenderZipCompleteChecker checker;
+    checker.Mode = 1;
+    if (!checker.Check(packed))
+        throw EQmError(QStringLiteral("文件[%1]中的标段文件已损坏，无法导入。").arg(shown));
 
     QDir().mkpath(GetProjectsPath());
     m_tenderFile = MakeGuidFileName(GetProjectsPath());
-    if (!QFile::copy(packed, m_tenderFile))
+    if (!CopyFileOrFolder(packed, m_tenderFile))
         throw EQmError(QStringLiteral("无法复制标段文件[%1]！").arg(QFileInfo(m_tenderFile).fileName()));
 
     TProjectManagerData& list = GetProjectManagerData();

@@ -20,7 +20,9 @@ public:
     TTenderImport(const TTenderImport&) = delete;
     TTenderImport& operator=(const TTenderImport&) = delete;
 
-    // Returns the new tender's node. EQmError when the file cannot be read.
+    // Returns the new tender's node. EQmError when the file cannot be read,
+    // a figure of its Info.xml is out of range, or the tender file inside
+    // does not open; nothing is added then.
     TndIDTreeNode* Execute();
 
     // The new tender file's path once Execute ran.

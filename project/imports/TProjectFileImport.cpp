@@ -1,6 +1,7 @@
 #include "project/imports/TProjectFileImport.h"
 
 #include "platform/SqlDatabase.h"
+#include "project/storage/EmptyDatabase.h"
 #include "project/storage/TUpdateDB.h"
 
 #include <QStringList>
@@ -42,6 +43,24 @@ void copyTable(SqlDatabase& db, const char* table, const char* const (&columns)[
 }
 
 } // namespace
+
+void TProjectFileImport::CheckSource(const QString& plainSource, const QString& shownName)
+{
+    const QString message = QStringLiteral("%1已损坏或不是标段的主数据库，未导入任何数据。").arg(shownName);
+    QString detail;
+    try {
+        SqlDatabase source = SqlDatabase::open(plainSource, SqlDatabase::Mode::ReadOnly);
+        // A database without tables is damaged, or new and holds no ledger:
+        // either way its import would empty the open tender's ledger.
+        if (!CheckNewDatabase(source, shownName) && source.hasTable(QStringLiteral("Bills"))
+            && source.hasTable(QStringLiteral("ProjProperties")))
+            return;
+        detail = QStringLiteral("no Bills or ProjProperties table");
+    } catch (const EQmError& error) {
+        detail = error.userMessage() + QLatin1Char(' ') + error.detail();
+    }
+    throw EQmError(message, detail);
+}
 
 void TProjectFileImport::UpgradeSource(const QString& plainSource)
 {

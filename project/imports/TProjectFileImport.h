@@ -17,6 +17,13 @@ public:
     // exception thrown here fails the import like a failed copy).
     using CopyHook = std::function<void(const QString& table)>;
 
+    // Refuses a plain copy that is no tender's main database before any
+    // table of the open tender changes: a file the engine cannot read, an
+    // empty or cut file, a new database without tables, or a database
+    // without the ledger and the properties (another program's). EQmError
+    // names it (shownName) as damaged.
+    static void CheckSource(const QString& plainSource, const QString& shownName);
+
     // Brings the plain copy to the program's table definitions, so that
     // every column the copies name exists. Raises EQmError when it cannot.
     static void UpgradeSource(const QString& plainSource);

@@ -108,6 +108,8 @@ void TProjectData::ImportProjectFile(const QString& exchangeFile)
     ITenderDataHooks& hooks = requireHooks(DataHooks());
     TempFileGuard plain(makePrivateTempFileName());
     extractMainDatabase(exchangeFile, plain.path());
+    TProjectFileImport::CheckSource(plain.path(),
+        QStringLiteral("交换文件[%1]中标段文件的主数据库“Main.dat”").arg(QFileInfo(exchangeFile).fileName()));
     TProjectFileImport::UpgradeSource(plain.path());
 
     hooks.CloseMainTables();

@@ -5,6 +5,7 @@
 #include "exchange/TProjectImport.h"
 #include "exchange/TTenderExport.h"
 #include "exchange/TTenderImport.h"
+#include "exchange/TmtfFileView.h"
 #include "platform/QmError.h"
 #include "platform/ZipArchive.h"
 #include "project/manager/ProjectsInfoFields.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -161,6 +163,61 @@ TEST_F(TenderTransfer, AFileThatCannotBeReadAddsNothing)
         EQmError);
 }
 
+TEST_F(TenderTransfer, AnInnerFileThatIsNoTenderOrAFigureOutOfRangeAddsNothing)
+{
+    // Info.xml with one figure given as text.
+    const auto info = [](const QString& deal, const QString& phaseCount, const QString& digit = QStringLiteral("2")) {
+        return infoXml(QStringLiteral("DealTotalPrice=\"%1\" PhaseTotalPrice=\"0\" EndDealTotalPrice=\"0\" "
+                                      "EndChangeTotalPrice=\"0\" EndTotalPrice=\"0\" PreTotalPrice=\"0\" "
+                                      "PhasePay=\"0\" PhaseCount=\"%2\" AuditStatus=\"0\" FileName=\"t\" "
+                                      "CommonDigit=\"%3\"")
+                           .arg(deal, phaseCount, digit));
+    };
+    const QByteArray sound = info(QStringLiteral("1"), QStringLiteral("0"));
+    const QByteArray tenderFile = readFile(GetProjectsPath() + list().GetRow(tender->ID())->FileName);
+    QByteArray damagedMain;
+    {
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("Main.dat")), {});
+        zipFolder(folder.path(), GetExePath() + QStringLiteral("damaged.zip"));
+        damagedMain = readFile(GetExePath() + QStringLiteral("damaged.zip"));
+        QFile::remove(GetExePath() + QStringLiteral("damaged.zip"));
+    }
+    struct Case {
+        const char* what;
+        QByteArray info;
+        QByteArray inner;
+    };
+    const Case cases[] = {
+        { "random bytes", sound, QByteArray(5000, '\x7f') },
+        { "0 bytes", sound, QByteArray() },
+        { "text", sound, QByteArray("这不是标段文件\n").repeated(20) },
+        { "a damaged Main.dat", sound, damagedMain },
+        { "nan", info(QStringLiteral("nan"), QStringLiteral("0")), tenderFile },
+        { "inf", info(QStringLiteral("inf"), QStringLiteral("0")), tenderFile },
+        { "PhaseCount -7", info(QStringLiteral("1"), QStringLiteral("-7")), tenderFile },
+        { "CommonDigit 2147483647", info(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2147483647")),
+            tenderFile },
+    };
+    const int nodes = list().Tree().GetCount();
+    const int files = projectFileCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("Info.xml")), c.info);
+        writeFile(folder.filePath(QStringLiteral("t")), c.inner);
+        const QString file = GetExePath() + QStringLiteral("bad.mtf");
+        QFile::remove(file);
+        zipFolder(folder.path(), file);
+        EXPECT_THROW(TTenderImport(road, QStringLiteral("坏文件"), file).Execute(), EQmError);
+        EXPECT_EQ(list().Tree().GetCount(), nodes);
+        EXPECT_EQ(projectFileCount(), files);
+    }
+    // The sound file goes in: the cases failed for what they broke.
+    const QString good = handMade(QStringLiteral("good.mtf"), sound);
+    EXPECT_NE(TTenderImport(road, QStringLiteral("好文件"), good).Execute(), nullptr);
+}
+
 TEST_F(TenderTransfer, InfoXmlReadsOptionalValuesWithTheirDefaults)
 {
     const QString file = GetExePath() + QStringLiteral("Info.xml");
@@ -210,6 +267,54 @@ TEST_F(TenderTransfer, AFolderTravelsWithItsTreeIncludingEmptyFolders)
     const TTenderListRow copy = *list().GetRow(imported->GetChild(0)->ID());
     EXPECT_EQ(copy.Type, 1);
     EXPECT_TRUE(QFileInfo(GetProjectsPath() + copy.FileName).isFile());
+}
+
+TEST_F(TenderTransfer, AFolderKeepsTendersOfOneNameAndAFolderNamedLikeATender)
+{
+    // Imports may give a folder tenders of one name ("K1" twice, "k1"), and a
+    // tender the name of a folder beside it.
+    const QString file = exported(QStringLiteral("一标段.mtf"));
+    TndIDTreeNode* twin = TTenderImport(tender, QStringLiteral("一标段"), file).Execute();
+    TndIDTreeNode* lower = TTenderImport(road, QStringLiteral("K1"), file).Execute();
+    TndIDTreeNode* upper = TTenderImport(road, QStringLiteral("k1"), file).Execute();
+    TndIDTreeNode* bridges = list().AddSubFolder(QStringLiteral("桥梁"), road);
+    TTenderImport(road, QStringLiteral("桥梁"), file).Execute();
+    list().AddSubFolder(QStringLiteral("空"), bridges);
+    int figure = 1;
+    for (TndIDTreeNode* node : { tender, twin, lower, upper })
+        setListValue(*node->GetRecord(), "DealTotalPrice", 100.0 * figure++);
+    const QStringList names = childNames(road);
+
+    const QString project = GetExePath() + QStringLiteral("重名.mpf");
+    TProjectExport(road, project).ExportTo();
+    TndIDTreeNode* imported = TProjectImport(nullptr, QStringLiteral("重名（导入）"), project).Execute();
+    EXPECT_EQ(childNames(imported), names);
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+        const TTenderListRow copy = *list().GetRow(imported->GetChild(i)->ID());
+        EXPECT_EQ(copy.DealTotalPrice, 100.0 * (i + 1)) << names[i].toStdString();
+        files << copy.FileName;
+    }
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), 4);
+    const TndIDTreeNode* importedBridges = imported->GetChild(4);
+    EXPECT_EQ(listInt(*importedBridges->GetRecord(), "Type"), 0);
+    EXPECT_EQ(childNames(importedBridges), QStringList { QStringLiteral("空") });
+    EXPECT_EQ(listInt(*imported->GetChild(5)->GetRecord(), "Type"), 1);
+}
+
+TEST_F(TenderTransfer, AViewOfATenderExportHoldsItsTenderFile)
+{
+    const QString file = exported(QStringLiteral("一标段.mtf"));
+    QString folder;
+    {
+        const TmtfFileView view(file);
+        EXPECT_EQ(view.FileName(), QStringLiteral("一标段"));
+        EXPECT_EQ(readFile(view.TenderFile()), readFile(GetProjectsPath() + list().GetRow(tender->ID())->FileName));
+        folder = QFileInfo(view.TenderFile()).absolutePath();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    const QString bad = handMade(QStringLiteral("bad.mtf"), infoXml(QStringLiteral("FileName=\"../t\"")));
+    EXPECT_THROW(TmtfFileView { bad }, EQmError);
 }
 
 TEST_F(TenderTransfer, AProjectFileWhoseNamesLeaveItsFolderAddsNothing)

@@ -32,6 +32,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <functional>
 
 using Kind = IUserInteraction::Kind;
 
@@ -152,6 +153,45 @@ TEST_F(ImportProject, AnExchangeFileNamingAPathOutsideItIsRefused)
         EXPECT_THROW(tender->ImportProjectFile(evil), EQmError);
         EXPECT_EQ(tableText(tender->GetConnection(), QStringLiteral("Bills"), kLedgerColumns), bills);
         EXPECT_TRUE(TLedgerModules::Of(*tender)->BillsData().IsOpen());
+    }
+}
+
+TEST_F(ImportProject, AnEmptyOrForeignMainDatabaseIsRefusedAsDamagedBeforeAnyTableChanges)
+{
+    const QList<std::pair<const char*, std::function<void(const QString&)>>> damages {
+        { "0 bytes", [](const QString& mainDat) { writeFile(mainDat, {}); } },
+        { "random bytes", [](const QString& mainDat) { writeFile(mainDat, QByteArray(4096, '\x5a')); } },
+        { "another program's database",
+            [](const QString& mainDat) {
+                QFile::remove(mainDat);
+                SqlDatabase db = SqlDatabase::open(mainDat);
+                db.execute(QStringLiteral("CREATE TABLE Customers (ID INTEGER, Name TEXT)"));
+            } },
+        { "the empty template",
+            [](const QString& mainDat) {
+                QFile::remove(mainDat);
+                QFile::copy(QStringLiteral(QM_BASE_DAT), mainDat);
+            } },
+    };
+    for (const auto& [what, damage] : damages) {
+        SCOPED_TRACE(what);
+        const QString tenderFile = writeTender(QStringLiteral("{C}"), threePeriods(5),
+            [&](const QString& folder) { damage(folder + QStringLiteral("/Main.dat")); });
+        const QString damaged = writeExchangeFile(tenderFile);
+        auto tender = openFull(QStringLiteral("{A}"));
+        SqlDatabase& db = tender->GetConnection();
+        const QString bills = tableText(db, QStringLiteral("Bills"), kLedgerColumns);
+        const QString properties = tableText(db, QStringLiteral("ProjProperties"), QStringLiteral("Name, PropValue"));
+        const int records = TLedgerModules::Of(*tender)->BillsData().nddBills().RecordCount();
+        try {
+            tender->ImportProjectFile(damaged);
+            ADD_FAILURE() << "the import went through";
+        } catch (const EQmError& error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("已损坏"))) << error.userMessage().toStdString();
+        }
+        EXPECT_EQ(tableText(db, QStringLiteral("Bills"), kLedgerColumns), bills);
+        EXPECT_EQ(tableText(db, QStringLiteral("ProjProperties"), QStringLiteral("Name, PropValue")), properties);
+        EXPECT_EQ(TLedgerModules::Of(*tender)->BillsData().nddBills().RecordCount(), records);
     }
 }
 

@@ -1,15 +1,19 @@
 #include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPages.h"
 #include "controls/kit/tabs/TVokTabSet.h"
+#include "exchange/TTenderFileChecker.h"
 #include "platform/QmError.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/options/TConfigInfo.h"
 #include "project/options/TSupportManager.h"
+#include "project/properties/TProjProperties.h"
 #include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
+#include "tools/TenderGenerator.h"
 #include "ui/common/BusyGuard.h"
 #include "ui/main/TAutoSaver.h"
 #include "ui/main/TMainForm.h"
@@ -289,4 +293,35 @@ TEST_F(MainWindow, ClosingSavesEveryTenderInTabOrderAndEmptiesTheTempFolder)
     window.reset();
     EXPECT_EQ(GetOpenProjectManager().GetCount(), 0);
     EXPECT_TRUE(QDir(GetAppTempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(MainWindow, SubmitAndReplyWriteTheOpenTendersFiles)
+{
+    TenderSpec spec;
+    spec.bills = 120;
+    spec.seed = 4;
+    spec.periods = 2;
+    writeTenderFile(GetProjectsPath() + recordOf(tenders[0]).FileName, spec);
+    open(0);
+    window->TabSet()->SetTabIndex(1);
+    ASSERT_TRUE(window->Action(TCommandId::Submit)->isEnabled());
+
+    const QString submission = GetExePath() + QStringLiteral("一标段.rmf");
+    ui.answerQuestions({ true }); // the certificates are ready
+    ui.answerPicker(submission);
+    window->Action(TCommandId::Submit)->trigger();
+    const QString reply = GetExePath() + QStringLiteral("一标段.arf");
+    ui.answerQuestions({ true });
+    ui.answerPicker(reply);
+    window->Action(TCommandId::Reply)->trigger();
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(QLatin1Char('\n')).toStdString();
+
+    TTenderFileChecker checker;
+    ASSERT_TRUE(checker.Check(submission));
+    EXPECT_EQ(checker.PhaseCount, 2);
+    EXPECT_EQ(checker.AuditStatus, 0);
+    ASSERT_TRUE(checker.Check(reply));
+    EXPECT_EQ(checker.AuditStatus, -1);
+    // The open tender itself stays where it was.
+    EXPECT_EQ(GetOpenProjectManager().GetProject(0)->Properties().GetAuditStatus(), 0);
 }

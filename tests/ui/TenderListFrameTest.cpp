@@ -3,6 +3,8 @@
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "exchange/InfoXml.h"
+#include "platform/ZipArchive.h"
 #include "project/manager/ProjectsInfoFields.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/tender/TOpenProjectManager.h"
@@ -17,7 +19,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using Kind = IUserInteraction::Kind;
@@ -280,6 +284,50 @@ TEST_F(TenderListFrame, TendersAndFoldersTravelAsFiles)
     names.answers = { std::nullopt };
     run("actnImport");
     EXPECT_EQ(list().Tree().GetCount(), count);
+}
+
+TEST_F(TenderListFrame, AReplyIsReceivedOverTheTenderOfItsNameUnlessThatTenderIsOpen)
+{
+    // A reply for 一标段: its tender file with Info.xml saying so.
+    const QString folder = GetExePath() + QStringLiteral("reply");
+    QDir().mkpath(folder);
+    QFile::copy(GetProjectsPath() + recordOf(first).FileName, folder + QStringLiteral("/t"));
+    TInfoXmlValues info;
+    info.ProjectName = QStringLiteral("一标段");
+    info.NeedUpdate = false;
+    info.DealTotalPrice = 1234.5;
+    info.AuditStatus = -1;
+    info.FileName = QStringLiteral("t");
+    WriteInfoXml(folder + QStringLiteral("/Info.xml"), info);
+    const QString reply = GetExePath() + QStringLiteral("一标段.arf");
+    zipFolder(folder, reply);
+
+    // While it is open nothing is received.
+    window->OpenProject(recordOf(first));
+    window->TabSet()->SetTabIndex(0);
+    const int count = list().Tree().GetCount();
+    select(second);
+    ASSERT_TRUE(enabled("actnReceiveProject"));
+    ui.answerPicker(reply);
+    run("actnReceiveProject");
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList { QStringLiteral("当前标段处于打开状态，未能成功接收，请先关闭标段再次接收。") });
+    EXPECT_EQ(list().GetRow(first->ID())->DealTotalPrice, 0.0);
+
+    window->CloseProjectTab(0);
+    ui.clear();
+    select(second);
+    ui.answerPicker(reply);
+    run("actnReceiveProject");
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(list().Tree().GetCount(), count);
+    EXPECT_EQ(list().GetRow(first->ID())->DealTotalPrice, 1234.5);
+    EXPECT_EQ(list().GetRow(first->ID())->AuditStatus, -1);
+    EXPECT_EQ(frame->Binding().Selected(), first);
+    const bool hinted = std::any_of(ui.progress().begin(), ui.progress().end(), [](const auto& step) {
+        return step.what == QLatin1String("show") && step.text == QStringLiteral("正在接收项目并升级数据");
+    });
+    EXPECT_TRUE(hinted);
 }
 
 TEST_F(TenderListFrame, TheBackupFolderOpensOnlyWhenItExists)

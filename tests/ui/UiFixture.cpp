@@ -1,8 +1,10 @@
 #include "tests/ui/UiFixture.h"
 
 #include "dataset/TndIDTree.h"
+#include "exchange/TReportBase.h"
 #include "exchange/TTenderExport.h"
 #include "measure/TenderModules.h"
+#include "project/imports/ITenderExchange.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
@@ -39,6 +41,7 @@ UiTest::UiTest()
     installShippedFiles();
     InstallTenderModules();
     InstallTenderExport();
+    InstallReportExchange();
     context = std::make_unique<TProgramContext>();
 }
 
@@ -46,6 +49,7 @@ UiTest::~UiTest()
 {
     context.reset();
     TProjectManagerData::SetTenderExporter({});
+    installTenderExchange(nullptr);
     UninstallTenderModules();
     for (const auto& [name, value] : { std::pair { "HOME", m_home }, std::pair { "XDG_DATA_HOME", m_dataHome } }) {
         if (value.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "controls/FontSetup.h"
 #include "controls/kit/GuardedCall.h"
+#include "exchange/TReportBase.h"
 #include "exchange/TTenderExport.h"
 #include "measure/TenderModules.h"
 #include "platform/UserInteraction.h"
@@ -34,6 +35,7 @@ int runMainWindow(QApplication& app, TWindowInteraction& interaction, const TSta
         TProgramContext context;
         InstallTenderModules();
         InstallTenderExport();
+        InstallReportExchange();
         PrepareProgramFolder();
         std::unique_ptr<TMainForm> window;
         window = std::make_unique<TMainForm>();

@@ -51,6 +51,8 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
     commands.SetHandler(C::ImportLedgerFile, [this] { ImportLedgerFile(); });
     commands.SetHandler(C::ImportTakeOffFile, [this] { ImportTakeOffFile(); });
     commands.SetHandler(C::ImportStageFile, [this] { ImportStageFile(); });
+    commands.SetHandler(C::Submit, [this] { SubmitOrReply(false); });
+    commands.SetHandler(C::Reply, [this] { SubmitOrReply(true); });
     commands.SetHandler(C::ProjectProperties, [this] { ProjectProperties(); });
     commands.SetHandler(C::Options, [this] { Options(); });
     commands.SetHandler(C::HelpCentre, [this] { HelpCentre(); });
@@ -138,6 +140,22 @@ void TMainCommandHandlers::SaveProject()
     TProjectData& tender = activeTender();
     WaitCursor wait;
     tender.SaveProject();
+}
+
+void TMainCommandHandlers::SubmitOrReply(bool reply)
+{
+    TProjectFrame* frame = m_window.GetActiveProjectFrame();
+    if (!frame || !frame->CheckZJJLBeforeSubmit())
+        return;
+    TProjectData& tender = frame->Tender();
+    {
+        WaitCursor wait;
+        tender.SaveProject();
+    }
+    const auto write = [&] { return reply ? tender.ReplyProject({}) : tender.SubmitProject({}); };
+    if (write() || write())
+        return;
+    ShowError(reply ? QStringLiteral("批复项目失败！") : QStringLiteral("上报项目失败！"));
 }
 
 void TMainCommandHandlers::ExportTenderFile(const QString& extension)

@@ -34,6 +34,9 @@ public:
     // period and stage of another tender file (asked for in the
     // period-and-role dialog) into the viewed stage.
     void ImportStageFile();
+    // "上报" and "批复": the tender saved, then its submission or reply file
+    // written, once more when the first try fails.
+    void SubmitOrReply(bool reply);
     // "导出清单Json数据".
     void ExportBillsJson();
     // "项目属性" of the active tender.

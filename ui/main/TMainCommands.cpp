@@ -9,7 +9,6 @@
 namespace
 {
 
-constexpr const char* kNeedsExchange = "上报与批复文件尚未提供，此命令暂不可用";
 constexpr const char* kNeedsExcel = "Excel 导入导出尚未提供，此命令暂不可用";
 constexpr const char* kNeedsGather = "汇总与划分工具尚未提供，此命令暂不可用";
 
@@ -21,8 +20,8 @@ const QList<TMainCommands::Spec> kSpecs = {
     { C::SaveProject, "actnSaveProject", "保存项目", S::TenderTab, "" },
     { C::ProjectProperties, "actnProjectProperties", "项目属性", S::TenderTab, "" },
     { C::AddPhase, "actnNewPhase", "新增一期计量", S::TenderTab, "" },
-    { C::Submit, "actnSubmitProject", "上报", S::TenderTab, kNeedsExchange },
-    { C::Reply, "actnReplyProject", "批复", S::TenderTab, kNeedsExchange },
+    { C::Submit, "actnSubmitProject", "上报", S::TenderTab, "" },
+    { C::Reply, "actnReplyProject", "批复", S::TenderTab, "" },
     { C::Unlock, "actnUnlockInfo", "解锁", S::TenderTab, "" },
     { C::ImportLedgerExcel, "actnImportLedgerExcel", "导入0号台账Excel", S::TenderTab, kNeedsExcel },
     { C::ImportPriceExcel, "actnImportPriceExcel", "导入清单单价Excel", S::TenderTab, kNeedsExcel },

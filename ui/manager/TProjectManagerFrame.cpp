@@ -127,10 +127,6 @@ void TProjectManagerFrame::createActions()
         action->setObjectName(QString::fromLatin1(spec.name));
         m_actions.insert(action->objectName(), action);
     }
-    // Receiving arrives with the exchange files.
-    QAction* receive = Action(QStringLiteral("actnReceiveProject"));
-    receive->setToolTip(QStringLiteral("接收报审/批复文件尚未提供，此命令暂不可用"));
-    receive->setEnabled(false);
 }
 
 QAction* TProjectManagerFrame::Action(const QString& name) const

@@ -5,6 +5,7 @@
 #include "dataset/TndValue.h"
 #include "exchange/TProjectExport.h"
 #include "exchange/TProjectImport.h"
+#include "exchange/TReceiveProject.h"
 #include "exchange/TTenderExport.h"
 #include "exchange/TTenderImport.h"
 #include "platform/QmError.h"
@@ -66,6 +67,7 @@ void TTenderListCommands::Run(const QString& actionName)
         { "actnNewSubProject", &TTenderListCommands::NewSubFolder },
         { "actnNewTender", &TTenderListCommands::NewTender },
         { "actnRename", &TTenderListCommands::Rename },
+        { "actnReceiveProject", &TTenderListCommands::Receive },
         { "actnImport", &TTenderListCommands::Import },
         { "actnExport", &TTenderListCommands::Export },
         { "actnOpenBackupFolder", &TTenderListCommands::OpenBackupFolder },
@@ -168,6 +170,46 @@ void TTenderListCommands::Rename()
         return;
     node->GetRecord()->ValueByName(QStringLiteral("Name"))->SetAsString(name);
     list().Save();
+}
+
+void TTenderListCommands::Receive()
+{
+    std::optional<QString> file;
+    {
+        WaitCursor wait;
+        file = userInteraction().selectOpenFile(QStringLiteral("(*.rmf)|*.rmf|(*.arf)|*.arf"));
+    }
+    if (!file)
+        return;
+    ShowProgressHint(QStringLiteral("正在接收项目并升级数据"), 0, QString(), 0);
+    struct CloseHint {
+        ~CloseHint() { CloseProgressHint(); }
+    } closeHint;
+    ReceiveFile(*file);
+}
+
+bool TTenderListCommands::ReceiveFile(const QString& fileName)
+{
+    struct SaveList {
+        TProjectManagerData& list;
+        ~SaveList()
+        {
+            try {
+                list.Save();
+            } catch (const EQmError& error) {
+                ShowError(error.userMessage());
+            }
+        }
+    } save { list() };
+    TReceiveProject receive(selected());
+    list().BeginNewRecord();
+    TndIDTreeNode* node = receive.Execute(fileName);
+    if (receive.Result() != TReceiveResult::Received) {
+        ShowError(ReceiveResultMessage(receive.Result()));
+        return false;
+    }
+    m_frame.Binding().Locate(node);
+    return true;
 }
 
 TndIDTreeNode* TTenderListCommands::ImportTarget(TndIDTreeNode* selected, const QString& fileName)

@@ -26,6 +26,11 @@ public:
     void NewSubFolder();
     void NewTender();
     void Rename();
+    // "接收报审/批复文件": a submission or reply file into the list.
+    void Receive();
+    // Receives the file beside or under the selected node; false (after the
+    // result's message) when it was not received.
+    bool ReceiveFile(const QString& fileName);
     void Import();
     void Export();
     void OpenBackupFolder();

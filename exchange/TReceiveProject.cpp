@@ -1,0 +1,221 @@
+#include "exchange/TReceiveProject.h"
+
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndIDTree.h"
+#include "exchange/ExchangeArchive.h"
+#include "platform/FileFault.h"
+#include "platform/QmError.h"
+#include "project/manager/ProjectsInfoFields.h"
+#include "project/manager/TProjectManagerData.h"
+#include "project/manager/TenderListNames.h"
+#include "project/storage/TTenderZipCompleteChecker.h"
+#include "project/tender/TOpenProjectManager.h"
+#include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "project/util/FileUtils.h"
+#include "project/util/TLogUtils.h"
+#include "project/util/UtilityLib.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+
+int typeOf(const TndIDTreeNode* node)
+{
+    return node && node->GetRecord() ? listInt(*node->GetRecord(), "Type") : 0;
+}
+
+} // namespace
+
+QString ReceiveResultMessage(TReceiveResult result)
+{
+    switch (result) {
+    case TReceiveResult::Received:
+        return {};
+    case TReceiveResult::TenderOpen:
+        return QStringLiteral("当前标段处于打开状态，未能成功接收，请先关闭标段再次接收。");
+    case TReceiveResult::StatusMismatch:
+        return QStringLiteral("下载数据与审批状态不一致，未能成功接收，请再次接收。");
+    case TReceiveResult::TakeOverFailed:
+        return QStringLiteral("升级数据失败，未能成功接收，请再次接收。");
+    }
+    return {};
+}
+
+TReceiveProject::TReceiveProject(TndIDTreeNode* selected)
+    : m_selected(selected)
+    , m_tempFolder(CreateUniqueSubDir(GetAppTempPath()))
+{
+}
+
+TReceiveProject::~TReceiveProject()
+{
+    DeleteFileOrFolder(m_tempFolder);
+}
+
+TndIDTreeNode* TReceiveProject::Execute(const QString& fileName)
+{
+    m_result = TReceiveResult::Received;
+    const QString shown = QFileInfo(fileName).fileName();
+    const QString packedName = UnpackExchangeFile(fileName, m_tempFolder);
+    m_info = ReadInfoXml(m_tempFolder + QLatin1Char('/') + kInfoXmlName);
+    if (!m_info.NeedUpdate)
+        throw EQmError(
+            QStringLiteral("无法读取文件[%1]！").arg(shown), QStringLiteral("Info.xml: NeedUpdate is no Boolean"));
+    CheckNodeName(m_info.ProjectName);
+    const QString tenderFile = m_tempFolder + QLatin1Char('/') + packedName;
+
+    if (!checkSequence()) {
+        m_result = TReceiveResult::StatusMismatch;
+        return nullptr;
+    }
+    if (*m_info.NeedUpdate && !ListOnly) {
+        if (!takeOver(tenderFile)) {
+            m_result = TReceiveResult::TakeOverFailed;
+            return nullptr;
+        }
+    } else {
+        // Taken as it is: it must still be a tender that opens.
+        TTenderZipCompleteChecker checker;
+        checker.Mode = 1;
+        if (!checker.Check(tenderFile))
+            throw EQmError(QStringLiteral("文件[%1]中的标段文件已损坏，未能接收。").arg(shown));
+    }
+    return place(tenderFile);
+}
+
+bool TReceiveProject::checkSequence()
+{
+    const int fileStatus = m_info.AuditStatus;
+    m_auditsToAdd = 0;
+    if (!ListOnly && *m_info.NeedUpdate) {
+        if (ExpectedNextStatus == 0)
+            m_auditsToAdd = 1;
+        else if (fileStatus + 1 == ExpectedNextStatus && ExpectedNextStatus <= ReachedStatus)
+            m_auditsToAdd = ReachedStatus - ExpectedNextStatus + 2;
+        else
+            return false;
+    }
+    if (OneRoundFewer)
+        m_auditsToAdd -= 1;
+    m_newStatus = MarkReplied ? -1 : fileStatus + m_auditsToAdd;
+    return true;
+}
+
+bool TReceiveProject::takeOver(const QString& tenderFile)
+{
+    try {
+        TProjectData tender;
+        tender.OpenReceiveData(tenderFile);
+        tender.LockForReply();
+        for (int round = 0; round < m_auditsToAdd; ++round)
+            tender.BeginNextAudit();
+        if (MarkReplied)
+            tender.LockForSubmit();
+        tender.SaveReceiveData(tenderFile);
+        return true;
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("Receive Project --> Error: %1").arg(QString::fromLocal8Bit(error.what())));
+        // A full disk is told as what it is.
+        if (std::optional<EFileAccessError> fault = findFileFault(error))
+            throw *fault;
+        return false;
+    }
+}
+
+TndIDTreeNode* TReceiveProject::findTarget() const
+{
+    const TndIDTreeNode* folder = typeOf(m_selected) == 1 ? m_selected->Parent() : m_selected;
+    const std::vector<TndIDTreeNode*>& nodes
+        = folder ? folder->Children() : GetProjectManagerData().Tree().Root()->Children();
+    for (TndIDTreeNode* node : nodes) {
+        // Names compare exactly: "K1" is not "k1".
+        if (node->GetRecord() && listText(*node->GetRecord(), "Name") == m_info.ProjectName)
+            return node;
+    }
+    return nullptr;
+}
+
+TndIDTreeNode* TReceiveProject::place(const QString& tenderFile)
+{
+    TProjectManagerData& list = GetProjectManagerData();
+    TndIDTreeNode* target = findTarget();
+    if (target) {
+        if (GetOpenProjectManager().IndexOfProject(target->ID()) != -1) {
+            m_result = TReceiveResult::TenderOpen;
+            return nullptr;
+        }
+        const QString destination = ListFilePath(GetProjectsPath(), listText(*target->GetRecord(), "FileName"));
+        if (destination.isEmpty())
+            throw EQmError(QStringLiteral("标段[%1]的文件名无效，未能接收。").arg(m_info.ProjectName));
+        list.ExportTender(target->ID());
+        // The copy lands whole or not at all, before the row changes.
+        if (!CopyFileOrFolder(tenderFile, destination))
+            throw EQmError(QStringLiteral("无法写入标段文件[%1]！").arg(destination));
+        writeRecord(target);
+        return target;
+    }
+
+    QDir().mkpath(GetProjectsPath());
+    const QString destination = MakeGuidFileName(GetProjectsPath());
+    if (!CopyFileOrFolder(tenderFile, destination))
+        throw EQmError(QStringLiteral("无法写入标段文件[%1]！").arg(destination));
+    TndIDTreeNode* node = nullptr;
+    try {
+        list.BeginNewRecord();
+        if (typeOf(m_selected) == 1)
+            node = list.Tree().AddNode(m_selected->GetParentID(), m_selected->GetNextSiblingID(), true);
+        else
+            node = list.Tree().AddNode(m_selected ? m_selected->ID() : -1, -1, true);
+        if (!node)
+            throw EQmError(
+                QStringLiteral("无法添加[%1]").arg(m_info.ProjectName), QStringLiteral("the tree refused the node"));
+        TndDataRecord& record = *node->GetRecord();
+        struct EndUpdate {
+            TndDataRecord& record;
+            ~EndUpdate() { record.EndUpdate(); }
+        } endUpdate { record };
+        setListValue(record, "Type", 1);
+        setListValue(record, "Name", m_info.ProjectName);
+        setListValue(record, "FileName", QFileInfo(destination).fileName());
+    } catch (...) {
+        if (node)
+            list.Tree().DeleteNode(node);
+        QFile::remove(destination);
+        throw;
+    }
+    writeRecord(node);
+    return node;
+}
+
+void TReceiveProject::writeRecord(TndIDTreeNode* node) const
+{
+    {
+        TndDataRecord& record = *node->GetRecord();
+        record.BeginUpdate();
+        struct EndUpdate {
+            TndDataRecord& record;
+            ~EndUpdate() { record.EndUpdate(); }
+        } endUpdate { record };
+        setListValue(record, "DealTotalPrice", m_info.DealTotalPrice);
+        setListValue(record, "PhaseTotalPrice", m_info.PhaseTotalPrice);
+        setListValue(record, "EndDealTotalPrice", m_info.EndDealTotalPrice);
+        setListValue(record, "EndChangeTotalPrice", m_info.EndChangeTotalPrice);
+        setListValue(record, "EndTotalPrice", m_info.EndTotalPrice);
+        setListValue(record, "PreTotalPrice", m_info.PreTotalPrice);
+        setListValue(record, "PhasePay", m_info.PhasePay);
+        if (m_info.Deal_BGLTotalPrice)
+            setListValue(record, "Deal_BGLTotalPrice", *m_info.Deal_BGLTotalPrice);
+        setListValue(record, "PhaseCount", m_info.PhaseCount);
+        setListValue(record, "AuditStatus", m_newStatus);
+        setListValue(record, "CreateDate", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        setListValue(record, "CommonDigit", m_info.CommonDigit);
+        setListValue(record, "DealPayDigit", m_info.DealPayDigit);
+    }
+    GetProjectManagerData().UpdateFolderTotals(node->GetParentID());
+}

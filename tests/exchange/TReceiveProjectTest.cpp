@@ -1,0 +1,175 @@
+// The road between a contractor and a supervisor without a shared server:
+// the contractor submits a period, the supervisor receives it, audits and
+// replies, the contractor receives the reply.
+
+#include "exchange/TReceiveProject.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
+#include "exchange/ExchangeArchive.h"
+#include "exchange/TReportBase.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
+#include "platform/ZipArchive.h"
+#include "project/manager/TProjectManagerData.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
+#include "project/tender/TOpenProjectManager.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "tests/exchange/ExchangeFixture.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDate>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace
+{
+
+using ReceiveRoad = ExchangeParties;
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+TStageRecord* stageRecord(TProjectData& tender, int billsId)
+{
+    return TMeasureModule::Of(tender)->StageData()->FindRecord(billsId);
+}
+
+void typeQuantity(TProjectData& tender, int billsId, const QString& text)
+{
+    TndDataView& view = TMeasureModule::Of(tender)->MeasureData()->ndvBillsMeasure();
+    TBillsRecord* record = TLedgerModules::Of(tender)->BillsData().FindRecord(billsId);
+    view.SetCellText(view.IndexOfRecord(record), view.FindColumn(QStringLiteral("CurDealQuantity"))->Index(), text);
+}
+
+// The tender file inside an exchange file or backup, unpacked.
+QByteArray packedTender(const QString& exchangeFile)
+{
+    QTemporaryDir folder;
+    const QString name = UnpackExchangeFile(exchangeFile, folder.path());
+    return readFile(folder.filePath(name));
+}
+
+QStringList backups()
+{
+    return QDir(GetTenderBackupPath()).entryList({ QStringLiteral("*.mtf") }, QDir::Files);
+}
+
+} // namespace
+
+TEST_F(ReceiveRoad, ThePeriodGoesToTheSupervisorAndTheAuditedReplyComesBack)
+{
+    // A submits period 3; B receives it into its own folder.
+    const QString submission = submitK1();
+    TReceiveProject receive(supervisor);
+    TndIDTreeNode* audited = receive.Execute(submission);
+    ASSERT_NE(audited, nullptr);
+    EXPECT_EQ(receive.Result(), TReceiveResult::Received);
+    EXPECT_EQ(audited->Parent(), supervisor);
+    const TTenderListRow received = row(audited);
+    EXPECT_EQ(received.Name, QStringLiteral("K1"));
+    EXPECT_EQ(received.AuditStatus, 1);
+    EXPECT_EQ(received.PhaseCount, 3);
+    EXPECT_EQ(received.CreateDate, today());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-Fa-f-]{36}\\}$")).match(received.FileName).hasMatch())
+        << received.FileName.toStdString();
+    EXPECT_NE(received.FileName, row(k1).FileName);
+    {
+        TProjectData inside;
+        inside.OpenPropertiesAndPhase(tenderFileOf(audited));
+        EXPECT_EQ(inside.PhaseCount(), 3);
+        EXPECT_EQ(inside.Properties().GetAuditStatus(), 1);
+        EXPECT_EQ(inside.PhaseData().GetAuditCount(), 1) << "one more audit round";
+    }
+
+    // B types audit quantities into the new round and replies.
+    const QList<int> measured = measuredBillIds(generated, spec, 3, 0);
+    ASSERT_GE(measured.size(), 2);
+    {
+        auto tender = openFull(audited);
+        ASSERT_EQ(tender->GetCurrentStage(), 1);
+        ASSERT_FALSE(tender->IsMeasureReadOnly());
+        typeQuantity(*tender, measured[0], QStringLiteral("7.125"));
+        typeQuantity(*tender, measured[1], QStringLiteral("0"));
+        ASSERT_DOUBLE_EQ(stageRecord(*tender, measured[0])->DealQuantity()->AsFloat(), 7.125);
+        tender->SaveProject();
+    }
+    const QString reply = GetExePath() + QStringLiteral("K1.arf");
+    ASSERT_TRUE(TReplyProject(QStringLiteral("K1"), tenderFileOf(audited), audited->ID()).ExportTo(reply));
+
+    // While A has K1 open the reply is refused and nothing changes.
+    const QMap<QString, QByteArray> before = programFiles();
+    const int nodes = list().Tree().GetCount();
+    TOpenProjectManager& open = GetOpenProjectManager();
+    open.OpenProject(TProjectManagerData::OpenRecord(row(k1)));
+    {
+        TReceiveProject refused(contractor);
+        EXPECT_EQ(refused.Execute(reply), nullptr);
+        EXPECT_EQ(refused.Result(), TReceiveResult::TenderOpen);
+        EXPECT_EQ(ReceiveResultMessage(refused.Result()),
+            QStringLiteral("当前标段处于打开状态，未能成功接收，请先关闭标段再次接收。"));
+    }
+    open.CloseProject(open.IndexOfProject(k1->ID()));
+    EXPECT_EQ(programFiles(), before);
+    EXPECT_EQ(list().Tree().GetCount(), nodes);
+    EXPECT_EQ(row(k1).AuditStatus, 0);
+
+    // A receives the reply over K1, after a backup of its file.
+    const QByteArray contractorsFile = readFile(tenderFileOf(k1));
+    TReceiveProject back(k1);
+    EXPECT_EQ(back.Execute(reply), k1);
+    EXPECT_EQ(row(k1).AuditStatus, -1);
+    EXPECT_EQ(list().Tree().GetCount(), nodes);
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_EQ(packedTender(GetTenderBackupPath() + backups().first()), contractorsFile);
+    {
+        auto tender = openFull(k1);
+        EXPECT_EQ(tender->Properties().GetAuditStatus(), -1);
+        EXPECT_EQ(tender->PhaseIndex(), 3);
+        EXPECT_EQ(tender->GetCurrentStage(), 1);
+        EXPECT_DOUBLE_EQ(stageRecord(*tender, measured[0])->DealQuantity()->AsFloat(), 7.125);
+        const TStageRecord* zeroed = stageRecord(*tender, measured[1]);
+        EXPECT_TRUE(!zeroed || zeroed->DealQuantity()->AsFloat() == 0.0);
+    }
+}
+
+TEST_F(ReceiveRoad, ReceivingTheSameSubmissionAgainBacksUpFirstAndStaysAtTheFirstAudit)
+{
+    const QString submission = submitK1();
+    TndIDTreeNode* first = TReceiveProject(supervisor).Execute(submission);
+    ASSERT_NE(first, nullptr);
+    const QByteArray firstFile = readFile(tenderFileOf(first));
+    EXPECT_TRUE(backups().isEmpty()) << "a new tender has nothing to back up";
+
+    TReceiveProject again(supervisor);
+    EXPECT_EQ(again.Execute(submission), first);
+    EXPECT_EQ(row(first).AuditStatus, 1);
+    EXPECT_EQ(supervisor->Children().size(), 1u);
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_EQ(packedTender(GetTenderBackupPath() + backups().first()), firstFile);
+}
+
+TEST_F(ReceiveRoad, NamesCompareExactlyAndANewTenderGoesRightAfterTheSelectedOne)
+{
+    TndIDTreeNode* lower = list().AddTender(QStringLiteral("k1"), supervisor);
+    TndIDTreeNode* last = list().AddTender(QStringLiteral("K9"), supervisor);
+    const QString submission = submitK1();
+    TndIDTreeNode* added = TReceiveProject(lower).Execute(submission);
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added, lower);
+    EXPECT_EQ(added->GetPrevSibling(), lower);
+    EXPECT_EQ(added->GetNextSibling(), last);
+    EXPECT_EQ(row(lower).AuditStatus, 0);
+}
