@@ -52,7 +52,7 @@ struct PkeyCtxDeleter {
 
 [[noreturn]] void failDamaged(const QString& path, const QString& detail)
 {
-    throw ECipherError(QStringLiteral("文件[%1]已损坏，无法解密").arg(path), detail);
+    throw ECipherDamaged(QStringLiteral("文件[%1]已损坏，无法解密").arg(path), detail);
 }
 
 [[noreturn]] void failCrypto(const char* step)
@@ -127,6 +127,20 @@ FileCipherKey FileCipherKey::fromText(const QString& keyText)
         || EVP_PKEY_derive(ctx.get(), key.m_bytes.data(), &length) <= 0 || length != key.m_bytes.size())
         failCrypto("key derivation");
     return key;
+}
+
+QByteArray FileCipherKey::checkValue(QByteArrayView salt) const
+{
+    static constexpr char context[] = "qumetra stored database key check v1";
+    QByteArray input(context, sizeof context - 1);
+    input.append(salt.data(), salt.size());
+    input.append(reinterpret_cast<const char*>(m_bytes.data()), static_cast<qsizetype>(m_bytes.size()));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(input.constData(), static_cast<size_t>(input.size()), digest, &length, EVP_sha256(), nullptr) != 1
+        || length < unsigned(CheckSize))
+        failCrypto("key check digest");
+    return QByteArray(reinterpret_cast<const char*>(digest), CheckSize);
 }
 
 void FileCipher::encryptFile(const QString& source, const QString& destination, const QByteArray& prefix) const

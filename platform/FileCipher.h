@@ -16,9 +16,14 @@
 #include <array>
 #include <functional>
 
-// A file that cannot be read, written or deciphered. A body whose tag does not
-// match (damaged, or enciphered with another key) is reported as damaged.
+// A file that cannot be read, written or deciphered.
 QM_DECLARE_ERROR(ECipherError, EQmError);
+// A body whose tag does not match: damaged, or enciphered with another key
+// (the tag alone cannot tell which; a key check value kept beside the body
+// can, see FileCipherKey::checkValue).
+QM_DECLARE_ERROR(ECipherDamaged, ECipherError);
+// A file that was enciphered with another key: its key check value differs.
+QM_DECLARE_ERROR(ECipherKeyMismatch, ECipherError);
 
 class FileCipherKey
 {
@@ -30,6 +35,12 @@ public:
     static FileCipherKey fromText(const QString& keyText);
 
     const std::array<unsigned char, Size>& bytes() const { return m_bytes; }
+
+    // A value that tells whether a file was enciphered with this key without
+    // deciphering it: SHA-256 over a fixed context, the salt and the key, cut
+    // to CheckSize bytes. It reveals nothing of the key.
+    static constexpr int CheckSize = 16;
+    QByteArray checkValue(QByteArrayView salt) const;
 
 private:
     std::array<unsigned char, Size> m_bytes {};

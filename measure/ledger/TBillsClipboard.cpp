@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -348,12 +349,34 @@ std::vector<TBillsClipboard::PasteStep> TBillsClipboard::planPaste() const
     return steps;
 }
 
+void TBillsClipboard::refuseUnreachedNodes(const std::vector<PasteStep>& steps) const
+{
+    // The walk reaches every node of a block copied out of a tree. One it
+    // misses (a second root, a parent or a sibling that is not in the block)
+    // would be dropped without a word: the block is refused whole instead.
+    if (steps.size() == m_nodes.size())
+        return;
+    std::vector<char> reached(m_nodes.size(), 0);
+    for (const PasteStep& step : steps)
+        reached[static_cast<size_t>(step.block)] = 1;
+    const auto missed = std::find(reached.cbegin(), reached.cend(), 0);
+    const auto position = static_cast<size_t>(missed - reached.cbegin());
+    const TBillsBlockNode& node = m_nodes[position];
+    throw EQmError(blockError(QStringLiteral("第%1个节点（%2）与块中其余节点没有上下级或前后关系，"
+                                             "共有%3个节点无法接入，未粘贴。")
+                                  .arg(position + 1)
+                                  .arg(node.B_Code.isEmpty() ? node.Code + QLatin1Char(' ') + node.Name
+                                                             : node.B_Code + QLatin1Char(' ') + node.Name)
+                                  .arg(m_nodes.size() - steps.size())));
+}
+
 TndIDTreeNode* TBillsClipboard::Paste(TndIDTreeNode* target, BillsPasteMode mode, const QByteArray& document)
 {
     LoadXml(document);
     if (m_nodes.empty() || !target)
         return nullptr;
     std::vector<PasteStep> steps = planPaste();
+    refuseUnreachedNodes(steps);
     steps.front().mode = mode;
 
     TBillsCompileData* compile = m_bills.CompileData();

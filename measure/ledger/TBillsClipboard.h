@@ -76,7 +76,9 @@ public:
     // Pastes the block document under (Child), after or before target.
     // Answers the first pasted node, nullptr when the block holds no nodes.
     // Raises EQmError, before any change, for a document that does not read,
-    // a bad number, a block over the limits or a cycle in its links.
+    // a bad number, a block over the limits, a cycle in its links, or a node
+    // that its links do not join to the rest (a second root, a parent or a
+    // sibling missing from the block): a block is pasted whole or not at all.
     TndIDTreeNode* Paste(TndIDTreeNode* target, BillsPasteMode mode, const QByteArray& document);
 
     // The document of the nodes held, and the nodes read from a document.
@@ -90,6 +92,7 @@ private:
     // names the bills concerned in a warning.
     void dropUnwritableCharacters();
     std::vector<PasteStep> planPaste() const;
+    void refuseUnreachedNodes(const std::vector<PasteStep>& steps) const;
     void writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode& block) const;
 
     TBillsData& m_bills;

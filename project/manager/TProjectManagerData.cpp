@@ -10,11 +10,11 @@
 #include "platform/SeamContext.h"
 #include "platform/SqlDatabase.h"
 #include "project/manager/ProjectsInfoFields.h"
+#include "project/manager/TenderListFile.h"
 #include "project/manager/TenderListNames.h"
 #include "project/properties/TDecimal.h"
 #include "project/properties/TProjProperties.h"
 #include "project/storage/TCommonConnection.h"
-#include "project/storage/TEncryptConnection.h"
 #include "project/storage/TUpdateDB.h"
 #include "project/tender/TenderListSummary.h"
 #include "project/util/AppPaths.h"
@@ -157,17 +157,14 @@ void TProjectManagerData::Open()
     m_projectsInfo->Close();
     m_tenderProperty->Close();
 
+    // Only a tender list is ever opened and written here: anything else in
+    // its place is set aside for the user, never written over.
     const QString path = ListDatabasePath();
-    if (HasTenderFileHeader(path))
-        DecipherFileInPlace(path, path);
-    if (!QFileInfo::exists(path)) {
-        // No list yet: the user starts with an empty one.
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        SqlDatabase::open(path).exec(QStringLiteral("PRAGMA user_version = 0"));
-    }
+    PrepareTenderListFile(path);
     m_connection->Open(path);
     TUpdateManagerDB updater;
     updater.UpdateCommon(m_connection->GetConnection());
+    StampTenderListMark(m_connection->GetConnection());
 
     m_projectsProvider->SetConnection(&m_connection->GetConnection());
     m_projectsInfo->Open();

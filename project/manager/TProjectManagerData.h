@@ -49,9 +49,10 @@ public:
     TProjectManagerData& operator=(const TProjectManagerData&) = delete;
 
     // Opens "Data/ProjectManager.dat": a file that still carries the stored
-    // database header is deciphered in place first (and stays plain), a
-    // missing one starts as an empty list; the schema is upgraded at every
-    // open; both tables load and the tree is built.
+    // database header is deciphered first (and stays plain), a missing one
+    // starts as an empty list, and a file that is no tender list is set
+    // aside with a warning (PrepareTenderListFile); the schema is upgraded
+    // at every open; both tables load and the tree is built.
     void Open();
     bool IsOpen() const;
     // Writes TenderProperty, then ProjectsInfo.

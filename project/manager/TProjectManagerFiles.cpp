@@ -150,7 +150,7 @@ void TProjectManagerData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
         return;
     // To the trash; where there is none, the backups are kept in the
     // recycle backup folder rather than lost.
-    if (TrashAvailableFor(folder) && QFile::moveToTrash(folder))
+    if (MoveToTrash(folder))
         return;
     const QString recycled = recycleBackupPath() + name;
     QDir().mkpath(recycleBackupPath());

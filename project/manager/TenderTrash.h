@@ -10,6 +10,10 @@
 // Whether a file or folder at path would go to a trash when removed.
 bool TrashAvailableFor(const QString& path);
 
+// Moves the file or folder to its trash; false, with the path left where it
+// is, when no trash exists for it or the move failed.
+bool MoveToTrash(const QString& path);
+
 enum class TrashRemoval {
     Missing, // nothing was there
     Trashed, // moved to the trash

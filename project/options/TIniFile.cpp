@@ -11,6 +11,8 @@ namespace
 {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -25,36 +27,56 @@ TIniFile::TIniFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith(kUtf8Bom)) {
-        m_bom = true;
-        bytes.remove(0, kUtf8Bom.size());
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
+    parse(decode(file.readAll()));
+}
+
+QString TIniFile::decode(QByteArray bytes)
+{
+    // A byte-order mark names the encoding; UTF-16 without one shows by its
+    // zero bytes, which no text in an 8-bit encoding holds.
+    const qsizetype zero = bytes.indexOf('\0');
+    if (bytes.startsWith(kUtf16LeBom) || (!bytes.startsWith(kUtf16BeBom) && zero >= 0 && zero % 2 == 1)) {
+        m_encoding = Encoding::Utf16LE;
+    } else if (bytes.startsWith(kUtf16BeBom) || zero >= 0) {
+        m_encoding = Encoding::Utf16BE;
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        m_bom = bytes.startsWith(kUtf8Bom) ? kUtf8Bom : QByteArray();
+        const QString text = utf8.decode(bytes.mid(m_bom.size()));
+        if (!utf8.hasError())
+            return text;
         // Written on a Chinese Windows system: GBK, which GB18030 extends.
-        m_utf8 = false;
-        text = QStringDecoder("GB18030").decode(bytes);
+        m_encoding = Encoding::Gb18030;
+        m_bom.clear();
+        return QStringDecoder("GB18030").decode(bytes);
     }
-    parse(text);
+    const bool littleEndian = m_encoding == Encoding::Utf16LE;
+    const QByteArray& bom = littleEndian ? kUtf16LeBom : kUtf16BeBom;
+    m_bom = bytes.startsWith(bom) ? bom : QByteArray();
+    return QStringDecoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE)
+        .decode(bytes.mid(m_bom.size()));
 }
 
 void TIniFile::parse(const QString& text)
 {
     if (text.isEmpty())
         return;
+    // Each line keeps its own end; new lines take CR LF when any line has it.
     if (text.contains(QStringLiteral("\r\n")))
         m_lineEnd = QStringLiteral("\r\n");
-    m_endsWithLineEnd = text.endsWith(QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
-    if (m_endsWithLineEnd)
+    if (text.endsWith(QLatin1Char('\n')))
         lines.removeLast();
     QString section;
-    for (QString& raw : lines) {
-        if (raw.endsWith(QLatin1Char('\r')))
-            raw.chop(1);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString& raw = lines[i];
         Line line;
+        if (i + 1 < lines.size() || text.endsWith(QLatin1Char('\n')))
+            line.end = QStringLiteral("\n");
+        if (raw.endsWith(QLatin1Char('\r'))) {
+            raw.chop(1);
+            line.end.prepend(QLatin1Char('\r'));
+        }
         line.text = raw;
         const QString trimmed = raw.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
@@ -181,13 +203,15 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         return;
     }
     Line line = keyLine(key, value);
+    line.end = m_lineEnd;
     int header = findSection(section);
     if (header < 0) {
         // A new section at the end, parted from the one before by a blank line.
         if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
-            m_lines.push_back(Line {});
+            m_lines.push_back(Line { .end = m_lineEnd });
         Line sectionLine;
         sectionLine.text = QLatin1Char('[') + section + QLatin1Char(']');
+        sectionLine.end = m_lineEnd;
         sectionLine.isSection = true;
         sectionLine.section = section;
         m_lines.push_back(sectionLine);
@@ -212,15 +236,26 @@ QByteArray TIniFile::ToBytes() const
 {
     QString text;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        text += m_lines[i].text;
-        if (i + 1 < m_lines.size() || m_endsWithLineEnd)
-            text += m_lineEnd;
+        const Line& line = m_lines[i];
+        text += line.text;
+        // A last line without an end gets one once a line follows it.
+        text += line.end.isEmpty() && i + 1 < m_lines.size() ? m_lineEnd : line.end;
     }
-    QByteArray bytes = m_bom ? kUtf8Bom : QByteArray();
-    if (m_utf8)
+    QByteArray bytes = m_bom;
+    switch (m_encoding) {
+    case Encoding::Utf8:
         bytes += text.toUtf8();
-    else
+        break;
+    case Encoding::Gb18030:
         bytes += QStringEncoder("GB18030").encode(text);
+        break;
+    case Encoding::Utf16LE:
+        bytes += QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+        break;
+    case Encoding::Utf16BE:
+        bytes += QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+        break;
+    }
     return bytes;
 }
 

@@ -10,9 +10,10 @@
 // compare ignoring letter case; values are taken as they stand (a backslash
 // is an ordinary character, blanks around the value are dropped). Every line
 // the program does not change is written back exactly as it was read, with
-// its comments, blank lines, order, line ends and encoding (UTF-8, or
-// GB18030 for a file that is not valid UTF-8), so a file in which nothing
-// changed is written back byte for byte.
+// its comments, blank lines, order, line ends (each line its own) and
+// encoding (UTF-16 with or without its byte-order mark, UTF-8 with or
+// without it, or GB18030 for a file that is neither), so a file in which
+// nothing changed is written back byte for byte.
 class TIniFile
 {
 public:
@@ -50,14 +51,19 @@ public:
     QByteArray ToBytes() const;
 
 private:
+    enum class Encoding { Utf8, Gb18030, Utf16LE, Utf16BE };
+
     struct Line {
         QString text; // the line without its end
+        QString end; // "\n", "\r\n", or empty for a last line without one
         QString section; // for a section line: its name
         QString key; // for a key line: its key as written
         bool isSection = false;
         bool isKey = false;
     };
 
+    // The text of the file's bytes; notes their encoding and byte-order mark.
+    QString decode(QByteArray bytes);
     void parse(const QString& text);
     // The line index of the key in the section; -1 when none.
     int findKey(const QString& section, const QString& key) const;
@@ -70,9 +76,9 @@ private:
 
     QString m_fileName;
     std::vector<Line> m_lines;
+    // The end of lines the program adds.
     QString m_lineEnd = QStringLiteral("\n");
-    bool m_endsWithLineEnd = true;
-    bool m_utf8 = true;
-    bool m_bom = false;
+    Encoding m_encoding = Encoding::Utf8;
+    QByteArray m_bom;
     bool m_modified = false;
 };

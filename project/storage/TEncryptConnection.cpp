@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <cerrno>
@@ -21,6 +22,11 @@ constexpr char kTag[] = "Qumetra";
 constexpr char kCipherName[] = "Auto1.0";
 constexpr char kPlainFormatVersion[] = "1.0.0.0";
 constexpr int kMaxTextLength = TenderFileHeader::TextFieldSize - 1;
+constexpr char kKeyCheckTag[] = "QKC1";
+constexpr int kKeyCheckTagSize = sizeof kKeyCheckTag - 1;
+constexpr int kKeyCheckSaltSize = 12;
+static_assert(kKeyCheckTagSize + kKeyCheckSaltSize + FileCipherKey::CheckSize == TenderFileHeader::KeyCheckSize);
+static_assert(TenderFileHeader::KeyCheckOffset + TenderFileHeader::KeyCheckSize == TenderFileHeader::Size);
 
 void storageLog(const QString& text)
 {
@@ -89,16 +95,45 @@ bool decipheresToSameBytes(const QString& enciphered, const QString& plain)
     throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
 }
 
+// Runs decipher, the decipherment of the body of a stored file under the key
+// in force. A file whose key check names another key is not damaged: it was
+// saved under another key setting, and is told so before anything is
+// deciphered. A body that fails its tag under the right key is damaged; one
+// without a key check (saved before it existed) may be either.
+template <class Decipher> void decipherStored(const QString& storedFile, Decipher decipher)
+{
+    const std::optional<TenderFileHeader> header = readTenderHeader(storedFile);
+    const bool checked = header && header->hasKeyCheck();
+    if (checked && !header->keyCheckMatches(TenderCipherKey())) {
+        throw ECipherKeyMismatch(QStringLiteral("文件[%1]是在另一加密密钥设置下保存的，与本机的密钥设置不符，"
+                                                "无法解密（文件本身没有损坏）。\n请在选项文件“ZazuveDor.ini”"
+                                                "的[Storage]节中将 CipherKey 设为保存该文件时的设置后再打开。")
+                                     .arg(storedFile),
+            QStringLiteral("key check value differs"));
+    }
+    try {
+        decipher();
+    } catch (const ECipherDamaged& error) {
+        if (checked)
+            throw;
+        throw ECipherDamaged(
+            QStringLiteral("文件[%1]无法解密：文件已损坏，或者它是在另一加密密钥设置下保存的。").arg(storedFile),
+            error.detail());
+    }
+}
+
 void decipherWorkingCopy(const QString& storedFile, const QString& workingCopy)
 {
     QFile out(workingCopy);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         failWorkingCopy(out, workingCopy, errno);
-    TenderFileCipher().decryptTo(storedFile, TenderFileHeader::Size, [&](QByteArrayView chunk) {
-        errno = 0;
-        if (out.write(chunk.data(), chunk.size()) != chunk.size())
-            failWorkingCopy(out, workingCopy, errno);
+    decipherStored(storedFile, [&] {
+        TenderFileCipher().decryptTo(storedFile, TenderFileHeader::Size, [&](QByteArrayView chunk) {
+            errno = 0;
+            if (out.write(chunk.data(), chunk.size()) != chunk.size())
+                failWorkingCopy(out, workingCopy, errno);
+        });
     });
     errno = 0;
     if (!out.flush())
@@ -171,6 +206,30 @@ void TenderFileHeader::stampForSave(const QString& programVersion)
     setText(SavedVersionOffset, programVersion);
 }
 
+bool TenderFileHeader::hasKeyCheck() const
+{
+    return m_bytes.mid(KeyCheckOffset, sizeof kKeyCheckTag - 1) == QByteArray(kKeyCheckTag);
+}
+
+bool TenderFileHeader::keyCheckMatches(const FileCipherKey& key) const
+{
+    const QByteArray salt = m_bytes.mid(KeyCheckOffset + kKeyCheckTagSize, kKeyCheckSaltSize);
+    return hasKeyCheck()
+        && m_bytes.mid(KeyCheckOffset + kKeyCheckTagSize + kKeyCheckSaltSize, FileCipherKey::CheckSize)
+        == key.checkValue(salt);
+}
+
+void TenderFileHeader::setKeyCheck(const FileCipherKey& key)
+{
+    if (!hasKeyCheck() && m_bytes.mid(KeyCheckOffset, KeyCheckSize).count('\0') != KeyCheckSize)
+        return; // another program's bytes: carried over as they are
+    QByteArray salt(kKeyCheckSaltSize, '\0');
+    for (char& byte : salt)
+        byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    const QByteArray check = QByteArray(kKeyCheckTag) + salt + key.checkValue(salt);
+    m_bytes.replace(KeyCheckOffset, check.size(), check);
+}
+
 // ---- free functions ----------------------------------------------------------
 
 bool HasTenderFileHeader(const QString& fileName)
@@ -182,7 +241,7 @@ void DecipherFileInPlace(const QString& storedFile, const QString& targetFile)
 {
     if (!QFileInfo::exists(storedFile))
         return;
-    AutoDecryptFile(storedFile, targetFile, TenderFileHeader::Size);
+    decipherStored(storedFile, [&] { AutoDecryptFile(storedFile, targetFile, TenderFileHeader::Size); });
     writeFileSignature(targetFile, kDatabaseSignature);
 }
 
@@ -276,6 +335,7 @@ void TEncryptConnection::saveEnciphered()
 
         TenderFileHeader header = m_header;
         header.stampForSave(programVersion());
+        header.setKeyCheck(TenderCipherKey());
         AutoEncryptFile(plain.path(), enciphered.path(), header.bytes());
         if (m_afterEncipherHook)
             m_afterEncipherHook(enciphered.path());

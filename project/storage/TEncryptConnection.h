@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileCipher.h"
 #include "project/storage/TCommonConnection.h"
 #include "project/storage/TUpdateDB.h"
 
@@ -19,8 +20,14 @@ inline constexpr char kDatabaseSignature[16]
 //   67  21  program version when the header was made
 //   88  21  program version of the last save
 //   109 21  program version when the header was made (second copy)
-//   130 962 zero in a header made here; otherwise carried over as read
+//   130 962 zero in a header made here; otherwise carried over as read,
+//           but for its last 32 bytes:
+//   1060 32 the key check: "QKC1", a 12-byte salt and the check value of
+//           the key the body was enciphered with (FileCipherKey::checkValue),
+//           written by every save unless those bytes hold something else
 // Length-prefixed texts hold at most 20 characters; longer ones are cut.
+// A file without the key check (saved before it existed) still opens; only
+// a damaged body cannot then be told from one enciphered under another key.
 class TenderFileHeader
 {
 public:
@@ -34,8 +41,10 @@ public:
         CreatedVersionOffset = 67,
         SavedVersionOffset = 88,
         CreatedVersionCopyOffset = 109,
-        RestOffset = 130
+        RestOffset = 130,
+        KeyCheckOffset = 1060
     };
+    static constexpr int KeyCheckSize = 32;
 
     TenderFileHeader(); // all zero
     // A header from the first Size bytes of a file (a shorter array is padded
@@ -58,6 +67,14 @@ public:
     // save. The format version is left as it is: only a finished upgrade
     // raises it.
     void stampForSave(const QString& programVersion);
+
+    // The header holds a key check (written by saves of this program).
+    bool hasKeyCheck() const;
+    // The key check names this key.
+    bool keyCheckMatches(const FileCipherKey& key) const;
+    // Writes the key check of key with a fresh salt, unless the bytes it
+    // takes hold something other than zeros or a key check.
+    void setKeyCheck(const FileCipherKey& key);
 
 private:
     QByteArray m_bytes;

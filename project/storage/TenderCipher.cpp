@@ -27,9 +27,14 @@ QString TenderCipherKeyText()
     return QStringLiteral(QM_TENDER_CIPHER_KEY);
 }
 
+FileCipherKey TenderCipherKey()
+{
+    return FileCipherKey::fromText(TenderCipherKeyText());
+}
+
 FileCipher TenderFileCipher()
 {
-    return FileCipher(FileCipherKey::fromText(TenderCipherKeyText()));
+    return FileCipher(TenderCipherKey());
 }
 
 void AutoEncryptFile(const QString& source, const QString& destination, const QByteArray& prefix)

@@ -17,6 +17,9 @@
 // The key text in force: the setting, else the built-in default.
 QString TenderCipherKeyText();
 
+// The key in force (read afresh at each call).
+FileCipherKey TenderCipherKey();
+
 // The cipher under the key in force (read afresh at each call).
 FileCipher TenderFileCipher();
 
@@ -25,6 +28,6 @@ FileCipher TenderFileCipher();
 void AutoEncryptFile(const QString& source, const QString& destination, const QByteArray& prefix = {});
 
 // Deciphers the body that starts at byte `offset` of source into destination.
-// A body that fails its check raises ECipherError ("已损坏") and leaves the
+// A body that fails its check raises ECipherDamaged ("已损坏") and leaves the
 // destination as it was.
 void AutoDecryptFile(const QString& source, const QString& destination, qint64 offset = 0);

@@ -130,10 +130,24 @@ TProjectData::~TProjectData()
     m_upFiles.reset();
     m_updater.reset();
     m_connection.reset();
-    if (!KeepWorkDir)
+    if (KeepWorkDir)
+        keepWorkDir();
+    else
         DeleteFileOrFolder(m_workDir);
     if (!m_debugFolder.isEmpty())
         DeleteFileOrFolder(m_debugFolder);
+}
+
+void TProjectData::keepWorkDir() const noexcept
+{
+    // The folder is the user's now: off the list of leftovers that the next
+    // start removes, and named in the log whether logging is on or not.
+    TTempOwner::Release(m_workDir);
+    try {
+        GetLogUtils().WriteLog(QStringLiteral("%1: Keep Work Folder %2").arg(m_name, m_workDir));
+    } catch (const std::exception&) {
+        // The user was shown the folder when it was kept.
+    }
 }
 
 // ---- open --------------------------------------------------------------------

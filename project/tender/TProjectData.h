@@ -236,7 +236,9 @@ public:
     int WebAuthorID() const { return m_webAuthorId; }
     bool Unlocked = false;
     // The working folder outlives the tender: set for a tender that failed to
-    // save when the program closes, so its unsaved changes stay on disk.
+    // save when the program closes, so its unsaved changes stay on disk. The
+    // kept folder leaves the list of leftovers (TTempOwner) and is named in
+    // the log.
     bool KeepWorkDir = false;
     int ChangeSwitch() const { return m_changeSwitch; }
 
@@ -374,6 +376,7 @@ private:
     void replacePhaseData();
     // Adds the work of the joined modules to the steps of their progress.
     void joinModules(TenderSteps& steps, bool opening) const;
+    void keepWorkDir() const noexcept;
     void unpackTenderFile(const QString& tenderFile);
     void openMainDatabase();
     Attempt saveAndZip();

@@ -215,6 +215,15 @@ int PegDecimalCount(double metres)
 
 QString FormatPegText(double metres)
 {
+    // A station before the origin is written as the system reads one back:
+    // K0-100 lies 100 m before K0+000 (never "K0+-100").
+    if (metres < 0) {
+        const double distance = -metres;
+        const int decimals = PegDecimalCount(distance);
+        const double shown = decimals > 0 ? AdvRoundTo(distance, -decimals) : std::trunc(AdvRoundTo(distance, 0));
+        return shown > 0 ? QStringLiteral("K0-%1").arg(formatMetres(shown, decimals))
+                         : QStringLiteral("K0+%1").arg(formatMetres(0, decimals));
+    }
     const long double kilometres = static_cast<long double>(metres) / 1000.0L;
     long double whole = std::trunc(kilometres);
     const double rest = static_cast<double>((kilometres - whole) * 1000.0L);
@@ -226,9 +235,6 @@ QString FormatPegText(double metres)
     if (shown >= 1000) {
         whole += 1;
         shown -= 1000;
-    } else if (shown <= -1000) {
-        whole -= 1;
-        shown += 1000;
     }
     return QStringLiteral("K%1+%2").arg(
         QString::number(static_cast<double>(whole), 'f', 0), formatMetres(shown, decimals));

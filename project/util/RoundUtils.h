@@ -61,6 +61,8 @@ bool IsPegText(const QString& text);
 int PegDecimalCount(double metres);
 
 // "K%d+%s" for a chainage in metres: 12345.6 gives K12+345.6, 5000 gives K5+000.
+// A chainage before the origin is "K0-%s" with its whole distance: -100 gives
+// K0-100, -1250.5 gives K0-1250.5 (the form TPegFilter reads back).
 QString FormatPegText(double metres);
 
 // The leading decimal digits of a text as a number (0 when none; saturates

@@ -93,13 +93,19 @@ std::optional<PegMatch> TPegFilter::FindPeg(const QString& text)
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] != QLatin1Char('k'))
             continue;
-        // Kilometres: at least one digit, then "+".
+        // Kilometres: at least one digit, then "+"; or zeros and "-", a
+        // station before the origin (k0-100 lies 100 m before k0+000).
         qsizetype j = i + 1;
         while (j < n && isAsciiDigit(text[j]))
             ++j;
-        if (j == i + 1 || j >= n || text[j] != QLatin1Char('+'))
+        if (j == i + 1 || j >= n)
             continue;
-        const double kilometres = ParseNumberText(text.mid(i + 1, j - i - 1)).value_or(0);
+        const QString kilometresText = text.mid(i + 1, j - i - 1);
+        const bool beforeOrigin
+            = text[j] == QLatin1Char('-') && kilometresText.count(QLatin1Char('0')) == kilometresText.size();
+        if (text[j] != QLatin1Char('+') && !beforeOrigin)
+            continue;
+        const double kilometres = ParseNumberText(kilometresText).value_or(0);
         // Metres: digits and at most one point.
         const qsizetype start = j + 1;
         qsizetype end = start;
@@ -116,10 +122,17 @@ std::optional<PegMatch> TPegFilter::FindPeg(const QString& text)
             }
             ++end;
         }
-        if (digitsBeforePoint > 3)
+        // Before the origin the metres are the whole distance, which may
+        // exceed a kilometre.
+        if (digitsBeforePoint > 3 && !beforeOrigin)
             end = start + 3;
         const QString metresText = text.mid(start, end - start);
         const double metres = ParseNumberText(metresText).value_or(0);
+        if (beforeOrigin) {
+            if (metres == 0)
+                continue;
+            return PegMatch { text.mid(i, end - i), -metres, end - 1 };
+        }
         if (metres == 0 && !isZeroRun(metresText))
             continue;
         return PegMatch { text.mid(i, end - i), kilometres * 1000 + metres, end - 1 };

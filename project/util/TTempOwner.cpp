@@ -160,6 +160,19 @@ void TTempOwner::Claim(const QString& path)
     ::close(fd);
 }
 
+void TTempOwner::Release(const QString& path)
+{
+    if (!g_owner || !g_owner->m_lock)
+        return;
+    const QString released = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString below = released + QLatin1Char('/');
+    QStringList left;
+    for (const QString& listed : readList(g_owner->m_listFile))
+        if (listed != released && !listed.startsWith(below))
+            left << listed;
+    keepOnList(g_owner->m_listFile, left);
+}
+
 QStringList TTempOwner::RemoveOrphans()
 {
     const QString folder = ownersFolder();

@@ -32,6 +32,10 @@ public:
     // Writes path on the list of the current owner; nothing without one. A
     // failure to write is ignored: the path is then only not cleaned up.
     static void Claim(const QString& path);
+    // Takes path, and everything listed below it, off the list of the current
+    // owner: what is left there is the user's now (a working folder kept
+    // with unsaved changes), never a leftover for the next start to remove.
+    static void Release(const QString& path);
 
     // Removes the leftovers of every owner that no longer runs, with their
     // lists and locks, and returns the paths it removed. Only paths in the

@@ -255,6 +255,49 @@ TEST(BillsClipboard, BadBlocksAreRefusedBeforeAnyChange)
     }
 }
 
+// Blocks whose links leave nodes outside the walk from the first node: each
+// would lose those nodes without a word, so each is refused whole.
+TEST(BillsClipboard, BlocksThatWouldPasteOnlyInPartAreRefusedWhole)
+{
+    struct Case {
+        const char* what;
+        QString nodes;
+        int left; // nodes the links do not reach
+    };
+    const Case cases[] = {
+        { "two roots", nodeXml(1, -1, -1) + nodeXml(2, -1, -1) + nodeXml(3, 2, -1), 2 },
+        { "a node whose parent is not in the block", nodeXml(1, -1, -1) + nodeXml(2, 1, -1) + nodeXml(3, 99, -1), 1 },
+        { "a sibling link to a missing ID", nodeXml(1, -1, 5) + nodeXml(2, -1, -1), 1 },
+        { "a child chain that starts after its head", nodeXml(1, -1, -1) + nodeXml(3, 1, -1) + nodeXml(2, 1, 3), 1 },
+        { "an ID twice", nodeXml(1, -1, 2) + nodeXml(2, -1, -1) + nodeXml(2, -1, -1), 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInteraction ui;
+        LedgerTender tender;
+        tender.open(standardLedger());
+        const int count = tender.compile->Tree().GetCount();
+        try {
+            TBillsClipboard(*tender.bills).Paste(nodeOf(tender, 110), BillsPasteMode::Child, documentOf(c.nodes));
+            ADD_FAILURE() << "pasted";
+        } catch (const EQmError& error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("共有%1个节点无法接入，未粘贴").arg(c.left)))
+                << error.userMessage().toStdString();
+        }
+        EXPECT_EQ(tender.compile->Tree().GetCount(), count);
+    }
+
+    // The last copied sibling still names its next sibling in the source
+    // tree, which is not in the block: the block pastes whole.
+    ScriptedInteraction ui;
+    LedgerTender tender;
+    tender.open(standardLedger());
+    const int count = tender.compile->Tree().GetCount();
+    TBillsClipboard paste(*tender.bills);
+    paste.Paste(nodeOf(tender, 110), BillsPasteMode::Child, documentOf(nodeXml(1, 7, 2) + nodeXml(2, 7, 77)));
+    EXPECT_EQ(tender.compile->Tree().GetCount(), count + 2);
+}
+
 TEST(BillsClipboard, BlocksOverTheLimitAreRefused)
 {
     ScriptedInteraction ui;

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-TestTrash::TestTrash(bool noTrash)
+TestTrash::TestTrash(Home kind)
     : m_home(qgetenv("HOME"))
     , m_dataHome(qgetenv("XDG_DATA_HOME"))
     , m_hadHome(qEnvironmentVariableIsSet("HOME"))
@@ -17,7 +17,7 @@ TestTrash::TestTrash(bool noTrash)
 {
     const QString home = GetExePath() + QStringLiteral("home");
     QDir().mkpath(home);
-    if (noTrash) {
+    if (kind == Home::NoTrash) {
         // A file where the data folder's parent should be: no folder can be
         // made below it.
         QFile blocker(home + QStringLiteral("/blocked"));
@@ -25,7 +25,8 @@ TestTrash::TestTrash(bool noTrash)
         m_dataFolder = home + QStringLiteral("/blocked/share");
     } else {
         m_dataFolder = home + QStringLiteral("/.local/share");
-        QDir().mkpath(m_dataFolder);
+        if (kind == Home::WithDataFolder)
+            QDir().mkpath(m_dataFolder);
     }
     qputenv("HOME", QFile::encodeName(home));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataFolder));

@@ -11,11 +11,16 @@ class TndIDTreeNode;
 // Points HOME and XDG_DATA_HOME into the test's program folder for as long as
 // it lives, so that files sent to the desktop trash land in a trash of the
 // test's own ("<program folder>/home/.local/share/Trash"), never in the
-// user's. With noTrash the data folder cannot be made, so no trash exists.
+// user's, whatever machine and account the test runs on.
 class TestTrash
 {
 public:
-    explicit TestTrash(bool noTrash = false);
+    enum class Home {
+        WithDataFolder, // the data folder exists
+        Fresh, // an account that has no data folder yet
+        NoTrash, // the data folder cannot be made: no trash exists
+    };
+    explicit TestTrash(Home home = Home::WithDataFolder);
     ~TestTrash();
     TestTrash(const TestTrash&) = delete;
     TestTrash& operator=(const TestTrash&) = delete;

@@ -211,6 +211,12 @@ TEST(RoundUtils, FormatPegText)
         // Metres that round up to a whole kilometre carry into it.
         { 5999.9996, "K6+000.000" },
         { 1999.9999, "K2+000" },
+        // Before the origin: the whole distance after "K0-".
+        { -100, "K0-100" },
+        { -0.5, "K0-000.5" },
+        { -1250.25, "K0-1250.25" },
+        { -999.9996, "K0-1000.000" },
+        { -0.0001, "K0+000" },
     };
     for (const auto& [metres, expected] : cases) {
         SCOPED_TRACE(metres);

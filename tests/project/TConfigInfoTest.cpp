@@ -8,6 +8,8 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -156,6 +158,55 @@ TEST(TIniFile, AFileWrittenInGBKStaysGBK)
     EXPECT_TRUE(readFile(iniPath()).startsWith(gbk.left(gbk.indexOf("\r\n[Paths]"))));
     const QByteArray line = QStringEncoder("GB18030").encode(QStringLiteral("GclLib=清单.dat\r\n"));
     EXPECT_TRUE(readFile(iniPath()).contains(line));
+}
+
+// Files as other editors leave them: each reads its values, is left alone
+// while nothing changes, and keeps every byte but the changed value's.
+TEST(TConfigInfo, EveryLineEndAndEncodingIsKeptAsItWas)
+{
+    QString mixed = QString::fromUtf8(kHandWritten);
+    mixed.replace(QStringLiteral("IsLog=0\r\n"), QStringLiteral("IsLog=0\n"));
+    mixed.replace(QStringLiteral("[Paths]\r\n"), QStringLiteral("[Paths]\n"));
+    mixed.replace(QStringLiteral("BatchInsertFrmWidth=800\r\n"), QStringLiteral("BatchInsertFrmWidth=800\n"));
+    QString unixText = QString::fromUtf8(kHandWritten);
+    unixText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString noLastEnd = unixText;
+    noLastEnd.chop(1);
+    const auto utf16 = [](const QString& text, QStringEncoder::Encoding encoding, const char* bom) {
+        return QByteArray(bom) + QByteArray(QStringEncoder(encoding).encode(text));
+    };
+    const std::function<QByteArray(const QString&)> encodings[] = {
+        [](const QString& text) { return text.toUtf8(); },
+        [](const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); },
+        [](const QString& text) { return QByteArray(QStringEncoder("GB18030").encode(text)); },
+        [&](const QString& text) { return utf16(text, QStringEncoder::Utf16LE, "\xFF\xFE"); },
+        [&](const QString& text) { return utf16(text, QStringEncoder::Utf16BE, "\xFE\xFF"); },
+        [&](const QString& text) { return utf16(text, QStringEncoder::Utf16LE, ""); },
+    };
+    const char* encodingNames[]
+        = { "UTF-8", "UTF-8 with its mark", "GBK", "UTF-16LE", "UTF-16BE", "UTF-16LE without its mark" };
+    const std::pair<const char*, QString> texts[]
+        = { { "mixed line ends", mixed }, { "LF", unixText }, { "no end on the last line", noLastEnd } };
+    for (size_t e = 0; e < std::size(encodings); ++e) {
+        for (const auto& [textName, text] : texts) {
+            SCOPED_TRACE(std::string(encodingNames[e]) + ", " + textName);
+            const QByteArray original = encodings[e](text);
+            writeFile(iniPath(), original);
+            {
+                TConfigInfo config(iniPath());
+                EXPECT_EQ(config.Values().XmLib, QStringLiteral("公路工程项目节.dat"));
+                EXPECT_EQ(config.Values().BatchInsertFrmWidth, 800);
+            }
+            EXPECT_EQ(readFile(iniPath()), original) << "nothing changed, nothing written";
+            {
+                TConfigInfo config(iniPath());
+                config.Values().AutoSave = true;
+            }
+            QString changed = text;
+            changed.replace(QStringLiteral("autosave=0"), QStringLiteral("autosave=1"));
+            EXPECT_EQ(readFile(iniPath()), encodings[e](changed)) << "only the value changed";
+        }
+    }
 }
 
 TEST(TIniFile, NewKeysJoinTheEndOfTheirSectionAndQuotedValuesReadWithoutQuotes)

@@ -112,14 +112,10 @@ TEST_F(TEncryptConnectionTest, SavedFileCarriesTheHeaderByteForByte)
         int offset;
         QByteArray bytes;
     } fields[] = {
-        { 0, lengthPrefixed("Qumetra") },
-        { 21, marker },
-        { 25, lengthPrefixed("Auto1.0") },
-        { 46, lengthPrefixed("1.0.1.23") },
-        { 67, lengthPrefixed(version.toLatin1()) },
-        { 88, lengthPrefixed(version.toLatin1()) },
-        { 109, lengthPrefixed(version.toLatin1()) },
-        { 130, QByteArray(962, '\0') },
+        { 0, lengthPrefixed("Qumetra") }, { 21, marker }, { 25, lengthPrefixed("Auto1.0") },
+        { 46, lengthPrefixed("1.0.1.23") }, { 67, lengthPrefixed(version.toLatin1()) },
+        { 88, lengthPrefixed(version.toLatin1()) }, { 109, lengthPrefixed(version.toLatin1()) },
+        { 130, QByteArray(930, '\0') }, { 1060, QByteArray("QKC1") }, // then the salt and the key's check value
     };
     for (const auto& field : fields) {
         SCOPED_TRACE(field.offset);
@@ -127,6 +123,7 @@ TEST_F(TEncryptConnectionTest, SavedFileCarriesTheHeaderByteForByte)
     }
     EXPECT_FALSE(stored.contains("SQLite format 3")) << "the body is not enciphered";
     EXPECT_TRUE(HasTenderFileHeader(path));
+    EXPECT_TRUE(TenderFileHeader::fromBytes(stored).keyCheckMatches(TenderCipherKey()));
 }
 
 TEST_F(TEncryptConnectionTest, TagIsRecognisedOnlyWithItsExactLengthAndCase)
@@ -494,7 +491,96 @@ TEST_F(TEncryptConnectionTest, CopyPlainToWritesAnOpenableCopy)
     EXPECT_FALSE(HasTenderFileHeader(path)) << "the stored file was rewritten";
 }
 
-TEST_F(TEncryptConnectionTest, FileSavedUnderOneKeyDoesNotOpenUnderAnother)
+// A file saved under another key setting is told as such, not as damaged;
+// a damaged file is told as damaged; a file saved before the key check
+// existed opens under its key, and under another one is told as either.
+TEST_F(TEncryptConnectionTest, AnotherKeyIsToldApartFromDamage)
+{
+    const auto setKey = [](const QString& key) {
+        QSettings options(GetExePath() + QStringLiteral("ZazuveDor.ini"), QSettings::IniFormat);
+        options.setValue(QStringLiteral("Storage/CipherKey"), key);
+        options.sync();
+    };
+    const auto savedFile = [&](const QString& name) {
+        const QString path = makePlainDatabase(name);
+        TEncryptConnection connection;
+        connection.Open(path);
+        connection.Save();
+        return path;
+    };
+    const auto damage = [](const QString& path) {
+        QByteArray bytes = readFile(path);
+        bytes[bytes.size() - 40] = static_cast<char>(bytes[bytes.size() - 40] ^ 0x10);
+        writeFile(path, bytes);
+        return path;
+    };
+    enum class Told { Opens, OtherKey, Damaged, DamagedOrOtherKey };
+    struct Case {
+        const char* what;
+        QString key; // in force when opening
+        QString file;
+        Told told;
+    };
+    setKey(QStringLiteral("本机钥匙"));
+    const Case cases[] = {
+        { "saved here, same key", QStringLiteral("本机钥匙"), savedFile(QStringLiteral("a.dat")), Told::Opens },
+        { "saved here, another key", QStringLiteral("另一把钥匙"), savedFile(QStringLiteral("b.dat")), Told::OtherKey },
+        { "saved here, damaged", QStringLiteral("本机钥匙"), damage(savedFile(QStringLiteral("c.dat"))),
+            Told::Damaged },
+        { "saved here, damaged, another key", QStringLiteral("另一把钥匙"), damage(savedFile(QStringLiteral("d.dat"))),
+            Told::OtherKey },
+        { "saved before the check, same key", QStringLiteral("本机钥匙"),
+            makeStoredDatabase(QStringLiteral("e.dat"), TenderFileHeader::makeDefault(QStringLiteral("1.0.1.23"))),
+            Told::Opens },
+        { "saved before the check, another key", QStringLiteral("另一把钥匙"),
+            makeStoredDatabase(QStringLiteral("f.dat"), TenderFileHeader::makeDefault(QStringLiteral("1.0.1.23"))),
+            Told::DamagedOrOtherKey },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setKey(c.key);
+        const QByteArray before = readFile(c.file);
+        for (const bool inPlace : { false, true }) {
+            QString message;
+            try {
+                if (inPlace) {
+                    DecipherFileInPlace(c.file, c.file + QStringLiteral(".plain"));
+                } else {
+                    TEncryptConnection connection;
+                    connection.Open(c.file);
+                    EXPECT_EQ(rowCount(connection), 3);
+                }
+            } catch (const ECipherKeyMismatch& e) {
+                EXPECT_EQ(c.told, Told::OtherKey) << e.userMessage().toStdString();
+                message = e.userMessage();
+            } catch (const ECipherDamaged& e) {
+                EXPECT_TRUE(c.told == Told::Damaged || c.told == Told::DamagedOrOtherKey)
+                    << e.userMessage().toStdString();
+                message = e.userMessage();
+            }
+            switch (c.told) {
+            case Told::Opens:
+                EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+                break;
+            case Told::OtherKey:
+                EXPECT_TRUE(message.contains(QStringLiteral("密钥设置不符"))) << message.toStdString();
+                EXPECT_FALSE(message.contains(QStringLiteral("已损坏"))) << message.toStdString();
+                break;
+            case Told::Damaged:
+                EXPECT_TRUE(message.contains(QStringLiteral("已损坏，无法解密"))) << message.toStdString();
+                break;
+            case Told::DamagedOrOtherKey:
+                EXPECT_TRUE(message.contains(QStringLiteral("已损坏，或者它是在另一加密密钥设置下保存的")))
+                    << message.toStdString();
+                break;
+            }
+        }
+        EXPECT_EQ(readFile(c.file), before);
+        EXPECT_EQ(privateFiles(), QStringList());
+    }
+}
+
+TEST_F(TEncryptConnectionTest, EverySaveWritesTheKeyCheckButKeepsOtherBytesInItsPlace)
 {
     const QString path = makePlainDatabase(QStringLiteral("Main.dat"));
     {
@@ -502,18 +588,19 @@ TEST_F(TEncryptConnectionTest, FileSavedUnderOneKeyDoesNotOpenUnderAnother)
         connection.Open(path);
         connection.Save();
     }
-    QSettings options(GetExePath() + QStringLiteral("ZazuveDor.ini"), QSettings::IniFormat);
-    options.setValue(QStringLiteral("Storage/CipherKey"), QStringLiteral("另一把钥匙"));
-    options.sync();
+    const TenderFileHeader saved = TenderFileHeader::fromBytes(readFile(path));
+    EXPECT_TRUE(saved.hasKeyCheck());
+    EXPECT_TRUE(saved.keyCheckMatches(TenderCipherKey()));
+    EXPECT_FALSE(saved.keyCheckMatches(FileCipherKey::fromText(QStringLiteral("另一把钥匙"))));
 
-    TEncryptConnection connection;
-    try {
-        connection.Open(path);
-        ADD_FAILURE() << "opened under another key";
-    } catch (const ECipherError& e) {
-        EXPECT_TRUE(e.userMessage().contains(QStringLiteral("已损坏")));
-    }
-    EXPECT_EQ(privateFiles(), QStringList());
+    // Bytes another program keeps where the check would go stay as they are.
+    TenderFileHeader foreign = TenderFileHeader::makeDefault(QStringLiteral("1.0.1.23"));
+    QByteArray bytes = foreign.bytes();
+    bytes.replace(TenderFileHeader::KeyCheckOffset, 4, "peer");
+    foreign = TenderFileHeader::fromBytes(bytes);
+    foreign.setKeyCheck(TenderCipherKey());
+    EXPECT_EQ(foreign.bytes(), bytes);
+    EXPECT_FALSE(foreign.hasKeyCheck());
 }
 
 TEST_F(TEncryptConnectionTest, SaveLogsEachStepAndItsOutcome)

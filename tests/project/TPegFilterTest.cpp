@@ -1,4 +1,5 @@
 #include "project/util/TPegFilter.h"
+#include "project/util/RoundUtils.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,12 @@ TEST(TPegFilter, ParsePegRange)
         { "kk2+050", true, "k2+050", 2050, "", 0 },
         { "k+1k3+12.5.6", true, "k3+12.5", 3012.5, "", 0 },
         { "", false, "", 0, "", 0 },
+        // Stations before the origin.
+        { "K0-100~K0+200", true, "k0-100", -100, "k0+200", 200 },
+        { "K0－1250.5", true, "k0-1250.5", -1250.5, "", 0 },
+        { "K00-5～K0-2", true, "k00-5", -5, "k0-2", -2 },
+        { "K0-0", false, "", 0, "", 0 },
+        { "K1-100", false, "", 0, "", 0 },
     };
     TPegFilter filter;
     for (const Case& c : cases) {
@@ -37,6 +44,30 @@ TEST(TPegFilter, ParsePegRange)
         EXPECT_DOUBLE_EQ(filter.BeginValue(), c.beginValue);
         EXPECT_EQ(filter.EndPeg(), QString::fromUtf8(c.endPeg));
         EXPECT_DOUBLE_EQ(filter.EndValue(), c.endValue);
+    }
+}
+
+// Every chainage the program writes is read back as the same value.
+TEST(TPegFilter, ReadsBackWhatFormatPegTextWrites)
+{
+    const std::pair<double, double> cases[] = {
+        { -100, -100 },
+        { -0.5, -0.5 },
+        { -1250.25, -1250.25 },
+        { -12345.678, -12345.678 },
+        { -999.9996, -1000 },
+        { 0, 0 },
+        { 800, 800 },
+        { 12345.6, 12345.6 },
+        { 5999.9996, 6000 },
+    };
+    TPegFilter filter;
+    for (const auto& [metres, read] : cases) {
+        const QString text = FormatPegText(metres);
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(filter.ParsePegRange(text));
+        EXPECT_DOUBLE_EQ(filter.BeginValue(), read);
+        EXPECT_EQ(IsPegText(text), true);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
 #include "platform/SqlDatabase.h"
+#include "project/manager/TenderListFile.h"
+#include "project/storage/EmptyDatabase.h"
 #include "project/storage/TEncryptConnection.h"
 #include "project/storage/TenderCipher.h"
 #include "project/util/AppPaths.h"
@@ -62,13 +64,82 @@ TEST(TProjectManagerData, AMissingListStartsEmptyWithEveryTable)
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
-TEST(TProjectManagerData, AnEmptyFileIsAPlainList)
+// Files that stand where the list should be but are no list: each is set
+// aside unchanged (renamed, never deleted or written), the user is told, and
+// a new empty list takes its place.
+TEST(TProjectManagerData, AFileThatIsNoListIsSetAsideAndTheUserTold)
 {
-    writeFile(TProjectManagerData::ListDatabasePath(), {});
+    installBaseDat();
+    const QString path = TProjectManagerData::ListDatabasePath();
+    const auto sqliteFile = [&](const QString& name, const QString& sql) {
+        const QString file = GetExePath() + name;
+        SqlDatabase::open(file).exec(sql);
+        return readFile(file);
+    };
+    const QByteArray mainDat = sqliteFile(QStringLiteral("Main.dat"),
+        QStringLiteral("PRAGMA application_id = %1; CREATE TABLE Bills (ID INTEGER); INSERT INTO Bills VALUES (1);")
+            .arg(kEmptyDatabaseMark));
+    const QString storedMain = GetExePath() + QStringLiteral("Main.stored");
+    AutoEncryptFile(GetExePath() + QStringLiteral("Main.dat"), storedMain,
+        TenderFileHeader::makeDefault(QStringLiteral("1.0.1.23")).bytes());
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "an empty file", {}, "空的" },
+        { "a file cut to its first bytes", QByteArray("SQLite format 3").append('\0').append(84, 'x'), "已损坏" },
+        { "no database at all", QByteArray(4096, 'q'), "已损坏" },
+        { "another program's database",
+            sqliteFile(QStringLiteral("other.db"), QStringLiteral("CREATE TABLE Contacts (Name TEXT)")), "其他程序" },
+        { "a tender's main database, plain", mainDat, "标段的数据库" },
+        { "a tender's main database as stored", readFile(storedMain), "标段的数据库" },
+        { "the empty database template", readFile(GetBaseDatPath()), "标段的数据库" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& old : QDir(GetDataPath()).entryList({ QStringLiteral("ProjectManager*") }, QDir::Files))
+            QFile::remove(GetDataPath() + old);
+        writeFile(path, c.bytes);
+        ScriptedInteraction ui;
+        {
+            TProjectManagerData list;
+            list.Open();
+            EXPECT_FALSE(list.HasRecords());
+            list.AddFolder(QStringLiteral("路基"), nullptr);
+        }
+        const QStringList setAside
+            = QDir(GetDataPath()).entryList({ QStringLiteral("ProjectManager(已损坏 *).dat") }, QDir::Files);
+        ASSERT_EQ(setAside.size(), 1) << QDir(GetDataPath()).entryList().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(readFile(GetDataPath() + setAside.front()), c.bytes) << "set aside as it was";
+        const QStringList warnings = ui.texts(Kind::Warning);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.front().contains(QString::fromUtf8(c.reason))) << warnings.front().toStdString();
+        EXPECT_TRUE(warnings.front().contains(setAside.front())) << warnings.front().toStdString();
+        EXPECT_EQ(rowCount(), 1) << "the new list works";
+        SqlDatabase db = SqlDatabase::open(path, SqlDatabase::Mode::ReadOnly);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA application_id"))->toInt(), kTenderListMark);
+    }
+}
+
+TEST(TProjectManagerData, AListFromBeforeTheMarkOpensAndGetsTheMark)
+{
+    {
+        TProjectManagerData list;
+        list.Open();
+        list.AddFolder(QStringLiteral("一期工程"), nullptr);
+    }
+    const QString path = TProjectManagerData::ListDatabasePath();
+    SqlDatabase::open(path).exec(QStringLiteral("PRAGMA application_id = 0"));
+
+    ScriptedInteraction ui;
     TProjectManagerData list;
     list.Open();
-    list.AddFolder(QStringLiteral("路基"), nullptr);
-    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(value(list, 1, "Name"), QStringLiteral("一期工程"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(
+        list.Connection().GetConnection().scalar(QStringLiteral("PRAGMA application_id"))->toInt(), kTenderListMark);
 }
 
 TEST(TProjectManagerData, AListWithTheStoredHeaderIsDecipheredInPlaceOnceAndStaysPlain)
@@ -320,10 +391,17 @@ TEST(TProjectManagerData, FolderTotalsRiseFromADeepLeafWithTheLargestDigits)
 
 // ---- deleting ----------------------------------------------------------------------
 
-TEST(TProjectManagerData, DeletingAFolderSendsItsTendersFilesToTheTrash)
+// Whatever machine and account the test runs on, the test's own home has a
+// trash: one whose data folder exists, and a fresh one whose data folder is
+// not made yet.
+class DeletingWithATrash : public testing::TestWithParam<TestTrash::Home>
+{
+};
+
+TEST_P(DeletingWithATrash, DeletingAFolderSendsItsTendersFilesToTheTrash)
 {
     ScriptedInteraction ui;
-    TestTrash trash;
+    TestTrash trash(GetParam());
     OpenList fixture;
     TProjectManagerData& list = fixture.list();
     TndIDTreeNode* top = list.AddFolder(QStringLiteral("项目"), nullptr);
@@ -370,10 +448,13 @@ TEST(TProjectManagerData, DeletingAFolderSendsItsTendersFilesToTheTrash)
     EXPECT_EQ(value(list, top->ID(), "CommonDigit").toInt(), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Homes, DeletingWithATrash, testing::Values(TestTrash::Home::WithDataFolder, TestTrash::Home::Fresh));
+
 TEST(TProjectManagerData, WithoutATrashTheQuestionSaysSoAndBackupsAreKept)
 {
     ScriptedInteraction ui;
-    TestTrash trash(true);
+    TestTrash trash(TestTrash::Home::NoTrash);
     OpenList fixture;
     TProjectManagerData& list = fixture.list();
     TndIDTreeNode* tender = list.AddTender(QStringLiteral("一标段"), nullptr);
@@ -384,6 +465,10 @@ TEST(TProjectManagerData, WithoutATrashTheQuestionSaysSoAndBackupsAreKept)
         QStringLiteral("确定要删除[一标段]吗？\n此电脑没有可用的回收站，其中的标段文件将被永久删除，无法恢复。"));
     list.DeleteNode(tender);
     EXPECT_FALSE(QFileInfo::exists(GetProjectsPath() + row.FileName));
+    // Qt, finding no trash, would put it into "files" of the working folder.
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/files/") + row.FileName))
+        << "deleted, as the question said, not moved into the working folder";
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + QStringLiteral("/files/") + backup));
     EXPECT_TRUE(
         QFileInfo(GetExePath() + QStringLiteral("FileBackup/RecycleBackup/") + backup + QStringLiteral("/说明.txt"))
             .isFile());

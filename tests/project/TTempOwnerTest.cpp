@@ -10,6 +10,7 @@
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "project/util/TLogUtils.h"
 #include "tests/project/TenderFixtures.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -180,4 +181,35 @@ TEST(TTempOwner, AnOwnerThatEndsNormallyLeavesNothingBehind)
     EXPECT_TRUE(privateFiles().isEmpty());
     EXPECT_TRUE(QDir(GetAppTempPath() + QStringLiteral("owners")).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(filesBelow(GetProjectsPath()), QStringList { QStringLiteral("{T}") });
+}
+
+TEST(TTempOwner, AWorkingFolderKeptWithUnsavedChangesOutlivesTheNextStart)
+{
+    ScriptedInteraction ui;
+    makeGeneratedTenderFile(QStringLiteral("{T}"), { .bills = 50, .periods = 1, .stored = true });
+    const QString debris = GetAppTempPath() + QStringLiteral("ABCDEFGH.tmp");
+    QString kept;
+    {
+        TProgramContext context;
+        auto tender = std::make_unique<TProjectData>();
+        tender->Open(tenderRecord(QStringLiteral("{T}")));
+        kept = tender->GetWorkDir();
+        // The save failed and the user chose to close: the folder is kept.
+        tender->KeepWorkDir = true;
+        tender.reset();
+        TTempOwner::Claim(debris);
+        QFile out(debris);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFileInfo(kept + QStringLiteral("Main.dat")).isFile());
+
+    {
+        // The next start removes its leftovers, but not the kept folder.
+        TProgramContext next;
+        EXPECT_FALSE(QFileInfo::exists(debris));
+        EXPECT_TRUE(QFileInfo(kept + QStringLiteral("Main.dat")).isFile());
+        EXPECT_TRUE(QFileInfo(kept + QStringLiteral("Phase1.dat")).isFile());
+    }
+    EXPECT_TRUE(QString::fromUtf8(fileBytes(GetLogUtils().FileName())).contains(QDir::cleanPath(kept)))
+        << "the kept folder is named in the log";
 }

@@ -14,7 +14,6 @@
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
-#include "project/util/TLogUtils.h"
 #include "ui/common/BusyGuard.h"
 #include "ui/common/ProductInfo.h"
 #include "ui/common/WaitCursor.h"
@@ -276,7 +275,6 @@ bool TMainForm::SaveAllBeforeClose()
     for (TProjectData* tender : failed) {
         tender->KeepWorkDir = true;
         m_keptWorkFolders << tender->GetWorkDir();
-        WriteLog(QStringLiteral("Keep Work Folder %1").arg(tender->GetWorkDir()));
     }
     return true;
 }
