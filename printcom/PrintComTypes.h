@@ -50,6 +50,14 @@ struct TPixelRect {
     bool operator==(const TPixelRect&) const = default;
 };
 
+// Inner padding of a text cell, pixels.
+struct TCellPadding {
+    int Left = 2;
+    int Right = 1;
+    int Top = 2;
+    int Bottom = 1;
+};
+
 // A report font. Size is a font height in pixels; a weight above 599 draws
 // bold; italic, underline and strike-out are on above 0; a non-zero angle
 // draws rotated text.

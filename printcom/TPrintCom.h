@@ -18,14 +18,6 @@ struct TKeyItem;
 struct TShowKeys;
 struct TAnchorTarget;
 
-// Inner padding of a text cell, pixels.
-struct TCellPadding {
-    int Left = 2;
-    int Right = 1;
-    int Top = 2;
-    int Bottom = 1;
-};
-
 // Page-level settings of a template: identity, paper, unit, margins, the
 // display adjustment and the data source.
 struct TTemplateSettings {
