@@ -6,9 +6,13 @@
 
 bool TKeyItem::is(QStringView chinese, QStringView english) const
 {
-    if (!chinese.isEmpty() && QStringView(Key).compare(chinese, Qt::CaseInsensitive) == 0)
+    // Lengths first: most keys differ in length, and the comparison that
+    // ignores case is the costly part of reading a template.
+    if (!chinese.isEmpty() && Key.size() == chinese.size()
+        && QStringView(Key).compare(chinese, Qt::CaseInsensitive) == 0)
         return true;
-    return !english.isEmpty() && QStringView(Key).compare(english, Qt::CaseInsensitive) == 0;
+    return Key.size() == english.size() && !english.isEmpty()
+        && QStringView(Key).compare(english, Qt::CaseInsensitive) == 0;
 }
 
 TKeyReader::TKeyReader(QString kind)

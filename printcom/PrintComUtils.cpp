@@ -210,22 +210,20 @@ void DeleteAll(QString& text, const QString& part)
 QStringList SplitText(const QString& text, QChar separator)
 {
     QStringList parts;
-    QString current;
-    for (int i = 0; i < text.size(); ++i) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
         const bool lineBreakPair = (c == QLatin1Char('\r') && next == QLatin1Char('\n'))
             || (c == QLatin1Char('\n') && next == QLatin1Char('\r'));
-        if (lineBreakPair || c == separator) {
-            parts << current;
-            current.clear();
-            if (lineBreakPair)
-                ++i;
+        if (!lineBreakPair && c != separator)
             continue;
-        }
-        current += c;
+        parts << text.mid(start, i - start);
+        if (lineBreakPair)
+            ++i;
+        start = i + 1;
     }
-    parts << current;
+    parts << text.mid(start);
     return parts;
 }
 
