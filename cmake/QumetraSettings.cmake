@@ -53,13 +53,17 @@ function(qm_add_library name)
   endif()
 endfunction()
 
-# qm_add_test(<name> [WIDGETS] SOURCES ... LIBS ...): one GoogleTest executable
-# per library; WIDGETS gives it an application object with a CJK font.
+# qm_add_test(<name> [WIDGETS|GUI] SOURCES ... LIBS ...): one GoogleTest
+# executable per library; WIDGETS gives it an application object with a CJK
+# font, GUI a QtGui application object (fonts and painting, no widgets).
 function(qm_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;GUI" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_WIDGETS)
     set(main "${PROJECT_SOURCE_DIR}/tests/support/WidgetTestMain.cpp")
     set(support qm_testsupport_widgets qm_testsupport)
+  elseif(ARG_GUI)
+    set(main "${PROJECT_SOURCE_DIR}/tests/support/GuiTestMain.cpp")
+    set(support qm_testsupport Qt6::Gui)
   else()
     set(main "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
     set(support qm_testsupport)

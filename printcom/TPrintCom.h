@@ -1,0 +1,264 @@
+#pragma once
+
+#include "printcom/PrintComTypes.h"
+#include "printcom/TPrintComFormula.h"
+#include "printcom/TVerticalColumn.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TKeyReader;
+struct TKeyItem;
+struct TShowKeys;
+struct TAnchorTarget;
+
+// Page-level settings of a template: identity, paper, unit, margins, the
+// display adjustment and the data source.
+struct TTemplateSettings {
+    QString TemplateName;
+    int VersionMajor = 1;
+    int VersionMinor = 0;
+    QString PaperName;
+    QString OrientationText; // "横" is landscape, anything else portrait
+    int PageWidth = 0; // pixels
+    int PageHeight = 0;
+    double PageWidthCm = 0;
+    double PageHeightCm = 0;
+    int PaperCode = 9; // 8 A3, 11 A5, 9 otherwise (workbook page set-up)
+    QString UnitName;
+    double PixelsPerUnit = 1.0;
+    double MarginLeft = 0; // template units
+    double MarginRight = 0;
+    double MarginTop = 0;
+    double MarginBottom = 0;
+    TPixelRect PageRect; // the content rectangle inside the margins
+    bool ContinuousDisplay = false;
+    int ColumnsPerPage = 1; // 1 to 4
+    bool MoveEmptyRowsUp = false;
+    bool ShowEmptyRows = true;
+    QString TempFolderText; // "临时目录" as the template gives it
+    TDBInfoRec DbInfo;
+    TCellPadding CellPadding;
+    bool PadDecimals = true;
+    int LayoutKind = 0; // 2 flow, 5 cross-tab
+    int PageCount = 0;
+};
+
+// The seven bands of a page and the shifts that take back the height of
+// totals objects not shown on a page.
+struct TTemplateBands {
+    TBand Title; // 表题
+    TBand TableHead; // 表头
+    TBand ColumnHead; // 栏头
+    TFlowBand Flow; // 流水
+    TBand Totals; // 合计
+    TBand ColumnFoot; // 栏尾
+    TBand TableFoot; // 表尾
+    double TotalsHeight = 0; // template units
+    int GrandTotalShift = 0;
+    int BillTotalShift = 0;
+};
+
+// Settings of a cross-tab template ("交叉字段信息").
+struct TCrossTabSettings {
+    bool Mode = false;
+    int DisplayOrder = 0;
+    bool HorizontalAdjust = false; // 横向调整
+    bool HorizontalSum = false; // 横向统计
+    bool HorizontalFill = false; // 横向填充
+    bool VerticalSum = false; // 纵向统计
+    bool VerticalFill = false; // 纵向填充
+    int OutputType = 0;
+    double MinWidth = 0; // pixels
+    int ColumnsPerPage = 1;
+    double ColumnWidth = 0; // pixels
+};
+
+// Every object list of a template. The owning lists hold the records; the
+// others refer to records of the owning ones, in template order.
+struct TTemplateLists {
+    template <class T> using Owned = std::vector<std::unique_ptr<T>>;
+
+    Owned<TParamRec> Params;
+    QList<TParamRec*> IndependentParams, BillParams, FlowParams;
+    Owned<TFieldRec> Fields;
+    QList<TFieldRec*> BillFields, FlowFields, MasterKeyFields, DetailKeyFields;
+    Owned<TSQLRec> BillQueries, FlowQueries;
+    Owned<TDatasetInfoRec> BillDatasets, FlowDatasets;
+    Owned<TVerticalColumn> VerticalColumns;
+    Owned<TActiveAreaRec> Areas;
+    Owned<TTitleRec> Titles;
+    Owned<THeadRec> TableHeads, TableFoots;
+    Owned<TColumnRec> ColumnHeads, ColumnFoots;
+    Owned<TContentRec> BillObjects, FlowObjects;
+    QList<TContentRec*> MergeObjects; // equal neighbouring values merged
+    QList<TContentRec*> WrappedFlowObjects; // judge the row heights
+    Owned<TGroupRec> Groups;
+    Owned<TSumRec> Sums;
+    Owned<TPageRec> PageNos;
+    Owned<TPicRec> Shapes;
+    Owned<TFigRec> Charts;
+    Owned<TCrossContentRec> CrossTabs;
+    std::map<int, QList<TCrossContentRec*>> CrossTabRoles; // roles 0..6 and 51
+    Owned<TPrintComFormula> Formulas;
+};
+
+// A band or area an object anchors to, by its name (page numbers, shapes,
+// charts).
+struct TAnchorArea {
+    TPixelRect Rect;
+    double LayerHeight = 0;
+    bool MovesWithTotals = false;
+    bool MovesWithFlow = false;
+};
+
+// The report component: a template (settings, bands and their objects) read
+// from key lists. TPrintComXML reads and writes the template's XML form;
+// data fetch, pagination and drawing build on this model.
+class TPrintCom
+{
+public:
+    TPrintCom();
+    virtual ~TPrintCom();
+    TPrintCom(const TPrintCom&) = delete;
+    TPrintCom& operator=(const TPrintCom&) = delete;
+
+    TTemplateSettings Settings;
+    TTemplateBands Bands;
+    TCrossTabSettings CrossTab;
+    bool Printing = false; // true while a print job draws
+
+    const TTemplateLists& Lists() const { return m_lists; }
+
+    // Drawing scale; values of 0.1 or less become 0.1.
+    double Scaling() const { return m_scaling; }
+    void SetScaling(double value);
+
+    // Raised for narrow objects with a field as they are read (and drawn):
+    // font (may be changed), the field's type, isReading, draw type, printing.
+    std::function<void(TFontRec&, int, bool, int, bool)> OnContentDisplay;
+
+    // ---- settings texts ----
+    void ReadVersion(const QString& text);
+    // Paper and orientation into the page size; an unknown paper keeps A4
+    // and tells the user once.
+    void ReadPageInfo(const QString& text);
+    void ReadUnit(const QString& text);
+    void ReadMargins(const QString& text);
+    void ReadDisplayAdjust(const QString& text);
+    void ReadDatabaseInfo(const QString& text);
+    // Keeps the template's "临时目录" text; the data fetch always works in
+    // the component's own private temporary folder, whatever the text says.
+    void SetTempFolder(const QString& text);
+    QString TempFolder() const;
+
+    // ---- band objects; kinds: -1 independent, 0 bill query, 1 flow query ----
+    void ReadParamObject(const QString& text, int kind);
+    void ReadFieldObject(const QString& text, int kind);
+    void ReadTitleObject(const QString& text);
+    void ReadTableHeadObject(const QString& text);
+    void ReadTableFootObject(const QString& text);
+    void ReadColumnHeadObject(const QString& text);
+    void ReadColumnFootObject(const QString& text);
+    // kind 0 flow display object, 1 bill display object
+    void ReadContentObject(const QString& text, int kind);
+    void ReadGroupObject(const QString& text);
+    void ReadSumObject(const QString& text);
+    void ReadShapeObject(const QString& text);
+    TPageRec* ReadPageNoObject(const QString& text);
+    void UpdateSumShifts();
+
+    // ---- areas, cross-tab, charts, formulas; nullptr for an empty text ----
+    std::unique_ptr<TTextRec> ReadAreaTextItem(const QString& text, const TActiveAreaRec& area);
+    std::unique_ptr<TSumRec> ReadAreaSumItem(const QString& text, const TActiveAreaRec& area);
+    std::unique_ptr<TColumnRec> ReadAreaColumnItem(const QString& text, const TActiveAreaRec& area);
+    void ReadCrossTabObject(const QString& text);
+    void ReadChartObject(const QString& text);
+    void ReadFormulaObject(const QString& text);
+
+    // ---- getters: empty the caller's list, then append in template order ----
+    void GetColumnHeadObjects(QList<TColumnRec*>* list) const;
+    void GetColumnFootObjects(QList<TColumnRec*>* list) const;
+    void GetFlowObjects(QList<TContentRec*>* list) const;
+    void GetBillObjects(QList<TContentRec*>* list) const;
+    void GetCrossTabObjects(QList<TCrossContentRec*>* list) const;
+    void GetTableHeadObjects(QList<THeadRec*>* list) const;
+    void GetTableFootObjects(QList<THeadRec*>* list) const;
+    void GetActiveAreas(QList<TActiveAreaRec*>* list) const;
+    void GetSumObjectsByType(int sumType, QList<TSumRec*>* list) const;
+    void GetShapesByType(int shapeType, QList<TPicRec*>* list) const;
+
+    // ---- finders: the first match in template order, or nullptr ----
+    TFieldRec* FindFieldByID(int id) const;
+    TFieldRec* FindFieldByName(const QString& name) const;
+    TParamRec* FindParamByID(int id) const;
+    TParamRec* FindParamByName(const QString& name) const;
+    TTitleRec* FindTitleByID(int id) const;
+    TContentRec* FindFlowObjectByFieldID(int id) const;
+    // Column heads (where 0), column feet (1), column items of areas (2);
+    // where -1 when not found.
+    TColumnRec* FindColumnByID(int id, int* where = nullptr) const;
+    // The last area holding a column item with this ID.
+    TActiveAreaRec* FindAreaOfColumn(int id) const;
+    // The band or area of an anchor name ("报表", "表题", …, or an area's
+    // name); nullopt for an unknown name.
+    std::optional<TAnchorArea> FindAnchorArea(const QString& name) const;
+
+    // Empties the template and restores every default.
+    virtual void ClearTemplate();
+
+    // ---- setup slots: the base stores nothing; TPrintComXML writes its document ----
+    virtual void SetPageOrientation(const QString& text);
+    virtual void SaveFlowRowHeight(const QString& text);
+    virtual bool SaveTemplateToFile(const QString& fileName);
+    virtual bool LoadTemplateFromFile(const QString& fileName, int kind);
+    virtual void CloseTemplateFile();
+    virtual void SetPaperName(const QString& text);
+    virtual void SaveMargin(int index, double value);
+    virtual void DeleteTitleObject(TTitleRec* object);
+    virtual void DeleteSumObject(int sumType);
+    virtual void DeleteFigureObject(TPicRec* shape);
+    virtual void SaveTitleArea(int layers, double height);
+    virtual void SaveSumArea(int layers, double height);
+    virtual void SaveHeadFootArea(int kind, int layers, double height);
+    virtual void SaveSumObject(TSumRec* object);
+    virtual void SaveColumnObject(int kind, TColumnRec* object);
+    virtual void SaveFlowObject(TContentRec* object);
+    virtual void SaveBillObject(TContentRec* object);
+    virtual void SaveCrossTabObject(TCrossContentRec* object);
+    virtual void SaveTitleObject(TTitleRec* object);
+    virtual void SaveHeadFootObject(int kind, THeadRec* object);
+    virtual void SaveFigureObject(TPicRec* shape);
+    virtual void SavePageNoObject(TPageRec* object);
+    virtual void SaveParamObject(TParamRec* param);
+    virtual void SaveActiveArea(const TAreaItem* item);
+    virtual void SaveDisplayAdjust() = 0;
+    virtual void DeleteHeadFootObject(int kind, THeadRec* object);
+    virtual void DeletePageNoObject(TPageRec* object);
+
+protected:
+    TTemplateLists m_lists;
+
+private:
+    // Shared readers of the object parsers (TPrintComObjects.cpp, TPrintComAreas.cpp).
+    void placeInBand(const TBand& band, double first, double count, TPixelRect& rect, TPosInfoRec& pos) const;
+    void placeAcross(const TBand& band, double left, double right, TPixelRect& rect, TPosInfoRec& pos) const;
+    bool readShowInfo(const TKeyReader& reader, const TKeyItem& item, TShowInfoRec& show, const TShowKeys& keys) const;
+    std::unique_ptr<TColumnRec> readColumnRec(const QString& text, const TBand& band, const QString& kind) const;
+    std::unique_ptr<THeadRec> readHeadRec(
+        const QString& text, const TBand& band, const QString& kind, bool englishDisplayKeys) const;
+    void readAnchor(const TKeyReader& reader, const TKeyItem& item, TAnchorTarget target) const;
+    void raiseNarrowNotice(TFontRec& font, const TFieldRec* field, const TShowInfoRec& show);
+    bool readContentKey(const TKeyReader& reader, const TKeyItem& item, TContentRec& content);
+    bool readSumKey(const TKeyReader& reader, const TKeyItem& item, TSumRec& sum, const TBand& band);
+    void readPaperSize(const QString& paper, bool landscape, double& widthCm, double& heightCm) const;
+
+    double m_scaling = 1.0;
+    mutable std::unique_ptr<QTemporaryDir> m_tempDir;
+};

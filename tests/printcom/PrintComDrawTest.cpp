@@ -1,0 +1,203 @@
+// Report cells drawn on images: wrapping, shrinking to fit, vertical text,
+// borders, and the report faces.
+#include "printcom/PrintComDraw.h"
+#include "printcom/ReportFonts.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// The bounding box of the pixels that are not white; null when none.
+QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+QImage whiteImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+TFontRec songti(int size)
+{
+    TFontRec font;
+    font.Size = size;
+    return font;
+}
+
+TEST(ReportFonts, WindowsFacesMapToInstalledCjkFaces)
+{
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("宋体")), QStringLiteral("Noto Serif CJK SC"));
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("仿宋_GB2312")), QStringLiteral("Noto Serif CJK SC"));
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("黑体")), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("SimHei")), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("楷体")), QStringLiteral("AR PL UKai CN"));
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("Arial")), QStringLiteral("Arial"));
+    for (const char* face : { "宋体", "黑体", "楷体" }) {
+        const QFont font = ReportFont(songti(16), 16);
+        QFont asked = ReportFont(
+            [&] {
+                TFontRec f;
+                f.Name = QString::fromUtf8(face);
+                return f;
+            }(),
+            16);
+        EXPECT_EQ(QFontInfo(asked).family(), ReportFontFamily(QString::fromUtf8(face))) << face;
+        EXPECT_EQ(font.pixelSize(), 16);
+    }
+    TFontRec bold;
+    bold.Weight = 700;
+    bold.Italic = 1;
+    EXPECT_TRUE(ReportFont(bold, 12).bold());
+    EXPECT_TRUE(ReportFont(bold, 12).italic());
+    EXPECT_EQ(ReportColor(255), QColor(255, 0, 0));
+    EXPECT_EQ(ReportColor(0xFF0000), QColor(0, 0, 255));
+}
+
+TEST(WrapLines, BreaksGreedilyByTheCharactersAdvances)
+{
+    const QFontMetricsF metrics(ReportFont(songti(16), 16));
+    const double advance = metrics.horizontalAdvance(QChar(0x8BA1)); // 计
+    ASSERT_GT(advance, 0);
+    const TCellPadding padding;
+    // Room for five characters and a bit: the sixth would reach the limit.
+    const int width = int(5 * advance) + padding.Left + padding.Right + 2 + 4;
+    const TPixelRect cell { 0, 0, width, 100 };
+    const QString text = QStringLiteral("计量支付证书中间计量表变更");
+    const QStringList lines = WrapLines(cell, padding, false, metrics, text);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), QStringLiteral("计量支付证"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("书中间计量"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("表变更"));
+    EXPECT_EQ(WrapLines(cell, padding, true, metrics, QStringLiteral("甲||乙")),
+        (QStringList { QStringLiteral("甲"), QString(), QStringLiteral("乙") }));
+    // Every line takes at least one character, however narrow the cell.
+    EXPECT_EQ(WrapLines({ 0, 0, 3, 10 }, padding, false, metrics, QStringLiteral("计量")).size(), 2);
+    EXPECT_EQ(WrapLines(cell, padding, false, metrics, QString()), QStringList { QString() });
+}
+
+TEST(DrawTextInRect, ASixLineTextInAThreeLineCellShrinksUntilItFits)
+{
+    const QString text = QStringLiteral(
+        "本期计量金额按合同清单单价乘以本期完成数量计算，变更部分按批复的变更令单价计算，保留两位小数。");
+    const TCellPadding padding;
+    const TPixelRect cell { 10, 10, 130, 67 };
+    const TFontRec font = songti(16);
+    ASSERT_EQ(LineCapacity(16, cell, padding), 3);
+    const QFontMetricsF metrics(ReportFont(font, 16));
+    ASSERT_GE(WrapLines(cell, padding, false, metrics, text).size(), 6);
+
+    QImage image = whiteImage(140, 80);
+    QPainter painter(&image);
+    const TDrawnText drawn = DrawTextInRect(painter, text, cell, font, padding, 1.0, false, true, 3);
+    painter.end();
+    QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
+    image.save(QStringLiteral(QM_SHOTS_DIR "/printcom_draw_text_in_rect.png"));
+    EXPECT_LT(drawn.FontHeight, 16);
+    EXPECT_GE(drawn.FontHeight, 4);
+    EXPECT_EQ(drawn.MaxLines, LineCapacity(drawn.FontHeight, cell, padding));
+    EXPECT_LE(drawn.Lines.size(), drawn.MaxLines);
+    EXPECT_EQ(drawn.Lines.join(QString()), text); // everything fits now
+    // One pixel larger would not have fitted.
+    const int larger = drawn.FontHeight + 1;
+    EXPECT_GT(WrapLines(cell, padding, false, QFontMetricsF(ReportFont(font, larger)), text).size(),
+        LineCapacity(larger, cell, padding));
+    const QRect ink = inkBox(image);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_TRUE(QRect(10, 10, 121, 58).contains(ink))
+        << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    EXPECT_GT(ink.height(), 30); // the lines spread over the cell
+}
+
+TEST(DrawTextInRect, StopsShrinkingAtFourPixels)
+{
+    QImage image = whiteImage(60, 20);
+    QPainter painter(&image);
+    const TDrawnText drawn = DrawTextInRect(
+        painter, QString(200, QChar(0x8BA1)), { 0, 0, 50, 12 }, songti(16), TCellPadding(), 1.0, false, false, 0);
+    EXPECT_EQ(drawn.FontHeight, 4);
+    EXPECT_EQ(drawn.Lines.size(), drawn.MaxLines);
+    const TDrawnText nothing = DrawTextInRect(
+        painter, QStringLiteral("x"), { 5, 5, 5, 20 }, songti(16), TCellPadding(), 1.0, false, false, 0);
+    EXPECT_TRUE(nothing.Lines.isEmpty());
+}
+
+TEST(DrawTextInRect, AlignsByColumnAndScales)
+{
+    for (const int alignment : { 0, 2 }) {
+        QImage image = whiteImage(400, 100);
+        QPainter painter(&image);
+        DrawTextInRect(painter, QStringLiteral("合计"), { 0, 0, 200, 50 }, songti(12), TCellPadding(), 2.0, false,
+            false, alignment);
+        painter.end();
+        const QRect ink = inkBox(image);
+        SCOPED_TRACE(alignment);
+        ASSERT_FALSE(ink.isNull());
+        if (alignment == 0)
+            EXPECT_LT(ink.left(), 20);
+        else
+            EXPECT_GT(ink.right(), 380);
+        EXPECT_GT(ink.height(), 14); // a font of 24 pixels at scale 2
+    }
+}
+
+TEST(DrawVerticalText, ReadsDownwardAtTheRightEdge)
+{
+    QImage image = whiteImage(60, 200);
+    QPainter painter(&image);
+    DrawVerticalText(painter, QStringLiteral("中间计量"), { 0, 0, 60, 200 }, songti(16), TCellPadding(), 1.0, 0);
+    painter.end();
+    const QRect ink = inkBox(image);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GT(ink.height(), 2 * ink.width());
+    EXPECT_GT(ink.left(), 30);
+    EXPECT_LT(ink.top(), 10);
+}
+
+TEST(DrawLineText, ShrinksToTheCellsWidthAtTheBottomRight)
+{
+    QImage image = whiteImage(100, 40);
+    QPainter painter(&image);
+    DrawLineText(painter, QStringLiteral("仅供审核使用"), { 0, 0, 60, 40 }, songti(30), TCellPadding(), 1.0);
+    painter.end();
+    const QRect ink = inkBox(image);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_LE(ink.right(), 60);
+    EXPECT_GT(ink.bottom(), 25);
+}
+
+TEST(DrawCellBorders, DrawsSidesWiderThanATenth)
+{
+    QImage image = whiteImage(100, 60);
+    QPainter painter(&image);
+    TBorderRec border;
+    border.Width[TBorderRec::Left] = 1;
+    border.Color[TBorderRec::Left] = 255; // red
+    border.Width[TBorderRec::Top] = 0.2; // not drawn
+    border.Width[TBorderRec::Bottom] = 1.5;
+    border.Color[TBorderRec::Bottom] = 0xFF0000; // blue
+    DrawCellBorders(painter, { 10, 10, 90, 50 }, border, 1.0);
+    painter.end();
+    EXPECT_EQ(image.pixel(10, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(50, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(90, 30), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(50, 50), qRgb(0, 0, 255));
+}
+
+} // namespace
