@@ -74,7 +74,8 @@ std::vector<TreeRow> treeOrder(const TFieldRec& ids, const TFieldRec& parents, c
     for (int i = 0; i < rows; ++i) {
         if (pointedTo.contains(i))
             continue;
-        const QString parent = rowOfId.contains(toText(parents.Values.at(i))) ? toText(parents.Values.at(i)) : QString();
+        const QString parent
+            = rowOfId.contains(toText(parents.Values.at(i))) ? toText(parents.Values.at(i)) : QString();
         QSet<int> seen;
         for (int r = i; r >= 0 && !seen.contains(r);) {
             seen.insert(r);

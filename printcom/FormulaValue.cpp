@@ -278,8 +278,8 @@ void TPrintComFormula::Calculate()
             resultCount += Operands[cursor + k].Kind == OperandKind::Result ? 1 : 0;
         if (resultCount > results.size())
             throw EPrintComError(QStringLiteral("计算式“%1”的运算对象不足").arg(Name));
-        std::vector<QVector<QVariant>> taken(std::make_move_iterator(results.end() - long(resultCount)),
-            std::make_move_iterator(results.end()));
+        std::vector<QVector<QVariant>> taken(
+            std::make_move_iterator(results.end() - long(resultCount)), std::make_move_iterator(results.end()));
         results.resize(results.size() - resultCount);
         std::vector<TOperandValues> args;
         size_t nextResult = 0;

@@ -58,8 +58,7 @@ private:
 // Runs a binary operator element by element (assignment and index included).
 void RunBinaryOperator(int code, const TOperandValues& left, const TOperandValues& right, QVector<QVariant>& out);
 // Runs the function of an operation code over its arguments into result.
-void RunFormulaFunction(int code, std::vector<TOperandValues>& args, QVector<QVariant>& result,
-    IFormulaOwner* owner);
+void RunFormulaFunction(int code, std::vector<TOperandValues>& args, QVector<QVariant>& result, IFormulaOwner* owner);
 
 // Writes a value list into a field: the field's count becomes values' size.
 void StoreFieldValues(TFieldRec& field, const QVector<QVariant>& values);

@@ -22,25 +22,23 @@ struct NameList {
 const std::vector<NameList>& operationNames()
 {
     static const std::vector<NameList> lists = {
-        { 0,
-            { "+", "-", "*", "/", "^", ":=", "[", "<", "<=", ">", ">=", "<>", "=", "and", "or", "!=", "p",
-                "f" } },
+        { 0, { "+", "-", "*", "/", "^", ":=", "[", "<", "<=", ">", ">=", "<>", "=", "and", "or", "!=", "p", "f" } },
         { 100,
-            { "sin", "cos", "tan", "cotan", "abs", "max", "min", "avg", "hypot", "distance", "sqr", "sqrt",
-                "arcsin", "arccos", "arctan", "arctan2", "round", "int", "trunc", "frac", "mod", "div" } },
+            { "sin", "cos", "tan", "cotan", "abs", "max", "min", "avg", "hypot", "distance", "sqr", "sqrt", "arcsin",
+                "arccos", "arctan", "arctan2", "round", "int", "trunc", "frac", "mod", "div" } },
         { 200, { "not", "f_xor", "f_and", "f_or", "f_or" } },
         { 300, { "sum", "sum_p", "sum_s", "sum_sect", "sum_psect" } },
         { 500,
             { "setserialno", "extractinteger", "setserialnobychapter", "converttostr", "setserialnoex",
                 "setserialnoex1", "combinedata", "breakdown", "breakdownassist", "breakdownflow" } },
         { 600,
-            { "year", "month", "date", "time", "now", "convertdatecap", "day", "hour", "minute", "second",
-                "minsecond", "encodedate" } },
+            { "year", "month", "date", "time", "now", "convertdatecap", "day", "hour", "minute", "second", "minsecond",
+                "encodedate" } },
         { 700, { "convertcap", "converttoparam" } },
         { 800, { "getmapwidth", "getmapheight" } },
         { 900,
-            { "chapterinsert", "count", "getindex", "shrink", "addnull", "copy", "treechapterinsert",
-                "sorttreechapter", "refcopy", "sql", "joindata", "refcopyex1" } },
+            { "chapterinsert", "count", "getindex", "shrink", "addnull", "copy", "treechapterinsert", "sorttreechapter",
+                "refcopy", "sql", "joindata", "refcopyex1" } },
     };
     return lists;
 }
@@ -223,8 +221,7 @@ private:
     void assignment()
     {
         flushPending();
-        if (m_stack.empty()
-            || (m_stack.back().Kind != OperandKind::Field && m_stack.back().Kind != OperandKind::Param))
+        if (m_stack.empty() || (m_stack.back().Kind != OperandKind::Field && m_stack.back().Kind != OperandKind::Param))
             fail(QStringLiteral("赋值号左边应为字段或参数"));
         m_ops.push_back({ QStringLiteral(":="), 5, 1, 0 });
         checkDepth();
@@ -248,7 +245,9 @@ private:
             operand.Param = m_f.Owner->FindParamByID(id);
         }
         if (!operand.Field && !operand.Param)
-            fail(QStringLiteral("找不到编号为%1的%2").arg(id).arg(operand.Kind == OperandKind::Field ? u"字段" : u"参数"));
+            fail(QStringLiteral("找不到编号为%1的%2")
+                     .arg(id)
+                     .arg(operand.Kind == OperandKind::Field ? u"字段" : u"参数"));
         pushOperand(operand);
     }
 

@@ -30,8 +30,8 @@ TEST(FormulaFunctions, SumIntoAParameterOrAnEmptyField)
 TEST(FormulaFunctions, SumByRunsOfEqualKeys)
 {
     FormulaOwner owner;
-    owner.field(1, QStringLiteral("k"), { QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("B") },
-        ValueType::String);
+    owner.field(1, QStringLiteral("k"),
+        { QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("B") }, ValueType::String);
     owner.field(2, QStringLiteral("v"), { 1.0, 2.0, 3.0, 4.0 });
     TFieldRec& out = owner.field(3, QStringLiteral("s"), {});
     ASSERT_TRUE(owner.run(QStringLiteral("sum_s(f(1),f(2),f(3))")));
@@ -77,9 +77,10 @@ TEST(FormulaFunctions, ExtractIntegerAndConvertToText)
 TEST(FormulaFunctions, BreakdownSplitsLongTextsAndKeepsOtherFieldsAligned)
 {
     FormulaOwner owner;
-    TFieldRec& name = owner.field(1, QStringLiteral("名称"), { QStringLiteral("ABCDEFGHIJ"), QStringLiteral("短") },
-        ValueType::String);
-    TFieldRec& code = owner.field(2, QStringLiteral("编号"), { QStringLiteral("1"), QStringLiteral("2") }, ValueType::String);
+    TFieldRec& name = owner.field(
+        1, QStringLiteral("名称"), { QStringLiteral("ABCDEFGHIJ"), QStringLiteral("短") }, ValueType::String);
+    TFieldRec& code
+        = owner.field(2, QStringLiteral("编号"), { QStringLiteral("1"), QStringLiteral("2") }, ValueType::String);
     ASSERT_TRUE(owner.run(QStringLiteral("breakdown(名称,4,1,编号)")));
     EXPECT_EQ(textsOf(name), texts({ "ABCD", "EFGH", "IJ", "短" }));
     EXPECT_EQ(textsOf(code), texts({ "1", "1", "1", "2" }));
@@ -114,7 +115,8 @@ TEST(FormulaFunctions, RefCopyLooksValuesUpAndLeavesUnmatchedRows)
     FormulaOwner owner;
     owner.field(1, QStringLiteral("ka"), { QStringLiteral("a"), QStringLiteral("b") }, ValueType::String);
     owner.field(2, QStringLiteral("va"), { 1.0, 2.0 });
-    owner.field(3, QStringLiteral("kb"), { QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("a") }, ValueType::String);
+    owner.field(
+        3, QStringLiteral("kb"), { QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("a") }, ValueType::String);
     TFieldRec& target = owner.field(4, QStringLiteral("t"), { 9.0, 9.0, 9.0 });
     ASSERT_TRUE(owner.run(QStringLiteral("refcopy(f(1),f(2),f(3),f(4))")));
     EXPECT_EQ(numbersOf(target), (std::vector<double> { 2, 9, 1 }));
@@ -128,7 +130,8 @@ TEST(FormulaFunctions, SortTreeChapterOrdersRowsDepthFirstAndDropsTheRoot)
     owner.field(2, QStringLiteral("pid"), { -1.0, 0.0, 0.0, 1.0 });
     owner.field(3, QStringLiteral("nid"), { -1.0, -1.0, 2.0, -1.0 });
     TFieldRec& name = owner.field(4, QStringLiteral("name"),
-        { QStringLiteral("根"), QStringLiteral("二"), QStringLiteral("一"), QStringLiteral("一之一") }, ValueType::String);
+        { QStringLiteral("根"), QStringLiteral("二"), QStringLiteral("一"), QStringLiteral("一之一") },
+        ValueType::String);
     owner.field(5, QStringLiteral("spare"), {});
     ASSERT_TRUE(owner.run(QStringLiteral("sorttreechapter(0,0,f(1),f(2),f(3),f(4),f(5),f(4))")));
     EXPECT_EQ(textsOf(name), texts({ "一", "一之一", "二" }));
@@ -150,7 +153,8 @@ TEST(FormulaFunctions, ATreeRowThatIsItsOwnParentIsRefused)
 TEST(FormulaFunctions, ShrinkCountAndCombine)
 {
     FormulaOwner owner;
-    owner.field(1, QStringLiteral("k"), { QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b") }, ValueType::String);
+    owner.field(
+        1, QStringLiteral("k"), { QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b") }, ValueType::String);
     TFieldRec& shrunk = owner.field(2, QStringLiteral("s"), {}, ValueType::String);
     ASSERT_TRUE(owner.run(QStringLiteral("shrink(f(1),f(2),0)")));
     EXPECT_EQ(textsOf(shrunk), texts({ "a", "b" }));
@@ -158,8 +162,8 @@ TEST(FormulaFunctions, ShrinkCountAndCombine)
     ASSERT_TRUE(owner.run(QStringLiteral("p(1):=count(f(1))")));
     EXPECT_EQ(count.Value.toInt(), 3);
 
-    TFieldRec& data = owner.field(3, QStringLiteral("d"), { QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙") },
-        ValueType::String);
+    TFieldRec& data = owner.field(3, QStringLiteral("d"),
+        { QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙") }, ValueType::String);
     owner.param(2, QStringLiteral("sep"), QStringLiteral("、"));
     ASSERT_TRUE(owner.run(QStringLiteral("combinedata(1,f(1),f(3),p(2))")));
     EXPECT_EQ(textsOf(data), texts({ "甲、乙", "甲、乙", "丙" }));
