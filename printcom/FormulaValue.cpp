@@ -35,6 +35,16 @@ bool isText(const QVariant& v)
 
 double toNumber(const QVariant& v)
 {
+    switch (v.typeId()) { // the common kinds first, without conversion
+    case QMetaType::Double:
+        return *static_cast<const double*>(v.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(v.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(v.constData()));
+    default:
+        break;
+    }
     if (isEmpty(v))
         return 0;
     switch (v.typeId()) {
@@ -215,18 +225,17 @@ QVariant binaryValue(int code, const QVariant& a, const QVariant& b)
     }
 }
 
-void assign(const TOperandValues& left, const TOperandValues& right, int n, QVector<QVariant>& out)
+// Its result is never read, so it gives none.
+void assign(const TOperandValues& left, const TOperandValues& right, int n)
 {
     if (TFieldRec* field = left.field()) {
         if (field->ValueCount < n)
             SetValueCount(*field, n);
         for (int i = 0; i < n; ++i)
             field->Values[i] = right.at(i);
-        out = FieldValues(*field);
     } else if (TParamRec* param = left.param()) {
         for (int i = 0; i < n; ++i)
             param->Value = right.at(i);
-        out = { param->Value };
     }
 }
 
@@ -250,7 +259,7 @@ void RunBinaryOperator(int code, const TOperandValues& left, const TOperandValue
 {
     const int n = std::max({ left.length(), right.length(), 1 });
     if (code == 5) {
-        assign(left, right, n, out);
+        assign(left, right, n);
         return;
     }
     if (code == 6) {

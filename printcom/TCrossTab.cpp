@@ -23,60 +23,91 @@ QVariant valueOf(const TCrossContentRec* object, int row)
     return field->Values.at(row);
 }
 
-// Orders two values of one head field: as numbers for numeric fields, else
-// as variants (texts as texts, empty first).
-int compareValues(const TCrossContentRec* object, const QVariant& a, const QVariant& b)
-{
-    const TFieldRec* field = object->Content.Field;
-    if (field && numericType(field->DataType)) {
-        const double x = isEmpty(a) ? 0 : a.toDouble();
-        const double y = isEmpty(b) ? 0 : b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return FormulaValue::compare(a, b);
-}
+// The sort key of one head value, made once per row: numeric fields compare
+// as numbers, others as variants (empty first, numbers, then texts).
+struct SortKey {
+    int kind = 0; // 0 empty, 1 number, 2 text
+    double number = 0;
+    QString text;
+};
 
-int compareTuples(const QList<TCrossContentRec*>& heads, int a, int b)
+int compareKeys(const SortKey& a, const SortKey& b)
 {
-    for (const TCrossContentRec* head : heads) {
-        const int c = compareValues(head, valueOf(head, a), valueOf(head, b));
-        if (c != 0)
-            return c;
-    }
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == 1)
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    if (a.kind == 2)
+        return QString::compare(a.text, b.text);
     return 0;
 }
 
-bool sameTuple(const QList<TCrossContentRec*>& heads, int a, int b)
+SortKey keyOf(const TCrossContentRec* head, int row)
 {
-    for (const TCrossContentRec* head : heads)
-        if (!FormulaValue::same(valueOf(head, a), valueOf(head, b)))
-            return false;
-    return true;
+    const QVariant v = valueOf(head, row);
+    const TFieldRec* field = head->Content.Field;
+    SortKey key;
+    if (field && numericType(field->DataType)) {
+        key.kind = 1;
+        key.number = isEmpty(v) ? 0 : v.toDouble();
+    } else if (isEmpty(v)) {
+        key.kind = 0;
+    } else if (FormulaValue::isText(v)) {
+        key.kind = 2;
+        key.text = v.toString();
+    } else {
+        key.kind = 1;
+        key.number = toNumber(v);
+    }
+    return key;
 }
 
+// Sort keys of the heads for rows [0, rows): [head][row].
+class HeadKeys
+{
+public:
+    HeadKeys(const QList<TCrossContentRec*>& heads, int rows)
+    {
+        for (const TCrossContentRec* head : heads) {
+            std::vector<SortKey> keys(size_t(std::max(0, rows)));
+            for (int r = 0; r < rows; ++r)
+                keys[size_t(r)] = keyOf(head, r);
+            m_keys.push_back(std::move(keys));
+        }
+    }
+    int compare(int a, int b) const
+    {
+        for (const std::vector<SortKey>& keys : m_keys) {
+            const int c = compareKeys(keys[size_t(a)], keys[size_t(b)]);
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    }
+
+private:
+    std::vector<std::vector<SortKey>> m_keys;
+};
+
 // The rows representing each distinct tuple of a group, in sorted order.
-intArray representatives(const QList<TCrossContentRec*>& heads, const TCrossTab::RowSpan& group)
+intArray representatives(const HeadKeys& keys, const TCrossTab::RowSpan& group)
 {
     intArray rows(size_t(std::max(0, group.End - group.Begin)));
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = group.Begin + int(i);
-    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return compareTuples(heads, a, b) < 0; });
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return keys.compare(a, b) < 0; });
     intArray distinct;
     for (size_t i = 0; i < rows.size(); ++i)
-        if (i == 0 || !sameTuple(heads, rows[i], rows[i - 1]))
+        if (i == 0 || keys.compare(rows[i], rows[i - 1]) != 0)
             distinct.push_back(rows[i]);
     return distinct;
 }
 
-int indexOfTuple(const QList<TCrossContentRec*>& heads, const intArray& reps, int row)
+int indexOfTuple(const HeadKeys& keys, const intArray& reps, int row)
 {
-    // reps are sorted by tuple: binary search, then equality by variants
-    const auto it = std::lower_bound(
-        reps.begin(), reps.end(), row, [&](int rep, int r) { return compareTuples(heads, rep, r) < 0; });
-    for (auto at = it; at != reps.end() && compareTuples(heads, *at, row) == 0; ++at)
-        if (sameTuple(heads, *at, row))
-            return int(at - reps.begin());
-    return -1;
+    const auto it
+        = std::lower_bound(reps.begin(), reps.end(), row, [&](int rep, int r) { return keys.compare(rep, r) < 0; });
+    return it != reps.end() && keys.compare(*it, row) == 0 ? int(it - reps.begin()) : -1;
 }
 
 // Appends a value to a field and gives its index.
@@ -111,16 +142,21 @@ void TCrossTab::Build(const Objects& objects, const TCrossTabSettings& settings,
         const TFieldRec* first = objects.RowHeads.first()->Content.Field;
         groups.push_back({ 0, first ? first->ValueCount : 0 });
     }
+    int rows = 0;
+    for (const RowSpan& group : groups)
+        rows = std::max(rows, group.End);
+    const HeadKeys rowKeys(objects.RowHeads, rows);
+    const HeadKeys columnKeys(objects.ColumnHeads, rows);
     CrossRows.clear();
     CrossCols.clear();
     CrossCells.clear();
     for (const RowSpan& group : groups) {
-        intArray rows = representatives(objects.RowHeads, group);
-        intArray cols = representatives(objects.ColumnHeads, group);
-        intBioArray cells(rows.size(), intArray(cols.size(), -1));
+        intArray rowReps = representatives(rowKeys, group);
+        intArray cols = representatives(columnKeys, group);
+        intBioArray cells(rowReps.size(), intArray(cols.size(), -1));
         for (int j = group.Begin; j < group.End; ++j) {
-            const int k = indexOfTuple(objects.RowHeads, rows, j);
-            const int l = indexOfTuple(objects.ColumnHeads, cols, j);
+            const int k = indexOfTuple(rowKeys, rowReps, j);
+            const int l = indexOfTuple(columnKeys, cols, j);
             if (k >= 0 && l >= 0)
                 cells[size_t(k)][size_t(l)] = j; // a later row with the same pair wins
         }
@@ -141,7 +177,7 @@ void TCrossTab::Build(const Objects& objects, const TCrossTabSettings& settings,
                 totalsIndex = appendValue(field, value);
             }
             cols.push_back(totalsIndex);
-            for (size_t k = 0; k < rows.size(); ++k) {
+            for (size_t k = 0; k < rowReps.size(); ++k) {
                 int rowTotal = -1;
                 for (TCrossContentRec* cell : objects.Cells) {
                     TFieldRec* field = cell->Content.Field;
@@ -155,7 +191,7 @@ void TCrossTab::Build(const Objects& objects, const TCrossTabSettings& settings,
                 cells[k].push_back(rowTotal);
             }
         }
-        CrossRows.push_back(std::move(rows));
+        CrossRows.push_back(std::move(rowReps));
         CrossCols.push_back(std::move(cols));
         CrossCells.push_back(std::move(cells));
     }
