@@ -266,9 +266,9 @@ void RunBinaryOperator(int code, const TOperandValues& left, const TOperandValue
         index(left, right, n, out);
         return;
     }
-    out.resize(n);
+    out.reserve(n);
     for (int i = 0; i < n; ++i)
-        out[i] = binaryValue(code, left.at(i), right.at(i));
+        out.push_back(binaryValue(code, left.at(i), right.at(i)));
 }
 
 void TPrintComFormula::Calculate()
@@ -299,10 +299,19 @@ void TPrintComFormula::Calculate()
         }
         cursor += count;
         QVector<QVariant> out;
+        if (!m_spareResults.empty()) {
+            out = std::move(m_spareResults.back());
+            m_spareResults.pop_back();
+            out.clear(); // keeps the capacity
+        }
         if (op.Arity == 1)
             RunBinaryOperator(op.Code, args[0], args[1], out);
         else if (count > 0)
             RunFormulaFunction(op.Code, args, out, Owner);
         results.push_back(std::move(out));
+        for (QVector<QVariant>& list : taken)
+            m_spareResults.push_back(std::move(list));
     }
+    for (QVector<QVariant>& list : results)
+        m_spareResults.push_back(std::move(list));
 }

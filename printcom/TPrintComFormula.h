@@ -80,6 +80,11 @@ public:
 
     // Nesting deeper than this fails to compile.
     static constexpr int kMaxDepth = 256;
+
+private:
+    // Result lists of earlier runs, kept for their memory: a report runs its
+    // formulas over long columns, and fresh lists cost more than the work.
+    std::vector<QVector<QVariant>> m_spareResults;
 };
 
 // The operation code of a name (case-insensitive), 0 for none.
