@@ -121,11 +121,11 @@ struct TAnchorArea {
 // The report component: a template (settings, bands and their objects) read
 // from key lists. TPrintComXML reads and writes the template's XML form;
 // data fetch, pagination and drawing build on this model.
-class TPrintCom
+class TPrintCom : public IFormulaOwner
 {
 public:
     TPrintCom();
-    virtual ~TPrintCom();
+    ~TPrintCom() override;
     TPrintCom(const TPrintCom&) = delete;
     TPrintCom& operator=(const TPrintCom&) = delete;
 
@@ -195,10 +195,13 @@ public:
     void GetShapesByType(int shapeType, QList<TPicRec*>* list) const;
 
     // ---- finders: the first match in template order, or nullptr ----
-    TFieldRec* FindFieldByID(int id) const;
-    TFieldRec* FindFieldByName(const QString& name) const;
-    TParamRec* FindParamByID(int id) const;
-    TParamRec* FindParamByName(const QString& name) const;
+    TFieldRec* FindFieldByID(int id) const override;
+    TFieldRec* FindFieldByName(const QString& name) const override;
+    TParamRec* FindParamByID(int id) const override;
+    TParamRec* FindParamByName(const QString& name) const override;
+    // Compiles every formula against this template's fields and parameters
+    // (after the whole template is read: sections come in any order).
+    void CompileFormulas();
     TTitleRec* FindTitleByID(int id) const;
     TContentRec* FindFlowObjectByFieldID(int id) const;
     // Column heads (where 0), column feet (1), column items of areas (2);

@@ -263,7 +263,7 @@ void TPrintCom::ReadChartObject(const QString& text)
 void TPrintCom::ReadFormulaObject(const QString& text)
 {
     TKeyReader reader(QStringLiteral("计算式对象"));
-    auto formula = std::make_unique<TPrintComFormula>();
+    auto formula = std::make_unique<TPrintComFormula>(this);
     for (const TKeyItem& item : reader.split(text)) {
         if (item.is(u"名称", u"NAME")) {
             formula->Name = item.Value;
@@ -275,4 +275,10 @@ void TPrintCom::ReadFormulaObject(const QString& text)
         }
     }
     m_lists.Formulas.push_back(std::move(formula));
+}
+
+void TPrintCom::CompileFormulas()
+{
+    for (const auto& formula : m_lists.Formulas)
+        formula->Compile();
 }

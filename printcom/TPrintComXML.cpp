@@ -107,6 +107,7 @@ bool TPrintComXML::LoadFromStream(const QByteArray& stream)
     takeDeclaration(stream);
     try {
         readSections();
+        CompileFormulas();
     } catch (const EQmError& error) {
         m_lastError = error.userMessage();
         m_doc.reset();

@@ -225,7 +225,17 @@ TEST(TemplateXml, CrossTabObjects)
     EXPECT_EQ(l.Charts.at(0)->Rect, (TPixelRect { 38, 38, 1082, 76 }));
     EXPECT_EQ(l.Charts.at(0)->DataFields.size(), 2);
     EXPECT_EQ(l.Charts.at(0)->DataFields.at(1), nullptr);
-    EXPECT_EQ(l.Formulas.size(), 1u);
+    ASSERT_EQ(l.Formulas.size(), 2u);
+    // formulas are compiled once the whole template is read, fields included
+    TPrintComFormula& doubling = *l.Formulas.at(1);
+    ASSERT_TRUE(doubling.Compiled && doubling.SyntaxOK) << doubling.ErrorText.toStdString();
+    TFieldRec* amount = report.FindFieldByID(3);
+    SetValueCount(*amount, 2);
+    amount->Values[0] = 1.5;
+    amount->Values[1] = 4.0;
+    doubling.Calculate();
+    EXPECT_EQ(amount->Values.at(0).toDouble(), 3.0);
+    EXPECT_EQ(amount->Values.at(1).toDouble(), 8.0);
 }
 
 TEST(TemplateXml, TheSameTemplateInGb18030LoadsIdentically)
