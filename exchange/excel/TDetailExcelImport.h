@@ -29,6 +29,10 @@ public:
     static QString GetCellText(const ExcelRow& row, int col); // trimmed
     // The trimmed text as a number; 0 when it is none.
     static double GetCellFloat(const ExcelRow& row, int col);
+    // A bill item code as the price and contract imports take it: not empty,
+    // and every character but the last an ASCII letter, digit or "-"; the
+    // last may be any single-byte character (a point), not a Chinese one.
+    static bool IsValidBillItemCode(const QString& code);
 
 protected:
     virtual void BeginImport() = 0;
