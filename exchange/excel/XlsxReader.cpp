@@ -192,6 +192,7 @@ void XlsxReader::readSheet(const QByteArray& xml)
     int row = -1;
     int column = -1;
     qint64 cells = 0;
+    qint64 slots = 0;
     QStringView type;
     QString typeText;
     ExcelCell* cell = nullptr;
@@ -226,6 +227,11 @@ void XlsxReader::readSheet(const QByteArray& xml)
             row = std::max(r, 0);
             column = c;
             checkPlace();
+            // Cells left of a stored one are kept too: a sparse row far to
+            // the right counts with its whole width.
+            slots += std::max(0, column + 1 - m_sheet.Row(row).CellCount());
+            if (slots > m_limits.maxCells)
+                throw QStringLiteral("单元格超过%1个").arg(m_limits.maxCells);
             typeText = reader.attribute(QLatin1StringView("t")).toString();
             type = typeText;
             cell = &m_sheet.CellAt(row, column);

@@ -102,6 +102,8 @@ TEST_F(XlsxRead, HostileAndDamagedWorkbooksAreRefusedWithAMessage)
     fewRows.maxRows = 3;
     ExcelReadLimits smallParts;
     smallParts.maxPartBytes = 100;
+    ExcelReadLimits fewCells;
+    fewCells.maxCells = 20000;
     ExcelReadLimits fewStrings;
     fewStrings.maxSharedStrings = 1;
     QByteArray deep = "<worksheet><sheetData>";
@@ -115,6 +117,10 @@ TEST_F(XlsxRead, HostileAndDamagedWorkbooksAreRefusedWithAMessage)
             fewRows, "行数超过3行" },
         { "part size", QByteArray("<worksheet>") + QByteArray(200, ' ') + "</worksheet>", {}, smallParts,
             "解压后超过" },
+        { "wide rows",
+            "<worksheet><sheetData><row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>"
+            "<row r=\"2\"><c r=\"XFD2\"><v>1</v></c></row></sheetData></worksheet>",
+            {}, fewCells, "单元格超过20000个" },
         { "strings", "<worksheet/>", "<sst><si><t>a</t></si><si><t>b</t></si></sst>", fewStrings, "共享字符串超过1个" },
         { "bad index", "<worksheet><sheetData><row><c t=\"s\"><v>7</v></c></row></sheetData></worksheet>", {}, {},
             "共享字符串序号" },
