@@ -22,6 +22,7 @@
 #include "tools/TenderGenerator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -139,14 +140,37 @@ std::vector<std::vector<QByteArray>> exportTexts(const TndIDTree& tree)
     return rows;
 }
 
+// The same cells as the export writes them (formats, blanks, column widths
+// and row heights), straight through libxlsxwriter.
 void bareWrite(const QString& path, const std::vector<std::vector<QByteArray>>& rows)
 {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* header = workbook_add_format(book);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_font_name(header, "黑体");
+    format_set_font_size(header, 10);
+    std::vector<lxw_format*> formats;
+    for (const TColInfo& col : LedgerExportCols()) {
+        lxw_format* f = workbook_add_format(book);
+        const uint8_t align[] = { LXW_ALIGN_LEFT, LXW_ALIGN_CENTER, LXW_ALIGN_RIGHT };
+        format_set_align(f, align[col.Alignment - 1]);
+        format_set_font_name(f, "TolvaSimSun");
+        format_set_font_size(f, 9);
+        formats.push_back(f);
+        worksheet_set_column(
+            sheet, lxw_col_t(formats.size() - 1), lxw_col_t(formats.size() - 1), (col.Width - 5) / 7.0, nullptr);
+    }
+    formats.push_back(formats.front());
     for (size_t r = 0; r < rows.size(); ++r) {
+        worksheet_set_row(sheet, lxw_row_t(r), 15, nullptr);
         for (size_t c = 0; c < rows[r].size(); ++c) {
-            if (!rows[r][c].isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c].constData(), nullptr);
+            lxw_format* f = r == 0 ? header : formats[c];
+            if (rows[r][c].isEmpty())
+                worksheet_write_blank(sheet, lxw_row_t(r), lxw_col_t(c), f);
+            else
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows[r][c].constData(), f);
         }
     }
     workbook_close(book);
@@ -174,6 +198,7 @@ int main(int argc, char** argv)
     TenderSpec spec;
     spec.bills = 20000;
     const QString folder = home.filePath(QStringLiteral("tender"));
+    QDir().mkpath(folder);
     writeTenderFolder(folder, spec);
     BenchLedger ledger(folder);
     const TndIDTree& tree = ledger.compileTree;

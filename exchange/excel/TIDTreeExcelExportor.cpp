@@ -55,6 +55,10 @@ void TIDTreeExcelExportor::ExportTree(const TndIDTree& tree, const QString& file
     }
     if (ExportLevelCode)
         book.Text(0, c, QStringLiteral("层次编号"), kHeaderStyle);
+    m_formats.clear();
+    for (const TColInfo& col : m_cols)
+        m_formats.push_back(book.Format(dataStyle(col.Alignment)));
+    m_formats.push_back(book.Format(dataStyle(0)));
     int row = 1;
     int done = 0;
     QString levelCode = QStringLiteral("1");
@@ -81,11 +85,11 @@ void TIDTreeExcelExportor::writeNode(
         UpdateProgressPro(QStringLiteral("正在导出清单 ") + what, done, 2, 2);
     }
     book.RowHeight(row, kRowHeight);
-    int c = 0;
-    for (const TColInfo& col : m_cols)
-        book.Text(row, c++, valueText(record, col.FieldName), dataStyle(col.Alignment));
+    const int count = static_cast<int>(m_cols.size());
+    for (int c = 0; c < count; ++c)
+        book.Text(row, c, valueText(record, m_cols[size_t(c)].FieldName), m_formats[size_t(c)]);
     if (ExportLevelCode)
-        book.Text(row, c, levelCode, dataStyle(0));
+        book.Text(row, count, levelCode, m_formats.back());
     ++row;
     QString childCode = levelCode + QStringLiteral(".1");
     for (const TndIDTreeNode* child = node.GetFirstChild(); child; child = child->GetNextSibling()) {

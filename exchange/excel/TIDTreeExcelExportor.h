@@ -3,9 +3,12 @@
 #include "exchange/excel/ExcelColumnTables.h"
 #include "exchange/excel/TExcelExportBase.h"
 
+#include <vector>
+
 class TndIDTree;
 class TndIDTreeNode;
 class XlsxBook;
+struct lxw_format;
 
 // Writes a bills ID tree row by row through a column table ("导出0号台账Excel",
 // "导出分项清单Excel"): a header row, then every node depth first, each value
@@ -27,4 +30,6 @@ private:
     void writeNode(XlsxBook& book, const TndIDTreeNode& node, const QString& levelCode, int& row, int& done, int total);
 
     TColInfoTable m_cols;
+    // Per column, then the level code: the data cells' format.
+    std::vector<lxw_format*> m_formats;
 };

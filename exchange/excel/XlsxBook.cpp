@@ -56,11 +56,16 @@ lxw_format* XlsxBook::format(const XlsxStyle& style)
 
 void XlsxBook::Text(int row, int col, const QString& text, const XlsxStyle& style)
 {
+    Text(row, col, text, format(style));
+}
+
+void XlsxBook::Text(int row, int col, const QString& text, lxw_format* format)
+{
     if (text.isEmpty()) {
-        Blank(row, col, style);
+        check(worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(col), format), "write_blank");
         return;
     }
-    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), format(style)),
+    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), format),
         "write_string");
 }
 

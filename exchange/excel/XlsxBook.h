@@ -35,6 +35,9 @@ public:
     XlsxBook& operator=(const XlsxBook&) = delete;
 
     void Text(int row, int col, const QString& text, const XlsxStyle& style = {});
+    // The same with a style looked up once (Format), for long loops.
+    void Text(int row, int col, const QString& text, lxw_format* format);
+    lxw_format* Format(const XlsxStyle& style) { return format(style); }
     // zeroEmpty: a value 0 is written as an empty cell.
     void Number(int row, int col, double value, const XlsxStyle& style = {}, bool zeroEmpty = false);
     void Blank(int row, int col, const XlsxStyle& style = {});
