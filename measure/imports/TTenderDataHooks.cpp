@@ -152,9 +152,15 @@ void TTenderDataHooks::ReplaceBills(const std::vector<TImportedBill>& bills)
         setText(record->Units(), bill.Units);
         setNumber(record->Price(), bill.Price);
         setNumber(record->OrgQuantity(), bill.OrgQuantity);
+        if (bill.MisQuantity != 0)
+            setNumber(record->MisQuantity(), bill.MisQuantity);
+        if (bill.OthQuantity != 0)
+            setNumber(record->OthQuantity(), bill.OthQuantity);
         setNumber(record->DgnQuantity1(), bill.DgnQuantity1);
         setNumber(record->DgnQuantity2(), bill.DgnQuantity2);
         setText(record->DrawingCode(), bill.DrawingCode);
+        if (!bill.MemoStr.isEmpty())
+            setText(record->MemoStr(), bill.MemoStr);
         record->EndUpdate();
     }
 }

@@ -33,9 +33,12 @@ struct TImportedBill {
     QString Units;
     double Price = 0;
     double OrgQuantity = 0;
+    double MisQuantity = 0;
+    double OthQuantity = 0;
     double DgnQuantity1 = 0;
     double DgnQuantity2 = 0;
     QString DrawingCode;
+    QString MemoStr;
 };
 
 // A contract quantity of the viewed stage with what the tender's ledger says

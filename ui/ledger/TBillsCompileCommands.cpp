@@ -17,6 +17,7 @@
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/BillsTreeGrid.h"
+#include "ui/common/ExcelCommands.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/ledger/BillsBlockClipboard.h"
 #include "ui/ledger/TBatchInsertBillsForm.h"
@@ -50,7 +51,7 @@ void TBillsCompileFrame::createActions()
     };
     add("actnCalculateLedger", QStringLiteral("台账计算"), [this] { CalculateLedger(); });
     add("actnCopyBillsBlock", QStringLiteral("复制整块"), [this] { CopyBillsBlock(); });
-    add("actnExportGridToExcel", QStringLiteral("导出表格数据"), {});
+    add("actnExportGridToExcel", QStringLiteral("导出表格数据"), [this] { ExportGridToExcel(*m_grid); });
     add("actnBatchAddChild", QStringLiteral("批量插入子项"), [this] { BatchAdd(true); });
     add("actnBatchAddNext", QStringLiteral("批量插入后项"), [this] { BatchAdd(false); });
     add("actnReorderChildrenCode", QStringLiteral("顺序重排子项编号"), [this] { ReorderChildrenCode(); });
@@ -58,8 +59,14 @@ void TBillsCompileFrame::createActions()
     add("actnCheckAndClear", QStringLiteral("检查清理"), [this] { CheckAndClear(); });
     add("actnModifiedDealBills", QStringLiteral("编辑签约清单"), [this] { ModifyDealBills(); });
     add("actnSetBillsBookmark", QStringLiteral("设置/取消书签"), [this] { SetBillsBookmark(); });
-    add("actnImportGclBillsToXmj", QStringLiteral("导入工程量清单至项目节"), {});
-    add("actnImportPlaneFxBillsToXmj", QStringLiteral("导入台账(平面结构)至项目节"), {});
+    add("actnImportGclBillsToXmj", QStringLiteral("导入工程量清单至项目节"), [this] {
+        if (const TBillsIDTreeNode* node = checkUnlocked() ? selectedNode() : nullptr)
+            ImportGclBillsToXmj(m_tender, node->ID());
+    });
+    add("actnImportPlaneFxBillsToXmj", QStringLiteral("导入台账(平面结构)至项目节"), [this] {
+        if (const TBillsIDTreeNode* node = checkUnlocked() ? selectedNode() : nullptr)
+            ImportPlaneFxBillsToXmj(m_tender, node->ID());
+    });
     add("actnUnlockInfo", QStringLiteral("解锁"), [this] {
         if (OnUnlock)
             OnUnlock();

@@ -14,6 +14,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/FilePickers.h"
 #include "ui/common/PhaseRules.h"
+#include "ui/common/ExcelCommands.h"
 #include "ui/common/ProductInfo.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/dialogs/TAboutForm.h"
@@ -53,6 +54,13 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
     commands.SetHandler(C::ImportStageFile, [this] { ImportStageFile(); });
     commands.SetHandler(C::Submit, [this] { SubmitOrReply(false); });
     commands.SetHandler(C::Reply, [this] { SubmitOrReply(true); });
+    // The Excel imports and exports of the open tender.
+    commands.SetHandler(C::ImportLedgerExcel, [this] { ImportLedgerExcel(activeTender()); });
+    commands.SetHandler(C::ImportPriceExcel, [this] { ImportPriceExcel(activeTender()); });
+    commands.SetHandler(C::ImportDealBillsExcel, [this] { ImportDealBillsExcel(activeTender()); });
+    commands.SetHandler(C::ExportLedgerExcel, [this] { ExportLedgerExcel(activeTender(), true); });
+    commands.SetHandler(C::ExportItemsExcel, [this] { ExportLedgerExcel(activeTender(), false); });
+    commands.SetHandler(C::ExportBillsPosExcel, [this] { ExportBillsPosExcel(activeTender()); });
     commands.SetHandler(C::ProjectProperties, [this] { ProjectProperties(); });
     commands.SetHandler(C::Options, [this] { Options(); });
     commands.SetHandler(C::HelpCentre, [this] { HelpCentre(); });

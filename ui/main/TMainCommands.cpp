@@ -9,7 +9,6 @@
 namespace
 {
 
-constexpr const char* kNeedsExcel = "Excel 导入导出尚未提供，此命令暂不可用";
 constexpr const char* kNeedsGather = "汇总与划分工具尚未提供，此命令暂不可用";
 
 using S = TCommandScope;
@@ -23,11 +22,11 @@ const QList<TMainCommands::Spec> kSpecs = {
     { C::Submit, "actnSubmitProject", "上报", S::TenderTab, "" },
     { C::Reply, "actnReplyProject", "批复", S::TenderTab, "" },
     { C::Unlock, "actnUnlockInfo", "解锁", S::TenderTab, "" },
-    { C::ImportLedgerExcel, "actnImportLedgerExcel", "导入0号台账Excel", S::TenderTab, kNeedsExcel },
-    { C::ImportPriceExcel, "actnImportPriceExcel", "导入清单单价Excel", S::TenderTab, kNeedsExcel },
-    { C::ImportDealBillsExcel, "actnImportDealBillsExcel", "导入签约合同清单Excel", S::TenderTab, kNeedsExcel },
-    { C::ExportLedgerExcel, "actnExportLedgerExcel", "导出0号台账Excel", S::TenderTab, kNeedsExcel },
-    { C::ExportItemsExcel, "actnExportItemsExcel", "导出分项清单Excel", S::TenderTab, kNeedsExcel },
+    { C::ImportLedgerExcel, "actnImportLedgerExcel", "导入0号台账Excel", S::TenderTab, "" },
+    { C::ImportPriceExcel, "actnImportPriceExcel", "导入清单单价Excel", S::TenderTab, "" },
+    { C::ImportDealBillsExcel, "actnImportDealBillsExcel", "导入签约合同清单Excel", S::TenderTab, "" },
+    { C::ExportLedgerExcel, "actnExportLedgerExcel", "导出0号台账Excel", S::TenderTab, "" },
+    { C::ExportItemsExcel, "actnExportItemsExcel", "导出分项清单Excel", S::TenderTab, "" },
     { C::ExportLedgerFile, "actnExportLedgerFile", "导出0号台账文件", S::TenderTab, "" },
     { C::ImportLedgerFile, "actnImportLedgerFile", "导入0号台账文件", S::TenderTab, "" },
     { C::ImportTakeOffFile, "actnImportTakeOffFile", "导入算量软件0号台账接口数据", S::TenderTab, "" },
@@ -40,7 +39,7 @@ const QList<TMainCommands::Spec> kSpecs = {
     { C::ImportGclSubGatherExcel, "actnImportGclSubGatherExcel", "导入分包汇总数据（工程量清单）", S::TenderTab,
         kNeedsGather },
     { C::ExportBillsJson, "actnExportBillsJson", "导出清单Json数据", S::TenderTab, "" },
-    { C::ExportBillsPosExcel, "actnExportBillsPosExcel", "导出清单部位明细Excel数据", S::TenderTab, kNeedsExcel },
+    { C::ExportBillsPosExcel, "actnExportBillsPosExcel", "导出清单部位明细Excel数据", S::TenderTab, "" },
     { C::Partition, "actnPartition", "标段划分", S::Always, kNeedsGather },
     { C::StgGather, "actnStgGather", "分包标段汇总（三级清单 - 需基准文件）", S::Always, kNeedsGather },
     { C::StgGclGather, "actnStgGclGather", "分包标段汇总（工程量清单）", S::Always, kNeedsGather },

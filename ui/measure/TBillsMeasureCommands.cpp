@@ -24,6 +24,7 @@
 #include "ui/changes/TBGLSelectForm.h"
 #include "ui/common/BillsTreeGrid.h"
 #include "ui/common/PhaseRules.h"
+#include "ui/common/ExcelCommands.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/measure/TBillsMeasureFrame.h"
 
@@ -65,7 +66,7 @@ void TBillsMeasureFrame::createActions()
         if (OnAddPhase)
             OnAddPhase();
     });
-    add("actnExportGridToExcel", QStringLiteral("导出表格数据"), {});
+    add("actnExportGridToExcel", QStringLiteral("导出表格数据"), [this] { ExportGridToExcel(*m_grid); });
     add("actnSetStageBookmark", QStringLiteral("设置/取消书签"), [this] { SetStageBookmark(); });
     add("actnLocateZJJL", QStringLiteral("定位至中间计量"), [this] { LocateZJJL(); });
     AddGridEditActions(this, m_actions, m_grid, m_adapter);

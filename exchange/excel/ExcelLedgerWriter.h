@@ -1,0 +1,33 @@
+#pragma once
+
+#include "project/tender/ITenderDataHooks.h"
+#include "project/util/RoundUtils.h"
+
+#include <vector>
+
+class TBillsCacheTree;
+class TProjectData;
+
+// How the Excel imports write what they have read into the open tender's
+// ledger: all in one step after the whole sheet was read.
+
+// The tender's digits for quantities, prices and amounts.
+RoundingDigits LedgerDigits(const TProjectData& tender);
+
+// The cache tree's nodes in node-list order as bills, prices and quantities
+// rounded with the digits; top-level nodes get topParentID.
+std::vector<TImportedBill> BillsOfCacheTree(
+    const TBillsCacheTree& tree, const RoundingDigits& digits, int topParentID = -1);
+
+// Every bill of the ledger is replaced by these; the trees are rebuilt and
+// the ledger calculated in full.
+void ReplaceLedger(TProjectData& tender, const std::vector<TImportedBill>& bills);
+
+// The bills are added below the node parentID, after its last child (the
+// bills whose ParentID is parentID form the new children in their order).
+// With measureAdd set every new bill's IsMeasureAdd takes its value. When a
+// record cannot be added, the records added so far go again and the ledger
+// is as before. Then the trees are rebuilt, the parent node is made current
+// and the ledger is calculated in full.
+void AddBillsUnder(
+    TProjectData& tender, int parentID, const std::vector<TImportedBill>& bills, std::optional<bool> measureAdd);

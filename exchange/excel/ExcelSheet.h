@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/QmError.h"
+
+#include <QString>
+#include <vector>
+
+// A workbook that cannot be read: missing, damaged, too large, of an unknown
+// kind or built to harm its reader. The message says which.
+QM_DECLARE_ERROR(EExcelFile, EQmError);
+
+// One cell of a sheet read into memory: its value as text and, for the first
+// cell of a merged area, how many rows and columns the area covers.
+struct ExcelCell {
+    QString text;
+    int rowSpan = 1;
+    int colSpan = 1;
+};
+
+// The cells of one row up to its last stored cell.
+struct ExcelRow {
+    std::vector<ExcelCell> cells;
+    int CellCount() const { return static_cast<int>(cells.size()); }
+};
+
+// The sheet an import reads: its rows up to the last stored row. Rows and
+// columns count from 0; a row past the end reads as a row without cells.
+class ExcelSheet
+{
+public:
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    const ExcelRow& Row(int index) const;
+    // The cell's text; empty outside the stored cells.
+    QString Text(int row, int column) const;
+
+    // For the readers that fill it.
+    std::vector<ExcelRow>& Rows() { return m_rows; }
+    // A cell, adding rows and cells up to it.
+    ExcelCell& CellAt(int row, int column);
+
+private:
+    std::vector<ExcelRow> m_rows;
+};
+
+// How much of a workbook a reader takes in; everything beyond is refused.
+struct ExcelReadLimits {
+    qint64 maxFileBytes = qint64(128) << 20; // the file on disk
+    qint64 maxPartBytes = qint64(512) << 20; // one unpacked part of an .xlsx
+    int maxRows = 1048576; // Excel's own limits of a sheet
+    int maxColumns = 16384;
+    qint64 maxCells = 20000000;
+    int maxSharedStrings = 4000000;
+    int maxDepth = 64; // element nesting of a part
+};
+
+// Reads the sheet an import works on: an .xlsx file's active sheet with its
+// merged areas, or an .xls file's first sheet (that reader gives no merged
+// areas: every cell of an .xls file reads as a plain cell). The kind goes by
+// the file's extension. Throws EExcelFile.
+ExcelSheet LoadExcelSheet(const QString& path, const ExcelReadLimits& limits = {});
+
+// The column index of letters such as "A", "AB"; -1 for anything else.
+int ExcelColumnIndex(QStringView letters);
+
+// A number as an import reads its text: Excel's 15 significant digits,
+// without trailing zeros ("0.3", "101", "1.5E-07" stays a number).
+QString ExcelNumberText(double value);

@@ -1,0 +1,79 @@
+#include "exchange/excel/TBillsPriceExcelImport.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndValue.h"
+#include "exchange/excel/ExcelLedgerWriter.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "platform/UserInteraction.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/ITenderDataHooks.h"
+#include "project/tender/TProjectData.h"
+
+#include <QHash>
+
+void TBillsPriceExcelImport::BeginImport()
+{
+    ShowProgressHint(QStringLiteral("导入Excel清单单价"), 100, QString(), 0);
+    m_row = 0;
+}
+
+void TBillsPriceExcelImport::EndImport()
+{
+    CloseProgressHint();
+}
+
+void TBillsPriceExcelImport::ReadData()
+{
+    const int rowCount = Sheet().RowCount();
+    while ((m_codeCol < 0 || m_priceCol < 0) && m_row < rowCount) {
+        const ExcelRow& row = Sheet().Row(m_row++);
+        for (int c = 0; c < row.CellCount(); ++c) {
+            const QString t = GetCellText(row, c);
+            if (t.compare(QStringLiteral("清单编号"), Qt::CaseInsensitive) == 0
+                || t.compare(QStringLiteral("子目号"), Qt::CaseInsensitive) == 0)
+                m_codeCol = c;
+            else if (t.compare(QStringLiteral("名称"), Qt::CaseInsensitive) == 0)
+                m_nameCol = c;
+            else if (t.startsWith(u"单价"))
+                m_priceCol = c;
+        }
+    }
+    UpdateProgressPro(QStringLiteral("写入读取的Excel数据"), 0, 2, 2);
+    if (m_codeCol >= 0 && m_priceCol >= 0) {
+        for (; m_row < rowCount; ++m_row) {
+            const ExcelRow& row = Sheet().Row(m_row);
+            const QString code = GetCellText(row, m_codeCol);
+            if (IsValidBillItemCode(code))
+                m_prices.emplace_back(code, GetCellFloat(row, m_priceCol));
+        }
+    }
+    write();
+    UpdateProgressPro(QString(), 100, 0, 2);
+}
+
+void TBillsPriceExcelImport::write()
+{
+    TLedgerModules* ledger = TLedgerModules::Of(Tender());
+    if (!ledger || !ledger->BillsData().IsOpen())
+        throw EQmError(QStringLiteral("当前标段没有打开台账，无法导入。"), QStringLiteral("ledger closed"));
+    TndDataSet& set = ledger->BillsData().nddBills();
+    QHash<QString, std::vector<TBillsRecord*>> byCode;
+    for (int i = 0; i < set.RecordCount(); ++i) {
+        auto* record = static_cast<TBillsRecord*>(set.Records(i));
+        const QString code = record->B_Code()->AsString();
+        if (!code.isEmpty())
+            byCode[code.toLower()].push_back(record);
+    }
+    const RoundingDigits digits = LedgerDigits(Tender());
+    {
+        const TndDataSet::UpdateGuard update(set);
+        for (const auto& [code, price] : m_prices) {
+            for (TBillsRecord* record : byCode.value(code.toLower()))
+                record->Price()->SetAsFloat(RoundPrice(digits, price));
+        }
+    }
+    UpdateProgressPro(QStringLiteral("正在计算导入后的数据"), 100, 2, 2);
+    if (ITenderDataHooks* hooks = Tender().DataHooks())
+        hooks->CalculateLedger();
+}

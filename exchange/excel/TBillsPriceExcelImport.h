@@ -1,0 +1,34 @@
+#pragma once
+
+#include "exchange/excel/TDetailExcelImport.h"
+
+#include <utility>
+#include <vector>
+
+// "导入清单单价Excel": every ledger bill whose item code stands in the sheet
+// takes the sheet's unit price (all bills of that code, under any item); the
+// ledger is then calculated. The code column is headed "清单编号" or "子目号",
+// the price column by a header beginning "单价"; they may stand in different
+// header rows.
+class TBillsPriceExcelImport : public TDetailExcelImport
+{
+public:
+    using TDetailExcelImport::TDetailExcelImport;
+
+    // The prices read, in sheet order (a later row of a code wins).
+    const std::vector<std::pair<QString, double>>& Prices() const { return m_prices; }
+
+protected:
+    void BeginImport() override;
+    void EndImport() override;
+    void ReadData() override;
+
+private:
+    void write();
+
+    int m_row = 0;
+    int m_codeCol = -1;
+    int m_nameCol = -1;
+    int m_priceCol = -1;
+    std::vector<std::pair<QString, double>> m_prices;
+};

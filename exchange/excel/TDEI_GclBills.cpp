@@ -1,0 +1,85 @@
+#include "exchange/excel/TDEI_GclBills.h"
+
+#include "exchange/excel/ExcelLedgerWriter.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "platform/UserInteraction.h"
+#include "project/cache/TGclCacheTree.h"
+#include "project/tender/TProjectData.h"
+
+namespace
+{
+
+enum Column { kCode, kName, kUnits, kQuantity, kPrice };
+
+} // namespace
+
+TDEI_GclBills::TDEI_GclBills(TProjectData& tender)
+    : TDetailExcelImport(tender)
+{
+}
+
+TDEI_GclBills::~TDEI_GclBills() = default;
+
+void TDEI_GclBills::ImportFileToParent(const QString& fileName, int parentID)
+{
+    m_parentID = parentID;
+    ImportFile(fileName);
+}
+
+void TDEI_GclBills::BeginImport()
+{
+    ShowProgressHint(QStringLiteral("导入Excel数据"), 100, QString(), 0);
+    m_tree = std::make_unique<TGclCacheTree>();
+    if (TLedgerModules* ledger = TLedgerModules::Of(Tender()); ledger && ledger->BillsData().IsOpen())
+        m_tree->AdjustNewID(ledger->BillsData().GetMaxID() + 1);
+}
+
+void TDEI_GclBills::EndImport()
+{
+    m_tree.reset();
+    CloseProgressHint();
+}
+
+void TDEI_GclBills::ReadData()
+{
+    const int rowCount = Sheet().RowCount();
+    for (int r = 1; r < rowCount; ++r) {
+        const ExcelRow& row = Sheet().Row(r);
+        const QString code = GetCellText(row, kCode);
+        const QString name = GetCellText(row, kName);
+        if (code.isEmpty() && name.isEmpty())
+            continue;
+        TGclCacheNode* node = m_tree->AddGclNode(code, name);
+        node->B_Code = code;
+        node->Name = name;
+        node->Units = GetCellText(row, kUnits);
+        node->Price = GetCellFloat(row, kPrice);
+        node->Quantity = GetCellFloat(row, kQuantity);
+        UpdateProgressPro(QString(), (r + 1) * 100 / rowCount, 0, 2);
+    }
+    write();
+}
+
+void TDEI_GclBills::write()
+{
+    UpdateProgressPro(QStringLiteral("写入读取的Excel数据"), 0, 2, 2);
+    const RoundingDigits digits = LedgerDigits(Tender());
+    std::vector<TImportedBill> bills;
+    bills.reserve(size_t(m_tree->Nodes().GetCount()));
+    for (TCacheNode* item : m_tree->Nodes()) {
+        const auto* node = static_cast<const TGclCacheNode*>(item);
+        TImportedBill bill;
+        bill.ID = node->ID();
+        bill.ParentID = node->Parent() == m_tree->Root() ? m_parentID : node->GetParentID();
+        bill.NextSiblingID = node->GetNextSiblingID();
+        bill.B_Code = node->B_Code;
+        bill.Name = node->Name;
+        bill.Units = node->Units;
+        bill.Price = RoundPrice(digits, node->Price);
+        bill.OrgQuantity = RoundQuantity(digits, node->Quantity);
+        bills.push_back(std::move(bill));
+    }
+    AddBillsUnder(Tender(), m_parentID, bills, std::nullopt);
+    UpdateProgressPro(QString(), 100, 0, 2);
+}

@@ -1,0 +1,191 @@
+#include "exchange/excel/Tdei_CustomBills.h"
+
+#include "exchange/excel/ExcelLedgerWriter.h"
+#include "platform/UserInteraction.h"
+#include "project/cache/TBillsCacheTree.h"
+#include "project/storage/BillsTemplateReader.h"
+#include "project/util/AppPaths.h"
+
+namespace
+{
+
+constexpr int kFirstNewID = 101;
+constexpr int kFixedIDLimit = 100;
+
+TBillsCacheNode* billsNode(TCacheNode* node)
+{
+    return static_cast<TBillsCacheNode*>(node);
+}
+
+} // namespace
+
+Tdei_CustomBills::Tdei_CustomBills(TProjectData& tender)
+    : TDetailExcelImport(tender)
+{
+}
+
+Tdei_CustomBills::~Tdei_CustomBills() = default;
+
+void Tdei_CustomBills::ImportFileWithOptions(const QString& fileName, bool withLevelCode, bool onlyXmj)
+{
+    m_withLevelCode = withLevelCode;
+    m_onlyXmj = onlyXmj;
+    ImportFile(fileName);
+}
+
+Tdei_CustomBills::Columns Tdei_CustomBills::ReadHeader(const ExcelRow& header)
+{
+    Columns cols;
+    for (int c = 0; c < header.CellCount(); ++c) {
+        const QString t = GetCellText(header, c);
+        const auto is = [&](std::initializer_list<const char16_t*> texts) {
+            for (const char16_t* text : texts) {
+                if (t == QStringView(text))
+                    return true;
+            }
+            return false;
+        };
+        if (t.contains(u"项目节"))
+            cols.code = c;
+        else if (is({ u"清单编号" }) || t.contains(u"子目号"))
+            cols.bCode = c;
+        else if (is({ u"名称" }))
+            cols.name = c;
+        else if (is({ u"单位" }))
+            cols.units = c;
+        else if (is({ u"单价" }))
+            cols.price = c;
+        else if (is({ u"清单数量", u"工程量", u"数量", u"施工图数量" }))
+            cols.quantity = c;
+        else if (is({ u"设计错漏数量" }))
+            cols.misQuantity = c;
+        else if (is({ u"其他错漏数量" }))
+            cols.othQuantity = c;
+        else if (is({ u"设计数量1", u"数量1" }))
+            cols.dgnQuantity1 = c;
+        else if (is({ u"设计数量2", u"数量2" }))
+            cols.dgnQuantity2 = c;
+        else if (is({ u"图号" }))
+            cols.drawingCode = c;
+        else if (is({ u"备注" }))
+            cols.memo = c;
+        else if (is({ u"层次编号" }))
+            cols.levelCode = c;
+    }
+    return cols;
+}
+
+void Tdei_CustomBills::ImportTemplateToTree(TBillsCacheTree& tree, const QString& templateFile)
+{
+    const BillsTemplateReader reader(templateFile);
+    const QChar separator = tree.Separator();
+    tree.SetSeparator(u'.');
+    int maxID = kFirstNewID - 1;
+    for (const BillsTemplateRow& row : reader.rows())
+        maxID = std::max(maxID, row.id.value_or(0));
+    tree.AdjustNewID(maxID + 1);
+    for (const BillsTemplateRow& row : reader.rows()) {
+        TBillsCacheNode* node = tree.AddXmjNode(row.key, row.id.value_or(-1));
+        node->Code = row.code;
+        node->B_Code = row.bCode;
+        node->Name = row.name;
+        node->Units = row.units;
+    }
+    if (!separator.isNull())
+        tree.SetSeparator(separator);
+}
+
+void Tdei_CustomBills::BeginImport()
+{
+    ShowProgressHint(QStringLiteral("导入Excel数据"), 100, QStringLiteral("读取Excel数据"), 100);
+    m_tree = std::make_unique<TBillsCacheTree>();
+    m_tree->AdjustNewID(kFirstNewID);
+    m_tree->SetSeparator(m_withLevelCode ? u'.' : u'-');
+    m_tree->SetOrdered(true);
+    m_templateTree = std::make_unique<TBillsCacheTree>();
+    m_templateTree->AdjustNewID(kFirstNewID);
+    m_templateTree->SetSeparator(u'.');
+    m_placedFixedIDs.clear();
+}
+
+void Tdei_CustomBills::EndImport()
+{
+    m_templateTree.reset();
+    m_tree.reset();
+    CloseProgressHint();
+}
+
+void Tdei_CustomBills::ReadData()
+{
+    ImportTemplateToTree(m_withLevelCode ? *m_templateTree : *m_tree, GetTemplateXlsPath());
+    m_cols = ReadHeader(Sheet().Row(0));
+    if (m_withLevelCode && m_cols.levelCode < 0) {
+        // Without level codes every row would be skipped and the ledger
+        // emptied: the ledger stays as it is.
+        ShowError(QStringLiteral("导入的Excel格式有误！表头中没有“层次编号”列，0号台账未作改变。"));
+        return;
+    }
+    const int rowCount = Sheet().RowCount();
+    int shown = -1;
+    for (int r = 1; r < rowCount; ++r) {
+        ReadRow(r, [&] { readRow(Sheet().Row(r)); });
+        const int p = std::min(100, (r + 2) * 100 / rowCount);
+        if (p != shown) {
+            shown = p;
+            UpdateProgressPro(QString(), p / 2, 0, 2);
+        }
+    }
+    write();
+}
+
+int Tdei_CustomBills::fixedIDFor(const QString& code, const QString& name) const
+{
+    for (TCacheNode* item : m_templateTree->Nodes()) {
+        const TBillsCacheNode* node = billsNode(item);
+        if (node->Code == code && node->Name == name) {
+            const bool fixed = node->ID() < kFixedIDLimit && !m_placedFixedIDs.contains(node->ID());
+            return fixed ? node->ID() : -1;
+        }
+    }
+    return -1;
+}
+
+void Tdei_CustomBills::readRow(const ExcelRow& row)
+{
+    const QString levelCode = GetCellText(row, m_cols.levelCode);
+    const QString code = GetCellText(row, m_cols.code);
+    const QString bCode = GetCellText(row, m_cols.bCode);
+    const QString name = GetCellText(row, m_cols.name);
+    if ((m_withLevelCode && levelCode.isEmpty()) || (m_onlyXmj && code.isEmpty()))
+        return;
+    TBillsCacheNode* node = nullptr;
+    if (m_withLevelCode) {
+        node = m_tree->AddXmjNode(levelCode, fixedIDFor(code, name));
+        if (node->ID() < kFixedIDLimit)
+            m_placedFixedIDs.insert(node->ID());
+    } else if (!bCode.isEmpty()) {
+        node = m_tree->AddGclNodeUnderXmj(bCode);
+    } else {
+        node = m_tree->AddNodeByCodeName(code, name);
+    }
+    node->Code = code;
+    node->B_Code = bCode;
+    node->Name = name;
+    node->Units = GetCellText(row, m_cols.units);
+    node->DrawingCode = GetCellText(row, m_cols.drawingCode);
+    node->MemoStr = GetCellText(row, m_cols.memo);
+    node->Price = GetCellFloat(row, m_cols.price);
+    node->Quantity = GetCellFloat(row, m_cols.quantity);
+    node->MisQuantity = GetCellFloat(row, m_cols.misQuantity);
+    node->OthQuantity = GetCellFloat(row, m_cols.othQuantity);
+    node->DgnQuantity1 = GetCellFloat(row, m_cols.dgnQuantity1);
+    node->DgnQuantity2 = GetCellFloat(row, m_cols.dgnQuantity2);
+}
+
+void Tdei_CustomBills::write()
+{
+    UpdateProgressPro(QStringLiteral("写入读取的Excel数据"), 50, 2, 2);
+    const std::vector<TImportedBill> bills = BillsOfCacheTree(*m_tree, LedgerDigits(Tender()));
+    ReplaceLedger(Tender(), bills);
+    UpdateProgressPro(QString(), 100, 0, 2);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <map>
+#include <tuple>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+// How a cell of an exported workbook looks. -1 leaves a setting alone.
+struct XlsxStyle {
+    int hAlign = -1; // 0 left, 1 centre, 2 right
+    int vAlign = -1; // 0 top, 1 centre, 2 bottom
+    bool wrap = false;
+    QString fontName;
+    int fontSize = 0;
+    int decimals = -1; // number cells: fixed decimals
+
+    auto key() const { return std::tie(hAlign, vAlign, wrap, fontName, fontSize, decimals); }
+};
+
+// One new workbook with one worksheet, written through libxlsxwriter into a
+// file that the exporters keep aside until it is finished. Rows and columns
+// count from 0; widths and heights are given in pixels as the grids have
+// them.
+class XlsxBook
+{
+public:
+    explicit XlsxBook(const QString& path);
+    // A book not closed is discarded (its file may stay half-written: the
+    // caller's temporary file, deleted by the caller).
+    ~XlsxBook();
+    XlsxBook(const XlsxBook&) = delete;
+    XlsxBook& operator=(const XlsxBook&) = delete;
+
+    void Text(int row, int col, const QString& text, const XlsxStyle& style = {});
+    // The same with a style looked up once (Format), for long loops.
+    void Text(int row, int col, const QString& text, lxw_format* format);
+    lxw_format* Format(const XlsxStyle& style) { return format(style); }
+    // zeroEmpty: a value 0 is written as an empty cell.
+    void Number(int row, int col, double value, const XlsxStyle& style = {}, bool zeroEmpty = false);
+    void Blank(int row, int col, const XlsxStyle& style = {});
+    // A merged area holding text in its first cell.
+    void Merge(int firstRow, int firstCol, int lastRow, int lastCol, const QString& text, const XlsxStyle& style = {});
+    void ColumnWidth(int col, int pixels);
+    void RowHeight(int row, int pixels);
+    // Writes the file; throws EExcelFile when it cannot.
+    void Close();
+
+private:
+    lxw_format* format(const XlsxStyle& style);
+    void check(int error, const char* step) const;
+
+    QString m_path;
+    lxw_workbook* m_book = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    std::map<std::tuple<int, int, bool, QString, int, int>, lxw_format*> m_formats;
+};
+
+// The last step of every export: the finished workbook at tempFile becomes
+// the target. A target named ".xls" gets ".xlsx" instead (the program writes
+// Office Open XML workbooks only) and a note says so. When the target
+// exists, "存在同名文件，是否替换？" is asked; after Cancel nothing changes.
+// The copy is written beside the target and moved over it only when
+// complete. Returns the file written, empty after Cancel; throws EExcelFile.
+QString FinishExcelExport(const QString& tempFile, const QString& target);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "exchange/excel/ExcelSheet.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class ZipReader;
+struct ZipEntry;
+
+// Reads the active sheet of an Office Open XML workbook (.xlsx): cell values
+// as text (shared strings, inline strings, formula results, numbers) and the
+// merged areas. The workbook is outside input: every part's unpacked size,
+// the rows, columns, cells and shared strings are bounded, and a part with a
+// document type declaration (entities) or too deep a nesting is refused.
+class XlsxReader
+{
+public:
+    // Reads the whole sheet; throws EExcelFile.
+    XlsxReader(const QString& path, const ExcelReadLimits& limits = {});
+    ~XlsxReader();
+    XlsxReader(const XlsxReader&) = delete;
+    XlsxReader& operator=(const XlsxReader&) = delete;
+
+    const ExcelSheet& Sheet() const { return m_sheet; }
+    ExcelSheet TakeSheet() { return std::move(m_sheet); }
+
+private:
+    [[noreturn]] void refuse(const QString& why) const;
+    // The part's bytes; nullptr-equivalent (empty, found false) when absent.
+    QByteArray part(const QString& name, bool required) const;
+    QString activeSheetPath() const;
+    void readSharedStrings();
+    void readSheet(const QByteArray& xml);
+
+    QString m_path;
+    ExcelReadLimits m_limits;
+    std::unique_ptr<ZipReader> m_zip;
+    QStringList m_sharedStrings;
+    ExcelSheet m_sheet;
+};

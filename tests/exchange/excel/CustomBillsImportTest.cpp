@@ -1,0 +1,139 @@
+#include "dataset/TndValue.h"
+#include "exchange/excel/Tdei_CustomBills.h"
+#include "measure/ledger/TBillsData.h"
+#include "project/records/TBillsRecord.h"
+#include "tests/exchange/excel/ExcelTender.h"
+#include "tests/exchange/excel/XlsxFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+
+using Kind = IUserInteraction::Kind;
+
+namespace
+{
+
+QVariant t(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class CustomBillsImport : public ExcelTender
+{
+protected:
+    void import(const QString& path, bool withLevelCode, bool onlyXmj = false)
+    {
+        Tdei_CustomBills importer(*tender);
+        importer.ImportFileWithOptions(path, withLevelCode, onlyXmj);
+    }
+};
+
+TEST_F(CustomBillsImport, HeaderTestsPickTheRightMostMatchAndTheCodeColumns)
+{
+    ExcelRow header;
+    for (const char* text :
+        { "层次编号", "项目节编号", "数量", "清单子目号", "清单名称", "清单数量", "名称", " 单位 " })
+        header.cells.push_back({ QString::fromUtf8(text) });
+    const Tdei_CustomBills::Columns cols = Tdei_CustomBills::ReadHeader(header);
+    EXPECT_EQ(cols.levelCode, 0);
+    EXPECT_EQ(cols.code, 1);
+    EXPECT_EQ(cols.quantity, 5); // "数量" (C) and "清单数量" (F): F
+    EXPECT_EQ(cols.bCode, 3);
+    EXPECT_EQ(cols.name, 6); // "清单名称" is no name column
+    EXPECT_EQ(cols.units, 7);
+    EXPECT_EQ(cols.price, -1);
+}
+
+TEST_F(CustomBillsImport, LevelCodesBuildTheTreeAndKeepTheTemplatesFixedNodes)
+{
+    const QString path = file(QStringLiteral("ledger.xlsx"));
+    writeXlsx(path,
+        {
+            { t("层次编号"), t("项目节编号"), t("数量"), t("清单编号"), t("名称"), t("清单数量"), t("单价"),
+                t("备注") },
+            { t("1"), t("1"), QVariant(), QVariant(), t("第100章至700章清单合计") },
+            { t("1.1"), t("1-1"), QVariant(), QVariant(), t("第100章 总则") },
+            { t("1.1.1"), QVariant(), 99.0, t("101-1"), t("保险费"), 2.0, 1000.125, t("按实") },
+            { t("1.1.2"), QVariant(), QVariant(), t("101-2"), t("保险费2"), 3.0, 10.0 },
+            { t("1.1.2"), QVariant(), QVariant(), t("101-2"), t("竣工文件"), 4.0, 10.0 },
+            { QVariant(), QVariant(), QVariant(), t("999"), t("无层次编号的行") },
+            { t("2"), t("1"), QVariant(), QVariant(), t("第100章至700章清单合计") },
+            { t("3"), t("7"), QVariant(), QVariant(), t("价格调整") },
+        });
+    import(path, true);
+    EXPECT_EQ(ledgerRows(),
+        QStringList({ "1|-1|1||第100章至700章清单合计", "101|1|1-1||第100章 总则", "102|101||101-1|保险费",
+            "103|101||101-2|竣工文件", "104|-1|1||第100章至700章清单合计", "7|-1|7||价格调整" }))
+        << ledgerRows().join(u'\n').toStdString();
+    TBillsRecord& insurance = bill(102);
+    EXPECT_EQ(insurance.B_Code()->AsString(), QStringLiteral("101-1"));
+    EXPECT_DOUBLE_EQ(insurance.OrgQuantity()->AsFloat(), 2); // from "清单数量", not "数量"
+    EXPECT_DOUBLE_EQ(insurance.Price()->AsFloat(), 1000.13); // the tender's price digits
+    // The ledger was calculated: 2 × 1000.13 with the new tender's amount
+    // digits (whole yuan).
+    EXPECT_DOUBLE_EQ(insurance.OrgTotalPrice()->AsFloat(), 2000);
+    EXPECT_EQ(insurance.MemoStr()->AsString(), QStringLiteral("按实"));
+    EXPECT_DOUBLE_EQ(bill(103).OrgQuantity()->AsFloat(), 4); // the later row of a level code wins
+}
+
+TEST_F(CustomBillsImport, AMissingLevelCodeColumnIsRefusedAndKeepsTheLedger)
+{
+    const QStringList before = ledgerRows();
+    const QString path = file(QStringLiteral("nolevels.xlsx"));
+    writeXlsx(path, { { t("项目节编号"), t("名称") }, { t("1"), t("第100章至700章清单合计") } });
+    import(path, true);
+    EXPECT_EQ(ledgerRows(), before);
+    ASSERT_EQ(ui.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(ui.texts(Kind::Error)[0].startsWith(QStringLiteral("导入的Excel格式有误！")));
+}
+
+TEST_F(CustomBillsImport, ItemisedBillsGoUnderTheTemplatesItems)
+{
+    const QString path = file(QStringLiteral("itemised.xlsx"));
+    writeXlsx(path,
+        {
+            { t("项目节编号"), t("清单子目号"), t("名称"), t("单位"), t("工程量"), t("单价") },
+            { t("1-2-2"), QVariant(), t("挖方路基") },
+            { QVariant(), t("203-1-a"), t("挖土方"), t("m3"), 1520.756, 8.25 },
+        });
+    import(path, false);
+    TBillsRecord* earth = billByCode(QStringLiteral("203-1-a"));
+    ASSERT_NE(earth, nullptr);
+    const TBillsRecord& item = bill(earth->ParentID()->AsInteger());
+    EXPECT_EQ(item.Code()->AsString(), QStringLiteral("1-2-2"));
+    EXPECT_DOUBLE_EQ(earth->OrgQuantity()->AsFloat(), 1520.756);
+    EXPECT_EQ(bill(54).Name()->AsString(), QStringLiteral("材料价差调整")); // template nodes stay
+    EXPECT_GE(earth->ID()->AsInteger(), 101);
+}
+
+TEST_F(CustomBillsImport, OnlyItemsSkipsBillRows)
+{
+    const QString path = file(QStringLiteral("only.xlsx"));
+    writeXlsx(path, { { t("项目节编号"), t("清单子目号"), t("名称") }, { QVariant(), t("203-1-a"), t("挖土方") } });
+    import(path, false, true);
+    EXPECT_EQ(billByCode(QStringLiteral("203-1-a")), nullptr);
+}
+
+TEST_F(CustomBillsImport, AWorkbookThatCannotBeReadKeepsTheLedger)
+{
+    const QStringList before = ledgerRows();
+    const QString path = file(QStringLiteral("broken.xlsx"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 broken");
+    f.close();
+    EXPECT_THROW(import(path, true), EExcelFile);
+    EXPECT_EQ(ledgerRows(), before);
+    EXPECT_EQ(ui.progress().last().what, QStringLiteral("close"));
+}
+
+TEST_F(CustomBillsImport, TheXlsFixtureImportsByLevelCodes)
+{
+    import(QStringLiteral(QM_EXCEL_FIXTURES "/ledger.xls"), true);
+    TBillsRecord* earth = billByCode(QStringLiteral("203-1-a"));
+    ASSERT_NE(earth, nullptr);
+    EXPECT_DOUBLE_EQ(earth->OrgQuantity()->AsFloat(), 1520.75);
+    EXPECT_EQ(bill(1).Name()->AsString(), QStringLiteral("第100章至700章清单合计"));
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "tests/exchange/excel/ExcelTender.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndValue.h"
+#include "measure/TenderModules.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "platform/ZipArchive.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "tests/support/ListedTender.h"
+
+#include <QDir>
+#include <QFile>
+
+ExcelTender::ExcelTender()
+{
+    PrepareTenderFolders();
+    EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
+    InstallTenderModules();
+    QTemporaryDir folder;
+    EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), folder.filePath(QStringLiteral("Main.dat"))));
+    zipFolder(folder.path(), GetProjectsPath() + QStringLiteral("一标段.mtf"));
+    tender = OpenListedTender(QStringLiteral("一标段.mtf"), QStringLiteral("一标段"));
+}
+
+ExcelTender::~ExcelTender()
+{
+    tender.reset();
+    UninstallTenderModules();
+}
+
+TBillsData& ExcelTender::bills() const
+{
+    return TLedgerModules::Of(*tender)->BillsData();
+}
+
+TBillsRecord& ExcelTender::bill(int id) const
+{
+    TBillsRecord* record = bills().FindRecord(id);
+    EXPECT_NE(record, nullptr) << "no bill " << id;
+    if (!record)
+        throw std::runtime_error("missing bill");
+    return *record;
+}
+
+TBillsRecord* ExcelTender::billByCode(const QString& bCode) const
+{
+    TndDataSet& set = bills().nddBills();
+    for (int i = 0; i < set.RecordCount(); ++i) {
+        auto* record = static_cast<TBillsRecord*>(set.Records(i));
+        if (record->B_Code()->AsString() == bCode)
+            return record;
+    }
+    return nullptr;
+}
+
+QStringList ExcelTender::ledgerRows() const
+{
+    QStringList rows;
+    TndDataSet& set = bills().nddBills();
+    for (int i = 0; i < set.RecordCount(); ++i) {
+        auto* r = static_cast<TBillsRecord*>(set.Records(i));
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(r->ID()->AsInteger())
+                    .arg(r->ParentID()->AsInteger())
+                    .arg(r->Code()->AsString(), r->B_Code()->AsString(), r->Name()->AsString());
+    }
+    return rows;
+}

@@ -1,0 +1,204 @@
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
+#include "exchange/excel/TBillsPriceExcelImport.h"
+#include "exchange/excel/TDEI_GclBills.h"
+#include "exchange/excel/TDealBillsExcelImport.h"
+#include "exchange/excel/TPlaneFxBillsExcelImport.h"
+#include "measure/contract/TContractModules.h"
+#include "measure/contract/TDealBillsData.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "tests/exchange/excel/ExcelTender.h"
+#include "tests/exchange/excel/XlsxFixture.h"
+#include "tests/support/QtPrinters.h"
+
+using Kind = IUserInteraction::Kind;
+
+namespace
+{
+
+QVariant t(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class NodeImports : public ExcelTender
+{
+protected:
+    // The ledger item with that work-breakdown code.
+    int itemID(const char* code) const
+    {
+        TndDataSet& set = bills().nddBills();
+        for (int i = 0; i < set.RecordCount(); ++i) {
+            auto* r = static_cast<TBillsRecord*>(set.Records(i));
+            if (r->Code()->AsString() == QString::fromLatin1(code))
+                return r->ID()->AsInteger();
+        }
+        ADD_FAILURE() << "no item " << code;
+        return -1;
+    }
+
+    // The subtree below a node of the compile tree, one line per node:
+    // indentation by depth, then B_Code, Name and OrgQuantity.
+    QStringList subtree(int id) const
+    {
+        QStringList lines;
+        const TndIDTree& tree = TLedgerModules::Of(*tender)->CompileData().Tree();
+        const auto walk = [&](auto& self, const TndIDTreeNode* node, int depth) -> void {
+            for (const TndIDTreeNode* child : node->Children()) {
+                const TndDataRecord* r = child->GetRecord();
+                lines << QString(depth * 2, u' ')
+                        + QStringList({ r->ValueByName(QStringLiteral("B_Code"))->AsString(),
+                                          r->ValueByName(QStringLiteral("Name"))->AsString(),
+                                          r->ValueByName(QStringLiteral("OrgQuantity"))->AsString() })
+                              .join(u'|');
+                self(self, child, depth + 1);
+            }
+        };
+        walk(walk, tree.FindNode(id), 0);
+        return lines;
+    }
+
+    QStringList dealBills() const
+    {
+        QStringList rows;
+        TndDataSet& set = TDealBillsModule::Of(*tender)->Data().nddDealBills();
+        for (int i = 0; i < set.RecordCount(); ++i) {
+            const TndDataRecord* r = set.Records(i);
+            rows << QStringList({ r->ValueByName(QStringLiteral("ID"))->AsString(),
+                                    r->ValueByName(QStringLiteral("B_Code"))->AsString(),
+                                    r->ValueByName(QStringLiteral("TotalPrice"))->AsString() })
+                        .join(u'|');
+        }
+        return rows;
+    }
+};
+
+TEST_F(NodeImports, AFlatSheetBuildsLevelsFromMergedCellsUnderTheSelectedNode)
+{
+    const QString path = file(QStringLiteral("flat.xlsx"));
+    // Row 1 the header; "第1层" merged over rows 2 to 5, "第2层" over 2-3 and
+    // 4-5; the same level-1 name again in row 6; row 7 without a level-1 name.
+    writeXlsx(path,
+        {
+            { t("第1层"), t("第2层"), t("清单号"), t("清单名称"), t("单位"), t("数量"), t("单价"), t("第4层") },
+            { QVariant(), QVariant(), t("203-1-a"), t("挖土方"), t("m3"), 10.0, 8.0 },
+            { QVariant(), QVariant(), t("203-1-a"), t("挖土方"), t("m3"), 2.5, 8.0 },
+            { QVariant(), QVariant(), t("204-1"), t("填方"), t("m3"), 7.0, 6.0 },
+            { QVariant(), QVariant(), t("204-1"), t("填方"), t("m3"), 1.0, 6.5 },
+            { t("路基工程"), QVariant(), t("205-1"), t("碎石"), t("m3"), 3.0, 50.0 },
+            { QVariant(), t("无名"), t("999-1"), t("跳过的行"), t("m3"), 3.0, 50.0 },
+        },
+        { { 1, 0, 4, 0, QStringLiteral("路基工程") }, { 1, 1, 2, 1, QStringLiteral("K0段") },
+            { 3, 1, 4, 1, QStringLiteral("K1段") } });
+    const int parent = itemID("1-2-2");
+    TPlaneFxBillsExcelImport importer(*tender);
+    importer.ParentID = parent;
+    importer.ImportFile(path);
+    EXPECT_EQ(subtree(parent),
+        QStringList({ "|路基工程|", "  |K0段|", "    203-1-a|挖土方|12.5", "  |K1段|", "    204-1|填方|7",
+            "    204-1|填方|1", "  205-1|碎石|3" }))
+        << subtree(parent).join(u'\n').toStdString();
+    EXPECT_EQ(billByCode(QStringLiteral("999-1")), nullptr);
+}
+
+TEST_F(NodeImports, AFlatSheetWithoutLevelsIsRefusedAndKeepsTheLedger)
+{
+    const QStringList before = ledgerRows();
+    const QString path = file(QStringLiteral("nolevel.xlsx"));
+    writeXlsx(path, { { t("清单号"), t("清单名称") }, { t("203-1-a"), t("挖土方") } });
+    TPlaneFxBillsExcelImport importer(*tender);
+    importer.ParentID = itemID("1-2-2");
+    importer.ImportFile(path);
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList({ "导入的Excel格式有误！" }));
+    EXPECT_EQ(ledgerRows(), before);
+}
+
+TEST_F(NodeImports, ABillsListNestsByCodeUnderTheSelectedNodeAfterItsChildren)
+{
+    const int parent = itemID("1-2");
+    const QStringList before = subtree(parent);
+    const QString path = file(QStringLiteral("gcl.xlsx"));
+    writeXlsx(path,
+        {
+            { t("编号"), t("名称"), t("单位"), t("数量"), t("单价") },
+            { QVariant(), t("第100章至700章清单") },
+            { t("203"), t("挖方") },
+            { t("203-1"), t("路基挖方") },
+            { t("203-1-a"), t("挖土方"), t("m3"), 120.5, 8.0 },
+            { QVariant(), QVariant() },
+            { t("204-1"), t("填方"), t("m3"), 30.0, 6.0 },
+        });
+    TDEI_GclBills(*tender).ImportFileToParent(path, parent);
+    QStringList expected = before;
+    expected << "|第100章至700章清单|"
+             << "  203|挖方|"
+             << "    203-1|路基挖方|"
+             << "      203-1-a|挖土方|120.5"
+             << "  204-1|填方|30";
+    EXPECT_EQ(subtree(parent), expected) << subtree(parent).join(u'\n').toStdString();
+}
+
+TEST_F(NodeImports, UnitPricesReachEveryBillOfTheirCode)
+{
+    const QString levels = file(QStringLiteral("levels.xlsx"));
+    writeXlsx(levels,
+        { { t("第1层"), t("清单号"), t("清单名称"), t("单位"), t("数量") },
+            { t("甲"), t("203-1-a"), t("挖土方"), t("m3"), 10.0 }, { t("乙"), t("203-1-a"), t("挖土方"), t("m3"), 4.0 },
+            { t("乙"), t("204-1."), t("填方"), t("m3"), 2.0 }, { t("乙"), t("205-1"), t("碎石"), t("m3"), 2.0 } });
+    TPlaneFxBillsExcelImport flat(*tender);
+    flat.ParentID = itemID("1-2-2");
+    flat.ImportFile(levels);
+
+    const QString path = file(QStringLiteral("prices.xlsx"));
+    writeXlsx(path,
+        { { t("子目号"), t("名称") }, { QVariant(), QVariant(), t("单价(元)") }, { t("203-1-A"), t("挖土方"), 8.126 },
+            { t("204-1."), t("填方"), 6.0 }, { t("205-1号"), t("碎石"), 50.0 } });
+    TBillsPriceExcelImport importer(*tender);
+    importer.ImportFile(path);
+    TndDataSet& set = bills().nddBills();
+    QStringList priced;
+    for (int i = 0; i < set.RecordCount(); ++i) {
+        auto* r = static_cast<TBillsRecord*>(set.Records(i));
+        if (!r->B_Code()->AsString().isEmpty())
+            priced << r->B_Code()->AsString() + QLatin1Char('=') + r->Price()->AsString() + QLatin1Char('/')
+                    + r->OrgTotalPrice()->AsString();
+    }
+    EXPECT_EQ(priced, QStringList({ "203-1-a=8.13/81", "203-1-a=8.13/33", "204-1.=6/12", "205-1=/" }));
+}
+
+TEST_F(NodeImports, ContractBillsKeepTheMostDetailedCodesInSheetOrder)
+{
+    const QString path = file(QStringLiteral("deal.xlsx"));
+    writeXlsx(path,
+        { { t("清 单 编 号"), t("名称"), t("单位"), t("单价"), t("数量"), t("合价") },
+            { t("101-1"), t("保险费"), t("总额"), 100.0, 1.0, 100.0 },
+            { t("101-1-a"), t("建筑工程一切险"), t("总额"), 80.0, 1.0, 80.0 }, { t("说明"), t("不是清单") },
+            { t("102补"), t("补充清单"), t("项"), 5.0, 2.0, 10.0 } });
+    TDealBillsExcelImport(*tender).ImportFile(path);
+    EXPECT_EQ(dealBills(), QStringList({ "0|101-1-a|80", "1|102补|10" }));
+
+    const QString bad = file(QStringLiteral("nototal.xlsx"));
+    writeXlsx(bad, { { t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量") }, { t("201-1"), t("x") } });
+    TDealBillsExcelImport(*tender).ImportFile(bad);
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList({ "导入的Excel格式有误！" }));
+    EXPECT_EQ(dealBills(), QStringList({ "0|101-1-a|80", "1|102补|10" }));
+}
+
+TEST_F(NodeImports, BillCodesAreCheckedAsTheSheetsHoldThem)
+{
+    const struct {
+        const char* code;
+        bool valid;
+    } cases[] = { { "101-1", true }, { "203-1.", true }, { "Ab-9", true }, { "", false }, { "10 1", false },
+        { "101补", false }, { "补101", false }, { "101-1a.", true } };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDetailExcelImport::IsValidBillItemCode(QString::fromUtf8(c.code)), c.valid) << c.code;
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#include "exchange/excel/XlsxReader.h"
+#include "exchange/excel/ExcelSheet.h"
+#include "platform/ZipArchive.h"
+#include "tests/exchange/excel/XlsxFixture.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestFiles.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+namespace
+{
+
+class XlsxRead : public testing::Test
+{
+protected:
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    // A workbook made of hand-written parts, for what no writer would make.
+    QString handMade(const QByteArray& sheetXml, const QByteArray& sharedStrings = {})
+    {
+        const QString path = file(QStringLiteral("hand.xlsx"));
+        ZipWriter zip(path);
+        zip.addData(QStringLiteral("xl/workbook.xml"),
+            "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        zip.addData(QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+        zip.addData(QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml);
+        if (!sharedStrings.isEmpty())
+            zip.addData(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
+        zip.close();
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(XlsxRead, CellsKeepTheirTextsNumbersAndMergedAreas)
+{
+    const QString path = file(QStringLiteral("a.xlsx"));
+    writeXlsx(path,
+        { { QStringLiteral("名称"), QVariant(), 12.5 }, { QStringLiteral(" 101-1 "), 0.1 + 0.2, 1520.0 },
+            { QVariant(), QVariant(), QVariant(), QStringLiteral("末") } },
+        { { 3, 0, 4, 2, QStringLiteral("合并区") } });
+    const ExcelSheet sheet = LoadExcelSheet(path);
+    EXPECT_EQ(sheet.RowCount(), 4); // the last stored row; a merge adds none
+    EXPECT_EQ(sheet.Text(0, 0), QStringLiteral("名称"));
+    EXPECT_EQ(sheet.Text(0, 1), QString());
+    EXPECT_EQ(sheet.Text(0, 2), QStringLiteral("12.5"));
+    EXPECT_EQ(sheet.Text(1, 0), QStringLiteral(" 101-1 "));
+    EXPECT_EQ(sheet.Text(1, 1), QStringLiteral("0.3"));
+    EXPECT_EQ(sheet.Text(1, 2), QStringLiteral("1520"));
+    EXPECT_EQ(sheet.Row(2).CellCount(), 4);
+    EXPECT_EQ(sheet.Text(3, 0), QStringLiteral("合并区"));
+    EXPECT_EQ(sheet.Row(3).cells[0].rowSpan, 2);
+    EXPECT_EQ(sheet.Row(3).cells[0].colSpan, 3);
+    EXPECT_EQ(sheet.Row(0).cells[0].rowSpan, 1);
+    EXPECT_EQ(sheet.Row(99).CellCount(), 0);
+}
+
+TEST_F(XlsxRead, InlineStringsAndTheActiveSheetAreRead)
+{
+    const QString path = file(QStringLiteral("b.xlsx"));
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE; // writes inline strings
+    lxw_workbook* book = workbook_new_opt(path.toUtf8().constData(), &options);
+    lxw_worksheet* first = workbook_add_worksheet(book, "一");
+    lxw_worksheet* second = workbook_add_worksheet(book, "二");
+    worksheet_write_string(first, 0, 0, "第一张", nullptr);
+    worksheet_write_string(second, 0, 1, "第二张", nullptr);
+    worksheet_activate(second);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    const ExcelSheet sheet = LoadExcelSheet(path);
+    EXPECT_EQ(sheet.Text(0, 1), QStringLiteral("第二张"));
+    EXPECT_EQ(sheet.Text(0, 0), QString());
+}
+
+TEST_F(XlsxRead, AnXlsFileReadsThroughTheOldFormatReaderWithoutMergedAreas)
+{
+    // Made by python3-xlwt (see fixtures/make_ledger_xls.py).
+    const ExcelSheet sheet = LoadExcelSheet(QStringLiteral(QM_EXCEL_FIXTURES "/ledger.xls"));
+    EXPECT_EQ(sheet.Text(0, 6), QStringLiteral("清单数量"));
+    EXPECT_EQ(sheet.Text(3, 2), QStringLiteral("101-1"));
+    EXPECT_EQ(sheet.Text(3, 5), QStringLiteral("12000.5"));
+    EXPECT_EQ(sheet.Text(5, 6), QStringLiteral("1520.75"));
+    EXPECT_EQ(sheet.Text(2, 0), QStringLiteral("1.1"));
+    EXPECT_EQ(sheet.Text(7, 0), QStringLiteral("合并"));
+    EXPECT_EQ(sheet.Row(7).cells[0].rowSpan, 1); // what .xls costs: no merged areas
+}
+
+TEST_F(XlsxRead, HostileAndDamagedWorkbooksAreRefusedWithAMessage)
+{
+    struct Case {
+        const char* what;
+        QByteArray sheet;
+        QByteArray shared;
+        ExcelReadLimits limits;
+        const char* message;
+    };
+    ExcelReadLimits fewRows;
+    fewRows.maxRows = 3;
+    ExcelReadLimits smallParts;
+    smallParts.maxPartBytes = 100;
+    ExcelReadLimits fewCells;
+    fewCells.maxCells = 20000;
+    ExcelReadLimits fewStrings;
+    fewStrings.maxSharedStrings = 1;
+    QByteArray deep = "<worksheet><sheetData>";
+    for (int i = 0; i < 100; ++i)
+        deep += "<x>";
+    const Case cases[] = {
+        { "entities", "<!DOCTYPE w [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]><worksheet>&b;</worksheet>", {}, {},
+            "文档类型声明" },
+        { "nesting", deep, {}, {}, "嵌套过深" },
+        { "rows", "<worksheet><sheetData><row r=\"9\"><c r=\"A9\"><v>1</v></c></row></sheetData></worksheet>", {},
+            fewRows, "行数超过3行" },
+        { "part size", QByteArray("<worksheet>") + QByteArray(200, ' ') + "</worksheet>", {}, smallParts,
+            "解压后超过" },
+        { "wide rows",
+            "<worksheet><sheetData><row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>"
+            "<row r=\"2\"><c r=\"XFD2\"><v>1</v></c></row></sheetData></worksheet>",
+            {}, fewCells, "单元格超过20000个" },
+        { "strings", "<worksheet/>", "<sst><si><t>a</t></si><si><t>b</t></si></sst>", fewStrings, "共享字符串超过1个" },
+        { "bad index", "<worksheet><sheetData><row><c t=\"s\"><v>7</v></c></row></sheetData></worksheet>", {}, {},
+            "共享字符串序号" },
+        { "broken xml", "<worksheet><sheetData><row>", {}, {}, "XML格式错误" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = handMade(c.sheet, c.shared);
+        try {
+            LoadExcelSheet(path, c.limits);
+            ADD_FAILURE() << "not refused";
+        } catch (const EExcelFile& error) {
+            EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.message)))
+                << error.userMessage().toStdString();
+        }
+    }
+}
+
+TEST_F(XlsxRead, FilesThatAreNoWorkbookAreRefused)
+{
+    writeFile(file(QStringLiteral("x.xlsx")), "not a zip at all");
+    writeFile(file(QStringLiteral("x.xls")), "not a workbook either");
+    writeFile(file(QStringLiteral("x.csv")), "a,b");
+    for (const char* name : { "x.xlsx", "x.xls", "x.csv", "missing.xlsx" }) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(LoadExcelSheet(file(QString::fromLatin1(name))), EExcelFile);
+    }
+    ExcelReadLimits tiny;
+    tiny.maxFileBytes = 4;
+    EXPECT_THROW(LoadExcelSheet(file(QStringLiteral("x.xlsx")), tiny), EExcelFile);
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "ui/common/ExcelCommands.h"
+
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TkxCell.h"
+#include "exchange/excel/TBillsPosExcelExportor.h"
+#include "exchange/excel/TBillsPriceExcelImport.h"
+#include "exchange/excel/TDEI_GclBills.h"
+#include "exchange/excel/TDealBillsExcelImport.h"
+#include "exchange/excel/TIDTreeExcelExportor.h"
+#include "exchange/excel/TPlaneFxBillsExcelImport.h"
+#include "exchange/excel/Tdei_CustomBills.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "platform/QmError.h"
+#include "project/options/TConfigInfo.h"
+#include "project/options/TSupportManager.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/FilePickers.h"
+#include "ui/common/WaitCursor.h"
+#include "ui/dialogs/TImportExcelHintForm.h"
+
+#include <QDir>
+
+int TGridExcelSource::RowCount() const
+{
+    return m_grid.RowCount();
+}
+
+int TGridExcelSource::ColCount() const
+{
+    return m_grid.ColCount();
+}
+
+IExcelGridSource::Cell TGridExcelSource::GetCell(int col, int row) const
+{
+    Cell cell;
+    const int area = m_grid.Unions().IndexContaining(col, row);
+    const TGridRect rect = area >= 0 ? m_grid.Unions().Item(area).Rect : TGridRect { col, row, col + 1, row + 1 };
+    cell.col = rect.Left;
+    cell.row = rect.Top;
+    cell.colSpan = std::max(1, rect.Width());
+    cell.rowSpan = std::max(1, rect.Height());
+    if (cell.col != col || cell.row != row)
+        return cell; // covered: written with its area's first cell
+    TkxCell* source = m_grid.GetCell(col, row);
+    if (!source)
+        return cell;
+    cell.text = source->GetDisplayText();
+    cell.textAlign = source->GetTextAlign();
+    cell.fontName = source->Font().family();
+    cell.fontSize = source->Font().pointSize();
+    return cell;
+}
+
+int TGridExcelSource::ColWidth(int col) const
+{
+    return m_grid.GetColWidths(col);
+}
+
+int TGridExcelSource::RowHeight(int row) const
+{
+    return m_grid.GetRowHeights(row);
+}
+
+bool TGridExcelSource::WrapText() const
+{
+    return m_grid.Options().testFlag(TGridOption::goWarpText);
+}
+
+namespace
+{
+
+TBillsCompileData& compileOf(TProjectData& tender)
+{
+    TLedgerModules* ledger = TLedgerModules::Of(tender);
+    if (!ledger)
+        throw EQmError(QStringLiteral("标段[%1]没有台账数据！").arg(tender.Name()));
+    return ledger->CompileData();
+}
+
+// The tender's name in the output folder of the options.
+QString defaultTarget(const TProjectData& tender)
+{
+    const QString folder = GetSupportManager().ConfigInfo().GetOutputPath();
+    QDir().mkpath(folder);
+    return folder + tender.Name();
+}
+
+} // namespace
+
+void ExportGridToExcel(TKXGrid& grid)
+{
+    QString target;
+    if (!SelectSaveExcelFile(target))
+        return;
+    WaitCursor wait;
+    TExcelExportor exportor;
+    exportor.ExportGrid(TGridExcelSource(grid), target);
+}
+
+void ImportPlaneFxBillsToXmj(TProjectData& tender, int parentID)
+{
+    QString file;
+    if (!SelectExcelFile(file))
+        return;
+    WaitCursor wait;
+    TPlaneFxBillsExcelImport importer(tender);
+    importer.ParentID = parentID;
+    importer.ImportFile(file);
+}
+
+void ImportGclBillsToXmj(TProjectData& tender, int parentID)
+{
+    QString file;
+    if (!SelectExcelFile(file))
+        return;
+    WaitCursor wait;
+    TDEI_GclBills(tender).ImportFileToParent(file, parentID);
+}
+
+void ImportLedgerExcel(TProjectData& tender)
+{
+    bool withLevelCode = true;
+    bool onlyXmj = false;
+    if (!ExecuteImportExcelHint(withLevelCode, onlyXmj))
+        return;
+    QString file;
+    if (!SelectExcelFile(file))
+        return;
+    WaitCursor wait;
+    Tdei_CustomBills(tender).ImportFileWithOptions(file, withLevelCode, onlyXmj);
+}
+
+void ImportPriceExcel(TProjectData& tender)
+{
+    QString file;
+    if (!SelectExcelFile(file))
+        return;
+    WaitCursor wait;
+    TBillsPriceExcelImport(tender).ImportFile(file);
+}
+
+void ImportDealBillsExcel(TProjectData& tender)
+{
+    QString file;
+    if (!SelectExcelFile(file))
+        return;
+    WaitCursor wait;
+    TDealBillsExcelImport(tender).ImportFile(file);
+}
+
+void ExportLedgerExcel(TProjectData& tender, bool withLevelCode)
+{
+    TBillsCompileData& compile = compileOf(tender);
+    QString target = defaultTarget(tender);
+    if (!SelectSaveExcelFile(target))
+        return;
+    WaitCursor wait;
+    const bool withMis = GetSupportManager().ConfigInfo().Values().ExcelWithMis;
+    TIDTreeExcelExportor exportor;
+    if (withLevelCode)
+        exportor.SetColumns(withMis ? LedgerExportColsWithMis() : LedgerExportCols());
+    else
+        exportor.SetColumns(withMis ? FxBillsExportColsWithMis() : FxBillsExportCols());
+    exportor.ExportLevelCode = withLevelCode;
+    exportor.ExportTree(compile.Tree(), target);
+}
+
+void ExportBillsPosExcel(TProjectData& tender)
+{
+    TBillsCompileData& compile = compileOf(tender);
+    QString target = defaultTarget(tender);
+    if (!SelectSaveExcelFile(target))
+        return;
+    WaitCursor wait;
+    TBillsPosExcelExportor().ExportToFile(compile.Tree(), target);
+}
