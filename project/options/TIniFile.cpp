@@ -25,7 +25,13 @@ TIniFile::TIniFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        // Only whole lines of the first kMaxFileBytes: a line end byte is
+        // never part of a character in UTF-8 or GBK.
+        m_truncated = true;
+        bytes.truncate(bytes.lastIndexOf('\n', kMaxFileBytes - 1) + 1);
+    }
     if (bytes.startsWith(kUtf8Bom)) {
         m_bom = true;
         bytes.remove(0, kUtf8Bom.size());
