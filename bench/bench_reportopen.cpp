@@ -172,6 +172,11 @@ int main(int argc, char** argv)
     const QString tenderFile = GetProjectsPath() + record.FileName;
 
     // ---- tender.open_partial
+    // Each open once before the turns: what the first open of a run pays
+    // once (libraries, codecs, the file in the system's cache) would
+    // otherwise fall on whichever side runs first.
+    TProjectData().OpenMeasureToPhase(tenderFile, -1);
+    TProjectData().Open(record);
     std::unique_ptr<TProjectData> partial;
     std::unique_ptr<TProjectData> full;
     bool opened = true;
