@@ -1,9 +1,13 @@
 #include "bench/BenchReport.h"
 
+#include "platform/StepClock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 double bestSeconds(const std::function<void()>& fn, int repeats)
 {
@@ -60,4 +64,28 @@ void noteBench(const std::string& name, const std::string& text)
 {
     std::printf("# %s: %s\n", name.c_str(), text.c_str());
     std::fflush(stdout);
+}
+
+std::string timeSteps(const std::function<void()>& fn)
+{
+    std::vector<std::pair<QString, double>> steps;
+    const StepClock::Listener before = StepClock::SetListener([&steps](const QString& name, double seconds) {
+        const auto found = std::find_if(steps.begin(), steps.end(), [&name](const auto& s) { return s.first == name; });
+        if (found != steps.end())
+            found->second += seconds;
+        else
+            steps.emplace_back(name, seconds);
+    });
+    struct Restore {
+        const StepClock::Listener& listener;
+        ~Restore() { StepClock::SetListener(listener); }
+    } restore { before };
+    fn();
+    std::string text;
+    char number[32];
+    for (const auto& [name, seconds] : steps) {
+        std::snprintf(number, sizeof number, "%.3f", seconds);
+        text += (text.empty() ? "" : ", ") + name.toStdString() + '=' + number;
+    }
+    return text;
 }

@@ -30,3 +30,8 @@ void reportBench(const std::string& name, double ours, double base);
 // Prints a remark line ("# <name>: <text>"), such as a goal or a count of
 // differing results.
 void noteBench(const std::string& name, const std::string& text);
+
+// Runs fn once with a listener on the step clock and answers where its time
+// went: "name=<s>" per step in the order the steps first ended, separated by
+// ", " (a step run several times is summed; nested steps count in both).
+std::string timeSteps(const std::function<void()>& fn);

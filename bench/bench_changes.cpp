@@ -6,8 +6,14 @@
 //                        baseline looks the same 200 codes up in a
 //                        std::unordered_map and does the same arithmetic on
 //                        plain structs.
+//   bgl.paste_one_code:  pasting a block of 20,000 change orders that all
+//                        carry one code (each takes the next free "code[n]")
+//                        into a tender without orders, against the same
+//                        block with 20,000 codes of their own (the same
+//                        rows, no code to count on). Goal: ratio at most 1.5.
 #include "bench/BenchReport.h"
 #include "measure/changes/IChangeOrderOwner.h"
+#include "measure/changes/TBGLClipboard.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLSelectInfo.h"
 #include "platform/SqlDatabase.h"
@@ -18,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -109,6 +116,57 @@ void plainApply(std::unordered_map<QString, PlainOrder>& orders, const QStringLi
 
 } // namespace
 
+constexpr int kPastedOrders = 20000;
+
+// A block of orders without bills, with one code or each with its own.
+QByteArray pasteBlock(bool oneCode)
+{
+    QString orders;
+    for (int i = 0; i < kPastedOrders; ++i)
+        orders += QStringLiteral("<BGLNode Code=\"%1\" Name=\"变更\" TotalPrice=\"100\"/>")
+                      .arg(oneCode ? QStringLiteral("BG-1") : orderCode(i));
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><BGLBlock_M><BGLBlockNodes>%1</BGLBlockNodes>"
+                          "</BGLBlock_M>")
+        .arg(orders)
+        .toUtf8();
+}
+
+// A tender without change orders, made afresh for each paste.
+struct EmptyTender {
+    QTemporaryDir dir;
+    SqlDatabase db { SqlDatabase::open(QDir(dir.path()).filePath(QStringLiteral("Main.dat"))) };
+    Owner owner;
+    TBGLData data { owner };
+    EmptyTender()
+    {
+        if (!TUpdateProjectDB().Update(db))
+            throw std::runtime_error("schema");
+        data.Open(db);
+    }
+};
+
+void benchPasteOneCode()
+{
+    const QByteArray oneCode = pasteBlock(true);
+    const QByteArray ownCodes = pasteBlock(false);
+    std::unique_ptr<EmptyTender> tender;
+    size_t pasted = 0;
+    const auto side = [&](const QByteArray& block) {
+        return BenchSide {
+            .run = [&tender, &pasted, &block] { pasted = TBGLClipboard(tender->data).PasteBlock(block, 1).size(); },
+            .setup = [&tender] { tender = std::make_unique<EmptyTender>(); },
+            .teardown = [&tender] { tender.reset(); },
+        };
+    };
+    const BenchTimes times = bestAlternating(side(oneCode), side(ownCodes), 3);
+    reportBench("bgl.paste_one_code", times.ours, times.base);
+    noteBench("bgl.paste_one_code",
+        QStringLiteral("goal ratio <= 1.5; %1 orders pasted (%2 in the last paste)")
+            .arg(kPastedOrders)
+            .arg(pasted)
+            .toStdString());
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -164,5 +222,6 @@ int main(int argc, char** argv)
             .arg(kOrders)
             .arg(kBillsPerOrder)
             .toStdString());
+    benchPasteOneCode();
     return 0;
 }

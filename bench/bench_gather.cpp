@@ -265,10 +265,11 @@ void benchStageCompare()
             transaction.commit();
         },
         1);
+    const std::string steps = timeSteps([&] { TStageCompareData::RebuildTable(db, rounds); });
     noteBench("stagecompare.rebuild",
         std::to_string(rounds + 1) + " stages of " + std::to_string(rows) + " rows; " + std::to_string(compared)
             + " rows compared; the statement-by-statement update takes " + std::to_string(stepwise)
-            + " s; goal ratio <= 3");
+            + " s; goal ratio <= 3; steps of ours: " + steps);
 }
 
 } // namespace

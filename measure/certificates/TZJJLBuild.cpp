@@ -117,9 +117,15 @@ bool TZJJLData::hasMeasuredData(const TndIDTreeNode* node) const
 {
     if (!node->GetHasChildren())
         return isMeasured(node);
-    for (const TndIDTreeNode* child : node->Children())
-        if (hasMeasuredData(child))
+    // The branch follows the node in the flat list: no recursion, however
+    // deep a tender from outside goes.
+    const TndIDTree* tree = node->Tree();
+    const int end = node->FlatIndex() + 1 + node->GetDescendantCount();
+    for (int i = node->FlatIndex() + 1; i < end; ++i) {
+        const TndIDTreeNode* below = tree->GetItem(i);
+        if (!below->GetHasChildren() && isMeasured(below))
             return true;
+    }
     return false;
 }
 
@@ -250,17 +256,22 @@ void TZJJLData::BuildByXmj()
     if (!measure || !m_zjjl->Active())
         return;
     Rebuild rebuild(*this, kXmj);
-    walkXmj(measure->Tree().Root(), rebuild);
+    walkXmj(measure->Tree(), rebuild);
     rebuild.finish(kVersionByNode);
 }
 
-void TZJJLData::walkXmj(TndIDTreeNode* parent, Rebuild& rebuild)
+void TZJJLData::walkXmj(const TndIDTree& tree, Rebuild& rebuild)
 {
-    for (TndIDTreeNode* node : parent->Children()) {
-        if (!isXmjCertificateNode(node))
-            walkXmj(node, rebuild);
-        else if (hasMeasuredData(node))
+    // In tree order; a certificate node's branch is not walked into.
+    for (int i = 0; i < tree.GetCount();) {
+        TndIDTreeNode* node = tree.GetItem(i);
+        if (!isXmjCertificateNode(node)) {
+            ++i;
+            continue;
+        }
+        if (hasMeasuredData(node))
             addCertificate(node, kXmj, rebuild);
+        i += node->GetDescendantCount() + 1;
     }
 }
 
@@ -270,16 +281,16 @@ void TZJJLData::BuildByGcl()
     if (!measure || !m_zjjl->Active())
         return;
     Rebuild rebuild(*this, kGcl);
-    walkGcl(measure->Tree().Root(), rebuild);
+    walkGcl(measure->Tree(), rebuild);
     rebuild.finish(kVersionByNode);
 }
 
-void TZJJLData::walkGcl(TndIDTreeNode* parent, Rebuild& rebuild)
+void TZJJLData::walkGcl(const TndIDTree& tree, Rebuild& rebuild)
 {
-    for (TndIDTreeNode* node : parent->Children()) {
-        if (node->GetHasChildren())
-            walkGcl(node, rebuild);
-        else if (!fieldOf(node, &TBillsRecord::B_Code).isEmpty() && isMeasured(node))
+    // Every leaf in tree order.
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        TndIDTreeNode* node = tree.GetItem(i);
+        if (!node->GetHasChildren() && !fieldOf(node, &TBillsRecord::B_Code).isEmpty() && isMeasured(node))
             addCertificate(node, kGcl, rebuild);
     }
 }
@@ -290,34 +301,38 @@ void TZJJLData::BuildGathered()
     if (!measure || !m_zjjl->Active())
         return;
     TmgZJJLManager groups;
-    walkGathered(measure->Tree().Root(), groups);
+    walkGathered(measure->Tree(), groups);
     Rebuild rebuild(*this, kGathered);
     for (int i = 0; i < groups.GetCount(); ++i)
         addGatheredCertificate(*groups.GetItem(i), rebuild);
     rebuild.finish(kVersionGathered);
 }
 
-void TZJJLData::walkGathered(TndIDTreeNode* parent, TmgZJJLManager& groups)
+void TZJJLData::walkGathered(const TndIDTree& tree, TmgZJJLManager& groups)
 {
-    for (TndIDTreeNode* node : parent->Children()) {
+    // In tree order; a ticked node's branch is gathered whole and not walked
+    // into.
+    for (int i = 0; i < tree.GetCount();) {
+        TndIDTreeNode* node = tree.GetItem(i);
         if (!node->GetHasChildren()) {
             if (isMeasured(node))
                 groups.AddBillsNode(static_cast<TMeasureBillsIDTreeNode*>(node), node);
+            ++i;
             continue;
         }
         const TBillsRecord* record = billsOf(node);
         if (!record || !booleanOf(record->IsGatherZJJL())) {
-            walkGathered(node, groups);
+            ++i;
             continue;
         }
         // A ticked node gathers every measured bill below it.
-        const TndIDTree* tree = node->Tree();
         const int end = node->FlatIndex() + 1 + node->GetDescendantCount();
-        for (int i = node->FlatIndex() + 1; i < end; ++i) {
-            TndIDTreeNode* below = tree->GetItem(i);
+        for (int k = node->FlatIndex() + 1; k < end; ++k) {
+            TndIDTreeNode* below = tree.GetItem(k);
             if (!below->GetHasChildren() && isMeasured(below))
                 groups.AddBillsNode(static_cast<TMeasureBillsIDTreeNode*>(below), node);
         }
+        i = end;
     }
 }
 

@@ -19,6 +19,7 @@ class TndDataRecord;
 class TndDataSet;
 class TndDataView;
 class TndField;
+class TndIDTree;
 class TndIDTreeNode;
 class TndValue;
 class TZJJLRecord;
@@ -117,9 +118,10 @@ private:
     // The rebuilds.
     class Rebuild;
     HistoryTexts readHistory(int type) const;
-    void walkXmj(TndIDTreeNode* parent, Rebuild& rebuild);
-    void walkGcl(TndIDTreeNode* parent, Rebuild& rebuild);
-    void walkGathered(TndIDTreeNode* parent, TmgZJJLManager& groups);
+    // Walks over the flat list of the measurement tree, without recursion.
+    void walkXmj(const TndIDTree& tree, Rebuild& rebuild);
+    void walkGcl(const TndIDTree& tree, Rebuild& rebuild);
+    void walkGathered(const TndIDTree& tree, TmgZJJLManager& groups);
     void addCertificate(TndIDTreeNode* node, Type type, Rebuild& rebuild);
     void addGatheredCertificate(const TmgZJJL& group, Rebuild& rebuild);
     bool isMeasured(const TndIDTreeNode* node) const;

@@ -1,6 +1,8 @@
 #include "measure/changes/TBGLClipboard.h"
 
 #include "dataset/TndDataRecord.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndField.h"
 #include "dataset/TndValue.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
@@ -11,6 +13,7 @@
 #include "project/util/RecordIDs.h"
 #include "project/util/RoundUtils.h"
 
+#include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -159,6 +162,43 @@ private:
     TRecordSet& m_set;
 };
 
+// The codes of pasted orders: each the code itself when no order has it,
+// else the first "code[n]" no order has. The codes in use are read once and
+// each code keeps where its numbering got to, so a block of many orders with
+// one code takes linear time: every "code[n]" is tried at most once.
+class CodePicker
+{
+public:
+    explicit CodePicker(const TRecordSet& orders)
+    {
+        const TndDataSet& rows = orders.Rows();
+        const TndField* code = rows.FindField(QStringLiteral("Code"));
+        m_taken.reserve(rows.RecordCount());
+        for (int i = 0; code && i < rows.RecordCount(); ++i) {
+            const TndValue* value = rows.Records(i)->Values(code->Index());
+            if (value && !value->IsNull())
+                m_taken.insert(value->AsString());
+        }
+    }
+
+    QString pick(const QString& code)
+    {
+        QString candidate = code;
+        if (m_taken.contains(candidate)) {
+            int& next = m_next[code];
+            do
+                candidate = QStringLiteral("%1[%2]").arg(code).arg(++next);
+            while (m_taken.contains(candidate));
+        }
+        m_taken.insert(candidate);
+        return candidate;
+    }
+
+private:
+    QSet<QString> m_taken;
+    QHash<QString, int> m_next; // the last n tried for a code
+};
+
 } // namespace
 
 TBGLClipboard::TBGLClipboard(TBGLData& data)
@@ -288,20 +328,20 @@ std::vector<int> TBGLClipboard::PasteBlock(const QByteArray& document, int creat
     m_data.cdsBGLView().CheckBrowseMode();
     const ControlsOff controls(m_data.cdsBGLView());
     created.reserve(m_nodes.size());
+    CodePicker codes(m_data.cdsBGL());
     for (const TBGLNode& node : m_nodes) {
-        const int orderID = appendOrder(node, createPhaseID);
+        const int orderID = appendOrder(node, codes.pick(node.Code), createPhaseID);
         appendBills(orderID, node);
         created.push_back(orderID);
     }
     return created;
 }
 
-int TBGLClipboard::appendOrder(const TBGLNode& node, int createPhaseID)
+int TBGLClipboard::appendOrder(const TBGLNode& node, const QString& code, int createPhaseID)
 {
     TRecordSet& orders = m_data.cdsBGL();
     // A fresh ID for every order: the largest in use plus one, at this moment.
     const int orderID = GetNewIDOfIndex(orders);
-    const QString code = m_data.uniqueCode(node.Code, orderID);
     const RoundingDigits digits = m_data.m_owner.ChangeOrderDigits();
     orders.Append();
     try {

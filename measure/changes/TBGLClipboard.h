@@ -71,7 +71,8 @@ public:
     void LoadXml(const QByteArray& document);
 
 private:
-    int appendOrder(const TBGLNode& node, int createPhaseID);
+    // Appends one order under the code picked for it; answers its new ID.
+    int appendOrder(const TBGLNode& node, const QString& code, int createPhaseID);
     void appendBills(int orderID, const TBGLNode& node);
 
     TBGLData& m_data;

@@ -4,6 +4,7 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndValue.h"
 #include "platform/SqlDatabase.h"
+#include "platform/StepClock.h"
 #include "project/records/TStageCompareRecord.h"
 #include "project/tender/TPhaseData.h"
 
@@ -244,24 +245,37 @@ void TStageCompareData::RebuildTable(SqlDatabase& db, int auditCount)
     }
     const int stages = std::max(0, auditCount) + 1;
     SqlTransaction transaction(db);
-    if (db.hasTable(kTable)) {
-        PlainDelete plain(db);
-        db.exec(QStringLiteral("DROP TABLE %1").arg(SqlDatabase::quoteIdentifier(kTable)));
+    {
+        const StepClock::Step step(QStringLiteral("drop and create"));
+        if (db.hasTable(kTable)) {
+            PlainDelete plain(db);
+            db.exec(QStringLiteral("DROP TABLE %1").arg(SqlDatabase::quoteIdentifier(kTable)));
+        }
+        createTable(db);
     }
-    createTable(db);
 
     // One row per bill of the latest stage; the earlier stages fill in their
     // figures by BillsID.
     CompareRows rows(stages);
-    rows.readLatest(db, stages - 1);
-    for (int stage = 0; stage + 1 < stages; ++stage)
-        rows.readEarlier(db, stage);
+    {
+        const StepClock::Step step(QStringLiteral("latest stage"));
+        rows.readLatest(db, stages - 1);
+    }
+    {
+        const StepClock::Step step(QStringLiteral("earlier stages"));
+        for (int stage = 0; stage + 1 < stages; ++stage)
+            rows.readEarlier(db, stage);
+    }
 
     QStringList columns { QStringLiteral("BillsID") };
     for (int stage = 0; stage < stages; ++stage)
         columns << quantityColumn(stage) << totalPriceColumn(stage);
-    // A bill without any figure gets no row.
-    rows.insert(db, kTable, columns);
+    {
+        // A bill without any figure gets no row.
+        const StepClock::Step step(QStringLiteral("insert"));
+        rows.insert(db, kTable, columns);
+    }
+    const StepClock::Step step(QStringLiteral("commit"));
     transaction.commit();
 }
 

@@ -7,6 +7,7 @@
 #include "measure/ledger/TBillsData.h"
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
+#include "project/records/BillsTreeLevels.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
@@ -154,6 +155,27 @@ void readAttribute(TBillsBlockNode& node, const Attribute& attribute, const QStr
             throw bad();
         return;
     }
+}
+
+// Refuses, before any change, a block that would take the ledger deeper
+// than it may go. firstLevel: the level the block's first node can reach
+// (one below the target at most, whatever the mode). Steps are in paste
+// order, each placed by an earlier one.
+template <class Steps> void checkLevels(const Steps& steps, int firstLevel)
+{
+    std::vector<int> levels(steps.size());
+    int deepest = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const auto& step = steps[i];
+        levels[i] = step.anchor < 0
+            ? firstLevel
+            : levels[static_cast<size_t>(step.anchor)] + (step.mode == BillsPasteMode::Child ? 1 : 0);
+        deepest = std::max(deepest, levels[i]);
+    }
+    if (deepest > kMaxBillsTreeLevels)
+        throw EQmError(QStringLiteral("粘贴后台账将深达%1层，超过了最多%2层的限制，未粘贴。")
+                           .arg(deepest)
+                           .arg(kMaxBillsTreeLevels));
 }
 
 } // namespace
@@ -378,6 +400,7 @@ TndIDTreeNode* TBillsClipboard::Paste(TndIDTreeNode* target, BillsPasteMode mode
     std::vector<PasteStep> steps = planPaste();
     refuseUnreachedNodes(steps);
     steps.front().mode = mode;
+    checkLevels(steps, target->GetLevel() + 2);
 
     TBillsCompileData* compile = m_bills.CompileData();
     if (!compile)

@@ -78,16 +78,32 @@ TBillsCompileCalc::TBillsCompileCalc(TBillsCompileData& compile)
 void TBillsCompileCalc::RecalculateComponent(BillsComponent component, int id)
 {
     const TBillsIDTreeNode* node = billsNodeOf(m_compile, id);
-    TBillsRecord* record = billsOf(node);
+    if (!billsOf(node))
+        return;
+    // The branch's nodes follow each other in the flat list in tree order:
+    // the leaves are done in that order, then every parent's design price,
+    // which depends only on its own sums (a tree may be very deep, so no
+    // recursion).
+    const TndIDTree& tree = m_compile.Tree();
+    const int first = node->FlatIndex();
+    const int last = first + node->GetDescendantCount();
+    for (int i = first; i <= last; ++i) {
+        const TndIDTreeNode* item = tree.GetItem(i);
+        if (!item->GetHasChildren())
+            recalculateLeafComponent(*item, component);
+    }
+    for (int i = last; i >= first; --i) {
+        const TndIDTreeNode* item = tree.GetItem(i);
+        if (TBillsRecord* record = billsOf(item); record && item->GetHasChildren())
+            UpdateDgnPrice(*record);
+    }
+}
+
+void TBillsCompileCalc::recalculateLeafComponent(const TndIDTreeNode& node, BillsComponent component)
+{
+    TBillsRecord* record = billsOf(&node);
     if (!record)
         return;
-    if (node->GetHasChildren()) {
-        for (const TndIDTreeNode* child : node->Children())
-            RecalculateComponent(component, child->ID());
-        UpdateDgnPrice(*record);
-        return;
-    }
-
     const RoundingDigits digits = m_compile.Digits();
     TndValue* amount = componentAmount(*record, component);
     if (calcTypeOf(*record) == 0)
@@ -99,7 +115,7 @@ void TBillsCompileCalc::RecalculateComponent(BillsComponent component, int id)
     const double now = valueOf(amount);
     const double before = rememberedAmount(*record, component);
     if (now != before) {
-        addToAncestors(node->GetParentID(), component, now - before);
+        addToAncestors(node.GetParentID(), component, now - before);
         writeFloat(record->TotalPrice(),
             RoundTotalPrice(digits,
                 valueOf(record->OrgTotalPrice()) + valueOf(record->MisTotalPrice())
@@ -206,22 +222,30 @@ void TBillsCompileCalc::calculateParent(const TndIDTreeNode& node) const
     UpdateDgnPrice(*record);
 }
 
+void TBillsCompileCalc::calculateRange(int first, int last) const
+{
+    // Backwards through the tree order every node comes after all of its
+    // descendants: children are done before their parent sums them, without
+    // recursion however deep the tree is.
+    const TndIDTree& tree = m_compile.Tree();
+    for (int i = last; i >= first; --i) {
+        const TndIDTreeNode* node = tree.GetItem(i);
+        if (node->GetHasChildren())
+            calculateParent(*node);
+        else if (TBillsRecord* record = billsOf(node))
+            calculateLeaf(*record);
+    }
+}
+
 void TBillsCompileCalc::calculateBranch(const TndIDTreeNode& node) const
 {
-    if (node.GetHasChildren()) {
-        for (const TndIDTreeNode* child : node.Children())
-            calculateBranch(*child);
-        calculateParent(node);
-    } else if (TBillsRecord* record = billsOf(&node)) {
-        calculateLeaf(*record);
-    }
+    calculateRange(node.FlatIndex(), node.FlatIndex() + node.GetDescendantCount());
 }
 
 void TBillsCompileCalc::CalculateAll()
 {
     DetachedValueHandlers detached(m_compile.ndvBillsCompile(), true);
-    for (const TndIDTreeNode* top : m_compile.Tree().Root()->Children())
-        calculateBranch(*top);
+    calculateRange(0, m_compile.Tree().GetCount() - 1);
     RememberAmounts();
 }
 

@@ -29,9 +29,12 @@ public:
     static void RememberAmounts(TBillsRecord& record);
 
 private:
+    void recalculateLeafComponent(const TndIDTreeNode& node, BillsComponent component);
     void addToAncestors(int id, BillsComponent component, double change);
     void calculateLeaf(TBillsRecord& record) const;
     void calculateParent(const TndIDTreeNode& node) const;
+    // The nodes at the flat positions first .. last, bottom-up.
+    void calculateRange(int first, int last) const;
     void calculateBranch(const TndIDTreeNode& node) const;
     void rememberBranch(const TndIDTreeNode& node) const;
 

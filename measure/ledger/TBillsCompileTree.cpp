@@ -192,20 +192,27 @@ int TBillsCompileData::GetLeafXmjParentID(int id) const
 
 void TBillsCompileData::RenumberChildCodes(TndIDTreeNode* node)
 {
-    const TBillsRecord* record = billsOf(node);
-    if (!record)
+    if (!billsOf(node))
         return;
-    const QString code = textOf(record->Code());
-    int number = 0;
-    for (TndIDTreeNode* child : node->Children()) {
-        ++number;
-        TBillsRecord* childRecord = billsOf(child);
-        if (childRecord && !textOf(childRecord->Code()).isEmpty())
-            TMeasureBaseRecord::UpdateStringValue(
-                childRecord->Code(), code + QLatin1Char('-') + QString::number(number));
+    // In tree order each node numbers its children from its own code, which
+    // its parent gave it just before; the branch follows the node in the flat
+    // list, so no recursion however deep the ledger goes.
+    const int end = node->FlatIndex() + 1 + node->GetDescendantCount();
+    for (int i = node->FlatIndex(); i < end; ++i) {
+        const TndIDTreeNode* owner = node->Tree()->GetItem(i);
+        const TBillsRecord* record = billsOf(owner);
+        if (!record)
+            continue;
+        const QString code = textOf(record->Code());
+        int number = 0;
+        for (TndIDTreeNode* child : owner->Children()) {
+            ++number;
+            TBillsRecord* childRecord = billsOf(child);
+            if (childRecord && !textOf(childRecord->Code()).isEmpty())
+                TMeasureBaseRecord::UpdateStringValue(
+                    childRecord->Code(), code + QLatin1Char('-') + QString::number(number));
+        }
     }
-    for (TndIDTreeNode* child : node->Children())
-        RenumberChildCodes(child);
 }
 
 // ---- expanding -----------------------------------------------------------------

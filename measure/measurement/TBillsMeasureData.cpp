@@ -107,23 +107,32 @@ void untick(TndIDTreeNode* node)
         TMeasureBaseRecord::UpdateBooleanValue(record->IsGatherZJJL(), false);
 }
 
-// In each branch below node, the first ticked node met going down loses its
-// tick (its own descendants are not visited); true when one was found.
+// Whether a node below node is ticked. The branch follows the node in the
+// flat list: no recursion, however deep a tender from outside goes.
 bool findTickedBelow(const TndIDTreeNode* node)
 {
-    for (const TndIDTreeNode* child : node->Children())
-        if (ticked(child) || findTickedBelow(child))
+    const TndIDTree* tree = node->Tree();
+    const int end = node->FlatIndex() + 1 + node->GetDescendantCount();
+    for (int i = node->FlatIndex() + 1; i < end; ++i)
+        if (ticked(tree->GetItem(i)))
             return true;
     return false;
 }
 
+// In each branch below node, the first ticked node met going down loses its
+// tick (its own descendants are not visited).
 void untickFirstBelow(TndIDTreeNode* node)
 {
-    for (TndIDTreeNode* child : node->Children()) {
-        if (ticked(child))
-            untick(child);
-        else
-            untickFirstBelow(child);
+    const TndIDTree* tree = node->Tree();
+    const int end = node->FlatIndex() + 1 + node->GetDescendantCount();
+    for (int i = node->FlatIndex() + 1; i < end;) {
+        TndIDTreeNode* below = tree->GetItem(i);
+        if (!ticked(below)) {
+            ++i;
+            continue;
+        }
+        untick(below);
+        i += below->GetDescendantCount() + 1;
     }
 }
 
@@ -535,9 +544,15 @@ QString TBillsMeasureData::GetBGLCodes(const TndIDTreeNode* node) const
         const TStageRecord* record = static_cast<const TMeasureBillsIDTreeNode*>(node)->StageRecord();
         return record ? MergeSemicolonList(textOf(record->QcBGLCode()), textOf(record->PcBGLCode())) : QString();
     }
+    // The leaves of the branch in tree order, which is the order the merged
+    // list takes them in; no recursion, however deep the tree goes.
     QString codes;
-    for (const TndIDTreeNode* child : node->Children())
-        codes = MergeSemicolonList(codes, GetBGLCodes(child));
+    const int end = node->FlatIndex() + 1 + node->GetDescendantCount();
+    for (int i = node->FlatIndex() + 1; i < end; ++i) {
+        const TndIDTreeNode* below = node->Tree()->GetItem(i);
+        if (!below->GetHasChildren())
+            codes = MergeSemicolonList(codes, GetBGLCodes(below));
+    }
     return codes;
 }
 

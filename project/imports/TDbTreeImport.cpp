@@ -7,6 +7,7 @@
 #include "platform/UserInteraction.h"
 #include "project/cache/TBillsCacheTree.h"
 #include "project/imports/TDbTreeData.h"
+#include "project/records/BillsTreeLevels.h"
 #include "project/storage/BillsTemplateReader.h"
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TenderCipher.h"
@@ -71,7 +72,7 @@ std::vector<const BillsTemplateNode*> siblingsInOrder(const std::vector<const Bi
     return ordered;
 }
 
-void importNode(TBillsCacheTree& tree, const TndIDTreeNode& source, TCacheNode* parent, TCacheNode* before)
+TBillsCacheNode* importOne(TBillsCacheTree& tree, const TndIDTreeNode& source, TCacheNode* parent, TCacheNode* before)
 {
     TBillsCacheNode* node = tree.AddBillsNode(parent, before, -1);
     const TndDataRecord* record = source.GetRecord();
@@ -84,8 +85,29 @@ void importNode(TBillsCacheTree& tree, const TndIDTreeNode& source, TCacheNode* 
     node->DgnQuantity1 = numberOf(record, "DesignQuantity");
     node->DgnQuantity2 = numberOf(record, "DesignQuantity2");
     node->DrawingCode = textOf(record, "DrawingCode");
-    for (const TndIDTreeNode* child : source.Children())
-        importNode(tree, *child, node, nullptr);
+    return node;
+}
+
+// The source node with its subtree, depth first, each node before its
+// children and these in order: the new nodes get their IDs in that order. A
+// stack of its own, as a take-off tree may be deep.
+void importBranch(TBillsCacheTree& tree, const TndIDTreeNode& source, TCacheNode* parent, TCacheNode* before)
+{
+    struct Pending {
+        const TndIDTreeNode* source;
+        TCacheNode* parent;
+    };
+    std::vector<Pending> stack;
+    stack.push_back({ &source, nullptr });
+    while (!stack.empty()) {
+        const Pending pending = stack.back();
+        stack.pop_back();
+        TCacheNode* node = pending.parent ? importOne(tree, *pending.source, pending.parent, nullptr)
+                                          : importOne(tree, *pending.source, parent, before);
+        const std::vector<TndIDTreeNode*>& children = pending.source->Children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            stack.push_back({ *child, node });
+    }
 }
 
 } // namespace
@@ -145,7 +167,7 @@ void TDbTreeImport::Graft(TBillsCacheTree& tree, const TndIDTree& takeoff, TBill
     for (const TndIDTreeNode* child : top->Children()) {
         if (textOf(child->GetRecord(), "Code") == kInsertionCode)
             break;
-        importNode(tree, *child, parent, insertBefore);
+        importBranch(tree, *child, parent, insertBefore);
     }
 }
 
@@ -188,6 +210,14 @@ bool TDbTreeImport::Import(const QString& file, const QString& table)
     } catch (const EQmError& error) {
         m_tender.Log(QStringLiteral("Import Bills --> Error: %1 %2").arg(error.userMessage(), error.detail()));
         ShowError(QStringLiteral("无法打开文件。"));
+        return false;
+    }
+    // A tree deeper than a ledger may go is refused before anything changes.
+    if (const int levels = DeepestLevel(takeoff->Tree()); levels > kMaxBillsTreeLevels) {
+        m_tender.Log(QStringLiteral("Import Bills --> Error: %1 levels").arg(levels));
+        ShowError(QStringLiteral("算量文件中的清单深达%1层，超过了台账最多%2层的限制，未导入。")
+                      .arg(levels)
+                      .arg(kMaxBillsTreeLevels));
         return false;
     }
 

@@ -28,8 +28,9 @@ public:
 
     // Imports the table's tree. A file that cannot be deciphered or read as
     // such a tree shows "无法打开文件。" and leaves the tender unchanged
-    // (false). The deciphered copy lives in the private temporary folder and
-    // is deleted on every way out.
+    // (false); so does a tree deeper than a ledger may go (its own message).
+    // The deciphered copy lives in the private temporary folder and is
+    // deleted on every way out.
     bool Import(const QString& file, const QString& table);
 
     // The steps on their own, for the import and its tests:

@@ -1,9 +1,12 @@
 #include "project/options/TConfigInfo.h"
 
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 #include "project/options/TIniFile.h"
 #include "project/util/AppPaths.h"
 #include "project/util/TLogUtils.h"
+
+#include <QFileInfo>
 
 namespace
 {
@@ -31,6 +34,15 @@ TConfigInfo::TConfigInfo(const QString& fileName)
     : m_ini(std::make_unique<TIniFile>(fileName))
 {
     read();
+    if (m_ini->Truncated()) {
+        WriteLog(QStringLiteral("Read Options --> %1 larger than %2 bytes, only its start read")
+                     .arg(fileName)
+                     .arg(TIniFile::kMaxFileBytes));
+        ShowWarning(QStringLiteral("选项文件“%1”超过%2 MB，只读取了开头的%2 MB，其余选项按默认值。"
+                                   "为保留该文件，本次对选项的更改不会写入。")
+                        .arg(QFileInfo(fileName).fileName())
+                        .arg(TIniFile::kMaxFileBytes / (1024 * 1024)));
+    }
 }
 
 TConfigInfo::~TConfigInfo()
@@ -72,6 +84,9 @@ void TConfigInfo::read()
 
 void TConfigInfo::Save()
 {
+    // A file read only in part is left as it is (the user was told).
+    if (m_ini->Truncated())
+        return;
     const TConfigValues& v = m_values;
     m_ini->WriteString(kStdFiles, QStringLiteral("XmLib"), v.XmLib);
     m_ini->WriteString(kStdFiles, QStringLiteral("GclLib"), v.GclLib);

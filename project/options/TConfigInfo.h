@@ -35,7 +35,8 @@ struct TConfigValues {
 // default); the sections StdFiles, Options and Customize are written back
 // when it goes and whenever a library is chosen. IsLog and the Paths are
 // never written, and every line of the file the program does not own stays
-// as it was.
+// as it was. Of a file larger than TIniFile::kMaxFileBytes only the start is
+// read, the user is told, and the file is never written.
 class TConfigInfo
 {
 public:
@@ -63,8 +64,8 @@ public:
     void SetXmLib(const QString& fileName);
     void SetGclLib(const QString& fileName);
 
-    // Writes StdFiles, Options and Customize. Raises EQmError when the file
-    // cannot be written.
+    // Writes StdFiles, Options and Customize; nothing for a file read only in
+    // part. Raises EQmError when the file cannot be written.
     void Save();
 
 private:

@@ -27,7 +27,14 @@ TIniFile::TIniFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    parse(decode(file.readAll()));
+    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        // Only whole lines of the first kMaxFileBytes. Such a file is never
+        // written back, so a cut UTF-16 character at the end costs nothing.
+        m_truncated = true;
+        bytes.truncate(bytes.lastIndexOf('\n', kMaxFileBytes - 1) + 1);
+    }
+    parse(decode(bytes));
 }
 
 QString TIniFile::decode(QByteArray bytes)

@@ -17,8 +17,16 @@
 class TIniFile
 {
 public:
-    // Reads the file; a missing file is an empty one.
+    // The most of a file that is read: an options file is a few kilobytes,
+    // and a larger one must not hold the program's start.
+    static constexpr qsizetype kMaxFileBytes = 1024 * 1024;
+
+    // Reads the file; a missing file is an empty one. Of a file larger than
+    // kMaxFileBytes only the whole lines within that size are read.
     explicit TIniFile(const QString& fileName);
+    // Only the start of the file was read (see kMaxFileBytes): writing it
+    // back would lose the rest.
+    bool Truncated() const { return m_truncated; }
 
     const QString& FileName() const { return m_fileName; }
 
@@ -81,4 +89,5 @@ private:
     Encoding m_encoding = Encoding::Utf8;
     QByteArray m_bom;
     bool m_modified = false;
+    bool m_truncated = false;
 };

@@ -7,6 +7,10 @@
 #include "dataset/TndValue.h"
 #include "dataset/TndViewColumn.h"
 #include "platform/SqlDatabase.h"
+#include "project/records/BillsTreeLevels.h"
+
+#include <QHash>
+#include <algorithm>
 
 namespace
 {
@@ -33,21 +37,80 @@ TndValue* valueOf(TndDataRecord* record, const TndField* field)
     return record->Values(field->Index());
 }
 
-void fillNode(const TndIDTreeNode* node, int order, const QString& parentPath, const ComputedFields& fields)
+// The IDs on loops of one kind of link (each ID names at most one other by
+// it; a link to no ID of the table ends a chain), each loop's members once,
+// in one pass over the links.
+QList<int> loopMembers(const QHash<int, int>& links)
 {
-    const QString path = parentPath.isEmpty() ? QString::number(node->ID())
-                                              : parentPath + QLatin1Char('.') + QString::number(node->ID());
-    if (TndDataRecord* record = node->GetRecord()) {
-        record->BeginUpdate();
-        valueOf(record, fields.level)->SetAsInteger(node->GetLevel() + 1);
-        valueOf(record, fields.order)->SetAsInteger(order);
-        valueOf(record, fields.fullPath)->SetAsString(path);
-        valueOf(record, fields.isLeaf)->SetAsBoolean(!node->GetHasChildren());
-        record->EndUpdate();
+    enum : quint8 { OnPath = 1, Done = 2 };
+    QHash<int, quint8> state;
+    QList<int> members;
+    std::vector<int> path;
+    for (auto start = links.cbegin(); start != links.cend(); ++start) {
+        path.clear();
+        int id = start.key();
+        while (links.contains(id) && !state.contains(id)) {
+            state.insert(id, OnPath);
+            path.push_back(id);
+            id = links.value(id);
+        }
+        if (state.value(id) == OnPath) {
+            // id is on the walk just made: the loop runs from it to the end.
+            for (auto member = std::find(path.begin(), path.end(), id); member != path.end(); ++member)
+                members << *member;
+        }
+        for (const int walked : path)
+            state.insert(walked, Done);
     }
-    int childOrder = 1;
-    for (const TndIDTreeNode* child : node->Children())
-        fillNode(child, childOrder++, path, fields);
+    std::sort(members.begin(), members.end());
+    return members;
+}
+
+QString idList(const QList<int>& ids)
+{
+    constexpr qsizetype kShown = 10;
+    QStringList texts;
+    for (qsizetype i = 0; i < std::min(kShown, ids.size()); ++i)
+        texts << QString::number(ids[i]);
+    return texts.join(QStringLiteral("、")) + (ids.size() > kShown ? QStringLiteral("等") : QString());
+}
+
+// Refuses a library whose parent links or sibling links (between children
+// of one parent) loop: the tree would cut such a loop somewhere and show the
+// library in a shape nobody wrote.
+void checkNoLoops(const TndDataSet& dataSet)
+{
+    const TndField* id = dataSet.FindField(QStringLiteral("ID"));
+    const TndField* parentID = dataSet.FindField(QStringLiteral("ParentID"));
+    const TndField* nextID = dataSet.FindField(QStringLiteral("NextID"));
+    const auto integer = [](const TndDataRecord* record, const TndField* field) {
+        const TndValue* value = record->Values(field->Index());
+        return value && !value->IsNull() ? value->AsInteger() : -1;
+    };
+    QHash<int, int> parents;
+    QHash<int, int> parentOf;
+    for (int i = 0; i < dataSet.RecordCount(); ++i) {
+        const TndDataRecord* record = dataSet.Records(i);
+        parentOf.insert(integer(record, id), integer(record, parentID));
+    }
+    QHash<int, int> nexts;
+    for (int i = 0; i < dataSet.RecordCount(); ++i) {
+        const TndDataRecord* record = dataSet.Records(i);
+        const int self = integer(record, id);
+        const int parent = integer(record, parentID);
+        const int next = integer(record, nextID);
+        if (parent >= 0 && parentOf.contains(parent))
+            parents.insert(self, parent);
+        // A node naming itself as its next sibling only ends its chain.
+        if (next >= 0 && next != self && parentOf.contains(next) && parentOf.value(next) == parent)
+            nexts.insert(self, next);
+    }
+    if (const QList<int> looping = loopMembers(parents); !looping.isEmpty())
+        throw EQmError(QStringLiteral("节点的上下级关系构成循环（ID：%1）。").arg(idList(looping)),
+            QStringLiteral("ParentID loop in BillsTree"));
+    if (const QList<int> looping = loopMembers(nexts); !looping.isEmpty())
+        throw EQmError(QStringLiteral("同级节点的前后关系构成循环（ID：%1）。").arg(idList(looping)),
+            QStringLiteral("NextID loop in BillsTree"));
 }
 
 } // namespace
@@ -98,7 +161,16 @@ void TStandardBillsData::Open(SqlDatabase& connection)
     // The columns find their fields once the table's fields are loaded.
     m_view->Columns().ResolveFields();
     m_view->Open();
-    m_tree->SetDataView(m_view.get());
+    try {
+        checkNoLoops(*m_dataSet);
+        m_tree->SetDataView(m_view.get());
+        if (const int levels = DeepestLevel(*m_tree); levels > kMaxBillsTreeLevels)
+            throw EQmError(QStringLiteral("清单深达%1层，超过了最多%2层的限制。").arg(levels).arg(kMaxBillsTreeLevels),
+                QStringLiteral("BillsTree has %1 levels").arg(levels));
+    } catch (...) {
+        Close();
+        throw;
+    }
     if (TndIDTreeNode* first = m_tree->GetFirstNode())
         first->Expand();
 }
@@ -129,9 +201,26 @@ void TStandardBillsData::FillTreeColumns()
         m_dataSet->FindField(QStringLiteral("IsLeaf")) };
     if (!fields.order || !fields.level || !fields.fullPath || !fields.isLeaf)
         throw EQmError(QStringLiteral("标准清单缺少计算列"), QStringLiteral("BillsTree lacks a computed column"));
-    int order = 1;
-    for (const TndIDTreeNode* node : m_tree->Root()->Children())
-        fillNode(node, order++, QString(), fields);
+    // In tree order a node's parent was met last at the level above: one
+    // pass, each path made once from its parent's.
+    const std::vector<int> levels = NodeLevels(*m_tree);
+    std::vector<QString> paths; // the path of the last node met at each level
+    for (int i = 0; i < m_tree->GetCount(); ++i) {
+        const TndIDTreeNode* node = m_tree->GetItem(i);
+        const size_t level = static_cast<size_t>(levels[static_cast<size_t>(i)]);
+        paths.resize(level);
+        paths[level - 1] = level == 1 ? QString::number(node->ID())
+                                      : paths[level - 2] + QLatin1Char('.') + QString::number(node->ID());
+        TndDataRecord* record = node->GetRecord();
+        if (!record)
+            continue;
+        record->BeginUpdate();
+        valueOf(record, fields.level)->SetAsInteger(static_cast<int>(level));
+        valueOf(record, fields.order)->SetAsInteger(node->GetChildIndex() + 1);
+        valueOf(record, fields.fullPath)->SetAsString(paths[level - 1]);
+        valueOf(record, fields.isLeaf)->SetAsBoolean(!node->GetHasChildren());
+        record->EndUpdate();
+    }
 }
 
 std::vector<BillsJsonNode> TStandardBillsData::JsonNodes() const
@@ -142,10 +231,11 @@ std::vector<BillsJsonNode> TStandardBillsData::JsonNodes() const
     const TndField* bCode = m_dataSet->FindField(QStringLiteral("B_Code"));
     const TndField* name = m_dataSet->FindField(QStringLiteral("Name"));
     const TndField* unit = m_dataSet->FindField(QStringLiteral("Unit"));
+    const std::vector<int> levels = NodeLevels(*m_tree);
     std::vector<QString> paths; // the path of the last node seen at each depth
     for (int i = 0; i < m_tree->GetCount(); ++i) {
         const TndIDTreeNode* node = m_tree->GetItem(i);
-        const int level = node->GetLevel();
+        const int level = levels[static_cast<size_t>(i)] - 1;
         paths.resize(size_t(level) + 1);
         paths[size_t(level)] = level == 0 ? QString::number(node->ID())
                                           : paths[size_t(level) - 1] + QLatin1Char('-') + QString::number(node->ID());

@@ -27,7 +27,9 @@ public:
 
     // Loads the table of the database, adds the indexes "idxID", "ndxCode"
     // and "nddBCode", builds the tree and expands its first top-level node.
-    // Raises EQmError for a database that is no library.
+    // Raises EQmError, and stays closed, for a database that is no library,
+    // for parent or sibling links that loop, and for a tree deeper than
+    // kMaxBillsTreeLevels.
     void Open(SqlDatabase& connection);
     void Close();
     bool IsOpen() const;
@@ -37,6 +39,7 @@ public:
     // Sets the computed columns of every node: BillsLevel (1 at the top),
     // BillsOrder (1-based among its siblings), FullPath (the IDs from the
     // top down joined by ".") and IsLeaf. Only values that differ change.
+    // One pass in tree order, each path made from its parent's.
     void FillTreeColumns();
 
     // The nodes in tree order as the JSON export writes them.

@@ -80,6 +80,11 @@ using TenderSteps = std::vector<TenderStep>;
 // status-bar progress. An exception ends the run and reaches the caller.
 void runTenderSteps(const TenderSteps& steps, bool showProgress);
 
+// The name of a step of the tender's full open by its progress position
+// ("ledger" for 25, "period" for 90), for the step clock; the position in
+// decimal for a step without a name.
+QString TenderOpenStepName(int progress);
+
 // The step that opens or saves a module.
 TenderStep openStep(int progress, ITenderModule& module, QString text = {});
 TenderStep saveStep(int progress, ITenderModule& module, QString text = {});

@@ -3,6 +3,7 @@
 #include "platform/FileFault.h"
 #include "platform/SeamContext.h"
 #include "platform/SqlDatabase.h"
+#include "platform/StepClock.h"
 #include "platform/UserInteraction.h"
 #include "platform/ZipArchive.h"
 #include "project/properties/TProjProperties.h"
@@ -212,6 +213,13 @@ TenderSteps TProjectData::openSteps()
         { 200, kReady, {} },
     };
     joinModules(steps, true);
+    for (TenderStep& step : steps) {
+        if (step.run)
+            step.run = [name = TenderOpenStepName(step.progress), run = std::move(step.run)] {
+                const StepClock::Step timed(name);
+                run();
+            };
+    }
     return steps;
 }
 
@@ -288,6 +296,7 @@ void TProjectData::OpenLastPhase()
     m_phaseIndex = count;
     m_properties->SetPhaseIndex(count);
     m_phaseData->Open(GetPhaseFilePath(count));
+    const StepClock::Step step(QStringLiteral("views"));
     RefreshMeasureViews();
 }
 

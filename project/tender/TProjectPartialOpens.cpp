@@ -6,6 +6,7 @@
 #include "project/tender/TProjectData.h"
 
 #include "platform/SqlDatabase.h"
+#include "platform/StepClock.h"
 #include "project/properties/TProjProperties.h"
 #include "project/storage/TEncryptConnection.h"
 #include "project/tender/ITenderDataHooks.h"
@@ -48,13 +49,25 @@ void TProjectData::openPartial(const QString& tenderFile, const PartialOpen& ope
 {
     m_id = -1;
     m_openedParts = TenderParts();
-    unpackTenderFile(tenderFile);
-    openMainDatabase();
-    CheckEmptyDatabase();
-    UpgradeMainData();
-    m_properties->Load(GetConnection());
-    if (open.updateFlag)
-        ApplyUpdateFlag();
+    {
+        const StepClock::Step step(TenderOpenStepName(5));
+        unpackTenderFile(tenderFile);
+    }
+    {
+        const StepClock::Step step(TenderOpenStepName(10));
+        openMainDatabase();
+        CheckEmptyDatabase();
+    }
+    {
+        const StepClock::Step step(TenderOpenStepName(15));
+        UpgradeMainData();
+    }
+    {
+        const StepClock::Step step(TenderOpenStepName(20));
+        m_properties->Load(GetConnection());
+        if (open.updateFlag)
+            ApplyUpdateFlag();
+    }
 
     // The asked modules, the period and the signers, in the order of the
     // full open.
@@ -72,8 +85,10 @@ void TProjectData::openPartial(const QString& tenderFile, const PartialOpen& ope
     if (open.staff)
         steps.emplace_back(kStaffStep, [this] { m_staffData->Open(GetConnection()); });
     std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& step : steps)
+    for (const auto& step : steps) {
+        const StepClock::Step timed(TenderOpenStepName(step.first));
         step.second();
+    }
 }
 
 void TProjectData::openPartialPeriod(const PartialOpen& open)
@@ -181,6 +196,7 @@ void TProjectData::OpenMeasureToPhase(const QString& tenderFile, int period)
             .updateFlag = true,
             .period = PeriodOpen::WithStages,
             .periodNumber = period == -1 ? 0 : period });
+    const StepClock::Step step(QStringLiteral("views"));
     RefreshMeasureViews();
 }
 

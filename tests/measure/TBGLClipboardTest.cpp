@@ -287,4 +287,26 @@ TEST_F(ChangeOrderBlock, ABadBlockChangesNothing)
     }
 }
 
+TEST_F(ChangeOrderBlock, OrdersOfOneCodeTakeTheFreeNumbersInTurn)
+{
+    Tender gaps { "INSERT INTO BGL (ID, Code, Name, TotalPrice, CreatePhaseID) VALUES "
+                  "(1, 'BG-1', '原有', 0, 1), (9, 'BG-9', '原有', 0, 1), (20, 'BG-1[2]', '原有', 0, 1);" };
+    const struct {
+        const char* code;
+        const char* pasted;
+    } cases[] = {
+        { "BG-1", "BG-1[1]" }, { "BG-1", "BG-1[3]" }, // BG-1[2] is taken
+        { "BG-1", "BG-1[4]" }, { "BG-1[1]", "BG-1[1][1]" }, // pasted just before
+        { "BG-9", "BG-9[1]" }, { "BG-1", "BG-1[5]" }, { "NEW", "NEW" }, { "NEW", "NEW[1]" },
+        { "bg-1", "bg-1" }, // codes compare exactly
+    };
+    QString orders;
+    for (const auto& c : cases)
+        orders += QStringLiteral("<BGLNode Code=\"%1\" TotalPrice=\"1\"/>").arg(QString::fromUtf8(c.code));
+    const std::vector<int> ids = TBGLClipboard(gaps.data).PasteBlock(blockOf(orders), 1);
+    ASSERT_EQ(ids.size(), std::size(cases));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(gaps.order(ids[i], "Code").toString(), QString::fromUtf8(cases[i].pasted)) << cases[i].code;
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "dataset/TndIDTree.h"
 #include "measure/ledger/TBillsClipboard.h"
 #include "platform/QmError.h"
+#include "project/records/BillsTreeLevels.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 
@@ -296,6 +297,43 @@ TEST(BillsClipboard, BlocksThatWouldPasteOnlyInPartAreRefusedWhole)
     TBillsClipboard paste(*tender.bills);
     paste.Paste(nodeOf(tender, 110), BillsPasteMode::Child, documentOf(nodeXml(1, 7, 2) + nodeXml(2, 7, 77)));
     EXPECT_EQ(tender.compile->Tree().GetCount(), count + 2);
+}
+
+// A block may not take the ledger deeper than it may go. Under node 110
+// (level 2) the first pasted node can land on level 3: a chain of 98 nodes
+// fits, chains of 99 and more do not.
+TEST(BillsClipboard, AChainTooDeepForTheLedgerIsRefusedBeforeAnyChange)
+{
+    const struct {
+        int nodes;
+        bool pastes;
+    } cases[] = { { kMaxBillsTreeLevels - 2, true }, { kMaxBillsTreeLevels - 1, false }, { 5000, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nodes);
+        ScriptedInteraction ui;
+        LedgerTender tender;
+        tender.open(standardLedger());
+        const int count = tender.compile->Tree().GetCount();
+        QString chain;
+        for (int i = 1; i <= c.nodes; ++i)
+            chain += nodeXml(i, i - 1, -1);
+        TBillsClipboard paste(*tender.bills);
+        if (c.pastes) {
+            ASSERT_NE(paste.Paste(nodeOf(tender, 110), BillsPasteMode::Child, documentOf(chain)), nullptr);
+            tender.compile->CalculateAll();
+            EXPECT_EQ(tender.compile->Tree().GetCount(), count + c.nodes);
+            EXPECT_EQ(DeepestLevel(tender.compile->Tree()), kMaxBillsTreeLevels);
+            continue;
+        }
+        try {
+            paste.Paste(nodeOf(tender, 110), BillsPasteMode::Child, documentOf(chain));
+            ADD_FAILURE() << "pasted";
+        } catch (const EQmError& error) {
+            EXPECT_EQ(error.userMessage(),
+                QStringLiteral("粘贴后台账将深达%1层，超过了最多100层的限制，未粘贴。").arg(c.nodes + 2));
+        }
+        EXPECT_EQ(tender.compile->Tree().GetCount(), count);
+    }
 }
 
 TEST(BillsClipboard, BlocksOverTheLimitAreRefused)

@@ -4,6 +4,7 @@
 
 #include "tests/measure/LedgerFixture.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SmallStack.h"
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
@@ -161,6 +162,40 @@ TEST(CompileCalc, RecalculatingTheWholeLedgerEqualsTheEditsThatBuiltIt)
     for (const TndIDTreeNode* top : tender.compile->Tree().Root()->Children())
         topSum += tender.number(top->ID(), "TotalPrice");
     EXPECT_NEAR(topSum, leafSum, 1e-3);
+}
+
+TEST(CompileCalc, ADeepChainIsCalculatedAndEditedOnASmallStack)
+{
+    // 10,000 levels, as a tender from outside may carry them: node n is the
+    // only child of n - 1, and the last one is a bill of 2 x 3.5. A walk
+    // that recursed per level would overflow the small stack.
+    constexpr int kLevels = 10000;
+    LedgerTender tender(RoundingDigits { 3, 2, 2 });
+    tender.open(LedgerRows().add(1, -1, QStringLiteral("1"), {}));
+    tender.db.execute(QStringLiteral("WITH RECURSIVE chain(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM chain WHERE n < "
+                                     "?) INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, Name) SELECT n, n - 1, "
+                                     "-1, '1-' || n, '' FROM chain"),
+        { kLevels });
+    tender.db.execute(QStringLiteral("UPDATE Bills SET Code = NULL, B_Code = '203-1', Price = 2, OrgQuantity = 3.5 "
+                                     "WHERE ID = ?"),
+        { kLevels });
+    tender.reopen();
+    ASSERT_EQ(tender.compile->Tree().GetCount(), kLevels);
+
+    RunOnSmallStack([&] { tender.compile->CalculateAll(); });
+    for (const int id : { kLevels, kLevels / 2, 1 }) {
+        EXPECT_DOUBLE_EQ(tender.number(id, "OrgTotalPrice"), 7) << id;
+        EXPECT_DOUBLE_EQ(tender.number(id, "TotalPrice"), 7) << id;
+    }
+
+    RunOnSmallStack([&] { tender.type(kLevels, "OrgQuantity", QStringLiteral("4")); });
+    for (const int id : { kLevels, kLevels / 2, 1 })
+        EXPECT_DOUBLE_EQ(tender.number(id, "TotalPrice"), 8) << id;
+
+    // The branch recalculation after a structural change walks the chain too.
+    tender.set(kLevels, "OrgQuantity", 5);
+    RunOnSmallStack([&] { tender.compile->RecalculateNode(1); });
+    EXPECT_DOUBLE_EQ(tender.number(1, "TotalPrice"), 10);
 }
 
 TEST(CompileCalc, CalculateAllKeepsTypedAmountsAndParentQuantities)

@@ -17,6 +17,7 @@
 #include "platform/ZipArchive.h"
 #include "project/imports/ImportDialogRules.h"
 #include "project/properties/TProjProperties.h"
+#include "project/records/BillsTreeLevels.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -335,6 +336,28 @@ protected:
         AutoEncryptFile(plain, dmf);
         return dmf;
     }
+
+    // A take-off tree of one chain: node n (1 .. levels) is the only child of
+    // n - 1.
+    QString writeChainDmf(int levels)
+    {
+        const QString plain = scratch.filePath(QStringLiteral("chain%1.db").arg(levels));
+        {
+            SqlDatabase db = SqlDatabase::open(plain);
+            db.execute(QStringLiteral(
+                "CREATE TABLE Bills (ID INTEGER PRIMARY KEY, ParentID INTEGER, NextSiblingID INTEGER, Code TEXT, "
+                "B_Code TEXT, Name TEXT, Units TEXT, UnitPrice REAL, Quantity REAL, DesignQuantity REAL, "
+                "DesignQuantity2 REAL, DrawingCode TEXT)"));
+            db.execute(
+                QStringLiteral("WITH RECURSIVE chain(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM chain WHERE n < "
+                               "?) INSERT INTO Bills SELECT n, CASE WHEN n = 1 THEN -1 ELSE n - 1 END, -1, "
+                               "'1-' || n, '', '层' || n, '', 1, 1, 0, 0, '' FROM chain"),
+                { levels });
+        }
+        const QString dmf = scratch.filePath(QStringLiteral("chain%1.dmf").arg(levels));
+        AutoEncryptFile(plain, dmf);
+        return dmf;
+    }
 };
 
 TEST_F(ImportTakeoff, TheTakeoffTreeReplacesTheChaptersAndIsCalculated)
@@ -387,6 +410,39 @@ TEST_F(ImportTakeoff, AFileThatCannotBeDecipheredLeavesTheLedgerAlone)
     EXPECT_EQ(tableText(tender->GetConnection(), QStringLiteral("Bills"), kLedgerColumns), bills);
     // No plain copy is left behind.
     EXPECT_EQ(QDir(privateTempPath()).entryList(QDir::Files), privateFiles);
+}
+
+TEST_F(ImportTakeoff, ATreeDeeperThanALedgerMayGoIsRefusedBeforeAnythingChanges)
+{
+    auto tender = openFull(QStringLiteral("{T}"));
+    const QString bills = tableText(tender->GetConnection(), QStringLiteral("Bills"), kLedgerColumns);
+    const int records = TLedgerModules::Of(*tender)->BillsData().nddBills().RecordCount();
+    for (const int levels : { kMaxBillsTreeLevels + 1, 50000 }) {
+        SCOPED_TRACE(levels);
+        ui.clear();
+        EXPECT_FALSE(tender->ImportBillsFromFile(writeChainDmf(levels)));
+        EXPECT_EQ(ui.texts(Kind::Error),
+            QStringList {
+                QStringLiteral("算量文件中的清单深达%1层，超过了台账最多100层的限制，未导入。").arg(levels) });
+        EXPECT_EQ(TLedgerModules::Of(*tender)->BillsData().nddBills().RecordCount(), records);
+        EXPECT_EQ(tableText(tender->GetConnection(), QStringLiteral("Bills"), kLedgerColumns), bills);
+    }
+}
+
+TEST_F(ImportTakeoff, ATreeAsDeepAsALedgerMayGoIsImportedWhole)
+{
+    auto tender = openFull(QStringLiteral("{T}"));
+    ASSERT_TRUE(tender->ImportBillsFromFile(writeChainDmf(kMaxBillsTreeLevels)));
+    const TndIDTree& tree = TLedgerModules::Of(*tender)->CompileData().Tree();
+    int levels = 1;
+    const TndIDTreeNode* node = tree.Root()->GetFirstChild();
+    for (; node->GetFirstChild(); node = node->GetFirstChild())
+        ++levels;
+    EXPECT_EQ(levels, kMaxBillsTreeLevels);
+    EXPECT_EQ(node->GetRecord()->ValueByName(QStringLiteral("Code"))->AsString(), QStringLiteral("1-100"));
+    // Calculated up the whole chain: 1 x 1 at the bottom.
+    EXPECT_EQ(tree.Root()->GetFirstChild()->GetRecord()->ValueByName(QStringLiteral("TotalPrice"))->AsFloat(), 1.0);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "project/options/TIniFile.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestFiles.h"
 
 #include <QFileInfo>
@@ -140,6 +141,30 @@ TEST(TConfigInfo, ValuesThatAreNoNumbersReadAsTheirDefaults)
     EXPECT_EQ(config.Values().AutoSaveInterval, 15);
     EXPECT_EQ(config.Values().OverRangePercent, 120);
     EXPECT_TRUE(config.Values().IsLog);
+}
+
+TEST(TConfigInfo, AFileOverTheBoundIsReadInPartToldAndNeverWritten)
+{
+    ScriptedInteraction ui;
+    QByteArray bytes = "[Options]\r\nAutoSaveInterval=30\r\n[UnitList]\r\n";
+    while (bytes.size() <= TIniFile::kMaxFileBytes)
+        bytes += QStringLiteral("%1=一个很长的单位名称\r\n").arg(bytes.size()).toUtf8();
+    bytes += "[Customize]\r\nBatchInsertFrmHeight=400\r\n";
+    writeFile(iniPath(), bytes);
+    {
+        TConfigInfo config(iniPath());
+        EXPECT_EQ(config.Values().AutoSaveInterval, 30);
+        EXPECT_EQ(config.Values().BatchInsertFrmHeight, 382) << "past the bound: the default";
+        EXPECT_FALSE(config.UnitList().isEmpty());
+        EXPECT_LE(config.UnitList().join(QString()).toUtf8().size(), TIniFile::kMaxFileBytes);
+        const QStringList warnings = ui.texts(IUserInteraction::Kind::Warning);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("ZazuveDor.ini"))) << warnings[0].toStdString();
+        config.Values().AutoSave = false;
+        config.SetXmLib(QStringLiteral("另选.dat"));
+        EXPECT_EQ(config.Values().XmLib, QStringLiteral("另选.dat")) << "kept for this run";
+    }
+    EXPECT_EQ(readFile(iniPath()), bytes) << "a file read in part is never written back";
 }
 
 TEST(TIniFile, AFileWrittenInGBKStaysGBK)

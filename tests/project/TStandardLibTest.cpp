@@ -8,6 +8,7 @@
 #include "project/options/TStandardBillsData.h"
 #include "project/options/TStandardLibs.h"
 #include "project/options/TSupportManager.h"
+#include "project/records/BillsTreeLevels.h"
 #include "project/util/AppPaths.h"
 #include "project/util/TLogUtils.h"
 #include "tests/support/QtPrinters.h"
@@ -20,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -38,7 +40,7 @@ struct LibRow {
 
 // A library file as another program may have written it: the library's own
 // columns only.
-QString makeLibrary(const QString& fileName, std::initializer_list<LibRow> rows)
+QString makeLibrary(const QString& fileName, const std::vector<LibRow>& rows)
 {
     const QString path = GetExePath() + fileName;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -160,6 +162,82 @@ TEST(TStandardLib, MissingAndForeignFilesAreRefusedWithAMessage)
     EXPECT_THROW(lib.Open(GetExePath() + QStringLiteral("text.dat")), EQmError);
     SqlDatabase::open(GetExePath() + QStringLiteral("other.dat")).exec(QStringLiteral("CREATE TABLE Bills (ID INT)"));
     EXPECT_THROW(lib.Open(GetExePath() + QStringLiteral("other.dat")), EQmError);
+}
+
+// A library of one chain: node n (1 .. levels) is the only child of n - 1.
+QString makeChainLibrary(const QString& fileName, int levels)
+{
+    const QString path = makeLibrary(fileName, {});
+    SqlDatabase::open(path).execute(
+        QStringLiteral("WITH RECURSIVE chain(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM chain WHERE n < ?) "
+                       "INSERT INTO BillsTree SELECT n, CASE WHEN n = 1 THEN -1 ELSE n - 1 END, -1, 'C' || n, '', "
+                       "'节点' || n, '' FROM chain"),
+        { levels });
+    return path;
+}
+
+TEST(TStandardLib, TheDeepestLibraryOpensWithItsPathsAndADeeperOneIsRefused)
+{
+    TStandardLib lib;
+    lib.Open(makeChainLibrary(QStringLiteral("deepest.dat"), kMaxBillsTreeLevels));
+    QStringList ids;
+    for (int id = 1; id <= kMaxBillsTreeLevels; ++id)
+        ids << QString::number(id);
+    // The column holds as much of the path as its 255 characters take; the
+    // JSON export writes it whole.
+    EXPECT_EQ(column(lib, kMaxBillsTreeLevels, "FullPath").toString(), ids.join(QLatin1Char('.')).left(255));
+    const std::vector<BillsJsonNode> json = lib.Data().JsonNodes();
+    ASSERT_EQ(json.size(), size_t(kMaxBillsTreeLevels));
+    EXPECT_EQ(json.back().fullPath, ids.join(QLatin1Char('-')));
+    EXPECT_EQ(json.back().level, kMaxBillsTreeLevels);
+    EXPECT_EQ(column(lib, kMaxBillsTreeLevels, "BillsLevel").toInt(), kMaxBillsTreeLevels);
+    EXPECT_EQ(column(lib, kMaxBillsTreeLevels, "BillsOrder").toInt(), 1);
+    EXPECT_TRUE(column(lib, kMaxBillsTreeLevels, "IsLeaf").toBool());
+    EXPECT_FALSE(column(lib, kMaxBillsTreeLevels - 1, "IsLeaf").toBool());
+
+    TStandardLib deeper;
+    try {
+        deeper.Open(makeChainLibrary(QStringLiteral("deeper.dat"), kMaxBillsTreeLevels + 1));
+        ADD_FAILURE() << "opened";
+    } catch (const EQmError& error) {
+        EXPECT_EQ(error.userMessage(), QStringLiteral("清单深达101层，超过了最多100层的限制。"));
+    }
+    EXPECT_FALSE(deeper.Data().IsOpen());
+}
+
+TEST(TStandardLib, LinksThatLoopAreRefusedWithTheirIDs)
+{
+    const struct {
+        const char* name;
+        std::vector<LibRow> rows;
+        const char* message; // empty: the library opens
+    } cases[] = {
+        { "two nodes each the other's parent",
+            { { 1, -1, -1, "1", "", "a", "" }, { 2, 3, -1, "1-1", "", "b", "" }, { 3, 2, -1, "1-2", "", "c", "" } },
+            "节点的上下级关系构成循环（ID：2、3）。" },
+        { "a node its own parent", { { 1, -1, -1, "1", "", "a", "" }, { 2, 2, -1, "1-1", "", "b", "" } },
+            "节点的上下级关系构成循环（ID：2）。" },
+        { "siblings each naming the other next",
+            { { 1, -1, -1, "1", "", "a", "" }, { 2, 1, 3, "1-1", "", "b", "" }, { 3, 1, 2, "1-2", "", "c", "" } },
+            "同级节点的前后关系构成循环（ID：2、3）。" },
+        { "a next sibling under another parent, and a node naming itself next",
+            { { 1, -1, 4, "1", "", "a", "" }, { 2, 1, 5, "1-1", "", "b", "" }, { 4, -1, -1, "2", "", "c", "" },
+                { 5, 4, 2, "2-1", "", "d", "" }, { 6, 4, 6, "2-2", "", "e", "" } },
+            "" },
+    };
+    int file = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeLibrary(QStringLiteral("loop%1.dat").arg(++file), c.rows);
+        TStandardLib lib;
+        try {
+            lib.Open(path);
+            EXPECT_STREQ(c.message, "") << "opened";
+            EXPECT_EQ(lib.Data().Tree().GetCount(), static_cast<int>(c.rows.size()));
+        } catch (const EQmError& error) {
+            EXPECT_EQ(error.userMessage(), QString::fromUtf8(c.message));
+        }
+    }
 }
 
 // ---- the libraries of the options ----------------------------------------------

@@ -3,8 +3,10 @@
 // of a take-off ledger, and the roles of the signed-in web user.
 
 #include "platform/QmError.h"
+#include "platform/SqlDatabase.h"
 #include "project/cache/TBillsCacheTree.h"
 #include "project/imports/ImportDialogRules.h"
+#include "project/imports/TDbTreeData.h"
 #include "project/imports/TDbTreeImport.h"
 #include "project/imports/TExchangeFileFolder.h"
 #include "project/tender/IWebSession.h"
@@ -14,6 +16,7 @@
 #include "tests/project/TenderFixtures.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/SmallStack.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -129,6 +132,46 @@ TEST(DbTreeImport, TheTemplatesChildrenBefore110GiveWay)
     without.AddBillsNode(only, nullptr, -1)->Code = QStringLiteral("1-1");
     EXPECT_EQ(TDbTreeImport::ChooseInsertionPoint(without), nullptr);
     EXPECT_EQ(only->GetFirstChild(), nullptr) << "without \"1-10\" every child goes";
+}
+
+TEST(DbTreeImport, ADeepTakeoffTreeIsGraftedWholeInTreeOrderOnASmallStack)
+{
+    // A take-off table of one chain, 10,000 deep: node n is the only child of
+    // n - 1, as another party's file may hold it. A walk that recursed per
+    // level would overflow the small stack.
+    constexpr int kLevels = 10000;
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("takeoff.db"));
+    {
+        SqlDatabase db = SqlDatabase::open(file);
+        db.exec(QStringLiteral("CREATE TABLE Bills (ID INTEGER PRIMARY KEY, ParentID INTEGER, NextSiblingID INTEGER, "
+                               "Code TEXT, B_Code TEXT, Name TEXT, Units TEXT, UnitPrice REAL, Quantity REAL, "
+                               "DesignQuantity REAL, DesignQuantity2 REAL, DrawingCode TEXT)"));
+        db.execute(QStringLiteral("WITH RECURSIVE chain(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM chain WHERE n < ?) "
+                                  "INSERT INTO Bills SELECT n, CASE WHEN n = 1 THEN -1 ELSE n - 1 END, -1, 'C' || n, "
+                                  "'', '', '', n, 1, 0, 0, '' FROM chain"),
+            { kLevels });
+    }
+    const TDbTreeData takeoff(file, QStringLiteral("Bills"));
+    TBillsCacheTree tree;
+    tree.AddBillsNode(nullptr, nullptr, 1)->Code = QStringLiteral("1");
+    tree.AdjustNewID(101);
+    RunOnSmallStack([&] { TDbTreeImport::Graft(tree, takeoff.Tree(), nullptr); });
+
+    ASSERT_EQ(tree.Nodes().GetCount(), kLevels);
+    // Below the first top-level node the chain comes whole, each node the
+    // only child of the one before, with new IDs in tree order.
+    const TCacheNode* node = tree.Root()->GetFirstChild();
+    for (int n = 2; n <= kLevels; ++n) {
+        ASSERT_EQ(node->Children().GetCount(), 1) << n;
+        const auto* child = static_cast<const TBillsCacheNode*>(node->GetFirstChild());
+        ASSERT_EQ(child->Code, QStringLiteral("C%1").arg(n));
+        ASSERT_EQ(child->Price, n);
+        if (n > 2)
+            ASSERT_EQ(child->ID(), node->ID() + 1);
+        node = child;
+    }
+    EXPECT_EQ(node->GetFirstChild(), nullptr);
 }
 
 class SignedIn : public IWebSession
