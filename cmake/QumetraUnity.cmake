@@ -1,20 +1,16 @@
-# Unity builds for CI, which may have two cores: a library or test compiled as
-# a few batches of sources costs about a third of one compiled file by file,
-# since the Qt and GoogleTest templates are instantiated once per batch.
+# Unity builds, for CI on two cores: a library or test compiled as a few
+# batches of sources costs about a quarter of one compiled file by file, since
+# the Qt and GoogleTest templates are instantiated and compiled once per batch.
 #
 # In a batch, what a source declares at file level stays visible to the
 # sources after it. So sources that define the same name at file level (a
-# helper in an anonymous namespace, a fixture type, a constant, even a
-# different overload) never share a batch, and a source with a file-level
-# `using` or #define is compiled alone. Developers build file by file by
-# default, which keeps edits cheap and the shared compiler cache useful;
-# configure with -DQM_UNITY=ON to build as CI does.
-if(DEFINED ENV{CI})
-  set(qm_unity_default ON)
-else()
-  set(qm_unity_default OFF)
-endif()
-option(QM_UNITY "Compile each library and test in batches of sources" ${qm_unity_default})
+# helper in an anonymous namespace, a fixture type, a constant, even another
+# overload) never share a batch; a source whose own helper is named like a
+# declaration in a header, or with a file-level `using` or #define, compiles
+# alone. Off by default: developers build file by file, which keeps edits
+# cheap and the shared compiler cache useful. `QM_UNITY=ON bash scripts/test`
+# builds and tests in batches.
+option(QM_UNITY "Compile each library and test in batches of sources" OFF)
 set(QM_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources in one unity batch")
 
 # The names <file> defines or declares at file level: <out_names> all of
