@@ -13,11 +13,20 @@ target_compile_definitions(qm_settings INTERFACE
   QT_NO_FOREACH
   QT_NO_KEYWORDS)
 target_include_directories(qm_settings INTERFACE "${PROJECT_SOURCE_DIR}")
+# lld links the large sanitized test executables in a third of the time the
+# default linker takes.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QM_HAVE_LLD)
+if(QM_HAVE_LLD)
+  target_link_options(qm_settings INTERFACE -fuse-ld=lld)
+endif()
 if(QM_SANITIZE)
   target_compile_options(qm_settings INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qm_settings INTERFACE -fsanitize=address,undefined)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/QumetraUnity.cmake)
 
 # The data side must never see a widget: a QtWidgets include in one of its
 # sources stops the build.
@@ -51,6 +60,9 @@ function(qm_add_library name)
   if(ARG_LIBS)
     target_link_libraries(${name} ${scope} ${ARG_LIBS})
   endif()
+  if(ARG_SOURCES)
+    qm_unity_batches(${name})
+  endif()
 endfunction()
 
 # qm_add_test(<name> [WIDGETS|GUI] SOURCES ... LIBS ...): one GoogleTest
@@ -70,6 +82,7 @@ function(qm_add_test name)
   endif()
   add_executable(${name} ${main} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qm_settings ${support} ${ARG_LIBS} GTest::gtest GTest::gmock)
+  qm_unity_batches(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   # One CTest entry per executable: start-up under the sanitizers is costly,
   # and CTest runs the executables side by side.

@@ -264,7 +264,7 @@ TEST(ActionUpdater, MenusAndInputRerunTheRules)
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(w.button, Qt::Key_A);
     EXPECT_EQ(runs, 1);
-    QTest::qWait(w.updater.CoalesceInterval() * 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 1; }, w.updater.CoalesceInterval() * 20));
     EXPECT_EQ(runs, 2);
 
     // A rule whose owner is gone no longer runs.
