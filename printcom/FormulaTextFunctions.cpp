@@ -281,6 +281,56 @@ void breakdownAssist(const Args& args)
     }
     StoreFieldValues(*args[2].field(), out);
 }
+// Splits each value as "breakdown" does but keeps the parts in the value,
+// joined by "`"; the flow rows of the value's key (rows of target equal to
+// it) then get room for the parts: (multiple × parts − rows − 2) rows are
+// added after the key's last row, copies in target and empty values in each
+// further field.
+void breakdownFlow(const Args& args)
+{
+    if (args.size() < 7 || !args[0].isField() || !args[1].isField() || !args[2].isField())
+        return;
+    TFieldRec& field = *args[0].field();
+    const TFieldRec& keys = *args[1].field();
+    TFieldRec& target = *args[2].field();
+    const int width = constantOf(args[3]);
+    const int lines = constantOf(args[4]);
+    const int multiple = constantOf(args[5]);
+    std::vector<TFieldRec*> others;
+    for (size_t k = 6; k < args.size(); ++k)
+        if (TFieldRec* f = args[k].field(); f && f != &target && f != &field)
+            others.push_back(f);
+    for (int i = 0; i < field.ValueCount; ++i) {
+        if (!isText(field.Values.at(i)))
+            continue;
+        QString text = field.Values.at(i).toString();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+        const QStringList parts = breakParts(text, width, lines);
+        field.Values[i] = parts.join(QLatin1Char('`'));
+        if (parts.size() < 2 || i >= keys.ValueCount)
+            continue;
+        const QVariant key = keys.Values.at(i);
+        int rows = 0;
+        int last = -1;
+        for (int j = 0; j < target.ValueCount; ++j)
+            if (same(target.Values.at(j), key)) {
+                ++rows;
+                last = j;
+            }
+        const int add = multiple * int(parts.size()) - rows - 2;
+        if (last < 0 || rows >= multiple * int(parts.size()) || add <= 0)
+            continue;
+        QVector<QVariant> values = FieldValues(target);
+        values.insert(last + 1, add, target.Values.at(last));
+        StoreFieldValues(target, values);
+        for (TFieldRec* other : others) {
+            QVector<QVariant> otherValues = FieldValues(*other);
+            if (otherValues.size() > last)
+                otherValues.insert(last + 1, add, emptyOf(other->DataType));
+            StoreFieldValues(*other, otherValues);
+        }
+    }
+}
 } // namespace
 
 int CodePageLength(const QString& text)
@@ -328,7 +378,10 @@ void RunTextFunction(int code, std::vector<TOperandValues>& args)
     case 508:
         breakdownAssist(args);
         break;
+    case 509:
+        breakdownFlow(args);
+        break;
     default:
-        break; // "breakdownflow" is not built
+        break;
     }
 }

@@ -91,6 +91,22 @@ TEST(FormulaFunctions, BreakdownSplitsLongTextsAndKeepsOtherFieldsAligned)
     EXPECT_EQ(textsOf(chinese), texts({ "A路基", "土方" }));
 }
 
+TEST(FormulaFunctions, BreakdownFlowKeepsThePartsAndMakesRoomInTheFlow)
+{
+    FormulaOwner owner;
+    TFieldRec& text = owner.field(
+        1, QStringLiteral("说明"), { QStringLiteral("ABCDEFGHIJ"), QStringLiteral("短") }, ValueType::String);
+    owner.field(2, QStringLiteral("键"), { QStringLiteral("a"), QStringLiteral("b") }, ValueType::String);
+    TFieldRec& flow
+        = owner.field(3, QStringLiteral("流水键"), { QStringLiteral("a"), QStringLiteral("b") }, ValueType::String);
+    TFieldRec& amount = owner.field(4, QStringLiteral("金额"), { 5.0, 6.0 });
+    ASSERT_TRUE(owner.run(QStringLiteral("breakdownflow(说明,键,流水键,4,1,2,金额)")));
+    EXPECT_EQ(textsOf(text), texts({ "ABCD`EFGH`IJ", "短" }));
+    // three parts of two rows each need six rows; key a has one: 2×3−1−2 = 3 added
+    EXPECT_EQ(textsOf(flow), texts({ "a", "a", "a", "a", "b" }));
+    EXPECT_EQ(numbersOf(amount), (std::vector<double> { 5, 0, 0, 0, 6 }));
+}
+
 TEST(FormulaFunctions, CapitalsAndDatesIntoFieldsAndParameters)
 {
     FormulaOwner owner;

@@ -23,8 +23,8 @@
 #include "project/util/RoundUtils.h"
 #include "ui/changes/TBGLSelectForm.h"
 #include "ui/common/BillsTreeGrid.h"
-#include "ui/common/PhaseRules.h"
 #include "ui/common/ExcelCommands.h"
+#include "ui/common/PhaseRules.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/measure/TBillsMeasureFrame.h"
 
