@@ -1,8 +1,10 @@
 #include "exchange/InfoXml.h"
 
 #include "platform/QmError.h"
+#include "project/manager/ProjectsInfoFields.h"
 #include "project/util/UtilityLib.h"
 
+#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -203,4 +205,22 @@ void WriteInfoXml(const QString& fileName, const TInfoXmlValues& values)
     const QByteArray xml = InfoXmlBytes(values);
     if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
         throw EQmError(QStringLiteral("无法写入文件[Info.xml]！"), file.errorString());
+}
+
+void WriteInfoSummary(TndDataRecord& record, const TInfoXmlValues& info, int auditStatus)
+{
+    setListValue(record, "DealTotalPrice", info.DealTotalPrice);
+    setListValue(record, "PhaseTotalPrice", info.PhaseTotalPrice);
+    setListValue(record, "EndDealTotalPrice", info.EndDealTotalPrice);
+    setListValue(record, "EndChangeTotalPrice", info.EndChangeTotalPrice);
+    setListValue(record, "EndTotalPrice", info.EndTotalPrice);
+    setListValue(record, "PreTotalPrice", info.PreTotalPrice);
+    setListValue(record, "PhasePay", info.PhasePay);
+    if (info.Deal_BGLTotalPrice)
+        setListValue(record, "Deal_BGLTotalPrice", *info.Deal_BGLTotalPrice);
+    setListValue(record, "PhaseCount", info.PhaseCount);
+    setListValue(record, "AuditStatus", auditStatus);
+    setListValue(record, "CreateDate", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    setListValue(record, "CommonDigit", info.CommonDigit);
+    setListValue(record, "DealPayDigit", info.DealPayDigit);
 }

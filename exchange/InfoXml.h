@@ -40,6 +40,11 @@ inline constexpr int kMaxInfoDigit = 10;
 // needs it refuses the file.
 TInfoXmlValues ReadInfoXml(const QString& fileName);
 
+class TndDataRecord;
+// Writes the summary figures of an Info.xml into a tender-list row, with the
+// audit status given and today's date as its creation date.
+void WriteInfoSummary(TndDataRecord& record, const TInfoXmlValues& info, int auditStatus);
+
 // Info.xml of the values: the declaration names GB2312 and the text is
 // GB18030; root "ProjectMangerInfo", "ProjectInfo" with the attributes in
 // their fixed order (NeedUpdate only when set), then the empty

@@ -202,20 +202,7 @@ void TReceiveProject::writeRecord(TndIDTreeNode* node) const
             TndDataRecord& record;
             ~EndUpdate() { record.EndUpdate(); }
         } endUpdate { record };
-        setListValue(record, "DealTotalPrice", m_info.DealTotalPrice);
-        setListValue(record, "PhaseTotalPrice", m_info.PhaseTotalPrice);
-        setListValue(record, "EndDealTotalPrice", m_info.EndDealTotalPrice);
-        setListValue(record, "EndChangeTotalPrice", m_info.EndChangeTotalPrice);
-        setListValue(record, "EndTotalPrice", m_info.EndTotalPrice);
-        setListValue(record, "PreTotalPrice", m_info.PreTotalPrice);
-        setListValue(record, "PhasePay", m_info.PhasePay);
-        if (m_info.Deal_BGLTotalPrice)
-            setListValue(record, "Deal_BGLTotalPrice", *m_info.Deal_BGLTotalPrice);
-        setListValue(record, "PhaseCount", m_info.PhaseCount);
-        setListValue(record, "AuditStatus", m_newStatus);
-        setListValue(record, "CreateDate", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        setListValue(record, "CommonDigit", m_info.CommonDigit);
-        setListValue(record, "DealPayDigit", m_info.DealPayDigit);
+        WriteInfoSummary(record, m_info, m_newStatus);
     }
     GetProjectManagerData().UpdateFolderTotals(node->GetParentID());
 }

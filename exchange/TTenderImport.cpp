@@ -78,20 +78,7 @@ TndIDTreeNode* TTenderImport::Execute()
         setListValue(record, "Type", 1);
         setListValue(record, "Name", m_name);
         setListValue(record, "FileName", QFileInfo(m_tenderFile).fileName());
-        setListValue(record, "DealTotalPrice", info.DealTotalPrice);
-        setListValue(record, "PhaseTotalPrice", info.PhaseTotalPrice);
-        setListValue(record, "EndDealTotalPrice", info.EndDealTotalPrice);
-        setListValue(record, "EndChangeTotalPrice", info.EndChangeTotalPrice);
-        setListValue(record, "EndTotalPrice", info.EndTotalPrice);
-        setListValue(record, "PreTotalPrice", info.PreTotalPrice);
-        setListValue(record, "PhasePay", info.PhasePay);
-        if (info.Deal_BGLTotalPrice)
-            setListValue(record, "Deal_BGLTotalPrice", *info.Deal_BGLTotalPrice);
-        setListValue(record, "PhaseCount", info.PhaseCount);
-        setListValue(record, "AuditStatus", info.AuditStatus);
-        setListValue(record, "CreateDate", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        setListValue(record, "CommonDigit", info.CommonDigit);
-        setListValue(record, "DealPayDigit", info.DealPayDigit);
+        WriteInfoSummary(record, info, info.AuditStatus);
     } catch (...) {
         if (node)
             list.Tree().DeleteNode(node);

@@ -188,19 +188,27 @@ void TTenderListCommands::Receive()
     ReceiveFile(*file);
 }
 
+namespace
+{
+// Saves the tender list when a command ends, whatever the outcome; a failed
+// save is told, never thrown out of the destructor.
+struct SaveListOnExit {
+    TProjectManagerData& list;
+    ~SaveListOnExit()
+    {
+        try {
+            list.Save();
+        } catch (const EQmError& error) {
+            ShowError(error.userMessage());
+        }
+    }
+};
+
+} // namespace
+
 bool TTenderListCommands::ReceiveFile(const QString& fileName)
 {
-    struct SaveList {
-        TProjectManagerData& list;
-        ~SaveList()
-        {
-            try {
-                list.Save();
-            } catch (const EQmError& error) {
-                ShowError(error.userMessage());
-            }
-        }
-    } save { list() };
+    const SaveListOnExit save { list() };
     TReceiveProject receive(selected());
     list().BeginNewRecord();
     TndIDTreeNode* node = receive.Execute(fileName);
@@ -229,17 +237,7 @@ void TTenderListCommands::Import()
     TndIDTreeNode* node = selected();
     TndIDTreeNode* target = ImportTarget(node, *file);
     QString name = QFileInfo(*file).completeBaseName();
-    struct SaveList {
-        TProjectManagerData& list;
-        ~SaveList()
-        {
-            try {
-                list.Save();
-            } catch (const EQmError& error) {
-                ShowError(error.userMessage());
-            }
-        }
-    } save { list() };
+    const SaveListOnExit save { list() };
     // A name taken under the target asks for another until a free one is given.
     while (list().NameExistsUnder(name, target)) {
         if (!askName(name, QStringLiteral("导入"), target, -1))
