@@ -10,19 +10,13 @@ namespace
 {
 using Args = std::vector<TOperandValues>;
 
-int intOf(const TOperandValues& a)
-{
-    const double x = toNumber(a.first());
-    return std::isfinite(x) ? int(std::clamp(x, -1e9, 1e9)) : 0;
-}
-
 void shrink(const Args& args)
 {
     if (args.size() != 3 || !args[0].isField() || !args[1].isField())
         return;
     const TFieldRec& source = *args[0].field();
     TFieldRec& target = *args[1].field();
-    const int mode = intOf(args[2]);
+    const int mode = ArgInt(args[2]);
     QVector<QVariant> out;
     for (int i = 0; i < source.ValueCount; ++i) {
         if (i > 0 && same(source.Values.at(i), source.Values.at(i - 1)))
@@ -140,7 +134,7 @@ void treeChapterInsert(const Args& args)
 {
     if (!treeArgs(args, 6) || !args[5].isField())
         return;
-    const int mode = intOf(args[0]);
+    const int mode = ArgInt(args[0]);
     const QString rootId = toText(args[1].first());
     const TFieldRec& ids = *args[2].field();
     std::vector<TreeRow> order = treeOrder(ids, *args[3].field(), *args[4].field());
@@ -225,7 +219,7 @@ void joinData(const Args& args)
     if (args.size() < 5 || !args[0].isField())
         return;
     TFieldRec& target = *args[0].field();
-    const int mode = intOf(args[2]);
+    const int mode = ArgInt(args[2]);
     for (size_t k = 4; k < args.size() && args[k].isField(); ++k) {
         const TFieldRec& field = *args[k].field();
         const int n = std::max(field.ValueCount, target.ValueCount);
@@ -248,15 +242,15 @@ void joinData(const Args& args)
 
 void sqlFunction(const Args& args, IFormulaOwner* owner)
 {
-    if (args.size() < 8 || !owner || intOf(args[0]) >= 5)
+    if (args.size() < 8 || !owner || ArgInt(args[0]) >= 5)
         return;
-    const int n = intOf(args[5]);
+    const int n = ArgInt(args[5]);
     if (n < 0 || int(args.size()) < 7 + n)
         return;
     QVariantList params;
     for (int i = 0; i < n; ++i)
         params.push_back(args[6 + i].first());
-    const int m = intOf(args[6 + n]);
+    const int m = ArgInt(args[6 + n]);
     if (m < 0 || int(args.size()) < 7 + n + m)
         return;
     const QList<QVariantList> columns = owner->RunFormulaQuery(toText(args[4].first()), params);

@@ -21,12 +21,6 @@ QVariant serialText(const TOperandValues& prefix, const TOperandValues& suffix, 
     return add(add(prefix.first(), digits), suffix.first());
 }
 
-int intOf(const TOperandValues& a)
-{
-    const double x = toNumber(a.first());
-    return std::isfinite(x) ? int(std::clamp(x, -1e9, 1e9)) : 0;
-}
-
 // Numbers the rows of source: mode 0 one number per row, mode 1 one number per
 // run of equal values; size > 0 also starts a new number after size rows.
 void serialNumbers(const Args& args, int mode, int size)
@@ -35,8 +29,8 @@ void serialNumbers(const Args& args, int mode, int size)
     const TFieldRec* source = args[1].field();
     if (!target || !source || (mode != 0 && mode != 1))
         return;
-    const long long start = intOf(args[2]);
-    const int width = intOf(args[5]);
+    const long long start = ArgInt(args[2]);
+    const int width = ArgInt(args[5]);
     QVector<QVariant> out;
     long long number = start;
     int sharing = 0;
@@ -57,7 +51,7 @@ void serialByChapter(const Args& args)
 {
     if (args.size() < 7 || !args[0].field())
         return;
-    const int keyCount = intOf(args[1]);
+    const int keyCount = ArgInt(args[1]);
     if (keyCount < 0 || int(args.size()) != keyCount + 7)
         return;
     std::vector<const TFieldRec*> keys;
@@ -69,9 +63,9 @@ void serialByChapter(const Args& args)
         rows = std::max(rows, keys.back()->ValueCount);
     }
     const TOperandValues& startArg = args[2 + keyCount];
-    const long long start = intOf(startArg);
-    const int width = intOf(args[5 + keyCount]);
-    const long long step = intOf(args[6 + keyCount]);
+    const long long start = ArgInt(startArg);
+    const int width = ArgInt(args[5 + keyCount]);
+    const long long step = ArgInt(args[6 + keyCount]);
     QVector<QVariant> out;
     long long number = start;
     for (int i = 0; i < rows; ++i) {
@@ -105,7 +99,7 @@ QVariant textOfType(const QVariant& v, int dataType, const TOperandValues* decim
     case ValueType::Float:
     case ValueType::Double: {
         const QString text = QString::number(toNumber(v), 'g', 15);
-        return decimals ? FormatDecimals(text, intOf(*decimals), true) : text;
+        return decimals ? FormatDecimals(text, ArgInt(*decimals), true) : text;
     }
     case ValueType::Bool:
         return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
@@ -140,7 +134,7 @@ void combineData(const Args& args)
 {
     if (args.size() < 3)
         return;
-    const int keyCount = intOf(args[0]);
+    const int keyCount = ArgInt(args[0]);
     if (keyCount < 0 || int(args.size()) < keyCount + 3)
         return;
     TFieldRec* data = args[1 + keyCount].field();
@@ -216,7 +210,7 @@ QStringList breakParts(const QString& text, int width, int lines)
 
 int constantOf(const TOperandValues& a)
 {
-    return a.isNumberConstant() ? intOf(a) : 0;
+    return a.isNumberConstant() ? ArgInt(a) : 0;
 }
 
 void breakdown(const Args& args)
@@ -363,11 +357,11 @@ void RunTextFunction(int code, std::vector<TOperandValues>& args)
         break;
     case 504:
         if (args.size() == 7)
-            serialNumbers(args, intOf(args[6]), 0);
+            serialNumbers(args, ArgInt(args[6]), 0);
         break;
     case 505:
         if (args.size() == 8)
-            serialNumbers(args, intOf(args[6]), intOf(args[7]));
+            serialNumbers(args, ArgInt(args[6]), ArgInt(args[7]));
         break;
     case 506:
         combineData(args);

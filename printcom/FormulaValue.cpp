@@ -165,6 +165,12 @@ QVariant TOperandValues::at(int i) const
     return m_field ? m_field->Values.at(k) : m_list->at(k);
 }
 
+int ArgInt(const TOperandValues& a)
+{
+    const double x = FormulaValue::toNumber(a.first());
+    return std::isfinite(x) ? int(std::clamp(x, -1e9, 1e9)) : 0;
+}
+
 void StoreFieldValues(TFieldRec& field, const QVector<QVariant>& values)
 {
     SetValueCount(field, int(values.size()));

@@ -55,6 +55,9 @@ private:
     const QVector<QVariant>* m_list = nullptr;
 };
 
+// The first value of an argument as an integer (0 for no finite number).
+int ArgInt(const TOperandValues& a);
+
 // Runs a binary operator element by element (assignment and index included).
 void RunBinaryOperator(int code, const TOperandValues& left, const TOperandValues& right, QVector<QVariant>& out);
 // Runs the function of an operation code over its arguments into result.
