@@ -1,5 +1,7 @@
 #include "measure/BlockDocument.h"
 
+#include "platform/UserInteraction.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -87,4 +89,16 @@ QString BlockWritableText(const QString& text, bool* dropped)
     if (dropped)
         *dropped = any;
     return any ? kept : text;
+}
+
+void TellDroppedControlCharacters(const QString& kind, const QStringList& items)
+{
+    if (items.isEmpty())
+        return;
+    constexpr int kListed = 10;
+    QString list = QStringList(items.mid(0, kListed)).join(QLatin1Char('\n'));
+    if (items.size() > kListed)
+        list += QStringLiteral("\n……共%1条").arg(items.size());
+    ShowWarning(QStringLiteral("以下%1的文字中含有控制字符（不可见字符），剪贴板不能保存，复制时已将其略去：\n%2")
+                    .arg(kind, list));
 }

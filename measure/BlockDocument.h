@@ -35,3 +35,6 @@ std::optional<double> ReadBlockFloat(const QString& text);
 // U+FFFE, U+FFFF or a lone surrogate), so they are taken out; dropped tells
 // whether any was.
 QString BlockWritableText(const QString& text, bool* dropped = nullptr);
+// Tells the user which items (of the kind named, "清单" or "变更令") lost
+// control characters on copy; nothing when the list is empty.
+void TellDroppedControlCharacters(const QString& kind, const QStringList& items);

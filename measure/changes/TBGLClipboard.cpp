@@ -10,6 +10,7 @@
 #include "measure/changes/IChangeOrderOwner.h"
 #include "measure/changes/TBGLData.h"
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 #include "project/util/RecordIDs.h"
 #include "project/util/RoundUtils.h"
 
@@ -228,7 +229,30 @@ QByteArray TBGLClipboard::CopyBlock(int first, int count)
             throw EQmError(QStringLiteral("复制的变更令超过%1行，请分块复制。").arg(kMaxBlockRows));
         m_nodes.push_back(std::move(node));
     }
+    dropUnwritableCharacters();
     return SaveXml();
+}
+
+void TBGLClipboard::dropUnwritableCharacters()
+{
+    QStringList orders;
+    for (TBGLNode& node : m_nodes) {
+        bool any = false;
+        auto clean = [&any](QString& text) {
+            bool dropped = false;
+            text = BlockWritableText(text, &dropped);
+            any = any || dropped;
+        };
+        for (QString* text : { &node.Code, &node.Name, &node.Pos_Reason, &node.Direction, &node.DrawingCode,
+                 &node.ApprovalCode, &node.BGLType })
+            clean(*text);
+        for (TBGBillsNode& bill : node.Bills)
+            for (QString* text : { &bill.B_Code, &bill.Name, &bill.Units })
+                clean(*text);
+        if (any)
+            orders << QStringLiteral("%1 %2").arg(node.Code, node.Name).trimmed();
+    }
+    TellDroppedControlCharacters(QStringLiteral("变更令"), orders);
 }
 
 QByteArray TBGLClipboard::SaveXml() const

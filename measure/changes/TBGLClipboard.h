@@ -71,6 +71,9 @@ public:
     void LoadXml(const QByteArray& document);
 
 private:
+    // Drops what the block cannot carry from the copied texts and names the
+    // orders that lost something.
+    void dropUnwritableCharacters();
     // Appends one order under the code picked for it; answers its new ID.
     int appendOrder(const TBGLNode& node, const QString& code, int createPhaseID);
     void appendBills(int orderID, const TBGLNode& node);

@@ -226,14 +226,7 @@ void TBillsClipboard::dropUnwritableCharacters()
         if (any)
             bills << QStringLiteral("%1 %2").arg(node.B_Code.isEmpty() ? node.Code : node.B_Code, node.Name).trimmed();
     }
-    if (bills.isEmpty())
-        return;
-    constexpr int kListed = 10;
-    QString list = QStringList(bills.mid(0, kListed)).join(QLatin1Char('\n'));
-    if (bills.size() > kListed)
-        list += QStringLiteral("\n……共%1条").arg(bills.size());
-    ShowWarning(
-        QStringLiteral("以下清单的文字中含有控制字符（不可见字符），剪贴板不能保存，复制时已将其略去：\n%1").arg(list));
+    TellDroppedControlCharacters(QStringLiteral("清单"), bills);
 }
 
 void TBillsClipboard::addSubtree(const TndIDTreeNode* node)

@@ -203,6 +203,25 @@ TEST_F(ChangeOrderBlock, WritesGbkTextAndReadsItBack)
     EXPECT_DOUBLE_EQ(read.Nodes()[0].Bills[2].Price, 1.5);
 }
 
+// Tab and line breaks travel in the block; other control characters cannot,
+// and the copy names the orders that lose them.
+TEST_F(ChangeOrderBlock, ControlCharactersTravelOrTheCopySaysTheyCannot)
+{
+    Tender odd { "INSERT INTO BGL (ID, Code, Name, TotalPrice, Direction, CreatePhaseID) VALUES "
+                 "(1, 'BG-1', '路基' || char(1) || '加宽', 10, '增加' || char(9) || '挖方', 1);"
+                 "INSERT INTO BGBills (ID, BGID, B_Code, Name, Units, Price, Quantity, TotalPrice) VALUES "
+                 "(1, 1, '203-1', '挖' || char(31) || '土方', 'm3', 1, 10, 10);" };
+    const QByteArray block = TBGLClipboard(odd.data).CopyBlock(0, 1);
+    ASSERT_EQ(ui.texts(IUserInteraction::Kind::Warning).size(), 1);
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Warning).front().contains(QStringLiteral("BG-1 路基加宽")));
+    TBGLClipboard read(target.data);
+    read.LoadXml(block);
+    ASSERT_EQ(read.Nodes().size(), 1u);
+    EXPECT_EQ(read.Nodes()[0].Name, QStringLiteral("路基加宽"));
+    EXPECT_EQ(read.Nodes()[0].Direction, QStringLiteral("增加\t挖方"));
+    EXPECT_EQ(read.Nodes()[0].Bills[0].Name, QStringLiteral("挖土方"));
+}
+
 TEST_F(ChangeOrderBlock, RoundsToTheTargetsDigits)
 {
     target.owner.digits = { 2, 1, 0 };
