@@ -6,9 +6,9 @@
 
 namespace
 {
-constexpr double kPriceTolerance = 0.0001;
+constexpr double kBillPriceTolerance = 0.0001;
 
-bool sameText(const QString& a, const QString& b)
+bool sameBillText(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -16,8 +16,8 @@ bool sameText(const QString& a, const QString& b)
 
 bool TtpGatherGcl::Matches(const TtpGatherTreeNode& bills) const
 {
-    return sameText(B_Code, bills.B_Code) && sameText(Name, bills.Name) && sameText(Units, bills.Units)
-        && std::abs(Price - bills.Price) < kPriceTolerance;
+    return sameBillText(B_Code, bills.B_Code) && sameBillText(Name, bills.Name) && sameBillText(Units, bills.Units)
+        && std::abs(Price - bills.Price) < kBillPriceTolerance;
 }
 
 TtpGatherGcl* TtpGatherGclList::Add(TtpGatherTreeNode* bills, TtpGatherTreeNode* pegNode)

@@ -6,17 +6,17 @@
 
 namespace
 {
-constexpr double kPriceTolerance = 0.001;
+constexpr double kRowPriceTolerance = 0.001;
 
-bool sameText(const QString& a, const QString& b)
+bool sameRowText(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool sameRow(const TtpGatherTreeNode& node, const TtpGatherRow& row)
 {
-    return sameText(node.Code, row.Code) && sameText(node.B_Code, row.B_Code) && sameText(node.Name, row.Name)
-        && sameText(node.Units, row.Units) && std::abs(node.Price - row.Price) < kPriceTolerance;
+    return sameRowText(node.Code, row.Code) && sameRowText(node.B_Code, row.B_Code) && sameRowText(node.Name, row.Name)
+        && sameRowText(node.Units, row.Units) && std::abs(node.Price - row.Price) < kRowPriceTolerance;
 }
 } // namespace
 
