@@ -1,0 +1,91 @@
+#include "gather/TtpPartTenderSet.h"
+
+#include "platform/QmError.h"
+#include "platform/UserInteraction.h"
+#include "project/util/TPegFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Closes the progress window however the partition ends.
+struct ProgressScope {
+    explicit ProgressScope(const QString& caption) { ShowProgressHint(caption, 0, {}, 0); }
+    ~ProgressScope() { CloseProgressHint(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+};
+} // namespace
+
+void TtpPartTenderSet::CheckPartCount(int count)
+{
+    if (count > kMaxPartCount)
+        throw EQmError(QStringLiteral("最多仅支持划分为%1个标段。").arg(kMaxPartCount));
+}
+
+TtpPartTender* TtpPartTenderSet::addTender()
+{
+    m_tenders.push_back(std::make_unique<TtpPartTender>());
+    return m_tenders.back().get();
+}
+
+void TtpPartTenderSet::PartByRanges(const TtpPegList& pegs)
+{
+    CheckPartCount(static_cast<int>(RangeTexts.size()));
+    m_tenders.clear();
+    TPegFilter filter;
+    for (const QString& text : RangeTexts) {
+        if (filter.ParsePegRange(text))
+            addTender()->SetRange(filter, pegs);
+    }
+}
+
+void TtpPartTenderSet::checkPriceInfo() const
+{
+    if (PriceInfo.MinLengthKm <= 0)
+        throw EQmError(QStringLiteral("标段最小长度必须大于0公里。"));
+    if (PriceInfo.StepMetres <= 0)
+        throw EQmError(QStringLiteral("划分步长必须大于0米。"));
+}
+
+void TtpPartTenderSet::PartByAmount(const TtpPegList& pegs)
+{
+    checkPriceInfo();
+    ProgressScope progress(QStringLiteral("正在进行标段划分(金额模式)运算..."));
+    m_tenders.clear();
+    double start = pegs.MinPeg();
+    double end = start;
+    for (int n = 1; end < pegs.MaxPeg(); ++n) {
+        UpdateProgressPro(QStringLiteral("正在划分第%1个标段...").arg(n), 0, 2, 0);
+        end = NextEnd(pegs, start);
+        UpdateProgressPro(QStringLiteral("正在确认第%1个标段数据...").arg(n), 0, 2, 0);
+        addTender()->SetRangeValues(pegs, start, end);
+        start = end;
+    }
+}
+
+double TtpPartTenderSet::NextEnd(const TtpPegList& pegs, double start) const
+{
+    checkPriceInfo();
+    const double maxPeg = pegs.MaxPeg();
+    const double target = PriceInfo.TargetAmount;
+    const double step = PriceInfo.StepMetres;
+    double end = start + PriceInfo.MinLengthKm * 1000.0;
+    if (end >= maxPeg)
+        return maxPeg;
+    double amount = pegs.SumInside(start, end);
+    while (amount < target && end < maxPeg) {
+        end = std::min(end + step, maxPeg);
+        amount = pegs.SumInside(start, end);
+    }
+    // A short rest of the road joins this tender.
+    if (maxPeg - end <= step)
+        return maxPeg;
+    // One step back when that lands closer to the target, unless it falls
+    // back onto the start.
+    const double prev = end - step;
+    if (prev > start && std::abs(pegs.SumInside(start, prev) - target) < std::abs(amount - target))
+        return prev;
+    return end;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "gather/TtpPartTender.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// The settings of the partition by amount.
+struct TPricePartInfo {
+    double TargetAmount = 0; // per tender
+    int MinLengthKm = 5; // every tender runs at least this far
+    int StepMetres = 100; // the end moves on by this much until the target is met
+};
+
+// Cuts the road into tenders, by typed ranges or by amount.
+class TtpPartTenderSet
+{
+public:
+    // The most tenders one partition by ranges may make.
+    static constexpr int kMaxPartCount = 30;
+    // Raises EQmError "最多仅支持划分为30个标段。" above the limit.
+    static void CheckPartCount(int count);
+
+    // Range texts of the length mode, each "station~station".
+    QStringList RangeTexts;
+    TPricePartInfo PriceInfo;
+
+    // One tender per range text. Texts holding no chainage are skipped;
+    // more than kMaxPartCount texts are refused.
+    void PartByRanges(const TtpPegList& pegs);
+    // Tenders from the lowest to the highest chainage, each closing near the
+    // target amount. A minimum length or step not above zero is refused.
+    void PartByAmount(const TtpPegList& pegs);
+    // The end of the tender that starts at start; always beyond start.
+    double NextEnd(const TtpPegList& pegs, double start) const;
+
+    int GetCount() const { return static_cast<int>(m_tenders.size()); }
+    TtpPartTender* GetItem(int index) const { return m_tenders[static_cast<size_t>(index)].get(); }
+
+private:
+    void checkPriceInfo() const;
+    TtpPartTender* addTender();
+
+    std::vector<std::unique_ptr<TtpPartTender>> m_tenders;
+};

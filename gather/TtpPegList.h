@@ -1,0 +1,68 @@
+#pragma once
+
+#include "gather/TtpGatherTree.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+// A gather item whose name holds a chainage (a station or a range of two),
+// with the bills that lie below it.
+class TtpPegNode
+{
+public:
+    TtpPegNode(TtpGatherTreeNode* node, QString beginPeg, double beginValue, QString endPeg, double endValue);
+
+    TtpGatherTreeNode* Node() const { return m_node; }
+    const QList<TtpGatherTreeNode*>& Bills() const { return m_bills; }
+    const QString& BeginPeg() const { return m_beginPeg; }
+    double BeginValue() const { return m_beginValue; }
+    const QString& EndPeg() const { return m_endPeg; }
+    double EndValue() const { return m_endValue; }
+    double TotalPrice() const { return m_node->TotalPrice; }
+
+    // Lists every leaf below the item that has a bill code, in tree order,
+    // and marks it as lying in a chainage.
+    void CollectBills();
+
+private:
+    TtpGatherTreeNode* m_node;
+    QList<TtpGatherTreeNode*> m_bills;
+    QString m_beginPeg;
+    double m_beginValue;
+    QString m_endPeg;
+    double m_endValue;
+};
+
+// The chainage items of a gather, sorted along the road.
+class TtpPegList
+{
+public:
+    // Lists the item when its name holds a chainage; an item already listed
+    // (several bills merged into it) stays listed once. nullptr when the name
+    // holds none.
+    TtpPegNode* AddPeg(TtpGatherTreeNode* node);
+    void Clear();
+
+    // Collects the bills of every item, marks the parents whose children all
+    // lie in chainages and sorts the list along the road.
+    void Finish(const TtpGatherTree& tree);
+
+    int GetCount() const { return static_cast<int>(m_pegs.size()); }
+    TtpPegNode* GetItem(int index) const { return m_pegs[static_cast<size_t>(index)].get(); }
+    // 0 while the list is empty.
+    double MinPeg() const { return m_minPeg; }
+    double MaxPeg() const { return m_maxPeg; }
+    // The amount of every listed item.
+    double Total() const;
+    // The amount of the items lying fully within from .. to.
+    double SumInside(double from, double to) const;
+
+private:
+    void sortAlongRoad();
+
+    std::vector<std::unique_ptr<TtpPegNode>> m_pegs;
+    double m_minPeg = 0;
+    double m_maxPeg = 0;
+};
