@@ -2,6 +2,7 @@
 
 #include "platform/QmError.h"
 #include "project/manager/ProjectsInfoFields.h"
+#include "project/reportdata/SummaryFiles.h"
 #include "project/util/UtilityLib.h"
 
 #include <QDate>
@@ -120,18 +121,8 @@ TInfoXmlValues readProjectInfo(const QXmlStreamAttributes& a, const QString& fil
 
 QString InfoXmlNumber(double value)
 {
-    // QString::number writes "." whatever the locale.
-    QString text = QString::number(value, 'g', 15);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    if (e < 0)
-        return text;
-    QString exponent = text.mid(e + 1);
-    const bool negative = exponent.startsWith(QLatin1Char('-'));
-    if (negative || exponent.startsWith(QLatin1Char('+')))
-        exponent.remove(0, 1);
-    while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
-        exponent.remove(0, 1);
-    return text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
+    // Info.xml writes reals as the platform's general text ("1E20").
+    return GeneralNumberText(value);
 }
 
 QString ReadExchangeXmlText(const QString& fileName)
