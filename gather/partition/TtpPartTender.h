@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gather/TtpGatherGcl.h"
-#include "gather/TtpPegList.h"
+#include "gather/partition/TtpGatherGcl.h"
+#include "gather/partition/TtpPegList.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "gather/TtpPartTender.h"
+#include "gather/partition/TtpPartTender.h"
 
 #include "project/util/RoundUtils.h"
 #include "project/util/TPegFilter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gather/TtpPartTender.h"
+#include "gather/partition/TtpPartTender.h"
 
 #include <QStringList>
 #include <memory>

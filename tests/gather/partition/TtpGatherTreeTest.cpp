@@ -1,4 +1,4 @@
-#include "gather/TtpPegList.h"
+#include "gather/partition/TtpPegList.h"
 
 #include <gtest/gtest.h>
 

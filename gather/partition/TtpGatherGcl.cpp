@@ -1,4 +1,4 @@
-#include "gather/TtpGatherGcl.h"
+#include "gather/partition/TtpGatherGcl.h"
 
 #include "project/util/RoundUtils.h"
 

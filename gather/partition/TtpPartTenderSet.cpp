@@ -1,4 +1,4 @@
-#include "gather/TtpPartTenderSet.h"
+#include "gather/partition/TtpPartTenderSet.h"
 
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gather/TtpGatherTree.h"
+#include "gather/partition/TtpGatherTree.h"
 
 #include <QList>
 #include <QString>

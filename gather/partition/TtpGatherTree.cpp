@@ -1,4 +1,4 @@
-#include "gather/TtpGatherTree.h"
+#include "gather/partition/TtpGatherTree.h"
 
 #include "project/cache/CacheCodeOrder.h"
 
