@@ -43,13 +43,13 @@ TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender)
     row.Text("DealCode", contract.DealIndex);
     row.Text("CName", contract.CName);
     row.Text("SName", contract.SName);
-    row.Text("PhaseIndex", QStringLiteral("%1 期").arg(period));
+    row.Text("PhaseIndex", PhaseIndexText(period));
     row.Text("DealName", contract.DealName);
     row.Int("FlowIndex", 0);
     row.Text("SName_2", contract.SName_2);
     row.Text("Deadline", properties.Deadline());
     row.Text("DealType", contract.DealType);
-    row.Text("PhaseStr", QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')));
+    row.Text("PhaseStr", PhaseStrText(period));
     row.Text("CurTime", Today().toString(QStringLiteral("yyyyMM")));
     row.Text("DeadlineFormat", DeadlineYearMonth(properties.Deadline()));
     return &m_table->DataSet();

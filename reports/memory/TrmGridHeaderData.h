@@ -25,6 +25,11 @@ public:
     // gives "201506"); empty for any other form.
     static QString DeadlineYearMonth(const QString& deadline);
 
+    // The open period in its two forms: "12 期" and at least two digits
+    // ("03"); 0 when no period is open.
+    static QString PhaseIndexText(int period) { return QStringLiteral("%1 期").arg(period); }
+    static QString PhaseStrText(int period) { return QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')); }
+
     // Today's date; tests set their own.
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
