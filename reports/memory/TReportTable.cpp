@@ -26,11 +26,12 @@ TReportTable::~TReportTable()
     m_dataSet->SetProvider(nullptr);
 }
 
-void TReportTable::Reset()
+void TReportTable::Reset(const QString& filter, bool filtered)
 {
     // Closing a data set over a memory provider drops every row at once.
     m_dataSet->Close();
-    m_dataSet->SetFiltered(false);
+    m_dataSet->SetFilter(filter);
+    m_dataSet->SetFiltered(filtered);
     m_dataSet->Open();
 }
 
@@ -69,12 +70,6 @@ const QString& TReportTable::Filter() const
 bool TReportTable::Filtered() const
 {
     return m_dataSet->Filtered();
-}
-
-void TReportTable::SetFilter(const QString& filter, bool filtered)
-{
-    m_dataSet->SetFilter(filter);
-    m_dataSet->SetFiltered(filtered);
 }
 
 int TReportTable::FieldIndex(const char* name) const

@@ -38,8 +38,10 @@ public:
 
     TndDataSet& DataSet() const { return *m_dataSet; }
 
-    // Open and empty, filter off: the start of every request.
-    void Reset();
+    // Open and empty, with the filter text and switch given (off unless
+    // asked): the start of every request. A data set takes its filter when
+    // it opens, so the filter is set here, before the rows are written.
+    void Reset(const QString& filter = {}, bool filtered = false);
     // A new row; its values are set through the setters below.
     TndDataRecord* Append();
     // Runs fill with the table in update and its controls disabled; when
@@ -53,7 +55,6 @@ public:
 
     const QString& Filter() const;
     bool Filtered() const;
-    void SetFilter(const QString& filter, bool filtered);
 
     // The position of a field; -1 when the table has none.
     int FieldIndex(const char* name) const;

@@ -120,7 +120,12 @@ TndDataSet* TrmGcl_XmjBillsData::GetDataSet(const TMemoryReportRequest& request)
 
 TndDataSet* TrmGcl_XmjBillsData::GetDataSet(TProjectData& tender, int variant)
 {
-    m_table->Reset();
+    // Variant 2 shows the head rows only: they alone are written, and the
+    // filter that says so is kept on the table for the views.
+    if (variant == 2)
+        m_table->Reset(QStringLiteral("B_Code <> ''"), true);
+    else
+        m_table->Reset();
     try {
         m_table->Fill([&] {
             if (variant < 0 || variant > 2)
@@ -140,8 +145,6 @@ TndDataSet* TrmGcl_XmjBillsData::GetDataSet(TProjectData& tender, int variant)
         m_table->SetIndexFieldNames(QStringLiteral("IndexCode;IndexID"));
         throw;
     }
-    if (variant == 2)
-        m_table->SetFilter(QStringLiteral("B_Code <> ''"), true);
     m_table->SetIndexFieldNames(QStringLiteral("IndexCode;IndexID"));
     return &m_table->DataSet();
 }
