@@ -1,13 +1,13 @@
 #include "reports/memory/ReportStageValues.h"
 
 #include "dataset/TndDataSet.h"
+#include "measure/measurement/TStageData.h"
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
 #include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "reports/memory/TReportTable.h"
-#include "measure/measurement/TStageData.h"
 
 #include <functional>
 
@@ -20,9 +20,9 @@ const std::array<const char*, TReportStageValues::kAmountCount>& TReportStageVal
 
 const std::array<const char*, TReportStageValues::kAmountCount>& TReportStageValues::EndColumns()
 {
-    static const std::array<const char*, kAmountCount> names = { "EndDealQuantity", "EndDealTotalPrice",
-        "EndQcQuantity", "EndQcTotalPrice", "EndPcQuantity", "EndPcTotalPrice", "EndGatherQuantity",
-        "EndGatherTotalPrice" };
+    static const std::array<const char*, kAmountCount> names
+        = { "EndDealQuantity", "EndDealTotalPrice", "EndQcQuantity", "EndQcTotalPrice", "EndPcQuantity",
+              "EndPcTotalPrice", "EndGatherQuantity", "EndGatherTotalPrice" };
     return names;
 }
 
@@ -128,8 +128,8 @@ QHash<int, TReportGatherPair> ReadLastRoundGathers(TProjectData& tender, int per
 {
     QHash<int, TReportGatherPair> rows;
     readLastRound(tender, period, [&rows](SqlDatabase& db, const QString& table) {
-        SqlStatement select = db.prepare(
-            QStringLiteral("SELECT BillsID, GatherQuantity, GatherTotalPrice FROM \"%1\"").arg(table));
+        SqlStatement select
+            = db.prepare(QStringLiteral("SELECT BillsID, GatherQuantity, GatherTotalPrice FROM \"%1\"").arg(table));
         while (select.step())
             rows.insert(static_cast<int>(select.int64(0)), { select.real(1), select.real(2) });
     });

@@ -47,6 +47,6 @@ TReportDealPair FindDealPair(const TDealBillsData* deal, const QString& bCode);
 // empty key comes first, as a client data set's index places it.
 template <class T, class KeyOf> void SortByTextKey(std::vector<T>& items, KeyOf keyOf)
 {
-    std::stable_sort(
-        items.begin(), items.end(), [&keyOf](const T& a, const T& b) { return QString::compare(keyOf(a), keyOf(b)) < 0; });
+    std::stable_sort(items.begin(), items.end(),
+        [&keyOf](const T& a, const T& b) { return QString::compare(keyOf(a), keyOf(b)) < 0; });
 }

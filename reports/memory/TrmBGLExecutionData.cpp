@@ -22,9 +22,9 @@ constexpr auto kText = TndFieldType::String;
 constexpr auto kWide = TndFieldType::WideString;
 constexpr auto kFloat = TndFieldType::Float;
 
-const TReportField kFields[] = { { "BGLCode", kWide, 50 }, { "Code", kText, 50 }, { "B_Code", kText, 50 },
-    { "Name", kWide, 100 }, { "Units", kWide, 20 }, { "Price", kFloat }, { "Quantity", kFloat },
-    { "TotalPrice", kFloat } };
+const TReportField kFields[]
+    = { { "BGLCode", kWide, 50 }, { "Code", kText, 50 }, { "B_Code", kText, 50 }, { "Name", kWide, 100 },
+          { "Units", kWide, 20 }, { "Price", kFloat }, { "Quantity", kFloat }, { "TotalPrice", kFloat } };
 
 struct GclNode {
     QString B_Code, SortKey, Name, Units;

@@ -25,8 +25,7 @@ std::vector<TReportField> fieldsOf()
         { "DealQuantity", TndFieldType::Float }, { "DealTotalPrice", TndFieldType::Float },
         { "Quantity", TndFieldType::Float }, { "TotalPrice", TndFieldType::Float } };
     if (names.empty()) {
-        for (int n = 1; n <= TrmGclBillsAddData::kMaxPeriods; ++n)
-        {
+        for (int n = 1; n <= TrmGclBillsAddData::kMaxPeriods; ++n) {
             names.push_back(QByteArray("Quantity") + QByteArray::number(n));
             names.push_back(QByteArray("TotalPrice") + QByteArray::number(n));
         }
@@ -49,7 +48,9 @@ struct Group {
 void CheckPeriodColumns(int periodCount, int maxPeriods)
 {
     if (periodCount > maxPeriods)
-        throw EQmError(QStringLiteral("本标段共有 %1 期，超过该报表可列出的 %2 期，报表未生成。").arg(periodCount).arg(maxPeriods));
+        throw EQmError(QStringLiteral("本标段共有 %1 期，超过该报表可列出的 %2 期，报表未生成。")
+                           .arg(periodCount)
+                           .arg(maxPeriods));
 }
 
 TrmGclBillsAddData::TrmGclBillsAddData()

@@ -101,8 +101,8 @@ TndDataSet* TrmGclBillsAuditCompareData::GetDataSet(TProjectData& tender, int fi
             Group*& group = byKey[ExactGroupKey(bCode, name, units, price)];
             if (!group) {
                 group = &groups.emplace_back();
-                *group = { bCode, MakeCodeSortKey(bCode).left(20), name, units, price, FloatOf(bills->NewPrice()),
-                    {}, {} };
+                *group = { bCode, MakeCodeSortKey(bCode).left(20), name, units, price, FloatOf(bills->NewPrice()), {},
+                    {} };
             }
             StageSums& sum = group->*sums;
             for (size_t i = 0; i < 8; ++i)

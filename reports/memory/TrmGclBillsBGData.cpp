@@ -124,6 +124,13 @@ void writeRow(TReportTable& table, const RowValues& v, int serialNo)
         row.Int("SerialNo", serialNo);
 }
 
+// Merges a leaf's change-order list into the group's; most leaves have none.
+void mergeInto(QString& list, const QString& add)
+{
+    if (!add.isEmpty())
+        list = MergeSemicolonList(list, add);
+}
+
 template <size_t N> void addInto(std::array<double, N>& sum, const std::array<double, N>& values)
 {
     for (size_t i = 0; i < N; ++i)
@@ -241,13 +248,13 @@ void TrmGclBillsBGData::fillGrouped(TProjectData& tender, int filter)
             return;
         addInto(group.Cur, stage.Cur);
         addInto(group.End, stage.End);
-        group.CurQc = MergeSemicolonList(group.CurQc, stage.QcBGLCode);
-        group.CurPc = MergeSemicolonList(group.CurPc, stage.PcBGLCode);
-        group.EndQc = MergeSemicolonList(group.EndQc, stage.EndQcBGLCode);
-        group.EndPc = MergeSemicolonList(group.EndPc, stage.EndPcBGLCode);
+        mergeInto(group.CurQc, stage.QcBGLCode);
+        mergeInto(group.CurPc, stage.PcBGLCode);
+        mergeInto(group.EndQc, stage.EndQcBGLCode);
+        mergeInto(group.EndPc, stage.EndPcBGLCode);
         addInto(group.Add, addValuesOf(*bills));
-        group.AddQc = MergeSemicolonList(group.AddQc, TextOf(bills->AddQcBGLCode()));
-        group.AddPc = MergeSemicolonList(group.AddPc, TextOf(bills->AddPcBGLCode()));
+        mergeInto(group.AddQc, TextOf(bills->AddQcBGLCode()));
+        mergeInto(group.AddPc, TextOf(bills->AddPcBGLCode()));
     });
     for (const RowValues* group : groups.inIndexOrder())
         writeRow(*m_table, *group, 0);

@@ -132,13 +132,13 @@ TndDataSet* TrmGcl_XmjBillsData::GetDataSet(TProjectData& tender, int variant)
                 return;
             TGclGatherModel model(tender);
             model.DealDetails = true;
-            model.OnGathered = [&](const std::vector<TGclNode*>& items, const std::vector<TLeafXmjNode*>&,
-                                   const TGatherNode&) {
-                // The engine reads the rows as they stand: they are written
-                // in the index's order, and the head rows alone for variant 2.
-                for (const Row& row : rowsOf(items, variant))
-                    writeRow(*m_table, row);
-            };
+            model.OnGathered
+                = [&](const std::vector<TGclNode*>& items, const std::vector<TLeafXmjNode*>&, const TGatherNode&) {
+                      // The engine reads the rows as they stand: they are written
+                      // in the index's order, and the head rows alone for variant 2.
+                      for (const Row& row : rowsOf(items, variant))
+                          writeRow(*m_table, row);
+                  };
             model.Execute();
         });
     } catch (...) {

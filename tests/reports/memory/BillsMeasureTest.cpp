@@ -83,7 +83,8 @@ TEST_F(BillsMeasure, GroupsTheViewedRoundsLeavesByCodeNameUnitAndExactPrice)
     EXPECT_EQ(textAt(table, group, "IndexCode"), MakeCodeSortKey(QStringLiteral("901-1")).left(20));
     EXPECT_DOUBLE_EQ(floatAt(table, group, "Quantity"), 30);
     EXPECT_DOUBLE_EQ(floatAt(table, group, "CurGatherTotalPrice"),
-        viewed(*tender, 9101, &TStageRecord::GatherTotalPrice) + viewed(*tender, 9103, &TStageRecord::GatherTotalPrice));
+        viewed(*tender, 9101, &TStageRecord::GatherTotalPrice)
+            + viewed(*tender, 9103, &TStageRecord::GatherTotalPrice));
     EXPECT_DOUBLE_EQ(floatAt(table, group, "EndQcTotalPrice"),
         viewed(*tender, 9101, &TStageRecord::EndQcTotalPrice) + viewed(*tender, 9103, &TStageRecord::EndQcTotalPrice));
     // Each change-order code once, letter case ignored, in the order met.
@@ -176,8 +177,8 @@ TEST_F(BillsMeasure, AuditComparisonSetsTheContractorsFiguresBesideTheLastRound)
     // Measured in the last round only: its contractor's columns are 0.
     const int lastOnly = rowOf(table, QStringLiteral("901-1"), 0.3331);
     EXPECT_EQ(floatAt(table, lastOnly, "ReferCurGatherTotalPrice"), 0);
-    EXPECT_DOUBLE_EQ(floatAt(table, lastOnly, "ReplyCurGatherTotalPrice"),
-        viewed(*tender, 9104, &TStageRecord::GatherTotalPrice));
+    EXPECT_DOUBLE_EQ(
+        floatAt(table, lastOnly, "ReplyCurGatherTotalPrice"), viewed(*tender, 9104, &TStageRecord::GatherTotalPrice));
     expectOrderedBy(table, "IndexCode");
 
     // The viewed round and the period totals are as they were.

@@ -47,7 +47,8 @@ void plantLedger(SqlDatabase& db)
     db.execute(QStringLiteral("UPDATE Bills SET NextSiblingID = 9000 WHERE ParentID = 1 AND NextSiblingID = -1"));
     SqlStatement insert = db.prepare(QStringLiteral(
         "INSERT INTO Bills (ID, ParentID, NextSiblingID, SerialNo, IsLeaf, NodeLevel, Code, B_Code, Name, Units, "
-        "Price, Quantity, TotalPrice, OrgQuantity, OrgTotalPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "Price, Quantity, TotalPrice, OrgQuantity, OrgTotalPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)"));
     for (const PlantedNode& n : kBranch) {
         const bool leaf = n.bCode != nullptr;
         const QVariant price = leaf ? QVariant(n.price) : QVariant();
@@ -58,12 +59,14 @@ void plantLedger(SqlDatabase& db)
         insert.execute();
     }
     db.execute(QStringLiteral("UPDATE Bills SET DrawingCode = 'D-9' WHERE ID = 9001"));
-    db.execute(QStringLiteral("UPDATE Bills SET DrawingCode = 'S-2', DgnQuantity1 = 12, DgnQuantity2 = 5 WHERE ID = 9002"));
+    db.execute(
+        QStringLiteral("UPDATE Bills SET DrawingCode = 'S-2', DgnQuantity1 = 12, DgnQuantity2 = 5 WHERE ID = 9002"));
     db.execute(QStringLiteral("INSERT INTO BGL (ID, Code, Name, Pos_Reason, Direction, DrawingCode, ApprovalCode, "
                               "CreatePhaseID) VALUES (1, 'BG-1', '涵洞变更', '原设计不足', '增加', 'T-1', 'PF-1', 1), "
                               "(2, 'BG-2', '路基加宽', '地质变化', '加宽', 'T-2', 'PF-2', 1)"));
-    db.execute(QStringLiteral("INSERT INTO DealBills (ID, B_Code, Name, Units, Price, Quantity, TotalPrice) "
-                              "VALUES (1, '901-2', '回填', 'm3', 2, 7, 14), (2, '999-9', '仅合同清单', 'm', 3, 4, 12)"));
+    db.execute(
+        QStringLiteral("INSERT INTO DealBills (ID, B_Code, Name, Units, Price, Quantity, TotalPrice) "
+                       "VALUES (1, '901-2', '回填', 'm3', 2, 7, 14), (2, '999-9', '仅合同清单', 'm', 3, 4, 12)"));
 }
 
 // One stage row: (BillsID, column = value, ...).
