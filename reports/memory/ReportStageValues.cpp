@@ -35,6 +35,17 @@ bool TReportStageValues::PassesFilter(int filter) const
     return true;
 }
 
+bool TReportStageValues::RecordPassesFilter(const TStageRecord& r, int filter)
+{
+    using Column = TndValue* (TStageRecord::*)() const;
+    static constexpr Column kColumns[] = { &TStageRecord::DealTotalPrice, &TStageRecord::QcTotalPrice,
+        &TStageRecord::PcTotalPrice, &TStageRecord::GatherTotalPrice, &TStageRecord::EndDealTotalPrice,
+        &TStageRecord::EndQcTotalPrice, &TStageRecord::EndPcTotalPrice, &TStageRecord::EndGatherTotalPrice };
+    if (filter < 0 || filter > 7)
+        return true;
+    return FloatOf((r.*kColumns[filter])()) != 0;
+}
+
 TReportStageValues TReportStageValues::FromRecord(const TStageRecord& r)
 {
     TReportStageValues v;

@@ -32,6 +32,8 @@ struct TReportStageValues {
     bool PassesFilter(int filter) const;
 
     static TReportStageValues FromRecord(const TStageRecord& record);
+    // The same test on a record, read before its values are copied.
+    static bool RecordPassesFilter(const TStageRecord& record, int filter);
 };
 
 // The stage values of a round by bill ID.

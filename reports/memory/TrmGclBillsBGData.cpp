@@ -227,13 +227,13 @@ void TrmGclBillsBGData::fillGrouped(TProjectData& tender, int filter)
     ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
         const TBillsRecord* bills = BillsRecordOf(node);
         const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
-        if (!bills || !record || TextOf(bills->B_Code()).isEmpty())
+        if (!bills || !record || !TReportStageValues::RecordPassesFilter(*record, filter))
+            return;
+        const QString bCode = TextOf(bills->B_Code());
+        if (bCode.isEmpty())
             return;
         const TReportStageValues stage = TReportStageValues::FromRecord(*record);
-        if (!stage.PassesFilter(filter))
-            return;
         RowValues& group = groups.groupOf(*bills);
-        const QString bCode = TextOf(bills->B_Code());
         auto known = dealByCode.find(bCode);
         if (known == dealByCode.end())
             known = dealByCode.insert(bCode, FindDealPair(deal, bCode));
