@@ -1,0 +1,105 @@
+#include "reports/memory/ReportTenderParts.h"
+
+#include "dataset/TndIDTree.h"
+#include "measure/contract/TContractModules.h"
+#include "measure/contract/TDealBillsData.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "reports/memory/TReportTable.h"
+
+#include <cstring>
+
+TCompileBillsIDTree* CompileTreeOf(TProjectData& tender)
+{
+    const TLedgerModules* ledger = TLedgerModules::Of(tender);
+    return ledger ? &ledger->CompileData().Tree() : nullptr;
+}
+
+TMeasureBillsIDTree* MeasureTreeOf(TProjectData& tender)
+{
+    const TMeasureModule* measure = TMeasureModule::Of(tender);
+    if (!measure || !measure->MeasureData() || !measure->MeasureData()->IsOpen())
+        return nullptr;
+    return &measure->MeasureData()->Tree();
+}
+
+TStageData* ViewedStageOf(TProjectData& tender)
+{
+    const TMeasureModule* measure = TMeasureModule::Of(tender);
+    return measure && tender.PhaseData().IsConnected() ? measure->StageData() : nullptr;
+}
+
+TDealBillsData* DealBillsOf(TProjectData& tender)
+{
+    const TDealBillsModule* deal = TDealBillsModule::Of(tender);
+    return deal ? &deal->Data() : nullptr;
+}
+
+TBillsRecord* BillsRecordOf(const TndIDTreeNode* node)
+{
+    return node ? dynamic_cast<TBillsRecord*>(node->GetRecord()) : nullptr;
+}
+
+void ForEachLeaf(const TndIDTree& tree, const std::function<void(TndIDTreeNode*)>& visit)
+{
+    ForEachNode(tree, [&visit](TndIDTreeNode* node) {
+        if (!node->GetHasChildren())
+            visit(node);
+    });
+}
+
+namespace
+{
+
+void visitBranch(TndIDTreeNode* node, const std::function<void(TndIDTreeNode*)>& visit)
+{
+    visit(node);
+    for (TndIDTreeNode* child : node->Children())
+        visitBranch(child, visit);
+}
+
+} // namespace
+
+void ForEachNode(const TndIDTree& tree, const std::function<void(TndIDTreeNode*)>& visit)
+{
+    if (!tree.Root())
+        return;
+    for (TndIDTreeNode* top : tree.Root()->Children())
+        visitBranch(top, visit);
+}
+
+QString ExactGroupKey(const QString& bCode, const QString& name, const QString& units, double price)
+{
+    char bits[sizeof(double)];
+    std::memcpy(bits, &price, sizeof bits);
+    // -0 and 0 are the same price.
+    if (price == 0)
+        std::memset(bits, 0, sizeof bits);
+    QString key = bCode.toCaseFolded();
+    key += QChar(0x1f);
+    key += name.toCaseFolded();
+    key += QChar(0x1f);
+    key += units.toCaseFolded();
+    key += QChar(0x1f);
+    key += QLatin1String(QByteArray(bits, sizeof bits).toHex());
+    return key;
+}
+
+TReportDealPair FindDealPair(const TDealBillsData* deal, const QString& bCode)
+{
+    TReportDealPair pair;
+    if (!deal)
+        return pair;
+    if (const TndDataRecord* row = deal->LocateByB_Code(bCode)) {
+        pair.Found = true;
+        pair.Quantity = FloatOf(row->ValueByName(QStringLiteral("Quantity")));
+        pair.TotalPrice = FloatOf(row->ValueByName(QStringLiteral("TotalPrice")));
+    }
+    return pair;
+}

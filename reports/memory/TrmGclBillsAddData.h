@@ -1,0 +1,33 @@
+#pragma once
+
+#include "reports/TMemoryReportModule.h"
+
+#include <memory>
+
+class TReportTable;
+
+// The completed measurement of every period side by side, one row per
+// distinct bills item of the ledger (data type 7): the ledger and contract
+// values and, per period n, the gathered quantity and amount of the period's
+// last audit round (Quantity<n>, TotalPrice<n>). Every period database is
+// read on its own; the tender's viewed period is not touched.
+class TrmGclBillsAddData final : public TMemoryReportModule
+{
+public:
+    // The period columns the table holds.
+    static constexpr int kMaxPeriods = 50;
+
+    TrmGclBillsAddData();
+    ~TrmGclBillsAddData() override;
+
+    QString ModuleName() const override { return QStringLiteral("TrmGclBillsAddData"); }
+    TndDataSet* GetDataSet(const TMemoryReportRequest& request) override;
+    TndDataSet* GetDataSet(TProjectData& tender);
+
+private:
+    std::unique_ptr<TReportTable> m_table; // cdsBills
+};
+
+// Raises the message that a tender has more periods than the per-period
+// tables hold (their templates print at most that many column pairs).
+void CheckPeriodColumns(int periodCount, int maxPeriods);

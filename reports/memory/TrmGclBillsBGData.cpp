@@ -1,0 +1,285 @@
+#include "reports/memory/TrmGclBillsBGData.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndIDTree.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/RoundUtils.h"
+#include "project/util/TextUtils.h"
+#include "reports/memory/ReportStageValues.h"
+#include "reports/memory/ReportTenderParts.h"
+#include "reports/memory/TReportTable.h"
+
+#include <QHash>
+#include <array>
+#include <deque>
+
+namespace
+{
+
+constexpr auto kText = TndFieldType::String;
+constexpr auto kWide = TndFieldType::WideString;
+constexpr auto kFloat = TndFieldType::Float;
+
+// clang-format off
+const TReportField kFields[] = {
+    { "B_Code", kText, 50 }, { "IndexCode", kText, 20 }, { "Name", kWide, 200 }, { "Units", kWide, 20 },
+    { "Price", kFloat }, { "NewPrice", kFloat }, { "DealQuantity", kFloat }, { "DealTotalPrice", kFloat },
+    { "Quantity", kFloat }, { "TotalPrice", kFloat },
+    { "CurDealQuantity", kFloat }, { "CurDealTotalPrice", kFloat }, { "CurQcQuantity", kFloat },
+    { "CurQcTotalPrice", kFloat }, { "CurPcQuantity", kFloat }, { "CurPcTotalPrice", kFloat },
+    { "CurGatherQuantity", kFloat }, { "CurGatherTotalPrice", kFloat },
+    { "CurQcBGLCode", kWide, 200 }, { "CurPcBGLCode", kWide, 200 },
+    { "EndDealQuantity", kFloat }, { "EndDealTotalPrice", kFloat }, { "EndQcQuantity", kFloat },
+    { "EndQcTotalPrice", kFloat }, { "EndPcQuantity", kFloat }, { "EndPcTotalPrice", kFloat },
+    { "EndGatherQuantity", kFloat }, { "EndGatherTotalPrice", kFloat },
+    { "EndQcBGLCode", kWide, 200 }, { "EndPcBGLCode", kWide, 200 },
+    { "AddDealQuantity", kFloat }, { "AddDealTotalPrice", kFloat }, { "AddQcQuantity", kFloat },
+    { "AddQcTotalPrice", kFloat }, { "AddPcQuantity", kFloat }, { "AddPcTotalPrice", kFloat },
+    { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat },
+    { "AddQcBGLCode", kWide, 200 }, { "AddPcBGLCode", kWide, 200 },
+    { "SerialNo", TndFieldType::Integer },
+};
+const std::array<const char*, 8> kCurFields = { "CurDealQuantity", "CurDealTotalPrice", "CurQcQuantity",
+    "CurQcTotalPrice", "CurPcQuantity", "CurPcTotalPrice", "CurGatherQuantity", "CurGatherTotalPrice" };
+const std::array<const char*, 8> kAddFields = { "AddDealQuantity", "AddDealTotalPrice", "AddQcQuantity",
+    "AddQcTotalPrice", "AddPcQuantity", "AddPcTotalPrice", "AddGatherQuantity", "AddGatherTotalPrice" };
+// clang-format on
+
+// The IndexCode field holds 20 characters: the rows sort by those.
+constexpr int kIndexCodeSize = 20;
+
+// The values one row carries besides its key.
+struct RowValues {
+    QString B_Code, IndexCode, Name, Units;
+    double Price = 0, NewPrice = 0;
+    bool HasDeal = false;
+    double DealQuantity = 0, DealTotalPrice = 0;
+    double Quantity = 0, TotalPrice = 0;
+    std::array<double, 8> Cur {}, End {}, Add {};
+    QString CurQc, CurPc, EndQc, EndPc, AddQc, AddPc;
+};
+
+std::array<double, 8> addValuesOf(const TBillsRecord& bills)
+{
+    return { FloatOf(bills.AddDealQuantity()), FloatOf(bills.AddDealTotalPrice()), FloatOf(bills.AddQcQuantity()),
+        FloatOf(bills.AddQcTotalPrice()), FloatOf(bills.AddPcQuantity()), FloatOf(bills.AddPcTotalPrice()),
+        FloatOf(bills.AddGatherQuantity()), FloatOf(bills.AddGatherTotalPrice()) };
+}
+
+// A leaf's own values: its ledger record and its stage values.
+RowValues leafValues(const TBillsRecord& bills, const TReportStageValues& stage)
+{
+    RowValues row;
+    row.B_Code = TextOf(bills.B_Code());
+    row.IndexCode = MakeCodeSortKey(row.B_Code).left(kIndexCodeSize);
+    row.Name = TextOf(bills.Name());
+    row.Units = TextOf(bills.Units());
+    row.Price = FloatOf(bills.Price());
+    row.NewPrice = FloatOf(bills.NewPrice());
+    row.Quantity = FloatOf(bills.Quantity());
+    row.TotalPrice = FloatOf(bills.TotalPrice());
+    row.Cur = stage.Cur;
+    row.End = stage.End;
+    row.Add = addValuesOf(bills);
+    row.CurQc = stage.QcBGLCode;
+    row.CurPc = stage.PcBGLCode;
+    row.EndQc = stage.EndQcBGLCode;
+    row.EndPc = stage.EndPcBGLCode;
+    row.AddQc = TextOf(bills.AddQcBGLCode());
+    row.AddPc = TextOf(bills.AddPcBGLCode());
+    return row;
+}
+
+void writeRow(TReportTable& table, const RowValues& v, int serialNo)
+{
+    TReportRowWriter row(table, table.Append());
+    row.Text("B_Code", v.B_Code);
+    row.Text("IndexCode", v.IndexCode);
+    row.Text("Name", v.Name);
+    row.Text("Units", v.Units);
+    row.Float("Price", v.Price);
+    row.Float("NewPrice", v.NewPrice);
+    if (v.HasDeal) {
+        row.Float("DealQuantity", v.DealQuantity);
+        row.Float("DealTotalPrice", v.DealTotalPrice);
+    }
+    row.Float("Quantity", v.Quantity);
+    row.Float("TotalPrice", v.TotalPrice);
+    for (size_t i = 0; i < 8; ++i) {
+        row.Float(kCurFields[i], v.Cur[i]);
+        row.Float(TReportStageValues::EndColumns()[i], v.End[i]);
+        row.Float(kAddFields[i], v.Add[i]);
+    }
+    row.Text("CurQcBGLCode", v.CurQc);
+    row.Text("CurPcBGLCode", v.CurPc);
+    row.Text("EndQcBGLCode", v.EndQc);
+    row.Text("EndPcBGLCode", v.EndPc);
+    row.Text("AddQcBGLCode", v.AddQc);
+    row.Text("AddPcBGLCode", v.AddPc);
+    if (serialNo > 0)
+        row.Int("SerialNo", serialNo);
+}
+
+// Merges a leaf's change-order list into the group's; most leaves have none.
+void mergeInto(QString& list, const QString& add)
+{
+    if (!add.isEmpty())
+        list = MergeSemicolonList(list, add);
+}
+
+template <size_t N> void addInto(std::array<double, N>& sum, const std::array<double, N>& values)
+{
+    for (size_t i = 0; i < N; ++i)
+        sum[i] += values[i];
+}
+
+} // namespace
+
+// The groups of one call, in the order their first leaf was met.
+class TrmGclBillsBGData::Groups
+{
+public:
+    RowValues& groupOf(const TBillsRecord& bills)
+    {
+        const QString bCode = TextOf(bills.B_Code());
+        const QString name = TextOf(bills.Name());
+        const QString units = TextOf(bills.Units());
+        const double price = FloatOf(bills.Price());
+        const QString key = ExactGroupKey(bCode, name, units, price);
+        const auto found = m_byKey.constFind(key);
+        if (found != m_byKey.constEnd())
+            return *found.value();
+        RowValues& group = m_groups.emplace_back();
+        group.B_Code = bCode;
+        group.IndexCode = MakeCodeSortKey(bCode).left(kIndexCodeSize);
+        group.Name = name;
+        group.Units = units;
+        group.Price = price;
+        group.NewPrice = FloatOf(bills.NewPrice());
+        m_byKey.insert(key, &group);
+        return group;
+    }
+    std::vector<const RowValues*> inIndexOrder() const
+    {
+        std::vector<const RowValues*> rows;
+        rows.reserve(m_groups.size());
+        for (const RowValues& group : m_groups)
+            rows.push_back(&group);
+        SortByTextKey(rows, [](const RowValues* row) -> const QString& { return row->IndexCode; });
+        return rows;
+    }
+
+private:
+    std::deque<RowValues> m_groups; // stays put while groups are added
+    QHash<QString, RowValues*> m_byKey;
+};
+
+TrmGclBillsBGData::TrmGclBillsBGData()
+    : m_table(std::make_unique<TReportTable>(QStringLiteral("cdsBills"), kFields))
+{
+    m_table->SetIndexFieldNames(QStringLiteral("IndexCode"));
+}
+
+TrmGclBillsBGData::~TrmGclBillsBGData() = default;
+
+TndDataSet* TrmGclBillsBGData::GetDataSet(const TMemoryReportRequest& request)
+{
+    if (!request.Tender)
+        return nullptr;
+    return GetDataSet(*request.Tender, request.Args.value(0, 3), request.Args.value(1, 0));
+}
+
+TndDataSet* TrmGclBillsBGData::GetDataSet(TProjectData& tender, int filter, int perPeriod)
+{
+    m_table->Reset();
+    TndDataSet::ControlsGuard controls(m_table->DataSet());
+    try {
+        TndDataSet::UpdateGuard update(m_table->DataSet());
+        if (perPeriod == 0)
+            fillGrouped(tender, filter);
+        else if (perPeriod == 1)
+            fillPerPeriod(tender, filter);
+    } catch (...) {
+        // No report is drawn from part of the data.
+        m_table->Reset();
+        throw;
+    }
+    if (perPeriod == 0)
+        m_table->SetIndexFieldNames(QStringLiteral("IndexCode"));
+    else if (perPeriod == 1)
+        m_table->SetIndexFieldNames(QStringLiteral("SerialNo;IndexCode"));
+    return &m_table->DataSet();
+}
+
+void TrmGclBillsBGData::fillGrouped(TProjectData& tender, int filter)
+{
+    const TMeasureBillsIDTree* tree = MeasureTreeOf(tender);
+    if (!tree || !ViewedStageOf(tender))
+        return; // no leaf has a stage record
+    const TDealBillsData* deal = DealBillsOf(tender);
+    const bool hasPeriods = tender.PhaseCount() > 0;
+    Groups groups;
+    QHash<QString, TReportDealPair> dealByCode;
+    ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
+        const TBillsRecord* bills = BillsRecordOf(node);
+        const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
+        if (!bills || !record || !TReportStageValues::RecordPassesFilter(*record, filter))
+            return;
+        const QString bCode = TextOf(bills->B_Code());
+        if (bCode.isEmpty())
+            return;
+        const TReportStageValues stage = TReportStageValues::FromRecord(*record);
+        RowValues& group = groups.groupOf(*bills);
+        auto known = dealByCode.find(bCode);
+        if (known == dealByCode.end())
+            known = dealByCode.insert(bCode, FindDealPair(deal, bCode));
+        if (known->Found) {
+            group.HasDeal = true;
+            group.DealQuantity = known->Quantity;
+            group.DealTotalPrice = known->TotalPrice;
+        }
+        group.Quantity += FloatOf(bills->Quantity());
+        group.TotalPrice += FloatOf(bills->TotalPrice());
+        if (!hasPeriods)
+            return;
+        addInto(group.Cur, stage.Cur);
+        addInto(group.End, stage.End);
+        mergeInto(group.CurQc, stage.QcBGLCode);
+        mergeInto(group.CurPc, stage.PcBGLCode);
+        mergeInto(group.EndQc, stage.EndQcBGLCode);
+        mergeInto(group.EndPc, stage.EndPcBGLCode);
+        addInto(group.Add, addValuesOf(*bills));
+        mergeInto(group.AddQc, TextOf(bills->AddQcBGLCode()));
+        mergeInto(group.AddPc, TextOf(bills->AddPcBGLCode()));
+    });
+    for (const RowValues* group : groups.inIndexOrder())
+        writeRow(*m_table, *group, 0);
+}
+
+void TrmGclBillsBGData::fillPerPeriod(TProjectData& tender, int filter)
+{
+    const TCompileBillsIDTree* tree = CompileTreeOf(tender);
+    const int lastPeriod = tender.PhaseData().IsConnected() ? tender.PhaseIndex() : 0;
+    for (int period = 1; tree && period <= lastPeriod; ++period) {
+        const TReportStageTable stageRows = ReadLastRoundOfPeriod(tender, period);
+        std::vector<RowValues> rows;
+        ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
+            const TBillsRecord* bills = BillsRecordOf(node);
+            if (!bills || TextOf(bills->B_Code()).isEmpty())
+                return;
+            const auto stage = stageRows.constFind(node->ID());
+            if (stage != stageRows.constEnd() && stage->PassesFilter(filter))
+                rows.push_back(leafValues(*bills, *stage));
+        });
+        SortByTextKey(rows, [](const RowValues& row) -> const QString& { return row.IndexCode; });
+        TReportRowWriter heading(*m_table, m_table->Append());
+        heading.Text("Name", QStringLiteral("第 %1 期").arg(period));
+        heading.Int("SerialNo", period);
+        for (const RowValues& row : rows)
+            writeRow(*m_table, row, period);
+    }
+}

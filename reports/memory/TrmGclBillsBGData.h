@@ -1,0 +1,37 @@
+#pragma once
+
+#include "reports/TMemoryReportModule.h"
+
+#include <memory>
+
+class TReportTable;
+
+// The bills items of a tender with their ledger, contract and measured
+// quantities and amounts (data types 2, 6, 14 .. 19 and 30). Two layouts:
+// grouped, one row per distinct bills item (code, name and unit ignoring
+// letter case, exactly the same price) of the viewed period's measured
+// leaves; per period, for each period up to the viewed one a heading row
+// "第 n 期" and one row per measured leaf of that period's last audit round.
+// A filter 0..7 keeps the leaves whose filter column (current Deal, Qc, Pc,
+// Gather amount, then the four End amounts) is not 0; any other filter keeps
+// every leaf with a stage record.
+class TrmGclBillsBGData final : public TMemoryReportModule
+{
+public:
+    TrmGclBillsBGData();
+    ~TrmGclBillsBGData() override;
+
+    QString ModuleName() const override { return QStringLiteral("TrmGclBillsBGData"); }
+    // Args: the filter, then the layout (0 grouped, 1 per period).
+    TndDataSet* GetDataSet(const TMemoryReportRequest& request) override;
+    // Any layout other than 0 and 1 leaves the table empty with its index
+    // as it was.
+    TndDataSet* GetDataSet(TProjectData& tender, int filter, int perPeriod);
+
+private:
+    class Groups;
+    void fillGrouped(TProjectData& tender, int filter);
+    void fillPerPeriod(TProjectData& tender, int filter);
+
+    std::unique_ptr<TReportTable> m_table; // cdsBills
+};

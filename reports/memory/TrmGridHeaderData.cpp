@@ -1,0 +1,65 @@
+#include "reports/memory/TrmGridHeaderData.h"
+
+#include "dataset/TndDataSet.h"
+#include "project/properties/TProjProperties.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "reports/memory/TReportTable.h"
+
+#include <QRegularExpression>
+
+namespace
+{
+
+constexpr auto kWide = TndFieldType::WideString;
+
+const TReportField kFields[] = { { "ProjectName", kWide, 50 }, { "DealCode", kWide, 20 }, { "CName", kWide, 50 },
+    { "SName", kWide, 50 }, { "PhaseIndex", kWide, 10 }, { "DealName", kWide, 100 },
+    { "FlowIndex", TndFieldType::Integer }, { "SName_2", kWide, 50 }, { "Deadline", kWide, 255 },
+    { "DealType", kWide, 50 }, { "PhaseStr", kWide, 10 }, { "CurTime", kWide, 10 }, { "DeadlineFormat", kWide, 20 } };
+
+} // namespace
+
+TrmGridHeaderData::TrmGridHeaderData()
+    : m_table(std::make_unique<TReportTable>(QStringLiteral("cdsGridHeader"), kFields))
+{
+}
+
+TrmGridHeaderData::~TrmGridHeaderData() = default;
+
+TndDataSet* TrmGridHeaderData::GetDataSet(const TMemoryReportRequest& request)
+{
+    return request.Tender ? GetDataSet(*request.Tender) : nullptr;
+}
+
+TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender)
+{
+    m_table->Reset();
+    const TProjProperties& properties = tender.Properties();
+    const TContractInfo& contract = properties.Contract();
+    const int period = tender.PhaseData().IsConnected() ? tender.PhaseIndex() : 0;
+    TReportRowWriter row(*m_table, m_table->Append());
+    row.Text("ProjectName", contract.ProjectName);
+    row.Text("DealCode", contract.DealIndex);
+    row.Text("CName", contract.CName);
+    row.Text("SName", contract.SName);
+    row.Text("PhaseIndex", PhaseIndexText(period));
+    row.Text("DealName", contract.DealName);
+    row.Int("FlowIndex", 0);
+    row.Text("SName_2", contract.SName_2);
+    row.Text("Deadline", properties.Deadline());
+    row.Text("DealType", contract.DealType);
+    row.Text("PhaseStr", PhaseStrText(period));
+    row.Text("CurTime", Today().toString(QStringLiteral("yyyyMM")));
+    row.Text("DeadlineFormat", DeadlineYearMonth(properties.Deadline()));
+    return &m_table->DataSet();
+}
+
+QString TrmGridHeaderData::DeadlineYearMonth(const QString& deadline)
+{
+    if (deadline.isEmpty())
+        return {};
+    static const QRegularExpression separators(QStringLiteral("[- ]"));
+    const QStringList parts = deadline.split(separators);
+    return parts.size() == 3 ? parts[0] + parts[1] : QString();
+}

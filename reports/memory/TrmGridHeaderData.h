@@ -1,0 +1,38 @@
+#pragma once
+
+#include "reports/TMemoryReportModule.h"
+
+#include <QDate>
+#include <functional>
+#include <memory>
+
+class TReportTable;
+
+// The heading texts of a tender for page and table headings (data type 1):
+// one row with the project and contract names, the parties, the open period
+// in two forms, the deadline and the current month.
+class TrmGridHeaderData final : public TMemoryReportModule
+{
+public:
+    TrmGridHeaderData();
+    ~TrmGridHeaderData() override;
+
+    QString ModuleName() const override { return QStringLiteral("TrmGridHeaderData"); }
+    TndDataSet* GetDataSet(const TMemoryReportRequest& request) override;
+    TndDataSet* GetDataSet(TProjectData& tender);
+
+    // The year and month of a deadline written as year-month-day ("2015-06-30"
+    // gives "201506"); empty for any other form.
+    static QString DeadlineYearMonth(const QString& deadline);
+
+    // The open period in its two forms: "12 期" and at least two digits
+    // ("03"); 0 when no period is open.
+    static QString PhaseIndexText(int period) { return QStringLiteral("%1 期").arg(period); }
+    static QString PhaseStrText(int period) { return QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')); }
+
+    // Today's date; tests set their own.
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
+
+private:
+    std::unique_ptr<TReportTable> m_table; // cdsGridHeader
+};

@@ -1,0 +1,247 @@
+// The bills measurement (grouped and per period), the audit-round comparison
+// and the report header on a generated tender with a planted branch.
+
+#include "dataset/TndDataSet.h"
+#include "measure/contract/TContractModules.h"
+#include "measure/contract/TMainListData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TStageRecord.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/RoundUtils.h"
+#include "reports/memory/TrmGclBillsAuditCompareData.h"
+#include "reports/memory/TrmGclBillsBGData.h"
+#include "reports/memory/TrmGridHeaderData.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/support/QtPrinters.h"
+
+namespace
+{
+
+const TStageRecord& viewedRecord(TProjectData& tender, int billsID)
+{
+    const TStageRecord* record = TMeasureModule::Of(tender)->StageData()->FindRecord(billsID);
+    EXPECT_TRUE(record) << billsID;
+    return *record;
+}
+
+double viewed(TProjectData& tender, int billsID, TndValue* (TStageRecord::*column)() const)
+{
+    const TndValue* value = (viewedRecord(tender, billsID).*column)();
+    return value && !value->IsNull() ? value->AsFloat() : 0.0;
+}
+
+// The only row of a bill code at a price.
+int rowOf(const TndDataSet& table, const QString& bCode, double price)
+{
+    int found = -1;
+    for (int r : rowsWhere(table, "B_Code", bCode)) {
+        if (floatAt(table, r, "Price") == price) {
+            EXPECT_EQ(found, -1) << "two rows of " << bCode.toStdString();
+            found = r;
+        }
+    }
+    EXPECT_NE(found, -1) << bCode.toStdString() << " at " << price;
+    return found;
+}
+
+void expectOrderedBy(const TndDataSet& table, const char* field)
+{
+    for (int r = 1; r < table.RecordCount(); ++r)
+        EXPECT_LE(textAt(table, r - 1, field), textAt(table, r, field)) << "row " << r;
+}
+
+QString tableSnapshot(const TndDataSet& table)
+{
+    QStringList rows;
+    for (int r = 0; r < table.RecordCount(); ++r) {
+        QStringList values;
+        for (int f = 0; f < table.FieldCount(); ++f) {
+            const TndValue* value = table.Records(r)->Values(f);
+            values << (value && !value->IsNull() ? value->AsString() : QString());
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+class BillsMeasure : public ReportTender
+{
+};
+
+TEST_F(BillsMeasure, GroupsTheViewedRoundsLeavesByCodeNameUnitAndExactPrice)
+{
+    auto tender = openTender();
+    TrmGclBillsBGData module;
+    const TndDataSet& table = *module.GetDataSet(*tender, 3, 0); // data type 2
+
+    // 9101 and 9103 ("M3") are one item; 9104 at 0.3331 is another.
+    const int group = rowOf(table, QStringLiteral("901-1"), 0.333);
+    EXPECT_EQ(textAt(table, group, "Units"), QStringLiteral("m3"));
+    EXPECT_EQ(textAt(table, group, "IndexCode"), MakeCodeSortKey(QStringLiteral("901-1")).left(20));
+    EXPECT_DOUBLE_EQ(floatAt(table, group, "Quantity"), 30);
+    EXPECT_DOUBLE_EQ(floatAt(table, group, "CurGatherTotalPrice"),
+        viewed(*tender, 9101, &TStageRecord::GatherTotalPrice)
+            + viewed(*tender, 9103, &TStageRecord::GatherTotalPrice));
+    EXPECT_DOUBLE_EQ(floatAt(table, group, "EndQcTotalPrice"),
+        viewed(*tender, 9101, &TStageRecord::EndQcTotalPrice) + viewed(*tender, 9103, &TStageRecord::EndQcTotalPrice));
+    // Each change-order code once, letter case ignored, in the order met.
+    EXPECT_EQ(textAt(table, group, "CurQcBGLCode"), QStringLiteral("BG-2;BG-1"));
+    EXPECT_EQ(textAt(table, group, "EndPcBGLCode"), QStringLiteral("BG-1"));
+    EXPECT_NE(rowOf(table, QStringLiteral("901-1"), 0.3331), -1);
+    expectOrderedBy(table, "IndexCode");
+    EXPECT_EQ(module.ModuleName(), QStringLiteral("TrmGclBillsBGData"));
+}
+
+TEST_F(BillsMeasure, FilterColumnsKeepOnlyLeavesWithThatAmount)
+{
+    auto tender = openTender();
+    TrmGclBillsBGData module;
+    // Contract measurement (type 14): 901-2 takes its contract bill's values.
+    const TndDataSet& deal = *module.GetDataSet(*tender, 0, 0);
+    const int fill = rowOf(deal, QStringLiteral("901-2"), 2);
+    EXPECT_DOUBLE_EQ(floatAt(deal, fill, "DealQuantity"), 7);
+    EXPECT_DOUBLE_EQ(floatAt(deal, fill, "DealTotalPrice"), 14);
+    EXPECT_TRUE(rowsWhere(deal, "B_Code", QStringLiteral("902-1")).empty());
+    // Unit-price change (type 16): only 902-1 of the planted bills.
+    const TndDataSet& pc = *module.GetDataSet(*tender, 2, 0);
+    EXPECT_NE(rowOf(pc, QStringLiteral("902-1"), 5000), -1);
+    EXPECT_TRUE(rowsWhere(pc, "B_Code", QStringLiteral("901-2")).empty());
+    // A filter above 7 keeps every leaf with a stage record.
+    const TndDataSet& all = *module.GetDataSet(*tender, 8, 0);
+    for (const char* code : { "901-1", "901-2", "902-1" })
+        EXPECT_FALSE(rowsWhere(all, "B_Code", QLatin1String(code)).empty()) << code;
+}
+
+TEST_F(BillsMeasure, PerPeriodLayoutHasAHeadingRowPerPeriodAndTheLeavesOfItsLastRound)
+{
+    auto tender = openTender();
+    TrmGclBillsBGData module;
+    const TndDataSet& table = *module.GetDataSet(*tender, 1, 1); // data type 30
+    std::vector<int> headings;
+    for (int r = 0; r < table.RecordCount(); ++r) {
+        if (textAt(table, r, "B_Code").isEmpty())
+            headings.push_back(r);
+    }
+    ASSERT_EQ(headings.size(), 3u);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(textAt(table, headings[n - 1], "Name"), QStringLiteral("第 %1 期").arg(n));
+        EXPECT_EQ(intAt(table, headings[n - 1], "SerialNo"), n);
+    }
+    // Period 3's quantity changes, one row per leaf (not grouped), from the
+    // period database's last round.
+    const std::vector<int> rows = rowsWhere(table, "B_Code", QStringLiteral("901-1"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_GT(rows[0], headings[2]);
+    EXPECT_EQ(intAt(table, rows[0], "SerialNo"), 3);
+    EXPECT_EQ(textAt(table, rows[0], "Units"), QStringLiteral("m3"));
+    EXPECT_EQ(textAt(table, rows[1], "Units"), QStringLiteral("M3"));
+    EXPECT_DOUBLE_EQ(floatAt(table, rows[0], "CurQcTotalPrice"), 1);
+    EXPECT_TRUE(isNullAt(table, rows[0], "DealQuantity"));
+    for (int r = 1; r < table.RecordCount(); ++r) {
+        const int a = intAt(table, r - 1, "SerialNo"), b = intAt(table, r, "SerialNo");
+        EXPECT_TRUE(a < b || (a == b && textAt(table, r - 1, "IndexCode") <= textAt(table, r, "IndexCode")));
+    }
+    // The grouped layout right after leaves no row of this call.
+    EXPECT_TRUE(module.GetDataSet(*tender, 3, 0)->RecordCount() > 0);
+    EXPECT_TRUE(rowsWhere(*module.GetDataSet(*tender, 3, 0), "Name", QStringLiteral("第 1 期")).empty());
+}
+
+TEST_F(BillsMeasure, ATenderWithoutPeriodsGivesEmptyTables)
+{
+    auto tender = openTender(0);
+    TrmGclBillsBGData module;
+    EXPECT_EQ(module.GetDataSet(*tender, 3, 0)->RecordCount(), 0);
+    EXPECT_EQ(module.GetDataSet(*tender, 1, 1)->RecordCount(), 0);
+    TrmGclBillsAuditCompareData compare;
+    EXPECT_EQ(compare.GetDataSet(*tender, 3)->RecordCount(), 0);
+}
+
+TEST_F(BillsMeasure, AuditComparisonSetsTheContractorsFiguresBesideTheLastRound)
+{
+    auto tender = openTender();
+    TPhaseData& phase = tender->PhaseData();
+    const int stageBefore = phase.StageIndex();
+    const TndDataSet& mainList = TMainListModule::Of(*tender)->Data().nddMainDataList();
+    const QString totalsBefore = tableSnapshot(mainList);
+    const TStageData* stageData = TMeasureModule::Of(*tender)->StageData();
+
+    TrmGclBillsAuditCompareData module;
+    const TndDataSet& table = *module.GetDataSet(*tender, 3); // data type 31
+    const int group = rowOf(table, QStringLiteral("901-1"), 0.333);
+    EXPECT_DOUBLE_EQ(floatAt(table, group, "ReferCurDealQuantity"), 3);
+    EXPECT_DOUBLE_EQ(floatAt(table, group, "ReplyCurDealQuantity"), viewed(*tender, 9101, &TStageRecord::DealQuantity));
+    EXPECT_EQ(textAt(table, group, "ReferCurQcBGLCode"), QStringLiteral("BG-2;BG-1"));
+    // Measured in the last round only: its contractor's columns are 0.
+    const int lastOnly = rowOf(table, QStringLiteral("901-1"), 0.3331);
+    EXPECT_EQ(floatAt(table, lastOnly, "ReferCurGatherTotalPrice"), 0);
+    EXPECT_DOUBLE_EQ(
+        floatAt(table, lastOnly, "ReplyCurGatherTotalPrice"), viewed(*tender, 9104, &TStageRecord::GatherTotalPrice));
+    expectOrderedBy(table, "IndexCode");
+
+    // The viewed round and the period totals are as they were.
+    EXPECT_EQ(phase.StageIndex(), stageBefore);
+    EXPECT_EQ(TMeasureModule::Of(*tender)->StageData(), stageData);
+    EXPECT_EQ(tableSnapshot(mainList), totalsBefore);
+}
+
+TEST_F(BillsMeasure, AuditComparisonWhileTheContractorsRoundIsViewed)
+{
+    auto tender = openTender();
+    tender->SwitchStage(0);
+    TrmGclBillsAuditCompareData module;
+    const TndDataSet& table = *module.GetDataSet(*tender, 3);
+    const int group = rowOf(table, QStringLiteral("901-1"), 0.333);
+    EXPECT_DOUBLE_EQ(floatAt(table, group, "ReferCurDealQuantity"), viewed(*tender, 9101, &TStageRecord::DealQuantity));
+    EXPECT_DOUBLE_EQ(floatAt(table, group, "ReplyCurDealQuantity"), 1.5); // Audit2, read from its table
+    EXPECT_EQ(tender->PhaseData().StageIndex(), 0);
+}
+
+TEST_F(BillsMeasure, HeaderRowOfTheTender)
+{
+    auto tender = openTender();
+    TProjProperties& properties = tender->Properties();
+    properties.Contract().ProjectName = QStringLiteral("某高速公路");
+    properties.Contract().DealIndex = QStringLiteral("A1");
+    properties.SetDeadline(QStringLiteral("2015-06-30"));
+    TrmGridHeaderData module;
+    module.Today = [] { return QDate(2026, 3, 9); };
+    const TndDataSet& table = *module.GetDataSet(*tender);
+    ASSERT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(textAt(table, 0, "ProjectName"), QStringLiteral("某高速公路"));
+    EXPECT_EQ(textAt(table, 0, "DealCode"), QStringLiteral("A1"));
+    EXPECT_EQ(textAt(table, 0, "PhaseIndex"), QStringLiteral("3 期"));
+    EXPECT_EQ(textAt(table, 0, "PhaseStr"), QStringLiteral("03"));
+    EXPECT_EQ(textAt(table, 0, "CurTime"), QStringLiteral("202603"));
+    EXPECT_EQ(textAt(table, 0, "DeadlineFormat"), QStringLiteral("201506"));
+    EXPECT_EQ(intAt(table, 0, "FlowIndex"), 0);
+    EXPECT_EQ(module.GetDataSet(*tender)->RecordCount(), 1) << "a second call replaces the row";
+}
+
+TEST_F(BillsMeasure, HeaderWithoutAnOpenPeriod)
+{
+    auto tender = openTender(0, false);
+    TrmGridHeaderData module;
+    const TndDataSet& table = *module.GetDataSet(*tender);
+    EXPECT_EQ(textAt(table, 0, "PhaseIndex"), QStringLiteral("0 期"));
+    EXPECT_EQ(textAt(table, 0, "PhaseStr"), QStringLiteral("00"));
+}
+
+TEST(GridHeaderTexts, PeriodAndDeadlineForms)
+{
+    EXPECT_EQ(TrmGridHeaderData::PhaseIndexText(12), QStringLiteral("12 期"));
+    EXPECT_EQ(TrmGridHeaderData::PhaseStrText(12), QStringLiteral("12"));
+    EXPECT_EQ(TrmGridHeaderData::PhaseStrText(1), QStringLiteral("01"));
+    const struct {
+        const char* deadline;
+        const char* expected;
+    } cases[] = { { "2015-06-30", "201506" }, { "2015/06/30", "" }, { "", "" }, { "2015-06-30 12:00", "" },
+        { "2015-06", "" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrmGridHeaderData::DeadlineYearMonth(QLatin1String(c.deadline)), QLatin1String(c.expected))
+            << c.deadline;
+}
+
+} // namespace
