@@ -13,13 +13,13 @@ class TndDataSet;
 struct TSelectProject {
     int ProjectID = -1; // ID of the tender list
     bool IsTender = false;
-    bool Feasibility = false;        // 工程可行性研究
-    bool PreliminaryDesign = false;  // 初步设计概算
+    bool Feasibility = false; // 工程可行性研究
+    bool PreliminaryDesign = false; // 初步设计概算
     bool ConstructionDesign = false; // 施工图设计预算
-    bool ApprovedEstimate = false;   // 批准概(预)算
-    bool MultiContract = false;      // 多合同项目
-    bool DesignReview = false;       // 施工图设计审查预算
-    bool DesignContract = false;     // 施工图设计合同费用
+    bool ApprovedEstimate = false; // 批准概(预)算
+    bool MultiContract = false; // 多合同项目
+    bool DesignReview = false; // 施工图设计审查预算
+    bool DesignContract = false; // 施工图设计合同费用
 };
 
 // What the memory-report manager hands a data module for one request.
