@@ -6,21 +6,20 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <QStringList>
+#include <variant>
 
 namespace
 {
 
-// The node reads this much of a file: the header record with room to spare.
-constexpr qint64 kHeadBytes = 3413;
+// The node reads the header record up to the end of the text it looks at.
+constexpr qint64 kHeadBytes = SrtFile::HeaderTextOffset + SrtFile::HeaderTextRead;
 
-bool flagOf(const QString& value)
+bool flagOf(QStringView value)
 {
-    return value == QStringLiteral("是");
+    return value == QStringView(u"是");
 }
 
-int integerOf(const QString& value)
+int integerOf(QStringView value)
 {
     bool ok = false;
     const int number = value.trimmed().toInt(&ok);
@@ -57,10 +56,11 @@ void TTemplateNode::load()
 {
     try {
         QFile file(FileName);
-        if (!file.exists())
-            throw EQvFileSystem(QStringLiteral("文件[%1]不存在！").arg(FileName));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (!file.exists())
+                throw EQvFileSystem(QStringLiteral("文件[%1]不存在！").arg(FileName));
             throw EQvFileSystem(file.errorString());
+        }
         HeaderText = SrtFile::HeaderTextOf(file.read(kHeadBytes));
         parseHeader();
     } catch (const EQmError& e) {
@@ -80,30 +80,24 @@ void TTemplateNode::resetValues()
 
 void TTemplateNode::parseHeader()
 {
-    QSet<QString> seen;
-    const QStringList lines = HeaderText.split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    quint32 seen = 0; // the keys met so far: the first line of a key counts
+    for (QStringView line : QStringView(HeaderText).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed().toLower();
-        // The first line of a key counts.
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        setValue(key, line.mid(equals + 1));
+        if (equals > 0)
+            setValue(line.left(equals).trimmed(), line.mid(equals + 1), seen);
     }
 }
 
-void TTemplateNode::setValue(const QString& key, const QString& value)
+void TTemplateNode::setValue(QStringView key, QStringView value, quint32& seen)
 {
-    struct TextKey {
-        const char16_t* key;
-        QString TTemplateNode::*field;
+    using Field = std::variant<QString TTemplateNode::*, bool TTemplateNode::*, int TTemplateNode::*>;
+    struct Key {
+        const char16_t* name;
+        Field field;
     };
-    static const TextKey texts[] = {
+    static const Key keys[] = {
         { u"名称", &TTemplateNode::Name },
         { u"分类", &TTemplateNode::Category },
         { u"分类名称", &TTemplateNode::CategoryName },
@@ -113,37 +107,27 @@ void TTemplateNode::setValue(const QString& key, const QString& value)
         { u"分类3名称", &TTemplateNode::Category3Name },
         { u"分类4", &TTemplateNode::Category4 },
         { u"分类4名称", &TTemplateNode::Category4Name },
-    };
-    struct FlagKey {
-        const char16_t* key;
-        bool TTemplateNode::*field;
-    };
-    static const FlagKey flags[] = {
         { u"含单价变更", &TTemplateNode::HasPriceChange },
         { u"多表筛选", &TTemplateNode::MultiTableFilter },
         { u"含附加", &TTemplateNode::HasExtras },
-    };
-    struct IntegerKey {
-        const char16_t* key;
-        int TTemplateNode::*field;
-    };
-    static const IntegerKey integers[] = {
         { u"交互类型", &TTemplateNode::InteractType },
         { u"交互子类型", &TTemplateNode::InteractSubType },
         { u"数据准备", &TTemplateNode::DataPrepare },
         { u"数据库", &TTemplateNode::DatabaseKind },
         { u"自主格式", &TTemplateNode::OwnFormat },
     };
-    for (const TextKey& text : texts) {
-        if (key == QStringView(text.key))
-            this->*text.field = value;
-    }
-    for (const FlagKey& flag : flags) {
-        if (key == QStringView(flag.key))
-            this->*flag.field = flagOf(value);
-    }
-    for (const IntegerKey& integer : integers) {
-        if (key == QStringView(integer.key))
-            this->*integer.field = integerOf(value);
+    for (quint32 i = 0; i < std::size(keys); ++i) {
+        if (key.compare(QStringView(keys[i].name), Qt::CaseInsensitive) != 0)
+            continue;
+        if ((seen & (1u << i)) != 0)
+            return;
+        seen |= 1u << i;
+        if (auto* text = std::get_if<QString TTemplateNode::*>(&keys[i].field))
+            this->*(*text) = value.toString();
+        else if (auto* flag = std::get_if<bool TTemplateNode::*>(&keys[i].field))
+            this->*(*flag) = flagOf(value);
+        else
+            this->*std::get<int TTemplateNode::*>(keys[i].field) = integerOf(value);
+        return;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // One listed report template: its .srt file and what its header text says.
 // Reading a node reads only the header record, never the document.
@@ -46,5 +47,6 @@ private:
     void load();
     void resetValues();
     void parseHeader();
-    void setValue(const QString& key, const QString& value);
+    // Stores the value of a known key unless the key was seen before.
+    void setValue(QStringView key, QStringView value, quint32& seen);
 };
