@@ -21,7 +21,7 @@ struct TMemoryReportDispatch {
         Tender, // the window's tender
         Compare, // the window's tender and one the user picks
         MultiTender, // the tenders the user selects
-        Summary, // the summary of the module's last build: no tender, no dialog
+        Summary, // the summary of the module's last build: no dialog, nothing built
     };
     // The selection list a multi-tender type keeps its choice in.
     enum class Group { Default, A, B, C, D, E };

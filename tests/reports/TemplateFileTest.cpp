@@ -71,6 +71,10 @@ TEST(TemplateFile, PackThenReadGivesTheSameXmlByteForByte)
     archiver.OpenArchive(target);
     EXPECT_EQ(archiver.ExtractDocument(), xml);
     EXPECT_TRUE(QFile::exists(source)) << "the pack tool keeps its source";
+    const QString back = GetAppTempPath() + QStringLiteral("back.xml");
+    UnpackTemplateTo(target, back);
+    EXPECT_EQ(readFile(back), xml);
+    QFile::remove(back);
 
     const TTemplateNode node(target);
     EXPECT_EQ(node.Name, QStringLiteral("测试小报表"));
