@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class SqlDatabase;
+class TProjectData;
+class TTemplateNode;
+
+// The value of a template's header key "数据库": where its queries run.
+enum class TReportDatabaseKind {
+    Main = 0, // the tender's main database
+    ProjectGather = 1, // the gather of several tenders
+    ZoneGather = 2, // the gather of a period range
+};
+
+// A gather control of the report window: for a template it lets the user
+// select what to gather, gathers again only when the selection changed, and
+// hands out the gather database, which lives as long as the control.
+class IReportGatherControl
+{
+public:
+    virtual ~IReportGatherControl() = default;
+    // The gather database for the template; nullptr when there is none (the
+    // user cancelled before any gather was made). Errors of the gather reach
+    // the caller.
+    virtual SqlDatabase* GetConnection(const TTemplateNode& node) = 0;
+};
+
+// Makes the gather control of a kind (ProjectGather or ZoneGather) for a
+// tender. The program installs it through the seam context
+// (SeamContext::Install<TReportGatherControlFactory>) once the gather tools
+// are linked; without it the report connection has no gather databases.
+using TReportGatherControlFactory
+    = std::function<std::unique_ptr<IReportGatherControl>(TReportDatabaseKind kind, TProjectData& tender)>;

@@ -1,0 +1,218 @@
+#include "reports/TMemoryReportManager.h"
+
+#include "platform/QmError.h"
+#include "platform/SqlDatabase.h"
+#include "project/manager/TProjectManagerData.h"
+#include "project/tender/TOpenProjectManager.h"
+#include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <utility>
+
+namespace
+{
+
+// Frees what a comparison opened, also when the module throws.
+class ReleaseGuard
+{
+public:
+    explicit ReleaseGuard(TMemoryReportManager::OpenedTender& opened)
+        : m_opened(opened)
+    {
+    }
+    ~ReleaseGuard() { TMemoryReportManager::ReleaseTender(m_opened); }
+    ReleaseGuard(const ReleaseGuard&) = delete;
+    ReleaseGuard& operator=(const ReleaseGuard&) = delete;
+
+private:
+    TMemoryReportManager::OpenedTender& m_opened;
+};
+
+// A template query may only read: a statement that could write, and one
+// that gives no rows (ATTACH, PRAGMA settings, transaction control), is
+// refused before it runs.
+void refuseChangingStatement(SqlDatabase& db, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()) + 1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return; // the prepare below reports the fault in the usual words
+    }
+    const bool readsOnly = stmt != nullptr && sqlite3_stmt_readonly(stmt) != 0 && sqlite3_column_count(stmt) > 0;
+    sqlite3_finalize(stmt);
+    if (!readsOnly)
+        throw EQmError(QStringLiteral("报表的查询语句只能读取数据，不能修改数据库。"), sql);
+}
+
+bool isInsideFolder(const QString& path, const QString& folder)
+{
+    const QString canonicalFolder = QDir(folder).canonicalPath();
+    const QFileInfo info(path);
+    const QString canonicalPath = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    const QString base = canonicalFolder.isEmpty() ? QDir::cleanPath(folder) : canonicalFolder;
+    return canonicalPath.startsWith(base + QLatin1Char('/'));
+}
+
+} // namespace
+
+TMemoryReportManager::TMemoryReportManager()
+{
+    setDefaultHooks();
+}
+
+TMemoryReportManager::~TMemoryReportManager()
+{
+    m_query.reset();
+    m_queryDatabase.reset();
+    while (!m_modules.empty())
+        m_modules.pop_back();
+}
+
+void TMemoryReportManager::setDefaultHooks()
+{
+    FindTenderRecord = [](int id) -> std::optional<TTenderListRecord> {
+        if (ProgramContext() == nullptr)
+            return std::nullopt;
+        const std::optional<TTenderListRow> row = GetProjectManagerData().GetRow(id);
+        if (!row)
+            return std::nullopt;
+        return TProjectManagerData::OpenRecord(*row);
+    };
+    FindOpenTender = [](int id) -> TProjectData* {
+        return ProgramContext() != nullptr ? GetOpenProjectManager().FindProject(id) : nullptr;
+    };
+    OpenTenderFile = [](const QString& tenderFile) {
+        auto tender = std::make_unique<TProjectData>();
+        tender->OpenCompileData(tenderFile);
+        return tender;
+    };
+}
+
+void TMemoryReportManager::RegisterModule(std::unique_ptr<TMemoryReportModule> module)
+{
+    if (module && FindModule(module->ModuleName()) == nullptr)
+        m_modules.push_back(std::move(module));
+}
+
+TMemoryReportModule* TMemoryReportManager::FindModule(const QString& name) const
+{
+    for (const auto& module : m_modules) {
+        if (module->ModuleName() == name)
+            return module.get();
+    }
+    return nullptr;
+}
+
+QList<TSelectProject>& TMemoryReportManager::SelectionList(TMemoryReportDispatch::Group group)
+{
+    return m_selections[int(group)];
+}
+
+TndDataSet* TMemoryReportManager::GetDataSet(int dataType, TProjectData& tender)
+{
+    const std::optional<TMemoryReportDispatch> dispatch = DispatchOf(dataType);
+    if (!dispatch)
+        return nullptr;
+    TMemoryReportModule* module = FindModule(dispatch->Module);
+    if (module == nullptr)
+        return nullptr;
+    TMemoryReportRequest request;
+    request.DataType = dataType;
+    request.Tender = &tender;
+    request.Args = dispatch->Args;
+    switch (dispatch->Kind) {
+    case TMemoryReportDispatch::Call::Compare:
+        return getCompareDataSet(*module, request);
+    case TMemoryReportDispatch::Call::MultiTender:
+        return getMultiTenderDataSet(*module, *dispatch, request);
+    case TMemoryReportDispatch::Call::Tender:
+    case TMemoryReportDispatch::Call::Summary:
+        return module->GetDataSet(request);
+    }
+    return nullptr;
+}
+
+TndDataSet* TMemoryReportManager::getMultiTenderDataSet(
+    TMemoryReportModule& module, const TMemoryReportDispatch& dispatch, TMemoryReportRequest& request)
+{
+    if (!SelectTendersDialog)
+        return nullptr;
+    QList<TSelectProject>& list = SelectionList(dispatch.SelectionGroup);
+    QList<TSelectProject> choice = list;
+    if (!SelectTendersDialog(choice, m_lastPickID, dispatch.SelectionMode))
+        return nullptr;
+    list = std::move(choice);
+    for (const TSelectProject& entry : std::as_const(list)) {
+        if (entry.IsTender)
+            request.Selection.append(&entry);
+    }
+    return module.GetDataSet(request);
+}
+
+TndDataSet* TMemoryReportManager::getCompareDataSet(TMemoryReportModule& module, TMemoryReportRequest& request)
+{
+    if (!PickTenderDialog)
+        return nullptr;
+    const std::optional<int> picked
+        = PickTenderDialog(SelectionList(TMemoryReportDispatch::Group::Default), m_lastPickID);
+    if (!picked)
+        return nullptr;
+    m_lastPickID = *picked;
+    const std::optional<TTenderListRecord> pickedRecord = FindTenderRecord(*picked);
+    const std::optional<TTenderListRecord> ownRecord = FindTenderRecord(request.Tender->ID());
+    if (!pickedRecord || !ownRecord)
+        return nullptr;
+    // The window's tender is open; the picked one may be the same.
+    OpenedTender compared = pickedRecord->ID == request.Tender->ID() ? OpenedTender { request.Tender, nullptr }
+                                                                     : OpenSelectedTender(*pickedRecord);
+    const ReleaseGuard release(compared);
+    request.CompareTender = compared.Tender;
+    return module.GetDataSet(request);
+}
+
+TMemoryReportManager::OpenedTender TMemoryReportManager::OpenSelectedTender(const TTenderListRecord& record)
+{
+    if (FindOpenTender) {
+        if (TProjectData* open = FindOpenTender(record.ID))
+            return { open, nullptr };
+    }
+    const QString file = GetProjectsPath() + record.FileName;
+    if (record.FileName.isEmpty() || QDir::isAbsolutePath(record.FileName) || !isInsideFolder(file, GetProjectsPath()))
+        throw EQmError(QStringLiteral("标段文件[%1]不在项目文件夹中，不能打开。").arg(record.FileName));
+    OpenedTender opened;
+    opened.Owned = OpenTenderFile(file);
+    opened.Tender = opened.Owned.get();
+    return opened;
+}
+
+void TMemoryReportManager::ReleaseTender(OpenedTender& opened)
+{
+    opened.Owned.reset();
+    opened.Tender = nullptr;
+}
+
+SqlStatement* TMemoryReportManager::OpenQuery(const QString& sql, TProjectData& tender)
+{
+    if (sql.trimmed().isEmpty())
+        return m_query.get();
+    return OpenQuery(sql, tender.GetConnection().path());
+}
+
+SqlStatement* TMemoryReportManager::OpenQuery(const QString& sql, const QString& databaseFile)
+{
+    if (sql.trimmed().isEmpty())
+        return m_query.get();
+    m_query.reset();
+    if (!m_queryDatabase || m_queryDatabase->path() != databaseFile) {
+        m_queryDatabase.reset();
+        m_queryDatabase = std::make_unique<SqlDatabase>(SqlDatabase::open(databaseFile, SqlDatabase::Mode::ReadOnly));
+    }
+    refuseChangingStatement(*m_queryDatabase, sql);
+    m_query = std::make_unique<SqlStatement>(m_queryDatabase->prepare(sql));
+    return m_query.get();
+}
