@@ -34,6 +34,13 @@ struct SourceTexts {
     }
 };
 
+// An empty code has no place in the code order: it sorts neither before
+// nor after another code.
+bool sortsBefore(const QString& code, const QString& other)
+{
+    return !code.isEmpty() && !other.isEmpty() && CompareCode(code, other, u'-') < 0;
+}
+
 char16_t asciiLower(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
@@ -125,7 +132,7 @@ TstgGatherTreeNode* TstgSubTenderFileGather::placeNew(const TndIDTreeNode& sourc
     const TCacheNode* container = parent ? parent : m_cache.Tree().Root();
     for (TCacheNode* item : container->Children()) {
         auto* child = static_cast<TstgGatherTreeNode*>(item);
-        if (CompareCode(raw.Code, child->Code, u'-') < 0 || CompareCode(raw.B_Code, child->B_Code, u'-') < 0) {
+        if (sortsBefore(raw.Code, child->Code) || sortsBefore(raw.B_Code, child->B_Code)) {
             before = child;
             break;
         }

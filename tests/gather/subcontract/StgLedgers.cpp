@@ -1,5 +1,12 @@
 #include "tests/gather/subcontract/StgLedgers.h"
 
+#include "gather/subcontract/TstgErrorChecker.h"
+#include "gather/subcontract/TstgSubGatherImporter.h"
+#include "gather/subcontract/TstgSubTenderFileGather.h"
+#include "gather/subcontract/TstgSumBaseFileLoader.h"
+#include "project/tender/ITenderDataHooks.h"
+#include "project/tender/TProjectData.h"
+
 namespace
 {
 
@@ -65,4 +72,35 @@ QList<StgMeasure> SubMeasures()
         { 207, 2 },
         { 213, 3 },
     };
+}
+
+StgGathered::StgGathered()
+{
+    baseID = AddTender(QStringLiteral("总包"), BaseLedger(), { { 110, 3 }, { 103, 4, 1 } });
+    subID = AddTender(QStringLiteral("分包一"), SubLedger(), SubMeasures());
+    TstgSumBaseFileLoader(cache.Tree(), ExportBase(baseID)).Load();
+    {
+        const auto sub = OpenListed(subID);
+        TstgSubTenderFileGather merge(cache);
+        merge.GatherTender(subID, sub->Name(), TstgSubTenderSource::MeasureTreeOf(*sub));
+    }
+    cache.Tree().CalculateTotals();
+    TstgErrorChecker().Check(cache);
+    data.LoadFromCache(cache);
+    InstallSubGatherImporter();
+}
+
+StgGathered::~StgGathered()
+{
+    installSubGatherImporter(nullptr);
+}
+
+QMap<int, double> StgDealQuantities(TProjectData& tender)
+{
+    QMap<int, double> quantities;
+    for (const TStageDealQuantity& row : tender.DataHooks()->ViewedStageDealQuantities()) {
+        if (row.DealQuantity != 0)
+            quantities.insert(row.BillsID, row.DealQuantity);
+    }
+    return quantities;
 }

@@ -4,7 +4,11 @@
 // tender that fits it in some places and breaks it in every way the checks
 // know.
 
+#include "gather/subcontract/TstgGatherCacheData.h"
+#include "gather/subcontract/TstgGatherData.h"
 #include "tests/gather/subcontract/StgFixture.h"
+
+#include <QMap>
 
 // 1 第一部分
 //   100 1-2 路基工程
@@ -22,3 +26,23 @@ QList<StgBill> BaseLedger();
 // with 215 "309-1" (1).
 QList<StgBill> SubLedger();
 QList<StgMeasure> SubMeasures();
+
+class TProjectData;
+
+// The base tender (103 and 110 measured) and the sub tender gathered against
+// its base file, checked, loaded into the result data, with the gather-file
+// importer installed.
+class StgGathered : public StgFixture
+{
+protected:
+    StgGathered();
+    ~StgGathered() override;
+
+    TstgGatherCacheData cache;
+    TstgGatherData data;
+    int baseID = 0;
+    int subID = 0;
+};
+
+// The viewed stage's non-zero contract quantities by bill.
+QMap<int, double> StgDealQuantities(TProjectData& tender);

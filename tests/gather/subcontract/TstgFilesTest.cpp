@@ -25,47 +25,14 @@ namespace
 
 using Kind = IUserInteraction::Kind;
 
-class TstgFiles : public StgFixture
+class TstgFiles : public StgGathered
 {
 protected:
-    TstgFiles()
-    {
-        baseID = AddTender(QStringLiteral("总包"), BaseLedger(), { { 110, 3 }, { 103, 4, 1 } });
-        subID = AddTender(QStringLiteral("分包一"), SubLedger(), SubMeasures());
-        TstgSumBaseFileLoader(cache.Tree(), ExportBase(baseID)).Load();
-        {
-            const auto sub = OpenListed(subID);
-            TstgSubTenderFileGather merge(cache);
-            merge.GatherTender(subID, sub->Name(), TstgSubTenderSource::MeasureTreeOf(*sub));
-        }
-        cache.Tree().CalculateTotals();
-        TstgErrorChecker().Check(cache);
-        data.LoadFromCache(cache);
-        InstallSubGatherImporter();
-    }
-    ~TstgFiles() override { installSubGatherImporter(nullptr); }
-
     static QString display(TndDataView& view, int row, const char* field)
     {
         const int col = view.Columns().IndexOf(view.Columns().FindColumn(QLatin1String(field)));
         return view.GetDisplayText(row, col);
     }
-
-    // The viewed stage's contract quantities by bill.
-    static QMap<int, double> dealQuantities(TProjectData& tender)
-    {
-        QMap<int, double> quantities;
-        for (const TStageDealQuantity& row : tender.DataHooks()->ViewedStageDealQuantities()) {
-            if (row.DealQuantity != 0)
-                quantities.insert(row.BillsID, row.DealQuantity);
-        }
-        return quantities;
-    }
-
-    TstgGatherCacheData cache;
-    TstgGatherData data;
-    int baseID = 0;
-    int subID = 0;
 };
 
 TEST_F(TstgFiles, TheResultDataFollowsCreationOrderWithContributionsOfLeaves)
@@ -127,11 +94,11 @@ TEST_F(TstgFiles, AnSgfFileGivesTheBaseLeavesTheirContractMeasure)
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Bills WHERE IsSumBase = 0")).value().toInt(), 10);
     }
     const auto tender = OpenListed(baseID);
-    ASSERT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 103, 4 }, { 110, 3 } })));
+    ASSERT_EQ(StgDealQuantities(*tender), (QMap<int, double>({ { 103, 4 }, { 110, 3 } })));
     tender->ImportSubGatherFile(sgf);
     // Base leaves take the gathered quantity (102: 10, 105: 7); leaves no sub
     // tender measured end with 0; parents and new nodes are ignored.
-    EXPECT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 102, 10 }, { 105, 7 } })));
+    EXPECT_EQ(StgDealQuantities(*tender), (QMap<int, double>({ { 102, 10 }, { 105, 7 } })));
     for (const TStageDealQuantity& row : tender->DataHooks()->ViewedStageDealQuantities())
         EXPECT_TRUE(row.BillsFound) << row.BillsID;
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
@@ -142,9 +109,9 @@ TEST_F(TstgFiles, AnSgfWhoseBaseItemsTheTenderLacksChangesNothing)
     const QString sgf = GetExePath() + QStringLiteral("汇总.sgf");
     TstgSubGatherFileHelper::ExportGatherData(data, sgf);
     const auto other = OpenListed(subID);
-    const QMap<int, double> before = dealQuantities(*other);
+    const QMap<int, double> before = StgDealQuantities(*other);
     other->ImportSubGatherFile(sgf);
-    EXPECT_EQ(dealQuantities(*other), before);
+    EXPECT_EQ(StgDealQuantities(*other), before);
     const QStringList errors = ui.texts(Kind::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("未导入任何数据"))) << errors[0].toStdString();
@@ -157,7 +124,7 @@ TEST_F(TstgFiles, AFileThatIsNoGatherFileLeavesTheStageAsItWas)
     QFile::copy(GetBaseDatPath(), notGather);
     const auto tender = OpenListed(baseID);
     EXPECT_THROW(tender->ImportSubGatherFile(notGather), EQmError);
-    EXPECT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 103, 4 }, { 110, 3 } })));
+    EXPECT_EQ(StgDealQuantities(*tender), (QMap<int, double>({ { 103, 4 }, { 110, 3 } })));
 }
 
 TEST_F(TstgFiles, ATargetIsReplacedOnlyByACompleteFile)

@@ -41,8 +41,8 @@ protected:
                 gcl(101, 100, "204-2-a", "厚10cm", "m2", 8), gcl(102, 1, "203-1-a", "挖土方", "m3", 10),
                 gcl(103, 1, "203-1-a", "挖土方", "m2", 10), xmj(104, 1, "1-9", "无清单的项目节") },
             { { 101, 6 }, { 102, 2 }, { 103, 1 }, { 100, 99 } });
-        second = AddTender(QStringLiteral("分包乙"), { xmj(1, -1, "1", "第一部分"), gcl(100, 1, "203-1-a", "挖土方", "m3", 12) },
-            { { 100, 3 } });
+        second = AddTender(QStringLiteral("分包乙"),
+            { xmj(1, -1, "1", "第一部分"), gcl(100, 1, "203-1-a", "挖土方", "m3", 12) }, { { 100, 3 } });
         folder = AddFolder(QStringLiteral("文件夹"));
         TstgSubTenderFileGatherGcl gather(cache);
         gather.OnProgress = [this](const QString& name) { progress << name; };
