@@ -23,7 +23,9 @@ const FieldDef kGatherTreeFields[]
           { "IsSubTender", kBool }, { "DealTotalPrice", kFloat }, { "QcTotalPrice", kFloat },
           { "QcBGLCode", kWide, 255 }, { "QcBGLNum", kWide, 255 }, { "IsSumBase", kBool }, { "IsLeaf", kBool } };
 
-const FieldDef kSubTenderFields[] = { { "ID", kInt }, { "Name", kWide, 255 } };
+// ErrorCount: the number of error rows of the tender, for the column
+// "未正确汇总" of the result window.
+const FieldDef kSubTenderFields[] = { { "ID", kInt }, { "Name", kWide, 255 }, { "ErrorCount", kInt } };
 
 const FieldDef kBillsDetailFields[] = { { "BillsID", kInt }, { "TenderID", kInt }, { "TenderName", kWide, 255 },
     { "SerialNo", kInt }, { "DealQuantity", kFloat }, { "DealTotalPrice", kFloat }, { "QcQuantity", kFloat },
@@ -170,6 +172,14 @@ void TstgGatherData::LoadFromCache(const TstgGatherCacheData& cache)
     }
     loadTree(cache);
     loadErrors(cache);
+    {
+        const TndDataSet::UpdateGuard subTenders(*m_subTenders);
+        for (int i = 0; i < m_subTenders->RecordCount(); ++i) {
+            TndDataRecord* record = m_subTenders->Records(i);
+            const TndDataRecord::UpdateGuard edit(*record);
+            setInt(record, "ErrorCount", ErrorCount(intOf(record, "ID")));
+        }
+    }
     m_gatherTreeView->Open();
     m_billsDetailView->Open();
     m_billsDetailView->Refilter();

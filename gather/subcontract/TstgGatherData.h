@@ -12,9 +12,10 @@ class TstgGatherCacheData;
 // The result of a sub-contract gather in four in-memory tables with a view
 // each, for the result window, the gather file and the Excel outputs:
 // nddGatherTree one row per gather node in creation order, nddSubTenders the
-// gathered tenders, nddBillsDetail every contribution to a leaf (the view
-// shows those of the current gather row), nddErrorDetail every contribution
-// to a leaf of a finding (the view shows those of the current sub tender).
+// gathered tenders (with the number of their error rows), nddBillsDetail
+// every contribution to a leaf (the view shows those of the current gather
+// row), nddErrorDetail every contribution to a leaf of a finding (the view
+// shows those of the current sub tender).
 class TstgGatherData
 {
 public:

@@ -74,6 +74,7 @@ TEST_F(TstgFiles, TheErrorListShowsTheRowsOfTheSelectedSubTender)
     EXPECT_EQ(intOf(errors.Records(0), "RelaSerialNo"), 6);
     EXPECT_EQ(intOf(errors.Records(0), "DetailSerialNo"), 6);
     EXPECT_EQ(data.ErrorCount(subID), 8);
+    EXPECT_EQ(intOf(data.nddSubTenders().Records(0), "ErrorCount"), 8);
 
     TndDataView& view = data.ndvErrorDetail();
     ASSERT_TRUE(data.ndvSubTenders().GotoRecord(data.nddSubTenders().Records(0)));
