@@ -12,9 +12,11 @@
 #include "gather/subcontract/TstgSubGatherFileHelper.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "tests/gather/subcontract/StgLedgers.h"
 #include "tests/support/Shots.h"
+#include "ui/main/TSubGatherCommands.h"
 #include "ui/subgather/TstgGclImportHintForm.h"
 #include "ui/subgather/TstgGclResultForm.h"
 #include "ui/subgather/TstgResultForm.h"
@@ -226,6 +228,41 @@ TEST_F(SubGatherGcl, TheItemsShowInBillsNumberOrderAndTheFailuresInTheirWindow)
     hint.btnSaveClick();
     EXPECT_EQ(hint.result(), QDialog::Accepted);
     EXPECT_TRUE(QFile::exists(book));
+}
+
+} // namespace
+
+namespace
+{
+
+class SubGatherImportCommand : public StgGathered
+{
+};
+
+TEST_F(SubGatherImportCommand, RefusesWithoutPeriodOrOnAnOlderOneAsksAndImports)
+{
+    const QString sgf = GetExePath() + QStringLiteral("汇总.sgf");
+    TstgSubGatherFileHelper::ExportGatherData(data, sgf);
+
+    const auto unmeasured = OpenListed(AddTender(QStringLiteral("未计量"), BaseLedger(), {}, 0));
+    ImportSubGatherData(*unmeasured, TSubGatherFileKind::Sgf);
+    const auto twoPeriods = OpenListed(AddTender(QStringLiteral("两期"), BaseLedger(), { { 102, 1 } }, 2));
+    twoPeriods->SwitchPhase(1);
+    ImportSubGatherData(*twoPeriods, TSubGatherFileKind::Sgf);
+    EXPECT_EQ(ui.texts(Kind::Warning),
+        QStringList({ "未开始计量，请在开始计量后再导入分包汇总数据。",
+            "当前正在查看数据非最新数据，请切换至最新一期再导入分包汇总数据。" }));
+
+    const auto tender = OpenListed(baseID);
+    ui.answerQuestions({ false });
+    ImportSubGatherData(*tender, TSubGatherFileKind::Sgf);
+    EXPECT_EQ(StgDealQuantities(*tender), (QMap<int, double>({ { 103, 4 }, { 110, 3 } })));
+    ui.answerQuestions({ true });
+    ui.answerPicker(sgf);
+    ImportSubGatherData(*tender, TSubGatherFileKind::Sgf);
+    EXPECT_EQ(StgDealQuantities(*tender), (QMap<int, double>({ { 102, 10 }, { 105, 7 } })));
+    EXPECT_EQ(ui.texts(Kind::Question).size(), 2);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
 }
 
 } // namespace
