@@ -14,6 +14,7 @@
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/gather/subcontract/StgLedgers.h"
 #include "tests/support/Shots.h"
 #include "ui/main/TSubGatherCommands.h"
@@ -227,7 +228,12 @@ TEST_F(SubGatherGcl, TheItemsShowInBillsNumberOrderAndTheFailuresInTheirWindow)
     ui.answerPicker(book);
     hint.btnSaveClick();
     EXPECT_EQ(hint.result(), QDialog::Accepted);
-    EXPECT_TRUE(QFile::exists(book));
+    // The saved list carries the five titles the workbook import looks for.
+    const QString rows = openpyxl(
+        book, QStringLiteral("for r in ws.iter_rows(values_only=True): print([v for v in r if v is not None])"));
+    EXPECT_EQ(rows.trimmed(),
+        QStringLiteral("['清单编号', '名称', '单位', '单价', '合同计量']\n['999-1', '临时便道', 'km', '12.5', '3']"))
+        << rows.toStdString();
 }
 
 } // namespace
