@@ -95,4 +95,19 @@ TEST(TstgSheetNames, TenderNamesBecomeValidDistinctSheetNames)
     EXPECT_EQ(names[7], QStringLiteral("abc(2)"));
 }
 
+TEST(TstgSheetNames, AllErrorsOfTendersWhoseNamesClashStillMakeAWorkbook)
+{
+    ScriptedInteraction ui;
+    TstgGatherCacheData cache;
+    cache.GetOrAddSubTender(1, QStringLiteral("K1[路基]/一"));
+    cache.GetOrAddSubTender(2, QStringLiteral("K1[路基]\\一"));
+    cache.GetOrAddSubTender(3, QString(40, u'长'));
+    TstgGatherData data;
+    data.LoadFromCache(cache);
+    const QString target = GetExePath() + QStringLiteral("全部错误.xlsx");
+    TstgErrorExcelExport(data).ExportAllErrors(target);
+    EXPECT_EQ(openpyxl(target, QStringLiteral("print(wb.sheetnames)")).trimmed(),
+        QStringLiteral("['K1_路基__一', 'K1_路基__一(2)', '%1']").arg(QString(31, u'长')));
+}
+
 } // namespace
