@@ -21,6 +21,7 @@
 #include "ui/dialogs/TOptionForm.h"
 #include "ui/main/TMainCommands.h"
 #include "ui/main/TMainForm.h"
+#include "ui/main/TSubGatherCommands.h"
 #include "ui/manager/TProjectManagerFrame.h"
 #include "ui/project/TProjectFrame.h"
 #include "ui/properties/TProjectPropertiesForm.h"
@@ -29,6 +30,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+
+namespace
+{
+
+// A gather command as the program installed it.
+void RunSubGather(const std::function<void()>& opener)
+{
+    if (!opener) {
+        ShowError(QStringLiteral("本程序没有安装分包汇总功能。"));
+        return;
+    }
+    opener();
+}
+
+} // namespace
 
 QString ReplaceFileQuestion(const QString& path)
 {
@@ -61,6 +77,15 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
     commands.SetHandler(C::ExportLedgerExcel, [this] { ExportLedgerExcel(activeTender(), true); });
     commands.SetHandler(C::ExportItemsExcel, [this] { ExportLedgerExcel(activeTender(), false); });
     commands.SetHandler(C::ExportBillsPosExcel, [this] { ExportBillsPosExcel(activeTender()); });
+    // The sub-contract gathers and the imports of their files.
+    commands.SetHandler(C::StgGather, [] { RunSubGather(SubGatherOpeners().stgGather); });
+    commands.SetHandler(C::StgGclGather, [] { RunSubGather(SubGatherOpeners().stgGclGather); });
+    commands.SetHandler(
+        C::ImportSubGatherFile, [this] { ImportSubGatherData(activeTender(), TSubGatherFileKind::Sgf); });
+    commands.SetHandler(
+        C::ImportGclSubGatherFile, [this] { ImportSubGatherData(activeTender(), TSubGatherFileKind::Sgfg); });
+    commands.SetHandler(
+        C::ImportGclSubGatherExcel, [this] { ImportSubGatherData(activeTender(), TSubGatherFileKind::Excel); });
     commands.SetHandler(C::ProjectProperties, [this] { ProjectProperties(); });
     commands.SetHandler(C::Options, [this] { Options(); });
     commands.SetHandler(C::HelpCentre, [this] { HelpCentre(); });

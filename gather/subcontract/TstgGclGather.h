@@ -1,0 +1,64 @@
+#pragma once
+
+#include "gather/subcontract/TstgGatherCacheData.h"
+#include "gather/subcontract/TstgStageData.h"
+#include "gather/subcontract/TstgSubTenderSource.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TMeasureBillsIDTree;
+
+// One gathered bills item of the bills-of-quantities gather: one per
+// distinct bills number, name and unit (exact texts), at the price of the
+// first item that gave it.
+struct TstgGatherGcl {
+    int ID = 0; // creation number from 1
+    QString IndexCode; // the sort key of B_Code
+    QString B_Code;
+    QString Name;
+    QString Units;
+    double Price = 0;
+    TstgStageData StageData;
+    TstgSubTenderStages SubTenderStages;
+};
+
+// The bills-of-quantities gather in memory: the items in creation order and
+// the sub tenders in the order they were gathered.
+class TstgGatherGclCacheData
+{
+public:
+    const std::vector<std::unique_ptr<TstgGatherGcl>>& Items() const { return m_items; }
+    const std::vector<TstgGatherSubTender>& SubTenders() const { return m_subTenders; }
+
+    const TstgGatherSubTender& GetOrAddSubTender(int id, const QString& name);
+    // The item of these three texts; a new one (with this price) when none.
+    TstgGatherGcl& GetOrAddGcl(const QString& bCode, const QString& name, const QString& units, double price);
+    // Each entry's sum of its details; each item's sum of its entries.
+    void CalculateTotals();
+
+private:
+    std::vector<std::unique_ptr<TstgGatherGcl>> m_items;
+    QHash<QString, TstgGatherGcl*> m_byKey;
+    std::vector<TstgGatherSubTender> m_subTenders;
+};
+
+// Gathers the leaf bills of each sub tender's measurement tree into the
+// items; parent bills and leaves without a number give nothing.
+class TstgSubTenderFileGatherGcl
+{
+public:
+    explicit TstgSubTenderFileGatherGcl(TstgGatherGclCacheData& cache);
+
+    TstgSubTenderSource::Progress OnProgress;
+
+    // Every tender of ids in order, then the totals.
+    void Execute(const QList<int>& ids);
+    void GatherTender(int id, const QString& name, const TMeasureBillsIDTree& tree);
+
+private:
+    TstgGatherGclCacheData& m_cache;
+};

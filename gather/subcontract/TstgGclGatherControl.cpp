@@ -1,0 +1,40 @@
+#include "gather/subcontract/TstgGclGatherControl.h"
+
+#include "gather/subcontract/TstgGclGather.h"
+#include "gather/subcontract/TstgGclGatherData.h"
+#include "platform/UserInteraction.h"
+
+namespace
+{
+
+struct ProgressGuard {
+    ProgressGuard(const QString& text, int maximum) { ShowProgressHint(text, maximum, QString(), 0); }
+    ~ProgressGuard() { CloseProgressHint(); }
+    ProgressGuard(const ProgressGuard&) = delete;
+    ProgressGuard& operator=(const ProgressGuard&) = delete;
+};
+
+} // namespace
+
+TstgGclGatherControl::TstgGclGatherControl()
+    : m_cache(std::make_unique<TstgGatherGclCacheData>())
+    , m_data(std::make_unique<TstgGclGatherData>())
+{
+}
+
+TstgGclGatherControl::~TstgGclGatherControl() = default;
+
+void TstgGclGatherControl::Execute()
+{
+    const int count = int(m_ids.size());
+    const ProgressGuard progress(QStringLiteral("正在准备数据..."), count + 1);
+    int gathered = 0;
+    TstgSubTenderFileGatherGcl gather(*m_cache);
+    gather.OnProgress = [&gathered](const QString& name) {
+        ++gathered;
+        UpdateProgressPro(QStringLiteral("正在汇总分包标段\"%1\"...").arg(name), gathered, 2, 2);
+    };
+    gather.Execute(m_ids);
+    UpdateProgressPro(QStringLiteral("正在检查汇总结果..."), count + 1, 2, 2);
+    m_data->LoadFromCache(*m_cache);
+}

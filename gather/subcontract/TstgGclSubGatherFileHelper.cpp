@@ -1,0 +1,42 @@
+#include "gather/subcontract/TstgGclSubGatherFileHelper.h"
+
+#include "gather/subcontract/StgGatherFile.h"
+#include "gather/subcontract/TstgGclGatherData.h"
+
+namespace
+{
+
+constexpr auto kText = JetType::Text;
+constexpr auto kDouble = JetType::Double;
+
+const TQvFieldDef kSgfgBills[] = {
+    { "B_Code", kText, 50 },
+    { "Name", kText, 200 },
+    { "Units", kText, 50 },
+    { "Price", kDouble },
+    { "DealQuantity", kDouble },
+    { "DealTotalPrice", kDouble },
+    { "QcQuantity", kDouble },
+    { "QcTotalPrice", kDouble },
+    { "QcBGLCode", kText, 255 },
+    { "QcBGLNum", kText, 255 },
+};
+
+enum Column { B_Code = 0, Name, Units, Price, DealQuantity };
+
+} // namespace
+
+void TstgGclSubGatherFileHelper::ExportGatherData(const TstgGclGatherData& data, const QString& target)
+{
+    stg::WriteGatherFile(target, kSgfgBills, data.nddGatherGcl());
+}
+
+std::vector<TstgGclSubGatherRow> TstgGclSubGatherFileHelper::ReadRows(const QString& file)
+{
+    std::vector<TstgGclSubGatherRow> rows;
+    for (const QVariantList& values : stg::ReadGatherFile(file, kSgfgBills)) {
+        rows.push_back({ values[B_Code].toString(), values[Name].toString(), values[Units].toString(),
+            values[Price].toDouble(), values[DealQuantity].toDouble() });
+    }
+    return rows;
+}

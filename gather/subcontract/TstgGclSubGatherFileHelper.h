@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class TstgGclGatherData;
+
+// One row of a ".sgfg" gather file, or of its Excel form.
+struct TstgGclSubGatherRow {
+    QString B_Code;
+    QString Name;
+    QString Units;
+    double Price = 0;
+    double DealQuantity = 0;
+};
+
+// The gather file ".sgfg" of the bills-of-quantities gather: table Bills
+// with one row per gathered item in creation order (10 columns, no key).
+class TstgGclSubGatherFileHelper
+{
+public:
+    static void ExportGatherData(const TstgGclGatherData& data, const QString& target);
+    static std::vector<TstgGclSubGatherRow> ReadRows(const QString& file);
+};

@@ -1,0 +1,156 @@
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "gather/subcontract/StgFields.h"
+#include "gather/subcontract/TstgGclFailList.h"
+#include "gather/subcontract/TstgGclGather.h"
+#include "gather/subcontract/TstgGclGatherData.h"
+#include "gather/subcontract/TstgGclSubGatherFileHelper.h"
+#include "gather/subcontract/TstgSubGatherImporter.h"
+#include "project/tender/ITenderDataHooks.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "tests/exchange/excel/XlsxFixture.h"
+#include "tests/gather/subcontract/StgFixture.h"
+
+#include <QMap>
+
+using namespace stg;
+
+namespace
+{
+
+using Kind = IUserInteraction::Kind;
+
+StgBill xmj(int id, int parent, const QString& code, const QString& name)
+{
+    return { id, parent, code, {}, name, {}, 0 };
+}
+
+StgBill gcl(int id, int parent, const QString& bCode, const QString& name, const QString& units, double price)
+{
+    return { id, parent, {}, bCode, name, units, price };
+}
+
+class TstgGcl : public StgFixture
+{
+protected:
+    TstgGcl()
+    {
+        first = AddTender(QStringLiteral("分包甲"),
+            { xmj(1, -1, "1", "第一部分"), gcl(100, 1, "204-2", "碎石垫层", "", 0),
+                gcl(101, 100, "204-2-a", "厚10cm", "m2", 8), gcl(102, 1, "203-1-a", "挖土方", "m3", 10),
+                gcl(103, 1, "203-1-a", "挖土方", "m2", 10), xmj(104, 1, "1-9", "无清单的项目节") },
+            { { 101, 6 }, { 102, 2 }, { 103, 1 }, { 100, 99 } });
+        second = AddTender(QStringLiteral("分包乙"),
+            { xmj(1, -1, "1", "第一部分"), gcl(100, 1, "203-1-a", "挖土方", "m3", 12) }, { { 100, 3 } });
+        folder = AddFolder(QStringLiteral("文件夹"));
+        TstgSubTenderFileGatherGcl gather(cache);
+        gather.OnProgress = [this](const QString& name) { progress << name; };
+        gather.Execute({ first, folder, second });
+        data.LoadFromCache(cache);
+        InstallSubGatherImporter();
+        TstgGclFailList::SetHintHandler([this](const TstgGclFailList& list) {
+            for (int i = 0; i < list.Count(); ++i)
+                fails << list.Item(i).B_Code;
+        });
+    }
+    ~TstgGcl() override
+    {
+        TstgGclFailList::SetHintHandler({});
+        installSubGatherImporter(nullptr);
+    }
+
+    // A main tender: two leaves with the same texts, one that differs from the
+    // gathered item in letter case, and a measure that the import clears.
+    int addMainTender()
+    {
+        return AddTender(QStringLiteral("总包"),
+            { xmj(1, -1, "1", "第一部分"), gcl(102, 1, "203-1-a", "挖土方", "m3", 11),
+                gcl(103, 1, "203-1-a", "挖土方", "m3", 11), gcl(104, 1, "204-2-A", "厚10cm", "m2", 8),
+                gcl(105, 1, "203-1-a", "挖土方", "m2", 11) },
+            { { 104, 9 } });
+    }
+
+    static QMap<int, double> dealQuantities(TProjectData& tender)
+    {
+        QMap<int, double> quantities;
+        for (const TStageDealQuantity& row : tender.DataHooks()->ViewedStageDealQuantities()) {
+            if (row.DealQuantity != 0)
+                quantities.insert(row.BillsID, row.DealQuantity);
+        }
+        return quantities;
+    }
+
+    TstgGatherGclCacheData cache;
+    TstgGclGatherData data;
+    QStringList progress;
+    QStringList fails;
+    int first = 0;
+    int second = 0;
+    int folder = 0;
+};
+
+TEST_F(TstgGcl, SameNumberNameAndUnitGiveOneItemAtTheFirstPrice)
+{
+    EXPECT_EQ(progress, QStringList({ "分包甲", "分包乙" })); // the folder is skipped
+    ASSERT_EQ(cache.Items().size(), 3u); // the parent 204-2 and the work item give nothing
+    const TstgGatherGcl& earth = *cache.Items()[1];
+    EXPECT_EQ(earth.Units, QStringLiteral("m3"));
+    EXPECT_DOUBLE_EQ(earth.Price, 10);
+    EXPECT_DOUBLE_EQ(earth.StageData.DealQuantity, 5);
+    ASSERT_EQ(earth.SubTenderStages.Items().size(), 2u);
+    EXPECT_EQ(earth.SubTenderStages.Items()[1]->TenderID, second);
+    EXPECT_EQ(earth.SubTenderStages.Items()[0]->Details[0].SerialNo, 4);
+    // Another unit is another item.
+    EXPECT_EQ(cache.Items()[2]->Units, QStringLiteral("m2"));
+    EXPECT_DOUBLE_EQ(cache.Items()[2]->StageData.DealQuantity, 1);
+}
+
+TEST_F(TstgGcl, TheViewShowsTheItemsInBillsNumberOrder)
+{
+    TndDataView& view = data.ndvGatherGcl();
+    ASSERT_EQ(view.RecordCount(), 3);
+    EXPECT_EQ(textOf(view.Records(0), "B_Code"), QStringLiteral("203-1-a"));
+    EXPECT_EQ(textOf(view.Records(1), "B_Code"), QStringLiteral("203-1-a"));
+    EXPECT_EQ(textOf(view.Records(2), "B_Code"), QStringLiteral("204-2-a"));
+    // The stored order stays the order of creation.
+    EXPECT_EQ(textOf(data.nddGatherGcl().Records(0), "B_Code"), QStringLiteral("204-2-a"));
+    ASSERT_TRUE(view.GotoRecord(data.nddGatherGcl().Records(1)));
+    EXPECT_EQ(data.ndvBillsDetail().RecordCount(), 2);
+}
+
+TEST_F(TstgGcl, AnSgfgGoesToTheFirstLeafOfTheSameTextsAndListsTheRest)
+{
+    const QString sgfg = GetExePath() + QStringLiteral("汇总.sgfg");
+    TstgGclSubGatherFileHelper::ExportGatherData(data, sgfg);
+    ASSERT_EQ(TstgGclSubGatherFileHelper::ReadRows(sgfg).size(), 3u);
+    const auto tender = OpenListed(addMainTender());
+    tender->ImportGclSubGatherFile(sgfg);
+    EXPECT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 102, 5 }, { 105, 1 } })));
+    EXPECT_EQ(fails, QStringList({ "204-2-a" })); // differs in letter case
+}
+
+TEST_F(TstgGcl, AWorkbookImportsItsRowsAndSkipsRowsWithoutNumber)
+{
+    const QString book = GetExePath() + QStringLiteral("汇总.xlsx");
+    writeXlsx(book,
+        { { "名称", "清单编号", "单位", "备注", "单价", "合同计量" }, { "挖土方", " 203-1-a ", "m3", "", 11.0, 7.5 },
+            { "无编号", "", "m3", "", 1.0, 1.0 }, { "挖土方", "203-1-a", "m2", "", 11.0, "abc" },
+            { "不存在", "999-1", "m", "", 1.0, 2.0 } });
+    const auto tender = OpenListed(addMainTender());
+    tender->ImportGclSubGatherExcel(book);
+    EXPECT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 102, 7.5 } })));
+    EXPECT_EQ(fails, QStringList({ "999-1" }));
+}
+
+TEST_F(TstgGcl, AWorkbookWithoutTheTitlesChangesNothing)
+{
+    const QString book = GetExePath() + QStringLiteral("汇总.xlsx");
+    writeXlsx(book, { { "清单编号", "名称", "单位", "单价" }, { "203-1-a", "挖土方", "m3", 11.0 } });
+    const auto tender = OpenListed(addMainTender());
+    tender->ImportGclSubGatherExcel(book);
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList({ "导入的Excel格式有误！" }));
+    EXPECT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 104, 9 } })));
+}
+
+} // namespace
