@@ -2,9 +2,11 @@
 
 #include "gather/partition/TtpGatherTree.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // A gather item whose name holds a chainage (a station or a range of two),
@@ -56,13 +58,30 @@ public:
     double MaxPeg() const { return m_maxPeg; }
     // The amount of every listed item.
     double Total() const;
-    // The amount of the items lying fully within from .. to.
+    // The amount of the items lying fully within from .. to; in about
+    // log(count) steps plus the items that cross to.
     double SumInside(double from, double to) const;
+
+    // The list positions [first, last) that hold every item lying in or
+    // crossing begin .. end (all of them while the list is not sorted).
+    std::pair<int, int> Candidates(double begin, double end) const;
 
 private:
     void sortAlongRoad();
+    // The sums along the road that SumInside reads, made when first needed.
+    void buildSums() const;
 
     std::vector<std::unique_ptr<TtpPegNode>> m_pegs;
+    QHash<const TtpGatherTreeNode*, TtpPegNode*> m_byNode;
+    // Begin and end chainages and amounts sorted by begin, the running
+    // amounts before each item (one more than the items) and the longest.
+    mutable std::vector<double> m_begins;
+    mutable std::vector<double> m_ends;
+    mutable std::vector<double> m_totals;
+    mutable std::vector<double> m_runningTotals;
+    mutable double m_longest = 0;
+    mutable bool m_sumsValid = false;
+    bool m_sorted = false; // along the road, since the last item was added
     double m_minPeg = 0;
     double m_maxPeg = 0;
 };
