@@ -1,4 +1,6 @@
 #include "ui/main/ProgramStart.h"
+#include "ui/main/TMainCommandHandlers.h"
+#include "ui/partition/TtpMainForm.h"
 
 #include <QApplication>
 
@@ -6,5 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The tools that live above the main window's library.
+    TMainCommandHandlers::SetPartitionTool([](QWidget* owner) { ShowPartitionTool(owner); });
     return RunProgram(app);
 }

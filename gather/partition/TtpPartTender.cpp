@@ -11,6 +11,7 @@ TtpPartTender::~TtpPartTender() = default;
 void TtpPartTender::SetRange(const TPegFilter& filter, const TtpPegList& pegs)
 {
     // The parser gives its texts in lower case; stations are written "K".
+    m_textsFromValues = false;
     m_beginPeg = filter.BeginPeg().toUpper();
     m_beginValue = filter.BeginValue();
     // A single station is a range of no length.
@@ -22,36 +23,38 @@ void TtpPartTender::SetRange(const TPegFilter& filter, const TtpPegList& pegs)
 
 void TtpPartTender::SetRangeValues(const TtpPegList& pegs, double beginValue, double endValue)
 {
-    m_beginPeg = FormatPegText(beginValue);
     m_beginValue = beginValue;
-    m_endPeg = FormatPegText(endValue);
     m_endValue = endValue;
+    m_textsFromValues = true;
     classify(pegs);
+}
+
+const QString& TtpPartTender::BeginPeg() const
+{
+    if (m_textsFromValues) {
+        m_beginPeg = FormatPegText(m_beginValue);
+        m_endPeg = FormatPegText(m_endValue);
+        m_textsFromValues = false;
+    }
+    return m_beginPeg;
+}
+
+const QString& TtpPartTender::EndPeg() const
+{
+    BeginPeg();
+    return m_endPeg;
 }
 
 void TtpPartTender::classify(const TtpPegList& pegs)
 {
-    m_inside.clear();
-    m_cross.clear();
-    m_insideTotal = 0;
-    m_crossTotal = 0;
+    TtpPegList::RangeItems items;
+    pegs.Classify(m_beginValue, m_endValue, items);
+    m_inside = std::move(items.inside);
+    m_insideTotal = items.insideTotal;
+    m_cross = std::move(items.cross);
+    m_crossTotal = items.crossTotal;
     m_gcls.Clear();
     m_merged = false;
-    const double b = m_beginValue;
-    const double e = m_endValue;
-    const auto [first, last] = pegs.Candidates(b, e);
-    for (int i = first; i < last; ++i) {
-        TtpPegNode* peg = pegs.GetItem(i);
-        const double pb = peg->BeginValue();
-        const double pe = peg->EndValue();
-        if (pb >= b && pe <= e) {
-            m_inside.append(peg);
-            m_insideTotal += peg->TotalPrice();
-        } else if ((pb < b && pe > b) || (pb < e && pe > e)) {
-            m_cross.append(peg);
-            m_crossTotal += peg->TotalPrice();
-        }
-    }
 }
 
 const TtpGatherGclList& TtpPartTender::GclList() const

@@ -27,9 +27,10 @@ public:
     // The same from values; the texts are made from them.
     void SetRangeValues(const TtpPegList& pegs, double beginValue, double endValue);
 
-    const QString& BeginPeg() const { return m_beginPeg; }
+    // Texts of ranges set from values are written when first asked for.
+    const QString& BeginPeg() const;
     double BeginValue() const { return m_beginValue; }
-    const QString& EndPeg() const { return m_endPeg; }
+    const QString& EndPeg() const;
     double EndValue() const { return m_endValue; }
 
     const QList<TtpPegNode*>& InsidePegs() const { return m_inside; }
@@ -54,9 +55,10 @@ public:
 private:
     void classify(const TtpPegList& pegs);
 
-    QString m_beginPeg;
+    mutable QString m_beginPeg;
     double m_beginValue = 0;
-    QString m_endPeg;
+    mutable QString m_endPeg;
+    mutable bool m_textsFromValues = false;
     double m_endValue = 0;
     QList<TtpPegNode*> m_inside;
     double m_insideTotal = 0;

@@ -109,12 +109,14 @@ void TtpPegList::buildSums() const
         sorted.push_back(peg.get());
     std::stable_sort(sorted.begin(), sorted.end(),
         [](const TtpPegNode* a, const TtpPegNode* b) { return a->BeginValue() < b->BeginValue(); });
+    m_pointers.clear();
     m_begins.clear();
     m_ends.clear();
     m_totals.clear();
     m_runningTotals.assign(1, 0.0);
     m_longest = 0;
     for (const TtpPegNode* peg : sorted) {
+        m_pointers.push_back(const_cast<TtpPegNode*>(peg));
         m_begins.push_back(peg->BeginValue());
         m_ends.push_back(peg->EndValue());
         m_totals.push_back(peg->TotalPrice());
@@ -145,16 +147,95 @@ double TtpPegList::SumInside(double from, double to) const
     return total;
 }
 
-std::pair<int, int> TtpPegList::Candidates(double begin, double end) const
+TtpPegList::InsideSum::InsideSum(const TtpPegList& pegs, double from)
+    : m_pegs(pegs)
+    , m_from(from)
+    , m_lastTo(from)
 {
-    if (!m_sorted)
-        return { 0, GetCount() };
+    if (!pegs.m_sumsValid || pegs.m_begins.size() != pegs.m_pegs.size())
+        pegs.buildSums();
+    const auto& begins = pegs.m_begins;
+    m_lo = size_t(std::lower_bound(begins.begin(), begins.end(), from) - begins.begin());
+    m_hi = m_lo;
+    m_crossFrom = m_lo;
+}
+
+double TtpPegList::InsideSum::Upto(double to)
+{
+    if (to < m_from)
+        return 0;
+    const auto& begins = m_pegs.m_begins;
+    if (m_hi == m_lo || to < m_lastTo) {
+        // The first step, or back along the road: search afresh.
+        m_hi = size_t(std::upper_bound(begins.begin() + qsizetype(m_lo), begins.end(), to) - begins.begin());
+        m_crossFrom = size_t(
+            std::upper_bound(begins.begin() + qsizetype(m_lo), begins.begin() + qsizetype(m_hi), to - m_pegs.m_longest)
+            - begins.begin());
+    } else {
+        while (m_hi < begins.size() && begins[m_hi] <= to)
+            ++m_hi;
+        while (m_crossFrom < m_hi && begins[m_crossFrom] <= to - m_pegs.m_longest)
+            ++m_crossFrom;
+    }
+    m_lastTo = to;
+    double total = m_pegs.m_runningTotals[m_hi] - m_pegs.m_runningTotals[m_lo];
+    for (size_t i = m_crossFrom; i < m_hi; ++i) {
+        if (m_pegs.m_ends[i] > to)
+            total -= m_pegs.m_totals[i];
+    }
+    return total;
+}
+
+void TtpPegList::Classify(double begin, double end, RangeItems& items) const
+{
+    items = RangeItems();
+    if (!m_sorted) {
+        for (const auto& peg : m_pegs) {
+            const double pb = peg->BeginValue();
+            const double pe = peg->EndValue();
+            if (pb >= begin && pe <= end) {
+                items.inside.append(peg.get());
+                items.insideTotal += peg->TotalPrice();
+            } else if ((pb < begin && pe > begin) || (pb < end && pe > end)) {
+                items.cross.append(peg.get());
+                items.crossTotal += peg->TotalPrice();
+            }
+        }
+        return;
+    }
     if (!m_sumsValid || m_begins.size() != m_pegs.size())
         buildSums();
-    // Sorted the same way, the sums' begins are the list's.
+    // Sorted the same way, the sums' arrays line up with the list; only the
+    // items beginning after begin - longest and not after end can be in
+    // or cross the range.
     const auto first = std::upper_bound(m_begins.begin(), m_begins.end(), begin - m_longest - 1);
     const auto last = std::upper_bound(first, m_begins.end(), end);
-    return { int(first - m_begins.begin()), int(last - m_begins.begin()) };
+    const size_t lo = size_t(first - m_begins.begin());
+    const size_t hi = size_t(last - m_begins.begin());
+    // Those beginning within begin .. end - longest lie inside, whatever
+    // their length: taken in one go.
+    const size_t sureFrom = size_t(std::lower_bound(first, last, begin) - m_begins.begin());
+    const size_t sureTo
+        = size_t(std::upper_bound(m_begins.begin() + qsizetype(sureFrom), last, end - m_longest) - m_begins.begin());
+    const auto classifyOne = [&](size_t i) {
+        const double pb = m_begins[i];
+        const double pe = m_ends[i];
+        if (pb >= begin && pe <= end) {
+            items.inside.append(m_pegs[i].get());
+            items.insideTotal += m_totals[i];
+        } else if ((pb < begin && pe > begin) || (pb < end && pe > end)) {
+            items.cross.append(m_pegs[i].get());
+            items.crossTotal += m_totals[i];
+        }
+    };
+    for (size_t i = lo; i < sureFrom; ++i)
+        classifyOne(i);
+    items.inside.reserve(qsizetype(hi - sureFrom));
+    for (size_t i = sureFrom; i < sureTo; ++i)
+        items.inside.append(m_pointers[i]);
+    items.insideTotal += m_runningTotals[sureTo] - m_runningTotals[sureFrom];
+    for (size_t i = sureTo; i < hi; ++i)
+        classifyOne(i);
 }
 
 void TtpPegList::sortAlongRoad()

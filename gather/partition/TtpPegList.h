@@ -62,9 +62,32 @@ public:
     // log(count) steps plus the items that cross to.
     double SumInside(double from, double to) const;
 
-    // The list positions [first, last) that hold every item lying in or
-    // crossing begin .. end (all of them while the list is not sorted).
-    std::pair<int, int> Candidates(double begin, double end) const;
+    // The items lying fully within begin .. end (inside), and the others
+    // that cross begin or end, in list order, with their amounts.
+    struct RangeItems {
+        QList<TtpPegNode*> inside;
+        double insideTotal = 0;
+        QList<TtpPegNode*> cross;
+        double crossTotal = 0;
+    };
+    void Classify(double begin, double end, RangeItems& items) const;
+
+    // SumInside for one from and an end moving along the road: each call
+    // with a to not below the last one takes a step or two.
+    class InsideSum
+    {
+    public:
+        InsideSum(const TtpPegList& pegs, double from);
+        double Upto(double to);
+
+    private:
+        const TtpPegList& m_pegs;
+        double m_from;
+        double m_lastTo;
+        size_t m_lo; // the first item beginning at or after from
+        size_t m_hi = 0; // the first item beginning after to
+        size_t m_crossFrom = 0; // the first item that could end after to
+    };
 
 private:
     void sortAlongRoad();
@@ -75,6 +98,7 @@ private:
     QHash<const TtpGatherTreeNode*, TtpPegNode*> m_byNode;
     // Begin and end chainages and amounts sorted by begin, the running
     // amounts before each item (one more than the items) and the longest.
+    mutable std::vector<TtpPegNode*> m_pointers;
     mutable std::vector<double> m_begins;
     mutable std::vector<double> m_ends;
     mutable std::vector<double> m_totals;

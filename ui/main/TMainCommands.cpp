@@ -40,7 +40,7 @@ const QList<TMainCommands::Spec> kSpecs = {
         kNeedsGather },
     { C::ExportBillsJson, "actnExportBillsJson", "导出清单Json数据", S::TenderTab, "" },
     { C::ExportBillsPosExcel, "actnExportBillsPosExcel", "导出清单部位明细Excel数据", S::TenderTab, "" },
-    { C::Partition, "actnPartition", "标段划分", S::Always, kNeedsGather },
+    { C::Partition, "actnPartition", "标段划分", S::Always, "" },
     { C::StgGather, "actnStgGather", "分包标段汇总（三级清单 - 需基准文件）", S::Always, kNeedsGather },
     { C::StgGclGather, "actnStgGclGather", "分包标段汇总（工程量清单）", S::Always, kNeedsGather },
     { C::HelpCentre, "actnHelpCentre", "帮助中心", S::Always, "" },

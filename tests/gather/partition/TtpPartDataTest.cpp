@@ -137,6 +137,13 @@ TEST_F(PartData, QuickSumsAndRangesMatchAPlainWalk)
             }
         }
         ASSERT_NEAR(pegs.SumInside(from, to), plain, 1e-6) << from << " " << to;
+        // The cursor of a moving end, walked up to to in steps and once back.
+        TtpPegList::InsideSum cursor(pegs, from);
+        for (double step = from; step < to; step += 37)
+            cursor.Upto(step);
+        ASSERT_NEAR(cursor.Upto(to), plain, 1e-6) << from << " " << to;
+        cursor.Upto(to + 500);
+        ASSERT_NEAR(cursor.Upto(to), plain, 1e-6) << from << " " << to;
         TtpPartTender range;
         range.SetRangeValues(pegs, from, to);
         ASSERT_EQ(range.InsidePegs().size(), inside) << from << " " << to;
