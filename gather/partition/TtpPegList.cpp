@@ -16,12 +16,17 @@ TtpPegNode::TtpPegNode(TtpGatherTreeNode* node, QString beginPeg, double beginVa
 namespace
 {
 
-void collectLeaves(TtpGatherTreeNode* node, QList<TtpGatherTreeNode*>& bills)
+// The leaves below node, and the amount of the nearest nested chainage
+// items, whose leaves are their own.
+void collectLeaves(TtpGatherTreeNode* node, const std::function<bool(const TtpGatherTreeNode*)>& isPeg,
+    QList<TtpGatherTreeNode*>& bills, double& nestedTotal)
 {
     for (int i = 0; i < node->Children().GetCount(); ++i) {
         TtpGatherTreeNode* child = node->ChildNode(i);
-        if (child->Children().GetCount() > 0) {
-            collectLeaves(child, bills);
+        if (isPeg(child)) {
+            nestedTotal += child->TotalPrice;
+        } else if (child->Children().GetCount() > 0) {
+            collectLeaves(child, isPeg, bills, nestedTotal);
         } else if (!child->B_Code.isEmpty()) {
             child->InPeg = true;
             bills.append(child);
@@ -45,10 +50,13 @@ bool markInPeg(TtpGatherTreeNode* node)
 
 } // namespace
 
-void TtpPegNode::CollectBills()
+void TtpPegNode::CollectBills(const std::function<bool(const TtpGatherTreeNode*)>& isPeg)
 {
     m_bills.clear();
-    collectLeaves(m_node, m_bills);
+    double nestedTotal = 0;
+    collectLeaves(m_node, isPeg, m_bills, nestedTotal);
+    m_ownTotal = m_node->TotalPrice - nestedTotal;
+    m_finished = true;
 }
 
 TtpPegNode* TtpPegList::AddPeg(TtpGatherTreeNode* node)
@@ -85,8 +93,9 @@ void TtpPegList::Clear()
 
 void TtpPegList::Finish(const TtpGatherTree& tree)
 {
+    const auto isPeg = [this](const TtpGatherTreeNode* node) { return m_byNode.contains(node); };
     for (const auto& peg : m_pegs)
-        peg->CollectBills();
+        peg->CollectBills(isPeg);
     sortAlongRoad();
     const TCacheNodeList& top = tree.Root()->Children();
     for (int i = 0; i < top.GetCount(); ++i)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,11 +23,15 @@ public:
     double BeginValue() const { return m_beginValue; }
     const QString& EndPeg() const { return m_endPeg; }
     double EndValue() const { return m_endValue; }
-    double TotalPrice() const { return m_node->TotalPrice; }
+    // The item's own amount: its gathered amount less that of the chainage
+    // items nested in it (their bills are theirs), so that no bill counts
+    // twice; the gathered amount until the list is finished.
+    double TotalPrice() const { return m_finished ? m_ownTotal : m_node->TotalPrice; }
 
     // Lists every leaf below the item that has a bill code, in tree order,
-    // and marks it as lying in a chainage.
-    void CollectBills();
+    // and marks it as lying in a chainage; the leaves of nested chainage
+    // items (isPeg) are theirs and left out.
+    void CollectBills(const std::function<bool(const TtpGatherTreeNode*)>& isPeg);
 
 private:
     TtpGatherTreeNode* m_node;
@@ -35,6 +40,8 @@ private:
     double m_beginValue;
     QString m_endPeg;
     double m_endValue;
+    double m_ownTotal = 0;
+    bool m_finished = false;
 };
 
 // The chainage items of a gather, sorted along the road.

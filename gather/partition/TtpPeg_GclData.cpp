@@ -48,7 +48,7 @@ void TtpPeg_GclData::Fill(const QList<TtpPegNode*>& pegs)
                         SetRecordText(r, "Code", node->Code);
                         SetRecordText(r, "Name", node->Name);
                         SetRecordText(r, "Units", node->Units);
-                        SetRecordFloat(r, "TotalPrice", node->TotalPrice);
+                        SetRecordFloat(r, "TotalPrice", peg->TotalPrice());
                         SetRecordText(r, "BeginPeg", peg->BeginPeg());
                         SetRecordFloat(r, "BeginPegNum", peg->BeginValue());
                         SetRecordText(r, "EndPeg", peg->EndPeg());

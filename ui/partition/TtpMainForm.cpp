@@ -119,7 +119,7 @@ QWidget* TtpMainForm::createBasicPage()
     m_tendersAdapter->SetOptions({});
     m_tendersAdapter->SetGrid(m_zgTenders);
     AddPaneColumns(m_tendersAdapter->Columns(),
-        { { "Name", "标段名称", 200, L, true }, { "TotalPrice", "金额", 80, R, true },
+        { { "Name", "标段名称", 200, L, true }, { "TotalPrice", "金额", 100, R, true },
             { "NodeCount", "清单行数", 60, R, true } });
     m_tendersAdapter->SetDataView(&m_data->SelectTenderData().ndvTenders());
 
@@ -133,7 +133,7 @@ QWidget* TtpMainForm::createBasicPage()
     AddPaneColumns(m_noPegAdapter->Columns(),
         { { "Code", "项目节编号", 120, L, true }, { "B_Code", "清单编号", 80, L, true },
             { "Name", "名称", 200, L, true }, { "Units", "单位", 45, C, true }, { "Price", "单价", 60, R, true },
-            { "Quantity", "数量", 60, R, true }, { "TotalPrice", "金额", 60, R, true },
+            { "Quantity", "数量", 80, R, true }, { "TotalPrice", "金额", 100, R, true },
             { "DrawingCode", "图号", 80, L, true } });
     m_noPegAdapter->SetGrid(m_zgNoPeg);
     m_noPegAdapter->SetIDTree(&m_data->GatherData().NoPegData().Tree());
@@ -143,7 +143,7 @@ QWidget* TtpMainForm::createBasicPage()
     splitter->addWidget(titled(QStringLiteral(" 参与汇总项目"), m_zgTenders, splitter));
     splitter->addWidget(titled(QStringLiteral(" 无桩号数据"), m_zgNoPeg, splitter));
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({ 380, 720 });
+    splitter->setSizes({ 400, 700 });
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_labGatherResult);

@@ -73,6 +73,8 @@ void TtpPartTenderSetFrame::Refresh(TtpPartTenderSet& set)
 void TtpPartTenderSetFrame::ShowRow(int row)
 {
     TtpPartTender* range = m_set && row >= 1 && row <= m_set->GetCount() ? m_set->GetItem(row - 1) : nullptr;
+    if (range && m_zgPartTendersInfo->GetCurRow() != row)
+        m_zgPartTendersInfo->SetCurRow(row); // comes back here through the grid
     if (range == m_tenderFrame->PartTender())
         return;
     if (range) {

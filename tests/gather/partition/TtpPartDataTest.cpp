@@ -99,6 +99,32 @@ TEST_F(PartData, TheTablesShowTheRangeAndFollowTheCurrentRow)
     EXPECT_EQ(range.GclGatherData().nddGclRela().RecordCount(), 0);
 }
 
+// A chainage item inside another keeps its bills: none counts twice.
+TEST_F(PartData, NestedChainageItemsCountEachBillOnce)
+{
+    TtpGatherTreeNode* bridge = item(QStringLiteral("大桥(K1+000~K3+000)"));
+    bill(bridge, QStringLiteral("403-1-a"), 2, 5);
+    TtpGatherTreeNode* culvert = tree.AddGatherNode(bridge);
+    culvert->Name = QStringLiteral("涵洞(K2+000)");
+    bill(culvert, QStringLiteral("403-1-a"), 2, 3);
+    bridge->TotalPrice += culvert->TotalPrice;
+    pegs.AddPeg(bridge);
+    pegs.AddPeg(culvert);
+    pegs.Finish(tree);
+
+    EXPECT_DOUBLE_EQ(pegs.Total(), 16);
+    EXPECT_DOUBLE_EQ(pegs.SumInside(1000, 3000), 16);
+    EXPECT_DOUBLE_EQ(pegs.SumInside(1500, 2500), 6);
+    ASSERT_EQ(pegs.GetItem(0)->Bills().size(), 1);
+    TtpPartTender range;
+    range.SetRangeValues(pegs, 1000, 3000);
+    EXPECT_DOUBLE_EQ(range.InsideTotal(), 16);
+    ASSERT_EQ(range.GclList().GetCount(), 1);
+    EXPECT_DOUBLE_EQ(range.GclList().GetItem(0)->Quantity, 8);
+    range.FillData();
+    EXPECT_EQ(column(range.InsideData().ndvPeg(), "TotalPrice"), QStringList({ "10", "6" }));
+}
+
 // The quick sums and the narrowed classification answer as a plain walk over
 // every item does, also for items that overlap and one that spans the road.
 TEST_F(PartData, QuickSumsAndRangesMatchAPlainWalk)

@@ -46,6 +46,8 @@ protected:
         first = tender(QStringLiteral("一标段"), 3);
         second = tender(QStringLiteral("二标段"), 4);
         window = std::make_unique<TtpMainForm>(list(), nullptr);
+        // Laid out at its size, as the user sees it.
+        window->show();
     }
 
     TndIDTreeNode* tender(const QString& name, unsigned seed)
@@ -254,6 +256,12 @@ TEST_F(PartitionWindow, TheExportWritesItemsWithTheirBillsOrBillsWithTheirItems)
     const TtpPeg_GclData& data = range.PartTender()->InsideData();
     const int rows = 1 + data.nddPeg().RecordCount() + data.nddGclBills().RecordCount();
     const TndDataRecord* firstPeg = data.nddPeg().Records(0);
+    // Row 3 is the first item's first bill, or the next item when it has none.
+    bool firstHasBills = false;
+    for (int i = 0; i < data.nddGclBills().RecordCount(); ++i)
+        firstHasBills = firstHasBills
+            || data.nddGclBills().Records(i)->ValueByName(QStringLiteral("PegID"))->AsInteger()
+                == firstPeg->ValueByName(QStringLiteral("ID"))->AsInteger();
     const QString output = openpyxl(pegsFile,
         QStringLiteral("print(ws.max_row, ws.max_column)\n"
                        "print(ws['A1'].value, ws['H1'].value, ws['J1'].value)\n"
@@ -263,7 +271,7 @@ TEST_F(PartitionWindow, TheExportWritesItemsWithTheirBillsOrBillsWithTheirItems)
         QStringList({ QStringLiteral("%1 10").arg(rows), QStringLiteral("项目节编号 桩号 备注"),
             firstPeg->ValueByName(QStringLiteral("Code"))->AsString() + QLatin1Char(' ')
                 + firstPeg->ValueByName(QStringLiteral("Peg"))->AsString(),
-            QStringLiteral("True n") }))
+            firstHasBills ? QStringLiteral("True n") : QStringLiteral("False n") }))
         << output.toStdString();
 
     range.ShowPage(TtpPartTenderFrame::MergedBills);
