@@ -42,6 +42,8 @@ bool TtpMainData::GatherSelected(const QList<int>& ids)
         picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a->TreeIndex < b->TreeIndex; });
     if (!m_current.empty() && sameAsCurrent(picked))
         return false;
+    // The ranges point into the chainage items the gather replaces.
+    m_partSet.Clear();
     m_gather.Gather(picked);
     m_tenderData.Fill(picked);
     m_current = std::move(picked);

@@ -18,7 +18,8 @@ public:
 
     // The tenders among the IDs (folders are passed over) in tender-list
     // order; gathers them unless they are the tenders of the last gather.
-    // True when it gathered.
+    // True when it gathered; the trial range and the partition are then
+    // emptied.
     bool GatherSelected(const QList<int>& ids);
     // The trial range from a typed range text (one TPegFilter reads); false,
     // and nothing changes, when it holds no chainage.

@@ -97,6 +97,7 @@ TtpMainForm::~TtpMainForm()
     m_noPegAdapter->SetGrid(nullptr);
     m_tendersAdapter->SetDataView(nullptr);
     m_trialFrame->SetPartTender(nullptr);
+    m_partFrame->TenderFrame().SetPartTender(nullptr);
 }
 
 void TtpMainForm::createMenu(QMenuBar* bar)
@@ -162,6 +163,9 @@ bool TtpMainForm::Prepare()
         m_data->GatherSelected(m_chosenIDs);
     }
     m_labGatherResult->setText(m_data->GatherResultText());
+    // A new gather empties the trial range and the partition.
+    m_trialFrame->SetPartTender(&m_data->TrialRange());
+    m_partFrame->Refresh(m_data->PartSet());
     return true;
 }
 

@@ -60,6 +60,8 @@ TtpPartTenderSetFrame::TtpPartTenderSetFrame(QWidget* parent)
 void TtpPartTenderSetFrame::Refresh(TtpPartTenderSet& set)
 {
     m_set = &set;
+    // The ranges shown before may be gone.
+    m_tenderFrame->SetPartTender(nullptr);
     TKXGrid& grid = *m_zgPartTendersInfo;
     grid.SetRowCount(set.GetCount() + 1);
     for (int i = 0; i < set.GetCount(); ++i) {

@@ -196,6 +196,18 @@ TEST_F(PartitionWindow, TheLengthModeCutsTheRoadAtTheTypedEnds)
     window->PartitionFrame().ShowRow(2);
     EXPECT_EQ(window->PartitionFrame().TenderFrame().PartTender(), window->Data().PartSet().GetItem(1));
     saveShot(*window, QStringLiteral("partition-window-length"));
+
+    // Other tenders gathered anew leave no range of the old road.
+    answer([this](QDialog& dialog) {
+        static_cast<TSelectTendersForm&>(dialog).SetTicked(second->ID(), false);
+        return true;
+    });
+    ASSERT_TRUE(window->Prepare());
+    EXPECT_EQ(window->Data().Tenders().size(), 1);
+    EXPECT_EQ(window->Data().PartSet().GetCount(), 0);
+    EXPECT_EQ(window->PartitionFrame().TenderFrame().PartTender(), nullptr);
+    EXPECT_EQ(window->PartitionFrame().Grid().RowCount(), 1);
+    EXPECT_TRUE(window->Data().TrialRange().InsidePegs().isEmpty());
 }
 
 TEST_F(PartitionWindow, TheAmountModeClosesEachTenderNearTheTarget)
