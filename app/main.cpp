@@ -1,5 +1,7 @@
 #include "ui/main/ProgramStart.h"
+#include "ui/main/TMainCommandHandlers.h"
 #include "ui/main/TSubGatherCommands.h"
+#include "ui/partition/TtpMainForm.h"
 #include "ui/subgather/SubGatherCommands.h"
 
 #include <QApplication>
@@ -8,8 +10,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    // The gather tools whose windows lie above the main window's library.
+    // The tools whose windows lie above the main window's library.
     SetSubGatherOpeners({ &RunStgGather, &RunStgGclGather });
     InstallSubGatherWindows();
+    TMainCommandHandlers::SetPartitionTool([](QWidget* owner) { ShowPartitionTool(owner); });
     return RunProgram(app);
 }

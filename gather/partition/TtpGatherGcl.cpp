@@ -12,6 +12,12 @@ bool sameBillText(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+QString textKey(const TtpGatherTreeNode& bills)
+{
+    return bills.B_Code.toCaseFolded() + QChar(0x1F) + bills.Name.toCaseFolded() + QChar(0x1F)
+        + bills.Units.toCaseFolded();
+}
 } // namespace
 
 bool TtpGatherGcl::Matches(const TtpGatherTreeNode& bills) const
@@ -23,9 +29,10 @@ bool TtpGatherGcl::Matches(const TtpGatherTreeNode& bills) const
 TtpGatherGcl* TtpGatherGclList::Add(TtpGatherTreeNode* bills, TtpGatherTreeNode* pegNode)
 {
     TtpGatherGcl* target = nullptr;
-    for (const auto& item : m_items) {
+    QList<TtpGatherGcl*>& sameText = m_byText[textKey(*bills)];
+    for (TtpGatherGcl* item : sameText) {
         if (item->Matches(*bills)) {
-            target = item.get();
+            target = item;
             break;
         }
     }
@@ -44,6 +51,7 @@ TtpGatherGcl* TtpGatherGclList::Add(TtpGatherTreeNode* bills, TtpGatherTreeNode*
         item->TotalPrice = bills->TotalPrice;
         m_items.push_back(std::move(item));
         target = m_items.back().get();
+        sameText.append(target);
     }
     target->Relas.append(TtpGatherGclRela { bills, pegNode });
     return target;
@@ -52,5 +60,6 @@ TtpGatherGcl* TtpGatherGclList::Add(TtpGatherTreeNode* bills, TtpGatherTreeNode*
 void TtpGatherGclList::Clear()
 {
     m_items.clear();
+    m_byText.clear();
     m_nextID = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "gather/partition/TtpGatherTree.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -43,5 +44,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<TtpGatherGcl>> m_items;
+    // The merged bills by code, name and units in lower case, in order of
+    // creation; the price decides among them.
+    QHash<QString, QList<TtpGatherGcl*>> m_byText;
     int m_nextID = 0;
 };

@@ -5,8 +5,11 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 class TPegFilter;
+class TtpPeg_GclData;
+class TtpPegGclGatherData;
 
 // One range of the road [begin, end] with the chainage items lying fully
 // inside it, the items crossing one of its ends and the bills of the inside
@@ -14,32 +17,56 @@ class TPegFilter;
 class TtpPartTender
 {
 public:
+    TtpPartTender();
+    ~TtpPartTender();
+    TtpPartTender(const TtpPartTender&) = delete;
+    TtpPartTender& operator=(const TtpPartTender&) = delete;
+
     // Takes the range from a parsed filter.
     void SetRange(const TPegFilter& filter, const TtpPegList& pegs);
     // The same from values; the texts are made from them.
     void SetRangeValues(const TtpPegList& pegs, double beginValue, double endValue);
 
-    const QString& BeginPeg() const { return m_beginPeg; }
+    // Texts of ranges set from values are written when first asked for.
+    const QString& BeginPeg() const;
     double BeginValue() const { return m_beginValue; }
-    const QString& EndPeg() const { return m_endPeg; }
+    const QString& EndPeg() const;
     double EndValue() const { return m_endValue; }
 
     const QList<TtpPegNode*>& InsidePegs() const { return m_inside; }
     double InsideTotal() const { return m_insideTotal; }
     const QList<TtpPegNode*>& CrossPegs() const { return m_cross; }
     double CrossTotal() const { return m_crossTotal; }
-    const TtpGatherGclList& GclList() const { return m_gcls; }
+    // The bills of the inside items merged by bill; merged when first
+    // asked for after the range was set.
+    const TtpGatherGclList& GclList() const;
+    // Empties both chainage lists and the tables.
+    void Clear();
+
+    // The tables the range frames show: the inside items with their bills,
+    // the merged bills with their items, the crossing items. FillData
+    // writes the range into them; the window calls it when it shows the
+    // range.
+    void FillData();
+    TtpPeg_GclData& InsideData();
+    TtpPegGclGatherData& GclGatherData();
+    TtpPeg_GclData& CrossData();
 
 private:
     void classify(const TtpPegList& pegs);
 
-    QString m_beginPeg;
+    mutable QString m_beginPeg;
     double m_beginValue = 0;
-    QString m_endPeg;
+    mutable QString m_endPeg;
+    mutable bool m_textsFromValues = false;
     double m_endValue = 0;
     QList<TtpPegNode*> m_inside;
     double m_insideTotal = 0;
     QList<TtpPegNode*> m_cross;
     double m_crossTotal = 0;
-    TtpGatherGclList m_gcls;
+    mutable TtpGatherGclList m_gcls;
+    mutable bool m_merged = false;
+    std::unique_ptr<TtpPeg_GclData> m_insideData;
+    std::unique_ptr<TtpPegGclGatherData> m_gatherData;
+    std::unique_ptr<TtpPeg_GclData> m_crossData;
 };

@@ -74,10 +74,11 @@ double TtpPartTenderSet::NextEnd(const TtpPegList& pegs, double start) const
     double end = start + PriceInfo.MinLengthKm * 1000.0;
     if (end >= maxPeg)
         return maxPeg;
-    double amount = pegs.SumInside(start, end);
+    TtpPegList::InsideSum inside(pegs, start);
+    double amount = inside.Upto(end);
     while (amount < target && end < maxPeg) {
         end = std::min(end + step, maxPeg);
-        amount = pegs.SumInside(start, end);
+        amount = inside.Upto(end);
     }
     // A short rest of the road joins this tender.
     if (maxPeg - end <= step)

@@ -35,6 +35,10 @@ public:
     // The end of the tender that starts at start; always beyond start.
     double NextEnd(const TtpPegList& pegs, double start) const;
 
+    // Frees the ranges (their chainage items are about to go); the range
+    // texts and the settings stay.
+    void Clear() { m_tenders.clear(); }
+
     int GetCount() const { return static_cast<int>(m_tenders.size()); }
     TtpPartTender* GetItem(int index) const { return m_tenders[static_cast<size_t>(index)].get(); }
 

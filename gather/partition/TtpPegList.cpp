@@ -16,12 +16,17 @@ TtpPegNode::TtpPegNode(TtpGatherTreeNode* node, QString beginPeg, double beginVa
 namespace
 {
 
-void collectLeaves(TtpGatherTreeNode* node, QList<TtpGatherTreeNode*>& bills)
+// The leaves below node, and the amount of the nearest nested chainage
+// items, whose leaves are their own.
+void collectLeaves(TtpGatherTreeNode* node, const std::function<bool(const TtpGatherTreeNode*)>& isPeg,
+    QList<TtpGatherTreeNode*>& bills, double& nestedTotal)
 {
     for (int i = 0; i < node->Children().GetCount(); ++i) {
         TtpGatherTreeNode* child = node->ChildNode(i);
-        if (child->Children().GetCount() > 0) {
-            collectLeaves(child, bills);
+        if (isPeg(child)) {
+            nestedTotal += child->TotalPrice;
+        } else if (child->Children().GetCount() > 0) {
+            collectLeaves(child, isPeg, bills, nestedTotal);
         } else if (!child->B_Code.isEmpty()) {
             child->InPeg = true;
             bills.append(child);
@@ -45,43 +50,52 @@ bool markInPeg(TtpGatherTreeNode* node)
 
 } // namespace
 
-void TtpPegNode::CollectBills()
+void TtpPegNode::CollectBills(const std::function<bool(const TtpGatherTreeNode*)>& isPeg)
 {
     m_bills.clear();
-    collectLeaves(m_node, m_bills);
+    double nestedTotal = 0;
+    collectLeaves(m_node, isPeg, m_bills, nestedTotal);
+    m_ownTotal = m_node->TotalPrice - nestedTotal;
+    m_finished = true;
 }
 
 TtpPegNode* TtpPegList::AddPeg(TtpGatherTreeNode* node)
 {
-    for (const auto& peg : m_pegs) {
-        if (peg->Node() == node)
-            return peg.get();
-    }
+    if (TtpPegNode* listed = m_byNode.value(node))
+        return listed;
     TPegFilter filter;
     if (!filter.ParsePegRange(node->Name))
         return nullptr;
     // A single station is a range of no length.
     const bool single = filter.EndPeg().isEmpty();
-    const QString endPeg = single ? filter.BeginPeg() : filter.EndPeg();
+    // The parser gives its texts in lower case; stations are written "K".
+    const QString beginPeg = filter.BeginPeg().toUpper();
+    const QString endPeg = (single ? filter.BeginPeg() : filter.EndPeg()).toUpper();
     const double endValue = single ? filter.BeginValue() : filter.EndValue();
     const bool first = m_pegs.empty();
-    m_pegs.push_back(std::make_unique<TtpPegNode>(node, filter.BeginPeg(), filter.BeginValue(), endPeg, endValue));
+    m_pegs.push_back(std::make_unique<TtpPegNode>(node, beginPeg, filter.BeginValue(), endPeg, endValue));
     m_minPeg = first ? filter.BeginValue() : std::min(m_minPeg, filter.BeginValue());
     m_maxPeg = first ? endValue : std::max(m_maxPeg, endValue);
+    m_byNode.insert(node, m_pegs.back().get());
+    m_sumsValid = false;
+    m_sorted = false;
     return m_pegs.back().get();
 }
 
 void TtpPegList::Clear()
 {
     m_pegs.clear();
+    m_byNode.clear();
+    m_sumsValid = false;
     m_minPeg = 0;
     m_maxPeg = 0;
 }
 
 void TtpPegList::Finish(const TtpGatherTree& tree)
 {
+    const auto isPeg = [this](const TtpGatherTreeNode* node) { return m_byNode.contains(node); };
     for (const auto& peg : m_pegs)
-        peg->CollectBills();
+        peg->CollectBills(isPeg);
     sortAlongRoad();
     const TCacheNodeList& top = tree.Root()->Children();
     for (int i = 0; i < top.GetCount(); ++i)
@@ -96,18 +110,147 @@ double TtpPegList::Total() const
     return total;
 }
 
+void TtpPegList::buildSums() const
+{
+    std::vector<const TtpPegNode*> sorted;
+    sorted.reserve(m_pegs.size());
+    for (const auto& peg : m_pegs)
+        sorted.push_back(peg.get());
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const TtpPegNode* a, const TtpPegNode* b) { return a->BeginValue() < b->BeginValue(); });
+    m_pointers.clear();
+    m_begins.clear();
+    m_ends.clear();
+    m_totals.clear();
+    m_runningTotals.assign(1, 0.0);
+    m_longest = 0;
+    for (const TtpPegNode* peg : sorted) {
+        m_pointers.push_back(const_cast<TtpPegNode*>(peg));
+        m_begins.push_back(peg->BeginValue());
+        m_ends.push_back(peg->EndValue());
+        m_totals.push_back(peg->TotalPrice());
+        m_runningTotals.push_back(m_runningTotals.back() + peg->TotalPrice());
+        m_longest = std::max(m_longest, peg->EndValue() - peg->BeginValue());
+    }
+    m_sumsValid = true;
+}
+
 double TtpPegList::SumInside(double from, double to) const
 {
-    double total = 0;
-    for (const auto& peg : m_pegs) {
-        if (peg->BeginValue() >= from && peg->EndValue() <= to)
-            total += peg->TotalPrice();
+    if (to < from)
+        return 0;
+    if (!m_sumsValid || m_begins.size() != m_pegs.size())
+        buildSums();
+    // The items beginning within from .. to, less those of them that end
+    // beyond to; only an item beginning after to - longest can.
+    const auto first = std::lower_bound(m_begins.begin(), m_begins.end(), from);
+    const auto last = std::upper_bound(first, m_begins.end(), to);
+    const size_t lo = size_t(first - m_begins.begin());
+    const size_t hi = size_t(last - m_begins.begin());
+    double total = m_runningTotals[hi] - m_runningTotals[lo];
+    const auto crossFrom = std::upper_bound(first, last, to - m_longest);
+    for (size_t i = size_t(crossFrom - m_begins.begin()); i < hi; ++i) {
+        if (m_ends[i] > to)
+            total -= m_totals[i];
     }
     return total;
 }
 
+TtpPegList::InsideSum::InsideSum(const TtpPegList& pegs, double from)
+    : m_pegs(pegs)
+    , m_from(from)
+    , m_lastTo(from)
+{
+    if (!pegs.m_sumsValid || pegs.m_begins.size() != pegs.m_pegs.size())
+        pegs.buildSums();
+    const auto& begins = pegs.m_begins;
+    m_lo = size_t(std::lower_bound(begins.begin(), begins.end(), from) - begins.begin());
+    m_hi = m_lo;
+    m_crossFrom = m_lo;
+}
+
+double TtpPegList::InsideSum::Upto(double to)
+{
+    if (to < m_from)
+        return 0;
+    const auto& begins = m_pegs.m_begins;
+    if (m_hi == m_lo || to < m_lastTo) {
+        // The first step, or back along the road: search afresh.
+        m_hi = size_t(std::upper_bound(begins.begin() + qsizetype(m_lo), begins.end(), to) - begins.begin());
+        m_crossFrom = size_t(
+            std::upper_bound(begins.begin() + qsizetype(m_lo), begins.begin() + qsizetype(m_hi), to - m_pegs.m_longest)
+            - begins.begin());
+    } else {
+        while (m_hi < begins.size() && begins[m_hi] <= to)
+            ++m_hi;
+        while (m_crossFrom < m_hi && begins[m_crossFrom] <= to - m_pegs.m_longest)
+            ++m_crossFrom;
+    }
+    m_lastTo = to;
+    double total = m_pegs.m_runningTotals[m_hi] - m_pegs.m_runningTotals[m_lo];
+    for (size_t i = m_crossFrom; i < m_hi; ++i) {
+        if (m_pegs.m_ends[i] > to)
+            total -= m_pegs.m_totals[i];
+    }
+    return total;
+}
+
+void TtpPegList::Classify(double begin, double end, RangeItems& items) const
+{
+    items = RangeItems();
+    if (!m_sorted) {
+        for (const auto& peg : m_pegs) {
+            const double pb = peg->BeginValue();
+            const double pe = peg->EndValue();
+            if (pb >= begin && pe <= end) {
+                items.inside.append(peg.get());
+                items.insideTotal += peg->TotalPrice();
+            } else if ((pb < begin && pe > begin) || (pb < end && pe > end)) {
+                items.cross.append(peg.get());
+                items.crossTotal += peg->TotalPrice();
+            }
+        }
+        return;
+    }
+    if (!m_sumsValid || m_begins.size() != m_pegs.size())
+        buildSums();
+    // Sorted the same way, the sums' arrays line up with the list; only the
+    // items beginning after begin - longest and not after end can be in
+    // or cross the range.
+    const auto first = std::upper_bound(m_begins.begin(), m_begins.end(), begin - m_longest - 1);
+    const auto last = std::upper_bound(first, m_begins.end(), end);
+    const size_t lo = size_t(first - m_begins.begin());
+    const size_t hi = size_t(last - m_begins.begin());
+    // Those beginning within begin .. end - longest lie inside, whatever
+    // their length: taken in one go.
+    const size_t sureFrom = size_t(std::lower_bound(first, last, begin) - m_begins.begin());
+    const size_t sureTo
+        = size_t(std::upper_bound(m_begins.begin() + qsizetype(sureFrom), last, end - m_longest) - m_begins.begin());
+    const auto classifyOne = [&](size_t i) {
+        const double pb = m_begins[i];
+        const double pe = m_ends[i];
+        if (pb >= begin && pe <= end) {
+            items.inside.append(m_pegs[i].get());
+            items.insideTotal += m_totals[i];
+        } else if ((pb < begin && pe > begin) || (pb < end && pe > end)) {
+            items.cross.append(m_pegs[i].get());
+            items.crossTotal += m_totals[i];
+        }
+    };
+    for (size_t i = lo; i < sureFrom; ++i)
+        classifyOne(i);
+    items.inside.reserve(qsizetype(hi - sureFrom));
+    for (size_t i = sureFrom; i < sureTo; ++i)
+        items.inside.append(m_pointers[i]);
+    items.insideTotal += m_runningTotals[sureTo] - m_runningTotals[sureFrom];
+    for (size_t i = sureTo; i < hi; ++i)
+        classifyOne(i);
+}
+
 void TtpPegList::sortAlongRoad()
 {
+    m_sumsValid = false;
+    m_sorted = true;
     std::stable_sort(m_pegs.begin(), m_pegs.end(), [](const auto& a, const auto& b) {
         if (a->BeginValue() != b->BeginValue())
             return a->BeginValue() < b->BeginValue();

@@ -2,9 +2,12 @@
 
 #include "gather/partition/TtpGatherTree.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // A gather item whose name holds a chainage (a station or a range of two),
@@ -20,11 +23,15 @@ public:
     double BeginValue() const { return m_beginValue; }
     const QString& EndPeg() const { return m_endPeg; }
     double EndValue() const { return m_endValue; }
-    double TotalPrice() const { return m_node->TotalPrice; }
+    // The item's own amount: its gathered amount less that of the chainage
+    // items nested in it (their bills are theirs), so that no bill counts
+    // twice; the gathered amount until the list is finished.
+    double TotalPrice() const { return m_finished ? m_ownTotal : m_node->TotalPrice; }
 
     // Lists every leaf below the item that has a bill code, in tree order,
-    // and marks it as lying in a chainage.
-    void CollectBills();
+    // and marks it as lying in a chainage; the leaves of nested chainage
+    // items (isPeg) are theirs and left out.
+    void CollectBills(const std::function<bool(const TtpGatherTreeNode*)>& isPeg);
 
 private:
     TtpGatherTreeNode* m_node;
@@ -33,6 +40,8 @@ private:
     double m_beginValue;
     QString m_endPeg;
     double m_endValue;
+    double m_ownTotal = 0;
+    bool m_finished = false;
 };
 
 // The chainage items of a gather, sorted along the road.
@@ -56,13 +65,54 @@ public:
     double MaxPeg() const { return m_maxPeg; }
     // The amount of every listed item.
     double Total() const;
-    // The amount of the items lying fully within from .. to.
+    // The amount of the items lying fully within from .. to; in about
+    // log(count) steps plus the items that cross to.
     double SumInside(double from, double to) const;
+
+    // The items lying fully within begin .. end (inside), and the others
+    // that cross begin or end, in list order, with their amounts.
+    struct RangeItems {
+        QList<TtpPegNode*> inside;
+        double insideTotal = 0;
+        QList<TtpPegNode*> cross;
+        double crossTotal = 0;
+    };
+    void Classify(double begin, double end, RangeItems& items) const;
+
+    // SumInside for one from and an end moving along the road: each call
+    // with a to not below the last one takes a step or two.
+    class InsideSum
+    {
+    public:
+        InsideSum(const TtpPegList& pegs, double from);
+        double Upto(double to);
+
+    private:
+        const TtpPegList& m_pegs;
+        double m_from;
+        double m_lastTo;
+        size_t m_lo; // the first item beginning at or after from
+        size_t m_hi = 0; // the first item beginning after to
+        size_t m_crossFrom = 0; // the first item that could end after to
+    };
 
 private:
     void sortAlongRoad();
+    // The sums along the road that SumInside reads, made when first needed.
+    void buildSums() const;
 
     std::vector<std::unique_ptr<TtpPegNode>> m_pegs;
+    QHash<const TtpGatherTreeNode*, TtpPegNode*> m_byNode;
+    // Begin and end chainages and amounts sorted by begin, the running
+    // amounts before each item (one more than the items) and the longest.
+    mutable std::vector<TtpPegNode*> m_pointers;
+    mutable std::vector<double> m_begins;
+    mutable std::vector<double> m_ends;
+    mutable std::vector<double> m_totals;
+    mutable std::vector<double> m_runningTotals;
+    mutable double m_longest = 0;
+    mutable bool m_sumsValid = false;
+    bool m_sorted = false; // along the road, since the last item was added
     double m_minPeg = 0;
     double m_maxPeg = 0;
 };

@@ -29,6 +29,7 @@
 #include "ui/dialogs/TrmfImportForm.h"
 #include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/main/TBarButtonPool.h"
+#include "ui/main/TMainCommandHandlers.h"
 #include "ui/main/TMainForm.h"
 #include "ui/measure/TBillsMeasureFrame.h"
 #include "ui/project/TProjectFrame.h"
@@ -331,4 +332,23 @@ TEST_F(MainCommands, TheLedgersLargestAmountIsNeverShownCut)
     EXPECT_TRUE(hint.Show);
     EXPECT_EQ(hint.Text, text);
     saveShot(*window, QStringLiteral("ledger-amount-as-marks"));
+}
+
+// The partition tool lives above the main window's library: its command
+// is on once the program has set the tool, and runs it over the window.
+TEST_F(MainCommands, ThePartitionCommandRunsTheToolTheProgramSet)
+{
+    QAction* partition = window->Action(TCommandId::Partition);
+    TMainCommandHandlers::SetPartitionTool({});
+    window->UpdateCommands();
+    EXPECT_FALSE(partition->isEnabled());
+
+    QWidget* owner = nullptr;
+    TMainCommandHandlers::SetPartitionTool([&owner](QWidget* window) { owner = window; });
+    window->UpdateCommands();
+    EXPECT_TRUE(partition->isEnabled());
+    EXPECT_FALSE(partition->toolTip().contains(QStringLiteral("尚未提供")));
+    partition->trigger();
+    EXPECT_EQ(owner, window.get());
+    TMainCommandHandlers::SetPartitionTool({});
 }

@@ -51,6 +51,25 @@ QString ReplaceFileQuestion(const QString& path)
     return QStringLiteral("存在同名文件“%1”，是否替换？").arg(QFileInfo(path).completeBaseName());
 }
 
+namespace
+{
+TMainCommandHandlers::PartitionTool& partitionTool()
+{
+    static TMainCommandHandlers::PartitionTool tool;
+    return tool;
+}
+} // namespace
+
+void TMainCommandHandlers::SetPartitionTool(PartitionTool tool)
+{
+    partitionTool() = std::move(tool);
+}
+
+bool TMainCommandHandlers::HasPartitionTool()
+{
+    return bool(partitionTool());
+}
+
 TMainCommandHandlers::TMainCommandHandlers(TMainForm& window)
     : m_window(window)
     , m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
@@ -113,6 +132,11 @@ void TMainCommandHandlers::Register(TMainCommands& commands)
         return tender && CanAddPhase(*tender);
     });
     commands.SetRule(C::HelpCentre, [] { return !product::HelpFile().isEmpty(); });
+    commands.SetHandler(C::Partition, [this] {
+        if (const PartitionTool tool = partitionTool())
+            tool(&m_window);
+    });
+    commands.SetRule(C::Partition, [] { return HasPartitionTool(); });
     auto uploadable = [auditStatus, phaseCount] {
         const int status = auditStatus();
         return phaseCount() > 0 && status >= 0 && status <= 13;

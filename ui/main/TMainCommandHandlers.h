@@ -4,6 +4,7 @@
 #include <functional>
 
 class QUrl;
+class QWidget;
 class TMainCommands;
 class TMainForm;
 class TProjectData;
@@ -46,6 +47,12 @@ public:
     // "帮助中心" (F1): the help file shipped with the program.
     void HelpCentre();
     void About();
+
+    // "标段划分": the partition tool lives in a library above this one; the
+    // program sets it at start. The command is off while none is set.
+    using PartitionTool = std::function<void(QWidget* owner)>;
+    static void SetPartitionTool(PartitionTool tool);
+    static bool HasPartitionTool();
 
     // How a file or page is opened (the desktop's viewer; tests replace it).
     using UrlOpener = std::function<void(const QUrl& url)>;

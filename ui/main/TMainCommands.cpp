@@ -9,7 +9,6 @@
 namespace
 {
 
-constexpr const char* kNeedsGather = "汇总与划分工具尚未提供，此命令暂不可用";
 
 using S = TCommandScope;
 using C = TCommandId;
@@ -38,7 +37,7 @@ const QList<TMainCommands::Spec> kSpecs = {
     { C::ImportGclSubGatherExcel, "actnImportGclSubGatherExcel", "导入分包汇总数据（工程量清单）", S::TenderTab, "" },
     { C::ExportBillsJson, "actnExportBillsJson", "导出清单Json数据", S::TenderTab, "" },
     { C::ExportBillsPosExcel, "actnExportBillsPosExcel", "导出清单部位明细Excel数据", S::TenderTab, "" },
-    { C::Partition, "actnPartition", "标段划分", S::Always, kNeedsGather },
+    { C::Partition, "actnPartition", "标段划分", S::Always, "" },
     { C::StgGather, "actnStgGather", "分包标段汇总（三级清单 - 需基准文件）", S::Always, "" },
     { C::StgGclGather, "actnStgGclGather", "分包标段汇总（工程量清单）", S::Always, "" },
     { C::HelpCentre, "actnHelpCentre", "帮助中心", S::Always, "" },
