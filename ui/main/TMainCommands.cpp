@@ -9,7 +9,6 @@
 namespace
 {
 
-
 using S = TCommandScope;
 using C = TCommandId;
 
