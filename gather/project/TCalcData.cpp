@@ -47,3 +47,13 @@ void TProjCalc::SetTotalPriceRc(double price)
 {
     ForEachCell([price](TReCalcData& cell) { cell.TotalPrice_Rc = cell.Quantity * price; });
 }
+
+void TProjCalc::AddFigures(const TProjCalc& other)
+{
+    zipCells(other, [](TReCalcData& mine, const TReCalcData& theirs) {
+        mine.Quantity += theirs.Quantity;
+        mine.TotalPrice += theirs.TotalPrice;
+    });
+    for (std::size_t d = 0; d < DesignQuantities.size(); ++d)
+        DesignQuantities[d] += other.DesignQuantities[d];
+}

@@ -8,15 +8,11 @@
 #include <array>
 #include <cstddef>
 
-// Quantity and amount, zero at creation.
+// Quantity and amount, zero at creation. A plain value: a gather holds one
+// per cell of every node and tender, so no virtual table rides along.
 class TCalcData
 {
 public:
-    TCalcData() = default;
-    virtual ~TCalcData() = default;
-    TCalcData(const TCalcData&) = default;
-    TCalcData& operator=(const TCalcData&) = default;
-
     double Quantity = 0;
     double TotalPrice = 0;
 };
@@ -71,6 +67,9 @@ public:
     void AddTotalPrices(const TProjCalc& other);
     void SubtractTotalPrices(const TProjCalc& other);
     void AddTotalPriceRc(const TProjCalc& other);
+    // Adds another's Quantity, TotalPrice and design quantities: a tender's
+    // figures joining a gather cell.
+    void AddFigures(const TProjCalc& other);
     // Every TotalPrice_Rc := its Quantity × price.
     void SetTotalPriceRc(double price);
 

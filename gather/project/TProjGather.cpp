@@ -3,6 +3,7 @@
 #include "gather/project/TProjGatherDealPay.h"
 #include "gather/project/TProjGatherTender.h"
 #include "gather/project/TProjGatherTree.h"
+#include "platform/StepClock.h"
 
 #include <algorithm>
 
@@ -100,6 +101,7 @@ void TProjGather::freeModel()
 void TProjGather::gatherTender(const TGatherProjInfo& entry, Target target, TGatherTenderExtras* extras)
 {
     try {
+        const StepClock::Step step(QStringLiteral("gather open"));
         OpenProject(entry);
     } catch (const EQmError& error) {
         CloseProject();
@@ -109,7 +111,11 @@ void TProjGather::gatherTender(const TGatherProjInfo& entry, Target target, TGat
         throw;
     }
     try {
-        walkBills(target);
+        {
+            const StepClock::Step step(QStringLiteral("gather bills"));
+            walkBills(target);
+        }
+        const StepClock::Step step(QStringLiteral("gather payments and extras"));
         gatherPayItems(target);
         if (target.project >= 0)
             gatherProperties();
@@ -121,6 +127,7 @@ void TProjGather::gatherTender(const TGatherProjInfo& entry, Target target, TGat
         CloseProject();
         throw;
     }
+    const StepClock::Step step(QStringLiteral("gather close"));
     CloseProject();
 }
 
@@ -144,11 +151,14 @@ void TProjGather::walkBills(Target target)
             TProjGatherTreeNode* node = findGatherNode(row, gatherParent);
             if (!node)
                 node = createGatherNode(row, gatherParent);
+            // The row's figures are read once and added to each cell.
+            TProjCalc figures;
+            addBillsValues(figures, row);
             if (target.project >= 0) {
-                addBillsValues(node->Total, row);
-                addBillsValues(node->ProjectCalc(target.project), row);
+                node->Total.AddFigures(figures);
+                node->ProjectCalc(target.project).AddFigures(figures);
             } else {
-                addBillsValues(node->SpecialCalc(target.special), row);
+                node->SpecialCalc(target.special).AddFigures(figures);
             }
             return node;
         },

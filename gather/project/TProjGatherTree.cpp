@@ -40,19 +40,29 @@ template <class Match> TProjGatherTreeNode* findChild(const TCacheTree& tree, co
     return nullptr;
 }
 
-TProjCalc& calcAt(std::vector<std::unique_ptr<TProjCalc>>& calcs, int index)
+// A bill's key is its bill code as it stands (no new text is made for it).
+QString codesKey(const QString& code, const QString& bCode)
+{
+    return code.isEmpty() ? bCode : code + QChar(0x1f) + bCode;
+}
+
+// Cells per block of the store: small enough to be taken from the heap that
+// the tenders read before freed (pages the system has handed out already).
+constexpr int kCalcChunk = 64;
+
+TProjCalc& calcAt(TCacheTree* tree, std::vector<TProjCalc*>& calcs, int index)
 {
     if (index >= int(calcs.size()))
-        calcs.resize(size_t(index) + 1);
-    std::unique_ptr<TProjCalc>& calc = calcs[size_t(index)];
+        calcs.resize(size_t(index) + 1, nullptr);
+    TProjCalc*& calc = calcs[size_t(index)];
     if (!calc)
-        calc = std::make_unique<TProjCalc>();
+        calc = static_cast<TProjGatherTree*>(tree)->NewCalc();
     return *calc;
 }
 
-const TProjCalc* findCalc(const std::vector<std::unique_ptr<TProjCalc>>& calcs, int index)
+const TProjCalc* findCalc(const std::vector<TProjCalc*>& calcs, int index)
 {
-    return index >= 0 && index < int(calcs.size()) ? calcs[size_t(index)].get() : nullptr;
+    return index >= 0 && index < int(calcs.size()) ? calcs[size_t(index)] : nullptr;
 }
 
 } // namespace
@@ -68,7 +78,7 @@ TProjGatherTreeNode::~TProjGatherTreeNode() = default;
 
 TProjCalc& TProjGatherTreeNode::ProjectCalc(int index)
 {
-    return calcAt(m_projectCalcs, index);
+    return calcAt(Tree(), m_projectCalcs, index);
 }
 
 const TProjCalc* TProjGatherTreeNode::FindProjectCalc(int index) const
@@ -78,7 +88,7 @@ const TProjCalc* TProjGatherTreeNode::FindProjectCalc(int index) const
 
 TProjCalc& TProjGatherTreeNode::SpecialCalc(int type)
 {
-    return calcAt(m_specialCalcs, type - 1);
+    return calcAt(Tree(), m_specialCalcs, type - 1);
 }
 
 const TProjCalc* TProjGatherTreeNode::FindSpecialCalc(int type) const
@@ -93,6 +103,7 @@ TProjGatherTree::TProjGatherTree(int projectCount, int specialCount)
     , m_specialCount(specialCount)
     , m_fixedNodes(kFixedIdLimit, nullptr)
     , m_totalNode(std::make_unique<TProjGatherTreeNode>(this, -2))
+    , m_rootIndex(std::make_unique<TProjGatherTreeNode>(this, -1))
 {
     AdjustNewID(kFirstNewId);
 }
@@ -100,6 +111,15 @@ TProjGatherTree::TProjGatherTree(int projectCount, int specialCount)
 TProjGatherTree::~TProjGatherTree()
 {
     Clear();
+}
+
+TProjCalc* TProjGatherTree::NewCalc()
+{
+    if (m_calcsLeft == 0) {
+        m_calcChunks.push_back(std::make_unique<TProjCalc[]>(kCalcChunk));
+        m_calcsLeft = kCalcChunk;
+    }
+    return &m_calcChunks.back()[size_t(kCalcChunk - m_calcsLeft--)];
 }
 
 std::unique_ptr<TCacheNode> TProjGatherTree::NewNode(int id)
@@ -111,11 +131,19 @@ void TProjGatherTree::NodeFreeing(TCacheNode* node)
 {
     if (node->ID() > 0 && node->ID() < kFixedIdLimit && m_fixedNodes[size_t(node->ID())] == node)
         m_fixedNodes[size_t(node->ID())] = nullptr;
+    if (TCacheNode* parent = node->Parent()) {
+        auto* gathered = static_cast<TProjGatherTreeNode*>(node);
+        TProjGatherTreeNode& container = containerNode(parent == Root() ? nullptr : parent);
+        container.m_childrenByCode.remove(codesKey(gathered->Code, gathered->B_Code), gathered);
+        container.m_childrenByName.remove(gathered->Name, gathered);
+    }
 }
 
 void TProjGatherTree::Clearing()
 {
     std::fill(m_fixedNodes.begin(), m_fixedNodes.end(), nullptr);
+    m_rootIndex->m_childrenByCode.clear();
+    m_rootIndex->m_childrenByName.clear();
 }
 
 TProjGatherTreeNode* TProjGatherTree::FindFixedNode(int id) const
@@ -123,25 +151,57 @@ TProjGatherTreeNode* TProjGatherTree::FindFixedNode(int id) const
     return id > 0 && id < kFixedIdLimit ? m_fixedNodes[size_t(id)] : nullptr;
 }
 
+TProjGatherTreeNode& TProjGatherTree::containerNode(const TCacheNode* parent) const
+{
+    return parent ? *static_cast<TProjGatherTreeNode*>(const_cast<TCacheNode*>(parent)) : *m_rootIndex;
+}
+
+template <class Match>
+TProjGatherTreeNode* TProjGatherTree::firstOf(
+    const QMultiHash<QString, TProjGatherTreeNode*>& index, const QString& key, Match match) const
+{
+    TProjGatherTreeNode* first = nullptr;
+    int firstIndex = -1;
+    const auto [begin, end] = index.equal_range(key);
+    for (auto it = begin; it != end; ++it) {
+        TProjGatherTreeNode* node = it.value();
+        if (!match(*node))
+            continue;
+        if (!first) {
+            first = node;
+            continue;
+        }
+        // Several match (seldom): the one earlier among the siblings wins.
+        const TCacheNodeList& siblings = node->Parent()->Children();
+        if (firstIndex < 0)
+            firstIndex = siblings.IndexOf(first);
+        const int index = siblings.IndexOf(node);
+        if (index < firstIndex) {
+            first = node;
+            firstIndex = index;
+        }
+    }
+    return first;
+}
+
 TProjGatherTreeNode* TProjGatherTree::FindByCodePrice(
     const TCacheNode* parent, const QString& code, const QString& bCode, double price) const
 {
-    return findChild(*this, parent, [&](const TProjGatherTreeNode& node) {
-        return node.Code == code && node.B_Code == bCode && samePrice(node.Price, price);
-    });
+    return firstOf(containerNode(parent).m_childrenByCode, codesKey(code, bCode),
+        [&](const TProjGatherTreeNode& node) { return node.Code == code && samePrice(node.Price, price); });
 }
 
 TProjGatherTreeNode* TProjGatherTree::FindByNamePrice(const TCacheNode* parent, const QString& name, double price) const
 {
-    return findChild(*this, parent,
-        [&](const TProjGatherTreeNode& node) { return node.Name == name && samePrice(node.Price, price); });
+    return firstOf(containerNode(parent).m_childrenByName, name,
+        [&](const TProjGatherTreeNode& node) { return samePrice(node.Price, price); });
 }
 
 TProjGatherTreeNode* TProjGatherTree::FindByCodeNamePrice(
     const TCacheNode* parent, const QString& code, const QString& bCode, const QString& name, double price) const
 {
-    return findChild(*this, parent, [&](const TProjGatherTreeNode& node) {
-        return node.Code == code && node.B_Code == bCode && node.Name == name && samePrice(node.Price, price);
+    return firstOf(containerNode(parent).m_childrenByCode, codesKey(code, bCode), [&](const TProjGatherTreeNode& node) {
+        return node.Code == code && node.Name == name && samePrice(node.Price, price);
     });
 }
 
@@ -178,6 +238,9 @@ TProjGatherTreeNode* TProjGatherTree::AddNode(
     node->m_codeKey = codeKey(fields.Code);
     node->m_bCodeKey = billCodeKey(fields.B_Code);
     Place(node, parent, position);
+    TProjGatherTreeNode& container = containerNode(parent);
+    container.m_childrenByCode.insert(codesKey(node->Code, node->B_Code), node);
+    container.m_childrenByName.insert(node->Name, node);
     return node;
 }
 
@@ -228,7 +291,7 @@ void TProjGatherTree::calculateNode(TProjGatherTreeNode& node, int& serial)
         calculateNode(child, serial);
         node.Total.AddTotalPriceRc(child.Total);
         for (int i = 0; i < int(child.m_projectCalcs.size()); ++i)
-            if (const TProjCalc* calc = child.m_projectCalcs[size_t(i)].get())
+            if (const TProjCalc* calc = child.m_projectCalcs[size_t(i)])
                 node.ProjectCalc(i).AddTotalPriceRc(*calc);
     }
 }

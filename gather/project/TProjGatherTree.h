@@ -3,6 +3,7 @@
 #include "gather/project/TCalcData.h"
 #include "project/cache/TCacheTree.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -46,12 +47,17 @@ public:
 
 private:
     friend class TProjGatherTree;
+    // The children by Code and B_Code, and by Name, for the look-ups of a
+    // gather (a chapter may hold thousands of bills).
+    QMultiHash<QString, TProjGatherTreeNode*> m_childrenByCode;
+    QMultiHash<QString, TProjGatherTreeNode*> m_childrenByName;
     // The sort keys of Code (digit segments to 3) and B_Code (to 4), made
     // when the node is filled.
     QString m_codeKey;
     QString m_bCodeKey;
-    std::vector<std::unique_ptr<TProjCalc>> m_projectCalcs;
-    std::vector<std::unique_ptr<TProjCalc>> m_specialCalcs;
+    // Cells from the tree's store, nullptr until made.
+    std::vector<TProjCalc*> m_projectCalcs;
+    std::vector<TProjCalc*> m_specialCalcs;
 };
 
 // What a new gather node copies of a tender's bill.
@@ -108,12 +114,21 @@ public:
 
     static int ChapterOf(const QString& bCode);
 
+    // A zeroed cell from the tree's store, which frees them all with the
+    // tree (many thousands of cells are made one by one by a gather).
+    TProjCalc* NewCalc();
+
 protected:
     std::unique_ptr<TCacheNode> NewNode(int id) override;
     void NodeFreeing(TCacheNode* node) override;
     void Clearing() override;
 
 private:
+    TProjGatherTreeNode& containerNode(const TCacheNode* parent) const;
+    // The first child in sibling order among candidates that match.
+    template <class Match>
+    TProjGatherTreeNode* firstOf(
+        const QMultiHash<QString, TProjGatherTreeNode*>& index, const QString& key, Match match) const;
     void calculateNode(TProjGatherTreeNode& node, int& serial);
     void fillTotalRow();
 
@@ -121,4 +136,8 @@ private:
     int m_specialCount;
     std::vector<TProjGatherTreeNode*> m_fixedNodes; // by ID, 1 .. 99
     std::unique_ptr<TProjGatherTreeNode> m_totalNode;
+    // Stands for the hidden root in the look-ups of top-level nodes.
+    std::unique_ptr<TProjGatherTreeNode> m_rootIndex;
+    std::vector<std::unique_ptr<TProjCalc[]>> m_calcChunks;
+    int m_calcsLeft = 0;
 };
