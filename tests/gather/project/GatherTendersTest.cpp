@@ -7,7 +7,9 @@
 #include "gather/project/TrpgGatherData.h"
 #include "measure/TenderModules.h"
 #include "platform/SqlDatabase.h"
+#include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TPhaseData.h"
+#include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/ListedTender.h"
@@ -316,6 +318,33 @@ TEST_F(GatherControlTest, ZoneControlGathersAgainWhenTheRangeChanges)
     EXPECT_NE(control.Data().FileName(), gathered);
     EXPECT_EQ(control.LastBeginPhase(), 1);
     EXPECT_TRUE(control.Data().Connection().hasTable(QStringLiteral("r_Bills_Proj2")));
+}
+
+TEST_F(GatherControlTest, TenderOpenInTheProgramServesTheGatherAndTheReportProperties)
+{
+    TProgramContext context;
+    TTenderListRecord record;
+    record.ID = second.ID;
+    record.Name = second.Name;
+    record.FileName = second.FileName;
+    TProjectData& open = GetOpenProjectManager().OpenProject(record);
+    {
+        const std::unique_ptr<TProjGatherTender> reader = TProjGatherTender::Open(second);
+        EXPECT_FALSE(reader->OwnsTender());
+        EXPECT_EQ(&reader->Tender(), &open);
+    }
+    EXPECT_TRUE(open.PhaseData().IsConnected());
+
+    // The report's own tender is the open one: its properties follow the gather.
+    TrpgGatherControl control(open);
+    answer = QList<TGatherProjInfo> { first, second };
+    SqlDatabase* db = control.GetConnection({});
+    EXPECT_TRUE(db->hasTable(QStringLiteral("r_ProjProperties")));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT PropValue FROM r_ProjProperties WHERE Name = 'CONTRACTPRICE'"))
+                  .value_or(QVariant())
+                  .toDouble(),
+        1e6);
+    EXPECT_EQ(GetOpenProjectManager().GetCount(), 1);
 }
 
 } // namespace
