@@ -1,0 +1,188 @@
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TkxCell.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/support/Shots.h"
+#include "ui/gather/TProjGatherSelectForm.h"
+#include "ui/gather/TProjGatherSelectFrame.h"
+#include "ui/gather/TrpgZoneProjGatherSelectForm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QValidator>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TGatherListRow listRow(int id, int parentID, int level, const QString& name, int type, int periods = 0)
+{
+    TGatherListRow row;
+    row.row.ID = id;
+    row.row.ParentID = parentID;
+    row.row.Name = name;
+    row.row.Type = type;
+    row.row.FileName = name + QStringLiteral(".dat");
+    row.row.PhaseCount = periods;
+    row.row.AuditStatus = periods > 0 ? 1 : 0;
+    row.level = level;
+    return row;
+}
+
+// A project folder with a sub-folder of two tenders, a tender of its own,
+// and a tender at the top level.
+std::vector<TGatherListRow> tenderList()
+{
+    return { listRow(1, -1, 0, QStringLiteral("某高速公路项目"), 0), listRow(2, 1, 1, QStringLiteral("土建工程"), 0),
+        listRow(3, 2, 2, QStringLiteral("LJ-1标段"), 1, 5), listRow(4, 2, 2, QStringLiteral("LJ-2标段"), 1, 4),
+        listRow(5, 1, 1, QStringLiteral("路面工程LM-1标段"), 1, 6),
+        listRow(6, -1, 0, QStringLiteral("交安工程JA-1标段"), 1, 3) };
+}
+
+QStringList resultNames(const TProjGatherSelectFrame& frame)
+{
+    QStringList names;
+    for (int r = 1; r < frame.zgResult().RowCount(); ++r)
+        names << frame.zgResult().GetDisplayTextAt(1, r);
+    return names;
+}
+
+int gridRowOf(int id)
+{
+    const auto rows = tenderList();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].row.ID == id)
+            return int(i) + 1;
+    return -1;
+}
+
+TEST(GatherSelectTest, TickingAFolderTicksItsTendersInTheOrderTicked)
+{
+    TProjGatherSelectFrame frame;
+    frame.resize(827, 480);
+    int changes = 0;
+    frame.OnChange = [&] { ++changes; };
+    frame.Load(tenderList(), QStringList { QStringLiteral("概算"), QStringLiteral("设计") }, {});
+
+    frame.SetRowTicked(gridRowOf(6), true);
+    // A click on the folder's box, as the grid passes it on.
+    frame.zgSelectProject().GetCell(TProjGatherSelectFrame::colSelect, gridRowOf(2))->SetText(QStringLiteral("True"));
+    EXPECT_EQ(resultNames(frame),
+        (QStringList { QStringLiteral("交安工程JA-1标段"), QStringLiteral("LJ-1标段"), QStringLiteral("LJ-2标段") }));
+    EXPECT_EQ(frame.zgSelectProject().GetDisplayTextAt(TProjGatherSelectFrame::colSelect, gridRowOf(4)),
+        QStringLiteral("True"));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(frame.zgResult().ColCount(), 4);
+    EXPECT_EQ(frame.zgResult().GetColWidths(1), 308 - 90);
+
+    // Types: one tender per type, one type per tender.
+    frame.ToggleResultType(2, 1); // LJ-1 takes 概算
+    frame.ToggleResultType(2, 2); // and moves to 设计
+    frame.ToggleResultType(3, 2); // LJ-2 takes 设计 away from LJ-1
+    EXPECT_EQ(frame.zgResult().GetDisplayTextAt(2, 2), QStringLiteral("False"));
+    EXPECT_EQ(frame.zgResult().GetDisplayTextAt(3, 2), QStringLiteral("False"));
+    EXPECT_EQ(frame.zgResult().GetDisplayTextAt(3, 3), QStringLiteral("True"));
+    saveShot(frame, QStringLiteral("TProjGatherSelectFrame_types"));
+
+    QList<TGatherProjInfo> picked = frame.ReadSelection();
+    ASSERT_EQ(picked.size(), 3);
+    EXPECT_EQ(picked[2].ProjType, 2);
+    EXPECT_EQ(picked[2].ParentName, QStringLiteral("土建工程"));
+    EXPECT_EQ(picked[2].TopParentName, QStringLiteral("某高速公路项目"));
+    EXPECT_EQ(picked[0].ParentName, QString());
+
+    // Unticking the folder removes its tenders and their types.
+    frame.SetRowTicked(gridRowOf(2), false);
+    EXPECT_EQ(resultNames(frame), QStringList { QStringLiteral("交安工程JA-1标段") });
+    picked = frame.ReadSelection();
+    EXPECT_EQ(picked[0].ProjType, 0);
+    frame.SetRowTicked(gridRowOf(3), true);
+    EXPECT_EQ(frame.ReadSelection()[1].ProjType, 0);
+}
+
+TEST(GatherSelectTest, PreviousSelectionIsRestoredAndATemplateWithoutTypesShowsNoTypeColumns)
+{
+    TGatherSelection selection;
+    TGatherProjInfo lj2 = TGatherProjInfo::FromRow(tenderList()[3].row, {}, {}, 1);
+    selection.Tenders = { lj2 };
+    selection.SpecialTypes = QStringList { QStringLiteral("概算") };
+    TProjGatherSelectForm typed(tenderList(), selection);
+    EXPECT_EQ(typed.Frame().zgResult().GetDisplayTextAt(2, 1), QStringLiteral("True"));
+    EXPECT_EQ(typed.Frame().ReadSelection()[0].ProjType, 1);
+
+    selection.SpecialTypes.reset();
+    TProjGatherSelectForm plain(tenderList(), selection);
+    EXPECT_EQ(plain.Frame().zgResult().ColCount(), 2);
+    EXPECT_EQ(plain.Frame().ReadSelection()[0].ProjType, 0);
+    EXPECT_EQ(plain.windowTitle(), QStringLiteral("选择汇总项目"));
+    saveShot(plain, QStringLiteral("TProjGatherSelectForm"));
+}
+
+TEST(GatherSelectTest, OkNeedsATender)
+{
+    ScriptedInteraction ui;
+    TProjGatherSelectForm form(tenderList(), {});
+    EXPECT_FALSE(form.btnOkClick());
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList { QStringLiteral("请勾选汇总项目。") });
+    form.Frame().SetRowTicked(gridRowOf(5), true);
+    EXPECT_TRUE(form.btnOkClick());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(GatherSelectTest, ZoneRangeIsCheckedAndShortTendersAreMarkedRed)
+{
+    ScriptedInteraction ui;
+    TGatherSelection selection;
+    selection.Tenders = { TGatherProjInfo::FromRow(tenderList()[2].row, {}, {}),
+        TGatherProjInfo::FromRow(tenderList()[3].row, {}, {}) };
+    selection.BeginPhase = 3;
+    selection.EndPhase = 2;
+    TrpgZoneProjGatherSelectForm form(tenderList(), selection);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("选择区间汇总项目"));
+    EXPECT_EQ(form.PhaseState(), TrpgZoneProjGatherSelectForm::EndBeforeBegin);
+    EXPECT_FALSE(form.lblPhaseHint().isHidden());
+    EXPECT_EQ(form.lblPhaseHint().text(), QStringLiteral("截止期应大于起始期。"));
+    EXPECT_FALSE(form.btnOkClick());
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList { QStringLiteral("截止期应大于起始期。") });
+
+    // LJ-2 has 4 periods: end 5 marks it red and asks before gathering.
+    form.leEndPhaseIndex().setText(QStringLiteral("5"));
+    EXPECT_EQ(form.PhaseState(), TrpgZoneProjGatherSelectForm::TendersShort);
+    EXPECT_EQ(form.lblPhaseHint().text(), QStringLiteral("标记为红色的标段，未达第5期"));
+    EXPECT_TRUE(form.Frame().Model().IsRed(4));
+    EXPECT_FALSE(form.Frame().Model().IsRed(3));
+    EXPECT_EQ(form.Frame().zgSelectProject().GetCellColor(2, gridRowOf(4)), TColor(6580990));
+    saveShot(form, QStringLiteral("TrpgZoneProjGatherSelectForm_short"));
+    ui.answerQuestions({ false, true });
+    EXPECT_FALSE(form.btnOkClick());
+    EXPECT_EQ(
+        ui.texts(IUserInteraction::Kind::Confirm).last(), QStringLiteral("部分选中标段未达第5期，是否继续汇总？"));
+    EXPECT_TRUE(form.btnOkClick());
+    EXPECT_EQ(form.BeginPhase(), 3);
+    EXPECT_EQ(form.EndPhase(), 5);
+
+    // Unticking the short tender clears its mark.
+    form.Frame().SetRowTicked(gridRowOf(4), false);
+    EXPECT_EQ(form.PhaseState(), TrpgZoneProjGatherSelectForm::Valid);
+    EXPECT_TRUE(form.lblPhaseHint().isHidden());
+}
+
+TEST(GatherSelectTest, PeriodEditsTakeNumbersUpToFifty)
+{
+    TGatherSelection selection;
+    selection.BeginPhase = 0;
+    selection.EndPhase = 60; // beyond the range: shown empty
+    TrpgZoneProjGatherSelectForm form(tenderList(), selection);
+    EXPECT_EQ(form.leBeginPhaseIndex().text(), QStringLiteral("0"));
+    EXPECT_EQ(form.leEndPhaseIndex().text(), QString());
+    EXPECT_EQ(form.EndPhase(), -1);
+    form.leEndPhaseIndex().setText(QStringLiteral("51"));
+    EXPECT_EQ(form.leEndPhaseIndex().text(), QString());
+    form.leEndPhaseIndex().setText(QStringLiteral("50"));
+    EXPECT_EQ(form.EndPhase(), 50);
+    EXPECT_FALSE(form.leEndPhaseIndex().validator() == nullptr);
+    QString letters = QStringLiteral("1a");
+    int position = 0;
+    EXPECT_EQ(form.leEndPhaseIndex().validator()->validate(letters, position), QValidator::Invalid);
+}
+
+} // namespace
