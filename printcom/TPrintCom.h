@@ -373,6 +373,9 @@ private:
     void layoutGroupedRows();
     void buildCrossTab();
     void measureWrappedLines();
+    void padBills();
+    void computeWrapStarts();
+    int billPages(int bill) const;
     void buildPageTable();
     void crossPageTable();
 

@@ -76,7 +76,6 @@ void TPrintCom::layoutPlainRows()
     TPagePlan& p = m_plan;
     const TFieldRec* first = m_lists.FlowFields.first();
     const int rows = first->ValueCount;
-    const int R = std::max(1, Bands.Flow.RowsPerPage);
     p.RowLayout.reserve(size_t(rows));
     if (p.BillRowSpans.empty()) {
         for (int i = 0; i < rows; ++i) {
@@ -85,14 +84,10 @@ void TPrintCom::layoutPlainRows()
         }
         return;
     }
-    // Every bill starts on a new page: its rows, then blank rows to the page end.
     int source = 0;
     for (int span : p.BillRowSpans) {
         for (int i = 0; i < span; ++i)
             p.RowLayout.push_back({ LayoutRowKind::Data, 0, source++, 0 });
-        const int fillers = (R - span % R) % R;
-        for (int i = 0; i < fillers; ++i)
-            p.RowLayout.push_back({ LayoutRowKind::Blank, 0, 0, 0 });
     }
 }
 
@@ -151,28 +146,75 @@ void TPrintCom::buildCrossTab()
 void TPrintCom::measureWrappedLines()
 {
     TPagePlan& p = m_plan;
-    p.WrapStarts.clear();
     const QList<TContentRec*>& wrapped = m_lists.WrappedFlowObjects;
     if (wrapped.isEmpty())
         return;
     std::vector<QFontMetricsF> metrics;
     for (const TContentRec* object : wrapped)
         metrics.emplace_back(ReportFont(object->Font, std::max(1, object->Font.Size)));
-    p.WrapStarts.reserve(p.RowLayout.size() + 1);
-    int start = 0;
     for (TLayoutRow& row : p.RowLayout) {
         row.Lines = 1;
+        if (row.Kind != LayoutRowKind::Data)
+            continue;
+        for (qsizetype k = 0; k < wrapped.size(); ++k) {
+            const TContentRec* object = wrapped.at(k);
+            const TPixelRect rect = object->Column ? object->Column->Rect : object->Rect;
+            const QString text = RowValueText(*object, row.Source);
+            const int lines = int(WrapLines(rect, Settings.CellPadding, true, metrics[size_t(k)], text).size());
+            row.Lines = std::max(row.Lines, lines);
+        }
+    }
+}
+
+// Every bill starts on a new page: after its rows (and their group totals)
+// blank rows fill its last page.
+void TPrintCom::padBills()
+{
+    TPagePlan& p = m_plan;
+    p.BillSlots.clear();
+    if (p.BillRowSpans.empty())
+        return;
+    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    intArray ends; // the first source after each bill
+    int end = 0;
+    for (const int span : p.BillRowSpans)
+        ends.push_back(end += span);
+    std::vector<TLayoutRow> padded;
+    padded.reserve(p.RowLayout.size() + size_t(r) * ends.size());
+    int bill = 0;
+    int slots = 0;
+    auto closeBill = [&]() {
+        p.BillSlots.push_back(slots);
+        const int fillers = (r - slots % r) % r;
+        padded.insert(padded.end(), size_t(fillers), TLayoutRow { LayoutRowKind::Blank, 0, 0, 1 });
+        slots = 0;
+    };
+    for (const TLayoutRow& row : p.RowLayout) {
         if (row.Kind == LayoutRowKind::Data) {
-            for (qsizetype k = 0; k < wrapped.size(); ++k) {
-                const TContentRec* object = wrapped.at(k);
-                const TPixelRect rect = object->Column ? object->Column->Rect : object->Rect;
-                const QString text = RowValueText(*object, row.Source);
-                const int lines = int(WrapLines(rect, Settings.CellPadding, true, metrics[size_t(k)], text).size());
-                row.Lines = std::max(row.Lines, lines);
+            while (bill + 1 < int(ends.size()) && row.Source >= ends[size_t(bill)]) {
+                closeBill();
+                ++bill;
             }
         }
+        padded.push_back(row);
+        slots += std::max(1, row.Lines);
+    }
+    while (int(p.BillSlots.size()) < int(ends.size()))
+        closeBill();
+    p.RowLayout = std::move(padded);
+}
+
+void TPrintCom::computeWrapStarts()
+{
+    TPagePlan& p = m_plan;
+    p.WrapStarts.clear();
+    if (m_lists.WrappedFlowObjects.isEmpty())
+        return;
+    p.WrapStarts.reserve(p.RowLayout.size() + 1);
+    int start = 0;
+    for (const TLayoutRow& row : p.RowLayout) {
         p.WrapStarts.push_back(start);
-        start += row.Lines;
+        start += std::max(1, row.Lines);
     }
     p.WrapStarts.push_back(start);
 }
@@ -200,6 +242,8 @@ void TPrintCom::buildPageTable()
         p.TotalRows = int(p.RowLayout.size());
     } else {
         measureWrappedLines();
+        padBills();
+        computeWrapStarts();
         p.TotalRows = p.WrapStarts.empty() ? int(p.RowLayout.size()) : p.WrapStarts.back();
         if (p.BillRowSpans.empty()) {
             appendPages(p.PageRows, p.TotalRows, R);
@@ -208,7 +252,7 @@ void TPrintCom::buildPageTable()
         } else {
             const int bills = int(p.BillRowSpans.size());
             for (int b = 0; b < bills; ++b) {
-                appendPages(p.PageRows, p.BillRowSpans[size_t(b)], R);
+                appendPages(p.PageRows, std::max(1, p.BillSlots[size_t(b)]), R);
                 const int limit = b + 1 == bills ? p.LastPageRows : p.LastBillRows;
                 if (p.PageRows.back() > limit)
                     p.PageRows.push_back(p.EmptyBills[size_t(b)] ? -1 : 0);
