@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <algorithm>
 
+double ReportNumber(const QVariant& value);
+
 namespace
 {
 
@@ -21,9 +23,34 @@ int firstCount(const QList<TFieldRec*>& fields)
     return fields.isEmpty() ? 0 : fields.first()->ValueCount;
 }
 
-QVariant valueAt(const TFieldRec* field, int row)
+const QVariant& valueAt(const TFieldRec* field, int row)
 {
-    return field && row >= 0 && row < field->ValueCount ? field->Values.at(row) : QVariant();
+    static const QVariant none;
+    return field && row >= 0 && row < field->ValueCount ? field->Values.at(row) : none;
+}
+
+// Variant equality of judge values without copies for the common kinds.
+bool sameJudge(const QVariant& a, const QVariant& b)
+{
+    const int type = a.typeId();
+    if (type == b.typeId()) {
+        if (type == QMetaType::QString) {
+            const auto& x = *static_cast<const QString*>(a.constData());
+            const auto& y = *static_cast<const QString*>(b.constData());
+            if (!x.isNull() && !y.isNull())
+                return x == y;
+        } else if (type == QMetaType::Double) {
+            return *static_cast<const double*>(a.constData()) == *static_cast<const double*>(b.constData());
+        }
+    }
+    return FormulaValue::same(a, b);
+}
+
+double numberOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return *static_cast<const double*>(value.constData());
+    return ReportNumber(value);
 }
 
 // Planned rows of r rows over pages of R: R each, the last the rest.
@@ -108,14 +135,14 @@ void TPrintCom::layoutGroupedRows()
     };
     p.RowLayout.reserve(size_t(rows) * 2);
     for (int g = 0; g < count; ++g)
-        running[size_t(g)] = ReportNumber(valueAt(groups[size_t(g)]->SumField, 0));
+        running[size_t(g)] = numberOf(valueAt(groups[size_t(g)]->SumField, 0));
     p.RowLayout.push_back({ LayoutRowKind::Data, 0, 0, 0 });
     for (int d = 1; d < rows; ++d) {
         for (int g = count - 1; g >= 0; --g) {
             const TFieldRec* judge = groups[size_t(g)]->JudgeField;
-            if (judge && !FormulaValue::same(valueAt(judge, d), valueAt(judge, d - 1)))
+            if (judge && !sameJudge(valueAt(judge, d), valueAt(judge, d - 1)))
                 close(g);
-            running[size_t(g)] += ReportNumber(valueAt(groups[size_t(g)]->SumField, d));
+            running[size_t(g)] += numberOf(valueAt(groups[size_t(g)]->SumField, d));
         }
         p.RowLayout.push_back({ LayoutRowKind::Data, 0, d, 0 });
     }
