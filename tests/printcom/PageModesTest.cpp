@@ -258,6 +258,47 @@ TEST_F(PageModesTest, BillTotalsSumTheirOwnBill)
     EXPECT_EQ(sink.withText(QStringLiteral("100.00"), 1).size(), 4u); // and the row itself
 }
 
+TEST_F(PageModesTest, ABillValueOfType97CountsTheBillsPages)
+{
+    QString xml = QString::fromUtf8(readTemplate(QStringLiteral("master_detail.xml")));
+    xml.replace(
+        QStringLiteral("[名称^合同金额][ID^11][数据类型^5]"), QStringLiteral("[名称^续页][ID^11][数据类型^97]"));
+    xml.replace(QStringLiteral("[名称^期数][ID^2][前缀^第][参数ID^2]"), QStringLiteral("[名称^续页][ID^2][指标ID^11]"));
+    load(xml.toUtf8());
+    const int rowsPerPage = report.Bands.Flow.RowsPerPage;
+    auto fill = [this](int id, const QVariantList& values) {
+        TFieldRec* field = report.FindFieldByID(id);
+        SetValueCount(*field, int(values.size()));
+        for (int i = 0; i < values.size(); ++i)
+            field->Values[i] = values.at(i);
+    };
+    fill(10, { QStringLiteral("A"), QStringLiteral("B") });
+    fill(11, { QStringLiteral("甲"), QStringLiteral("乙") });
+    QVariantList keys;
+    QVariantList places;
+    QVariantList amounts;
+    // Bill A fills two pages and a little of a third (with its group total).
+    for (int i = 0; i < 2 * rowsPerPage; ++i) {
+        keys << QStringLiteral("A");
+        places << QStringLiteral("部位%1").arg(i);
+        amounts << 1.0;
+    }
+    keys << QStringLiteral("B");
+    places << QStringLiteral("部位");
+    amounts << 2.0;
+    fill(20, keys);
+    fill(21, places);
+    fill(22, amounts);
+    report.MarkDataFetched();
+    report.Paginate();
+    ASSERT_EQ(report.GetPageCount(), 4);
+    const Sink sink = output();
+    EXPECT_EQ(sink.withText(QStringLiteral("甲"), 0).size(), 1u);
+    EXPECT_EQ(sink.withText(QStringLiteral("甲(1)"), 1).size(), 1u);
+    EXPECT_EQ(sink.withText(QStringLiteral("甲(2)"), 2).size(), 1u);
+    EXPECT_EQ(sink.withText(QStringLiteral("乙"), 3).size(), 1u);
+}
+
 TEST_F(PageModesTest, FetchFromTheHostConnection)
 {
     SqlDatabase db = SqlDatabase::openMemory();
