@@ -7,6 +7,7 @@
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace
@@ -297,6 +298,42 @@ TEST_F(PageModesTest, ABillValueOfType97CountsTheBillsPages)
     EXPECT_EQ(sink.withText(QStringLiteral("甲(1)"), 1).size(), 1u);
     EXPECT_EQ(sink.withText(QStringLiteral("甲(2)"), 2).size(), 1u);
     EXPECT_EQ(sink.withText(QStringLiteral("乙"), 3).size(), 1u);
+}
+
+TEST_F(PageModesTest, CrossTabCellsWithTheirTotalsColumn)
+{
+    QString xml = QString::fromUtf8(readTemplate(QStringLiteral("cross_tab.xml")));
+    xml.remove(QRegularExpression(
+        QStringLiteral("<参数图形信息>.*</参数图形信息>"), QRegularExpression::DotMatchesEverythingOption));
+    load(xml.toUtf8());
+    auto fill = [this](int id, const QVariantList& values) {
+        TFieldRec* field = report.FindFieldByID(id);
+        SetValueCount(*field, int(values.size()));
+        for (int i = 0; i < values.size(); ++i)
+            field->Values[i] = values.at(i);
+    };
+    fill(1, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A") });
+    fill(2, { 1, 1, 2 });
+    fill(3, { 10.0, 20.0, 30.0 }); // the template's formula doubles them
+    QList<int> hidden;
+    report.OnCrossTabLabelShow
+        = [&](int column, double&, double&, bool& show, int) { show = !hidden.contains(column); };
+    report.MarkDataFetched();
+    report.Paginate();
+    ASSERT_EQ(report.GetPageCount(), 1);
+    Sink sink = output();
+    const TPageCell a1 = sink.withText(QStringLiteral("20.00"), 0).at(0);
+    const TPageCell a2 = sink.withText(QStringLiteral("60.00"), 0).at(0);
+    EXPECT_EQ(a1.Rect.Top, a2.Rect.Top);
+    EXPECT_NEAR(a2.Rect.Left - a1.Rect.Left, report.CrossTab.ColumnWidth, 1);
+    EXPECT_EQ(sink.withText(QStringLiteral("80.00"), 0).size(), 1u); // A's total
+    EXPECT_EQ(sink.withText(QStringLiteral("40.00"), 0).size(), 2u); // B's cell and total
+    EXPECT_EQ(sink.withText(QStringLiteral("A"), 0).size(), 1u);
+    EXPECT_EQ(sink.withText(QStringLiteral("2"), 0).size(), 1u); // the column head
+    // A handler may hide the cells of a column.
+    hidden << report.Plan().Cross.CrossCols.at(0).at(1);
+    sink = output();
+    EXPECT_TRUE(sink.withText(QStringLiteral("60.00"), 0).empty());
 }
 
 TEST_F(PageModesTest, FetchFromTheHostConnection)
