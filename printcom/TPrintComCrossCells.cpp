@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-double ReportNumber(const QVariant& value);
-
 namespace
 {
 

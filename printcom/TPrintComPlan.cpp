@@ -1,5 +1,6 @@
 // The layout rows of a page plan and the rows of every page.
 #include "printcom/FormulaValue.h"
+#include "printcom/PageDrawState.h"
 #include "printcom/PrintComDraw.h"
 #include "printcom/PrintComUtils.h"
 #include "printcom/ReportFonts.h"
@@ -7,8 +8,6 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
-
-double ReportNumber(const QVariant& value);
 
 namespace
 {

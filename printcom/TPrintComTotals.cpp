@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-double ReportNumber(const QVariant& value);
-
 namespace
 {
 
