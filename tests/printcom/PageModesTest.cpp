@@ -336,6 +336,21 @@ TEST_F(PageModesTest, CrossTabCellsWithTheirTotalsColumn)
     EXPECT_TRUE(sink.withText(QStringLiteral("60.00"), 0).empty());
 }
 
+TEST_F(PageModesTest, ProgressIsToldPerPageDrawnButNotForTheGrid)
+{
+    load(flowList());
+    QStringList told;
+    report.OnProgress = [&](const QString& name, int pages, int page) {
+        told << QStringLiteral("%1 %2/%3").arg(name).arg(page).arg(pages);
+    };
+    rows(numbered(report.Bands.Flow.RowsPerPage + 1));
+    output();
+    QList<int> xs;
+    QList<int> ys;
+    report.CollectPageGrid(1, ys, xs);
+    EXPECT_EQ(told, (QStringList { QStringLiteral("变更令清单 1/2"), QStringLiteral("变更令清单 2/2") }));
+}
+
 TEST_F(PageModesTest, FetchFromTheHostConnection)
 {
     SqlDatabase db = SqlDatabase::openMemory();
