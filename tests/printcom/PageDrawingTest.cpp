@@ -230,6 +230,7 @@ TEST_F(PageDrawingTest, TheLayoutOfATemplateWithoutPages)
     EXPECT_GT(report.DrawPage(1, painter, 0, 0, TDrawMode::Layout), 0);
     painter.end();
     EXPECT_TRUE(inkInside(image, report.Lists().Titles.front()->Rect));
+    saveShot(image, QStringLiteral("report_layout"));
 }
 
 TEST(ChartScale, AxisMaximumAndStep)
