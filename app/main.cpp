@@ -1,3 +1,5 @@
+#include "reports/ReportGatherControls.h"
+#include "ui/gather/GatherSelectDialogs.h"
 #include "ui/main/ProgramStart.h"
 #include "ui/main/TMainCommandHandlers.h"
 #include "ui/main/TSubGatherCommands.h"
@@ -14,5 +16,8 @@ int main(int argc, char* argv[])
     SetSubGatherOpeners({ &RunStgGather, &RunStgGclGather });
     InstallSubGatherWindows();
     TMainCommandHandlers::SetPartitionTool([](QWidget* owner) { ShowPartitionTool(owner); });
+    // The report data's gathers and the dialogs that pick their tenders.
+    InstallReportGatherControls();
+    InstallGatherSelectDialogs();
     return RunProgram(app);
 }

@@ -1,18 +1,26 @@
 // The report data side over a generated tender opened as a user would: the
 // preparation tables hold the rows of the tender's own bills gather, and a
 // comparison opens another tender file of the tender folder lightly.
+#include "gather/project/TrpgGatherControl.h"
 #include "measure/TenderModules.h"
 #include "measure/gathers/TGclGatherModel.h"
+#include "platform/SeamContext.h"
 #include "platform/SqlDatabase.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "reports/IReportGatherControl.h"
+#include "reports/ReportGatherControls.h"
 #include "reports/TMemoryReportManager.h"
+#include "reports/TReportArchiver.h"
+#include "reports/TReportConnection.h"
 #include "reports/TReportPrepare.h"
+#include "reports/TTemplateNode.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tools/TenderGenerator.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace
@@ -94,3 +102,34 @@ TEST_F(ReportsInTender, AComparisonOpensAnotherTenderFileLightly)
 }
 
 } // namespace
+
+// The program's gather controls stand behind the report connection: a
+// template of the project gather gets a gather database of its own, and the
+// gathers read their matching rules from Report.ini.
+TEST_F(ReportsInTender, ProjectGatherTemplatesGetTheGatherDatabase)
+{
+    QFile ini(GetExePath() + QStringLiteral("Report.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[汇总]\r\n项目节规则=1\r\n清单规则=2\r\n").toUtf8());
+    ini.close();
+    InstallReportGatherControls();
+    int dialogs = 0;
+    TGatherControlHooks::SelectProjects = [&](TGatherSelection&) { return ++dialogs, false; };
+
+    QDir().mkpath(GetReportTemplatesPath());
+    const QString file = GetReportTemplatesPath() + QStringLiteral("gather.srt");
+    SrtFile::WriteTemplateFile(file, QStringLiteral("名称=汇总表\r\n数据库=1\r\n"), QStringLiteral("t.xml"), "<报表/>");
+    TReportConnection connection(*tender);
+    connection.SelectConnection(TTemplateNode(file));
+
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_NE(connection.Connection(), &tender->GetConnection());
+    EXPECT_TRUE(connection.Connection()->hasTable(QStringLiteral("ProjProperties")));
+    const TGatherRules rules = TGatherControlHooks::Rules();
+    EXPECT_EQ(rules.XmjRule, 1);
+    EXPECT_EQ(rules.BillsRule, 2);
+
+    TGatherControlHooks::SelectProjects = nullptr;
+    TGatherControlHooks::Rules = nullptr;
+    SeamContext::Install<TReportGatherControlFactory>(nullptr);
+}
