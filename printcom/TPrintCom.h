@@ -1,10 +1,13 @@
 #pragma once
 
 #include "printcom/PrintComTypes.h"
+#include "printcom/TPageCellSink.h"
+#include "printcom/TPagePlan.h"
 #include "printcom/TPrintComFormula.h"
 #include "printcom/TVerticalColumn.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -13,6 +16,12 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+class SqlDatabase;
+struct TPageDrawState;
+struct TCrossPage;
+class TndDataSet;
+class TndDataView;
 class TKeyReader;
 struct TKeyItem;
 struct TShowKeys;
@@ -134,6 +143,96 @@ public:
     TCrossTabSettings CrossTab;
     bool Printing = false; // true while a print job draws
 
+    // ---- lifecycle ----
+    enum class State { Created, Loaded, Fetched, Paginated };
+    State state() const { return m_state; }
+
+    // Pages shown in the preview: 1 to 4 each way.
+    int PreviewRows() const { return m_previewRows; }
+    int PreviewCols() const { return m_previewCols; }
+    void SetPreviewRows(int value);
+    void SetPreviewCols(int value);
+
+    // ---- events; an empty one is skipped ----
+    // (ConditionType, DataType, the value as text) of each bound parameter.
+    std::function<void(int, int, const QString&)> OnSetParamEvent;
+    // The stream type of a picture value at (source, row).
+    std::function<void(int, int, int&)> OnSetStreamTypeEvent;
+    // Text, font (both may be changed), the field's ID, the cell, the painter
+    // (nullptr outside the canvas modes). Flow cells raise it; the bill event
+    // is kept for hosts that assign it and never raised.
+    using TDataPrintEvent = std::function<void(QString&, TFontRec&, int, const TPixelRect&, QPainter*)>;
+    TDataPrintEvent OnBillDataPrintEvent;
+    TDataPrintEvent OnFlowDataPrintEvent;
+    std::function<void(const TDatasetInfoRec&, TndDataSet*&)> OnGetDatasetEvent;
+    std::function<void(const TDatasetInfoRec&, TndDataView*&)> OnGetDataViewEvent;
+    // Kept for hosts that assign it; no fetch asks it.
+    std::function<void(const QString&, TndDataSet*&)> OnGetClientDatasetFileEvent;
+    std::function<void(SqlDatabase*&)> OnGetDataConnection;
+    // (value index, left %, right %, isShow, event tag) of a cross-tab cell.
+    std::function<void(int, double&, double&, bool&, int)> OnCrossTabLabelShow;
+    // (value index, top, bottom, isShow, event tag) of a cross-tab column head.
+    std::function<void(int, double&, double&, bool&, int)> OnCrossTabColShow;
+    std::function<void(QString&)> OnReplaceString;
+    // (template name, page count, page drawn).
+    std::function<void(const QString&, int, int)> OnProgress;
+
+    // ---- data and pages ----
+    // Fills the values of the bill fields, then the flow fields, by the data
+    // kind of the template's database information (4 queries on the host's
+    // connection, 5 the host's data sets, 6 its data views; other kinds
+    // fetch nothing). Errors of the fetch reach the caller.
+    void FetchData();
+    // For hosts that fill the fields' values themselves: the values count as
+    // a new fetch.
+    void MarkDataFetched();
+    // Builds the page plan. Raises EPrintComError when a row pitch or the
+    // rows per page is 0, and when the data were already paginated since
+    // their fetch (pagination inserts and removes flow values).
+    void Paginate();
+    int GetPageCount() const { return m_plan.PageCount; }
+    const TPagePlan& Plan() const { return m_plan; }
+
+    // ---- page drawing ----
+    // Watermark and drawing settings the caller sets.
+    bool WatermarkOn = false;
+    QString WatermarkText;
+    // The printable part of the printer's page in page pixels (the
+    // watermark's place); the whole page when not set.
+    TPixelRect PrinterPage;
+    // The report frame of the export modes.
+    bool ExportFrame = false;
+    TBorderRec FrameBorder;
+
+    // Draws page pageNo (1-based) on the painter at the offset, scaled by
+    // Scaling(): mode Canvas for a paginated report, Layout for the
+    // template's layout when there are no pages. Returns the lowest cell
+    // bottom in page pixels, or -1 when the page is not in the plan.
+    int DrawPage(int pageNo, QPainter& painter, int offsetX = 0, int offsetY = 0, TDrawMode mode = TDrawMode::Canvas);
+    // The workbook (BeginPage with the page's grid, then the cells) and
+    // output-data modes: every cell goes to the sink. Same result as DrawPage.
+    int DrawPage(int pageNo, TDrawMode mode, TPageCellSink& sink);
+    // The distinct x edges (colEdges) and y edges (rowEdges) of every cell of
+    // the page, ascending, with the printable rectangle's left and top edge.
+    int CollectPageGrid(int pageNo, QList<int>& rowEdges, QList<int>& colEdges);
+    // The blank sheet a preview draws a page on, with its shadow.
+    void DrawPageSheet(QPainter& painter, int x, int y) const;
+
+    // ---- band and area layout per page ----
+    int PageKind(int pageNo) const;
+    bool IsAreaShownOnPage(int pageNo, int areaType) const;
+    // Places the bands, areas and anchored objects for one page.
+    void LayoutAreas(int pageNo);
+    TPixelRect PlaceAnchored(const QString& areaName, bool percentMode, const TPosInfoRec& pos) const;
+    // Rows of the flow band once the page's areas are placed, times the
+    // columns per page.
+    int RowsPerPageWithAreas() const { return m_rowsWithAreas; }
+
+    // The text of a flow object's value at a flow row: formatted, affixes.
+    QString RowValueText(const TContentRec& object, int source) const;
+    // The text of a totals object for a sum.
+    QString TotalText(const TSumRec& sum, double value) const;
+
     const TTemplateLists& Lists() const { return m_lists; }
 
     // Drawing scale; values of 0.1 or less become 0.1.
@@ -247,6 +346,7 @@ public:
 
 protected:
     TTemplateLists m_lists;
+    State m_state = State::Created;
 
 private:
     // Shared readers of the object parsers (TPrintComObjects.cpp, TPrintComAreas.cpp).
@@ -262,6 +362,103 @@ private:
     bool readSumKey(const TKeyReader& reader, const TKeyItem& item, TSumRec& sum, const TBand& band);
     void readPaperSize(const QString& paper, bool landscape, double& widthCm, double& heightCm) const;
 
+    // Pagination (TPrintComPaginate.cpp, TPrintComPlan.cpp).
+    bool dataConsistent() const;
+    int rowPitch() const;
+    void computeAreaHeights();
+    void removeOrphanDetailRuns();
+    void matchMasterDetail();
+    void buildRowLayout();
+    void layoutPlainRows();
+    void layoutGroupedRows();
+    void buildCrossTab();
+    void measureWrappedLines();
+    void padBills();
+    void computeWrapStarts();
+    int billPages(int bill) const;
+    void buildPageTable();
+    void crossPageTable();
+
+    // Layout per page (TPrintComLayout.cpp).
+    int pageOfEntry(int entry) const;
+    int crossPageKind(int pageNo) const;
+    void stackBands();
+    void placeAreaItems(TActiveAreaRec& area);
+    void placeFlowBand(int upperSum, int lowerSum);
+    void placeColumnObjects();
+    static void moveDown(TPixelRect& rect, int dy);
+
+    // Page drawing (TPrintComDrawPage.cpp, TPrintComBandObjects.cpp).
+    TWorkbookPageSetup workbookPageSetup() const;
+    int drawPage(int askedPage, TPageDrawState& s);
+    void endGroup(TPageDrawState& s) const;
+    void drawWatermark(TPageDrawState& s);
+    void emitCell(TPageDrawState& s, const TPixelRect& rect, QString text, const TFontRec& font, int align,
+        const TShowInfoRec& show, const TBorderRec& border);
+    void warnOnce(const QString& text, const QString& title);
+    void emitPicture(TPageDrawState& s, const TPixelRect& cell, const QString& file, int align,
+        const TBorderRec& border, bool flowCell);
+    int billOfPage(const TPageDrawState& s, int* pageInBill) const;
+    int crossGroupOfPage(int page) const;
+    QString fieldPageValue(const TPageDrawState& s, const TFieldRec& field) const;
+    QString PageValueText(const TPageDrawState& s, const QString& own, const TFieldRec* field, const TParamRec* param,
+        const TShowInfoRec& show) const;
+    QString NumberText(double value, const TShowInfoRec& show) const;
+    void raiseContentDisplay(TFontRec& font, const QString& text, const TFieldRec* field, const TParamRec* param,
+        const TShowInfoRec& show, const TPageDrawState& s);
+    TPixelRect snakedColumn(const TPixelRect& rect, const TPixelRect& band, int k) const;
+    void applyFrame(TBorderRec& border, bool left, bool right, bool top, bool bottom) const;
+    void applySnakeRule(TBorderRec& border, int k) const;
+    void drawVerticalColumns(TPageDrawState& s);
+    void drawTitles(TPageDrawState& s);
+    void drawHead(TPageDrawState& s, const THeadRec& head, int dy);
+    void drawHeads(TPageDrawState& s, const std::vector<std::unique_ptr<THeadRec>>& heads, int dy);
+    void drawColumn(TPageDrawState& s, const TColumnRec& column, const TPixelRect& band, int dy, bool foot);
+    void drawColumns(
+        TPageDrawState& s, const std::vector<std::unique_ptr<TColumnRec>>& columns, const TBand& band, int dy);
+    void drawPageNumbers(TPageDrawState& s);
+    void drawRedCross(QPainter& painter, const TPixelRect& rect) const;
+    void drawShapes(TPageDrawState& s);
+    void drawShapePicture(QPainter& painter, const TPicRec& shape);
+    void drawBillObjects(TPageDrawState& s);
+    void drawCharts(TPageDrawState& s);
+
+    // Flow rows (TPrintComFlowRows.cpp).
+    TPixelRect rowCell(const TPixelRect& objectRect, int a, int b, int k) const;
+    int layoutRowOfSlot(int slot) const;
+    void pageRowRange(TPageDrawState& s) const;
+    void drawFlowRows(TPageDrawState& s);
+    bool mergeBreaks(const TContentRec& object, int row, int next) const;
+    void drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts);
+    void drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slot, int k);
+    TBorderRec exportBorder(const TContentRec& object, const TPixelRect& cell, int k, const TPageDrawState& s) const;
+    QString wrappedText(const TContentRec& object, const QString& text, int firstLine, int lastLine) const;
+    void emitFlowCell(
+        TPageDrawState& s, TContentRec& object, const TPixelRect& cell, int source, int k, int firstLine, int lastLine);
+
+    // Totals and areas (TPrintComTotals.cpp).
+    double pageSum(const TFieldRec* field, const TPageDrawState& s) const;
+    double fieldSum(const TFieldRec* field, int begin, int end) const;
+    int billEndingOnPage(int page) const;
+    double billSum(const TFieldRec* field, int bill) const;
+    void drawTotals(TPageDrawState& s);
+    double areaSum(const TSumRec& item, const TPageDrawState& s) const;
+    void drawAreas(TPageDrawState& s);
+    void drawAreaItem(TPageDrawState& s, const TActiveAreaRec& area, const TAreaItem& item, int dy);
+
+    // Cross-tab cells (TPrintComCrossCells.cpp).
+    TCrossPage crossPage(const TPageDrawState& s) const;
+    TPixelRect crossCell(const TCrossContentRec& object, int rowSlot, int colSlot, bool totals) const;
+    void emitCrossCell(TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text,
+        int fieldId, bool totals);
+    void drawCrossCells(TPageDrawState& s);
+
     double m_scaling = 1.0;
+    int m_previewRows = 1;
+    int m_previewCols = 1;
+    TPagePlan m_plan;
+    int m_rowsWithAreas = 0;
+    QList<int> m_exportColumns; // the x grid of the page being exported
+    QSet<QString> m_warned; // messages shown once per report
     mutable std::unique_ptr<QTemporaryDir> m_tempDir;
 };
