@@ -66,7 +66,9 @@ public:
     // for any HTTP status but 200. A failed connection raises EWebError.
     int PostGetInfoStrings(const QString& url, const QStringList& fields, QStringList& list);
     // As PostGetInfoStrings, but text receives "info" as JSON text (a string
-    // as itself), or "msg"; nullopt fields send an empty body.
+    // as itself), or "msg"; nullopt fields send an empty body. Pass the
+    // fields as std::optional: a plain QStringList picks the session's
+    // overload below, which takes a path instead of a whole address.
     int PostGetInfoJson(const QString& url, const std::optional<QStringList>& fields, QString& text);
     // The session's request to a path below BaseURL; -1 when it cannot be made.
     int PostGetInfoJson(const QString& path, const QStringList& fields, QString& reply) override;
