@@ -1,6 +1,7 @@
 #include "printcom/TPrintCom.h"
 
 #include <QDir>
+#include <algorithm>
 
 TPrintCom::TPrintCom()
 {
@@ -12,6 +13,16 @@ TPrintCom::~TPrintCom() = default;
 void TPrintCom::SetScaling(double value)
 {
     m_scaling = value <= 0.1 ? 0.1 : value;
+}
+
+void TPrintCom::SetPreviewRows(int value)
+{
+    m_previewRows = std::clamp(value, 1, 4);
+}
+
+void TPrintCom::SetPreviewCols(int value)
+{
+    m_previewCols = std::clamp(value, 1, 4);
 }
 
 void TPrintCom::SetTempFolder(const QString& text)
@@ -38,6 +49,9 @@ void TPrintCom::ClearTemplate()
     Settings.TemplateName = templateName; // replaced by the next load
     Bands = TTemplateBands();
     CrossTab = TCrossTabSettings();
+    m_plan = TPagePlan();
+    m_rowsWithAreas = 0;
+    m_state = State::Created;
 }
 
 // ---- getters ----------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "printcom/PrintComTypes.h"
+#include "printcom/TPageCellSink.h"
+#include "printcom/TPagePlan.h"
 #include "printcom/TPrintComFormula.h"
 #include "printcom/TVerticalColumn.h"
 
@@ -13,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+class SqlDatabase;
+class TndDataSet;
+class TndDataView;
 class TKeyReader;
 struct TKeyItem;
 struct TShowKeys;
@@ -134,6 +140,91 @@ public:
     TCrossTabSettings CrossTab;
     bool Printing = false; // true while a print job draws
 
+    // ---- lifecycle ----
+    enum class State { Created, Loaded, Fetched, Paginated };
+    State state() const { return m_state; }
+
+    // Pages shown in the preview: 1 to 4 each way.
+    int PreviewRows() const { return m_previewRows; }
+    int PreviewCols() const { return m_previewCols; }
+    void SetPreviewRows(int value);
+    void SetPreviewCols(int value);
+
+    // ---- events; an empty one is skipped ----
+    // (ConditionType, DataType, the value as text) of each bound parameter.
+    std::function<void(int, int, const QString&)> OnSetParamEvent;
+    // The stream type of a picture value at (source, row).
+    std::function<void(int, int, int&)> OnSetStreamTypeEvent;
+    // Text, font (both may be changed), the field's ID, the cell, the painter
+    // (nullptr outside the canvas modes). Flow cells raise it; the bill event
+    // is kept for hosts that assign it and never raised.
+    using TDataPrintEvent = std::function<void(QString&, TFontRec&, int, const TPixelRect&, QPainter*)>;
+    TDataPrintEvent OnBillDataPrintEvent;
+    TDataPrintEvent OnFlowDataPrintEvent;
+    std::function<void(const TDatasetInfoRec&, TndDataSet*&)> OnGetDatasetEvent;
+    std::function<void(const TDatasetInfoRec&, TndDataView*&)> OnGetDataViewEvent;
+    // Kept for hosts that assign it; no fetch asks it.
+    std::function<void(const QString&, TndDataSet*&)> OnGetClientDatasetFileEvent;
+    std::function<void(SqlDatabase*&)> OnGetDataConnection;
+    // (value index, left %, right %, isShow, event tag) of a cross-tab cell.
+    std::function<void(int, double&, double&, bool&, int)> OnCrossTabLabelShow;
+    // (value index, top, bottom, isShow, event tag) of a cross-tab column head.
+    std::function<void(int, double&, double&, bool&, int)> OnCrossTabColShow;
+    std::function<void(QString&)> OnReplaceString;
+    // (template name, page count, page drawn).
+    std::function<void(const QString&, int, int)> OnProgress;
+
+    // ---- data and pages ----
+    // Fills the values of the bill fields, then the flow fields, by the data
+    // kind of the template's database information (4 queries on the host's
+    // connection, 5 the host's data sets, 6 its data views; other kinds
+    // fetch nothing). Errors of the fetch reach the caller.
+    void FetchData();
+    // For hosts that fill the fields' values themselves: the values count as
+    // a new fetch.
+    void MarkDataFetched();
+    // Builds the page plan. Raises EPrintComError when a row pitch or the
+    // rows per page is 0, and when the data were already paginated since
+    // their fetch (pagination inserts and removes flow values).
+    void Paginate();
+    int GetPageCount() const { return m_plan.PageCount; }
+    const TPagePlan& Plan() const { return m_plan; }
+
+    // ---- page drawing ----
+    // Watermark and drawing settings the caller sets.
+    bool WatermarkOn = false;
+    QString WatermarkText;
+    // The printable part of the printer's page in page pixels (the
+    // watermark's place); the whole page when not set.
+    TPixelRect PrinterPage;
+    // The report frame of the export modes.
+    bool ExportFrame = false;
+    TBorderRec FrameBorder;
+
+    // Draws page pageNo (1-based) on the painter at the offset, scaled by
+    // Scaling(): mode Canvas for a paginated report, Layout for the
+    // template's layout when there are no pages. Returns the lowest cell
+    // bottom in page pixels, or -1 when the page is not in the plan.
+    int DrawPage(int pageNo, QPainter& painter, int offsetX = 0, int offsetY = 0, TDrawMode mode = TDrawMode::Canvas);
+    // The workbook (BeginPage with the page's grid, then the cells) and
+    // output-data modes: every cell goes to the sink. Same result as DrawPage.
+    int DrawPage(int pageNo, TDrawMode mode, TPageCellSink& sink);
+    // The distinct x edges (colEdges) and y edges (rowEdges) of every cell of
+    // the page, ascending, with the printable rectangle's left and top edge.
+    int CollectPageGrid(int pageNo, QList<int>& rowEdges, QList<int>& colEdges);
+    // The blank sheet a preview draws a page on, with its shadow.
+    void DrawPageSheet(QPainter& painter, int x, int y) const;
+
+    // ---- band and area layout per page ----
+    int PageKind(int pageNo) const;
+    bool IsAreaShownOnPage(int pageNo, int areaType) const;
+    // Places the bands, areas and anchored objects for one page.
+    void LayoutAreas(int pageNo);
+    TPixelRect PlaceAnchored(const QString& areaName, bool percentMode, const TPosInfoRec& pos) const;
+    // Rows of the flow band once the page's areas are placed, times the
+    // columns per page.
+    int RowsPerPageWithAreas() const { return m_rowsWithAreas; }
+
     const TTemplateLists& Lists() const { return m_lists; }
 
     // Drawing scale; values of 0.1 or less become 0.1.
@@ -247,6 +338,7 @@ public:
 
 protected:
     TTemplateLists m_lists;
+    State m_state = State::Created;
 
 private:
     // Shared readers of the object parsers (TPrintComObjects.cpp, TPrintComAreas.cpp).
@@ -263,5 +355,9 @@ private:
     void readPaperSize(const QString& paper, bool landscape, double& widthCm, double& heightCm) const;
 
     double m_scaling = 1.0;
+    int m_previewRows = 1;
+    int m_previewCols = 1;
+    TPagePlan m_plan;
+    int m_rowsWithAreas = 0;
     mutable std::unique_ptr<QTemporaryDir> m_tempDir;
 };

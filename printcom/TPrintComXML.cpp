@@ -114,6 +114,7 @@ bool TPrintComXML::LoadFromStream(const QByteArray& stream)
         m_elements.clear();
         return false;
     }
+    m_state = State::Loaded;
     return true;
 }
 
