@@ -1,6 +1,8 @@
 #include "platform/XlsxWorkbook.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 namespace
@@ -189,4 +191,23 @@ void XlsxWorkbook::Close()
     lxw_workbook* book = m_book;
     m_book = nullptr;
     check(workbook_close(book), "close");
+}
+
+void WriteXlsxAside(const QString& fileName, const std::function<void(XlsxWorkbook&)>& fill)
+{
+    const QString aside = fileName + QStringLiteral(".part");
+    QFile::remove(aside);
+    try {
+        XlsxWorkbook book(aside);
+        fill(book);
+        book.Close();
+    } catch (...) {
+        QFile::remove(aside);
+        throw;
+    }
+    if (QFileInfo(aside).size() > 0
+        && std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(fileName).constData()) == 0)
+        return;
+    QFile::remove(aside);
+    throw EXlsxFile(QStringLiteral("无法写入文件“%1”。").arg(fileName));
 }

@@ -3,6 +3,7 @@
 #include "platform/QmError.h"
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -96,3 +97,8 @@ private:
     lxw_worksheet* m_sheet = nullptr;
     std::map<decltype(XlsxCellStyle().key()), lxw_format*> m_formats;
 };
+
+// Writes a workbook the user keeps: fill writes it into a file beside
+// fileName, which replaces fileName only once it is complete. Raises
+// EXlsxFile (or what fill raises); the file aside never stays.
+void WriteXlsxAside(const QString& fileName, const std::function<void(XlsxWorkbook&)>& fill);

@@ -4,11 +4,8 @@
 #include "printcom/PrintComUtils.h"
 #include "printcom/TPrintComOutputData.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
-#include <cstdio>
 
 namespace
 {
@@ -365,34 +362,16 @@ void writeBook(
     }
 }
 
-// The finished file aside replaces the target in one step.
-void replaceWith(const QString& aside, const QString& fileName)
-{
-    if (QFileInfo(aside).size() > 0
-        && std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(fileName).constData()) == 0)
-        return;
-    QFile::remove(aside);
-    throw EXlsxFile(QStringLiteral("无法写入文件“%1”。").arg(fileName));
-}
-
 } // namespace
 
 void ExportPagesToXlsx(TPrintComOutputData& data, const QString& paperName, bool oneSheet,
     const QStringList& sheetNames, const QString& fileName)
 {
-    const QString aside = fileName + QStringLiteral(".part");
-    QFile::remove(aside);
     const QStringList names = sheetNamesOf(data, oneSheet, sheetNames);
-    try {
-        XlsxWorkbook book(aside);
+    WriteXlsxAside(fileName, [&](XlsxWorkbook& book) {
         if (names.isEmpty())
             book.AddSheet(QStringLiteral("全部页"));
         else
             writeBook(book, data, paperName, oneSheet, names);
-        book.Close();
-    } catch (...) {
-        QFile::remove(aside);
-        throw;
-    }
-    replaceWith(aside, fileName);
+    });
 }
