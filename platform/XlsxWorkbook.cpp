@@ -186,6 +186,17 @@ void XlsxWorkbook::PageSetup(const XlsxPageSetup& setup)
     worksheet_set_margins(ws, setup.left, setup.right, setup.top, setup.bottom);
 }
 
+void XlsxWorkbook::Properties(const QString& author, const QString& company)
+{
+    // libxlsxwriter copies the texts.
+    QByteArray authorText = author.toUtf8();
+    QByteArray companyText = company.toUtf8();
+    lxw_doc_properties properties {};
+    properties.author = authorText.data();
+    properties.company = companyText.data();
+    check(workbook_set_properties(m_book, &properties), "set_properties");
+}
+
 void XlsxWorkbook::Close()
 {
     lxw_workbook* book = m_book;

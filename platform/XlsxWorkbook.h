@@ -82,6 +82,9 @@ public:
     void ColumnWidthPixels(int col, int pixels);
     void RowHeightPixels(int row, int pixels);
     void PageSetup(const XlsxPageSetup& setup);
+    // The document properties: its author (also the last to change it) and
+    // company.
+    void Properties(const QString& author, const QString& company);
     // Writes the file.
     void Close();
 

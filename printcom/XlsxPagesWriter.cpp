@@ -369,6 +369,7 @@ void ExportPagesToXlsx(TPrintComOutputData& data, const QString& paperName, bool
 {
     const QStringList names = sheetNamesOf(data, oneSheet, sheetNames);
     WriteXlsxAside(fileName, [&](XlsxWorkbook& book) {
+        book.Properties(QStringLiteral("Quarvelix"), QStringLiteral("Quarvelix"));
         if (names.isEmpty())
             book.AddSheet(QStringLiteral("全部页"));
         else

@@ -82,12 +82,12 @@ TEST_F(XlsxPages, OneCellGivesItsEdgesAndCellA1)
     EXPECT_TRUE(grid.Merges.empty());
 
     const QString out = openpyxl(write(QStringLiteral("one.xlsx")),
-        "print(wb.sheetnames)\n"
+        "print(wb.sheetnames, wb.properties.creator)\n"
         "print(ws['A1'].value, ws.max_row, ws.max_column)\n"
         "print(ws.row_dimensions[1].height)\n"
         "print(ws.column_dimensions['A'].width > 12.4, ws.column_dimensions['B'].width > 19.9)\n");
     EXPECT_EQ(out,
-        QStringLiteral("['全部页']\n"
+        QStringLiteral("['全部页'] Quarvelix\n"
                        "计量支付 1 1\n"
                        "21.975\n"
                        "True True"));
