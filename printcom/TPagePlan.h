@@ -40,6 +40,8 @@ inline constexpr int First = 11;
 struct TPagePlan {
     int LayoutKind = 0; // 0 not laid out, 2 flow, 3 bill rows, 4 bill and flow, 5 cross-tab
     intArray BillRowSpans; // flow rows per bill (master/detail reports)
+    std::vector<bool> EmptyBills; // per bill: it got an inserted empty row alone
+    intArray BillLastEntries; // per bill: the 1-based page entry of its last page
     std::vector<TLayoutRow> RowLayout;
     douBioArray GroupSums; // per group object, its sums in order
     intArray PageRows; // per page: rows planned, 0 (or -1) a page without flow rows

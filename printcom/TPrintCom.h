@@ -7,6 +7,7 @@
 #include "printcom/TVerticalColumn.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -17,6 +18,8 @@
 
 class QPainter;
 class SqlDatabase;
+struct TPageDrawState;
+struct TCrossPage;
 class TndDataSet;
 class TndDataView;
 class TKeyReader;
@@ -225,6 +228,11 @@ public:
     // columns per page.
     int RowsPerPageWithAreas() const { return m_rowsWithAreas; }
 
+    // The text of a flow object's value at a flow row: formatted, affixes.
+    QString RowValueText(const TContentRec& object, int source) const;
+    // The text of a totals object for a sum.
+    QString TotalText(const TSumRec& sum, double value) const;
+
     const TTemplateLists& Lists() const { return m_lists; }
 
     // Drawing scale; values of 0.1 or less become 0.1.
@@ -354,10 +362,100 @@ private:
     bool readSumKey(const TKeyReader& reader, const TKeyItem& item, TSumRec& sum, const TBand& band);
     void readPaperSize(const QString& paper, bool landscape, double& widthCm, double& heightCm) const;
 
+    // Pagination (TPrintComPaginate.cpp, TPrintComPlan.cpp).
+    bool dataConsistent() const;
+    int rowPitch() const;
+    void computeAreaHeights();
+    void removeOrphanDetailRuns();
+    void matchMasterDetail();
+    void buildRowLayout();
+    void layoutPlainRows();
+    void layoutGroupedRows();
+    void buildCrossTab();
+    void measureWrappedLines();
+    void buildPageTable();
+    void crossPageTable();
+
+    // Layout per page (TPrintComLayout.cpp).
+    int pageOfEntry(int entry) const;
+    int crossPageKind(int pageNo) const;
+    void stackBands();
+    void placeAreaItems(TActiveAreaRec& area);
+    void placeFlowBand(int upperSum, int lowerSum);
+    void placeColumnObjects();
+    static void moveDown(TPixelRect& rect, int dy);
+
+    // Page drawing (TPrintComDrawPage.cpp, TPrintComBandObjects.cpp).
+    TWorkbookPageSetup workbookPageSetup() const;
+    int drawPage(int askedPage, TPageDrawState& s);
+    void endGroup(TPageDrawState& s) const;
+    void drawWatermark(TPageDrawState& s);
+    void emitCell(TPageDrawState& s, const TPixelRect& rect, QString text, const TFontRec& font, int align,
+        const TShowInfoRec& show, const TBorderRec& border);
+    void warnOnce(const QString& text, const QString& title);
+    void emitPicture(TPageDrawState& s, const TPixelRect& cell, const QString& file, int align,
+        const TBorderRec& border, bool flowCell);
+    int billOfPage(const TPageDrawState& s, int* pageInBill) const;
+    int crossGroupOfPage(int page) const;
+    QString fieldPageValue(const TPageDrawState& s, const TFieldRec& field) const;
+    QString PageValueText(const TPageDrawState& s, const QString& own, const TFieldRec* field, const TParamRec* param,
+        const TShowInfoRec& show) const;
+    QString NumberText(double value, const TShowInfoRec& show) const;
+    void raiseContentDisplay(TFontRec& font, const QString& text, const TFieldRec* field, const TParamRec* param,
+        const TShowInfoRec& show, const TPageDrawState& s);
+    TPixelRect snakedColumn(const TPixelRect& rect, const TPixelRect& band, int k) const;
+    void applyFrame(TBorderRec& border, bool left, bool right, bool top, bool bottom) const;
+    void applySnakeRule(TBorderRec& border, int k) const;
+    void drawVerticalColumns(TPageDrawState& s);
+    void drawTitles(TPageDrawState& s);
+    void drawHead(TPageDrawState& s, const THeadRec& head, int dy);
+    void drawHeads(TPageDrawState& s, const std::vector<std::unique_ptr<THeadRec>>& heads, int dy);
+    void drawColumn(TPageDrawState& s, const TColumnRec& column, const TPixelRect& band, int dy, bool foot);
+    void drawColumns(
+        TPageDrawState& s, const std::vector<std::unique_ptr<TColumnRec>>& columns, const TBand& band, int dy);
+    void drawPageNumbers(TPageDrawState& s);
+    void drawRedCross(QPainter& painter, const TPixelRect& rect) const;
+    void drawShapes(TPageDrawState& s);
+    void drawShapePicture(QPainter& painter, const TPicRec& shape);
+    void drawBillObjects(TPageDrawState& s);
+    void drawCharts(TPageDrawState& s);
+
+    // Flow rows (TPrintComFlowRows.cpp).
+    TPixelRect rowCell(const TPixelRect& objectRect, int a, int b, int k) const;
+    int layoutRowOfSlot(int slot) const;
+    void pageRowRange(TPageDrawState& s) const;
+    void drawFlowRows(TPageDrawState& s);
+    bool mergeBreaks(const TContentRec& object, int row, int next) const;
+    void drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts);
+    void drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slot, int k);
+    TBorderRec exportBorder(const TContentRec& object, const TPixelRect& cell, int k, const TPageDrawState& s) const;
+    QString wrappedText(const TContentRec& object, const QString& text, int firstLine, int lastLine) const;
+    void emitFlowCell(
+        TPageDrawState& s, TContentRec& object, const TPixelRect& cell, int source, int k, int firstLine, int lastLine);
+
+    // Totals and areas (TPrintComTotals.cpp).
+    double pageSum(const TFieldRec* field, const TPageDrawState& s) const;
+    double fieldSum(const TFieldRec* field, int begin, int end) const;
+    int billEndingOnPage(int page) const;
+    double billSum(const TFieldRec* field, int bill) const;
+    void drawTotals(TPageDrawState& s);
+    double areaSum(const TSumRec& item, const TPageDrawState& s) const;
+    void drawAreas(TPageDrawState& s);
+    void drawAreaItem(TPageDrawState& s, const TActiveAreaRec& area, const TAreaItem& item, int dy);
+
+    // Cross-tab cells (TPrintComCrossCells.cpp).
+    TCrossPage crossPage(const TPageDrawState& s) const;
+    TPixelRect crossCell(const TCrossContentRec& object, int rowSlot, int colSlot, bool totals) const;
+    void emitCrossCell(TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text,
+        int fieldId, bool totals);
+    void drawCrossCells(TPageDrawState& s);
+
     double m_scaling = 1.0;
     int m_previewRows = 1;
     int m_previewCols = 1;
     TPagePlan m_plan;
     int m_rowsWithAreas = 0;
+    QList<int> m_exportColumns; // the x grid of the page being exported
+    QSet<QString> m_warned; // messages shown once per report
     mutable std::unique_ptr<QTemporaryDir> m_tempDir;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "printcom/TPageCellSink.h"
+
+#include <QList>
+
+class QPainter;
+
+// The state of one DrawPage call: the page, the mode and its target, and the
+// running figures of the object groups.
+struct TPageDrawState {
+    int Page = 0; // 1-based, after the cross-tab page order
+    int AskedPage = 0; // as the caller asked (page numbers print it)
+    TDrawMode Mode = TDrawMode::Canvas;
+    QPainter* Painter = nullptr;
+    TPageCellSink* Sink = nullptr;
+    QList<int>* Xs = nullptr;
+    QList<int>* Ys = nullptr;
+    int EmptyBefore = 0;
+    int EmptyHere = 0;
+    int TotalRows = 0;
+    int FirstRow = 0; // row slots of the page [FirstRow, EndRow)
+    int EndRow = 0;
+    int Bottom = -1; // the running largest bottom
+    int LastCellBottom = -1; // of the object group being drawn
+    bool Placed = false; // the group placed a cell
+
+    bool canvas() const { return Mode == TDrawMode::Canvas || Mode == TDrawMode::Layout; }
+    bool exporting() const { return Mode == TDrawMode::Workbook || Mode == TDrawMode::OutputData; }
+};

@@ -1,0 +1,226 @@
+// The cells of a cross-tab page: row heads, column heads, labels, row totals
+// and the cells, each in its row and column slots.
+#include "printcom/FormulaValue.h"
+#include "printcom/PageDrawState.h"
+#include "printcom/PrintComUtils.h"
+#include "printcom/TPrintCom.h"
+
+#include <algorithm>
+
+double ReportNumber(const QVariant& value);
+
+namespace
+{
+
+int ceilDiv(int a, int b)
+{
+    return b <= 0 ? 0 : (a + b - 1) / b;
+}
+
+} // namespace
+
+// Where a cross-tab page sits: its group, row page and column page, and the
+// slots it shows.
+struct TCrossPage {
+    int Group = -1;
+    int RowFirst = 0; // row representatives [RowFirst, RowEnd)
+    int RowEnd = 0;
+    int ColFirst = 0; // column entries [ColFirst, ColEnd)
+    int ColEnd = 0;
+    bool LastColumnPage = false;
+};
+
+TCrossPage TPrintCom::crossPage(const TPageDrawState& s) const
+{
+    const TCrossTab& t = m_plan.Cross;
+    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int c = std::max(1, CrossTab.ColumnsPerPage);
+    int x = s.Page - s.EmptyBefore - s.EmptyHere;
+    TCrossPage page;
+    for (size_t g = 0; g < t.CrossRows.size(); ++g) {
+        const int rowPages = t.RowPages(int(g), r);
+        const int colPages = t.ColumnPages(int(g), c);
+        if (x > rowPages * colPages) {
+            x -= rowPages * colPages;
+            continue;
+        }
+        const int l = (x - 1) % std::max(1, colPages) + 1;
+        const int m = ceilDiv(x, std::max(1, colPages));
+        const int rows = int(t.CrossRows[g].size());
+        const int cols = int(t.CrossCols[g].size());
+        page.Group = int(g);
+        page.RowFirst = (m - 1) * r;
+        page.RowEnd = std::min(m * r, rows);
+        page.ColFirst = (l - 1) * c;
+        page.ColEnd = std::min(l * c, cols);
+        page.LastColumnPage = l == colPages;
+        return page;
+    }
+    return page;
+}
+
+TPixelRect TPrintCom::crossCell(const TCrossContentRec& object, int rowSlot, int colSlot, bool totals) const
+{
+    const TContentRec& c = object.Content;
+    const TPosInfoRec& pos = totals && object.SumAvgOccupy ? c.AvgPos : c.Pos;
+    TPixelRect r = c.Rect;
+    if (rowSlot >= 0) {
+        const TFlowBand& flow = Bands.Flow;
+        const int top = flow.Rect.Top + RoundEven(rowSlot * flow.RowHeight);
+        const int height = RoundEven((rowSlot + 1) * flow.RowHeight) - RoundEven(rowSlot * flow.RowHeight);
+        r.Top = top + RoundEven(height * c.TopPercent / 100);
+        r.Bottom = top + RoundEven(height * c.BottomPercent / 100);
+    }
+    if (colSlot >= 0) {
+        const double width = CrossTab.ColumnWidth;
+        const int left = c.Rect.Left;
+        r.Left = left + RoundEven((colSlot + pos.LeftPercent / 100) * width);
+        int right = left + RoundEven((colSlot + pos.RightPercent / 100) * width);
+        if (c.Rect.Right - right <= 2)
+            right = c.Rect.Right;
+        r.Right = std::min(right, c.Rect.Right);
+    }
+    return r;
+}
+
+void TPrintCom::emitCrossCell(
+    TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text, int fieldId, bool totals)
+{
+    const TContentRec& c = object.Content;
+    TFontRec font = c.Font;
+    if (OnFlowDataPrintEvent)
+        OnFlowDataPrintEvent(text, font, fieldId, cell, s.Painter);
+    TBorderRec border = totals && c.SpecialWhenSum ? c.SpecialBorder : c.Border;
+    if (totals && c.SpecialWhenSum)
+        border.Width[TBorderRec::Right] = FrameBorder.Width[TBorderRec::Right];
+    if (s.exporting() && !m_exportColumns.isEmpty())
+        applyFrame(border, cell.Left <= m_exportColumns.first(), cell.Right >= m_exportColumns.last(), false, false);
+    if (c.Field)
+        raiseContentDisplay(font, text, c.Field, nullptr, c.ShowInfo, s);
+    emitCell(s, cell, text, font, c.Align, c.ShowInfo, border);
+}
+
+void TPrintCom::drawCrossCells(TPageDrawState& s)
+{
+    const TCrossPage page = crossPage(s);
+    if (page.Group < 0)
+        return;
+    const TCrossTab& t = m_plan.Cross;
+    const intArray& rows = t.CrossRows[size_t(page.Group)];
+    const intArray& cols = t.CrossCols[size_t(page.Group)];
+    const intBioArray& cells = t.CrossCells[size_t(page.Group)];
+    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int dataRows = page.RowEnd - page.RowFirst;
+    const int emptyRows = Settings.ShowEmptyRows ? std::max(0, std::min(r, m_rowsWithAreas) - dataRows) : 0;
+    const int totalsColumn = CrossTab.HorizontalSum ? int(cols.size()) - 1 : -1;
+    auto roleObjects = [this](int role) {
+        const auto it = m_lists.CrossTabRoles.find(role);
+        return it == m_lists.CrossTabRoles.end() ? QList<TCrossContentRec*>() : it->second;
+    };
+    auto drawEmptyRows = [&](const TCrossContentRec& object, int colSlot) {
+        for (int e = 0; e < emptyRows; ++e) {
+            TPixelRect cell = crossCell(object, dataRows + e, colSlot, false);
+            emitCell(s, cell, {}, object.Content.Font, 4, TShowInfoRec(), object.Content.Border);
+        }
+    };
+    for (const TCrossContentRec* object : roleObjects(0)) {
+        if (!object->Visible)
+            continue;
+        for (int i = page.RowFirst; i < page.RowEnd; ++i) {
+            const int first = i;
+            QString text = RowValueText(object->Content, rows[size_t(i)]);
+            while (object->Content.Combine && i + 1 < page.RowEnd
+                && RowValueText(object->Content, rows[size_t(i) + 1]) == text)
+                ++i;
+            TPixelRect cell = crossCell(*object, first - page.RowFirst, -1, false);
+            cell.Bottom = crossCell(*object, i - page.RowFirst, -1, false).Bottom;
+            emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, false);
+        }
+        drawEmptyRows(*object, -1);
+    }
+    const int flowBottom = Bands.Flow.Rect.Bottom;
+    for (const TCrossContentRec* object : roleObjects(1)) {
+        if (!object->Visible)
+            continue;
+        for (int j = page.ColFirst; j < page.ColEnd; ++j) {
+            const bool totals = j == totalsColumn;
+            if (totals && !object->SumShow)
+                continue;
+            TPixelRect cell = crossCell(*object, -1, j - page.ColFirst, totals);
+            if (object->Content.Rect.Top >= flowBottom) {
+                cell.Top += Bands.Flow.FlowShift;
+                cell.Bottom += Bands.Flow.FlowShift;
+            }
+            if (OnCrossTabColShow) {
+                double top = cell.Top;
+                double bottom = cell.Bottom;
+                bool show = true;
+                OnCrossTabColShow(cols[size_t(j)], top, bottom, show, object->EventTag);
+                cell.Top = RoundEven(top);
+                cell.Bottom = RoundEven(bottom);
+            }
+            const QString text = cols[size_t(j)] < 0 ? QString() : RowValueText(object->Content, cols[size_t(j)]);
+            emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals);
+        }
+    }
+    for (const int role : { 3, 4 }) {
+        for (const TCrossContentRec* object : roleObjects(role)) {
+            if (!object->Visible)
+                continue;
+            const int count = role == 3 ? page.ColEnd - page.ColFirst : dataRows;
+            for (int n = 0; n < count; ++n) {
+                const int serial = role == 3 ? object->StartSerialNo + n : object->StartSerialNo + page.RowFirst + n;
+                const QString number = object->HasSerialNo ? QString::number(serial) : QString();
+                const QString text = object->Content.ShowInfo.Prefix + number + object->Content.ShowInfo.Suffix;
+                const TPixelRect cell = role == 3 ? crossCell(*object, -1, n, false) : crossCell(*object, n, -1, false);
+                emitCrossCell(s, *object, cell, text, -1, false);
+            }
+            if (role == 4)
+                drawEmptyRows(*object, -1);
+        }
+    }
+    for (const TCrossContentRec* object : roleObjects(5)) {
+        if (!object->Visible)
+            continue;
+        for (int i = page.RowFirst; i < page.RowEnd; ++i) {
+            double sum = 0;
+            for (const int flowRow : cells[size_t(i)]) {
+                const TFieldRec* field = object->Content.Field;
+                if (field && flowRow >= 0 && flowRow < field->ValueCount)
+                    sum += ReportNumber(field->Values.at(flowRow));
+            }
+            const QString text = sum == 0
+                ? QString()
+                : AddAffixes(object->Content.ShowInfo, NumberText(sum, object->Content.ShowInfo));
+            emitCrossCell(s, *object, crossCell(*object, i - page.RowFirst, -1, false), text, -1, false);
+        }
+        drawEmptyRows(*object, -1);
+    }
+    for (const TCrossContentRec* object : roleObjects(2)) {
+        if (!object->Visible)
+            continue;
+        for (int i = page.RowFirst; i < page.RowEnd; ++i) {
+            for (int j = page.ColFirst; j < page.ColEnd; ++j) {
+                const bool totals = j == totalsColumn;
+                if (totals && !object->SumShow)
+                    continue;
+                const intArray& row = cells[size_t(i)];
+                const int flowRow = j < int(row.size()) ? row[size_t(j)] : -1;
+                const QString text = flowRow < 0 ? QString() : RowValueText(object->Content, flowRow);
+                TPixelRect cell = crossCell(*object, i - page.RowFirst, j - page.ColFirst, totals);
+                if (OnCrossTabLabelShow) {
+                    TCrossContentRec shown = *object;
+                    bool show = true;
+                    OnCrossTabLabelShow(cols[size_t(j)], shown.Content.Pos.LeftPercent, shown.Content.Pos.RightPercent,
+                        show, object->EventTag);
+                    if (!show)
+                        continue;
+                    cell = crossCell(shown, i - page.RowFirst, j - page.ColFirst, totals);
+                }
+                emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals);
+            }
+        }
+        for (int j = page.ColFirst; j < page.ColEnd; ++j)
+            drawEmptyRows(*object, j - page.ColFirst);
+    }
+}
