@@ -1,4 +1,7 @@
 // Output of laid-out report pages:
+// - report.pdf: 100 pages of the flow-list test template written as a PDF
+//   file, against drawing the same pages on QImages of the page's size.
+//   Goal: at most 3.
 // - report.xlsx: 10,000 rows of 6 text cells on one sheet (250 pages of 40
 //   rows, each with a merged heading) written by ExportPagesToXlsx from the
 //   output data, against libxlsxwriter writing the same cells, row heights
@@ -7,11 +10,15 @@
 //   Goal: at most 2.2.
 #include "bench/BenchReport.h"
 #include "printcom/TPrintComOutputData.h"
+#include "printcom/TPrintComXML.h"
+#include "printcom/TReportPdf.h"
 #include "printcom/XlsxPagesWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 
@@ -119,6 +126,51 @@ void benchXlsx()
     noteBench("report.xlsx_20k", "20,000 rows against 10,000; goal: at most 2.2");
 }
 
+// The flow-list test template with rows for `pages` pages.
+bool loadFlowList(TPrintComXML& report, int pages)
+{
+    QFile file(QStringLiteral(QM_PRINTCOM_DATA "/flow_list.xml"));
+    if (!file.open(QIODevice::ReadOnly) || !report.LoadFromStream(file.readAll()))
+        return false;
+    auto fill = [&](int rows) {
+        TFieldRec* fields[3] = { report.FindFieldByID(1), report.FindFieldByID(2), report.FindFieldByID(3) };
+        for (TFieldRec* field : fields)
+            SetValueCount(*field, rows);
+        for (int i = 0; i < rows; ++i) {
+            fields[0]->Values[i] = i + 1;
+            fields[1]->Values[i] = QStringLiteral("BG-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+            fields[2]->Values[i] = 1000.0 + i * 12.5;
+        }
+        report.MarkDataFetched();
+        report.Paginate();
+    };
+    fill(1);
+    fill(report.Bands.Flow.RowsPerPage * std::max(1, report.Settings.ColumnsPerPage) * pages);
+    return report.GetPageCount() == pages;
+}
+
+void benchPdf()
+{
+    TPrintComXML report;
+    if (!loadFlowList(report, 100)) {
+        noteBench("report.pdf", "the flow-list template did not give 100 pages");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    const BenchTimes times = bestAlternating({ [&] { SaveReportPdf(report, pdf, 1, 100); } }, { [&] {
+        for (int page = 1; page <= 100; ++page) {
+            QImage image(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            report.DrawPage(page, painter);
+        }
+    } },
+        3);
+    reportBench("report.pdf", times.ours, times.base);
+    noteBench("report.pdf", "goal: at most 3");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,6 +178,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    benchPdf();
     benchXlsx();
     return 0;
 }

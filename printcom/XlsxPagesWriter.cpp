@@ -98,6 +98,7 @@ void addPageMerges(TXlsxSheetGrid& grid, size_t page, const TPageItem& item)
     }
     std::sort(merges.begin(), merges.end(), [](const auto& a, const auto& b) { return a.Ref < b.Ref; });
     const size_t pageStart = grid.Merges.size();
+    grid.MergeStarts.push_back(pageStart);
     for (TXlsxMerge& m : merges) {
         if (grid.Merges.size() > pageStart && grid.Merges.back().Ref == m.Ref)
             continue;
@@ -302,9 +303,10 @@ private:
                 m_book.Text(row, c - 1, g.text, g.format ? g.format : m_base);
             }
         }
-        for (const TXlsxMerge& m : grid.Merges) {
-            if (m.FirstRow >= offset && m.FirstRow < offset + rows)
-                m_firstCells.insert(cellKey(m.FirstRow, m.FirstCol), *at(m.FirstRow - offset + 1, m.FirstCol + 1));
+        const size_t end = p + 1 < grid.MergeStarts.size() ? grid.MergeStarts[p + 1] : grid.Merges.size();
+        for (size_t i = grid.MergeStarts[p]; i < end; ++i) {
+            const TXlsxMerge& m = grid.Merges[i];
+            m_firstCells.insert(cellKey(m.FirstRow, m.FirstCol), *at(m.FirstRow - offset + 1, m.FirstCol + 1));
         }
     }
 

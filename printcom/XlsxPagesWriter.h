@@ -26,6 +26,7 @@ struct TXlsxSheetGrid {
     std::vector<std::vector<int>> Y; // per page
     std::vector<int> RowOffsets; // per page: the sheet rows before it
     std::vector<TXlsxMerge> Merges; // all pages, in the order written
+    std::vector<size_t> MergeStarts; // per page: its first merge
 };
 
 // The grid of these pages on one sheet.
