@@ -2,11 +2,9 @@
 
 #include "platform/QmError.h"
 #include "printcom/TPrintCom.h"
+#include "printcom/TReportPdf.h"
 
-#include <QFile>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 TPrintComRenderer::TPrintComRenderer(std::unique_ptr<TPrintCom> report)
     : m_report(std::move(report))
@@ -37,25 +35,6 @@ void TPrintComRenderer::SetFillZero(bool on)
 
 void TPrintComRenderer::WritePdf(const QString& fileName)
 {
-    const TTemplateSettings& settings = m_report->Settings;
-    {
-        QPdfWriter writer(fileName);
-        writer.setCreator(QStringLiteral("qumetra"));
-        writer.setPageSize(
-            QPageSize(QSizeF(settings.PageWidthCm * 10, settings.PageHeightCm * 10), QPageSize::Millimeter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        // Page pixels are at 96 dpi: the writer draws them at that scale.
-        writer.setResolution(96);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw EQmError(QStringLiteral("无法写入 PDF 文件：%1").arg(fileName));
-        for (int page = 1; page <= PageCount(); ++page) {
-            if (page > 1)
-                writer.newPage();
-            m_report->DrawPage(page, painter);
-        }
-        painter.end();
-    }
-    if (QFile(fileName).size() == 0)
-        throw EQmError(QStringLiteral("无法写入 PDF 文件：%1").arg(fileName));
+    if (!SaveReportPdf(*m_report, fileName, 1, PageCount()))
+        throw EQmError(QStringLiteral("报表没有可输出的页面，无法生成 PDF 文件。"));
 }

@@ -7,8 +7,7 @@
 class TPrintCom;
 
 // A report the engine has fetched and paginated, as the signing window
-// shows and sends it: pages drawn by the engine, the PDF written page by
-// page at the template's paper size.
+// shows and sends it: its pages and its PDF, both drawn by the engine.
 class TPrintComRenderer : public IReportRenderer
 {
 public:
@@ -18,7 +17,7 @@ public:
     int PageCount() const override;
     QSize PageSizePixels() const override;
     void DrawPage(int page, QPainter& painter) override;
-    // Raises EQmError when the file cannot be written.
+    // Raises EQmError (or the engine's EPrintComError) when it cannot.
     void WritePdf(const QString& fileName) override;
     void SetFillZero(bool on) override;
 
