@@ -321,6 +321,12 @@ void ZipWriter::addData(const QString& name, const QByteArray& data)
     }
 }
 
+void ZipWriter::setComment(const QByteArray& comment)
+{
+    if (zip_set_archive_comment(m_zip, comment.constData(), zip_uint16_t(comment.size())) < 0)
+        fail(libzipError(m_zip));
+}
+
 void ZipWriter::close()
 {
     if (zip_close(m_zip) != 0) {

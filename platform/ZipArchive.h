@@ -68,6 +68,8 @@ public:
     // The file is read at close().
     void addFile(const QString& name, const QString& sourcePath);
     void addData(const QString& name, const QByteArray& data);
+    // The archive's comment, written at close().
+    void setComment(const QByteArray& comment);
     void close();
 
 private:

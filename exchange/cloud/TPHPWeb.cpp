@@ -1,0 +1,573 @@
+#include "exchange/cloud/TPHPWeb.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/UserInteraction.h"
+#include "platform/ZipArchive.h"
+#include "project/options/TIniFile.h"
+#include "project/util/AppPaths.h"
+#include "project/util/FileUtils.h"
+#include "project/util/TLogUtils.h"
+#include "project/util/TextUtils.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+namespace
+{
+
+const QString kQueryError = QStringLiteral("查询数据出错, 请重试");
+
+QByteArray gbk(const QString& text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
+}
+
+QByteArray percentEncode(const QByteArray& bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == ' ')
+            out += '+';
+        else if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
+            out += c;
+        else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    return out;
+}
+
+QByteArray formLine(const QString& name, const QString& value)
+{
+    return gbk(name) + '=' + (value.isEmpty() ? QByteArray() : percentEncode(gbk(value)));
+}
+
+// Deletes a file when it leaves scope, whatever happened in between.
+class FileRemover
+{
+public:
+    explicit FileRemover(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    ~FileRemover() { QFile::remove(m_path); }
+    FileRemover(const FileRemover&) = delete;
+    FileRemover& operator=(const FileRemover&) = delete;
+
+private:
+    QString m_path;
+};
+
+// A private folder below the program's "Temp" folder, removed with its
+// content when it leaves scope.
+std::unique_ptr<QTemporaryDir> privateTempFolder()
+{
+    auto folder = std::make_unique<QTemporaryDir>(GetAppTempPath() + QStringLiteral("web-XXXXXX"));
+    if (!folder->isValid())
+        throw EQmError(QStringLiteral("无法创建临时文件夹：%1").arg(GetAppTempPath()));
+    return folder;
+}
+
+int countFiles(const QString& folder)
+{
+    int count = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+void addToZip(ZipWriter& zip, const QFileInfo& info, const QString& entryName)
+{
+    if (!info.isDir()) {
+        zip.addFile(entryName, info.absoluteFilePath());
+        return;
+    }
+    zip.addDirectory(entryName + QLatin1Char('/'));
+    const QFileInfoList children
+        = QDir(info.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& child : children)
+        addToZip(zip, child, entryName + QLatin1Char('/') + child.fileName());
+}
+
+} // namespace
+
+TPHPWeb::TPHPWeb()
+{
+    LoadUrls();
+}
+
+void TPHPWeb::LoadUrls()
+{
+    const TIniFile ini(programFolder() + QStringLiteral("Cloud.ini"));
+    const QString section = QStringLiteral("URL");
+    m_server = ini.ReadString(section, QStringLiteral("Server")).trimmed();
+    const QString measureUrl = ini.ReadString(section, QStringLiteral("MeasureURL")).trimmed();
+    m_baseUrl = m_server.isEmpty() ? QString() : QStringLiteral("http://") + m_server + measureUrl;
+    m_passportUrl = ini.ReadString(section, QStringLiteral("PassportURL"));
+    m_loginCloudUrl = ini.ReadString(section, QStringLiteral("LoginCloudURL"));
+}
+
+void TPHPWeb::SetUser(int userId, const QString& userName)
+{
+    m_userId = userId;
+    m_userName = userName;
+}
+
+bool TPHPWeb::CheckServer() const
+{
+    if (HasServer())
+        return true;
+    ShowWarning(QStringLiteral("未设置云端服务地址，无法使用在线功能。请在程序目录的 Cloud.ini 的 [URL] 节中填写 "
+                               "Server 和 MeasureURL 后重试。"));
+    return false;
+}
+
+void TPHPWeb::requireServer() const
+{
+    if (!CheckServer())
+        throw EAbort();
+}
+
+void TPHPWeb::requireHost(const QString& url) const
+{
+    if (QUrl(url).host().isEmpty()) {
+        CheckServer();
+        if (HasServer())
+            ShowWarning(QStringLiteral("云端地址无效：%1").arg(UrlForLog(url)));
+        throw EAbort();
+    }
+}
+
+HttpOutcome TPHPWeb::post(const QString& url, const QByteArray& body) const
+{
+    requireHost(url);
+    QNetworkAccessManager manager;
+    QNetworkRequest request { QUrl(url) };
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(m_timeoutMs);
+    return RunHttpExchange(manager, [&](QNetworkAccessManager& m) { return m.post(request, body); });
+}
+
+HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& parts) const
+{
+    requireHost(url);
+    QHttpMultiPart form(QHttpMultiPart::FormDataType);
+    for (const FormPart& part : parts) {
+        QHttpPart http;
+        QByteArray disposition = "form-data; name=\"" + gbk(part.name) + '"';
+        if (part.filePath.isEmpty()) {
+            http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain; charset=gbk"));
+            http.setBody(gbk(part.value));
+        } else {
+            auto* file = new QFile(part.filePath, &form);
+            if (!file->open(QIODevice::ReadOnly))
+                throw EQmError(QStringLiteral("无法读取要上传的文件：%1").arg(part.filePath));
+            disposition += "; filename=\"" + QFileInfo(part.filePath).fileName().toUtf8() + '"';
+            http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
+            http.setBodyDevice(file);
+        }
+        http.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        form.append(http);
+    }
+    QNetworkAccessManager manager;
+    QNetworkRequest request { QUrl(url) };
+    request.setTransferTimeout(m_timeoutMs);
+    return RunHttpExchange(manager, [&](QNetworkAccessManager& m) { return m.post(request, &form); });
+}
+
+bool TPHPWeb::statusIsTrue(const QByteArray& body, QString& msg)
+{
+    TBrvJson json;
+    json.SetText(QString::fromUtf8(body));
+    if (json.GetValue(QStringLiteral("status")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    msg = json.GetValue(QStringLiteral("msg"));
+    return false;
+}
+
+// ---- the request core --------------------------------------------------------
+
+int TPHPWeb::PostRequest(
+    const QString& url, const QStringList& names, const QStringList& values, int mode, QStringList& keys, TOVArr& rows)
+{
+    WriteLog(UrlForLog(url));
+    const HttpOutcome reply = post(url, EncodeForm(names, values));
+    if (!reply.ok())
+        return -1;
+    TBrvJson json;
+    json.SetText(QString::fromUtf8(reply.body));
+    const QString status = json.GetValue(QStringLiteral("status"));
+    if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        if (mode == 0 || mode == 2) {
+            for (QString& key : keys)
+                key = json.GetValue(key);
+        }
+        if (mode == 1 || mode == 2)
+            json.GetRows(QStringLiteral("info"), rows);
+        if (mode == 3) {
+            json.GetSubValues(QStringLiteral("info"), keys);
+            json.GetRows(QStringLiteral("auditinfo"), rows);
+        }
+        return 1;
+    }
+    if (status.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        const QString msg = json.GetValue(QStringLiteral("msg"));
+        if (mode != 1 && !keys.isEmpty())
+            keys[0] = msg;
+        if (mode != 0)
+            rows = TOVArr { QStringList { msg } };
+        return 0;
+    }
+    if (status.compare(QLatin1String("upgrade"), Qt::CaseInsensitive) == 0) {
+        if (keys.size() > 0)
+            keys[0] = json.GetValue(QStringLiteral("msg"));
+        if (keys.size() > 1)
+            keys[1] = json.GetValue(QStringLiteral("url"));
+        return 2;
+    }
+    return -1;
+}
+
+int TPHPWeb::PostGetValues(const QString& url, const QStringList& names, const QStringList& values, QStringList& keys)
+{
+    TOVArr rows;
+    return PostRequest(url, names, values, 0, keys, rows);
+}
+
+int TPHPWeb::PostGetInfoList(const QString& url, const QStringList& names, const QStringList& values, TOVArr& rows)
+{
+    QStringList keys;
+    return PostRequest(url, names, values, 1, keys, rows);
+}
+
+int TPHPWeb::PostGetInfoAndAudit(
+    const QString& url, const QStringList& names, const QStringList& values, QStringList& keys, TOVArr& rows)
+{
+    return PostRequest(url, names, values, 3, keys, rows);
+}
+
+int TPHPWeb::GetValues(const QString& url, QStringList& keys)
+{
+    return PostGetValues(url, {}, {}, keys);
+}
+
+int TPHPWeb::GetInfoList(const QString& url, TOVArr& rows)
+{
+    return PostGetInfoList(url, {}, {}, rows);
+}
+
+int TPHPWeb::PostGetInfoStrings(const QString& url, const QStringList& fields, QStringList& list)
+{
+    WriteLog(UrlForLog(url));
+    const HttpOutcome reply = post(url, EncodeFormLines(fields));
+    if (!reply.reached)
+        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
+    if (!reply.ok())
+        return -1;
+    TBrvJson json;
+    json.SetText(QString::fromUtf8(reply.body));
+    const QString status = json.GetValue(QStringLiteral("status"));
+    if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        json.GetStrings(QStringLiteral("info"), list);
+        return 1;
+    }
+    if (status.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        list << json.GetValue(QStringLiteral("msg"));
+    else
+        list << kQueryError;
+    return 0;
+}
+
+int TPHPWeb::PostGetInfoJson(const QString& url, const std::optional<QStringList>& fields, QString& text)
+{
+    text.clear();
+    WriteLog(UrlForLog(url));
+    const HttpOutcome reply = post(url, fields ? EncodeFormLines(*fields) : QByteArray());
+    if (!reply.reached)
+        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
+    if (!reply.ok())
+        return -1;
+    const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
+    const QString status = object.value(QLatin1String("status")).toString();
+    if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        const QJsonValue info = object.value(QLatin1String("info"));
+        if (info.isObject())
+            text = QString::fromUtf8(QJsonDocument(info.toObject()).toJson(QJsonDocument::Compact));
+        else if (info.isArray())
+            text = QString::fromUtf8(QJsonDocument(info.toArray()).toJson(QJsonDocument::Compact));
+        else if (info.isUndefined())
+            text = object.value(QLatin1String("msg")).toString();
+        else
+            text = info.toVariant().toString();
+        return 1;
+    }
+    if (status.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        text = object.value(QLatin1String("msg")).toString();
+        return 0;
+    }
+    text = kQueryError;
+    return 0;
+}
+
+int TPHPWeb::PostGetInfoJson(const QString& path, const QStringList& fields, QString& reply)
+{
+    requireServer();
+    return PostGetInfoJson(m_baseUrl + path, std::optional<QStringList>(fields), reply);
+}
+
+// ---- uploads and downloads ---------------------------------------------------
+
+bool TPHPWeb::PostMultipartFile(const QString& path, const QStringList& fieldNames, const QStringList& fieldValues,
+    const QStringList& fileFields, const QStringList& files, QString& msg)
+{
+    for (const QString& file : files) {
+        if (!QFileInfo(file).isFile())
+            return false;
+    }
+    requireServer();
+    QList<FormPart> parts;
+    for (qsizetype i = 0; i < fieldNames.size(); ++i)
+        parts.append({ fieldNames[i], fieldValues.value(i), {} });
+    for (qsizetype i = 0; i < files.size(); ++i)
+        parts.append({ fileFields.value(i), {}, files[i] });
+    const QString url = m_baseUrl + path;
+    WriteLog(UrlForLog(url));
+    const HttpOutcome reply = postMultipart(url, parts);
+    if (!reply.reached)
+        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
+    if (!reply.ok()) {
+        msg = QStringLiteral("云端返回 HTTP %1").arg(reply.status);
+        return false;
+    }
+    return statusIsTrue(reply.body, msg);
+}
+
+bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QString& fileName, const QString& md5JL,
+    bool isCreate, QString& msg, bool isPass, const QString& memo)
+{
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    const FileRemover removePackage(fileName);
+    requireServer();
+    QString url;
+    QList<FormPart> parts;
+    const QString checkerMemo = QStringLiteral("CheckerMemo");
+    if (!isPass) {
+        url = m_baseUrl + QStringLiteral("user/set/%1/%2/%3/checkno").arg(userId).arg(tenderId).arg(phaseNo);
+        parts.append({ checkerMemo, EscapeJsonText(memo), {} });
+    } else if (isCreate) {
+        url = m_baseUrl + QStringLiteral("period/%1/%2/%3/creat").arg(userId).arg(tenderId).arg(phaseNo);
+    } else {
+        url = m_baseUrl + QStringLiteral("user/audit/measure");
+        parts.append({ QStringLiteral("userid"), QString::number(userId), {} });
+        parts.append({ QStringLiteral("tenderid"), QString::number(tenderId), {} });
+        parts.append({ QStringLiteral("phaseno"), QString::number(phaseNo), {} });
+        parts.append({ checkerMemo, EscapeJsonText(memo), {} });
+    }
+    parts.append({ QStringLiteral("upfile"), {}, fileName });
+    parts.append({ QStringLiteral("upfile"), fileName, {} });
+    parts.append({ QStringLiteral("MD5_JL"), md5JL, {} });
+    parts.append({ QStringLiteral("MD5_Zip"), MD5OfText(fileName), {} });
+    WriteLog(UrlForLog(url));
+    const HttpOutcome reply = postMultipart(url, parts);
+    if (!reply.reached)
+        throw EAbort();
+    if (!reply.ok()) {
+        msg = QStringLiteral("云端返回 HTTP %1").arg(reply.status);
+        return false;
+    }
+    return statusIsTrue(reply.body, msg);
+}
+
+bool TPHPWeb::DownloadFile(const QString& url, const QString& fileName)
+{
+    if (url.trimmed().isEmpty() || fileName.trimmed().isEmpty())
+        return false;
+    requireHost(url.trimmed());
+    if (fileName.endsWith(QLatin1String(".rmf")) && QFileInfo::exists(fileName))
+        QFile::remove(fileName);
+    WriteLog(UrlForLog(url));
+    const auto folder = privateTempFolder();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QNetworkAccessManager manager;
+        QNetworkRequest request { QUrl(url.trimmed()) };
+        request.setTransferTimeout(m_timeoutMs);
+        const HttpOutcome reply = RunHttpExchange(manager, [&](QNetworkAccessManager& m) { return m.get(request); });
+        if (!reply.ok())
+            continue;
+        // The body lands in the private folder first; the target is replaced
+        // only by a complete file.
+        const QString aside = folder->filePath(QStringLiteral("download"));
+        QFile out(aside);
+        if (!out.open(QIODevice::WriteOnly) || out.write(reply.body) != reply.body.size())
+            continue;
+        out.close();
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        QFile::remove(fileName);
+        if (QFile::rename(aside, fileName) || QFile::copy(aside, fileName))
+            return true;
+    }
+    return false;
+}
+
+QString TPHPWeb::PackUploadFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return QStringLiteral("Error");
+    const QFileInfo first(files.first());
+    const QString packName = first.absolutePath() + QLatin1Char('/') + first.completeBaseName() + QStringLiteral(".up");
+    QFile::remove(packName);
+    ZipWriter zip(packName);
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (info.exists())
+            addToZip(zip, info, info.fileName());
+    }
+    zip.setComment(QByteArrayLiteral("pfqfnb"));
+    zip.close();
+    for (const QString& file : files) {
+        if (QFileInfo(file).isDir())
+            QDir(file).removeRecursively();
+        else
+            QFile::remove(file);
+    }
+    return packName;
+}
+
+bool TPHPWeb::UnpackDownload(const QString& packName, int count)
+{
+    const auto folder = privateTempFolder();
+    try {
+        extractZip(packName, folder->path());
+    } catch (const EQmError&) {
+        return false;
+    }
+    return countFiles(folder->path()) == count;
+}
+
+bool TPHPWeb::TenderExists(int tenderId)
+{
+    requireServer();
+    QStringList keys { QStringLiteral("id"), QStringLiteral("name") };
+    return PostGetValues(
+               m_baseUrl + QStringLiteral("tender/get/%1/exist").arg(tenderId), { QString() }, { QString() }, keys)
+        == 1;
+}
+
+int TPHPWeb::DeleteAttachment(int fileId)
+{
+    requireServer();
+    QStringList keys { QStringLiteral("msg") };
+    return PostGetValues(m_baseUrl + QStringLiteral("tender/attachment/%1/del").arg(fileId), {}, {}, keys);
+}
+
+QString TPHPWeb::GetUserFolder() const
+{
+    const QString folder = programFolder() + QStringLiteral("Web/Users/%1/").arg(m_userId);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// ---- texts ---------------------------------------------------------------------
+
+QString TPHPWeb::RandomString(int length)
+{
+    return MakeRandomString(length);
+}
+
+QString TPHPWeb::EscapeText(const QString& text)
+{
+    static const std::pair<QChar, QChar> table[] = {
+        { u'(', QChar(0xFF08) },
+        { u')', QChar(0xFF09) },
+        { u'[', QChar(0x3010) },
+        { u']', QChar(0x3011) },
+        { u'{', QChar(0x300E) },
+        { u'}', QChar(0x300F) },
+        { u':', QChar(0xFF1A) },
+        { u'"', QChar(0x201D) },
+        { u'\'', QChar(0x201D) },
+        { u',', QChar(0xFF0C) },
+        { u';', QChar(0xFF1B) },
+    };
+    QString result = text.trimmed();
+    for (const auto& [plain, full] : table)
+        result.replace(plain, full);
+    return result;
+}
+
+QString TPHPWeb::FormatNetworkError(const QString& text)
+{
+    return QStringLiteral("当前网络状态较差(-1)，%1，请重新尝试或重新登录后再尝试！").arg(text);
+}
+
+QString TPHPWeb::FormatWebError(const QString& text)
+{
+    return QStringLiteral("Web页返回错误(000J)，%1，请重新尝试或联系岱澜客服。").arg(text);
+}
+
+QByteArray TPHPWeb::EncodeForm(const QStringList& names, const QStringList& values)
+{
+    QList<QByteArray> lines;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        lines << formLine(names[i], values.value(i));
+    return lines.join('&');
+}
+
+QByteArray TPHPWeb::EncodeFormLines(const QStringList& lines)
+{
+    QStringList names;
+    QStringList values;
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        names << (equals < 0 ? line : line.left(equals));
+        values << (equals < 0 ? QString() : line.mid(equals + 1));
+    }
+    return EncodeForm(names, values);
+}
+
+// ---- the program's client --------------------------------------------------------
+
+namespace
+{
+std::unique_ptr<TPHPWeb>& instance()
+{
+    static std::unique_ptr<TPHPWeb> web;
+    return web;
+}
+} // namespace
+
+TPHPWeb& PHPWeb()
+{
+    if (!instance())
+        instance() = std::make_unique<TPHPWeb>();
+    return *instance();
+}
+
+void FreePHPWeb()
+{
+    instance().reset();
+}

@@ -1,0 +1,287 @@
+#include "tools/webstandin/WebStandIn.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTcpSocket>
+
+namespace
+{
+
+QString fromGbk(const QByteArray& bytes)
+{
+    QStringDecoder decoder("GB18030");
+    return decoder.decode(bytes);
+}
+
+QByteArray percentDecode(QByteArray bytes)
+{
+    bytes.replace('+', ' ');
+    return QByteArray::fromPercentEncoding(bytes);
+}
+
+QByteArray reasonOf(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+QByteArray ok(const QByteArray& msg = {})
+{
+    return "{\"status\":\"true\",\"msg\":\"" + msg + "\"}";
+}
+
+QByteArray refused(const QString& msg)
+{
+    return "{\"status\":\"false\",\"msg\":\"" + msg.toUtf8() + "\"}";
+}
+
+bool hasFilePart(const WebStandIn::Request& request, const QString& name)
+{
+    for (const WebStandIn::Part& part : request.parts) {
+        if (part.name == name && !part.fileName.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// A header line's value ("Content-Length: 12" → "12"), case ignored.
+QByteArray headerValue(const QByteArray& head, const QByteArray& name)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+QString WebStandIn::Request::field(const QString& name) const
+{
+    for (const Part& part : parts) {
+        if (part.name == name && part.fileName.isEmpty())
+            return fromGbk(part.data);
+    }
+    if (contentType.startsWith("application/x-www-form-urlencoded")) {
+        for (const QByteArray& line : body.split('&')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals >= 0 && fromGbk(line.left(equals)) == name)
+                return fromGbk(percentDecode(line.mid(equals + 1)));
+        }
+    }
+    return {};
+}
+
+WebStandIn::WebStandIn(const QString& prefix, QObject* parent)
+    : QObject(parent)
+    , m_prefix(prefix)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &WebStandIn::onNewConnection);
+}
+
+bool WebStandIn::start(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void WebStandIn::stop()
+{
+    m_server.close();
+    for (QTcpSocket* socket : m_connections.keys())
+        socket->abort();
+}
+
+QString WebStandIn::server() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+void WebStandIn::writeCloudIni(const QString& fileName) const
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write("[URL]\nServer=" + server().toUtf8() + "\nMeasureURL=" + m_prefix.toUtf8() + "\n");
+}
+
+void WebStandIn::queueReply(const QString& path, int status, const QByteArray& body)
+{
+    m_queued[path].push_back({ status, body });
+}
+
+void WebStandIn::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        m_connections.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_connections.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void WebStandIn::onReadyRead(QTcpSocket* socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    Connection& connection = *it;
+    connection.buffer += socket->readAll();
+    if (connection.headerEnd < 0) {
+        connection.headerEnd = connection.buffer.indexOf("\r\n\r\n");
+        if (connection.headerEnd < 0)
+            return;
+        const QByteArray head = connection.buffer.left(connection.headerEnd);
+        connection.contentLength = headerValue(head, "Content-Length").toLongLong();
+        if (connection.contentLength > 0)
+            connection.buffer.reserve(connection.headerEnd + 4 + connection.contentLength);
+    }
+    if (connection.buffer.size() < connection.headerEnd + 4 + connection.contentLength)
+        return;
+    const QByteArray head = connection.buffer.left(connection.headerEnd);
+    const QByteArray body = connection.buffer.mid(connection.headerEnd + 4, connection.contentLength);
+    connection = {};
+    handle(socket, head, body);
+}
+
+void WebStandIn::handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
+{
+    Request request;
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    request.method = requestLine.value(0);
+    QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(requestLine.value(1)));
+    path = path.left(path.indexOf(QLatin1Char('?')) < 0 ? path.size() : path.indexOf(QLatin1Char('?')));
+    request.path = path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : path;
+    request.contentType = headerValue(head, "Content-Type");
+    request.bodySize = body.size();
+    if (request.contentType.startsWith("multipart/form-data"))
+        parseMultipart(request, body);
+    if (m_keepBodies)
+        request.body = body;
+    m_requests.append(request);
+    const Reply reply = answer(m_requests.last());
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
+    out += "Content-Type: application/json; charset=utf-8\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    out += reply.body;
+    socket->write(out);
+    socket->disconnectFromHost();
+}
+
+void WebStandIn::parseMultipart(Request& request, const QByteArray& body) const
+{
+    const qsizetype at = request.contentType.indexOf("boundary=");
+    if (at < 0)
+        return;
+    QByteArray boundary = request.contentType.mid(at + 9);
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype from = body.indexOf(delimiter);
+    while (from >= 0) {
+        const qsizetype headStart = from + delimiter.size() + 2;
+        if (body.mid(from + delimiter.size(), 2) == "--")
+            break;
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", headStart);
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headEnd);
+        if (headEnd < 0 || next < 0)
+            break;
+        const QByteArray partHead = body.mid(headStart, headEnd - headStart);
+        const QByteArray disposition = headerValue(partHead, "Content-Disposition");
+        static const QRegularExpression nameRx(QStringLiteral("\\bname=\"([^\"]*)\""));
+        static const QRegularExpression fileRx(QStringLiteral("filename=\"([^\"]*)\""));
+        const QString dispositionText = QString::fromUtf8(disposition);
+        Part part;
+        part.name = nameRx.match(dispositionText).captured(1);
+        part.fileName = fileRx.match(dispositionText).captured(1);
+        part.contentType = headerValue(partHead, "Content-Type");
+        part.size = next - (headEnd + 4);
+        if (m_keepBodies || part.fileName.isEmpty())
+            part.data = body.mid(headEnd + 4, part.size);
+        request.parts.append(part);
+        from = next + 2;
+    }
+}
+
+WebStandIn::Reply WebStandIn::answer(const Request& request)
+{
+    auto queued = m_queued.find(request.path);
+    if (queued != m_queued.end() && !queued->empty()) {
+        const Reply reply = queued->front();
+        queued->pop_front();
+        return reply;
+    }
+    return serviceAnswer(request);
+}
+
+WebStandIn::Reply WebStandIn::serviceAnswer(const Request& request)
+{
+    const QString& path = request.path;
+    if (request.method == "GET") {
+        const QString name = path.startsWith(QLatin1String("files/")) ? path.mid(6) : QString();
+        if (m_files.contains(name))
+            return { 200, m_files.value(name) };
+        return { 404, refused(QStringLiteral("没有该文件")) };
+    }
+    if (path == QLatin1String("sign/list")) {
+        const int phase = request.field(QStringLiteral("phaseno")).toInt();
+        QList<QByteArray> objects;
+        for (const Sign& sign : m_signs) {
+            if (sign.phase == phase)
+                objects << "{\"phaseno\":\"" + QByteArray::number(sign.phase) + "\",\"name\":\"" + sign.name.toUtf8()
+                        + "\",\"ownuid\":\"" + QByteArray::number(sign.ownerUid) + "\"}";
+        }
+        return { 200, "{\"status\":\"true\",\"info\":[" + objects.join(',') + "]}" };
+    }
+    if (path == QLatin1String("sign/create")) {
+        if (!hasFilePart(request, QStringLiteral("upfile")) || !hasFilePart(request, QStringLiteral("upspdf")))
+            return { 200, refused(QStringLiteral("缺少报表文件")) };
+        m_signs.append({ request.field(QStringLiteral("phaseno")).toInt(), request.field(QStringLiteral("name")),
+            request.field(QStringLiteral("ownuid")).toInt() });
+        return { 200, ok() };
+    }
+    if (path == QLatin1String("intermediate/create")) {
+        // The list of "sign/list" holds the sketch records too.
+        m_signs.append({ request.field(QStringLiteral("phaseno")).toInt(), request.field(QStringLiteral("name")),
+            request.field(QStringLiteral("ownuid")).toInt() });
+        const QByteArray id = QByteArray::number(m_nextSignId++);
+        const QByteArray md5 = QCryptographicHash::hash("sign" + id, QCryptographicHash::Md5).toHex();
+        return { 200, "{\"status\":\"true\",\"info\":{\"signid\":\"" + id + "\",\"md5_sign\":\"" + md5 + "\"}}" };
+    }
+    if (path == QLatin1String("intermediate/upload")) {
+        if (!hasFilePart(request, QStringLiteral("imediate")) || request.field(QStringLiteral("signid")).isEmpty())
+            return { 200, refused(QStringLiteral("缺少草图页面")) };
+        return { 200, ok() };
+    }
+    if (path == QLatin1String("sign/switch") || path == QLatin1String("intermediate/switch"))
+        return { 200, "{\"status\":\"true\",\"info\":\"1\"}" };
+    static const QRegularExpression attachment(QStringLiteral("^tender/attachment/(info/)?\\d+/(del|update|list)$"));
+    if (attachment.match(path).hasMatch()) {
+        if (path.endsWith(QLatin1String("/list")))
+            return { 200, "{\"status\":\"true\",\"info\":[]}" };
+        return { 200, ok() };
+    }
+    static const QRegularExpression exists(QStringLiteral("^tender/get/(\\d+)/exist$"));
+    if (const auto match = exists.match(path); match.hasMatch())
+        return { 200, "{\"status\":\"true\",\"id\":\"" + match.captured(1).toUtf8() + "\",\"name\":\"tender\"}" };
+    static const QRegularExpression upload(
+        QStringLiteral("^(period/\\d+/\\d+/\\d+/creat|user/audit/measure|user/set/\\d+/\\d+/\\d+/checkno)$"));
+    if (upload.match(path).hasMatch()) {
+        if (!hasFilePart(request, QStringLiteral("upfile")))
+            return { 200, refused(QStringLiteral("缺少上传文件")) };
+        return { 200, ok() };
+    }
+    return { 404, refused(QStringLiteral("没有该接口")) };
+}

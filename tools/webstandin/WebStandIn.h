@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <deque>
+#include <functional>
+
+class QTcpSocket;
+
+// A small stand-in of the cloud approval's web service on 127.0.0.1 for
+// trying the online commands without the real service: it records every
+// request it is sent and answers the endpoints of online signing, sketches
+// and attachments the way the service does. It runs in the thread that
+// made it, so a client blocking on an event loop in the same thread is
+// served. Only the loopback address is ever listened on.
+class WebStandIn : public QObject
+{
+public:
+    struct Part {
+        QString name;
+        QString fileName; // empty for a text field
+        QByteArray contentType;
+        QByteArray data; // empty when bodies are not kept
+        qint64 size = 0;
+    };
+    struct Request {
+        QByteArray method;
+        QString path; // below the service prefix, without the query
+        QByteArray contentType;
+        QByteArray body; // empty when bodies are not kept
+        qint64 bodySize = 0;
+        QList<Part> parts; // of a multipart form
+        // The text of a form field (multipart or url-encoded, decoded).
+        QString field(const QString& name) const;
+    };
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+    };
+    struct Sign {
+        int phase = 0;
+        QString name;
+        int ownerUid = 0;
+    };
+
+    // prefix is the path every endpoint hangs below ("/measure/").
+    explicit WebStandIn(const QString& prefix = QStringLiteral("/measure/"), QObject* parent = nullptr);
+
+    // Listens on 127.0.0.1 (port 0: any free one); false when it cannot.
+    bool start(quint16 port = 0);
+    void stop();
+    quint16 port() const { return m_server.serverPort(); }
+    // "127.0.0.1:<port>", the Server of "Cloud.ini".
+    QString server() const;
+    const QString& prefix() const { return m_prefix; }
+    // Writes section [URL] of a "Cloud.ini" that points at this stand-in.
+    void writeCloudIni(const QString& fileName) const;
+
+    const QList<Request>& requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    // Large uploads (benchmarks) need not be kept in memory twice.
+    void setKeepBodies(bool keep) { m_keepBodies = keep; }
+
+    // The next request to path gets this reply instead of the service's
+    // (queued, one each); path is below the prefix.
+    void queueReply(const QString& path, int status, const QByteArray& body);
+    // A file served by GET at prefix + "files/" + name.
+    void addFile(const QString& name, const QByteArray& content) { m_files.insert(name, content); }
+    // What "sign/list" lists.
+    QList<Sign>& signs() { return m_signs; }
+
+private:
+    struct Connection {
+        QByteArray buffer;
+        qint64 headerEnd = -1;
+        qint64 contentLength = 0;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
+    Reply answer(const Request& request);
+    Reply serviceAnswer(const Request& request);
+    void parseMultipart(Request& request, const QByteArray& body) const;
+
+    QTcpServer m_server;
+    QString m_prefix;
+    bool m_keepBodies = true;
+    QList<Request> m_requests;
+    QHash<QString, std::deque<Reply>> m_queued;
+    QHash<QString, QByteArray> m_files;
+    QHash<QTcpSocket*, Connection> m_connections;
+    QList<Sign> m_signs;
+    int m_nextSignId = 1;
+};
