@@ -3,8 +3,13 @@
 #include "printcom/TPageCellSink.h"
 
 #include <QList>
+#include <QVariant>
 
 class QPainter;
+
+// A report value as a number for sums: empty values and texts that are no
+// number count 0.
+double ReportNumber(const QVariant& value);
 
 // The state of one DrawPage call: the page, the mode and its target, and the
 // running figures of the object groups.

@@ -42,6 +42,7 @@ struct TPagePlan {
     intArray BillRowSpans; // flow rows per bill (master/detail reports)
     std::vector<bool> EmptyBills; // per bill: it got an inserted empty row alone
     intArray BillLastEntries; // per bill: the 1-based page entry of its last page
+    intArray BillSlots; // per bill: the row slots of its layout rows (before the page fill)
     std::vector<TLayoutRow> RowLayout;
     douBioArray GroupSums; // per group object, its sums in order
     intArray PageRows; // per page: rows planned, 0 (or -1) a page without flow rows

@@ -51,6 +51,7 @@ void TPrintCom::ClearTemplate()
     CrossTab = TCrossTabSettings();
     m_plan = TPagePlan();
     m_rowsWithAreas = 0;
+    m_warned.clear();
     m_state = State::Created;
 }
 

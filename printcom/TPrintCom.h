@@ -373,6 +373,9 @@ private:
     void layoutGroupedRows();
     void buildCrossTab();
     void measureWrappedLines();
+    void padBills();
+    void computeWrapStarts();
+    int billPages(int bill) const;
     void buildPageTable();
     void crossPageTable();
 
@@ -449,6 +452,14 @@ private:
     void emitCrossCell(TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text,
         int fieldId, bool totals);
     void drawCrossCells(TPageDrawState& s);
+    QList<TCrossContentRec*> crossRole(int role) const;
+    void drawCrossEmptyRows(TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object, int colSlot);
+    void drawCrossFillerColumns(TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object);
+    void drawCrossRowHeads(TPageDrawState& s, const TCrossPage& page);
+    void drawCrossColumnHeads(TPageDrawState& s, const TCrossPage& page);
+    void drawCrossLabels(TPageDrawState& s, const TCrossPage& page);
+    void drawCrossRowTotals(TPageDrawState& s, const TCrossPage& page);
+    void drawCrossValues(TPageDrawState& s, const TCrossPage& page);
 
     double m_scaling = 1.0;
     int m_previewRows = 1;

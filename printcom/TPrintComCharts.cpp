@@ -7,8 +7,6 @@
 
 #include <QPainter>
 
-double ReportNumber(const QVariant& value);
-
 void TPrintCom::drawCharts(TPageDrawState& s)
 {
     if (s.Mode != TDrawMode::Canvas)

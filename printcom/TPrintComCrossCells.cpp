@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-double ReportNumber(const QVariant& value);
-
 namespace
 {
 
@@ -28,6 +26,8 @@ struct TCrossPage {
     int ColFirst = 0; // column entries [ColFirst, ColEnd)
     int ColEnd = 0;
     bool LastColumnPage = false;
+    int EmptyRows = 0; // empty row slots drawn below the data
+    int TotalsColumn = -1; // the group's totals column entry, -1 without
 };
 
 TCrossPage TPrintCom::crossPage(const TPageDrawState& s) const
@@ -100,35 +100,39 @@ void TPrintCom::emitCrossCell(
     emitCell(s, cell, text, font, c.Align, c.ShowInfo, border);
 }
 
-void TPrintCom::drawCrossCells(TPageDrawState& s)
+QList<TCrossContentRec*> TPrintCom::crossRole(int role) const
 {
-    const TCrossPage page = crossPage(s);
-    if (page.Group < 0)
-        return;
-    const TCrossTab& t = m_plan.Cross;
-    const intArray& rows = t.CrossRows[size_t(page.Group)];
-    const intArray& cols = t.CrossCols[size_t(page.Group)];
-    const intBioArray& cells = t.CrossCells[size_t(page.Group)];
-    const int r = std::max(1, Bands.Flow.RowsPerPage);
-    const int dataRows = page.RowEnd - page.RowFirst;
-    const int emptyRows = Settings.ShowEmptyRows ? std::max(0, std::min(r, m_rowsWithAreas) - dataRows) : 0;
-    const int totalsColumn = CrossTab.HorizontalSum ? int(cols.size()) - 1 : -1;
-    auto roleObjects = [this](int role) {
-        const auto it = m_lists.CrossTabRoles.find(role);
-        return it == m_lists.CrossTabRoles.end() ? QList<TCrossContentRec*>() : it->second;
-    };
-    auto drawEmptyRows = [&](const TCrossContentRec& object, int colSlot) {
-        for (int e = 0; e < emptyRows; ++e) {
-            TPixelRect cell = crossCell(object, dataRows + e, colSlot, false);
-            emitCell(s, cell, {}, object.Content.Font, 4, TShowInfoRec(), object.Content.Border);
-        }
-    };
-    for (const TCrossContentRec* object : roleObjects(0)) {
+    const auto it = m_lists.CrossTabRoles.find(role);
+    return it == m_lists.CrossTabRoles.end() ? QList<TCrossContentRec*>() : it->second;
+}
+
+void TPrintCom::drawCrossEmptyRows(
+    TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object, int colSlot)
+{
+    for (int e = 0; e < page.EmptyRows; ++e) {
+        const TPixelRect cell = crossCell(object, page.RowEnd - page.RowFirst + e, colSlot, false);
+        emitCell(s, cell, {}, object.Content.Font, 4, TShowInfoRec(), object.Content.Border);
+    }
+}
+
+void TPrintCom::drawCrossFillerColumns(TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object)
+{
+    const int c = std::max(1, CrossTab.ColumnsPerPage);
+    for (int slot = page.ColEnd - page.ColFirst; page.LastColumnPage && slot < c; ++slot) {
+        const TPixelRect cell = crossCell(object, -1, slot, false);
+        emitCell(s, cell, {}, object.Content.Font, 4, TShowInfoRec(), object.Content.Border);
+    }
+}
+
+void TPrintCom::drawCrossRowHeads(TPageDrawState& s, const TCrossPage& page)
+{
+    const intArray& rows = m_plan.Cross.CrossRows[size_t(page.Group)];
+    for (const TCrossContentRec* object : crossRole(0)) {
         if (!object->Visible)
             continue;
         for (int i = page.RowFirst; i < page.RowEnd; ++i) {
             const int first = i;
-            QString text = RowValueText(object->Content, rows[size_t(i)]);
+            const QString text = RowValueText(object->Content, rows[size_t(i)]);
             while (object->Content.Combine && i + 1 < page.RowEnd
                 && RowValueText(object->Content, rows[size_t(i) + 1]) == text)
                 ++i;
@@ -136,91 +140,151 @@ void TPrintCom::drawCrossCells(TPageDrawState& s)
             cell.Bottom = crossCell(*object, i - page.RowFirst, -1, false).Bottom;
             emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, false);
         }
-        drawEmptyRows(*object, -1);
+        drawCrossEmptyRows(s, page, *object, -1);
     }
+}
+
+void TPrintCom::drawCrossColumnHeads(TPageDrawState& s, const TCrossPage& page)
+{
+    const intArray& cols = m_plan.Cross.CrossCols[size_t(page.Group)];
     const int flowBottom = Bands.Flow.Rect.Bottom;
-    for (const TCrossContentRec* object : roleObjects(1)) {
+    for (const TCrossContentRec* object : crossRole(1)) {
         if (!object->Visible)
             continue;
+        auto textOf
+            = [&](int j) { return cols[size_t(j)] < 0 ? QString() : RowValueText(object->Content, cols[size_t(j)]); };
         for (int j = page.ColFirst; j < page.ColEnd; ++j) {
-            const bool totals = j == totalsColumn;
+            const bool totals = j == page.TotalsColumn;
             if (totals && !object->SumShow)
                 continue;
-            TPixelRect cell = crossCell(*object, -1, j - page.ColFirst, totals);
+            const int first = j;
+            const QString text = textOf(j);
+            while (object->Content.Combine && !totals && j + 1 < page.ColEnd && j + 1 != page.TotalsColumn
+                && cols[size_t(j) + 1] >= 0 && textOf(j + 1) == text)
+                ++j;
+            TPixelRect cell = crossCell(*object, -1, first - page.ColFirst, totals);
+            cell.Right = crossCell(*object, -1, j - page.ColFirst, totals).Right;
             if (object->Content.Rect.Top >= flowBottom) {
                 cell.Top += Bands.Flow.FlowShift;
                 cell.Bottom += Bands.Flow.FlowShift;
             }
-            if (OnCrossTabColShow) {
+            if (OnCrossTabColShow && first == j) {
                 double top = cell.Top;
                 double bottom = cell.Bottom;
-                bool show = true;
+                bool show = true; // not used: a column head is always drawn
                 OnCrossTabColShow(cols[size_t(j)], top, bottom, show, object->EventTag);
                 cell.Top = RoundEven(top);
                 cell.Bottom = RoundEven(bottom);
             }
-            const QString text = cols[size_t(j)] < 0 ? QString() : RowValueText(object->Content, cols[size_t(j)]);
             emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals);
         }
+        drawCrossFillerColumns(s, page, *object);
     }
-    for (const int role : { 3, 4 }) {
-        for (const TCrossContentRec* object : roleObjects(role)) {
-            if (!object->Visible)
-                continue;
-            const int count = role == 3 ? page.ColEnd - page.ColFirst : dataRows;
-            for (int n = 0; n < count; ++n) {
-                const int serial = role == 3 ? object->StartSerialNo + n : object->StartSerialNo + page.RowFirst + n;
-                const QString number = object->HasSerialNo ? QString::number(serial) : QString();
-                const QString text = object->Content.ShowInfo.Prefix + number + object->Content.ShowInfo.Suffix;
-                const TPixelRect cell = role == 3 ? crossCell(*object, -1, n, false) : crossCell(*object, n, -1, false);
-                emitCrossCell(s, *object, cell, text, -1, false);
-            }
-            if (role == 4)
-                drawEmptyRows(*object, -1);
-        }
-    }
-    for (const TCrossContentRec* object : roleObjects(5)) {
+}
+
+void TPrintCom::drawCrossLabels(TPageDrawState& s, const TCrossPage& page)
+{
+    const intArray& cols = m_plan.Cross.CrossCols[size_t(page.Group)];
+    for (const TCrossContentRec* object : crossRole(3)) {
         if (!object->Visible)
             continue;
+        int serial = object->StartSerialNo;
+        for (int j = page.ColFirst; j < page.ColEnd; ++j) {
+            TCrossContentRec shown = *object;
+            if (OnCrossTabLabelShow) {
+                bool show = true;
+                OnCrossTabLabelShow(cols[size_t(j)], shown.Content.Pos.LeftPercent, shown.Content.Pos.RightPercent,
+                    show, object->EventTag);
+                if (!show)
+                    continue;
+            }
+            const QString number = object->HasSerialNo ? QString::number(serial++) : QString();
+            const QString text = object->Content.ShowInfo.Prefix + number + object->Content.ShowInfo.Suffix;
+            emitCrossCell(s, *object, crossCell(shown, -1, j - page.ColFirst, false), text, -1, false);
+        }
+        drawCrossFillerColumns(s, page, *object);
+    }
+    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    for (const TCrossContentRec* object : crossRole(4)) {
+        if (!object->Visible)
+            continue;
+        for (int n = 0; n < page.RowEnd - page.RowFirst; ++n) {
+            const int serial = object->StartSerialNo + (page.RowFirst / r) * r + n;
+            const QString number = object->HasSerialNo ? QString::number(serial) : QString();
+            const QString text = object->Content.ShowInfo.Prefix + number + object->Content.ShowInfo.Suffix;
+            emitCrossCell(s, *object, crossCell(*object, n, -1, false), text, -1, false);
+        }
+        drawCrossEmptyRows(s, page, *object, -1);
+    }
+}
+
+void TPrintCom::drawCrossRowTotals(TPageDrawState& s, const TCrossPage& page)
+{
+    const intBioArray& cells = m_plan.Cross.CrossCells[size_t(page.Group)];
+    for (const TCrossContentRec* object : crossRole(5)) {
+        if (!object->Visible)
+            continue;
+        const TFieldRec* field = object->Content.Field;
         for (int i = page.RowFirst; i < page.RowEnd; ++i) {
             double sum = 0;
-            for (const int flowRow : cells[size_t(i)]) {
-                const TFieldRec* field = object->Content.Field;
-                if (field && flowRow >= 0 && flowRow < field->ValueCount)
-                    sum += ReportNumber(field->Values.at(flowRow));
+            const intArray& row = cells[size_t(i)];
+            for (size_t j = 0; j < row.size(); ++j) {
+                // The totals column holds a sum already.
+                if (int(j) != page.TotalsColumn && field && row[j] >= 0 && row[j] < field->ValueCount)
+                    sum += ReportNumber(field->Values.at(row[j]));
             }
-            const QString text = sum == 0
-                ? QString()
-                : AddAffixes(object->Content.ShowInfo, NumberText(sum, object->Content.ShowInfo));
+            const TShowInfoRec& show = object->Content.ShowInfo;
+            const QString text = sum == 0 ? QString() : AddAffixes(show, NumberText(sum, show));
             emitCrossCell(s, *object, crossCell(*object, i - page.RowFirst, -1, false), text, -1, false);
         }
-        drawEmptyRows(*object, -1);
+        drawCrossEmptyRows(s, page, *object, -1);
     }
-    for (const TCrossContentRec* object : roleObjects(2)) {
+}
+
+void TPrintCom::drawCrossValues(TPageDrawState& s, const TCrossPage& page)
+{
+    const intArray& cols = m_plan.Cross.CrossCols[size_t(page.Group)];
+    const intBioArray& cells = m_plan.Cross.CrossCells[size_t(page.Group)];
+    for (const TCrossContentRec* object : crossRole(2)) {
         if (!object->Visible)
             continue;
         for (int i = page.RowFirst; i < page.RowEnd; ++i) {
             for (int j = page.ColFirst; j < page.ColEnd; ++j) {
-                const bool totals = j == totalsColumn;
+                const bool totals = j == page.TotalsColumn;
                 if (totals && !object->SumShow)
                     continue;
                 const intArray& row = cells[size_t(i)];
                 const int flowRow = j < int(row.size()) ? row[size_t(j)] : -1;
                 const QString text = flowRow < 0 ? QString() : RowValueText(object->Content, flowRow);
-                TPixelRect cell = crossCell(*object, i - page.RowFirst, j - page.ColFirst, totals);
+                TCrossContentRec shown = *object;
                 if (OnCrossTabLabelShow) {
-                    TCrossContentRec shown = *object;
                     bool show = true;
                     OnCrossTabLabelShow(cols[size_t(j)], shown.Content.Pos.LeftPercent, shown.Content.Pos.RightPercent,
                         show, object->EventTag);
                     if (!show)
                         continue;
-                    cell = crossCell(shown, i - page.RowFirst, j - page.ColFirst, totals);
                 }
+                const TPixelRect cell = crossCell(shown, i - page.RowFirst, j - page.ColFirst, totals);
                 emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals);
             }
         }
         for (int j = page.ColFirst; j < page.ColEnd; ++j)
-            drawEmptyRows(*object, j - page.ColFirst);
+            drawCrossEmptyRows(s, page, *object, j - page.ColFirst);
     }
+}
+
+void TPrintCom::drawCrossCells(TPageDrawState& s)
+{
+    TCrossPage page = crossPage(s);
+    if (page.Group < 0)
+        return;
+    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int dataRows = page.RowEnd - page.RowFirst;
+    page.EmptyRows = Settings.ShowEmptyRows ? std::max(0, std::min(r, m_rowsWithAreas) - dataRows) : 0;
+    page.TotalsColumn = CrossTab.HorizontalSum ? int(m_plan.Cross.CrossCols[size_t(page.Group)].size()) - 1 : -1;
+    drawCrossRowHeads(s, page);
+    drawCrossColumnHeads(s, page);
+    drawCrossLabels(s, page);
+    drawCrossRowTotals(s, page);
+    drawCrossValues(s, page);
 }

@@ -141,8 +141,8 @@ int TPrintCom::drawPage(int askedPage, TPageDrawState& s)
     UpdateSumShifts();
     s.EmptyBefore = 0;
     for (int i = 0; i < page - 1 && i < int(p.PageRows.size()); ++i)
-        s.EmptyBefore += p.PageRows[size_t(i)] == 0 ? 1 : 0;
-    s.EmptyHere = p.PageCount > 0 && page >= 1 && page <= int(p.PageRows.size()) && p.PageRows[size_t(page - 1)] == 0;
+        s.EmptyBefore += p.PageRows[size_t(i)] <= 0 ? 1 : 0; // 0, or -1 after a bill without rows
+    s.EmptyHere = p.PageCount > 0 && page >= 1 && page <= int(p.PageRows.size()) && p.PageRows[size_t(page - 1)] <= 0;
     if (s.Mode != TDrawMode::Layout && (page < 1 || page > p.PageCount))
         return -1;
     s.TotalRows = p.TotalRows;
@@ -294,11 +294,10 @@ void TPrintCom::emitPicture(
 
 int TPrintCom::billOfPage(const TPageDrawState& s, int* pageInBill) const
 {
-    const int R = std::max(1, Bands.Flow.RowsPerPage);
     int q = s.Page - s.EmptyBefore - s.EmptyHere;
     const intArray& spans = m_plan.BillRowSpans;
     for (size_t b = 0; b < spans.size(); ++b) {
-        const int pages = std::max(1, ceilDiv(spans[b], R));
+        const int pages = billPages(int(b));
         if (q <= pages) {
             if (pageInBill)
                 *pageInBill = std::max(1, q);
@@ -309,6 +308,13 @@ int TPrintCom::billOfPage(const TPageDrawState& s, int* pageInBill) const
     if (pageInBill)
         *pageInBill = 1;
     return int(spans.size()) - 1;
+}
+
+int TPrintCom::billPages(int bill) const
+{
+    const TPagePlan& p = m_plan;
+    const int slots = bill < int(p.BillSlots.size()) ? p.BillSlots[size_t(bill)] : p.BillRowSpans[size_t(bill)];
+    return std::max(1, ceilDiv(slots, std::max(1, Bands.Flow.RowsPerPage)));
 }
 
 int TPrintCom::crossGroupOfPage(int page) const

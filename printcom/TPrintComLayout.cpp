@@ -159,15 +159,19 @@ void TPrintCom::LayoutAreas(int pageNo)
         TPixelRect& r = area->Rect;
         r.Left = neighbour.Rect.Left;
         r.Right = neighbour.Rect.Right;
+        // An area below a band above the flow pushes the flow rows down; any
+        // other takes its height from the flow band's bottom.
         if (!area->UpperArea.isEmpty()) {
             r.Top = neighbour.Rect.Bottom;
             r.Bottom = r.Top + height;
-            upperSum += height;
         } else {
             r.Bottom = neighbour.Rect.Top;
             r.Top = r.Bottom - height;
-            lowerSum += height;
         }
+        if (!area->UpperArea.isEmpty() && neighbour.Rect.Bottom <= Bands.ColumnHead.Rect.Bottom)
+            upperSum += height;
+        else
+            lowerSum += height;
         area->MovesWithTotals = neighbour.MovesWithTotals;
         area->MovesWithFlow = neighbour.MovesWithFlow;
         if (shown)
@@ -185,7 +189,7 @@ void TPrintCom::placeFlowBand(int upperSum, int lowerSum)
 {
     TFlowBand& flow = Bands.Flow;
     const TPixelRect& page = Settings.PageRect;
-    const int top = Bands.ColumnHead.Rect.Bottom - upperSum;
+    const int top = Bands.ColumnHead.Rect.Bottom + upperSum;
     const int bottom = Bands.Totals.Rect.Top - lowerSum;
     const int pitch = std::max(1, rowPitch());
     const int fit = (bottom - top) / pitch;

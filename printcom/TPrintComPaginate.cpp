@@ -23,11 +23,6 @@ template <class T> QList<T*> listOf(const std::vector<std::unique_ptr<T>>& owned
     return list;
 }
 
-int ceilDiv(int a, int b)
-{
-    return b <= 0 ? 0 : (a + b - 1) / b;
-}
-
 QVariant valueAt(const TFieldRec* field, int row)
 {
     return field && row >= 0 && row < field->ValueCount ? field->Values.at(row) : QVariant();
@@ -116,6 +111,7 @@ void TPrintCom::FetchData()
 void TPrintCom::MarkDataFetched()
 {
     m_state = State::Fetched;
+    m_warned.clear(); // a new report run tells its messages again
     m_plan.PageCount = 0;
     m_plan.LayoutKind = 0;
 }

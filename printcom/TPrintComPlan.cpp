@@ -1,5 +1,6 @@
 // The layout rows of a page plan and the rows of every page.
 #include "printcom/FormulaValue.h"
+#include "printcom/PageDrawState.h"
 #include "printcom/PrintComDraw.h"
 #include "printcom/PrintComUtils.h"
 #include "printcom/ReportFonts.h"
@@ -21,9 +22,34 @@ int firstCount(const QList<TFieldRec*>& fields)
     return fields.isEmpty() ? 0 : fields.first()->ValueCount;
 }
 
-QVariant valueAt(const TFieldRec* field, int row)
+const QVariant& valueAt(const TFieldRec* field, int row)
 {
-    return field && row >= 0 && row < field->ValueCount ? field->Values.at(row) : QVariant();
+    static const QVariant none;
+    return field && row >= 0 && row < field->ValueCount ? field->Values.at(row) : none;
+}
+
+// Variant equality of judge values without copies for the common kinds.
+bool sameJudge(const QVariant& a, const QVariant& b)
+{
+    const int type = a.typeId();
+    if (type == b.typeId()) {
+        if (type == QMetaType::QString) {
+            const auto& x = *static_cast<const QString*>(a.constData());
+            const auto& y = *static_cast<const QString*>(b.constData());
+            if (!x.isNull() && !y.isNull())
+                return x == y;
+        } else if (type == QMetaType::Double) {
+            return *static_cast<const double*>(a.constData()) == *static_cast<const double*>(b.constData());
+        }
+    }
+    return FormulaValue::same(a, b);
+}
+
+double numberOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return *static_cast<const double*>(value.constData());
+    return ReportNumber(value);
 }
 
 // Planned rows of r rows over pages of R: R each, the last the rest.
@@ -76,7 +102,6 @@ void TPrintCom::layoutPlainRows()
     TPagePlan& p = m_plan;
     const TFieldRec* first = m_lists.FlowFields.first();
     const int rows = first->ValueCount;
-    const int R = std::max(1, Bands.Flow.RowsPerPage);
     p.RowLayout.reserve(size_t(rows));
     if (p.BillRowSpans.empty()) {
         for (int i = 0; i < rows; ++i) {
@@ -85,14 +110,10 @@ void TPrintCom::layoutPlainRows()
         }
         return;
     }
-    // Every bill starts on a new page: its rows, then blank rows to the page end.
     int source = 0;
     for (int span : p.BillRowSpans) {
         for (int i = 0; i < span; ++i)
             p.RowLayout.push_back({ LayoutRowKind::Data, 0, source++, 0 });
-        const int fillers = (R - span % R) % R;
-        for (int i = 0; i < fillers; ++i)
-            p.RowLayout.push_back({ LayoutRowKind::Blank, 0, 0, 0 });
     }
 }
 
@@ -113,14 +134,14 @@ void TPrintCom::layoutGroupedRows()
     };
     p.RowLayout.reserve(size_t(rows) * 2);
     for (int g = 0; g < count; ++g)
-        running[size_t(g)] = ReportNumber(valueAt(groups[size_t(g)]->SumField, 0));
+        running[size_t(g)] = numberOf(valueAt(groups[size_t(g)]->SumField, 0));
     p.RowLayout.push_back({ LayoutRowKind::Data, 0, 0, 0 });
     for (int d = 1; d < rows; ++d) {
         for (int g = count - 1; g >= 0; --g) {
             const TFieldRec* judge = groups[size_t(g)]->JudgeField;
-            if (judge && !FormulaValue::same(valueAt(judge, d), valueAt(judge, d - 1)))
+            if (judge && !sameJudge(valueAt(judge, d), valueAt(judge, d - 1)))
                 close(g);
-            running[size_t(g)] += ReportNumber(valueAt(groups[size_t(g)]->SumField, d));
+            running[size_t(g)] += numberOf(valueAt(groups[size_t(g)]->SumField, d));
         }
         p.RowLayout.push_back({ LayoutRowKind::Data, 0, d, 0 });
     }
@@ -151,28 +172,75 @@ void TPrintCom::buildCrossTab()
 void TPrintCom::measureWrappedLines()
 {
     TPagePlan& p = m_plan;
-    p.WrapStarts.clear();
     const QList<TContentRec*>& wrapped = m_lists.WrappedFlowObjects;
     if (wrapped.isEmpty())
         return;
     std::vector<QFontMetricsF> metrics;
     for (const TContentRec* object : wrapped)
         metrics.emplace_back(ReportFont(object->Font, std::max(1, object->Font.Size)));
-    p.WrapStarts.reserve(p.RowLayout.size() + 1);
-    int start = 0;
     for (TLayoutRow& row : p.RowLayout) {
         row.Lines = 1;
+        if (row.Kind != LayoutRowKind::Data)
+            continue;
+        for (qsizetype k = 0; k < wrapped.size(); ++k) {
+            const TContentRec* object = wrapped.at(k);
+            const TPixelRect rect = object->Column ? object->Column->Rect : object->Rect;
+            const QString text = RowValueText(*object, row.Source);
+            const int lines = int(WrapLines(rect, Settings.CellPadding, true, metrics[size_t(k)], text).size());
+            row.Lines = std::max(row.Lines, lines);
+        }
+    }
+}
+
+// Every bill starts on a new page: after its rows (and their group totals)
+// blank rows fill its last page.
+void TPrintCom::padBills()
+{
+    TPagePlan& p = m_plan;
+    p.BillSlots.clear();
+    if (p.BillRowSpans.empty())
+        return;
+    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    intArray ends; // the first source after each bill
+    int end = 0;
+    for (const int span : p.BillRowSpans)
+        ends.push_back(end += span);
+    std::vector<TLayoutRow> padded;
+    padded.reserve(p.RowLayout.size() + size_t(r) * ends.size());
+    int bill = 0;
+    int slots = 0;
+    auto closeBill = [&]() {
+        p.BillSlots.push_back(slots);
+        const int fillers = (r - slots % r) % r;
+        padded.insert(padded.end(), size_t(fillers), TLayoutRow { LayoutRowKind::Blank, 0, 0, 1 });
+        slots = 0;
+    };
+    for (const TLayoutRow& row : p.RowLayout) {
         if (row.Kind == LayoutRowKind::Data) {
-            for (qsizetype k = 0; k < wrapped.size(); ++k) {
-                const TContentRec* object = wrapped.at(k);
-                const TPixelRect rect = object->Column ? object->Column->Rect : object->Rect;
-                const QString text = RowValueText(*object, row.Source);
-                const int lines = int(WrapLines(rect, Settings.CellPadding, true, metrics[size_t(k)], text).size());
-                row.Lines = std::max(row.Lines, lines);
+            while (bill + 1 < int(ends.size()) && row.Source >= ends[size_t(bill)]) {
+                closeBill();
+                ++bill;
             }
         }
+        padded.push_back(row);
+        slots += std::max(1, row.Lines);
+    }
+    while (int(p.BillSlots.size()) < int(ends.size()))
+        closeBill();
+    p.RowLayout = std::move(padded);
+}
+
+void TPrintCom::computeWrapStarts()
+{
+    TPagePlan& p = m_plan;
+    p.WrapStarts.clear();
+    if (m_lists.WrappedFlowObjects.isEmpty())
+        return;
+    p.WrapStarts.reserve(p.RowLayout.size() + 1);
+    int start = 0;
+    for (const TLayoutRow& row : p.RowLayout) {
         p.WrapStarts.push_back(start);
-        start += row.Lines;
+        start += std::max(1, row.Lines);
     }
     p.WrapStarts.push_back(start);
 }
@@ -200,6 +268,8 @@ void TPrintCom::buildPageTable()
         p.TotalRows = int(p.RowLayout.size());
     } else {
         measureWrappedLines();
+        padBills();
+        computeWrapStarts();
         p.TotalRows = p.WrapStarts.empty() ? int(p.RowLayout.size()) : p.WrapStarts.back();
         if (p.BillRowSpans.empty()) {
             appendPages(p.PageRows, p.TotalRows, R);
@@ -208,7 +278,7 @@ void TPrintCom::buildPageTable()
         } else {
             const int bills = int(p.BillRowSpans.size());
             for (int b = 0; b < bills; ++b) {
-                appendPages(p.PageRows, p.BillRowSpans[size_t(b)], R);
+                appendPages(p.PageRows, std::max(1, p.BillSlots[size_t(b)]), R);
                 const int limit = b + 1 == bills ? p.LastPageRows : p.LastBillRows;
                 if (p.PageRows.back() > limit)
                     p.PageRows.push_back(p.EmptyBills[size_t(b)] ? -1 : 0);

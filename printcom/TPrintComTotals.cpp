@@ -8,19 +8,12 @@
 
 #include <algorithm>
 
-double ReportNumber(const QVariant& value);
-
 namespace
 {
 
 QVariant valueAt(const TFieldRec* field, int row)
 {
     return field && row >= 0 && row < field->ValueCount ? field->Values.at(row) : QVariant();
-}
-
-int ceilDiv(int a, int b)
-{
-    return b <= 0 ? 0 : (a + b - 1) / b;
 }
 
 } // namespace
@@ -55,10 +48,9 @@ double TPrintCom::fieldSum(const TFieldRec* field, int begin, int end) const
 int TPrintCom::billEndingOnPage(int page) const
 {
     const TPagePlan& p = m_plan;
-    const int r = std::max(1, Bands.Flow.RowsPerPage);
     int entriesBefore = 0;
     for (size_t b = 0; b < p.BillRowSpans.size(); ++b) {
-        const int dataPages = ceilDiv(p.BillRowSpans[b], r);
+        const int dataPages = billPages(int(b));
         if (pageOfEntry(entriesBefore + dataPages) == page)
             return int(b);
         entriesBefore = b < p.BillLastEntries.size() ? p.BillLastEntries[b] : entriesBefore + dataPages;

@@ -98,10 +98,15 @@ int TStatisticGraphic::TextWidth(const QString& text, const TFontRec& font) cons
 
 void TStatisticGraphic::TextOut(QPainter& painter, int x, int y, const QString& text, const TFontRec& font) const
 {
-    const QFont f = ReportFont(font, std::max(1, RoundEven(font.Size * Scale)));
+    const int size = std::max(1, RoundEven(font.Size * Scale));
+    const QFont f = ReportFont(font, size);
     painter.setFont(f);
     painter.setPen(ReportColor(font.Color));
-    painter.drawText(QPointF(RoundEven(x * Scale), RoundEven(y * Scale) + QFontMetricsF(f).ascent()), text);
+    // y is the top of the font's em box: the faces' extra leading is shared
+    // above and below it.
+    const QFontMetricsF metrics(f);
+    const double baseline = metrics.ascent() - (metrics.ascent() + metrics.descent() - size) / 2;
+    painter.drawText(QPointF(RoundEven(x * Scale), RoundEven(y * Scale) + baseline), text);
 }
 
 void TStatisticGraphic::Line(QPainter& painter, int x1, int y1, int x2, int y2) const
@@ -217,6 +222,42 @@ void TStatisticGraphic::drawTable(QPainter& painter, const QStringList& names, i
         Line(painter, g.X0 + c * g.ColumnWidth, top, g.X0 + c * g.ColumnWidth, top + GetSeriesCount() * rowHeight);
 }
 
+int TStatisticGraphic::drawYTitle(QPainter& painter, const TPixelRect& rect) const
+{
+    const QString& title = Settings.YTitle;
+    if (title.isEmpty())
+        return 0;
+    const TFontRec& font = Settings.AxisLabelFont;
+    const int width = font.Size + 10;
+    const bool latin = std::all_of(title.begin(), title.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (latin) {
+        // One line turned a quarter counter-clockwise, reading upward.
+        const QFont f = ReportFont(font, std::max(1, RoundEven(font.Size * Scale)));
+        const QFontMetricsF metrics(f);
+        const double length = metrics.horizontalAdvance(title) / Scale;
+        const int x = rect.Left + m_legendLeft;
+        const int y = RoundEven(rect.Bottom - (rect.height() / 2.0 - length / 2));
+        painter.save();
+        painter.setFont(f);
+        painter.setPen(ReportColor(font.Color));
+        painter.translate(RoundEven(x * Scale), RoundEven(y * Scale));
+        painter.rotate(-90);
+        painter.drawText(QPointF(0, metrics.ascent()), title);
+        painter.restore();
+        return width;
+    }
+    // One character per line in a column beside the value labels.
+    QStringList characters;
+    for (const QChar c : title)
+        characters << QString(c);
+    const int height = int(title.size()) * (Settings.AxisTitleFont.Size + 2);
+    const int top = rect.Top + (rect.height() - height) / 2;
+    const int left = rect.Left + m_legendLeft;
+    DrawTextInRect(painter, characters.join(QLatin1Char('|')), { left, top, left + width, top + height }, font,
+        TCellPadding(), Scale, true, true, 4);
+    return width;
+}
+
 void TStatisticGraphic::DrawFrame(QPainter& painter, const TPixelRect& rect)
 {
     Geometry& g = m_geometry;
@@ -244,17 +285,7 @@ void TStatisticGraphic::DrawFrame(QPainter& painter, const TPixelRect& rect)
         DrawTextInRect(painter, Settings.XTitle, { rect.Left, bottom - xTitleHeight, rect.Right, bottom },
             Settings.AxisTitleFont, TCellPadding(), Scale, false, false, 4);
     }
-    int yTitleWidth = 0;
-    if (!Settings.YTitle.isEmpty()) {
-        yTitleWidth = Settings.AxisLabelFont.Size + 10;
-        const QString stacked
-            = QStringList(Settings.YTitle.split(QString(), Qt::SkipEmptyParts)).join(QLatin1Char('|'));
-        const int height = int(Settings.YTitle.size()) * (Settings.AxisTitleFont.Size + 2);
-        const int top = rect.Top + (rect.height() - height) / 2;
-        const int left = rect.Left + m_legendLeft + 5;
-        DrawTextInRect(painter, stacked, { left, top, left + yTitleWidth, top + height }, Settings.AxisLabelFont,
-            TCellPadding(), Scale, true, true, 4);
-    }
+    const int yTitleWidth = drawYTitle(painter, rect);
     const int rowHeight = Settings.DataFont.Size + 4;
     int headerWidth = 0;
     int tableHeight = 0;
@@ -303,8 +334,8 @@ void TStatisticGraphic::DrawFrame(QPainter& painter, const TPixelRect& rect)
         painter.setPen(Qt::black);
         Line(painter, g.X0, y, g.X0 + 4, y);
         const QString label = QString::number(k * g.Axis.Step);
-        TextOut(painter, g.X0 - 2 - TextWidth(label, Settings.AxisLabelFont), y - Settings.AxisLabelFont.Size / 2,
-            label, Settings.AxisLabelFont);
+        const int labelTop = std::max(rect.Top, y - Settings.AxisLabelFont.Size / 2);
+        TextOut(painter, g.X0 - 2 - TextWidth(label, Settings.AxisLabelFont), labelTop, label, Settings.AxisLabelFont);
     }
     painter.setPen(QPen(Qt::gray));
     for (int k = 1; k < g.Columns && (Settings.Grid[0] || Settings.Grid[2]); ++k)

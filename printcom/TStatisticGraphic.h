@@ -70,6 +70,8 @@ protected:
 
 private:
     void drawLegend(QPainter& painter, const TPixelRect& rect, const QStringList& names, int titleHeight);
+    // The Y title beside the value labels; its width.
+    int drawYTitle(QPainter& painter, const TPixelRect& rect) const;
     void drawTable(QPainter& painter, const QStringList& names, int top, int rowHeight, int headerWidth);
 
     std::vector<std::vector<double>> m_values;

@@ -261,3 +261,108 @@ TEST(ChartValues, CountsGrowAndOutsideReadsZero)
 }
 
 } // namespace
+
+namespace
+{
+
+int colourPixels(const QImage& image, QRgb colour, int left, int right)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = std::max(0, left); x < std::min(image.width(), right); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+TEST(BarChart, TwoSeriesOverThreeCategories)
+{
+    TBarStatGraphic chart;
+    chart.Settings.YTitle = QStringLiteral("Amount");
+    chart.Settings.LegendPosition = 2;
+    for (int c = 0; c < 3; ++c) {
+        chart.SetValue(0, c, 10.0 + c);
+        chart.SetValue(1, c, 5.0 + c);
+    }
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.Draw(painter, { 0, 0, 600, 400 });
+    painter.end();
+    const auto& g = chart.geometry();
+    EXPECT_EQ(g.Columns, 3);
+    EXPECT_EQ(g.Axis.Maximum, 12);
+    // Each column holds the first series in slot 1 and the second in slot 2 of four.
+    const int slot = g.ColumnWidth / 4 + 1;
+    for (int c = 0; c < 3; ++c) {
+        const int left = g.X0 + c * g.ColumnWidth;
+        EXPECT_GT(colourPixels(image, qRgb(251, 130, 0), left + slot + 1, left + 2 * slot - 1), 50) << c;
+        EXPECT_EQ(colourPixels(image, qRgb(251, 130, 0), left + 2 * slot + 1, left + 3 * slot - 1), 0) << c;
+        EXPECT_GT(colourPixels(image, qRgb(128, 0, 128), left + 2 * slot + 1, left + 3 * slot - 1), 50) << c;
+    }
+    QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
+    image.save(QStringLiteral(QM_SHOTS_DIR "/report_bar_chart.png"));
+}
+
+TEST(LineChart, PointsAndLinesInTheSeriesColours)
+{
+    TLineStatGraphic chart;
+    chart.Settings.YTitle = QStringLiteral("金额");
+    chart.Settings.ShowTable = true;
+    chart.SeriesNames = QStringLiteral("计划|完成");
+    for (int c = 0; c < 4; ++c) {
+        chart.SetValue(0, c, 20.0 + 5 * c);
+        chart.SetValue(1, c, 18.0 + 7 * c);
+    }
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart.Draw(painter, { 0, 0, 600, 400 });
+    painter.end();
+    EXPECT_GT(colourPixels(image, qRgb(251, 130, 0), 0, 600), 100);
+    EXPECT_GT(colourPixels(image, qRgb(128, 0, 128), 0, 600), 100);
+    image.save(QStringLiteral(QM_SHOTS_DIR "/report_line_chart.png"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PageSheet, WhiteSheetWithShadow)
+{
+    TPrintComXML report;
+    report.Settings.PageWidth = 200;
+    report.Settings.PageHeight = 300;
+    report.SetScaling(0.5);
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter painter(&image);
+    report.DrawPageSheet(painter, 10, 20);
+    painter.end();
+    EXPECT_EQ(image.pixel(60, 90), qRgb(255, 255, 255)); // inside the 100 × 150 sheet
+    EXPECT_EQ(image.pixel(112, 100), qRgb(0, 0, 0)); // the right shadow, 5 wide
+    EXPECT_EQ(image.pixel(60, 172), qRgb(0, 0, 0)); // the bottom shadow
+    EXPECT_EQ(image.pixel(5, 5), QColor(Qt::gray).rgb());
+}
+
+TEST_F(PageDrawingTest, TheWatermarkStandsInTheLowerRightHalf)
+{
+    load(readTemplate(QStringLiteral("flow_list.xml")));
+    fillRows(1);
+    const QImage plain = render(1);
+    report.WatermarkOn = true;
+    report.WatermarkText = QStringLiteral("仅供审核");
+    const QImage marked = render(1);
+    int right = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) != marked.pixel(x, y))
+                (x >= plain.width() / 2 && y >= 100 ? right : elsewhere) += 1;
+        }
+    }
+    EXPECT_GT(right, 500);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+} // namespace

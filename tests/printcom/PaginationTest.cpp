@@ -199,6 +199,30 @@ TEST_F(PaginationTest, ZeroPitchAndSecondPaginationAreRefused)
     EXPECT_NO_THROW(report.Paginate());
 }
 
+TEST_F(PaginationTest, BillFieldsAloneMakeOnePagePerValue)
+{
+    ASSERT_TRUE(report.LoadFromStream(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><报表模板 名称=\"证书\"><主表信息 页面信息=\"[A4][纵]\" "
+        "单位=\"厘米\" 页边距=\"[1][1][1][1]\"/><查询语句><帐单查询对象 SQL语句=\"x\">"
+        "<指标对象 内容=\"[名称^编号][ID^1][数据类型^8]\"/></帐单查询对象></查询语句></报表模板>")
+                                          .toUtf8()));
+    fill(1, { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") });
+    report.MarkDataFetched();
+    report.Paginate();
+    EXPECT_EQ(report.Plan().LayoutKind, 3);
+    EXPECT_EQ(report.GetPageCount(), 4);
+}
+
+TEST_F(PaginationTest, ARowWithoutAnyValueIsABlankRow)
+{
+    load(false, false);
+    fill(21, { QStringLiteral("x"), QVariant(), QStringLiteral("") });
+    fill(22, { 1.0, 2.0, 3.0 });
+    report.MarkDataFetched();
+    report.Paginate();
+    EXPECT_EQ(kinds(), (std::vector<int> { LayoutRowKind::Data, LayoutRowKind::Blank, LayoutRowKind::Data }));
+}
+
 TEST(ReportComponent, LifecycleAndClampedProperties)
 {
     TPrintComXML report;
