@@ -105,6 +105,24 @@ TEST_F(ReportPrinter, LandscapeTemplatePrintsLandscapePages)
     EXPECT_TRUE(pdfField(printed(), QStringLiteral("Page size")).startsWith(QStringLiteral("842 x 595 pts")));
 }
 
+TEST_F(ReportPrinter, WithoutAPrinterNothingIsPrintedAndTheUserIsTold)
+{
+    QPrinter nowhere; // no printer installed: Qt falls back to PDF output without a file
+    if (nowhere.outputFormat() != QPrinter::PdfFormat)
+        GTEST_SKIP() << "this machine has a printer";
+    ScriptedInteraction ui;
+    PrintCopies(m_report, nowhere, 1);
+    PrintPage(m_report, nowhere, 1, 1);
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        DrawPreview(m_report, nowhere, 1, 0, false, painter, QRectF(0, 0, 100, 100));
+    }
+    EXPECT_EQ(image.pixel(50, 50), qRgb(0, 0, 0)); // nothing drawn
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList(3, QStringLiteral("请先安装打印机!")));
+}
+
 // The share of the image's pixels in the rectangle that are not the
 // background.
 double inked(const QImage& image, const QRect& rect, QRgb background)
