@@ -60,6 +60,11 @@ TEST_F(ReportPrinter, ScaleAndPageSizeComeFromThePrinter)
     m_printer.setResolution(600);
     EXPECT_DOUBLE_EQ(GetPrinterScale(&m_printer), 6.25);
     EXPECT_DOUBLE_EQ(GetPrinterScale(nullptr), 1.0);
+    // Unprintable margins of 100 device pixels (12 points at 600 dpi).
+    m_printer.setPageMargins(QMarginsF(12, 24, 12, 12), QPageLayout::Point);
+    EXPECT_EQ(GetPrinterOffsetX(&m_printer), 16);
+    EXPECT_EQ(GetPrinterOffsetY(&m_printer), 32);
+    EXPECT_EQ(GetPrinterOffsetX(nullptr), 0);
     EXPECT_EQ(GetPrinterPageWidth(m_report, nullptr), m_report.Settings.PageWidth);
     EXPECT_NEAR(GetPrinterPageWidth(m_report, &m_printer), 794, 1);
     EXPECT_NEAR(GetPrinterPageHeight(m_report, &m_printer), 1123, 1);
