@@ -84,7 +84,10 @@ int GetPrinterPageHeight(const TPrintCom& report, QPrinter* printer)
 
 bool CheckPrinter(const QPrinter& printer)
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinters().isEmpty())
+    // Without a printer Qt falls back to PDF output: that prints only into a
+    // file named by the caller.
+    if (printer.outputFormat() == QPrinter::PdfFormat ? !printer.outputFileName().isEmpty()
+                                                      : !QPrinterInfo::availablePrinters().isEmpty())
         return true;
     ShowWarning(QStringLiteral("请先安装打印机!"));
     return false;

@@ -26,7 +26,7 @@ int GetPrinterPageWidth(const TPrintCom& report, QPrinter* printer);
 int GetPrinterPageHeight(const TPrintCom& report, QPrinter* printer);
 
 // True when the printer can print: an installed printer, or a printer that
-// writes a PDF file. Otherwise tells the user "请先安装打印机!".
+// writes a PDF file it was given. Otherwise tells the user "请先安装打印机!".
 bool CheckPrinter(const QPrinter& printer);
 
 // The whole report copies times, each copy a job of its own.

@@ -60,6 +60,11 @@ TEST_F(ReportPrinter, ScaleAndPageSizeComeFromThePrinter)
     m_printer.setResolution(600);
     EXPECT_DOUBLE_EQ(GetPrinterScale(&m_printer), 6.25);
     EXPECT_DOUBLE_EQ(GetPrinterScale(nullptr), 1.0);
+    // Unprintable margins of 100 device pixels (12 points at 600 dpi).
+    m_printer.setPageMargins(QMarginsF(12, 24, 12, 12), QPageLayout::Point);
+    EXPECT_EQ(GetPrinterOffsetX(&m_printer), 16);
+    EXPECT_EQ(GetPrinterOffsetY(&m_printer), 32);
+    EXPECT_EQ(GetPrinterOffsetX(nullptr), 0);
     EXPECT_EQ(GetPrinterPageWidth(m_report, nullptr), m_report.Settings.PageWidth);
     EXPECT_NEAR(GetPrinterPageWidth(m_report, &m_printer), 794, 1);
     EXPECT_NEAR(GetPrinterPageHeight(m_report, &m_printer), 1123, 1);
@@ -103,6 +108,24 @@ TEST_F(ReportPrinter, LandscapeTemplatePrintsLandscapePages)
     wide.fillPages(2);
     PrintPageRange(wide, m_printer, 1, 2);
     EXPECT_TRUE(pdfField(printed(), QStringLiteral("Page size")).startsWith(QStringLiteral("842 x 595 pts")));
+}
+
+TEST_F(ReportPrinter, WithoutAPrinterNothingIsPrintedAndTheUserIsTold)
+{
+    QPrinter nowhere; // no printer installed: Qt falls back to PDF output without a file
+    if (nowhere.outputFormat() != QPrinter::PdfFormat)
+        GTEST_SKIP() << "this machine has a printer";
+    ScriptedInteraction ui;
+    PrintCopies(m_report, nowhere, 1);
+    PrintPage(m_report, nowhere, 1, 1);
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        DrawPreview(m_report, nowhere, 1, 0, false, painter, QRectF(0, 0, 100, 100));
+    }
+    EXPECT_EQ(image.pixel(50, 50), qRgb(0, 0, 0)); // nothing drawn
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList(3, QStringLiteral("请先安装打印机!")));
 }
 
 // The share of the image's pixels in the rectangle that are not the
