@@ -1,10 +1,12 @@
 #include "reports/memory/CustomReportModules.h"
 
+#include "reports/memory/TrmDelgoZqzfGatherData.h"
 #include "reports/memory/TrmParvoZjjlGatherData.h"
 
 std::vector<std::unique_ptr<TMemoryReportModule>> CreateCustomReportModules()
 {
     std::vector<std::unique_ptr<TMemoryReportModule>> modules;
     modules.push_back(std::make_unique<TrmParvoZjjlGatherData>());
+    modules.push_back(std::make_unique<TrmDelgoZqzfGatherData>());
     return modules;
 }
