@@ -1,11 +1,13 @@
 #include "reports/memory/CustomReportModules.h"
 
 #include "reports/memory/TrmDelgoZqzfGatherData.h"
+#include "reports/memory/TrmFenwyCustomizedData.h"
 #include "reports/memory/TrmParvoZjjlGatherData.h"
 
-std::vector<std::unique_ptr<TMemoryReportModule>> CreateCustomReportModules()
+std::vector<std::unique_ptr<TMemoryReportModule>> CreateCustomReportModules(TMemoryReportManager& manager)
 {
     std::vector<std::unique_ptr<TMemoryReportModule>> modules;
+    modules.push_back(std::make_unique<TrmFenwyCustomizedData>(manager));
     modules.push_back(std::make_unique<TrmParvoZjjlGatherData>());
     modules.push_back(std::make_unique<TrmDelgoZqzfGatherData>());
     return modules;

@@ -10,7 +10,7 @@ void RegisterProgramReportModules(TMemoryReportManager& manager)
 {
     for (auto& module : CreateOneTenderReportModules())
         manager.RegisterModule(std::move(module));
-    for (auto& module : CreateCustomReportModules())
+    for (auto& module : CreateCustomReportModules(manager))
         manager.RegisterModule(std::move(module));
 }
 
