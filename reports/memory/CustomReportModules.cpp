@@ -2,6 +2,7 @@
 
 #include "reports/memory/TrmDelgoZqzfGatherData.h"
 #include "reports/memory/TrmFenwyCustomizedData.h"
+#include "reports/memory/TrmLormacData.h"
 #include "reports/memory/TrmParvoZjjlGatherData.h"
 
 std::vector<std::unique_ptr<TMemoryReportModule>> CreateCustomReportModules(TMemoryReportManager& manager)
@@ -9,6 +10,7 @@ std::vector<std::unique_ptr<TMemoryReportModule>> CreateCustomReportModules(TMem
     std::vector<std::unique_ptr<TMemoryReportModule>> modules;
     modules.push_back(std::make_unique<TrmFenwyCustomizedData>(manager));
     modules.push_back(std::make_unique<TrmParvoZjjlGatherData>());
+    modules.push_back(std::make_unique<TrmLormacData>(manager));
     modules.push_back(std::make_unique<TrmDelgoZqzfGatherData>());
     return modules;
 }
