@@ -4,10 +4,12 @@
 #include "reports/memory/TrmFenwyCustomizedData.h"
 #include "reports/memory/TrmLormacData.h"
 #include "reports/memory/TrmParvoZjjlGatherData.h"
+#include "reports/memory/TrmZivuveCustomized1Data.h"
 
 std::vector<std::unique_ptr<TMemoryReportModule>> CreateCustomReportModules(TMemoryReportManager& manager)
 {
     std::vector<std::unique_ptr<TMemoryReportModule>> modules;
+    modules.push_back(std::make_unique<TrmZivuveCustomized1Data>(manager));
     modules.push_back(std::make_unique<TrmFenwyCustomizedData>(manager));
     modules.push_back(std::make_unique<TrmParvoZjjlGatherData>());
     modules.push_back(std::make_unique<TrmLormacData>(manager));

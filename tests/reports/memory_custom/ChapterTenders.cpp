@@ -77,6 +77,8 @@ void WritePlantedTender(const PlantedTender& tender, const QString& scratchFolde
         SqlDatabase main = SqlDatabase::open(folder + QStringLiteral("/Main.dat"));
         plantBills(main, tender.bills);
         plantItems(main, tender.items);
+        for (const QString& statement : tender.mainSql)
+            main.execute(statement);
     }
     {
         SqlDatabase period = SqlDatabase::open(folder + QStringLiteral("/Phase1.dat"));

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct PlantedBill {
@@ -32,6 +33,8 @@ struct PlantedTender {
     QString name;
     std::vector<PlantedBill> bills;
     std::vector<PlantedPayItem> items;
+    // Statements run on the main database after the bills are planted.
+    QStringList mainSql;
 };
 
 // Writes "我的项目/T<id>" for the tender (one period with two audit rounds).
