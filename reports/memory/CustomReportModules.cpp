@@ -1,5 +1,6 @@
 #include "reports/memory/CustomReportModules.h"
 
+#include "reports/memory/TrmCustomized2Data.h"
 #include "reports/memory/TrmDelgoZqzfGatherData.h"
 #include "reports/memory/TrmFenwyCustomizedData.h"
 #include "reports/memory/TrmLormacData.h"
@@ -10,6 +11,7 @@ std::vector<std::unique_ptr<TMemoryReportModule>> CreateCustomReportModules(TMem
 {
     std::vector<std::unique_ptr<TMemoryReportModule>> modules;
     modules.push_back(std::make_unique<TrmZivuveCustomized1Data>(manager));
+    modules.push_back(std::make_unique<TrmCustomized2Data>(manager));
     modules.push_back(std::make_unique<TrmFenwyCustomizedData>(manager));
     modules.push_back(std::make_unique<TrmParvoZjjlGatherData>());
     modules.push_back(std::make_unique<TrmLormacData>(manager));
