@@ -14,6 +14,7 @@
 #include "project/tender/TProjectData.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/memory/MemoryReportProgram.h"
+#include "reports/memory/TrmFenwyCustomizedData.h"
 #include "reports/memory/TrmParvoZjjlGatherData.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 
@@ -137,6 +138,43 @@ TEST_F(CertificateGather, DataType56ReachesTheModuleWithTheWindowsTender)
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->RecordCount(), 1);
     EXPECT_EQ(textAt(*table, 0, "CertificateCode"), QStringLiteral("C2"));
+}
+
+// The chapter gather reads a tender open in the program as it stands: its
+// measurement tree, viewed round and certificates.
+TEST_F(CertificateGather, TheChapterGatherReadsAnOpenTenderAsItStands)
+{
+    addLine(9102, QStringLiteral("ZJ-7"));
+    TMemoryReportManager manager;
+    manager.FindTenderRecord = [](int id) -> std::optional<TTenderListRecord> {
+        TTenderListRecord record;
+        record.ID = id;
+        record.Name = QStringLiteral("一标段");
+        record.FileName = QStringLiteral("{R}");
+        return record;
+    };
+    TProjectData* open = tender.get();
+    manager.FindOpenTender = [open](int) { return open; };
+    TSelectProject entry;
+    entry.ProjectID = 1;
+    entry.IsTender = true;
+    TrmFenwyCustomizedData chapters(manager);
+
+    const TndDataSet& measured = *chapters.GetDataSet({ &entry }, 2, true);
+    const std::vector<int> backfill = rowsWhere(measured, "B_Code", QStringLiteral("901-2"));
+    ASSERT_EQ(backfill.size(), 1u);
+    EXPECT_EQ(textAt(measured, backfill[0], "CertificateCode"), QStringLiteral("ZJ-7"));
+    EXPECT_DOUBLE_EQ(floatAt(measured, backfill[0], "TotalPrice"), 2);
+    // 902-1 was measured by unit-price change only: no gathered amount.
+    EXPECT_TRUE(rowsWhere(measured, "B_Code", QStringLiteral("902-1")).empty());
+
+    const TndDataSet& bills = *chapters.GetDataSet({ &entry }, 1, false);
+    const std::vector<int> rows = rowsWhere(bills, "B_Code", QStringLiteral("901-2"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(floatAt(bills, rows[0], "Quantity"), 5);
+    EXPECT_DOUBLE_EQ(floatAt(bills, rows[0], "CurGatherTotalPrice"), 2);
+    // The open tender is only read, never released.
+    EXPECT_TRUE(tender->PhaseData().IsConnected());
 }
 
 TEST(CertificateCodes, TheSequenceWidthFollowsTheNumberOfGroups)
