@@ -3,6 +3,7 @@
 // and the six outputs.
 
 #include "dataset/TndDataSet.h"
+#include "platform/QmError.h"
 #include "project/tender/TProjectData.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/memory/TrmFenwyCustomizedData.h"
@@ -213,6 +214,14 @@ TEST_F(ChapterGatherSetOne, TheListPerTenderNumbersItsRowsAfresh)
     EXPECT_EQ(numbers, (std::vector<int> { 1, 2, 3, 4, 5, 1, 2, 3, 4, 5 }));
     EXPECT_EQ(intAt(t, 4, "ChapterID"), 20);
     EXPECT_TRUE(isNullAt(t, 1, "CurDealQuantity"));
+}
+
+TEST_F(ChapterGatherSetOne, ATenderMissingFromTheListStopsTheBuild)
+{
+    const PlantedSelection missing({ 11, 99 });
+    EXPECT_THROW(module.GetDataSet(missing.pointers, 1, true), EQmError);
+    // The next build starts afresh.
+    EXPECT_EQ(build(1).RecordCount(), 11);
 }
 
 TEST_F(ChapterGatherSetOne, DataTypesReachTheModuleWithKindAndStyle)
