@@ -1,6 +1,7 @@
 #include "reports/memory/MemoryReportProgram.h"
 
 #include "reports/TMemoryReportManager.h"
+#include "reports/memory/CustomReportModules.h"
 #include "reports/memory/OneTenderReportModules.h"
 
 #include <memory>
@@ -8,6 +9,8 @@
 void RegisterProgramReportModules(TMemoryReportManager& manager)
 {
     for (auto& module : CreateOneTenderReportModules())
+        manager.RegisterModule(std::move(module));
+    for (auto& module : CreateCustomReportModules(manager))
         manager.RegisterModule(std::move(module));
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "reports/TMemoryReportManager.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TBillsRecord;
+class TPhaseData;
+class TProjectData;
+
+// The stage values of one bill that the chapter gathers read.
+struct TChapterStageValues {
+    double GatherQuantity = 0, GatherTotalPrice = 0;
+    double EndGatherQuantity = 0, EndGatherTotalPrice = 0;
+    double PreGatherQuantity = 0, PreGatherTotalPrice = 0;
+    double DealQuantity = 0;
+};
+
+// A payment item of a tender with its amounts in the period read: in the
+// period (Cur), cumulative (End) and before it (Pre).
+struct TChapterPayItem {
+    int ID = 0;
+    QString Name;
+    bool IsMinus = false;
+    bool HasRow = false;
+    double Cur = 0, End = 0, Pre = 0;
+};
+
+// One selected tender of a multi-tender chapter gather, obtained through the
+// manager: the tender open in the program with its ID as it stands, else its
+// file opened lightly and freed with this object (also after an error). The
+// period read is the open tender's viewed one; for a tender opened here, its
+// last period at its latest audit round, through a period object of its own.
+class TChapterGatherTender
+{
+public:
+    // An entry the tender list does not know is refused with EQmError.
+    TChapterGatherTender(TMemoryReportManager& manager, const TSelectProject& entry);
+    ~TChapterGatherTender();
+    TChapterGatherTender(const TChapterGatherTender&) = delete;
+    TChapterGatherTender& operator=(const TChapterGatherTender&) = delete;
+
+    TProjectData& Tender() const { return *m_opened.Tender; }
+    // The name in the tender list.
+    const QString& Name() const { return m_name; }
+
+    // The leaf bills with a bill code, each with its stage values (nullptr
+    // when the period has none for it): the open tender's measurement tree in
+    // tree order, else the ledger records in record order.
+    using BillVisit = std::function<void(const TBillsRecord&, const TChapterStageValues*)>;
+    void ForEachBill(const BillVisit& visit);
+    // The payment items in record order with their rows of the period read.
+    std::vector<TChapterPayItem> PayItems();
+
+private:
+    TPhaseData* period();
+    void readStageTable();
+
+    TMemoryReportManager::OpenedTender m_opened;
+    QString m_name;
+    std::unique_ptr<TPhaseData> m_lastPeriod;
+    bool m_periodTried = false;
+    QHash<int, TChapterStageValues> m_stage;
+};
+
+// Names that compare without regard to letter case.
+bool SameName(const QString& a, const QString& b);
+// Ratio × 100, 0 when the divisor is 0.
+double PercentOf(double part, double whole);

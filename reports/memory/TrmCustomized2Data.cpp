@@ -1,0 +1,143 @@
+#include "reports/memory/TrmCustomized2Data.h"
+
+#include "dataset/TndDataSet.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "project/tender/TProjectData.h"
+#include "reports/memory/ChapterGatherTender.h"
+#include "reports/memory/TReportTable.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace
+{
+
+constexpr auto kFloat = TndFieldType::Float;
+
+const TReportField kFields[]
+    = { { "SerialNo", TndFieldType::Integer }, { "Name", TndFieldType::WideString, 200 }, { "TotalPrice", kFloat },
+          { "EndCTotalPrice", kFloat }, { "EndGatherTotalPrice", kFloat }, { "CurDealTotalPrice", kFloat },
+          { "PreDealTotalPrice", kFloat }, { "EndDealTotalPrice", kFloat }, { "Precent", kFloat } };
+
+const QString kCompleted = QStringLiteral("本期完成计量");
+const QString kPayable = QStringLiteral("本期应付");
+const QString kPaid = QStringLiteral("本期实付");
+
+struct TDealPayData {
+    QString Name;
+    double Cur = 0, Pre = 0, End = 0;
+    void add(const TChapterPayItem& item)
+    {
+        Cur += item.Cur;
+        Pre += item.Pre;
+        End += item.End;
+    }
+};
+
+struct TTenderBaseData {
+    QString Name;
+    double TotalPrice = 0, EndCTotalPrice = 0, Cur = 0, Pre = 0, End = 0;
+};
+
+// The first item of that name (letter case ignored); a tender without it or
+// without its row in the period adds nothing.
+const TChapterPayItem* findItem(const std::vector<TChapterPayItem>& items, const QString& name)
+{
+    const auto it = std::find_if(
+        items.begin(), items.end(), [&name](const TChapterPayItem& i) { return SameName(i.Name, name); });
+    return it != items.end() ? &*it : nullptr;
+}
+
+void writeAmounts(TReportRowWriter& row, double cur, double pre, double end)
+{
+    row.Float("CurDealTotalPrice", cur);
+    row.Float("PreDealTotalPrice", pre);
+    row.Float("EndDealTotalPrice", end);
+}
+
+void writeTenderRow(TReportTable& table, const TTenderBaseData& data, std::optional<int> serialNo)
+{
+    TReportRowWriter row(table, table.Append());
+    if (serialNo)
+        row.Int("SerialNo", *serialNo);
+    row.Text("Name", data.Name);
+    row.Float("TotalPrice", data.TotalPrice);
+    row.Float("EndCTotalPrice", data.EndCTotalPrice);
+    const double revised = data.TotalPrice + data.EndCTotalPrice;
+    row.Float("EndGatherTotalPrice", revised);
+    writeAmounts(row, data.Cur, data.Pre, data.End);
+    row.Float("Precent", PercentOf(data.End, revised));
+}
+
+} // namespace
+
+TrmCustomized2Data::TrmCustomized2Data(TMemoryReportManager& manager)
+    : m_manager(manager)
+    , m_table(std::make_unique<TReportTable>(QStringLiteral("cdsCustom"), kFields))
+{
+}
+
+TrmCustomized2Data::~TrmCustomized2Data() = default;
+
+TndDataSet* TrmCustomized2Data::GetDataSet(const TMemoryReportRequest& request)
+{
+    return GetDataSet(request.Selection);
+}
+
+TndDataSet* TrmCustomized2Data::GetDataSet(const QList<const TSelectProject*>& tenders)
+{
+    m_table->Reset();
+    std::vector<TTenderBaseData> rows;
+    TTenderBaseData total { QStringLiteral("合计") };
+    std::vector<TDealPayData> items;
+    TDealPayData payable { QStringLiteral("支付") };
+    for (const TSelectProject* entry : tenders) {
+        TChapterGatherTender tender(m_manager, *entry);
+        TTenderBaseData data { tender.Name() };
+        if (const TLedgerModules* ledger = TLedgerModules::Of(tender.Tender())) {
+            data.TotalPrice = ledger->BillsData().GetBillsTotal(BillsAmount::TotalPrice);
+            data.EndCTotalPrice = ledger->BillsData().GetBillsTotal(BillsAmount::AddQc);
+        }
+        const std::vector<TChapterPayItem> payItems = tender.PayItems();
+        if (const TChapterPayItem* completed = findItem(payItems, kCompleted)) {
+            data.Cur = completed->Cur;
+            data.Pre = completed->Pre;
+            data.End = completed->End;
+        }
+        for (const TChapterPayItem& item : payItems) {
+            if (SameName(item.Name, kCompleted) || SameName(item.Name, kPayable) || SameName(item.Name, kPaid)
+                || item.End == 0)
+                continue;
+            auto found = std::find_if(
+                items.begin(), items.end(), [&item](const TDealPayData& d) { return SameName(d.Name, item.Name); });
+            if (found == items.end())
+                found = items.insert(items.end(), { item.Name });
+            found->add(item);
+        }
+        if (const TChapterPayItem* pay = findItem(payItems, kPayable))
+            payable.add(*pay);
+        rows.push_back(data);
+    }
+    for (const TTenderBaseData& data : rows) {
+        total.TotalPrice += data.TotalPrice;
+        total.EndCTotalPrice += data.EndCTotalPrice;
+        total.Cur += data.Cur;
+        total.Pre += data.Pre;
+        total.End += data.End;
+    }
+    int serialNo = 1;
+    for (const TTenderBaseData& data : rows)
+        writeTenderRow(*m_table, data, serialNo++);
+    writeTenderRow(*m_table, total, std::nullopt);
+    const auto payRow = [&](const TDealPayData& item) {
+        TReportRowWriter row(*m_table, m_table->Append());
+        row.Int("SerialNo", serialNo++);
+        row.Text("Name", item.Name);
+        writeAmounts(row, item.Cur, item.Pre, item.End);
+    };
+    for (const TDealPayData& item : items)
+        payRow(item);
+    payRow(payable);
+    return &m_table->DataSet();
+}

@@ -1,0 +1,256 @@
+#include "reports/memory/TrmDelgoZqzfGatherData.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndIDTree.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/payment/PaymentColumns.h"
+#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "reports/memory/ReportTenderParts.h"
+#include "reports/memory/TReportTable.h"
+
+#include <QHash>
+#include <functional>
+
+namespace
+{
+
+constexpr auto kFloat = TndFieldType::Float;
+
+// clang-format off
+const TReportField kFields[] = {
+    { "PhaseIndex", TndFieldType::Integer }, { "Qyht", kFloat }, { "Fhqd", kFloat }, { "Bg", kFloat },
+    { "Sp", kFloat }, { "Wy", kFloat }, { "Cljg", kFloat }, { "Bgh", kFloat },
+    { "EndGather", kFloat }, { "PreGather", kFloat }, { "CurGather", kFloat },
+    { "AddKhBlj", kFloat }, { "CurKhBlj", kFloat }, { "AddKhNmggz", kFloat }, { "CurKhNmggz", kFloat },
+    { "Dyyfk", kFloat }, { "AddKhDyyfk", kFloat }, { "CurKhDyyfk", kFloat },
+    { "AddKAddedTax", kFloat }, { "CurKAddedTax", kFloat }, { "AddSjzf", kFloat }, { "CurSjzf", kFloat },
+    { "Memo", TndFieldType::WideString, 255 }, { "tzpf", kFloat }, { "jj", kFloat }, { "fk", kFloat },
+    { "spje", kFloat }, { "CurYlnmggzbzj", kFloat }, { "AddYlnmggzbzj", kFloat }, { "CurZlbzj", kFloat },
+    { "AddZlbzj", kFloat }, { "CurYlgcdjjk", kFloat }, { "AddYlgcdjjk", kFloat },
+};
+
+using Rule = TrmDelgoZqzfGatherData::TPayColumnRule;
+using Side = TrmDelgoZqzfGatherData::Side;
+// The one table of this report set's payment classification.
+const Rule kPayRules[] = {
+    { "本期完成计量", Side::Addition, false, true, "EndGather", "PreGather", "CurGather" },
+    { "保留金", Side::Deduction, true, false, "AddKhBlj", nullptr, "CurKhBlj" },
+    { "农民工工资", Side::Deduction, true, false, "AddKhNmggz", nullptr, "CurKhNmggz" },
+    { "动员预付款", Side::Addition, true, false, nullptr, nullptr, "Dyyfk" },
+    { "动员预付款", Side::Deduction, true, false, "AddKhDyyfk", nullptr, "CurKhDyyfk" },
+    { "增值税", Side::Deduction, true, false, "AddKAddedTax", nullptr, "CurKAddedTax" },
+    { "本期应付", Side::Addition, false, true, "AddSjzf", nullptr, "CurSjzf" },
+    { "奖金", Side::Either, false, false, nullptr, nullptr, "jj" },
+    { "罚款", Side::Either, false, false, nullptr, nullptr, "fk" },
+    { "索赔金额", Side::Either, false, false, nullptr, nullptr, "spje" },
+    { "预留农民工工资保证金", Side::Either, false, false, "AddYlnmggzbzj", nullptr, "CurYlnmggzbzj" },
+    { "质量保证金", Side::Either, false, false, "AddZlbzj", nullptr, "CurZlbzj" },
+    { "预留工程待结价款", Side::Either, false, false, "AddYlgcdjjk", nullptr, "CurYlgcdjjk" },
+};
+// clang-format on
+
+const QString kOtherCostWord = QStringLiteral("建安工程其他费用");
+
+QString nameOf(const TndIDTreeNode* node)
+{
+    const TBillsRecord* record = BillsRecordOf(node);
+    return record ? TextOf(record->Name()) : QString();
+}
+
+double totalOf(const TndIDTreeNode* node)
+{
+    const TBillsRecord* record = BillsRecordOf(node);
+    return record ? FloatOf(record->TotalPrice()) : 0.0;
+}
+
+// The first node of the branch below node (pre-order) whose name holds word.
+const TndIDTreeNode* findBelow(const TndIDTreeNode* node, const QString& word)
+{
+    for (const TndIDTreeNode* child : node->Children()) {
+        if (nameOf(child).contains(word))
+            return child;
+        if (const TndIDTreeNode* found = findBelow(child, word))
+            return found;
+    }
+    return nullptr;
+}
+
+// One payment item as the rules read it.
+struct PayItem {
+    int ID = 0;
+    QString Name;
+    bool IsMinus = false;
+    int CalcType = 0;
+};
+
+bool matches(const Rule& rule, const PayItem& item)
+{
+    if (!item.Name.contains(QString::fromUtf8(rule.word)))
+        return false;
+    if (rule.side != Side::Either && item.IsMinus != (rule.side == Side::Deduction))
+        return false;
+    return !rule.calcType0Only || item.CalcType == 0;
+}
+
+} // namespace
+
+// What every row repeats: the tender's contract amounts and its payment items.
+class TrmDelgoZqzfGatherData::TenderValues
+{
+public:
+    explicit TenderValues(TProjectData& tender)
+    {
+        Qyht = tender.Properties().ContractPrice();
+        if (const TLedgerModules* ledger = TLedgerModules::Of(tender)) {
+            const TBillsData& bills = ledger->BillsData();
+            Tzpf = bills.GetNode1Value(BillsAmount::TotalPrice) + bills.GetNode2Value(BillsAmount::TotalPrice)
+                + bills.GetNode3Value(BillsAmount::TotalPrice) + bills.GetNode7Value(BillsAmount::TotalPrice);
+        }
+        Fhqd = Tzpf;
+        if (const TCompileBillsIDTree* tree = CompileTreeOf(tender))
+            readCompileTree(*tree);
+        readPayItems(tender);
+    }
+
+    double Qyht = 0, Tzpf = 0, Fhqd = 0, Sp = 0, Wy = 0, Cljg = 0;
+    std::vector<PayItem> Items;
+
+private:
+    void readCompileTree(const TndIDTree& tree)
+    {
+        const TndIDTreeNode* node1 = tree.FindNode(1);
+        const TndIDTreeNode* otherCost = nullptr;
+        const std::vector<TndIDTreeNode*> none;
+        const auto& candidates = node1 ? node1->Children() : (tree.Root() ? tree.Root()->Children() : none);
+        for (const TndIDTreeNode* child : candidates) {
+            if (nameOf(child).contains(kOtherCostWord)) {
+                otherCost = child;
+                break;
+            }
+        }
+        Fhqd = Tzpf - totalOf(otherCost);
+        const auto amountOf = [&](const QString& word) {
+            if (otherCost)
+                return totalOf(findBelow(otherCost, word));
+            return tree.Root() ? totalOf(findBelow(tree.Root(), word)) : 0.0;
+        };
+        Sp = amountOf(QStringLiteral("索赔"));
+        Wy = amountOf(QStringLiteral("违约罚金"));
+        Cljg = amountOf(QStringLiteral("价差调整"));
+    }
+
+    void readPayItems(TProjectData& tender)
+    {
+        const auto* module = tender.FindModule<TDealPaymentModule>();
+        if (!module)
+            return;
+        const TDealPaymentData& data = module->Data();
+        const TndDataSet& items = data.nddDealPayment();
+        for (int i = 0; i < items.RecordCount(); ++i) {
+            const TndDataRecord* item = items.Records(i);
+            const TndValue* id = item->ValueByName(DealPaymentColumns::kID);
+            if (!id || id->IsNull())
+                continue;
+            Items.push_back({ id->AsInteger(), TextOf(item->ValueByName(DealPaymentColumns::kName)),
+                data.IsMinusOf(*item), data.CalcTypeOf(*item) });
+        }
+    }
+};
+
+TrmDelgoZqzfGatherData::TrmDelgoZqzfGatherData()
+    : m_table(std::make_unique<TReportTable>(QStringLiteral("cdsZqzf"), kFields))
+{
+}
+
+TrmDelgoZqzfGatherData::~TrmDelgoZqzfGatherData() = default;
+
+std::span<const TrmDelgoZqzfGatherData::TPayColumnRule> TrmDelgoZqzfGatherData::PayColumnRules()
+{
+    return kPayRules;
+}
+
+TndDataSet* TrmDelgoZqzfGatherData::GetDataSet(const TMemoryReportRequest& request)
+{
+    return request.Tender ? GetDataSet(*request.Tender) : nullptr;
+}
+
+TndDataSet* TrmDelgoZqzfGatherData::GetDataSet(TProjectData& tender)
+{
+    m_table->Reset();
+    const TenderValues values(tender);
+    // Rows already written stay when a later period cannot be read.
+    for (int period = 1; period <= tender.PhaseCount(); ++period)
+        writePeriod(tender, values, period);
+    return &m_table->DataSet();
+}
+
+void TrmDelgoZqzfGatherData::writePeriod(TProjectData& tender, const TenderValues& values, int period)
+{
+    TPhaseData phase(tender);
+    phase.OpenBasic(tender.GetPhaseFilePath(period));
+    const int stage = phase.GetAuditCount();
+    const QString curColumn = TPhasePayData::TotalPriceField(stage);
+    const QString preColumn = TPhasePayData::PreTotalPriceField(stage);
+    const QString endColumn = TPhasePayData::EndTotalPriceField(stage);
+    const TPhasePayModule* payModule = phase.FindModule<TPhasePayModule>();
+    const TPhasePayData* pay
+        = payModule && payModule->Data() && payModule->Data()->IsOpen() ? payModule->Data() : nullptr;
+    const TBGLModule* changes = TBGLModule::Of(tender);
+    const double bg = changes ? changes->Data().GetTotalPriceToPhase(period) : 0.0;
+
+    // The sums of the columns; the first-item columns are set only from a
+    // row that exists.
+    QHash<QString, double> sums;
+    for (const Rule& rule : kPayRules) {
+        bool firstTaken = false;
+        for (const PayItem& item : values.Items) {
+            if (!matches(rule, item))
+                continue;
+            if (rule.firstItemOnly && firstTaken)
+                break;
+            firstTaken = true;
+            const TndDataRecord* row = pay ? pay->FindRecord(item.ID) : nullptr;
+            if (!row)
+                continue;
+            const auto add = [&](const char* field, const QString& column) {
+                if (field)
+                    sums[QLatin1String(field)] += FloatOf(row->ValueByName(column));
+            };
+            add(rule.endField, endColumn);
+            add(rule.preField, preColumn);
+            add(rule.curField, curColumn);
+        }
+    }
+
+    TReportRowWriter row(*m_table, m_table->Append());
+    row.Int("PhaseIndex", period);
+    row.Float("Qyht", values.Qyht);
+    row.Float("Fhqd", values.Fhqd);
+    row.Float("Bg", bg);
+    row.Float("Sp", values.Sp);
+    row.Float("Wy", values.Wy);
+    row.Float("Cljg", values.Cljg);
+    row.Float("Bgh", values.Fhqd + bg + values.Sp + values.Wy + values.Cljg);
+    row.Float("tzpf", values.Tzpf);
+    for (const Rule& rule : kPayRules) {
+        for (const char* field : { rule.endField, rule.preField, rule.curField }) {
+            if (!field)
+                continue;
+            const auto it = sums.constFind(QLatin1String(field));
+            if (it != sums.constEnd())
+                row.Float(field, *it);
+            else if (!rule.firstItemOnly)
+                row.Float(field, 0);
+        }
+    }
+}

@@ -1,0 +1,379 @@
+#include "reports/memory/TrmLormacData.h"
+
+#include "dataset/TndDataSet.h"
+#include "project/records/TBillsRecord.h"
+#include "project/util/RoundUtils.h"
+#include "reports/memory/ChapterGatherTender.h"
+#include "reports/memory/ReportTenderParts.h"
+#include "reports/memory/TReportTable.h"
+
+#include <QHash>
+#include <array>
+#include <cstring>
+#include <deque>
+
+namespace
+{
+
+constexpr auto kInt = TndFieldType::Integer;
+constexpr auto kWide = TndFieldType::WideString;
+constexpr auto kFloat = TndFieldType::Float;
+
+// clang-format off
+const TReportField kCustom2[] = {
+    { "ChapterID", kInt }, { "Chapter", kWide, 50 }, { "Name", kWide, 255 }, { "TotalPrice", kFloat },
+    { "CTotalPrice", kFloat }, { "GTotalPrice", kFloat }, { "EndGatherTotalPrice", kFloat }, { "EndPercent", kFloat },
+    { "PreGatherTotalPrice", kFloat }, { "PrePercent", kFloat }, { "CurGatherTotalPrice", kFloat },
+    { "CurPercent", kFloat } };
+const TReportField kCustom3[] = {
+    { "ChapterID", kInt }, { "IndexCode", kWide, 50 }, { "B_Code", kWide, 50 }, { "Name", kWide, 255 },
+    { "Units", kWide, 20 }, { "Price", kFloat }, { "DealQuantity", kFloat }, { "DealTotalPrice", kFloat },
+    { "EndMqcQuantity", kFloat }, { "EndMqcTotalPrice", kFloat }, { "EndMqcaTotalPrice", kFloat },
+    { "EndPqcQuantity", kFloat }, { "EndPqcTotalPrice", kFloat }, { "EndPqcaTotalPrice", kFloat },
+    { "EndQcQuantity", kFloat }, { "EndQcTotalPrice", kFloat }, { "EndQcaTotalPrice", kFloat },
+    { "GQuantity", kFloat }, { "GTotalPrice", kFloat }, { "EndGatherQuantity", kFloat },
+    { "EndGatherTotalPrice", kFloat }, { "PreGatherQuantity", kFloat }, { "PreGatherTotalPrice", kFloat },
+    { "CurGatherQuantity", kFloat }, { "CurGatherTotalPrice", kFloat } };
+
+// The chapter table of this set with its contract amounts, kept as data.
+const TrmLormacData::TChapterRow kChapters[] = {
+    { 1, "100", "总则", 381525229 },
+    { 2, "200", "路基工程", 1514953910 },
+    { 3, "300", "路面工程", 796118656 },
+    { 4, "400", "桥梁、涵洞工程", 4912677553 },
+    { 5, "500", "隧道工程", 0 },
+    { 6, "600", "安全设施及预埋管线", 165165432 },
+    { 7, "700", "绿化及环境保护工程", 163726129 },
+    { 8, "800", "机电工程", 273752856 },
+    { 9, "900", "附属区房建工程", 160025390 },
+    { 19, "", "未计入章节清单合计", 0 },
+};
+// clang-format on
+constexpr int kChapterCount = 10; // 1 .. 9 and 19
+
+// The payment classification of this set: an item whose name contains a
+// word goes to that word's node, the first word found winning.
+const char* const kPayWords[] = { "调配金", "价格调整", "索赔金额", "临时用地", "保险费" };
+
+const QString kCompleted = QStringLiteral("本期完成计量");
+const QString kPayable = QStringLiteral("本期应付");
+const QString kPaid = QStringLiteral("本期实付");
+
+struct Gathered {
+    double CurGatherQuantity = 0, CurGatherTotalPrice = 0, EndGatherQuantity = 0, EndGatherTotalPrice = 0;
+    double PreGatherQuantity = 0, PreGatherTotalPrice = 0;
+};
+
+struct TGclNode {
+    QString B_Code, IndexCode, Name, Units;
+    double Price = 0;
+    Gathered Values;
+};
+
+struct TGclChapter {
+    const TrmLormacData::TChapterRow* Row = nullptr;
+    std::vector<const TGclNode*> Nodes;
+    Gathered Sum;
+};
+
+struct TPayNode {
+    QString Name;
+    double Cur = 0, End = 0, Pre = 0;
+};
+
+QString nodeKey(const QString& bCode, const QString& name, const QString& units, double price)
+{
+    char bits[sizeof(double)];
+    std::memcpy(bits, &price, sizeof bits);
+    return bCode + QChar(0x1f) + name + QChar(0x1f) + units + QChar(0x1f)
+        + QString::fromLatin1(QByteArray(bits, sizeof bits).toHex());
+}
+
+void addInto(Gathered& sum, const Gathered& add)
+{
+    sum.CurGatherQuantity += add.CurGatherQuantity;
+    sum.CurGatherTotalPrice += add.CurGatherTotalPrice;
+    sum.EndGatherQuantity += add.EndGatherQuantity;
+    sum.EndGatherTotalPrice += add.EndGatherTotalPrice;
+    sum.PreGatherQuantity += add.PreGatherQuantity;
+    sum.PreGatherTotalPrice += add.PreGatherTotalPrice;
+}
+
+void addInto(TPayNode& node, const TChapterPayItem& item)
+{
+    node.Cur += item.Cur;
+    node.End += item.End;
+    node.Pre += item.Pre;
+}
+
+} // namespace
+
+class TrmLormacData::Build
+{
+public:
+    Build()
+    {
+        for (int i = 0; i < kChapterCount; ++i)
+            Chapters[i].Row = &kChapters[i];
+        for (const char* word : kPayWords)
+            Fixed.push_back({ QString::fromUtf8(word) });
+    }
+
+    std::array<TGclChapter, kChapterCount> Chapters;
+    // 调配金, 价格调整, 索赔金额, 临时用地, 保险费 in this order.
+    std::vector<TPayNode> Fixed;
+    std::vector<TPayNode> Others;
+    TPayNode Payable { QStringLiteral("支付") };
+
+    void GatherBills(TChapterGatherTender& tender)
+    {
+        tender.ForEachBill([this](const TBillsRecord& bills, const TChapterStageValues* stage) {
+            TGclNode& node = nodeOf(bills);
+            if (stage) {
+                addInto(node.Values,
+                    { stage->GatherQuantity, stage->GatherTotalPrice, stage->EndGatherQuantity,
+                        stage->EndGatherTotalPrice, stage->PreGatherQuantity, stage->PreGatherTotalPrice });
+            }
+        });
+    }
+
+    void GatherPayItems(TChapterGatherTender& tender)
+    {
+        const std::vector<TChapterPayItem> items = tender.PayItems();
+        for (const TChapterPayItem& item : items) {
+            if (SameName(item.Name, kCompleted) || SameName(item.Name, kPayable) || SameName(item.Name, kPaid))
+                continue;
+            if (item.HasRow)
+                addInto(payNodeOf(item.Name), item);
+        }
+        for (const TChapterPayItem& item : items) {
+            if (SameName(item.Name, kPayable)) {
+                if (item.HasRow)
+                    addInto(Payable, item);
+                break;
+            }
+        }
+    }
+
+    // The sums of each chapter over its nodes.
+    void Sum()
+    {
+        for (TGclChapter& chapter : Chapters) {
+            for (const TGclNode* node : chapter.Nodes)
+                addInto(chapter.Sum, node->Values);
+        }
+    }
+
+private:
+    TGclNode& nodeOf(const TBillsRecord& bills)
+    {
+        const QString bCode = TextOf(bills.B_Code());
+        const QString name = TextOf(bills.Name());
+        const QString units = TextOf(bills.Units());
+        const double price = FloatOf(bills.Price());
+        const QString key = nodeKey(bCode, name, units, price);
+        if (TGclNode* found = m_index.value(key))
+            return *found;
+        TGclNode& node = m_nodes.emplace_back();
+        node.B_Code = bCode;
+        node.IndexCode = MakeCodeSortKey(bCode);
+        node.Name = name;
+        node.Units = units;
+        node.Price = price;
+        m_index.insert(key, &node);
+        const int number = ChapterOfCode(bCode);
+        Chapters[number <= 9 ? number - 1 : kChapterCount - 1].Nodes.push_back(&node);
+        return node;
+    }
+
+    TPayNode& payNodeOf(const QString& name)
+    {
+        const QString word = PayNodeOfName(name);
+        for (TPayNode& node : word.isEmpty() ? Others : Fixed) {
+            if (node.Name == (word.isEmpty() ? name : word))
+                return node;
+        }
+        Others.push_back({ name });
+        return Others.back();
+    }
+
+    std::deque<TGclNode> m_nodes;
+    QHash<QString, TGclNode*> m_index;
+};
+
+TrmLormacData::TrmLormacData(TMemoryReportManager& manager)
+    : m_manager(manager)
+    , m_custom2(std::make_unique<TReportTable>(QStringLiteral("cdsCustom2"), kCustom2))
+    , m_custom3(std::make_unique<TReportTable>(QStringLiteral("cdsCustom3"), kCustom3))
+{
+    m_custom3->SetIndexFieldNames(QStringLiteral("ChapterID;IndexCode"));
+}
+
+TrmLormacData::~TrmLormacData() = default;
+
+std::span<const TrmLormacData::TChapterRow> TrmLormacData::ChapterTable()
+{
+    return kChapters;
+}
+
+int TrmLormacData::ChapterOfCode(const QString& bCode)
+{
+    bool isNumber = false;
+    const int first = bCode.section(QLatin1Char('-'), 0, 0).toInt(&isNumber);
+    if (isNumber) {
+        for (int number = 1; number <= 9; ++number) {
+            if (first >= number * 100 && first <= number * 100 + 99)
+                return number;
+        }
+    }
+    return 19;
+}
+
+QString TrmLormacData::PayNodeOfName(const QString& name)
+{
+    for (const char* word : kPayWords) {
+        const QString text = QString::fromUtf8(word);
+        if (name.contains(text))
+            return text;
+    }
+    return {};
+}
+
+TndDataSet* TrmLormacData::GetDataSet(const TMemoryReportRequest& request)
+{
+    return request.Args.isEmpty() ? nullptr : GetDataSet(request.Selection, request.Args[0]);
+}
+
+TndDataSet* TrmLormacData::GetDataSet(const QList<const TSelectProject*>& tenders, int kind)
+{
+    m_custom2->Reset();
+    m_custom3->Reset();
+    if (kind != 0 && kind != 1)
+        return nullptr;
+    Build build;
+    for (const TSelectProject* entry : tenders) {
+        TChapterGatherTender tender(m_manager, *entry);
+        build.GatherBills(tender);
+        if (kind == 0)
+            build.GatherPayItems(tender);
+    }
+    build.Sum();
+    if (kind == 0) {
+        writeSummary(build);
+        return &m_custom2->DataSet();
+    }
+    writeBillsByChapter(build);
+    return &m_custom3->DataSet();
+}
+
+namespace
+{
+
+// The deal and change columns of the bills are not gathered (their source
+// was never given), so they and what follows from them stay empty; the
+// revised amount of a chapter is its fixed amount.
+void writeChapterSummaryRow(
+    TReportTable& t, int number, const QString& code, const QString& name, double fixed, const Gathered& sums)
+{
+    TReportRowWriter row(t, t.Append());
+    row.Int("ChapterID", number);
+    row.Text("Chapter", code);
+    row.Text("Name", name);
+    row.Float("TotalPrice", fixed);
+    row.Float("GTotalPrice", fixed);
+    row.Float("EndGatherTotalPrice", sums.EndGatherTotalPrice);
+    row.Float("EndPercent", PercentOf(sums.EndGatherTotalPrice, fixed));
+    row.Float("PreGatherTotalPrice", sums.PreGatherTotalPrice);
+    row.Float("PrePercent", PercentOf(sums.PreGatherTotalPrice, fixed));
+    row.Float("CurGatherTotalPrice", sums.CurGatherTotalPrice);
+    row.Float("CurPercent", PercentOf(sums.CurGatherTotalPrice, fixed));
+}
+
+} // namespace
+
+void TrmLormacData::writeSummary(const Build& build)
+{
+    TReportTable& t = *m_custom2;
+    double fixedTotal = 0;
+    Gathered total;
+    for (const TGclChapter& chapter : build.Chapters) {
+        fixedTotal += chapter.Row->fixedAmount;
+        addInto(total, chapter.Sum);
+    }
+    for (const TGclChapter& chapter : build.Chapters) {
+        const bool isChapter19 = chapter.Row->number == 19;
+        if (isChapter19 && chapter.Nodes.empty())
+            continue;
+        writeChapterSummaryRow(t, chapter.Row->number, QString::fromUtf8(chapter.Row->codeText),
+            QString::fromUtf8(chapter.Row->name), chapter.Row->fixedAmount, chapter.Sum);
+    }
+    writeChapterSummaryRow(t, 20, {}, QStringLiteral("小计"), fixedTotal, total);
+
+    const auto payRow = [&t](const QString& name, double cur, double end, double pre) {
+        TReportRowWriter row(t, t.Append());
+        row.Text("Name", name);
+        row.Float("TotalPrice", 0);
+        row.Float("EndGatherTotalPrice", end);
+        row.Float("PreGatherTotalPrice", pre);
+        row.Float("CurGatherTotalPrice", cur);
+    };
+    // 合计 is the payment side's 小计, which nothing fills, plus 调配金; 总计
+    // adds the four fixed items.
+    const TPayNode& allot = build.Fixed[0];
+    TPayNode sum { QStringLiteral("合计"), allot.Cur, allot.End, allot.Pre };
+    TPayNode grand { QStringLiteral("总计"), sum.Cur, sum.End, sum.Pre };
+    for (size_t i = 1; i < build.Fixed.size(); ++i) {
+        grand.Cur += build.Fixed[i].Cur;
+        grand.End += build.Fixed[i].End;
+        grand.Pre += build.Fixed[i].Pre;
+    }
+    payRow(allot.Name, allot.Cur, allot.End, allot.Pre);
+    payRow(sum.Name, sum.Cur, sum.End, sum.Pre);
+    for (size_t i = 1; i < build.Fixed.size(); ++i)
+        payRow(build.Fixed[i].Name, build.Fixed[i].Cur, build.Fixed[i].End, build.Fixed[i].Pre);
+    payRow(grand.Name, grand.Cur, grand.End, grand.Pre);
+    for (const TPayNode& other : build.Others)
+        payRow(other.Name, other.Cur, other.End, other.Pre);
+    payRow(build.Payable.Name, build.Payable.Cur, build.Payable.End, build.Payable.Pre);
+}
+
+void TrmLormacData::writeBillsByChapter(const Build& build)
+{
+    TReportTable& t = *m_custom3;
+    const auto chapterRow = [&t](int number, const QString& bCode, const QString& name, const Gathered& sums) {
+        TReportRowWriter row(t, t.Append());
+        row.Int("ChapterID", number);
+        row.Text("B_Code", bCode);
+        row.Text("Name", name);
+        row.Float("EndGatherTotalPrice", sums.EndGatherTotalPrice);
+        row.Float("PreGatherTotalPrice", sums.PreGatherTotalPrice);
+        row.Float("CurGatherTotalPrice", sums.CurGatherTotalPrice);
+    };
+    Gathered total;
+    for (const TGclChapter& chapter : build.Chapters) {
+        addInto(total, chapter.Sum);
+        const int number = chapter.Row->number;
+        if (number == 19 && chapter.Nodes.empty())
+            continue;
+        const QString code = number <= 9 ? QString::fromUtf8(chapter.Row->codeText) + QStringLiteral("章") : QString();
+        chapterRow(number, code, QString::fromUtf8(chapter.Row->name), chapter.Sum);
+        std::vector<const TGclNode*> nodes = chapter.Nodes;
+        SortByTextKey(nodes, [](const TGclNode* n) { return n->IndexCode; });
+        for (const TGclNode* node : nodes) {
+            TReportRowWriter row(t, t.Append());
+            row.Int("ChapterID", number);
+            row.Text("IndexCode", node->IndexCode);
+            row.Text("B_Code", node->B_Code);
+            row.Text("Name", node->Name);
+            row.Text("Units", node->Units);
+            row.Float("Price", node->Price);
+            row.Float("EndGatherQuantity", node->Values.EndGatherQuantity);
+            row.Float("EndGatherTotalPrice", node->Values.EndGatherTotalPrice);
+            row.Float("PreGatherQuantity", node->Values.PreGatherQuantity);
+            row.Float("PreGatherTotalPrice", node->Values.PreGatherTotalPrice);
+            row.Float("CurGatherQuantity", node->Values.CurGatherQuantity);
+            row.Float("CurGatherTotalPrice", node->Values.CurGatherTotalPrice);
+        }
+    }
+    chapterRow(20, {}, QStringLiteral("合计"), total);
+}

@@ -1,0 +1,131 @@
+// The chapter gather of customised set two: its chapter table with the fixed
+// contract amounts, its chapter rule, node identity without the calculation
+// type, and its payment classification.
+
+#include "dataset/TndDataSet.h"
+#include "project/tender/TProjectData.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/memory/TrmLormacData.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/memory_custom/ChapterTenders.h"
+
+namespace
+{
+
+PlantedBill measured(const char* code, double price, int calcType, double cur, double end)
+{
+    PlantedBill b;
+    b.bCode = QLatin1String(code);
+    b.name = QStringLiteral("清单");
+    b.units = QStringLiteral("m");
+    b.price = price;
+    b.quantity = 1;
+    b.totalPrice = price;
+    b.calcType = calcType;
+    b.gatherTotalPrice = cur;
+    b.endTotalPrice = end;
+    b.preTotalPrice = end - cur;
+    return b;
+}
+
+class ChapterGatherSetTwo : public ReportTender
+{
+protected:
+    void plant(const std::vector<PlantedTender>& tenders)
+    {
+        for (const PlantedTender& t : tenders)
+            WritePlantedTender(t, scratch.path());
+        ListPlantedTenders(manager, tenders);
+    }
+
+    TMemoryReportManager manager;
+    TrmLormacData module { manager };
+};
+
+std::vector<QString> names(const TndDataSet& table)
+{
+    std::vector<QString> values;
+    for (int r = 0; r < table.RecordCount(); ++r)
+        values.push_back(textAt(table, r, "Name"));
+    return values;
+}
+
+TEST(ChapterRuleSetTwo, TheCodeRangeHoldsTheFirstPart)
+{
+    const std::pair<const char*, int> cases[] = { { "203-1", 2 }, { "203-1-a", 2 }, { "9050-1", 19 }, { "1000-1", 19 },
+        { "abc", 19 }, { "", 19 }, { "999-1", 9 }, { "100", 1 } };
+    for (const auto& [code, chapter] : cases)
+        EXPECT_EQ(TrmLormacData::ChapterOfCode(QLatin1String(code)), chapter) << code;
+}
+
+TEST(PayClassSetTwo, TheFirstWordOfTheTableWins)
+{
+    const std::pair<const char*, const char*> cases[] = { { "其他调配金", "调配金" }, { "调配金及保险费", "调配金" },
+        { "工程保险费", "保险费" }, { "索赔金额", "索赔金额" }, { "临时用地补偿", "临时用地" }, { "扣保留金", "" } };
+    for (const auto& [name, node] : cases)
+        EXPECT_EQ(TrmLormacData::PayNodeOfName(QString::fromUtf8(name)), QString::fromUtf8(node)) << name;
+}
+
+TEST_F(ChapterGatherSetTwo, WithoutBillsTheFixedAmountsStand)
+{
+    plant({ { 21, QStringLiteral("一标") } });
+    const TndDataSet& t = *module.GetDataSet(PlantedSelection({ 21 }).pointers, 0);
+    // Nine chapters, no chapter 19, the total and the seven payment rows and 支付.
+    ASSERT_EQ(t.RecordCount(), 9 + 1 + 7 + 1);
+    EXPECT_EQ(textAt(t, 0, "Chapter"), QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(floatAt(t, 0, "TotalPrice"), 381525229);
+    EXPECT_DOUBLE_EQ(floatAt(t, 0, "GTotalPrice"), 381525229);
+    EXPECT_DOUBLE_EQ(floatAt(t, 0, "EndGatherTotalPrice"), 0);
+    // Chapter 5 has no amount: its percentages are 0.
+    EXPECT_DOUBLE_EQ(floatAt(t, 4, "CurPercent"), 0);
+    EXPECT_EQ(intAt(t, 9, "ChapterID"), 20);
+    EXPECT_EQ(textAt(t, 9, "Name"), QStringLiteral("小计"));
+    EXPECT_DOUBLE_EQ(floatAt(t, 9, "TotalPrice"), 8367945155.0);
+    EXPECT_EQ(textAt(t, 17, "Name"), QStringLiteral("支付"));
+}
+
+TEST_F(ChapterGatherSetTwo, BillsAndPaymentsOfTwoTenders)
+{
+    PlantedTender a { 21, QStringLiteral("一标") };
+    a.bills = { measured("203-1", 10, 0, 4, 6), measured("1000-1", 5, 0, 1, 1) };
+    a.items = { { QStringLiteral("其他调配金"), false, 3, 3, 0 }, { QStringLiteral("价格调整"), false, 2, 2, 0 },
+        { QStringLiteral("扣保留金"), true, 1, 1, 0 }, { QStringLiteral("本期应付"), false, 9, 9, 0 } };
+    PlantedTender b { 22, QStringLiteral("二标") };
+    // The same bill of another calculation type joins; another price does not.
+    b.bills = { measured("203-1", 10, 1, 1, 1), measured("203-1", 11, 0, 2, 2) };
+    b.items = { { QStringLiteral("扣保留金"), true, 1, 1, 0 }, { QStringLiteral("本期应付"), false, 1, 1, 0 } };
+    plant({ a, b });
+    const PlantedSelection selection({ 21, 22 });
+
+    const TndDataSet& summary = *module.GetDataSet(selection.pointers, 0);
+    const std::vector<QString> expected = { "总则", "路基工程", "路面工程", "桥梁、涵洞工程", "隧道工程",
+        "安全设施及预埋管线", "绿化及环境保护工程", "机电工程", "附属区房建工程", "未计入章节清单合计", "小计",
+        "调配金", "合计", "价格调整", "索赔金额", "临时用地", "保险费", "总计", "扣保留金", "支付" };
+    ASSERT_EQ(names(summary), expected);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CurGatherTotalPrice"), 7);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CurPercent"), 7 / 1514953910.0 * 100);
+    EXPECT_TRUE(isNullAt(summary, 1, "CTotalPrice"));
+    EXPECT_EQ(textAt(summary, 9, "Chapter"), QString());
+    EXPECT_DOUBLE_EQ(floatAt(summary, 10, "CurGatherTotalPrice"), 8);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 11, "CurGatherTotalPrice"), 3);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 12, "CurGatherTotalPrice"), 3);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 17, "CurGatherTotalPrice"), 5);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 18, "CurGatherTotalPrice"), 2);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 19, "CurGatherTotalPrice"), 10);
+
+    const TndDataSet& bills = *module.GetDataSet(selection.pointers, 1);
+    // Nine chapter rows, two nodes of 203-1, chapter 19 with its node, 合计.
+    ASSERT_EQ(bills.RecordCount(), 9 + 2 + 2 + 1);
+    EXPECT_EQ(textAt(bills, 1, "B_Code"), QStringLiteral("200章"));
+    EXPECT_DOUBLE_EQ(floatAt(bills, 1, "CurGatherTotalPrice"), 7);
+    EXPECT_EQ(textAt(bills, 2, "B_Code"), QStringLiteral("203-1"));
+    EXPECT_DOUBLE_EQ(floatAt(bills, 2, "CurGatherTotalPrice"), 5);
+    EXPECT_DOUBLE_EQ(floatAt(bills, 2, "PreGatherTotalPrice"), 2);
+    EXPECT_DOUBLE_EQ(floatAt(bills, 3, "Price"), 11);
+    EXPECT_TRUE(isNullAt(bills, 2, "GTotalPrice"));
+    EXPECT_EQ(intAt(bills, 11, "ChapterID"), 19);
+    EXPECT_EQ(textAt(bills, 13, "Name"), QStringLiteral("合计"));
+    EXPECT_DOUBLE_EQ(floatAt(bills, 13, "CurGatherTotalPrice"), 8);
+}
+
+} // namespace

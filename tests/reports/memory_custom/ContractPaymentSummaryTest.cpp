@@ -1,0 +1,60 @@
+// The contract and payment summary across tenders: tender rows, the total,
+// the payment items gathered by name and the payable.
+
+#include "dataset/TndDataSet.h"
+#include "project/tender/TProjectData.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/memory/TrmCustomized2Data.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/memory_custom/ChapterTenders.h"
+
+namespace
+{
+
+class ContractPaymentSummary : public ReportTender
+{
+protected:
+    TMemoryReportManager manager;
+    TrmCustomized2Data module { manager };
+};
+
+TEST_F(ContractPaymentSummary, TendersTotalItemsAndPayable)
+{
+    PlantedTender a { 51, QStringLiteral("一标") };
+    a.items = { { QStringLiteral("本期完成计量"), false, 10, 100, 90 }, { QStringLiteral("扣保留金"), true, 1, 5, 4 },
+        { QStringLiteral("零项"), false, 0, 0, 0 }, { QStringLiteral("本期应付"), false, 9, 95, 86 } };
+    PlantedTender b { 52, QStringLiteral("二标") };
+    b.items = { { QStringLiteral("本期完成计量"), false, 20, 200, 180 }, { QStringLiteral("扣保留金"), true, 2, 6, 4 },
+        { QStringLiteral("奖金"), false, 3, 3, 0 }, { QStringLiteral("本期应付"), false, 21, 197, 176 } };
+    // Names that differ in letter case only: one row under the first name.
+    b.items.push_back({ QStringLiteral("Bonus"), false, 1, 1, 0 });
+    a.items.push_back({ QStringLiteral("BONUS"), false, 1, 1, 0 });
+    const std::vector<PlantedTender> tenders = { a, b };
+    for (const PlantedTender& t : tenders)
+        WritePlantedTender(t, scratch.path());
+    ListPlantedTenders(manager, tenders);
+
+    const TndDataSet& t = *module.GetDataSet(PlantedSelection({ 51, 52 }).pointers);
+    std::vector<QString> names;
+    std::vector<int> numbers;
+    for (int r = 0; r < t.RecordCount(); ++r) {
+        names.push_back(textAt(t, r, "Name"));
+        numbers.push_back(isNullAt(t, r, "SerialNo") ? 0 : intAt(t, r, "SerialNo"));
+    }
+    EXPECT_EQ(names, (std::vector<QString> { "一标", "二标", "合计", "扣保留金", "BONUS", "奖金", "支付" }));
+    EXPECT_EQ(numbers, (std::vector<int> { 1, 2, 0, 3, 4, 5, 6 }));
+    EXPECT_DOUBLE_EQ(floatAt(t, 0, "EndDealTotalPrice"), 100);
+    EXPECT_DOUBLE_EQ(floatAt(t, 1, "CurDealTotalPrice"), 20);
+    EXPECT_DOUBLE_EQ(floatAt(t, 2, "EndDealTotalPrice"), 300);
+    EXPECT_DOUBLE_EQ(floatAt(t, 2, "PreDealTotalPrice"), 270);
+    const double revised = floatAt(t, 2, "TotalPrice") + floatAt(t, 2, "EndCTotalPrice");
+    EXPECT_DOUBLE_EQ(floatAt(t, 2, "EndGatherTotalPrice"), revised);
+    EXPECT_DOUBLE_EQ(floatAt(t, 2, "Precent"), revised != 0 ? 300 / revised * 100 : 0);
+    EXPECT_DOUBLE_EQ(floatAt(t, 3, "EndDealTotalPrice"), 11);
+    EXPECT_DOUBLE_EQ(floatAt(t, 4, "CurDealTotalPrice"), 2);
+    EXPECT_DOUBLE_EQ(floatAt(t, 6, "CurDealTotalPrice"), 30);
+    EXPECT_DOUBLE_EQ(floatAt(t, 6, "EndDealTotalPrice"), 292);
+    EXPECT_TRUE(isNullAt(t, 6, "Precent"));
+}
+
+} // namespace

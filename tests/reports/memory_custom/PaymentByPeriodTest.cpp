@@ -1,0 +1,174 @@
+// The intermediate payments by period: the tender's contract amounts on
+// every row, the change amount up to each period, and the payment items
+// sorted into their columns at each period's own last audit round.
+
+#include "dataset/TndDataSet.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "platform/SqlDatabase.h"
+#include "platform/ZipArchive.h"
+#include "project/storage/TUpdateDB.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "reports/memory/TrmDelgoZqzfGatherData.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/support/ListedTender.h"
+#include "tools/TenderGenerator.h"
+
+#include <QDir>
+
+namespace
+{
+
+struct Item {
+    int id;
+    const char* name;
+    bool isMinus;
+    int calcType;
+};
+
+// The payment items of the tender; amounts of item i in period p at the
+// read stage: in the period i * 10 + p, before it i * 1000, cumulative
+// i * 100 + p.
+const Item kItems[] = {
+    { 1, "本期完成计量", false, 1 },
+    { 2, "扣保留金", true, 0 },
+    { 3, "扣保留金（按比例）", true, 2 },
+    { 4, "预留农民工工资保证金", true, 0 },
+    { 5, "动员预付款", false, 0 },
+    { 6, "扣回动员预付款", true, 0 },
+    { 7, "奖金", false, 0 },
+    { 8, "本期应付", false, 1 },
+    { 9, "本期应付（复核）", false, 1 },
+};
+
+class PaymentByPeriod : public ReportTender
+{
+protected:
+    // A tender of three periods with two audit rounds each, except period 2
+    // which was approved after three; the other-cost branch is planted when
+    // asked.
+    std::unique_ptr<TProjectData> openPaymentTender(int periods, bool otherCost)
+    {
+        TenderSpec spec;
+        spec.bills = 200;
+        spec.seed = 39;
+        spec.periods = periods;
+        spec.auditRounds = periods > 0 ? 2 : 0;
+        const QString folder = scratch.filePath(QStringLiteral("pay"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        writeTenderFolder(folder, spec);
+        {
+            SqlDatabase main = SqlDatabase::open(folder + QStringLiteral("/Main.dat"));
+            plantItems(main);
+            if (otherCost)
+                plantOtherCost(main);
+        }
+        for (int p = 1; p <= periods; ++p)
+            plantPaymentRows(folder + QStringLiteral("/Phase%1.dat").arg(p), p, p == 2 ? 3 : 2);
+        zipFolder(folder, GetProjectsPath() + QStringLiteral("{Z}"));
+        return OpenListedTender(QStringLiteral("{Z}"), QStringLiteral("二标段"));
+    }
+
+    static void plantItems(SqlDatabase& db)
+    {
+        for (const Item& item : kItems) {
+            db.execute(QStringLiteral("INSERT INTO DealPayment (ID, SerialNo, Name, CalcType, IsMinus) VALUES (?, ?, "
+                                      "?, ?, ?)"),
+                { item.id, item.id, QString::fromUtf8(item.name), item.calcType, item.isMinus });
+        }
+        // Change orders made in periods 1 and 2.
+        db.execute(QStringLiteral("INSERT INTO BGL (ID, Code, Name, CreatePhaseID, TotalPrice) VALUES "
+                                  "(1, 'BG-1', '变更一', 1, 100), (2, 'BG-2', '变更二', 2, 50)"));
+    }
+
+    static void plantOtherCost(SqlDatabase& db)
+    {
+        db.execute(QStringLiteral("UPDATE Bills SET NextSiblingID = 9500 WHERE ParentID = 1 AND NextSiblingID = -1"));
+        db.execute(QStringLiteral(
+            "INSERT INTO Bills (ID, ParentID, NextSiblingID, SerialNo, NodeLevel, Name, TotalPrice) VALUES "
+            "(9500, 1, -1, 9500, 2, '建安工程其他费用', 1000), (9501, 9500, 9502, 9501, 3, '索赔费用', 30), "
+            "(9502, 9500, 9503, 9502, 3, '违约罚金', 20), (9503, 9500, -1, 9503, 3, '价差调整', 10)"));
+    }
+
+    static void plantPaymentRows(const QString& file, int period, int audits)
+    {
+        SqlDatabase db = SqlDatabase::open(file);
+        if (audits == 3) {
+            ASSERT_TRUE(TUpdatePhaseDB::CreateAuditTable(db, 3));
+            db.execute(QStringLiteral("UPDATE PhaseProperty SET PropValue = '3' WHERE Name = 'AUDITCOUNT'"));
+        }
+        db.execute(QStringLiteral("DELETE FROM PhasePay"));
+        for (const Item& item : kItems) {
+            // The row of item 9 is missing in period 3.
+            if (item.id == 9 && period == 3)
+                continue;
+            // The rounds before the last one carry figures the report never reads.
+            db.execute(QStringLiteral("INSERT INTO PhasePay (ID, TotalPrice%1, PreTotalPrice%1, EndTotalPrice%1, "
+                                      "TotalPrice1, EndTotalPrice1) VALUES (?, ?, ?, ?, -1, -1)")
+                           .arg(audits),
+                { item.id, item.id * 10 + period, item.id * 1000, item.id * 100 + period });
+        }
+    }
+};
+
+TEST_F(PaymentByPeriod, RowsPerPeriodWithItemsInTheirColumns)
+{
+    auto tender = openPaymentTender(3, true);
+    TrmDelgoZqzfGatherData module;
+    const TndDataSet& table = *module.GetDataSet(*tender);
+    ASSERT_EQ(table.RecordCount(), 3);
+    const TBillsData& bills = TLedgerModules::Of(*tender)->BillsData();
+    const double tzpf = bills.GetNode1Value(BillsAmount::TotalPrice) + bills.GetNode2Value(BillsAmount::TotalPrice)
+        + bills.GetNode3Value(BillsAmount::TotalPrice) + bills.GetNode7Value(BillsAmount::TotalPrice);
+    for (int r = 0; r < 3; ++r) {
+        const int p = r + 1;
+        SCOPED_TRACE(p);
+        EXPECT_EQ(intAt(table, r, "PhaseIndex"), p);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "tzpf"), tzpf);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "Fhqd"), tzpf - 1000);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "Sp"), 30);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "Wy"), 20);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "Cljg"), 10);
+        const double bg = p == 1 ? 100 : 150;
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "Bg"), bg);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "Bgh"), tzpf - 1000 + bg + 60);
+        // 本期完成计量 (item 1): cumulative, before, in the period.
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "EndGather"), 100 + p);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "PreGather"), 1000);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "CurGather"), 10 + p);
+        // 扣保留金 of CalcType 0 counts; the one of CalcType 2 nowhere.
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "AddKhBlj"), 200 + p);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "CurKhBlj"), 20 + p);
+        // 预留农民工工资保证金 counts as wages deducted and as the guarantee.
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "CurKhNmggz"), 40 + p);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "AddYlnmggzbzj"), 400 + p);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "Dyyfk"), 50 + p);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "CurKhDyyfk"), 60 + p);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "jj"), 70 + p);
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "fk"), 0);
+        // The payable is the first item named so.
+        EXPECT_DOUBLE_EQ(floatAt(table, r, "CurSjzf"), 80 + p);
+        EXPECT_TRUE(isNullAt(table, r, "Memo"));
+    }
+}
+
+TEST_F(PaymentByPeriod, WithoutTheOtherCostNodeNothingIsSubtracted)
+{
+    auto tender = openPaymentTender(1, false);
+    TrmDelgoZqzfGatherData module;
+    const TndDataSet& table = *module.GetDataSet(*tender);
+    ASSERT_EQ(table.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(floatAt(table, 0, "Fhqd"), floatAt(table, 0, "tzpf"));
+    EXPECT_NE(floatAt(table, 0, "tzpf"), 0);
+}
+
+TEST_F(PaymentByPeriod, ATenderWithoutPeriodsGivesNoRows)
+{
+    auto tender = openPaymentTender(0, true);
+    TrmDelgoZqzfGatherData module;
+    EXPECT_EQ(module.GetDataSet(*tender)->RecordCount(), 0);
+}
+
+} // namespace
