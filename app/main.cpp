@@ -1,8 +1,11 @@
+#include "exchange/cloud/TPHPWeb.h"
 #include "reports/ReportGatherControls.h"
+#include "ui/cloud/SignOnlineCommands.h"
 #include "ui/gather/GatherSelectDialogs.h"
 #include "ui/main/ProgramStart.h"
 #include "ui/main/TMainCommandHandlers.h"
 #include "ui/main/TSubGatherCommands.h"
+#include "ui/manager/TTenderListCommands.h"
 #include "ui/partition/TtpMainForm.h"
 #include "ui/subgather/SubGatherCommands.h"
 
@@ -19,5 +22,13 @@ int main(int argc, char* argv[])
     // The report data's gathers and the dialogs that pick their tenders.
     InstallReportGatherControls();
     InstallGatherSelectDialogs();
-    return RunProgram(app);
+    // The tender list's online signing and sketches.
+    TTenderListCommands::SetOnlineSignOpener(&RunOnlineSigning);
+    // The web service client is the program's session with the service; it
+    // reads "Cloud.ini" once, and signing in is left to the service's own page.
+    TStartOptions options;
+    options.webSession = &PHPWeb();
+    const int result = RunProgram(app, options);
+    FreePHPWeb();
+    return result;
 }
