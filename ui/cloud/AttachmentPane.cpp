@@ -23,8 +23,8 @@ std::optional<TUpFileManageView::BillsItem> itemOf(const TBillsRecord* record)
 {
     if (!record || !record->ID() || record->ID()->IsNull())
         return std::nullopt;
-    return TUpFileManageView::BillsItem { record->ID()->AsInteger(), valueText(record->Code()), valueText(record->B_Code()),
-        valueText(record->Name()) };
+    return TUpFileManageView::BillsItem { record->ID()->AsInteger(), valueText(record->Code()),
+        valueText(record->B_Code()), valueText(record->Name()) };
 }
 
 // The bills views of the tender that tell the pane their current item.
