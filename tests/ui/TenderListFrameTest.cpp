@@ -363,3 +363,37 @@ TEST_F(TenderListFrame, TheHintShowsTextsThatDoNotFit)
     EXPECT_FALSE(frame->CellHint(1, frame->Binding().RowOf(longName), 30).isEmpty());
     EXPECT_TRUE(frame->CellHint(1, frame->Binding().RowOf(first), 30).isEmpty());
 }
+
+TEST_F(TenderListFrame, OnlineSigningGoesToTheInstalledWindowsForTheSelectedTender)
+{
+    select(first);
+    EXPECT_FALSE(enabled("actnSignOnline")) << "no signing windows in this program";
+    run("actnSignOnline");
+
+    struct Call {
+        QString tender;
+        int tenderWebId, projectWebId;
+        bool sketches;
+    };
+    QList<Call> calls;
+    TTenderListCommands::SetOnlineSignOpener(
+        [&calls](const TTenderListRow& tender, int projectWebId, bool sketches, QWidget*) {
+            calls.append({ tender.Name, tender.WebID, projectWebId, sketches });
+        });
+    setListValue(*road->GetRecord(), "WebID", 11);
+    setListValue(*first->GetRecord(), "WebID", 22);
+    select(road);
+    EXPECT_FALSE(enabled("actnSignOnline")) << "a folder";
+    EXPECT_FALSE(enabled("actnSketch"));
+    select(first);
+    EXPECT_TRUE(enabled("actnSignOnline"));
+    run("actnSignOnline");
+    run("actnSketch");
+    TTenderListCommands::SetOnlineSignOpener({});
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].tender, QStringLiteral("一标段"));
+    EXPECT_EQ(calls[0].tenderWebId, 22);
+    EXPECT_EQ(calls[0].projectWebId, 11) << "the cloud project is the top folder";
+    EXPECT_FALSE(calls[0].sketches);
+    EXPECT_TRUE(calls[1].sketches);
+}

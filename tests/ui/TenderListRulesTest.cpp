@@ -40,6 +40,7 @@ TEST(TenderListEnabling, FollowsTheSelectedNode)
         EXPECT_EQ(e.import, c.expected.import);
         EXPECT_EQ(e.exportFile, c.expected.exportFile);
         EXPECT_EQ(e.backupFolder, c.expected.backupFolder);
+        EXPECT_EQ(e.signOnline, c.facts.selected && c.facts.tender) << "online signing is for a tender";
     }
 }
 

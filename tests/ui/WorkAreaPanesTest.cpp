@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ class WorkAreaPanes : public UiTest
 protected:
     WorkAreaPanes()
     {
-        TndIDTreeNode* folder = addFolder(QStringLiteral("京港高速公路"));
+        folder = addFolder(QStringLiteral("京港高速公路"));
         for (const char* name : { "一标段", "二标段" })
             tenders << addTender(QString::fromUtf8(name), folder);
         window = std::make_unique<TMainForm>();
@@ -37,6 +38,7 @@ protected:
     }
     ~WorkAreaPanes() override { window.reset(); }
 
+    TndIDTreeNode* folder = nullptr;
     QList<TndIDTreeNode*> tenders;
     std::unique_ptr<TMainForm> window;
 };
@@ -75,4 +77,26 @@ TEST_F(WorkAreaPanes, ThePropertiesCommandEditsTheActiveTender)
     EXPECT_TRUE(seen);
     EXPECT_TRUE(active.Properties().ShowAlias());
     EXPECT_FALSE(GetOpenProjectManager().GetProject(0)->Properties().ShowAlias());
+}
+
+TEST_F(WorkAreaPanes, AWorkAreaTakesTheAttachmentPaneTheProgramMakes)
+{
+    QList<TProjectFrame*> asked;
+    TProjectFrame::SetAttachmentPaneFactory([&asked](TProjectFrame& frame) -> QWidget* {
+        asked << &frame;
+        auto* pane = new QLabel(QStringLiteral("附件"));
+        pane->setObjectName(QStringLiteral("attachmentPane"));
+        return pane;
+    });
+    window->OpenProject(recordOf(addTender(QStringLiteral("三标段"), folder)));
+    TProjectFrame::SetAttachmentPaneFactory({});
+    TProjectTabs& tabs = window->Tabs();
+    ASSERT_EQ(tabs.FrameCount(), 3);
+    ASSERT_EQ(asked.size(), 1);
+    for (int i = 0; i < tabs.FrameCount(); ++i) {
+        TProjectFrame* frame = tabs.Frame(i);
+        const auto* pane
+            = frame->AssistantPage(TProjectFrame::aAttachments)->findChild<QLabel*>(QStringLiteral("attachmentPane"));
+        EXPECT_EQ(pane != nullptr, frame == asked.first()) << "only the work area made with the factory has it";
+    }
 }

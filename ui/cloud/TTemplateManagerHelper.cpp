@@ -1,5 +1,7 @@
 #include "ui/cloud/TTemplateManagerHelper.h"
 
+#include "reports/TTemplateManager.h"
+
 #include <QTreeWidget>
 
 namespace
@@ -46,4 +48,14 @@ void TTemplateManagerHelper::FillTree(QTreeWidget& tree, const QList<TSignTempla
         node->setData(0, Qt::UserRole, int(index));
     }
     tree.sortItems(0, Qt::AscendingOrder);
+}
+
+QList<TSignTemplate> SignTemplatesOf(const TTemplateManager& templates)
+{
+    QList<TSignTemplate> list;
+    for (int i = 0; i < templates.GetCount(); ++i) {
+        const TTemplateNode* node = templates.GetTemplate(i);
+        list.append({ node->Category, node->CategoryName, node->SubCategory, node->SubCategoryName, node->Name, node });
+    }
+    return list;
 }

@@ -33,6 +33,7 @@ int runMainWindow(QApplication& app, TWindowInteraction& interaction, const TSta
     int result = 1;
     runGuarded([&] {
         TProgramContext context;
+        context.SetWebSession(options.webSession);
         InstallTenderModules();
         InstallTenderExport();
         InstallReportExchange();

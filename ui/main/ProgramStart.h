@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class IWebSession;
 class QApplication;
 class TMainForm;
 
@@ -12,6 +13,9 @@ struct TStartOptions {
     bool splash = true;
     // Called once the main window is shown (the benchmark ends the run here).
     std::function<void(TMainForm& window)> onShown;
+    // The web service client the program's tenders talk through (not owned;
+    // none: no request reaches the service).
+    IWebSession* webSession = nullptr;
 };
 
 // The program block: one copy per user (a second start tells the user and

@@ -121,6 +121,8 @@ void TProjectManagerFrame::createActions()
         { "actnImport", "导入", QStyle::SP_ArrowDown },
         { "actnExport", "导出", QStyle::SP_ArrowUp },
         { "actnOpenBackupFolder", "查看备份数据", QStyle::SP_DirOpenIcon },
+        { "actnSignOnline", "生成在线签署", QStyle::SP_DialogApplyButton },
+        { "actnSketch", "插入计量草图", QStyle::SP_FileDialogContentsView },
     };
     for (const Spec& spec : specs) {
         auto* action = new QAction(style()->standardIcon(spec.icon), QString::fromUtf8(spec.caption), this);
@@ -217,6 +219,12 @@ void TProjectManagerFrame::createPopupMenu(TBarButtonPool& pool)
         else
             m_dxpmProjectManager->addAction(pool.Button(QString::fromLatin1(name)));
     }
+    // The online commands, where the program has the signing windows.
+    if (TTenderListCommands::HasOnlineSignOpener()) {
+        m_dxpmProjectManager->addSeparator();
+        m_dxpmProjectManager->addAction(Action(QStringLiteral("actnSignOnline")));
+        m_dxpmProjectManager->addAction(Action(QStringLiteral("actnSketch")));
+    }
     connect(m_dxpmProjectManager, &QMenu::aboutToShow, this, &TProjectManagerFrame::UpdateActions);
     // Each command runs as one user command.
     for (QAction* action : m_actions)
@@ -241,6 +249,9 @@ void TProjectManagerFrame::UpdateActions()
     Action(QStringLiteral("actnImport"))->setEnabled(enabling.import);
     Action(QStringLiteral("actnExport"))->setEnabled(enabling.exportFile);
     Action(QStringLiteral("actnOpenBackupFolder"))->setEnabled(enabling.backupFolder);
+    const bool signing = enabling.signOnline && TTenderListCommands::HasOnlineSignOpener();
+    Action(QStringLiteral("actnSignOnline"))->setEnabled(signing);
+    Action(QStringLiteral("actnSketch"))->setEnabled(signing);
 }
 
 std::optional<TTenderListRow> TProjectManagerFrame::FindRecordByID(int id)

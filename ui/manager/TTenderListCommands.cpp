@@ -38,6 +38,19 @@ QString nodeName(const TndIDTreeNode* node)
     return value ? value->AsString() : QString();
 }
 
+TTenderListCommands::OnlineSignOpener& onlineSignOpener()
+{
+    static TTenderListCommands::OnlineSignOpener opener;
+    return opener;
+}
+
+int recordWebID(const TndIDTreeNode* node)
+{
+    const TndValue* value
+        = node && node->GetRecord() ? node->GetRecord()->ValueByName(QStringLiteral("WebID")) : nullptr;
+    return value && !value->IsNull() ? value->AsInteger() : 0;
+}
+
 } // namespace
 
 QString RenameOpenTenderText(const QString& name)
@@ -72,6 +85,8 @@ void TTenderListCommands::Run(const QString& actionName)
         { "actnExport", &TTenderListCommands::Export },
         { "actnOpenBackupFolder", &TTenderListCommands::OpenBackupFolder },
     };
+    if (actionName == QLatin1String("actnSignOnline") || actionName == QLatin1String("actnSketch"))
+        SignOnline(actionName == QLatin1String("actnSketch"));
     for (const auto& [name, command] : commands) {
         if (actionName == QLatin1String(name))
             (this->*command)();
@@ -289,4 +304,28 @@ void TTenderListCommands::OpenBackupFolder()
     const QString folder = list().GetBackupFolder(node->ID());
     if (!folder.isEmpty())
         m_openFolder(folder);
+}
+
+void TTenderListCommands::SetOnlineSignOpener(OnlineSignOpener opener)
+{
+    onlineSignOpener() = std::move(opener);
+}
+
+bool TTenderListCommands::HasOnlineSignOpener()
+{
+    return bool(onlineSignOpener());
+}
+
+void TTenderListCommands::SignOnline(bool sketches)
+{
+    TndIDTreeNode* node = selected();
+    if (!IsTenderNode(node) || !HasOnlineSignOpener())
+        return;
+    const std::optional<TTenderListRow> row = list().GetRow(node->ID());
+    if (!row)
+        return;
+    const TndIDTreeNode* top = node;
+    while (top->Parent())
+        top = top->Parent();
+    onlineSignOpener()(*row, recordWebID(top), sketches, &m_frame);
 }

@@ -3,10 +3,12 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
 class TProjectManagerData;
 class TProjectManagerFrame;
 class TndIDTreeNode;
 struct TTenderListRecord;
+struct TTenderListRow;
 
 // What the tender list frame's commands do. Each works on the list's selected
 // node and writes its change of the list back when it finishes.
@@ -34,6 +36,17 @@ public:
     void Import();
     void Export();
     void OpenBackupFolder();
+    // "生成在线签署" and "插入计量草图" for the selected tender.
+    void SignOnline(bool sketches);
+
+    // The online signing windows live in a library above this one; the
+    // program sets their opener at start. The commands are off while none
+    // is set. projectWebId is the cloud project: the WebID of the tender's
+    // top-level folder.
+    using OnlineSignOpener
+        = std::function<void(const TTenderListRow& tender, int projectWebId, bool sketches, QWidget* owner)>;
+    static void SetOnlineSignOpener(OnlineSignOpener opener);
+    static bool HasOnlineSignOpener();
 
     // Asks for a name; the main window's dialog unless a test sets another.
     // Returns false when cancelled.

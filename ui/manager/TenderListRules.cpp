@@ -52,5 +52,6 @@ TTenderListEnabling TenderListEnabling(const TTenderListFacts& facts)
     enabling.import = true;
     enabling.exportFile = facts.selected;
     enabling.backupFolder = facts.selected && facts.tender;
+    enabling.signOnline = facts.selected && facts.tender;
     return enabling;
 }

@@ -24,6 +24,7 @@ struct TTenderListEnabling {
     bool import = false; // "导入"
     bool exportFile = false; // "导出"
     bool backupFolder = false; // "查看备份数据"
+    bool signOnline = false; // "生成在线签署" and "插入计量草图"
 };
 
 TTenderListEnabling TenderListEnabling(const TTenderListFacts& facts);

@@ -322,6 +322,7 @@ void TProjectFrame::createPageFrames()
         else
             markNotBuilt(step.page, QString::fromUtf8(step.caption));
     }
+    createAttachmentPane();
     ShowProgress(200, QStringLiteral("就绪"));
 }
 

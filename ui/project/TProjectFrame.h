@@ -47,6 +47,7 @@ public:
         aSearch = 2,
         aZJJL = 3,
         aBGL = 4,
+        aAttachments = 5, // the attachment pane, when the program has one
         aBookmark = 6,
         aDealBills = 8,
     };
@@ -64,6 +65,10 @@ public:
     void DockStandardLibsFrame(TStandardLibsFrame* frame);
     // Takes the pane off this work area when it is here.
     void DetachStandardLibsFrame();
+    // The attachment pane lives in a library above this one; the program sets
+    // how it is made for a work area (it goes into the page aAttachments).
+    using AttachmentPaneFactory = std::function<QWidget*(TProjectFrame& frame)>;
+    static void SetAttachmentPaneFactory(AttachmentPaneFactory factory);
     TVokPage* AssistantStandardBillsPage() const { return m_assistantPages[aStandardBills]; }
     TVokPage* AssistantPage(Assistant assistant) const { return m_assistantPages[size_t(assistant)]; }
     // The ledger grid the batch insert works on; nullptr while the ledger
@@ -200,6 +205,7 @@ private:
     // ---- the other-measurement page and the search, bookmark and
     // signed-contract bills panes
     bool createListFrame(TVokPage* page);
+    void createAttachmentPane();
     // The bookmark and search panes locate in the ledger from the ledger
     // view and in the measurement from the measurement view.
     void turnLocateTargets(int view);

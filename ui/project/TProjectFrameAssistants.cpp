@@ -1,5 +1,5 @@
 // The work area's lists beside the measurement: the other-measurement page
-// and the search, bookmark and signed-contract bills panes.
+// and the search, bookmark, signed-contract bills and attachment panes.
 #include "controls/kit/tabs/TVokPage.h"
 #include "measure/search/TSearchModule.h"
 #include "project/tender/TProjectData.h"
@@ -14,6 +14,12 @@
 
 namespace
 {
+
+TProjectFrame::AttachmentPaneFactory& attachmentPaneFactory()
+{
+    static TProjectFrame::AttachmentPaneFactory factory;
+    return factory;
+}
 
 template <typename Frame> Frame* dockInto(Frame* frame, TVokPage* page)
 {
@@ -37,6 +43,19 @@ bool TProjectFrame::createListFrame(TVokPage* page)
     else
         return false;
     return true;
+}
+
+void TProjectFrame::SetAttachmentPaneFactory(AttachmentPaneFactory factory)
+{
+    attachmentPaneFactory() = std::move(factory);
+}
+
+void TProjectFrame::createAttachmentPane()
+{
+    if (!attachmentPaneFactory())
+        return;
+    if (QWidget* pane = attachmentPaneFactory()(*this))
+        dockInto(pane, m_assistantPages[aAttachments]);
 }
 
 void TProjectFrame::turnLocateTargets(int view)
