@@ -6,67 +6,43 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <xlsxwriter.h>
+
+namespace
+{
+
+[[noreturn]] void raiseExcelFile(const QString& userMessage, const QString& detail)
+{
+    throw EExcelFile(userMessage, detail);
+}
+
+} // namespace
 
 XlsxBook::XlsxBook(const QString& path)
-    : m_path(path)
+    : m_book(path, raiseExcelFile)
 {
-    m_book = workbook_new(QFile::encodeName(path).constData());
-    if (!m_book)
-        throw EExcelFile(QStringLiteral("无法创建Excel文件“%1”。").arg(path));
-    m_sheet = workbook_add_worksheet(m_book, nullptr);
+    m_book.AddSheet();
 }
 
-XlsxBook::~XlsxBook()
+lxw_format* XlsxBook::Format(const XlsxStyle& style)
 {
-    if (m_book)
-        workbook_close(m_book);
-}
-
-void XlsxBook::check(int error, const char* step) const
-{
-    if (error != LXW_NO_ERROR)
-        throw EExcelFile(QStringLiteral("写入Excel文件“%1”失败。").arg(m_path),
-            QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(lxw_strerror(lxw_error(error)))));
-}
-
-lxw_format* XlsxBook::format(const XlsxStyle& style)
-{
-    const auto key = style.key();
-    if (auto it = m_formats.find(key); it != m_formats.end())
-        return it->second;
-    lxw_format* f = workbook_add_format(m_book);
-    static const uint8_t horizontal[] = { LXW_ALIGN_LEFT, LXW_ALIGN_CENTER, LXW_ALIGN_RIGHT };
-    static const uint8_t vertical[] = { LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_CENTER, LXW_ALIGN_VERTICAL_BOTTOM };
-    if (style.hAlign >= 0 && style.hAlign <= 2)
-        format_set_align(f, horizontal[style.hAlign]);
-    if (style.vAlign >= 0 && style.vAlign <= 2)
-        format_set_align(f, vertical[style.vAlign]);
-    if (style.wrap)
-        format_set_text_wrap(f);
-    if (!style.fontName.isEmpty())
-        format_set_font_name(f, style.fontName.toUtf8().constData());
-    if (style.fontSize > 0)
-        format_set_font_size(f, style.fontSize);
-    if (style.decimals >= 0)
-        format_set_num_format(f, style.decimals == 0 ? "0" : ("0." + QByteArray(style.decimals, '0')).constData());
-    m_formats.emplace(key, f);
-    return f;
+    XlsxCellStyle cell;
+    cell.hAlign = style.hAlign;
+    cell.vAlign = style.vAlign;
+    cell.wrap = style.wrap;
+    cell.fontName = style.fontName;
+    cell.fontSize = style.fontSize;
+    cell.decimals = style.decimals;
+    return m_book.Format(cell);
 }
 
 void XlsxBook::Text(int row, int col, const QString& text, const XlsxStyle& style)
 {
-    Text(row, col, text, format(style));
+    m_book.Text(row, col, text, Format(style));
 }
 
 void XlsxBook::Text(int row, int col, const QString& text, lxw_format* format)
 {
-    if (text.isEmpty()) {
-        check(worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(col), format), "write_blank");
-        return;
-    }
-    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), format),
-        "write_string");
+    m_book.Text(row, col, text, format);
 }
 
 void XlsxBook::Number(int row, int col, double value, const XlsxStyle& style, bool zeroEmpty)
@@ -75,39 +51,32 @@ void XlsxBook::Number(int row, int col, double value, const XlsxStyle& style, bo
         Blank(row, col, style);
         return;
     }
-    check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), value, format(style)), "write_number");
+    m_book.Number(row, col, value, Format(style));
 }
 
 void XlsxBook::Blank(int row, int col, const XlsxStyle& style)
 {
-    check(worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(col), format(style)), "write_blank");
+    m_book.Blank(row, col, Format(style));
 }
 
 void XlsxBook::Merge(int firstRow, int firstCol, int lastRow, int lastCol, const QString& text, const XlsxStyle& style)
 {
-    check(worksheet_merge_range(m_sheet, lxw_row_t(firstRow), lxw_col_t(firstCol), lxw_row_t(lastRow),
-              lxw_col_t(lastCol), text.toUtf8().constData(), format(style)),
-        "merge_range");
+    m_book.Merge(firstRow, firstCol, lastRow, lastCol, text, Format(style));
 }
 
 void XlsxBook::ColumnWidth(int col, int pixels)
 {
-    // Excel's character widths of its default font: 7 pixels a character
-    // and 5 of padding.
-    const double width = pixels <= 12 ? pixels / 12.0 : (pixels - 5) / 7.0;
-    check(worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr), "set_column");
+    m_book.ColumnWidthPixels(col, pixels);
 }
 
 void XlsxBook::RowHeight(int row, int pixels)
 {
-    check(worksheet_set_row(m_sheet, lxw_row_t(row), pixels * 0.75, nullptr), "set_row");
+    m_book.RowHeightPixels(row, pixels);
 }
 
 void XlsxBook::Close()
 {
-    lxw_workbook* book = m_book;
-    m_book = nullptr;
-    check(workbook_close(book), "close");
+    m_book.Close();
 }
 
 namespace

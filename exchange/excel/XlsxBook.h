@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/XlsxWorkbook.h"
+
 #include <QString>
-#include <map>
 #include <tuple>
 
-struct lxw_workbook;
-struct lxw_worksheet;
 struct lxw_format;
 
 // How a cell of an exported workbook looks. -1 leaves a setting alone.
@@ -23,21 +22,21 @@ struct XlsxStyle {
 // One new workbook with one worksheet, written through libxlsxwriter into a
 // file that the exporters keep aside until it is finished. Rows and columns
 // count from 0; widths and heights are given in pixels as the grids have
-// them.
+// them. Failures raise EExcelFile.
 class XlsxBook
 {
 public:
     explicit XlsxBook(const QString& path);
     // A book not closed is discarded (its file may stay half-written: the
     // caller's temporary file, deleted by the caller).
-    ~XlsxBook();
+    ~XlsxBook() = default;
     XlsxBook(const XlsxBook&) = delete;
     XlsxBook& operator=(const XlsxBook&) = delete;
 
     void Text(int row, int col, const QString& text, const XlsxStyle& style = {});
     // The same with a style looked up once (Format), for long loops.
     void Text(int row, int col, const QString& text, lxw_format* format);
-    lxw_format* Format(const XlsxStyle& style) { return format(style); }
+    lxw_format* Format(const XlsxStyle& style);
     // zeroEmpty: a value 0 is written as an empty cell.
     void Number(int row, int col, double value, const XlsxStyle& style = {}, bool zeroEmpty = false);
     void Blank(int row, int col, const XlsxStyle& style = {});
@@ -49,13 +48,7 @@ public:
     void Close();
 
 private:
-    lxw_format* format(const XlsxStyle& style);
-    void check(int error, const char* step) const;
-
-    QString m_path;
-    lxw_workbook* m_book = nullptr;
-    lxw_worksheet* m_sheet = nullptr;
-    std::map<std::tuple<int, int, bool, QString, int, int>, lxw_format*> m_formats;
+    XlsxWorkbook m_book;
 };
 
 // The last step of every export: the finished workbook at tempFile becomes

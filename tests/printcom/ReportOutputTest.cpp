@@ -1,0 +1,178 @@
+// Paginated reports written out: PDF files read back by poppler-utils, and
+// workbooks (one sheet or one per page, and from the output data) read back
+// by openpyxl.
+#include "printcom/TPrintComOutputData.h"
+#include "printcom/TReportPdf.h"
+#include "printcom/TWorkbook.h"
+#include "printcom/TWorkbookExport.h"
+#include "printcom/XlsxPagesWriter.h"
+#include "tests/exchange/excel/XlsxFixture.h"
+#include "tests/printcom/ReportFixture.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class ReportOutput : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+QString pdfField(const QString& info, const QString& field)
+{
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
+    return line.match(info).captured(1).trimmed();
+}
+
+// Page 2 of the PDF as a PNG under build/shots/, for a person to look at.
+void shootPdfPage(const QString& pdf, const QString& name)
+{
+    const QString folder = QStringLiteral(QM_SHOTS_DIR);
+    QDir().mkpath(folder);
+    runTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"), QStringLiteral("2"),
+            QStringLiteral("-l"), QStringLiteral("2"), QStringLiteral("-singlefile"), pdf,
+            folder + QLatin1Char('/') + name });
+    EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+TEST_F(ReportOutput, ThreePagesOfAFlowListAsPdf)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load()) << report.LastError().toStdString();
+    report.fillPages(3);
+    const QString pdf = file(QStringLiteral("flow.pdf"));
+    ASSERT_TRUE(SaveReportPdf(report, pdf, 1, 3));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    EXPECT_EQ(report.Scaling(), 1.0);
+    EXPECT_FALSE(report.Printing);
+
+    const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
+    EXPECT_EQ(pdfField(info, QStringLiteral("Pages")), QStringLiteral("3"));
+    EXPECT_TRUE(pdfField(info, QStringLiteral("Page size")).startsWith(QStringLiteral("595 x 842 pts (A4)")))
+        << info.toStdString();
+    EXPECT_EQ(pdfField(info, QStringLiteral("Title")), QStringLiteral("变更令清单"));
+    const QString text = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    EXPECT_EQ(text.count(QStringLiteral("变更令清单")), 3) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("序号")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1,000.00"))) << text.left(800).toStdString();
+    shootPdfPage(pdf, QStringLiteral("report_pdf_portrait"));
+}
+
+TEST_F(ReportOutput, LandscapeTemplateGivesLandscapePages)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load(true));
+    report.fillPages(2);
+    const QString pdf = file(QStringLiteral("wide.pdf"));
+    ASSERT_TRUE(SaveReportPdf(report, pdf, 1, 2));
+    const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
+    EXPECT_EQ(pdfField(info, QStringLiteral("Pages")), QStringLiteral("2"));
+    EXPECT_TRUE(pdfField(info, QStringLiteral("Page size")).startsWith(QStringLiteral("842 x 595 pts (A4)")))
+        << info.toStdString();
+    shootPdfPage(pdf, QStringLiteral("report_pdf_landscape"));
+}
+
+TEST_F(ReportOutput, PdfOfPagesOutOfRangeWritesNothing)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load());
+    report.fillPages(2);
+    const QString pdf = file(QStringLiteral("none.pdf"));
+    EXPECT_FALSE(SaveReportPdf(report, pdf, 2, 3));
+    EXPECT_FALSE(SaveReportPdf(report, pdf, 0, 1));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ReportOutput, WorkbookWithASheetPerPage)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load());
+    report.fillPages(3);
+    const QString path = file(QStringLiteral("pages.xlsx"));
+    ASSERT_TRUE(ExportToWorkbook(report, nullptr, 1, nullptr, {}, false, path, 3));
+    EXPECT_FALSE(report.ExportFrame);
+    const QString out = openpyxl(path,
+        "print(wb.sheetnames)\n"
+        "texts = [str(c.value) for row in wb['第1页'].iter_rows() for c in row if c.value is not None]\n"
+        "print('变更令清单' in texts, 'BG-001' in texts, '序号' in texts)\n");
+    EXPECT_EQ(out, QStringLiteral("['第1页', '第2页', '第3页']\nTrue True True"));
+}
+
+TEST_F(ReportOutput, WorkbookWithAllPagesOnOneSheet)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load());
+    report.fillPages(2);
+    const int rows = report.rowsPerPage() + 1;
+    const QString path = file(QStringLiteral("all.xlsx"));
+    ASSERT_TRUE(ExportToWorkbook(report, nullptr, 1, nullptr, {}, true, path, 2));
+    const QString out = openpyxl(path,
+        "print(wb.sheetnames)\n"
+        "texts = [str(c.value) for row in ws.iter_rows() for c in row if c.value is not None]\n"
+        "print(texts.count('变更令清单'), 'BG-001' in texts, 'BG-%03d' % "
+            + QByteArray::number(rows)
+            + " in texts)\n"
+              "print(len(ws.merged_cells.ranges) > 0)\n");
+    EXPECT_EQ(out, QStringLiteral("['全部页']\n2 True True\nTrue"));
+}
+
+TEST_F(ReportOutput, GivenWorkbookGetsASheetNamedAfterTheTemplateAndIsNotSaved)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load());
+    report.fillPages(2);
+    TWorkbook book;
+    const QString path = file(QStringLiteral("given.xlsx"));
+    ASSERT_TRUE(ExportToWorkbook(report, nullptr, 1, &book, {}, true, path, 2));
+    ASSERT_EQ(book.Sheets().size(), 1u);
+    EXPECT_EQ(book.Sheets()[0]->Name, QStringLiteral("变更令清单"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(ExportToWorkbook(report, nullptr, 2, &book, {}, true, path, 3)); // beyond the last page
+    EXPECT_EQ(book.Sheets().size(), 1u);
+}
+
+TEST_F(ReportOutput, OutputDataOfPagesWrittenAsXlsx)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load());
+    report.fillPages(3);
+    TPrintComOutputData data;
+    OutputPages(report, data, nullptr, 2, {}, 3);
+    ASSERT_EQ(data.Pages().size(), 2u);
+    EXPECT_EQ(data.PageOffset, 1);
+    EXPECT_EQ(data.Pages()[0].Number, 1);
+    EXPECT_FALSE(data.Pages()[0].Cells.empty());
+    EXPECT_DOUBLE_EQ(data.PageInfo.LeftMargin, 1.0);
+    EXPECT_FALSE(report.ExportFrame);
+    const QString path = file(QStringLiteral("output.xlsx"));
+    ExportPagesToXlsx(data, report.Settings.PaperName, false, {}, path);
+    const QString out = openpyxl(path,
+        "print(wb.sheetnames, ws.page_setup.paperSize)\n"
+        "texts = [str(c.value) for row in ws.iter_rows() for c in row if c.value is not None]\n"
+        "print('变更令清单' in texts, '序号' in texts)\n");
+    EXPECT_EQ(out, QStringLiteral("['第2页', '第3页'] 9\nTrue True"));
+}
+
+TEST(MarginInUnit, ConvertsTheTemplatesMargins)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load()); // margins 1, 1, 1.5, 1 centimetres
+    report.Settings.MarginTop = 2.54;
+    EXPECT_EQ(MarginInUnit(report, 2, QStringLiteral("英寸"), 0, 5), QStringLiteral("1.00000"));
+    EXPECT_EQ(MarginInUnit(report, 0, QStringLiteral("厘米"), 0, 2), QStringLiteral("1.00"));
+    // 96 pixels are an inch: 2.54 less 2.54 leaves 0, raised to 0.1.
+    EXPECT_EQ(MarginInUnit(report, 2, QStringLiteral("厘米"), 96, 1), QStringLiteral("0.1"));
+}
+
+} // namespace
