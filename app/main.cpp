@@ -4,6 +4,7 @@
 #include "ui/main/TMainCommandHandlers.h"
 #include "ui/main/TSubGatherCommands.h"
 #include "ui/partition/TtpMainForm.h"
+#include "ui/reports/TReportsForm.h"
 #include "ui/subgather/SubGatherCommands.h"
 
 #include <QApplication>
@@ -19,5 +20,7 @@ int main(int argc, char* argv[])
     // The report data's gathers and the dialogs that pick their tenders.
     InstallReportGatherControls();
     InstallGatherSelectDialogs();
+    // The work area's report window and the tender selection of reports.
+    InstallReportWindow();
     return RunProgram(app);
 }
