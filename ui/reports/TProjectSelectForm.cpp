@@ -49,7 +49,7 @@ TProjectSelectForm::TProjectSelectForm(std::vector<TGatherListRow> rows, bool mu
 
     m_zgSelectProject->setColumnCount(2);
     m_zgSelectProject->setHeaderLabels({ QStringLiteral("选择"), QStringLiteral("名称") });
-    m_zgSelectProject->setColumnWidth(0, 35 + 80);
+    m_zgSelectProject->setColumnWidth(0, 60);
     m_zgSelectProject->setColumnWidth(1, 280);
     m_zgSelectProject->setItemsExpandable(true);
     m_zgResult->verticalHeader()->hide();
@@ -58,7 +58,9 @@ TProjectSelectForm::TProjectSelectForm(std::vector<TGatherListRow> rows, bool mu
 
     auto* cancel = new QPushButton(QStringLiteral("取 消"));
     auto* panes = new QHBoxLayout;
-    panes->addWidget(labelled(QStringLiteral("可选项目列表"), m_zgSelectProject), 1);
+    QWidget* treePane = labelled(QStringLiteral("可选项目列表"), m_zgSelectProject);
+    treePane->setFixedWidth(360);
+    panes->addWidget(treePane);
     panes->addWidget(labelled(QStringLiteral("所选结果"), m_zgResult, &m_lblResult), 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -120,6 +122,11 @@ void TProjectSelectForm::fillTree()
             parents.last()->addChild(item);
         parents.append(item);
     }
+    // The boxes sit in the tree column: room for the deepest level's indent.
+    int deepest = 0;
+    for (const TGatherListRow& row : m_model.Rows())
+        deepest = std::max(deepest, row.level);
+    m_zgSelectProject->setColumnWidth(0, 60 + deepest * m_zgSelectProject->indentation());
     refreshTicks();
 }
 
@@ -157,9 +164,13 @@ void TProjectSelectForm::rebuildResult()
     m_zgResult->setColumnWidth(0, info.NameWidth);
     for (int c = 0; c < info.Columns.size(); ++c) {
         titles << info.Columns[c].Title;
-        m_zgResult->setColumnWidth(c + 1, info.Columns[c].Width + 40);
     }
     m_zgResult->setHorizontalHeaderLabels(titles);
+    // The role columns as wide as their titles; the names take the rest.
+    QHeaderView* header = m_zgResult->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c <= info.Columns.size(); ++c)
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     m_zgResult->setRowCount(int(entries.size()));
     for (int r = 0; r < entries.size(); ++r) {
         auto* name = new QTableWidgetItem(m_model.NameOf(entries[r]->ProjectID));

@@ -162,6 +162,7 @@ QWidget* TReportAdjustForm::buildPagePage()
     imgFontType->installEventFilter(this);
     auto* fontRow = new QHBoxLayout;
     cbFontName = new QComboBox;
+    cbFontName->setEditable(true);
     cbFontSize = new QComboBox;
     for (int size : { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 })
         cbFontSize->addItem(QString::number(size));

@@ -128,8 +128,12 @@ void TReportsForm::InitControls()
     const QString paper = m_services.Config->PaperName;
     rdbtnA3->setChecked(paper.compare(rdbtnA3->text(), Qt::CaseInsensitive) == 0);
     rdbtnA4->setChecked(paper.compare(rdbtnA4->text(), Qt::CaseInsensitive) == 0);
-    // The online catalogue opens only where its button shows.
-    btnRMgr->hide();
+    // The online catalogue opens only where its button shows (a widget of a
+    // tool bar hides through its action).
+    if (auto* bar = qobject_cast<QToolBar*>(btnRMgr->parentWidget()))
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == btnRMgr)
+                action->setVisible(false);
 }
 
 // ---- the template tree --------------------------------------------------------
