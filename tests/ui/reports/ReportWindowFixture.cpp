@@ -6,6 +6,7 @@
 #include "tests/exchange/excel/XlsxFixture.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace
 {
@@ -46,7 +47,36 @@ QByteArray flowDocument(const QString& title)
         .toUtf8();
 }
 
+// The same list read from a data set of type 0: the rows of the query text
+// of the template's interaction information.
+QByteArray querySetDocument(const QString& title)
+{
+    QString xml = QString::fromUtf8(flowDocument(title));
+    const int from = xml.indexOf(QStringLiteral("<查询语句>"));
+    const QString endTag = QStringLiteral("</查询语句>");
+    const int to = xml.indexOf(endTag) + endTag.size();
+    QString fields = xml.mid(from, to - from);
+    fields.replace(QRegularExpression(QStringLiteral("<查询语句>\\s*<流水查询对象[^>]*>")),
+        QStringLiteral("<DATASET信息><流水DATASET对象 ID=\"1\" 名称=\"变更令\" DATASET类型=\"0\">"));
+    fields.replace(QRegularExpression(QStringLiteral("</流水查询对象>\\s*</查询语句>")),
+        QStringLiteral("</流水DATASET对象></DATASET信息>"));
+    xml.replace(from, to - from,
+        fields
+            + QStringLiteral(
+                "<附加信息><查询语句 Sql语句=\"select No, Code, Amount from BGL order by No\"/></附加信息>"));
+    xml.replace(QStringLiteral("[驱动^4]"), QStringLiteral("[驱动^5]"));
+    return xml.toUtf8();
+}
+
 } // namespace
+
+QString ReportWindowTest::writeQuerySetTemplate(const QString& file, const QString& name)
+{
+    const QString path = GetReportTemplatesPath() + file;
+    SrtFile::WriteTemplateFile(path, QStringLiteral("名称=%1\r\n分类=03\r\n分类名称=查询\r\n含附加=是\r\n").arg(name),
+        QStringLiteral("t.xml"), querySetDocument(name));
+    return path;
+}
 
 ReportWindowTest::ReportWindowTest()
     : main(SqlDatabase::open(dir.filePath(QStringLiteral("Main.dat"))))

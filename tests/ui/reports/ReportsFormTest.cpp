@@ -6,14 +6,18 @@
 #include "project/util/AppPaths.h"
 #include "reports/IReportGatherControl.h"
 #include "reports/TTemplateNode.h"
+#include "tests/printcom/ReportFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/reports/ReportWindowFixture.h"
+#include "ui/reports/ReportPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace
@@ -222,6 +226,68 @@ TEST_F(ReportWindowTest, ShotsOfACertificateAtRealSizeAndFourPages)
     EXPECT_FALSE(saveShot(window, QStringLiteral("report_window_real_size")).isEmpty());
     window.xlbFourPageClick();
     EXPECT_FALSE(saveShot(window, QStringLiteral("report_window_four_pages")).isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+int pdfPages(const QString& pdf)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+TEST_F(ReportWindowTest, PdfAndPrintingTakeThePrintedRange)
+{
+    writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
+    TReportsForm& window = open();
+    ASSERT_TRUE(window.SelectTemplate(QStringLiteral("变更令清单")));
+    fillRows(main, rowsForPages(4));
+    window.SelectTemplate(QStringLiteral("变更令清单"));
+    window.SetPageRange(QStringLiteral("2"), QStringLiteral("3"));
+    const QString pdf = dir.filePath(QStringLiteral("证书.pdf"));
+    user.answerPicker(pdf);
+    window.xlbToPDFClick();
+    EXPECT_EQ(pdfPages(pdf), 2);
+    EXPECT_TRUE(runTool(QStringLiteral("pdftotext"),
+        { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+            QStringLiteral("-") })
+                    .contains(QStringLiteral("变更令清单")));
+
+    // Printing goes through the print dialog to the report printer (here
+    // a printer that writes a PDF file).
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ReportPrinter().setOutputFileName(printed);
+    QList<int> asked;
+    const auto previous = TReportsForm::PrintDialog;
+    TReportsForm::PrintDialog = [&asked](QPrinter&, int from, int to) {
+        asked = { from, to };
+        return true;
+    };
+    window.xlbPrintClick();
+    TReportsForm::PrintDialog = previous;
+    ReportPrinter().setOutputFileName({});
+    ReportPrinter().setOutputFormat(QPrinter::NativeFormat);
+    EXPECT_EQ(asked, (QList<int> { 2, 3 }));
+    EXPECT_EQ(pdfPages(printed), 2);
+}
+
+TEST_F(ReportWindowTest, QueryDataSetsRunTheTemplatesQueryText)
+{
+    fillRows(main, 4, QStringLiteral("CX"));
+    writeQuerySetTemplate(QStringLiteral("q.srt"), QStringLiteral("查询变更令"));
+    TReportsForm& window = open();
+    ASSERT_TRUE(window.SelectTemplate(QStringLiteral("查询变更令")));
+    ASSERT_EQ(window.PageCount(), 1);
+    const QString out = dir.filePath(QStringLiteral("q.xlsx"));
+    user.answerPicker(out);
+    window.xlbToExcelClick();
+    const QString texts = workbookTexts(out);
+    EXPECT_TRUE(texts.contains(QStringLiteral("CX-004"))) << texts.toStdString();
 }
 
 } // namespace
