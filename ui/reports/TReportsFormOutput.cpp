@@ -70,7 +70,13 @@ void TReportsForm::batchOutput(OutputKind kind)
     QString folder;
     if (kind == OutputKind::Excel && !SelectFolder(folder, QStringLiteral("请选择导出报表路径")))
         return;
-    for (TTemplateNode* node : checkedTemplates()) {
+    const QList<TTemplateNode*> nodes = checkedTemplates();
+    struct ReadyAgain {
+        ~ReadyAgain() { ShowProgress(0, QStringLiteral("就绪")); }
+    } ready;
+    for (int i = 0; i < nodes.size(); ++i) {
+        TTemplateNode* node = nodes[i];
+        ShowProgress(int(i * 100 / nodes.size()), QStringLiteral("正在输出报表：%1").arg(node->Name));
         if (!QFileInfo::exists(node->FileName))
             continue;
         const QString file = kind == OutputKind::Excel
