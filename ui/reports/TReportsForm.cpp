@@ -79,7 +79,7 @@ void TReportsForm::buildTreeSide(QWidget* side)
         bar->addWidget(tool);
         return tool;
     };
-    btnRMgr = button(QStringLiteral("报表管理"), {}, [] {});
+    btnRMgr = button(QStringLiteral("报表管理"), {}, [this] { btnRMgrClick(); });
     button(QStringLiteral("导入模板"), {}, [this] { tbImportSrtClick(); });
     button(QStringLiteral("导出模板"), QStringLiteral("导出报表模板"), [this] { tbExportSrtClick(); });
     button(QStringLiteral("删除模板"), QStringLiteral("删除报表模板"), [this] { tbDeleteSrtClick(); });
@@ -219,6 +219,13 @@ bool TReportsForm::SelectTemplate(const QString& name)
             return true;
         }
     return false;
+}
+
+void TReportsForm::btnRMgrClick()
+{
+    // The online template catalogue needs the report template service,
+    // which this program does not reach yet.
+    ShowInfo(QStringLiteral("报表模板服务暂不可用，无法打开线上报表模板库。"));
 }
 
 void TReportsForm::RefreshTemplates()

@@ -55,6 +55,9 @@ TEST_F(ReportWindowTest, TemplatesAreGroupedByCategoryInSortedOrder)
     EXPECT_EQ(change->Parent()->Parent()->Text(), QStringLiteral("02.计量支付"));
     window.show();
     EXPECT_FALSE(window.btnRMgr->isVisible()) << "the online catalogue stays hidden";
+    window.btnRMgrClick();
+    EXPECT_EQ(user.texts(IUserInteraction::Kind::Info),
+        QStringList { QStringLiteral("报表模板服务暂不可用，无法打开线上报表模板库。") });
 }
 
 TEST_F(ReportWindowTest, AnEmptyTemplateShowsThatThereIsNoData)
@@ -104,6 +107,13 @@ TEST_F(ReportWindowTest, NavigationStaysWithinThePages)
     EXPECT_EQ(window.PreviewComXML().PreviewRows(), 2);
     window.xlbTwoPageClick();
     EXPECT_EQ(window.PreviewComXML().PreviewCols(), 2) << "a portrait page: two side by side";
+
+    // A3 paper: the setting changes and the report is laid out again.
+    const int a4Width = window.PreviewComXML().Settings.PageWidth;
+    window.PaperClick(QStringLiteral("A3"));
+    EXPECT_EQ(config->PaperName, QStringLiteral("A3"));
+    EXPECT_GT(window.PreviewComXML().Settings.PageWidth, a4Width);
+    EXPECT_FALSE(window.FitMode()) << "a report shown again starts at real size";
 }
 
 TEST_F(ReportWindowTest, ExcelOfALongReportIsSplitIntoPartsOfTwentyPages)
