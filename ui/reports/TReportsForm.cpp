@@ -300,6 +300,15 @@ bool TReportsForm::LoadTemplate(TTemplateNode& node, TPrintComXML& engine)
         engine.LoadFromStream(adjusted);
     engine.Settings.PadDecimals = chkFillZero->isChecked();
     ApplyPaper(engine, *m_services.Config);
+    // The stamp of a tender not yet approved (none for a tender whose
+    // properties were never read, such as one made for a gather).
+    TReportStateStamp stamp;
+    try {
+        stamp = ReportStateStampOf(m_tender);
+    } catch (const EQmError&) {
+    }
+    engine.WatermarkOn = stamp.Show;
+    engine.WatermarkText = stamp.Text;
     engine.FetchData();
     engine.Paginate();
     return true;
