@@ -10,6 +10,7 @@
 #include "ui/manager/TTenderListCommands.h"
 #include "ui/partition/TtpMainForm.h"
 #include "ui/project/TProjectFrame.h"
+#include "ui/reports/TReportsForm.h"
 #include "ui/subgather/SubGatherCommands.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ int main(int argc, char* argv[])
     // The report data's gathers and the dialogs that pick their tenders.
     InstallReportGatherControls();
     InstallGatherSelectDialogs();
+    // The work area's report window and the tender selection of reports.
+    InstallReportWindow();
     // The tender list's online signing and sketches.
     TTenderListCommands::SetOnlineSignOpener(&RunOnlineSigning);
     // The attachment pane of every work area.

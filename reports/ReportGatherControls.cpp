@@ -3,6 +3,7 @@
 #include "gather/project/TrpgGatherControl.h"
 #include "platform/SeamContext.h"
 #include "reports/IReportGatherControl.h"
+#include "reports/TInteractInfo.h"
 #include "reports/TReportConfig.h"
 #include "reports/TTemplateNode.h"
 
@@ -22,10 +23,11 @@ public:
 
     SqlDatabase* GetConnection(const TTemplateNode& node) override
     {
-        // The interaction information of templates (their special gather
-        // types) is not read yet; the header flag is.
         TGatherTemplateInfo info;
         info.HasExtras = node.HasExtras;
+        info.HasInteractInfo = node.InteractInfo != nullptr;
+        if (node.InteractInfo)
+            info.SpecialGatherTypes = node.InteractInfo->SpecialGatherTypes;
         return m_control.GetConnection(info);
     }
 

@@ -1,5 +1,7 @@
 #include "reports/TTemplateNode.h"
 
+#include "reports/TInteractInfo.h"
+
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
 #include "reports/TReportArchiver.h"
@@ -63,6 +65,8 @@ void TTemplateNode::load()
         }
         HeaderText = SrtFile::HeaderTextOf(file.read(kHeadBytes));
         parseHeader();
+        if (HasExtras)
+            LoadInteractInfo();
     } catch (const EQmError& e) {
         ShowInfo(QStringLiteral("报表文件[%1]无法打开，错误信息：\r\n%2.\r\n如需帮助，请与软件的技术支持联系。")
                      .arg(FileName, e.userMessage()));
@@ -130,4 +134,12 @@ void TTemplateNode::setValue(QStringView key, QStringView value, quint32& seen)
             this->*std::get<int TTemplateNode::*>(keys[i].field) = integerOf(value);
         return;
     }
+}
+
+void TTemplateNode::LoadInteractInfo()
+{
+    if (InteractInfo)
+        InteractInfo->Parse();
+    else
+        InteractInfo = std::make_shared<TInteractInfo>(FileName);
 }

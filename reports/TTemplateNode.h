@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <memory>
+
+class TInteractInfo;
 
 // One listed report template: its .srt file and what its header text says.
 // Reading a node reads only the header record, never the document.
@@ -22,8 +25,15 @@ public:
     // period: the variant for a multi-table template, else the file itself.
     QString DocumentFileName(int period) const;
 
+    // Reads the interaction information: parses the document again when
+    // the node has it, else extracts it from the file.
+    void LoadInteractInfo();
+
     QString FileName;
     QString HeaderText;
+    // Made when the node is read with HasExtras set (shared: copies of a
+    // node read the same document).
+    std::shared_ptr<TInteractInfo> InteractInfo;
 
     QString Name; // 名称
     QString Category; // 分类

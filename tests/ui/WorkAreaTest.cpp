@@ -144,6 +144,18 @@ TEST_F(WorkArea, ViewsNotYetInTheProgramSaySoAndKeepTheShownView)
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
+TEST_F(WorkArea, ReportsOpenTheReportWindowOfTheTender)
+{
+    open(1);
+    TProjectData* opened = nullptr;
+    TProjectFrame::ReportsOpener = [&opened](TProjectData& tender, QWidget*) { opened = &tender; };
+    clickSideBar(TProjectFrame::vReports);
+    TProjectFrame::ReportsOpener = nullptr;
+    EXPECT_EQ(opened, &area->Tender());
+    EXPECT_NE(area->ShownView(), TProjectFrame::vReports) << "the window is modal: the work area keeps its view";
+    EXPECT_TRUE(ui.texts(Kind::Info).isEmpty());
+}
+
 TEST_F(WorkArea, TheToolRowFollowsTheView)
 {
     open(1);

@@ -469,6 +469,8 @@ void TProjectFrame::selectSideBarItem(int view)
     m_sideBar->setCurrentRow(view);
 }
 
+std::function<void(TProjectData&, QWidget*)> TProjectFrame::ReportsOpener;
+
 void TProjectFrame::SideBarClick(int view)
 {
     const int shown = ShownView();
@@ -494,8 +496,11 @@ void TProjectFrame::SideBarClick(int view)
         enterStageCompare();
         break;
     case vReports:
-        tellNotBuilt(QStringLiteral("报表"));
         selectSideBarItem(shown);
+        if (!ReportsOpener)
+            tellNotBuilt(QStringLiteral("报表"));
+        else
+            ReportsOpener(m_tender, this);
         break;
     case vOtherMeasure:
         if (!m_otherMeasureFrame)

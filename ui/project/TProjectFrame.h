@@ -52,6 +52,10 @@ public:
         aDealBills = 8,
     };
     static constexpr int kAssistantWidth = 395;
+    // Opens the report window of a tender; the program sets it at start (the
+    // window lies in a library above this one). Unset, "报表" says the
+    // window is not there.
+    static std::function<void(TProjectData& tender, QWidget* owner)> ReportsOpener;
 
     TProjectFrame(TProjectData& tender, QWidget* parent = nullptr);
     // The standard-libraries pane, when it is here, is taken off first: it

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/SqlDatabase.h"
+#include "project/tender/TProjectData.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/TReportConfig.h"
+#include "reports/TTemplateManager.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "ui/reports/TReportsForm.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A report window over small templates of its own: a flow list of change
+// orders read by query from the table BGL (No, Code, Amount) of the
+// database the template's "数据库" picks, the tender's own by default.
+class ReportWindowTest : public testing::Test
+{
+protected:
+    ReportWindowTest();
+
+    // Writes a template file into the templates folder; extraHeader adds
+    // header lines ("数据库=1\r\n").
+    QString writeTemplate(const QString& file, const QString& name, const QString& extraHeader = {},
+        const QString& category = QStringLiteral("02"), const QString& categoryName = QStringLiteral("计量支付"));
+    // The list read from a data set of type 0 (the query text of the
+    // template's interaction information on the tender's main database).
+    QString writeQuerySetTemplate(const QString& file, const QString& name);
+    // A template whose document is empty.
+    QString writeEmptyTemplate(const QString& file, const QString& name);
+    // Replaces the rows of BGL in the database, their codes starting with
+    // the prefix.
+    static void fillRows(SqlDatabase& db, int rows, const QString& prefix = QStringLiteral("BG"));
+    // Rows that make exactly that many pages (after a first showing).
+    int rowsForPages(int pages) const;
+
+    TReportsForm& open();
+
+    QTemporaryDir dir;
+    ScriptedInteraction user;
+    TProjectData tender;
+    SqlDatabase main;
+    std::unique_ptr<TTemplateManager> templates;
+    std::unique_ptr<TReportConfig> config;
+    std::unique_ptr<TMemoryReportManager> manager;
+    std::unique_ptr<TReportsForm> form;
+};
+
+// The texts of every cell of every sheet of a workbook, and its sheet count
+// first.
+QString workbookTexts(const QString& path);

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QRadioButton;
+class QScrollArea;
+class QToolButton;
+class SqlDatabase;
+class TExTreeNode;
+class TExTreeView;
+class TMemoryReportManager;
+class TPrintComXML;
+class TProjectData;
+class TReportConfig;
+class TReportConnection;
+class TReportPrepare;
+class TTemplateManager;
+class TTemplateNode;
+
+// The program-wide objects the report window works with; the program's own
+// ones unless a caller (a test) gives others.
+struct TReportWindowServices {
+    TTemplateManager* Templates = nullptr;
+    TReportConfig* Config = nullptr;
+    TMemoryReportManager* Manager = nullptr;
+    SqlDatabase* MainDatabase = nullptr; // the tender's working main database
+    // The database is the tender's own: its bills gather builds the
+    // preparation tables (otherwise there are none to build).
+    bool TenderDatabase = true;
+    static TReportWindowServices Program(TProjectData& tender);
+};
+
+// "报表": the report templates of the program as a tree grouped by their
+// categories, with boxes for batch output, and the preview of the selected
+// report drawn by the report engine, with printing, PDF and Excel output,
+// page navigation, the printed page range, paper and output options.
+class TReportsForm : public QDialog
+{
+public:
+    enum class OutputKind { Print, Pdf, Excel };
+
+    TReportsForm(TProjectData& tender, const TReportWindowServices& services, QWidget* parent = nullptr);
+    ~TReportsForm() override;
+
+    // ---- templates and the shown report (TReportsForm.cpp) ----
+    void FillTemplateTree();
+    TExTreeNode* AddTemplateNode(TTemplateNode& node);
+    // Shows the report of the selected leaf: its opinions, preparation,
+    // connection, then its pages.
+    void ShowSelectedReport();
+    // Loads the template's document into the engine and lays out its pages;
+    // false when the document cannot be loaded (the engine has no page).
+    bool LoadTemplate(TTemplateNode& node, TPrintComXML& engine);
+    // The online template catalogue (its button is hidden): says that the
+    // template service is not available.
+    void btnRMgrClick();
+    // Reads the template list again and shows the selection.
+    void RefreshTemplates();
+    // Selects the leaf of the template (by its name), as a click does.
+    bool SelectTemplate(const QString& name);
+
+    // ---- preview and navigation (TReportsFormPreview.cpp) ----
+    void RefreshPreview();
+    void xlbRealSizeClick();
+    void xlbOnePageClick();
+    void xlbTwoPageClick();
+    void xlbFourPageClick();
+    // Acts for 1 <= n <= page count; false otherwise.
+    bool GoToPage(int n);
+    void xlbFirstPageClick() { GoToPage(1); }
+    void xlbPrePageClick();
+    void xlbNextPageClick();
+    void xlbLastPageClick();
+    void SetPageRange(const QString& start, const QString& end);
+    int RangeStart() const;
+    int RangeEnd() const;
+    int CurrentPage() const { return m_currentPage; }
+    bool FitMode() const { return m_fitMode; }
+    int PagesPerView() const { return m_pagesPerView; }
+    int PageCount() const;
+    // The preview picture as it stands.
+    QImage PreviewImage() const;
+
+    // ---- output and template files (TReportsFormOutput.cpp) ----
+    void xlbPrintClick();
+    void xlbPrintCurPageClick();
+    void xlbToPDFClick();
+    void xlbToExcelClick();
+    // Pages first..last of the engine into an Excel file, in parts of 20
+    // pages ("name[d].xlsx") when single-page output is off and the range
+    // is longer than 31 pages. Returns the files written.
+    QStringList ExportExcelRange(int first, int last, TPrintComXML& engine, const QString& file);
+    // Output of one template of a batch: it is prepared and loaded first.
+    void OutputTemplate(TTemplateNode& node, OutputKind kind, const QString& file);
+    void tbImportSrtClick();
+    void tbExportSrtClick();
+    void tbDeleteSrtClick();
+    void xlbSetupClick();
+    void PaperClick(const QString& paperName);
+
+    // The print dialog (tests answer it); true to print.
+    static std::function<bool(QPrinter& printer, int fromPage, int toPage)> PrintDialog;
+
+    TExTreeView& extvReport() const { return *m_tree; }
+    TPrintComXML& PreviewComXML() const { return *m_preview; }
+    TPrintComXML& BatchPrintXml() const { return *m_batch; }
+    QCheckBox* chkFillZero = nullptr;
+    QCheckBox* chkExcelMode = nullptr;
+    QCheckBox* chkExcel2010 = nullptr;
+    QRadioButton* rdbtnA3 = nullptr;
+    QRadioButton* rdbtnA4 = nullptr;
+    QComboBox* xcbPages = nullptr;
+    QComboBox* xcbStartPage = nullptr;
+    QComboBox* xcbEndPage = nullptr;
+    QToolButton* btnRMgr = nullptr;
+    QToolButton* xlbRealSize = nullptr;
+    QToolButton* xlbOnePage = nullptr;
+    QToolButton* xlbTwoPage = nullptr;
+    QToolButton* xlbFourPage = nullptr;
+
+private:
+    void buildTreeSide(QWidget* side);
+    QWidget* buildPreviewSide();
+    QWidget* buildOptionBar();
+    void InitControls();
+    void bindEngine(TPrintComXML& engine);
+    void prepareTemplate(TTemplateNode& node);
+    void showPages();
+    void clearPreview();
+    TTemplateNode* selectedTemplate() const;
+    QList<TTemplateNode*> checkedTemplates() const;
+    void setPageLists();
+    void pressViewButton(QToolButton* button);
+    void pagesEdited(QComboBox* box, int& accepted);
+    void exportExcelFile(int first, int last, TPrintComXML& engine, const QString& file);
+    void batchOutput(OutputKind kind);
+    void resizePreview();
+    void redrawPreview();
+
+    TProjectData& m_tender;
+    TReportWindowServices m_services;
+    std::unique_ptr<TReportPrepare> m_prepare;
+    std::unique_ptr<TReportConnection> m_connection;
+    std::unique_ptr<TPrintComXML> m_preview;
+    std::unique_ptr<TPrintComXML> m_batch;
+    TExTreeView* m_tree = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_previewBox = nullptr;
+    int m_currentPage = 1;
+    bool m_fitMode = false;
+    int m_pagesPerView = 1;
+    int m_acceptedStart = 1;
+    int m_acceptedEnd = 1;
+};
+
+// Opens the report window for the tender (modal); the tender's "P_" tables
+// are built before and dropped afterwards, also when the window fails.
+void ShowReportsForm(TProjectData& tender, QWidget* parent);
+// The work area's "报表" opens the report window; the program calls this
+// once at start.
+void InstallReportWindow();

@@ -1,0 +1,275 @@
+// The output side of the report window: printing, PDF and Excel files of the
+// shown report or of every checked template, the template files, the
+// settings and the paper.
+#include "ui/reports/TReportsForm.h"
+
+#include "controls/kit/tree/TExTreeView.h"
+#include "platform/QmError.h"
+#include "platform/UserInteraction.h"
+#include "printcom/TPrintComOutputData.h"
+#include "printcom/TPrintComXML.h"
+#include "printcom/TReportPdf.h"
+#include "printcom/TWorkbookExport.h"
+#include "printcom/XlsxPagesWriter.h"
+#include "printcom/print/TReportPrinter.h"
+#include "project/util/AppPaths.h"
+#include "project/util/FilePickers.h"
+#include "reports/TReportConfig.h"
+#include "reports/TTemplateManager.h"
+#include "ui/common/WaitCursor.h"
+#include "ui/reports/ReportPrinter.h"
+#include "ui/reports/TReportAdjustForm.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace
+{
+
+// Pages of one Excel part.
+constexpr int kPagesPerPart = 20;
+// Ranges up to this many pages more than the first go into one file.
+constexpr int kLongestSingleFile = 30;
+
+// Replaces target with source, written aside first.
+bool copyOver(const QString& source, const QString& target)
+{
+    const QString aside = target + QStringLiteral(".part");
+    QFile::remove(aside);
+    if (!QFile::copy(source, aside))
+        return false;
+    QFile::remove(target);
+    return QFile::rename(aside, target);
+}
+
+} // namespace
+
+std::function<bool(QPrinter&, int, int)> TReportsForm::PrintDialog = [](QPrinter& printer, int from, int to) {
+    QPrintDialog dialog(&printer);
+    dialog.setMinMax(from, to);
+    dialog.setFromTo(from, to);
+    return dialog.exec() == QDialog::Accepted;
+};
+
+QList<TTemplateNode*> TReportsForm::checkedTemplates() const
+{
+    QList<TTemplateNode*> nodes;
+    for (TExTreeNode* node = m_tree->Items().GetFirstNode(); node; node = node->GetNext())
+        if (!node->GetHasChildren() && node->GetCheckState() == 3)
+            if (auto* leaf = static_cast<TTemplateNode*>(node->Data().value<void*>()))
+                nodes.append(leaf);
+    return nodes;
+}
+
+void TReportsForm::batchOutput(OutputKind kind)
+{
+    QString folder;
+    if (kind == OutputKind::Excel && !SelectFolder(folder, QStringLiteral("请选择导出报表路径")))
+        return;
+    const QList<TTemplateNode*> nodes = checkedTemplates();
+    struct ReadyAgain {
+        ~ReadyAgain() { ShowProgress(0, QStringLiteral("就绪")); }
+    } ready;
+    for (int i = 0; i < nodes.size(); ++i) {
+        TTemplateNode* node = nodes[i];
+        ShowProgress(int(i * 100 / nodes.size()), QStringLiteral("正在输出报表：%1").arg(node->Name));
+        if (!QFileInfo::exists(node->FileName))
+            continue;
+        const QString file = kind == OutputKind::Excel
+            ? QDir(folder).filePath(QFileInfo(node->FileName).completeBaseName() + QStringLiteral(".xlsx"))
+            : QString();
+        OutputTemplate(*node, kind, file);
+    }
+    m_tree->UncheckAll();
+}
+
+void TReportsForm::OutputTemplate(TTemplateNode& node, OutputKind kind, const QString& file)
+{
+    if (!QFileInfo::exists(node.FileName))
+        return;
+    const WaitCursor wait;
+    // Each template of a batch is prepared for its own data before it is
+    // drawn: its opinions, preparation tables and database.
+    prepareTemplate(node);
+    if (!LoadTemplate(node, *m_batch) || m_batch->GetPageCount() == 0)
+        return;
+    switch (kind) {
+    case OutputKind::Pdf: {
+        QString pdf = m_batch->Settings.TemplateName + QStringLiteral(".pdf");
+        if (SelectSaveFile(pdf, QStringLiteral("pdf")))
+            SaveReportPdf(*m_batch, pdf, 1, m_batch->GetPageCount());
+        break;
+    }
+    case OutputKind::Excel:
+        ExportExcelRange(1, m_batch->GetPageCount(), *m_batch, file);
+        break;
+    case OutputKind::Print:
+        PrintCopies(*m_batch, ReportPrinter(), 1);
+        break;
+    }
+}
+
+void TReportsForm::xlbPrintCurPageClick()
+{
+    if (PageCount() > 0)
+        PrintPage(*m_preview, ReportPrinter(), m_currentPage, 1);
+}
+
+void TReportsForm::xlbPrintClick()
+{
+    if (!checkedTemplates().isEmpty()) {
+        batchOutput(OutputKind::Print);
+        return;
+    }
+    if (PageCount() == 0 || !CheckPrinter(ReportPrinter()))
+        return;
+    if (PrintDialog(ReportPrinter(), RangeStart(), RangeEnd()))
+        PrintPageRange(*m_preview, ReportPrinter(), RangeStart(), RangeEnd());
+}
+
+void TReportsForm::xlbToPDFClick()
+{
+    if (!checkedTemplates().isEmpty()) {
+        batchOutput(OutputKind::Pdf);
+        return;
+    }
+    if (PageCount() == 0)
+        return;
+    QString file = m_preview->Settings.TemplateName + QStringLiteral(".pdf");
+    if (!SelectSaveFile(file, QStringLiteral("pdf")))
+        return;
+    const WaitCursor wait;
+    SaveReportPdf(*m_preview, file, RangeStart(), RangeEnd());
+}
+
+void TReportsForm::xlbToExcelClick()
+{
+    if (!checkedTemplates().isEmpty()) {
+        batchOutput(OutputKind::Excel);
+        return;
+    }
+    if (PageCount() == 0 || RangeEnd() < RangeStart())
+        return;
+    TExTreeNode* selected = m_tree->GetSelected();
+    QString file = (selected ? selected->Text() : m_preview->Settings.TemplateName) + QStringLiteral(".xlsx");
+    if (!SelectSaveFile(file, QStringLiteral("xlsx")))
+        return;
+    ExportExcelRange(RangeStart(), RangeEnd(), *m_preview, file);
+}
+
+QStringList TReportsForm::ExportExcelRange(int first, int last, TPrintComXML& engine, const QString& file)
+{
+    const WaitCursor wait;
+    if (chkExcelMode->isChecked() || last - first <= kLongestSingleFile) {
+        exportExcelFile(first, last, engine, file);
+        return { file };
+    }
+    const QFileInfo info(file);
+    QStringList parts;
+    for (int part = 1; first + kPagesPerPart * (part - 1) <= last; ++part) {
+        const int from = first + kPagesPerPart * (part - 1);
+        const int to = std::min(first + kPagesPerPart * part - 1, last);
+        const QString name = info.dir().filePath(
+            QStringLiteral("%1[%2].%3").arg(info.completeBaseName()).arg(part).arg(info.suffix()));
+        exportExcelFile(from, to, engine, name);
+        parts << name;
+    }
+    return parts;
+}
+
+void TReportsForm::exportExcelFile(int first, int last, TPrintComXML& engine, const QString& file)
+{
+    // Half a unit of frame round the pages; no sides without the border's
+    // vertical lines.
+    TBorderRec margins;
+    for (int side = 0; side < 4; ++side)
+        margins.Width[side] = 0.5;
+    if (!m_services.Config->BorderVertLines)
+        margins.Width[TBorderRec::Left] = margins.Width[TBorderRec::Right] = 0;
+    const bool oneSheet = chkExcelMode->isChecked();
+    if (chkExcel2010->isChecked()) {
+        TPrintComOutputData data;
+        OutputPages(engine, data, nullptr, first, margins, last);
+        ExportPagesToXlsx(data, engine.Settings.PaperName, oneSheet, {}, file);
+    } else {
+        ExportToWorkbook(engine, nullptr, first, nullptr, margins, oneSheet, file, last);
+    }
+}
+
+// ---- template files -------------------------------------------------------------
+
+void TReportsForm::tbImportSrtClick()
+{
+    QStringList files;
+    if (!SelectOpenFiles(files, QStringLiteral("srt")))
+        return;
+    QDir().mkpath(m_services.Templates->Folder());
+    for (const QString& file : std::as_const(files)) {
+        const QString name = QFileInfo(file).fileName();
+        const QString target = QDir(m_services.Templates->Folder()).filePath(name);
+        if (QFileInfo(target).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+            continue;
+        if (QFileInfo::exists(target)) {
+            if (!ShowQuestion(QStringLiteral("已存在报表模板") + name + QStringLiteral(",是否覆盖原模板?")))
+                continue;
+            if (!copyOver(file, target)) {
+                ShowWarning(QStringLiteral("报表模板[%1]无法复制。").arg(name));
+                continue;
+            }
+            if (TTemplateNode* node = m_services.Templates->FindByFileName(target))
+                node->Reload();
+        } else {
+            if (!copyOver(file, target)) {
+                ShowWarning(QStringLiteral("报表模板[%1]无法复制。").arg(name));
+                continue;
+            }
+            AddTemplateNode(m_services.Templates->Add(target));
+        }
+    }
+}
+
+void TReportsForm::tbExportSrtClick()
+{
+    TTemplateNode* node = selectedTemplate();
+    if (!node)
+        return;
+    QString file = node->Name + QStringLiteral(".srt");
+    if (!SelectSaveFile(file, QStringLiteral("srt")))
+        return;
+    if (QFileInfo::exists(file) && !ShowQuestion(QStringLiteral("存在同名文件，是否覆盖？")))
+        return;
+    if (!copyOver(node->FileName, file))
+        ShowWarning(QStringLiteral("报表模板无法导出到[%1]。").arg(file));
+}
+
+void TReportsForm::tbDeleteSrtClick()
+{
+    TTemplateNode* node = selectedTemplate();
+    if (!node)
+        return;
+    m_tree->Items().Delete(m_tree->GetSelected());
+    QFile::remove(node->FileName);
+    if (m_services.Templates->Current == node)
+        m_services.Templates->Current = nullptr;
+    m_services.Templates->Remove(node);
+    ShowSelectedReport();
+}
+
+// ---- settings and paper -----------------------------------------------------------
+
+void TReportsForm::xlbSetupClick()
+{
+    if (ShowReportAdjust(*m_services.Config, this))
+        ShowSelectedReport();
+}
+
+void TReportsForm::PaperClick(const QString& paperName)
+{
+    m_services.Config->PaperName = paperName;
+    SetPrinterPaper(paperName);
+    ShowSelectedReport();
+}
