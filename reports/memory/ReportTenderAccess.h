@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class TMemoryReportManager;
+class TProjectData;
+struct TSelectProject;
+
+// Reads the tenders of a selection one at a time, in selection order,
+// through the manager's tender access: the tender open in the program is read
+// as it stands and never closed; any other is opened lightly and freed after
+// its turn, also when the visit throws. An entry without a tender-list record
+// is skipped (its slot stays empty). A tender that cannot be opened stops the
+// report with its name in the message.
+void ForEachSelectedTender(TMemoryReportManager& manager, const QList<const TSelectProject*>& selection,
+    const std::function<void(TProjectData& tender, const QString& name, int slot)>& visit);
