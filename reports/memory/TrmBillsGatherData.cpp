@@ -63,6 +63,12 @@ const TReportField kProjectGclFields[] = {
     { "P_AddGatherQuantity", kFloat }, { "P_AddGatherTotalPrice", kFloat },
     { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat },
 };
+const TReportField kFlowFields[] = {
+    { "MergeBGLCode", kWide, 100 }, { "BGLName", kWide, 100 }, { "ApprovalCode", kWide, 50 },
+    { "Suggestion", kWide, 50 }, { "BGReason", kWide, 100 }, { "BGTotalPrice", kFloat },
+    { "B_Code", kText, 50 }, { "Name", kWide, 200 }, { "Units", kWide, 20 },
+    { "Quantity", kFloat }, { "Price", kFloat }, { "TotalPrice", kFloat },
+};
 // clang-format on
 
 // Fixed items of the ledger template the kinds read.
@@ -186,6 +192,7 @@ TrmBillsGatherData::TrmBillsGatherData(TMemoryReportManager& manager)
     , m_gclBills(std::make_unique<TReportTable>(QStringLiteral("cdsGclBills"), kGclFields))
     , m_projectBills(std::make_unique<TReportTable>(QStringLiteral("cdsProjectBills"), kProjectFields))
     , m_projectGclBills(std::make_unique<TReportTable>(QStringLiteral("cdsProjectGclBills"), kProjectGclFields))
+    , m_bglFlow(std::make_unique<TReportTable>(QStringLiteral("cdsBGLFlow"), kFlowFields))
 {
     m_gclBills->SetIndexFieldNames(QStringLiteral("IndexCode"));
     m_projectGclBills->SetIndexFieldNames(QStringLiteral("ProjectID;SerialNo;IndexCode"));
@@ -213,8 +220,15 @@ TndDataSet& TrmBillsGatherData::ProjectGclBills() const
     return m_projectGclBills->DataSet();
 }
 
+TndDataSet& TrmBillsGatherData::BGLFlow() const
+{
+    return m_bglFlow->DataSet();
+}
+
 TndDataSet* TrmBillsGatherData::outputOf(int kind) const
 {
+    if (kind == 10)
+        return &BGLFlow();
     if (isGclKind(kind))
         return kind == 2 ? &GclBills() : &ProjectGclBills();
     if (kind == 3 || kind == 11)
@@ -234,7 +248,8 @@ TndDataSet* TrmBillsGatherData::GetDataSet(int gatherKind, const QList<const TSe
     TndDataSet* output = outputOf(gatherKind);
     if (!output)
         return nullptr;
-    for (TReportTable* table : { m_fxBills.get(), m_gclBills.get(), m_projectBills.get(), m_projectGclBills.get() })
+    for (TReportTable* table :
+        { m_fxBills.get(), m_gclBills.get(), m_projectBills.get(), m_projectGclBills.get(), m_bglFlow.get() })
         table->Reset();
     Request request;
     request.Kind = gatherKind;
@@ -267,7 +282,9 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
     const auto carry = [slot](TReportCacheNode& row, const TGatherLedgerItem& item) { carryValues(row, item, slot); };
     const bool noBills = readsNoBills(kind);
     TBillsGatherRows& rows = *request.Rows;
-    if (kind == 7) {
+    if (kind == 10) {
+        ReadChangeOrderFlow(tender, request.Flow);
+    } else if (kind == 7) {
         if (const TndIDTreeNode* fixed = tree->FindNode(kFixedMeasureItems))
             rows.Walk(fixed->GetFirstChild(), nullptr, noBills, carry);
     } else if (kind == 8) {
@@ -305,7 +322,9 @@ void TrmBillsGatherData::fillOutput(Request& request)
         request.Rows->CalculateTotal();
     if (kind == 6 || kind == 9 || kind == 14)
         request.GclList->CalculateTotal();
-    if (kind == 2)
+    if (kind == 10)
+        m_bglFlow->Fill([&] { WriteChangeOrderFlow(*m_bglFlow, request.Flow); });
+    else if (kind == 2)
         m_gclBills->Fill([&] { writeGclBills(request); });
     else if (isGclKind(kind))
         m_projectGclBills->Fill([&] { writeProjectGclBills(request); });

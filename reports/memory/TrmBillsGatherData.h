@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/TMemoryReportModule.h"
+#include "reports/memory/BillsGatherFlow.h"
 #include "reports/memory/BillsGatherRows.h"
 
 #include <QStringList>
@@ -37,6 +38,7 @@ public:
     TndDataSet& GclBills() const;
     TndDataSet& ProjectBills() const;
     TndDataSet& ProjectGclBills() const;
+    TndDataSet& BGLFlow() const;
 
 private:
     // The working structures of one request, freed at its end.
@@ -47,6 +49,7 @@ private:
         std::unique_ptr<TBillsGatherRows> Rows;
         std::unique_ptr<TGclGatherList> GclList;
         std::unique_ptr<TFixedIDBillsList> FixedList;
+        std::vector<TBGLFlowRecord> Flow;
         ~Request();
     };
     void gatherTender(Request& request, TProjectData& tender, int slot);
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<TReportTable> m_gclBills;
     std::unique_ptr<TReportTable> m_projectBills;
     std::unique_ptr<TReportTable> m_projectGclBills;
+    std::unique_ptr<TReportTable> m_bglFlow;
 };
 
 // Texts and ratios shared by the gather outputs.

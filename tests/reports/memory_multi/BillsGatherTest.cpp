@@ -254,4 +254,29 @@ TEST_F(BillsGather, EntryWithoutTenderRecordKeepsAnEmptySlot)
     EXPECT_DOUBLE_EQ(floatAt(*table, 0, "P_Quantity"), 0);
 }
 
+TEST_F(BillsGather, ChangeOrderFlowListsEachTendersOrdersWithTheirBills)
+{
+    addTender(4, QStringLiteral("四标段"), { { 1, -1, "1", nullptr, "第一部分", nullptr } },
+        { QStringLiteral("INSERT INTO ProjProperties (ID, Name, PropValue) VALUES (90, 'DEALINDEX', 'HT-04')"),
+            QStringLiteral("INSERT INTO BGL (ID, Code, Name, Pos_Reason, ApprovalCode, TotalPrice, CreatePhaseID) "
+                           "VALUES (1, 'BG-1', '涵洞变更', '原设计不足', 'PF-1', 30, 1), "
+                           "(2, 'BG-2', '路基加宽', '地质变化', 'PF-2', 0, 1)"),
+            QStringLiteral(
+                "INSERT INTO BGBills (ID, BGID, B_Code, Name, Units, Price, Quantity, TotalPrice) "
+                "VALUES (1, 1, '203-1', '挖土方', 'm3', 10, 2, 20), (2, 1, '203-2', '填方', 'm3', 5, 2, 10)") });
+    const TndDataSet* table = module->GetDataSet(10, select({ 1, 4 }));
+    ASSERT_EQ(table, &module->BGLFlow());
+    // The first tender: its head alone; the fourth: head, BG-1 twice, BG-2.
+    ASSERT_EQ(table->RecordCount(), 1 + 4);
+    EXPECT_EQ(textAt(*table, 1, "MergeBGLCode"), QStringLiteral("HT-04"));
+    EXPECT_TRUE(isNullAt(*table, 1, "BGLName"));
+    EXPECT_EQ(textAt(*table, 2, "MergeBGLCode"), QStringLiteral("BG-1"));
+    EXPECT_EQ(textAt(*table, 2, "Suggestion"), QStringLiteral("同意"));
+    EXPECT_EQ(textAt(*table, 2, "BGReason"), QStringLiteral("原设计不足"));
+    EXPECT_EQ(textAt(*table, 3, "B_Code"), QStringLiteral("203-2"));
+    EXPECT_DOUBLE_EQ(floatAt(*table, 3, "BGTotalPrice"), 30);
+    EXPECT_EQ(textAt(*table, 4, "BGLName"), QStringLiteral("路基加宽"));
+    EXPECT_TRUE(isNullAt(*table, 4, "B_Code")) << "an order without bills stands alone";
+}
+
 } // namespace

@@ -111,7 +111,7 @@ MultiTender::~MultiTender()
     UninstallTenderModules();
 }
 
-void MultiTender::addTender(int id, const QString& name, const QList<LedgerRow>& rows)
+void MultiTender::addTender(int id, const QString& name, const QList<LedgerRow>& rows, const QStringList& sql)
 {
     TenderSpec spec;
     spec.bills = 20;
@@ -123,6 +123,8 @@ void MultiTender::addTender(int id, const QString& name, const QList<LedgerRow>&
     {
         SqlDatabase db = SqlDatabase::open(folder + QStringLiteral("/Main.dat"));
         writeLedgerRows(db, rows);
+        for (const QString& statement : sql)
+            db.execute(statement);
     }
     const QString fileName = QStringLiteral("%1.qmt").arg(id);
     zipFolder(folder, GetProjectsPath() + fileName);

@@ -40,9 +40,10 @@ protected:
     MultiTender();
     ~MultiTender() override;
 
-    // Writes "<id>.qmt" with these ledger rows (in tree order) and lists it
-    // under the ID and name.
-    void addTender(int id, const QString& name, const QList<LedgerRow>& rows);
+    // Writes "<id>.qmt" with these ledger rows (in tree order) and the
+    // further statements run on its Main.dat, and lists it under the ID and
+    // name.
+    void addTender(int id, const QString& name, const QList<LedgerRow>& rows, const QStringList& sql = {});
     // The selection of these tender-list IDs, in order.
     QList<const TSelectProject*> select(const QList<int>& ids);
 
