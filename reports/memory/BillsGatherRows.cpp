@@ -62,6 +62,7 @@ TGatherLedgerItem TGatherLedgerItem::Of(const TBillsRecord& bills)
     item.TotalPrice = FloatOf(bills.TotalPrice());
     item.DgnQuantity1 = FloatOf(bills.DgnQuantity1());
     item.DgnQuantity2 = FloatOf(bills.DgnQuantity2());
+    item.DgnPrice = FloatOf(bills.DgnPrice());
     item.AddDealQuantity = FloatOf(bills.AddDealQuantity());
     item.AddDealTotalPrice = FloatOf(bills.AddDealTotalPrice());
     item.AddQcQuantity = FloatOf(bills.AddQcQuantity());

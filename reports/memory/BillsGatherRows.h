@@ -16,7 +16,7 @@ struct TGatherLedgerItem {
     int ID = 0;
     QString Code, B_Code, Name, Units;
     double Price = 0, Quantity = 0, TotalPrice = 0;
-    double DgnQuantity1 = 0, DgnQuantity2 = 0;
+    double DgnQuantity1 = 0, DgnQuantity2 = 0, DgnPrice = 0;
     double AddDealQuantity = 0, AddDealTotalPrice = 0;
     double AddQcQuantity = 0, AddQcTotalPrice = 0;
     double AddPcQuantity = 0, AddPcTotalPrice = 0;

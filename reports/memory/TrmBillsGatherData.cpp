@@ -9,6 +9,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
 #include "reports/TReportConfig.h"
+#include "reports/memory/EstimateBillsOutput.h"
 #include "reports/memory/ReportTenderAccess.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TGclGatherList.h"
@@ -77,11 +78,17 @@ constexpr int kFixedOtherItems = 3; // kind 8: it and the items after it
 constexpr int kFixedDaywork = 40;
 constexpr int kFixedCompensation = 47;
 constexpr int kFixedOther48 = 48;
+constexpr int kFixedLand = 21; // land acquisition and demolition compensation
 constexpr int kFixedLimit = 100; // fixed items have IDs below this
 
 bool isGclKind(int kind)
 {
     return kind == 2 || kind == 6 || kind == 9 || kind == 14;
+}
+
+bool isEstimateKind(int kind)
+{
+    return kind == 4 || kind == 5 || kind == 15 || kind == 17;
 }
 
 bool isHierarchyKind(int kind)
@@ -105,6 +112,8 @@ int fixedItemOfKind(int kind)
         return kFixedCompensation;
     case 13:
         return kFixedOther48;
+    case 15:
+        return kFixedLand;
     default:
         return 0;
     }
@@ -193,6 +202,7 @@ TrmBillsGatherData::TrmBillsGatherData(TMemoryReportManager& manager)
     , m_projectBills(std::make_unique<TReportTable>(QStringLiteral("cdsProjectBills"), kProjectFields))
     , m_projectGclBills(std::make_unique<TReportTable>(QStringLiteral("cdsProjectGclBills"), kProjectGclFields))
     , m_bglFlow(std::make_unique<TReportTable>(QStringLiteral("cdsBGLFlow"), kFlowFields))
+    , m_estimateBills(std::make_unique<TReportTable>(QStringLiteral("cdsEstimateBills"), EstimateBills::Fields()))
 {
     m_gclBills->SetIndexFieldNames(QStringLiteral("IndexCode"));
     m_projectGclBills->SetIndexFieldNames(QStringLiteral("ProjectID;SerialNo;IndexCode"));
@@ -225,8 +235,15 @@ TndDataSet& TrmBillsGatherData::BGLFlow() const
     return m_bglFlow->DataSet();
 }
 
+TndDataSet& TrmBillsGatherData::EstimateBills() const
+{
+    return m_estimateBills->DataSet();
+}
+
 TndDataSet* TrmBillsGatherData::outputOf(int kind) const
 {
+    if (isEstimateKind(kind))
+        return &EstimateBills();
     if (kind == 10)
         return &BGLFlow();
     if (isGclKind(kind))
@@ -248,12 +265,13 @@ TndDataSet* TrmBillsGatherData::GetDataSet(int gatherKind, const QList<const TSe
     TndDataSet* output = outputOf(gatherKind);
     if (!output)
         return nullptr;
-    for (TReportTable* table :
-        { m_fxBills.get(), m_gclBills.get(), m_projectBills.get(), m_projectGclBills.get(), m_bglFlow.get() })
+    for (TReportTable* table : { m_fxBills.get(), m_gclBills.get(), m_projectBills.get(), m_projectGclBills.get(),
+             m_bglFlow.get(), m_estimateBills.get() })
         table->Reset();
     Request request;
     request.Kind = gatherKind;
     request.SlotCount = int(tenders.size());
+    request.Tenders = tenders;
     for (int i = 0; i < request.SlotCount; ++i)
         request.SlotNames.append(QString());
     request.Rows
@@ -279,7 +297,14 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
     if (!tree)
         return;
     const int kind = request.Kind;
-    const auto carry = [slot](TReportCacheNode& row, const TGatherLedgerItem& item) { carryValues(row, item, slot); };
+    const TSelectProject* entry = request.Tenders.value(slot);
+    const bool role = entry && EstimateBills::HoldsRole(kind, *entry);
+    const auto carry = [slot, role, kind, entry](TReportCacheNode& row, const TGatherLedgerItem& item) {
+        if (role)
+            EstimateBills::CarryRole(kind, *entry, row, item); // a design tender adds nothing to the sums
+        else
+            carryValues(row, item, slot);
+    };
     const bool noBills = readsNoBills(kind);
     TBillsGatherRows& rows = *request.Rows;
     if (kind == 10) {
@@ -291,7 +316,7 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
         rows.Walk(tree->FindNode(kFixedOtherItems), nullptr, noBills, carry);
     } else if (const int fixedID = fixedItemOfKind(kind)) {
         rows.WalkFixed(tree->FindNode(fixedID), noBills, carry);
-    } else if (isHierarchyKind(kind)) {
+    } else if (isHierarchyKind(kind) || isEstimateKind(kind)) {
         rows.Walk(tree->GetFirstNode(), nullptr, noBills, carry);
     } else if (isGclKind(kind)) {
         ForEachNode(*tree, [&](TndIDTreeNode* node) {
@@ -318,11 +343,16 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
 void TrmBillsGatherData::fillOutput(Request& request)
 {
     const int kind = request.Kind;
-    if (kind == 7 || kind == 11 || kind == 16)
+    if (kind == 4 || kind == 5 || kind == 7 || kind == 11 || kind == 16)
         request.Rows->CalculateTotal();
     if (kind == 6 || kind == 9 || kind == 14)
         request.GclList->CalculateTotal();
-    if (kind == 10)
+    if (isEstimateKind(kind)) {
+        m_estimateBills->Fill([&] {
+            const auto* firstTop = static_cast<TReportCacheNode*>(request.Rows->Tree().Root()->GetFirstChild());
+            EstimateBills::Write(*m_estimateBills, kind, request.Rows->RowsInOrder(), firstTop, request.Rows->Total());
+        });
+    } else if (kind == 10)
         m_bglFlow->Fill([&] { WriteChangeOrderFlow(*m_bglFlow, request.Flow); });
     else if (kind == 2)
         m_gclBills->Fill([&] { writeGclBills(request); });

@@ -39,6 +39,7 @@ public:
     TndDataSet& ProjectBills() const;
     TndDataSet& ProjectGclBills() const;
     TndDataSet& BGLFlow() const;
+    TndDataSet& EstimateBills() const;
 
 private:
     // The working structures of one request, freed at its end.
@@ -50,6 +51,7 @@ private:
         std::unique_ptr<TGclGatherList> GclList;
         std::unique_ptr<TFixedIDBillsList> FixedList;
         std::vector<TBGLFlowRecord> Flow;
+        QList<const TSelectProject*> Tenders;
         ~Request();
     };
     void gatherTender(Request& request, TProjectData& tender, int slot);
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<TReportTable> m_projectBills;
     std::unique_ptr<TReportTable> m_projectGclBills;
     std::unique_ptr<TReportTable> m_bglFlow;
+    std::unique_ptr<TReportTable> m_estimateBills;
 };
 
 // Texts and ratios shared by the gather outputs.

@@ -279,4 +279,105 @@ TEST_F(BillsGather, ChangeOrderFlowListsEachTendersOrdersWithTheirBills)
     EXPECT_TRUE(isNullAt(*table, 4, "B_Code")) << "an order without bills stands alone";
 }
 
+// Two design tenders beside the first two: preliminary design (5) and
+// construction design (6), each with the work item 1-2; the preliminary
+// design also has an item 1-5 that no other tender has.
+class EstimateGather : public BillsGather
+{
+protected:
+    EstimateGather()
+    {
+        const QVariantMap pd { { "Quantity", 80 }, { "TotalPrice", 900 }, { "DgnQuantity1", 4 } };
+        const QVariantMap cd { { "Quantity", 85 }, { "TotalPrice", 950 } };
+        addTender(5, QStringLiteral("初步设计"),
+            { { 1, -1, "1", nullptr, "第一部分", nullptr }, { 101, 1, "1-2", nullptr, "路基", nullptr, 0, 0, 0, 0, pd },
+                { 102, 1, "1-5", nullptr, "涵洞", nullptr, 0, 0, 0, 0, { { "TotalPrice", 70 } } } });
+        addTender(6, QStringLiteral("施工图设计"),
+            { { 1, -1, "1", nullptr, "第一部分", nullptr },
+                { 101, 1, "1-2", nullptr, "路基", nullptr, 0, 0, 0, 0, cd } });
+    }
+
+    QList<const TSelectProject*> roles(const QList<TSelectProject>& entries)
+    {
+        m_roles = entries;
+        QList<const TSelectProject*> selection;
+        for (const TSelectProject& entry : std::as_const(m_roles))
+            selection.append(&entry);
+        return selection;
+    }
+
+    static TSelectProject entry(int id, bool TSelectProject::*role = nullptr)
+    {
+        TSelectProject made;
+        made.ProjectID = id;
+        made.IsTender = true;
+        if (role)
+            made.*role = true;
+        return made;
+    }
+
+private:
+    QList<TSelectProject> m_roles;
+};
+
+TEST_F(EstimateGather, DesignTendersFillTheirGroupsAndAddNothing)
+{
+    const TndDataSet* table = module->GetDataSet(4,
+        roles({ entry(5, &TSelectProject::PreliminaryDesign), entry(6, &TSelectProject::ConstructionDesign), entry(1),
+            entry(2) }));
+    ASSERT_EQ(table, &module->EstimateBills());
+    const std::vector<int> road = rowsWhere(*table, "Name", QStringLiteral("路基"));
+    ASSERT_EQ(road.size(), 1u);
+    const int r = road[0];
+    EXPECT_DOUBLE_EQ(floatAt(*table, r, "TotalPrice"), 1000 + 200) << "the design tenders add nothing";
+    EXPECT_DOUBLE_EQ(floatAt(*table, r, "PDTotalPrice"), 900);
+    EXPECT_DOUBLE_EQ(floatAt(*table, r, "PDQuantity"), 80);
+    EXPECT_EQ(textAt(*table, r, "PDDgnQuantity"), QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(floatAt(*table, r, "CDDTotalPrice"), 950);
+    EXPECT_DOUBLE_EQ(floatAt(*table, r, "AddGatherTotalPrice"), 120 + 30);
+    EXPECT_DOUBLE_EQ(floatAt(*table, r, "TotalPriceAdjust"), 150 - 900);
+    EXPECT_DOUBLE_EQ(floatAt(*table, r, "QuantityAdjust"), 0 - 80) << "work items carry no measured quantity here";
+    // An item of the design tender alone still has its row, with nothing gathered.
+    const std::vector<int> culvert = rowsWhere(*table, "Name", QStringLiteral("涵洞"));
+    ASSERT_EQ(culvert.size(), 1u);
+    EXPECT_DOUBLE_EQ(floatAt(*table, culvert[0], "TotalPrice"), 0);
+    EXPECT_DOUBLE_EQ(floatAt(*table, culvert[0], "TotalPriceCompare3"), 0);
+    EXPECT_DOUBLE_EQ(floatAt(*table, culvert[0], "PDTotalPrice"), 70);
+    // Work items only, then the basic cost from the top rows.
+    EXPECT_TRUE(rowsWhere(*table, "B_Code", QStringLiteral("203-1")).empty());
+    const int last = table->RecordCount() - 1;
+    EXPECT_EQ(textAt(*table, last, "Name"), QStringLiteral("公路基本造价"));
+    EXPECT_DOUBLE_EQ(floatAt(*table, last, "TotalPrice"), 1050 + 800 + 300);
+    EXPECT_DOUBLE_EQ(floatAt(*table, last, "PDTotalPrice"), 970);
+    EXPECT_TRUE(isNullAt(*table, last, "PASTotalPrice"));
+}
+
+TEST_F(EstimateGather, ApprovedEstimateComparesAndZeroEstimatesGiveZero)
+{
+    const TndDataSet* table = module->GetDataSet(5, roles({ entry(1), entry(5, &TSelectProject::ApprovedEstimate) }));
+    const std::vector<int> road = rowsWhere(*table, "Name", QStringLiteral("路基"));
+    ASSERT_EQ(road.size(), 1u);
+    EXPECT_DOUBLE_EQ(floatAt(*table, road[0], "ABTotalPrice"), 900);
+    EXPECT_DOUBLE_EQ(floatAt(*table, road[0], "TotalPriceCompare1"), (1000.0 - 900) / 900 * 100);
+    EXPECT_DOUBLE_EQ(floatAt(*table, road[0], "TotalPriceCompare2"), (120.0 - 900) / 900 * 100);
+    const std::vector<int> bridge = rowsWhere(*table, "Name", QStringLiteral("桥梁"));
+    ASSERT_EQ(bridge.size(), 1u);
+    for (const char* field : { "QuantityCompare1", "TotalPriceCompare1", "TotalPriceCompare2", "DgnQuantity1Compare1" })
+        EXPECT_DOUBLE_EQ(floatAt(*table, bridge[0], field), 0) << field;
+    EXPECT_DOUBLE_EQ(floatAt(*table, bridge[0], "TotalPriceCompare3"), (20.0 - 50) / 50 * 100);
+}
+
+TEST_F(EstimateGather, LandCompensationCopiesTheFirstTopRow)
+{
+    addTender(7, QStringLiteral("七标段"),
+        { { 21, -1, "7", nullptr, "土地征用及拆迁补偿费", nullptr },
+            { 301, 21, "7-1", nullptr, "征地", "亩", 0, 0, 0, 0, { { "TotalPrice", 500 } } } });
+    const TndDataSet* table = module->GetDataSet(15, roles({ entry(7), entry(1) }));
+    ASSERT_EQ(table->RecordCount(), 3);
+    EXPECT_EQ(textAt(*table, 1, "Code"), QStringLiteral("7-1"));
+    EXPECT_EQ(textAt(*table, 2, "Name"), QStringLiteral("土地征用及拆迁补偿费用合计"));
+    EXPECT_EQ(textAt(*table, 2, "Code"), QString());
+    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "TotalPrice"), 500);
+}
+
 } // namespace

@@ -40,7 +40,8 @@ RowAmounts amountsOf(const QList<LedgerRow>& rows, const LedgerRow& row)
         sum.qc += part.qc;
     }
     if (!hasChildren)
-        sum = { row.price * row.quantity, row.price * row.dealQuantity, row.price * row.qcQuantity };
+        sum = { row.extra.value(QStringLiteral("TotalPrice"), row.price * row.quantity).toDouble(),
+            row.price * row.dealQuantity, row.price * row.qcQuantity };
     return sum;
 }
 
