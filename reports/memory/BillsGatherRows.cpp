@@ -2,6 +2,7 @@
 
 #include "dataset/TndIDTree.h"
 #include "project/records/TBillsRecord.h"
+#include "reports/TReportConfig.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -48,6 +49,16 @@ TReportCacheNode* firstInSiblingOrder(const std::vector<TReportCacheNode*>& rows
 }
 
 } // namespace
+
+TBillsGatherSettings ReportIniGatherSettings()
+{
+    const TReportConfig config;
+    TBillsGatherSettings settings;
+    settings.Level = config.GatherLevel;
+    settings.XmjRule = config.XmjRule;
+    settings.BillsRule = config.BillsRule;
+    return settings;
+}
 
 TGatherLedgerItem TGatherLedgerItem::Of(const TBillsRecord& bills)
 {
@@ -177,8 +188,12 @@ TReportCacheNode* TBillsGatherRows::findRow(TCacheNode* parent, const TGatherLed
     QString key;
     switch (rule) {
     case 0:
-        key = item.Code.isEmpty() && item.B_Code.isEmpty() ? nameKey(parent, item.Name)
-                                                           : codeKey(parent, item.Code, item.B_Code);
+        if (!item.Code.isEmpty() || !item.B_Code.isEmpty())
+            key = codeKey(parent, item.Code, item.B_Code);
+        else if (m_settings.NameRowWithoutCodes)
+            key = codeNameKey(parent, item.Code, item.Name, item.B_Code);
+        else
+            key = nameKey(parent, item.Name);
         break;
     case 1:
         key = nameKey(parent, item.Name);

@@ -34,7 +34,12 @@ struct TBillsGatherSettings {
     int Level = 5;
     int XmjRule = 0;
     int BillsRule = 0;
+    // Rule 0, an item without codes: false joins any row of its name (the
+    // gathers), true only a row without codes of its name (the comparison).
+    bool NameRowWithoutCodes = false;
 };
+// The settings in section 汇总 of "Report.ini".
+TBillsGatherSettings ReportIniGatherSettings();
 
 // Merges the ledger trees of several tenders into one tree of report rows:
 // an item joins the row of its key under its parent's row, else a new row is

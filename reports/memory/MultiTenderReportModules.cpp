@@ -1,10 +1,14 @@
 #include "reports/memory/MultiTenderReportModules.h"
 
 #include "reports/memory/TrmBillsGatherData.h"
+#include "reports/memory/TrmFxBillsCompareData.h"
+#include "reports/memory/TrmGclBillsCompareData.h"
 
 std::vector<std::unique_ptr<TMemoryReportModule>> CreateMultiTenderReportModules(TMemoryReportManager& manager)
 {
     std::vector<std::unique_ptr<TMemoryReportModule>> modules;
+    modules.push_back(std::make_unique<TrmGclBillsCompareData>());
+    modules.push_back(std::make_unique<TrmFxBillsCompareData>());
     modules.push_back(std::make_unique<TrmBillsGatherData>(manager));
     return modules;
 }

@@ -8,7 +8,6 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
-#include "reports/TReportConfig.h"
 #include "reports/memory/EstimateBillsOutput.h"
 #include "reports/memory/ReportTenderAccess.h"
 #include "reports/memory/ReportTenderParts.h"
@@ -119,12 +118,6 @@ int fixedItemOfKind(int kind)
     }
 }
 
-TBillsGatherSettings settingsOfReportIni()
-{
-    const TReportConfig config;
-    return { config.GatherLevel, config.XmjRule, config.BillsRule };
-}
-
 TGclGatherItem gclItemOf(const TGatherLedgerItem& item)
 {
     TGclGatherItem gcl;
@@ -195,7 +188,7 @@ double BillsGatherText::Pct(double a, double b)
 TrmBillsGatherData::Request::~Request() = default;
 
 TrmBillsGatherData::TrmBillsGatherData(TMemoryReportManager& manager)
-    : Settings(settingsOfReportIni)
+    : Settings(ReportIniGatherSettings)
     , m_manager(manager)
     , m_fxBills(std::make_unique<TReportTable>(QStringLiteral("cdsFxBills"), kFxFields))
     , m_gclBills(std::make_unique<TReportTable>(QStringLiteral("cdsGclBills"), kGclFields))
