@@ -1,6 +1,7 @@
 #include "reports/memory/MultiTenderReportModules.h"
 
 #include "reports/memory/TrmBillsGatherData.h"
+#include "reports/memory/TrmDealInfosData.h"
 #include "reports/memory/TrmFxBillsCompareData.h"
 #include "reports/memory/TrmGclBillsCompareData.h"
 
@@ -10,5 +11,6 @@ std::vector<std::unique_ptr<TMemoryReportModule>> CreateMultiTenderReportModules
     modules.push_back(std::make_unique<TrmGclBillsCompareData>());
     modules.push_back(std::make_unique<TrmFxBillsCompareData>());
     modules.push_back(std::make_unique<TrmBillsGatherData>(manager));
+    modules.push_back(std::make_unique<TrmDealInfosData>(manager));
     return modules;
 }
