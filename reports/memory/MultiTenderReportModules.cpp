@@ -1,5 +1,6 @@
 #include "reports/memory/MultiTenderReportModules.h"
 
+#include "reports/memory/TrmBGBillsGatherData.h"
 #include "reports/memory/TrmBillsGatherData.h"
 #include "reports/memory/TrmDealInfosData.h"
 #include "reports/memory/TrmFxBillsCompareData.h"
@@ -12,5 +13,6 @@ std::vector<std::unique_ptr<TMemoryReportModule>> CreateMultiTenderReportModules
     modules.push_back(std::make_unique<TrmFxBillsCompareData>());
     modules.push_back(std::make_unique<TrmBillsGatherData>(manager));
     modules.push_back(std::make_unique<TrmDealInfosData>(manager));
+    modules.push_back(std::make_unique<TrmBGBillsGatherData>(manager));
     return modules;
 }

@@ -23,11 +23,12 @@ private:
     TMemoryReportManager::OpenedTender& m_opened;
 };
 
-TMemoryReportManager::OpenedTender openNamed(TMemoryReportManager& manager, const TTenderListRecord& record)
+TMemoryReportManager::OpenedTender openNamed(
+    TMemoryReportManager& manager, const TTenderListRecord& record, const TMemoryReportManager::TenderFileOpener& open)
 {
     const QString message = QStringLiteral("标段“%1”无法打开，报表未生成：%2");
     try {
-        return manager.OpenSelectedTender(record);
+        return open ? manager.OpenSelectedTender(record, open) : manager.OpenSelectedTender(record);
     } catch (const EQmError& error) {
         throw EQmError(message.arg(record.Name, error.userMessage()), error.detail());
     } catch (const std::exception& error) {
@@ -38,7 +39,8 @@ TMemoryReportManager::OpenedTender openNamed(TMemoryReportManager& manager, cons
 } // namespace
 
 void ForEachSelectedTender(TMemoryReportManager& manager, const QList<const TSelectProject*>& selection,
-    const std::function<void(TProjectData& tender, const QString& name, int slot)>& visit)
+    const std::function<void(TProjectData& tender, const QString& name, int slot)>& visit,
+    const std::function<std::unique_ptr<TProjectData>(const QString& tenderFile)>& open)
 {
     for (int slot = 0; slot < selection.size(); ++slot) {
         const TSelectProject* entry = selection[slot];
@@ -46,7 +48,7 @@ void ForEachSelectedTender(TMemoryReportManager& manager, const QList<const TSel
             = entry && manager.FindTenderRecord ? manager.FindTenderRecord(entry->ProjectID) : std::nullopt;
         if (!record)
             continue;
-        TMemoryReportManager::OpenedTender opened = openNamed(manager, *record);
+        TMemoryReportManager::OpenedTender opened = openNamed(manager, *record, open);
         const TurnRelease release(opened);
         if (opened.Tender)
             visit(*opened.Tender, record->Name, slot);

@@ -114,9 +114,23 @@ MultiTender::~MultiTender()
 
 void MultiTender::addTender(int id, const QString& name, const QList<LedgerRow>& rows, const QStringList& sql)
 {
+    writeTender(id, name, rows, sql, 0, {});
+}
+
+void MultiTender::addMeasuredTender(
+    int id, const QString& name, const QList<LedgerRow>& rows, const QStringList& sql, const QStringList& phaseSql)
+{
+    writeTender(id, name, rows, sql, 1, phaseSql);
+}
+
+void MultiTender::writeTender(int id, const QString& name, const QList<LedgerRow>& rows, const QStringList& sql,
+    int periods, const QStringList& phaseSql)
+{
     TenderSpec spec;
     spec.bills = 20;
     spec.seed = unsigned(id);
+    spec.periods = periods;
+    spec.auditRounds = periods > 0 ? 1 : 0;
     const QString folder = scratch.filePath(QStringLiteral("gen%1").arg(id));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -125,6 +139,13 @@ void MultiTender::addTender(int id, const QString& name, const QList<LedgerRow>&
         SqlDatabase db = SqlDatabase::open(folder + QStringLiteral("/Main.dat"));
         writeLedgerRows(db, rows);
         for (const QString& statement : sql)
+            db.execute(statement);
+    }
+    if (periods > 0) {
+        SqlDatabase db = SqlDatabase::open(folder + QStringLiteral("/Phase%1.dat").arg(periods));
+        for (const char* table : { "Refer", "Audit1" })
+            db.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        for (const QString& statement : phaseSql)
             db.execute(statement);
     }
     const QString fileName = QStringLiteral("%1.qmt").arg(id);

@@ -44,6 +44,10 @@ protected:
     // further statements run on its Main.dat, and lists it under the ID and
     // name.
     void addTender(int id, const QString& name, const QList<LedgerRow>& rows, const QStringList& sql = {});
+    // The same with one measurement period of one audit round; the stage
+    // tables start empty and phaseSql runs on the period's database.
+    void addMeasuredTender(
+        int id, const QString& name, const QList<LedgerRow>& rows, const QStringList& sql, const QStringList& phaseSql);
     // The selection of these tender-list IDs, in order.
     QList<const TSelectProject*> select(const QList<int>& ids);
 
@@ -57,6 +61,8 @@ protected:
     QStringList lightFolders;
 
 private:
+    void writeTender(int id, const QString& name, const QList<LedgerRow>& rows, const QStringList& sql, int periods,
+        const QStringList& phaseSql);
     std::vector<std::unique_ptr<TSelectProject>> m_entries;
 };
 
