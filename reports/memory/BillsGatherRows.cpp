@@ -161,7 +161,8 @@ void TBillsGatherRows::Walk(const TndIDTreeNode* item, TReportCacheNode* parent,
         const TBillsRecord* bills = BillsRecordOf(item);
         if (!bills)
             return;
-        const TGatherLedgerItem values = TGatherLedgerItem::Of(*bills);
+        TGatherLedgerItem values = TGatherLedgerItem::Of(*bills);
+        values.Node = item;
         if (noBills && values.IsBills())
             return;
         TReportCacheNode* row = MergeItem(parent, values);
@@ -175,7 +176,8 @@ void TBillsGatherRows::WalkFixed(const TndIDTreeNode* item, bool noBills, const 
     const TBillsRecord* bills = item ? BillsRecordOf(item) : nullptr;
     if (!bills || !passesLevel(item, 1))
         return;
-    const TGatherLedgerItem values = TGatherLedgerItem::Of(*bills);
+    TGatherLedgerItem values = TGatherLedgerItem::Of(*bills);
+    values.Node = item;
     if (noBills && values.IsBills())
         return;
     TReportCacheNode* row = MergeItem(nullptr, values);

@@ -13,6 +13,7 @@ class TndIDTreeNode;
 
 // The values of a ledger item that the gathers of several tenders read.
 struct TGatherLedgerItem {
+    const TndIDTreeNode* Node = nullptr; // the tree node read, during a walk
     int ID = 0;
     QString Code, B_Code, Name, Units;
     double Price = 0, Quantity = 0, TotalPrice = 0;

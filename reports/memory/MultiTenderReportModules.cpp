@@ -2,6 +2,7 @@
 
 #include "reports/memory/TrmBGBillsGatherData.h"
 #include "reports/memory/TrmBillsGatherData.h"
+#include "reports/memory/TrmBillsPhaseGatherData.h"
 #include "reports/memory/TrmDealInfosData.h"
 #include "reports/memory/TrmFxBillsCompareData.h"
 #include "reports/memory/TrmGclBillsCompareData.h"
@@ -14,5 +15,6 @@ std::vector<std::unique_ptr<TMemoryReportModule>> CreateMultiTenderReportModules
     modules.push_back(std::make_unique<TrmBillsGatherData>(manager));
     modules.push_back(std::make_unique<TrmDealInfosData>(manager));
     modules.push_back(std::make_unique<TrmBGBillsGatherData>(manager));
+    modules.push_back(std::make_unique<TrmBillsPhaseGatherData>(manager));
     return modules;
 }

@@ -23,12 +23,14 @@ private:
     TMemoryReportManager::OpenedTender& m_opened;
 };
 
-TMemoryReportManager::OpenedTender openNamed(
-    TMemoryReportManager& manager, const TTenderListRecord& record, const TMemoryReportManager::TenderFileOpener& open)
+TMemoryReportManager::OpenedTender openNamed(TMemoryReportManager& manager, const TTenderListRecord& record,
+    const TSelectProject& entry, const TSelectedTenderOpener& open)
 {
     const QString message = QStringLiteral("标段“%1”无法打开，报表未生成：%2");
     try {
-        return open ? manager.OpenSelectedTender(record, open) : manager.OpenSelectedTender(record);
+        if (!open)
+            return manager.OpenSelectedTender(record);
+        return manager.OpenSelectedTender(record, [&](const QString& file) { return open(file, entry); });
     } catch (const EQmError& error) {
         throw EQmError(message.arg(record.Name, error.userMessage()), error.detail());
     } catch (const std::exception& error) {
@@ -40,7 +42,7 @@ TMemoryReportManager::OpenedTender openNamed(
 
 void ForEachSelectedTender(TMemoryReportManager& manager, const QList<const TSelectProject*>& selection,
     const std::function<void(TProjectData& tender, const QString& name, int slot)>& visit,
-    const std::function<std::unique_ptr<TProjectData>(const QString& tenderFile)>& open)
+    const TSelectedTenderOpener& open)
 {
     for (int slot = 0; slot < selection.size(); ++slot) {
         const TSelectProject* entry = selection[slot];
@@ -48,7 +50,7 @@ void ForEachSelectedTender(TMemoryReportManager& manager, const QList<const TSel
             = entry && manager.FindTenderRecord ? manager.FindTenderRecord(entry->ProjectID) : std::nullopt;
         if (!record)
             continue;
-        TMemoryReportManager::OpenedTender opened = openNamed(manager, *record, open);
+        TMemoryReportManager::OpenedTender opened = openNamed(manager, *record, *entry, open);
         const TurnRelease release(opened);
         if (opened.Tender)
             visit(*opened.Tender, record->Name, slot);

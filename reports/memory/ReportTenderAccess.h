@@ -15,8 +15,10 @@ struct TSelectProject;
 // its turn, also when the visit throws. An entry without a tender-list record
 // is skipped (its slot stays empty). A tender that cannot be opened stops the
 // report with its name in the message.
-// open, when given, opens a tender file lightly in place of the manager's
-// OpenTenderFile (ledger, payment items and change orders).
+// open, when given, opens the entry's tender file lightly in place of the
+// manager's OpenTenderFile (ledger, payment items and change orders).
+using TSelectedTenderOpener
+    = std::function<std::unique_ptr<TProjectData>(const QString& tenderFile, const TSelectProject& entry)>;
 void ForEachSelectedTender(TMemoryReportManager& manager, const QList<const TSelectProject*>& selection,
     const std::function<void(TProjectData& tender, const QString& name, int slot)>& visit,
-    const std::function<std::unique_ptr<TProjectData>(const QString& tenderFile)>& open = {});
+    const TSelectedTenderOpener& open = {});

@@ -258,7 +258,7 @@ TndDataSet* TrmBGBillsGatherData::GetDataSet(const QList<const TSelectProject*>&
             readOrders(tender, data);
             readMeasured(tender, data);
         },
-        OpenTenderFile);
+        [this](const QString& file, const TSelectProject&) { return OpenTenderFile(file); });
     m_table->Fill([&] {
         Sums total;
         for (TTenderData& data : gathered) {
