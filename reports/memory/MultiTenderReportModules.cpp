@@ -6,6 +6,7 @@
 #include "reports/memory/TrmDealInfosData.h"
 #include "reports/memory/TrmFxBillsCompareData.h"
 #include "reports/memory/TrmGclBillsCompareData.h"
+#include "reports/memory/TrmOtherReport1Data.h"
 
 std::vector<std::unique_ptr<TMemoryReportModule>> CreateMultiTenderReportModules(TMemoryReportManager& manager)
 {
@@ -14,6 +15,7 @@ std::vector<std::unique_ptr<TMemoryReportModule>> CreateMultiTenderReportModules
     modules.push_back(std::make_unique<TrmFxBillsCompareData>());
     modules.push_back(std::make_unique<TrmBillsGatherData>(manager));
     modules.push_back(std::make_unique<TrmDealInfosData>(manager));
+    modules.push_back(std::make_unique<TrmOtherReport1Data>(manager));
     modules.push_back(std::make_unique<TrmBGBillsGatherData>(manager));
     modules.push_back(std::make_unique<TrmBillsPhaseGatherData>(manager));
     return modules;
