@@ -177,6 +177,12 @@ TndDataSet* TMemoryReportManager::getCompareDataSet(TMemoryReportModule& module,
 
 TMemoryReportManager::OpenedTender TMemoryReportManager::OpenSelectedTender(const TTenderListRecord& record)
 {
+    return OpenSelectedTender(record, OpenTenderFile);
+}
+
+TMemoryReportManager::OpenedTender TMemoryReportManager::OpenSelectedTender(
+    const TTenderListRecord& record, const TenderFileOpener& open)
+{
     if (FindOpenTender) {
         if (TProjectData* open = FindOpenTender(record.ID))
             return { open, nullptr };
@@ -185,7 +191,7 @@ TMemoryReportManager::OpenedTender TMemoryReportManager::OpenSelectedTender(cons
     if (record.FileName.isEmpty() || QDir::isAbsolutePath(record.FileName) || !isInsideFolder(file, GetProjectsPath()))
         throw EQmError(QStringLiteral("标段文件[%1]不在项目文件夹中，不能打开。").arg(record.FileName));
     OpenedTender opened;
-    opened.Owned = OpenTenderFile(file);
+    opened.Owned = open(file);
     opened.Tender = opened.Owned.get();
     return opened;
 }

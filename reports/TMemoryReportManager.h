@@ -103,6 +103,10 @@ public:
     // else its file under "我的项目" opened lightly. A file name that leads
     // outside that folder is refused with EQmError.
     OpenedTender OpenSelectedTender(const TTenderListRecord& record);
+    // The same, with the light open of the caller's report (which parts of
+    // the tender it needs) in place of OpenTenderFile.
+    using TenderFileOpener = std::function<std::unique_ptr<TProjectData>(const QString& tenderFile)>;
+    OpenedTender OpenSelectedTender(const TTenderListRecord& record, const TenderFileOpener& open);
     // Frees a tender opened for the request; an open one stays.
     static void ReleaseTender(OpenedTender& opened);
 

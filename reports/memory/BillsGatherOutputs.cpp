@@ -1,0 +1,270 @@
+// The output tables of the multi-tender bills gather.
+#include "dataset/TndDataSet.h"
+#include "project/util/RoundUtils.h"
+#include "reports/memory/ReportTenderParts.h"
+#include "reports/memory/TGclGatherList.h"
+#include "reports/memory/TReportTable.h"
+#include "reports/memory/TrmBillsGatherData.h"
+
+using BillsGatherText::PairText;
+using BillsGatherText::RoundedRatio;
+
+namespace
+{
+
+void writeRowCodes(TReportRowWriter& out, const TReportCacheNode& row)
+{
+    out.Text("XiangCode", row.XiangCode);
+    out.Text("MuCode", row.MuCode);
+    out.Text("JieCode", row.JieCode);
+    out.Text("XiMuCode", row.XimuCode);
+    out.Text("Code", row.Code);
+    out.Text("B_Code", row.B_Code);
+    out.Text("Name", row.Name);
+    out.Text("Units", row.Units);
+}
+
+void writeDesignColumns(TReportRowWriter& out, const TReportCacheNode& row)
+{
+    out.Float("DgnQuantity1", row.DgnQuantity1);
+    out.Float("DgnQuantity2", row.DgnQuantity2);
+    out.Text("DgnQuantity", PairText(row.DgnQuantity1, row.DgnQuantity2));
+    const double dgnPrice1 = row.DgnQuantity1 != 0 ? RoundPrice(row.TotalPrice / row.DgnQuantity1) : 0.0;
+    if (row.DgnQuantity1 != 0)
+        out.Float("DgnPrice1", dgnPrice1);
+    if (row.DgnQuantity2 != 0)
+        out.Float("DgnPrice2", RoundPrice(row.TotalPrice / row.DgnQuantity2));
+    if (dgnPrice1 != 0) {
+        const double dgnPrice2 = row.DgnQuantity2 != 0 ? RoundPrice(row.TotalPrice / row.DgnQuantity2) : 0.0;
+        out.Text("DgnPrice", PairText(dgnPrice1, dgnPrice2));
+    }
+    out.Float("RatioPercent", 0);
+    out.Float("AddRatioPercent", 0);
+
+    const auto pairOf = [&out](const char* q1, const char* q2, const char* q, double v1, double v2) {
+        out.Float(q1, v1);
+        out.Float(q2, v2);
+        out.Text(q, PairText(v1, v2));
+    };
+    const double gathered = row.GetGatheredTotal();
+    pairOf("DealDgnQuantity1", "DealDgnQuantity2", "DealDgnQuantity", row.DealDgnQuantity1, row.DealDgnQuantity2);
+    pairOf("DealDgnPrice1", "DealDgnPrice2", "DealDgnPrice", RoundedRatio(row.AddDealTotalPrice, row.DealDgnQuantity1),
+        RoundedRatio(row.AddDealTotalPrice, row.DealDgnQuantity2));
+    pairOf("CDgnQuantity1", "CDgnQuantity2", "CDgnQuantity", row.CDgnQuantity1, row.CDgnQuantity2);
+    pairOf("CDgnPrice1", "CDgnPrice2", "CDgnPrice", RoundedRatio(row.AddQcTotalPrice, row.CDgnQuantity1),
+        RoundedRatio(row.AddQcTotalPrice, row.CDgnQuantity2));
+    const double final1 = row.DealDgnQuantity1 + row.CDgnQuantity1;
+    const double final2 = row.DealDgnQuantity2 + row.CDgnQuantity2;
+    pairOf("FinalDgnQuantity1", "FinalDgnQuantity2", "FinalDgnQuantity", final1, final2);
+    pairOf("FinalDgnPrice1", "FinalDgnPrice2", "FinalDgnPrice", RoundedRatio(gathered, final1),
+        RoundedRatio(gathered, final2));
+}
+
+void writeFxRow(TReportRowWriter& out, const TReportCacheNode& row)
+{
+    writeRowCodes(out, row);
+    out.Float("Price", row.Price);
+    out.Float("AddDealQuantity", row.AddDealQuantity);
+    out.Float("AddDealTotalPrice", row.AddDealTotalPrice);
+    out.Float("AddQcQuantity", row.AddQcQuantity);
+    out.Float("AddQcTotalPrice", row.AddQcTotalPrice);
+    out.Float("AddPcQuantity", row.AddPcQuantity);
+    out.Float("AddPcTotalPrice", row.AddPcTotalPrice);
+    out.Float("AddGatherQuantity", row.AddDealQuantity + row.AddQcQuantity);
+    out.Float("AddGatherTotalPrice", row.GetGatheredTotal());
+    out.Float("Quantity", row.Quantity);
+    out.Float("TotalPrice", row.TotalPrice);
+    writeDesignColumns(out, row);
+}
+
+// An amount record of a tender's block of cdsProjectGclBills.
+struct AmountRecord {
+    QString Caption;
+    bool HasValues = false;
+    double TotalPrice = 0, P_TotalPrice = 0, AddGatherTotalPrice = 0, P_AddGatherTotalPrice = 0;
+
+    static AmountRecord Of(const QString& caption, const TFixedIDBillsNode* entry, size_t slot)
+    {
+        AmountRecord record { caption };
+        if (entry) {
+            record.HasValues = true;
+            record.TotalPrice = entry->TotalPrice;
+            record.P_TotalPrice = entry->SlotTotalPrice[slot];
+            record.AddGatherTotalPrice = entry->AddGatherTotalPrice;
+            record.P_AddGatherTotalPrice = entry->SlotAddGatherTotalPrice[slot];
+        }
+        return record;
+    }
+    void Add(const AmountRecord& other, double sign = 1)
+    {
+        HasValues = true;
+        TotalPrice += sign * other.TotalPrice;
+        P_TotalPrice += sign * other.P_TotalPrice;
+        AddGatherTotalPrice += sign * other.AddGatherTotalPrice;
+        P_AddGatherTotalPrice += sign * other.P_AddGatherTotalPrice;
+    }
+};
+
+} // namespace
+
+void TrmBillsGatherData::writeFxBills(Request& request)
+{
+    for (const TReportCacheNode* row : request.Rows->RowsInOrder()) {
+        TReportRowWriter out(*m_fxBills, m_fxBills->Append());
+        writeFxRow(out, *row);
+    }
+    if (request.Kind != 7 && request.Kind != 16)
+        return;
+    const TReportCacheNode& total = request.Rows->Total();
+    TReportRowWriter out(*m_fxBills, m_fxBills->Append());
+    out.Text("Name", request.Kind == 7 ? QStringLiteral("金额合计") : QStringLiteral("公路基本造价"));
+    out.Float("TotalPrice", total.TotalPrice);
+    out.Float("AddDealTotalPrice", total.AddDealTotalPrice);
+    out.Float("AddQcTotalPrice", total.AddQcTotalPrice);
+    out.Float("AddPcTotalPrice", total.AddPcTotalPrice);
+    out.Float("AddGatherTotalPrice", total.GetGatheredTotal());
+}
+
+void TrmBillsGatherData::writeProjectBills(Request& request)
+{
+    const std::vector<TReportCacheNode*> rows = request.Rows->RowsInOrder();
+    const TReportCacheNode& total = request.Rows->Total();
+    for (int slot = 0; slot < request.SlotCount; ++slot) {
+        const auto i = static_cast<size_t>(slot);
+        int serial = 0;
+        const auto head = [&](TReportRowWriter& out) {
+            out.Int("ProjectID", slot);
+            out.Text("ProjectName", request.SlotNames[slot]);
+            out.Int("SerialNo", serial++);
+        };
+        for (const TReportCacheNode* row : rows) {
+            TReportRowWriter out(*m_projectBills, m_projectBills->Append());
+            head(out);
+            writeRowCodes(out, *row);
+            out.Float("Quantity", row->AddDealQuantity + row->AddQcQuantity);
+            out.Float("TotalPrice", row->GetGatheredTotal());
+            out.Float("P_Quantity", row->SlotQuantity[i]);
+            out.Float("P_TotalPrice", row->SlotTotalPrice[i]);
+            out.Float("P_Price", row->SlotPrice[i]);
+        }
+        if (request.Kind != 11)
+            continue;
+        TReportRowWriter sum(*m_projectBills, m_projectBills->Append());
+        head(sum);
+        sum.Text("Name", QStringLiteral("金额合计"));
+        sum.Float("TotalPrice", total.GetGatheredTotal());
+        sum.Float("P_TotalPrice", total.SlotTotalPrice[i]);
+        TReportRowWriter grand(*m_projectBills, m_projectBills->Append());
+        head(grand);
+        grand.Text("Name", QStringLiteral("金额总计：%1").arg(total.GetPhaseTotalPrice(), 0, 'f', 2));
+    }
+}
+
+void TrmBillsGatherData::writeGclBills(Request& request)
+{
+    std::vector<const TGclGatherNode*> nodes;
+    for (const TGclGatherNode& node : request.GclList->Nodes())
+        nodes.push_back(&node);
+    SortByTextKey(nodes, [](const TGclGatherNode* node) -> const QString& { return node->IndexCode; });
+    for (const TGclGatherNode* node : nodes) {
+        TReportRowWriter out(*m_gclBills, m_gclBills->Append());
+        out.Text("B_Code", node->B_Code);
+        out.Text("IndexCode", node->IndexCode);
+        out.Text("Name", node->Name);
+        out.Text("Units", node->Units);
+        out.Float("Price", node->Price);
+        out.Float("AddDealQuantity", node->AddDealQuantity);
+        out.Float("AddDealTotalPrice", node->AddDealTotalPrice);
+        out.Float("AddQcQuantity", node->AddQcQuantity);
+        out.Float("AddQcTotalPrice", node->AddQcTotalPrice);
+        out.Float("AddPcQuantity", node->AddPcQuantity);
+        out.Float("AddPcTotalPrice", node->AddPcTotalPrice);
+        out.Float("AddGatherQuantity", node->AddGatherQuantity());
+        out.Float("AddGatherTotalPrice", node->AddGatherTotalPrice());
+        out.Float("Precent", 0);
+        out.Text("MemoStr", QString());
+    }
+}
+
+void TrmBillsGatherData::writeProjectGclBills(Request& request)
+{
+    const TGclGatherList& list = *request.GclList;
+    const TFixedIDBillsList& fixed = *request.FixedList;
+    std::vector<const TGclGatherNode*> nodes;
+    for (const TGclGatherNode& node : list.Nodes())
+        nodes.push_back(&node);
+    // The table's index orders a tender's item records by IndexCode.
+    SortByTextKey(nodes, [](const TGclGatherNode* node) -> const QString& { return node->IndexCode; });
+    const TGclGatherNode& total = list.Total();
+    for (int slot = 0; slot < request.SlotCount; ++slot) {
+        const auto i = static_cast<size_t>(slot);
+        const auto start = [&](int serial) {
+            TReportRowWriter out(*m_projectGclBills, m_projectGclBills->Append());
+            out.Int("ProjectID", slot);
+            out.Text("ProjectName", request.SlotNames[slot]);
+            out.Int("SerialNo", serial);
+            return out;
+        };
+        for (const TGclGatherNode* node : nodes) {
+            TReportRowWriter out = start(0);
+            out.Text("B_Code", node->B_Code);
+            out.Text("IndexCode", node->IndexCode);
+            out.Text("Name", node->Name);
+            out.Text("Units", node->Units);
+            out.Float("Quantity", node->Quantity);
+            out.Float("TotalPrice", node->TotalPrice);
+            if (node->Quantity != 0)
+                out.Float("Price", node->TotalPrice / node->Quantity);
+            out.Float("P_Price", node->SlotPrice[i]);
+            out.Float("P_Quantity", node->SlotQuantity[i]);
+            out.Float("P_TotalPrice", node->SlotTotalPrice[i]);
+            out.Float("P_AddGatherQuantity", node->SlotAddGatherQuantity[i]);
+            out.Float("P_AddGatherTotalPrice", node->SlotAddGatherTotalPrice[i]);
+            out.Float("AddGatherQuantity", node->AddGatherQuantity());
+            out.Float("AddGatherTotalPrice", node->AddGatherTotalPrice());
+        }
+        const auto amount = [&](const AmountRecord& record, int serial) {
+            TReportRowWriter out = start(serial);
+            out.Text("Name", record.Caption);
+            if (!record.HasValues)
+                return;
+            out.Float("TotalPrice", record.TotalPrice);
+            out.Float("P_TotalPrice", record.P_TotalPrice);
+            out.Float("AddGatherTotalPrice", record.AddGatherTotalPrice);
+            out.Float("P_AddGatherTotalPrice", record.P_AddGatherTotalPrice);
+        };
+        const auto entry = [&](const char* caption, int id) {
+            return AmountRecord::Of(QString::fromUtf8(caption), fixed.Find(id), i);
+        };
+        const QString subtotalCaption = request.Kind == 6 ? QStringLiteral("小计")
+            : request.Kind == 9                           ? QStringLiteral("第100章至900章清单合计")
+                                                          : QStringLiteral("合计");
+        AmountRecord subtotal { subtotalCaption, true, total.TotalPrice, total.SlotTotalPrice[i],
+            total.AddGatherTotalPrice(), total.SlotAddGatherTotalPrice[i] };
+        amount(subtotal, 1);
+        if (request.Kind == 6) {
+            amount({ QStringLiteral("变更引起调整合计") }, 2);
+            AmountRecord sum { QStringLiteral("金额合计") };
+            sum.Add(subtotal);
+            for (const auto& [caption, id] : { std::pair { "工程项目调价合计", 54 },
+                     std::pair { "工程项目索赔合计", 45 }, std::pair { "计日工支出合计", 40 } }) {
+                const AmountRecord record = entry(caption, id);
+                amount(record, 3);
+                sum.Add(record);
+            }
+            amount(sum, 3);
+            amount(entry("设备费", 51), 4);
+        } else if (request.Kind == 9) {
+            const AmountRecord daywork = entry("计日工合计", 40);
+            const AmountRecord provisional = entry("暂列金额合计", 19);
+            amount(daywork, 2);
+            amount(provisional, 2);
+            AmountRecord other = entry("其他类别费用合计", -1);
+            other.Add(subtotal, -1);
+            other.Add(daywork, -1);
+            other.Add(provisional, -1);
+            amount(other, 2);
+            amount(entry("金额合计", -1), 3);
+        }
+    }
+}

@@ -1,0 +1,358 @@
+#include "reports/memory/TrmBillsGatherData.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndIDTree.h"
+#include "measure/ledger/BillsAmount.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/util/RoundUtils.h"
+#include "reports/memory/EstimateBillsOutput.h"
+#include "reports/memory/ReportTenderAccess.h"
+#include "reports/memory/ReportTenderParts.h"
+#include "reports/memory/TGclGatherList.h"
+#include "reports/memory/TReportTable.h"
+
+namespace
+{
+
+constexpr auto kText = TndFieldType::String;
+constexpr auto kWide = TndFieldType::WideString;
+constexpr auto kFloat = TndFieldType::Float;
+constexpr auto kInt = TndFieldType::Integer;
+
+// clang-format off
+const TReportField kFxFields[] = {
+    { "XiangCode", kText, 10 }, { "MuCode", kText, 10 }, { "JieCode", kText, 10 }, { "XiMuCode", kText, 30 },
+    { "Code", kText, 50 }, { "B_Code", kText, 50 }, { "Name", kWide, 200 }, { "Units", kWide, 20 },
+    { "Price", kFloat }, { "AddDealQuantity", kFloat }, { "AddDealTotalPrice", kFloat }, { "AddQcQuantity", kFloat },
+    { "AddQcTotalPrice", kFloat }, { "AddPcQuantity", kFloat }, { "AddPcTotalPrice", kFloat },
+    { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat }, { "Percent", kFloat },
+    { "MemoStr", kWide, 100 }, { "Quantity", kFloat }, { "TotalPrice", kFloat },
+    { "DgnQuantity1", kFloat }, { "DgnQuantity2", kFloat }, { "DgnQuantity", kText, 50 },
+    { "DgnPrice2", kFloat }, { "DgnPrice1", kFloat }, { "DgnPrice", kText, 50 },
+    { "RatioPercent", kFloat }, { "AddRatioPercent", kFloat },
+    { "DealDgnQuantity1", kFloat }, { "DealDgnQuantity2", kFloat }, { "DealDgnQuantity", kText, 50 },
+    { "DealDgnPrice1", kFloat }, { "DealDgnPrice2", kFloat }, { "DealDgnPrice", kText, 50 },
+    { "CDgnQuantity1", kFloat }, { "CDgnQuantity2", kFloat }, { "CDgnQuantity", kText, 50 },
+    { "CDgnPrice1", kFloat }, { "CDgnPrice2", kFloat }, { "CDgnPrice", kText, 50 },
+    { "FinalDgnQuantity1", kFloat }, { "FinalDgnQuantity2", kFloat }, { "FinalDgnQuantity", kText, 50 },
+    { "FinalDgnPrice1", kFloat }, { "FinalDgnPrice2", kFloat }, { "FinalDgnPrice", kText, 50 },
+};
+const TReportField kProjectFields[] = {
+    { "ProjectID", kInt }, { "ProjectName", kWide, 100 },
+    { "XiangCode", kText, 10 }, { "MuCode", kText, 10 }, { "JieCode", kText, 10 }, { "XiMuCode", kText, 30 },
+    { "Code", kText, 50 }, { "Name", kWide, 200 }, { "Units", kWide, 20 },
+    { "Quantity", kFloat }, { "TotalPrice", kFloat }, { "P_Quantity", kFloat }, { "P_TotalPrice", kFloat },
+    { "EcoIndex", kFloat }, { "Percent", kFloat }, { "MemoStr", kWide, 100 }, { "SerialNo", kInt },
+    { "B_Code", kText, 50 }, { "P_Price", kFloat },
+};
+const TReportField kGclFields[] = {
+    { "B_Code", kText, 50 }, { "IndexCode", kText, 50 }, { "Name", kWide, 200 }, { "Units", kWide, 20 },
+    { "Price", kFloat }, { "AddDealQuantity", kFloat }, { "AddDealTotalPrice", kFloat }, { "AddQcQuantity", kFloat },
+    { "AddQcTotalPrice", kFloat }, { "AddPcQuantity", kFloat }, { "AddPcTotalPrice", kFloat },
+    { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat }, { "Precent", kFloat },
+    { "MemoStr", kWide, 100 },
+};
+const TReportField kProjectGclFields[] = {
+    { "ProjectID", kInt }, { "ProjectName", kWide, 100 }, { "B_Code", kText, 50 }, { "IndexCode", kText, 50 },
+    { "Name", kWide, 100 }, { "Units", kWide, 20 },
+    { "Price", kFloat }, { "Quantity", kFloat }, { "TotalPrice", kFloat },
+    { "P_Price", kFloat }, { "P_Quantity", kFloat }, { "P_TotalPrice", kFloat }, { "SerialNo", kInt },
+    { "P_AddGatherQuantity", kFloat }, { "P_AddGatherTotalPrice", kFloat },
+    { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat },
+};
+const TReportField kFlowFields[] = {
+    { "MergeBGLCode", kWide, 100 }, { "BGLName", kWide, 100 }, { "ApprovalCode", kWide, 50 },
+    { "Suggestion", kWide, 50 }, { "BGReason", kWide, 100 }, { "BGTotalPrice", kFloat },
+    { "B_Code", kText, 50 }, { "Name", kWide, 200 }, { "Units", kWide, 20 },
+    { "Quantity", kFloat }, { "Price", kFloat }, { "TotalPrice", kFloat },
+};
+// clang-format on
+
+// Fixed items of the ledger template the kinds read.
+constexpr int kFixedMeasureItems = 2; // kind 7: its children
+constexpr int kFixedOtherItems = 3; // kind 8: it and the items after it
+constexpr int kFixedDaywork = 40;
+constexpr int kFixedCompensation = 47;
+constexpr int kFixedOther48 = 48;
+constexpr int kFixedLand = 21; // land acquisition and demolition compensation
+constexpr int kFixedLimit = 100; // fixed items have IDs below this
+
+bool isGclKind(int kind)
+{
+    return kind == 2 || kind == 6 || kind == 9 || kind == 14;
+}
+
+bool isEstimateKind(int kind)
+{
+    return kind == 4 || kind == 5 || kind == 15 || kind == 17;
+}
+
+bool isHierarchyKind(int kind)
+{
+    return kind == 0 || kind == 1 || kind == 3 || kind == 7 || kind == 8 || kind == 11 || kind == 12 || kind == 13
+        || kind == 16;
+}
+
+// Kinds that read the work items only: a bills item ends its sibling chain.
+bool readsNoBills(int kind)
+{
+    return kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8 || kind == 17;
+}
+
+int fixedItemOfKind(int kind)
+{
+    switch (kind) {
+    case 11:
+        return kFixedDaywork;
+    case 12:
+        return kFixedCompensation;
+    case 13:
+        return kFixedOther48;
+    case 15:
+        return kFixedLand;
+    default:
+        return 0;
+    }
+}
+
+TGclGatherItem gclItemOf(const TGatherLedgerItem& item)
+{
+    TGclGatherItem gcl;
+    gcl.B_Code = item.B_Code;
+    gcl.Name = item.Name;
+    gcl.Units = item.Units;
+    gcl.Price = item.Price;
+    gcl.Quantity = item.Quantity;
+    gcl.TotalPrice = item.TotalPrice;
+    gcl.AddDealQuantity = item.AddDealQuantity;
+    gcl.AddDealTotalPrice = item.AddDealTotalPrice;
+    gcl.AddQcQuantity = item.AddQcQuantity;
+    gcl.AddQcTotalPrice = item.AddQcTotalPrice;
+    gcl.AddPcQuantity = item.AddPcQuantity;
+    gcl.AddPcTotalPrice = item.AddPcTotalPrice;
+    gcl.AddGatherQuantity = item.AddGatherQuantity;
+    gcl.AddGatherTotalPrice = item.AddGatherTotalPrice;
+    return gcl;
+}
+
+// Carries an item's values into its row: sums over the tenders, the
+// tender's own price and gathered values in its slot (the last item wins).
+void carryValues(TReportCacheNode& row, const TGatherLedgerItem& item, int slot)
+{
+    row.Price = item.Price;
+    row.Quantity += item.Quantity;
+    row.TotalPrice += item.TotalPrice;
+    row.DgnQuantity1 += item.DgnQuantity1;
+    row.DgnQuantity2 += item.DgnQuantity2;
+    row.AddDealQuantity += item.AddDealQuantity;
+    row.AddDealTotalPrice += item.AddDealTotalPrice;
+    row.AddQcQuantity += item.AddQcQuantity;
+    row.AddQcTotalPrice += item.AddQcTotalPrice;
+    row.AddPcQuantity += item.AddPcQuantity;
+    row.AddPcTotalPrice += item.AddPcTotalPrice;
+    row.DealDgnQuantity1 += item.DealDgnQuantity1;
+    row.DealDgnQuantity2 += item.DealDgnQuantity2;
+    row.CDgnQuantity1 += item.CDgnQuantity1;
+    row.CDgnQuantity2 += item.CDgnQuantity2;
+    const auto i = static_cast<size_t>(slot);
+    row.SlotPrice[i] = item.Price;
+    row.SlotQuantity[i] = item.AddGatherQuantity;
+    row.SlotTotalPrice[i] = item.AddGatherTotalPrice;
+}
+
+} // namespace
+
+QString BillsGatherText::PairText(double x1, double x2)
+{
+    if (x1 == 0)
+        return {};
+    QString text = FloatToText(x1);
+    if (x2 != 0)
+        text += QLatin1Char('/') + FloatToText(x2);
+    return text;
+}
+
+double BillsGatherText::RoundedRatio(double amount, double quantity)
+{
+    return quantity == 0 ? 0.0 : RoundPrice(amount / quantity);
+}
+
+double BillsGatherText::Pct(double a, double b)
+{
+    return b == 0 ? 0.0 : (a - b) / b * 100;
+}
+
+TrmBillsGatherData::Request::~Request() = default;
+
+TrmBillsGatherData::TrmBillsGatherData(TMemoryReportManager& manager)
+    : Settings(ReportIniGatherSettings)
+    , m_manager(manager)
+    , m_fxBills(std::make_unique<TReportTable>(QStringLiteral("cdsFxBills"), kFxFields))
+    , m_gclBills(std::make_unique<TReportTable>(QStringLiteral("cdsGclBills"), kGclFields))
+    , m_projectBills(std::make_unique<TReportTable>(QStringLiteral("cdsProjectBills"), kProjectFields))
+    , m_projectGclBills(std::make_unique<TReportTable>(QStringLiteral("cdsProjectGclBills"), kProjectGclFields))
+    , m_bglFlow(std::make_unique<TReportTable>(QStringLiteral("cdsBGLFlow"), kFlowFields))
+    , m_estimateBills(std::make_unique<TReportTable>(QStringLiteral("cdsEstimateBills"), EstimateBills::Fields()))
+{
+    m_gclBills->SetIndexFieldNames(QStringLiteral("IndexCode"));
+    m_projectGclBills->SetIndexFieldNames(QStringLiteral("ProjectID;SerialNo;IndexCode"));
+}
+
+TrmBillsGatherData::~TrmBillsGatherData() = default;
+
+TndDataSet& TrmBillsGatherData::FxBills() const
+{
+    return m_fxBills->DataSet();
+}
+
+TndDataSet& TrmBillsGatherData::GclBills() const
+{
+    return m_gclBills->DataSet();
+}
+
+TndDataSet& TrmBillsGatherData::ProjectBills() const
+{
+    return m_projectBills->DataSet();
+}
+
+TndDataSet& TrmBillsGatherData::ProjectGclBills() const
+{
+    return m_projectGclBills->DataSet();
+}
+
+TndDataSet& TrmBillsGatherData::BGLFlow() const
+{
+    return m_bglFlow->DataSet();
+}
+
+TndDataSet& TrmBillsGatherData::EstimateBills() const
+{
+    return m_estimateBills->DataSet();
+}
+
+TndDataSet* TrmBillsGatherData::outputOf(int kind) const
+{
+    if (isEstimateKind(kind))
+        return &EstimateBills();
+    if (kind == 10)
+        return &BGLFlow();
+    if (isGclKind(kind))
+        return kind == 2 ? &GclBills() : &ProjectGclBills();
+    if (kind == 3 || kind == 11)
+        return &ProjectBills();
+    if (isHierarchyKind(kind))
+        return &FxBills();
+    return nullptr;
+}
+
+TndDataSet* TrmBillsGatherData::GetDataSet(const TMemoryReportRequest& request)
+{
+    return GetDataSet(request.Args.value(0, 0), request.Selection);
+}
+
+TndDataSet* TrmBillsGatherData::GetDataSet(int gatherKind, const QList<const TSelectProject*>& tenders)
+{
+    TndDataSet* output = outputOf(gatherKind);
+    if (!output)
+        return nullptr;
+    for (TReportTable* table : { m_fxBills.get(), m_gclBills.get(), m_projectBills.get(), m_projectGclBills.get(),
+             m_bglFlow.get(), m_estimateBills.get() })
+        table->Reset();
+    Request request;
+    request.Kind = gatherKind;
+    request.SlotCount = int(tenders.size());
+    request.Tenders = tenders;
+    for (int i = 0; i < request.SlotCount; ++i)
+        request.SlotNames.append(QString());
+    request.Rows
+        = std::make_unique<TBillsGatherRows>(request.SlotCount, Settings ? Settings() : TBillsGatherSettings {});
+    const bool matchPrice = gatherKind != 6 && gatherKind != 9 && gatherKind != 14;
+    request.GclList = std::make_unique<TGclGatherList>(request.SlotCount, matchPrice);
+    request.FixedList = std::make_unique<TFixedIDBillsList>(request.SlotCount);
+    // Everything is gathered before a record is written: a tender that fails
+    // leaves the tables empty, so nothing is drawn from a partial gather.
+    ForEachSelectedTender(m_manager, tenders, [&](TProjectData& tender, const QString& name, int slot) {
+        request.SlotNames[slot] = name;
+        gatherTender(request, tender, slot);
+    });
+    request.Rows->Tree().SlotNames = request.SlotNames;
+    request.GclList->SlotNames = request.SlotNames;
+    fillOutput(request);
+    return output;
+}
+
+void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, int slot)
+{
+    const TCompileBillsIDTree* tree = CompileTreeOf(tender);
+    if (!tree)
+        return;
+    const int kind = request.Kind;
+    const TSelectProject* entry = request.Tenders.value(slot);
+    const bool role = entry && EstimateBills::HoldsRole(kind, *entry);
+    const auto carry = [slot, role, kind, entry](TReportCacheNode& row, const TGatherLedgerItem& item) {
+        if (role)
+            EstimateBills::CarryRole(kind, *entry, row, item); // a design tender adds nothing to the sums
+        else
+            carryValues(row, item, slot);
+    };
+    const bool noBills = readsNoBills(kind);
+    TBillsGatherRows& rows = *request.Rows;
+    if (kind == 10) {
+        ReadChangeOrderFlow(tender, request.Flow);
+    } else if (kind == 7) {
+        if (const TndIDTreeNode* fixed = tree->FindNode(kFixedMeasureItems))
+            rows.Walk(fixed->GetFirstChild(), nullptr, noBills, carry);
+    } else if (kind == 8) {
+        rows.Walk(tree->FindNode(kFixedOtherItems), nullptr, noBills, carry);
+    } else if (const int fixedID = fixedItemOfKind(kind)) {
+        rows.WalkFixed(tree->FindNode(fixedID), noBills, carry);
+    } else if (isHierarchyKind(kind) || isEstimateKind(kind)) {
+        rows.Walk(tree->GetFirstNode(), nullptr, noBills, carry);
+    } else if (isGclKind(kind)) {
+        ForEachNode(*tree, [&](TndIDTreeNode* node) {
+            const TBillsRecord* bills = BillsRecordOf(node);
+            if (!bills)
+                return;
+            const TGatherLedgerItem item = TGatherLedgerItem::Of(*bills);
+            if (!node->GetHasChildren() && item.IsBills() && !(kind == 9 && item.TotalPrice == 0))
+                request.GclList->Add(gclItemOf(item), slot);
+            if (kind != 2 && node->ID() < kFixedLimit)
+                request.FixedList->Add(node->ID(), slot, item.TotalPrice, item.AddGatherTotalPrice);
+        });
+        if (kind == 9) {
+            const TLedgerModules* ledger = TLedgerModules::Of(tender);
+            if (ledger) {
+                const TBillsData& bills = ledger->BillsData();
+                request.FixedList->Add(-1, slot, bills.GetBillsTotal(BillsAmount::TotalPrice),
+                    bills.GetBillsTotal(BillsAmount::AddGather));
+            }
+        }
+    }
+}
+
+void TrmBillsGatherData::fillOutput(Request& request)
+{
+    const int kind = request.Kind;
+    if (kind == 4 || kind == 5 || kind == 7 || kind == 11 || kind == 16)
+        request.Rows->CalculateTotal();
+    if (kind == 6 || kind == 9 || kind == 14)
+        request.GclList->CalculateTotal();
+    if (isEstimateKind(kind)) {
+        m_estimateBills->Fill([&] {
+            const auto* firstTop = static_cast<TReportCacheNode*>(request.Rows->Tree().Root()->GetFirstChild());
+            EstimateBills::Write(*m_estimateBills, kind, request.Rows->RowsInOrder(), firstTop, request.Rows->Total());
+        });
+    } else if (kind == 10)
+        m_bglFlow->Fill([&] { WriteChangeOrderFlow(*m_bglFlow, request.Flow); });
+    else if (kind == 2)
+        m_gclBills->Fill([&] { writeGclBills(request); });
+    else if (isGclKind(kind))
+        m_projectGclBills->Fill([&] { writeProjectGclBills(request); });
+    else if (kind == 3 || kind == 11)
+        m_projectBills->Fill([&] { writeProjectBills(request); });
+    else
+        m_fxBills->Fill([&] { writeFxBills(request); });
+}
