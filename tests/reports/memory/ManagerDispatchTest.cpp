@@ -43,6 +43,13 @@ TEST_F(ManagerDispatch, TheProgramsManagerIsMadeOnceWithItsModules)
 {
     TMemoryReportManager& first = GetMemoryReportManager();
     EXPECT_EQ(&first, &GetMemoryReportManager());
-    EXPECT_NE(first.FindModule(QStringLiteral("TrmGridHeaderData")), nullptr);
-    EXPECT_NE(first.FindModule(QStringLiteral("TrmGclBillsPlaneData")), nullptr);
+    // Every data module of the program, one-tender, multi-tender and the
+    // customised sets.
+    for (const char* name : { "TrmGridHeaderData", "TrmGclBillsBGData", "TrmGclBillsCompareData",
+             "TrmFxBillsCompareData", "TrmBGLExecutionData", "TrmGclBillsAddData", "TrmFxBillsAddData",
+             "TrmBillsGatherData", "TrmGclBillsAuditCompareData", "TrmDealInfosData", "TrmXmjBGLDetailData",
+             "TrmOtherReport1Data", "TrmGcl_XmjBillsData", "TrmGclBillsPlaneData", "TrmZivuveCustomized1Data",
+             "TrmCustomized2Data", "TrmFenwyCustomizedData", "TrmParvoZjjlGatherData", "TrmLormacData",
+             "TrmDelgoZqzfGatherData", "TrmBGBillsGatherData", "TrmBillsPhaseGatherData" })
+        EXPECT_NE(first.FindModule(QLatin1String(name)), nullptr) << name;
 }
