@@ -1,0 +1,161 @@
+// The shipped report templates, each checked against a generated tender as
+// the report window would show it, and a broken copy of a few of them that
+// the check must refuse. Pages of the main forms are drawn under
+// build/shots/ for a person to look at.
+#include "platform/SqlDatabase.h"
+#include "printcom/TPrintComXML.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/TReportArchiver.h"
+#include "reports/TReportPrepare.h"
+#include "reports/TTemplateNode.h"
+#include "reports/memory/MemoryReportProgram.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/TemplateCheck.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+namespace
+{
+
+const QString kPacked = QStringLiteral(QM_PACKED_TEMPLATES);
+const QString kSources = QStringLiteral(QM_TEMPLATE_SOURCES);
+
+QStringList sourceNames()
+{
+    QStringList names;
+    QDirIterator it(kSources, { QStringLiteral("*.xml") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QFileInfo(it.next()).completeBaseName();
+    names.sort();
+    return names;
+}
+
+QByteArray sourceDocument(const QString& name)
+{
+    QDirIterator it(kSources, { name + QStringLiteral(".xml") }, QDir::Files, QDirIterator::Subdirectories);
+    if (!it.hasNext())
+        return {};
+    QFile file(it.next());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Two intermediate measurement certificates of the viewed period over the
+// planted bills of the fixture (their figures are the stage's).
+void plantCertificates(SqlDatabase& period)
+{
+    period.execute(QStringLiteral(
+        "INSERT INTO ZJJL (ID, BillsID, Code, PegName, DrawingCode, FormulaMemo) VALUES "
+        "(1, 9002, 'ZJ-003-001', 'K1+000～K1+200 左幅', 'S-2', '(12.5+10.0)/2×3.2×20 − 涵洞 0.8×2'), "
+        "(2, 9003, 'ZJ-003-002', 'K1+200～K2+500 右幅填方段', 'S-3', '断面法：见附图')"));
+    period.execute(QStringLiteral("INSERT INTO ZJJL_Detail (ID, BillsID) VALUES (1, 9101), (1, 9102), (2, 9103), (2, 9104)"));
+}
+
+class ShippedTemplates : public ReportTender
+{
+protected:
+    ShippedTemplates()
+        : tender(openTender())
+        , prepare(*tender)
+        , context { *tender, manager, prepare, ui }
+    {
+        plantCertificates(tender->PhaseData().GetConnection());
+        tender->PrepareReportData(false);
+        RegisterProgramReportModules(manager);
+    }
+
+    QStringList check(const QString& name, const QByteArray& document)
+    {
+        return CheckTemplate(document, TTemplateNode(kPacked + QLatin1Char('/') + name + QStringLiteral(".srt")).HeaderText,
+            context, report);
+    }
+
+    // Page pageNo of the last checked report on a white sheet, saved as
+    // build/shots/<name>.png.
+    QImage shoot(int pageNo, const QString& name)
+    {
+        QImage image(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EXPECT_GT(report.DrawPage(pageNo, painter), 0) << name.toStdString();
+        painter.end();
+        QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
+        EXPECT_TRUE(image.save(QStringLiteral(QM_SHOTS_DIR "/") + name + QStringLiteral(".png")));
+        return image;
+    }
+
+    std::unique_ptr<TProjectData> tender;
+    TMemoryReportManager manager;
+    TReportPrepare prepare;
+    TemplateCheckContext context;
+    TPrintComXML report;
+};
+
+TEST_F(ShippedTemplates, EveryTemplateUnpacksLoadsBindsAndPaginates)
+{
+    const QStringList names = sourceNames();
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = kPacked + QLatin1Char('/') + name + QStringLiteral(".srt");
+        ASSERT_TRUE(QFileInfo::exists(file));
+        const TTemplateNode node(file);
+        EXPECT_FALSE(node.Name.isEmpty());
+        EXPECT_FALSE(node.CategoryName.isEmpty());
+        EXPECT_FALSE(node.SubCategoryName.isEmpty());
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QByteArray document = archiver.ExtractDocument();
+        EXPECT_EQ(document, sourceDocument(name));
+        EXPECT_EQ(check(name, document), QStringList());
+    }
+}
+
+TEST_F(ShippedTemplates, ABrokenCopyIsRefused)
+{
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* problem;
+    };
+    const Case cases[] = {
+        { "本期完成计量清单", "[名称^Units]", "[名称^Unitz]", "\"Unitz\" stands where the data have \"Units\"" },
+        { "中期支付证书", "FROM DealPayment AS D", "FROM DealPaymentz AS D", "query does not prepare" },
+        { "清单支付报表", "PS.EndGatherTotalPrice,", "PS.EndGatherTotalPrice + ,", "query does not prepare" },
+        { "变更令执行情况表", "DATASET类型=\"5\"", "DATASET类型=\"99\"", "data type 99 has no data" },
+        { "变更令执行情况表", "[名称^TotalPrice][ID^107][数据类型^5]",
+            "[名称^TotalPrice][ID^107][数据类型^5]\"/><指标对象 内容=\"[名称^Extra][ID^108][数据类型^5]",
+            "9 fields, the data give only 8" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray document = sourceDocument(QString::fromUtf8(c.name));
+        ASSERT_TRUE(document.contains(c.from));
+        document.replace(c.from, c.to);
+        const QStringList problems = check(QString::fromUtf8(c.name), document);
+        EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.problem))) << problems.join(
+            QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(ShippedTemplates, PagesOfTheMainFormsForTheEye)
+{
+    for (const char* name : { "中期支付证书", "清单支付报表", "中间计量表" }) {
+        SCOPED_TRACE(name);
+        const QString title = QString::fromUtf8(name);
+        ASSERT_EQ(check(title, sourceDocument(title)), QStringList());
+        shoot(1, QStringLiteral("template_%1_p1").arg(title));
+        if (report.GetPageCount() > 1)
+            shoot(report.GetPageCount(), QStringLiteral("template_%1_last").arg(title));
+    }
+}
+
+} // namespace
