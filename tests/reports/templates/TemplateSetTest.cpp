@@ -58,6 +58,48 @@ void plantCertificates(SqlDatabase& period)
     period.execute(QStringLiteral("INSERT INTO ZJJL_Detail (ID, BillsID) VALUES (1, 9101), (1, 9102), (2, 9103), (2, 9104)"));
 }
 
+// The contract's parties and the payment items of the viewed period, as a
+// tender in use has them: each item's contract amount and its amounts before,
+// in and up to the period at every stage.
+void plantContract(SqlDatabase& main, SqlDatabase& period)
+{
+    const std::pair<const char*, const char*> properties[] = { { "ProjectName", "沿江高速公路建设项目" },
+        { "DealName", "YJ-3合同段" }, { "CName", "华路桥梁工程有限公司" }, { "SName", "江城交通监理咨询公司" } };
+    for (const auto& [name, value] : properties) {
+        main.execute(QStringLiteral("DELETE FROM ProjProperties WHERE Name = ?"), { QString::fromUtf8(name) });
+        main.execute(QStringLiteral("INSERT INTO ProjProperties (ID, Name, PropValue) "
+                                    "SELECT COALESCE(MAX(ID), 0) + 1, ?, ? FROM ProjProperties"),
+            { QString::fromUtf8(name), QString::fromUtf8(value) });
+    }
+    struct Item {
+        int id;
+        const char* name;
+        int calcType;
+        bool minus;
+        double contract, pre, cur;
+    };
+    const Item items[] = { { 1, "开工预付款", 0, false, 8000000, 8000000, 0 },
+        { 2, "材料预付款", 0, false, 0, 1200000, 350000 }, { 3, "扣回开工预付款", 0, true, 8000000, 0, 892600.48 },
+        { 4, "扣回材料预付款", 0, true, 0, 0, 420000 }, { 5, "质量保证金", 0, true, 0, 0, 9573.83 },
+        { 6, "违约金", 0, true, 0, 0, 0 }, { 7, "本期应付金额", 1, false, 0, 9200000, 319154894.00 - 892600.48 - 70000 - 9573.83 } };
+    for (const Item& item : items) {
+        main.execute(QStringLiteral("INSERT INTO DealPayment (ID, Name, CalcType, IsMinus, TotalPrice, SerialNo) "
+                                    "VALUES (?, ?, ?, ?, ?, ?)"),
+            { item.id, QString::fromUtf8(item.name), item.calcType, item.minus, item.contract, item.id });
+        QStringList columns { QStringLiteral("ID") };
+        QVariantList values { item.id };
+        for (int stage = 0; stage <= 2; ++stage) {
+            columns << QStringLiteral("TotalPrice%1").arg(stage) << QStringLiteral("PreTotalPrice%1").arg(stage)
+                    << QStringLiteral("EndTotalPrice%1").arg(stage);
+            values << item.cur << item.pre << item.pre + item.cur;
+        }
+        period.execute(QStringLiteral("INSERT INTO PhasePay (%1) VALUES (%2)")
+                           .arg(columns.join(QLatin1Char(',')),
+                               QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+            values);
+    }
+}
+
 class ShippedTemplates : public ReportTender
 {
 protected:
@@ -67,6 +109,7 @@ protected:
         , context { *tender, manager, prepare, ui }
     {
         plantCertificates(tender->PhaseData().GetConnection());
+        plantContract(tender->GetConnection(), tender->PhaseData().GetConnection());
         tender->PrepareReportData(false);
         RegisterProgramReportModules(manager);
     }
