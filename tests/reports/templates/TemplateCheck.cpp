@@ -28,12 +28,12 @@ int headerValue(const QString& headerText, const QString& key)
 
 // The template's fields of one level against the column names its sources
 // hand over, position by position (the engine binds by position).
-void compareFields(const QString& level, const QList<TFieldRec*>& fields, const QStringList& columns,
-    QStringList& problems)
+void compareFields(
+    const QString& level, const QList<TFieldRec*>& fields, const QStringList& columns, QStringList& problems)
 {
     if (fields.size() > columns.size())
-        problems << QStringLiteral("%1: %2 fields, the data give only %3").arg(level).arg(fields.size()).arg(
-                        columns.size());
+        problems
+            << QStringLiteral("%1: %2 fields, the data give only %3").arg(level).arg(fields.size()).arg(columns.size());
     for (int i = 0; i < std::min(int(fields.size()), int(columns.size())); ++i)
         if (fields.at(i)->Name.compare(columns.at(i), Qt::CaseInsensitive) != 0)
             problems << QStringLiteral("%1: field %2 \"%3\" stands where the data have \"%4\"")
@@ -42,8 +42,8 @@ void compareFields(const QString& level, const QList<TFieldRec*>& fields, const 
                             .arg(fields.at(i)->Name, columns.at(i));
 }
 
-QStringList dataSetColumns(const QList<TDatasetInfoRec*>& bindings, TemplateCheckContext& context,
-    QStringList& problems)
+QStringList dataSetColumns(
+    const QList<TDatasetInfoRec*>& bindings, TemplateCheckContext& context, QStringList& problems)
 {
     QStringList columns;
     for (const TDatasetInfoRec* binding : bindings) {

@@ -2,10 +2,17 @@
 // the report window would show it, and a broken copy of a few of them that
 // the check must refuse. Pages of the main forms are drawn under
 // build/shots/ for a person to look at.
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndValue.h"
+#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
 #include "platform/SqlDatabase.h"
 #include "printcom/TPrintComXML.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/TReportArchiver.h"
 #include "reports/TReportPrepare.h"
@@ -13,7 +20,9 @@
 #include "reports/memory/MemoryReportProgram.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/TemplateCheck.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
+#include "tools/TenderGenerator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -51,11 +60,12 @@ QByteArray sourceDocument(const QString& name)
 // planted bills of the fixture (their figures are the stage's).
 void plantCertificates(SqlDatabase& period)
 {
-    period.execute(QStringLiteral(
-        "INSERT INTO ZJJL (ID, BillsID, Code, PegName, DrawingCode, FormulaMemo) VALUES "
-        "(1, 9002, 'ZJ-003-001', 'K1+000～K1+200 左幅', 'S-2', '(12.5+10.0)/2×3.2×20 − 涵洞 0.8×2'), "
-        "(2, 9003, 'ZJ-003-002', 'K1+200～K2+500 右幅填方段', 'S-3', '断面法：见附图')"));
-    period.execute(QStringLiteral("INSERT INTO ZJJL_Detail (ID, BillsID) VALUES (1, 9101), (1, 9102), (2, 9103), (2, 9104)"));
+    period.execute(
+        QStringLiteral("INSERT INTO ZJJL (ID, BillsID, Code, PegName, DrawingCode, FormulaMemo) VALUES "
+                       "(1, 9002, 'ZJ-003-001', 'K1+000～K1+200 左幅', 'S-2', '(12.5+10.0)/2×3.2×20 − 涵洞 0.8×2'), "
+                       "(2, 9003, 'ZJ-003-002', 'K1+200～K2+500 右幅填方段', 'S-3', '断面法：见附图')"));
+    period.execute(
+        QStringLiteral("INSERT INTO ZJJL_Detail (ID, BillsID) VALUES (1, 9101), (1, 9102), (2, 9103), (2, 9104)"));
 }
 
 // The contract's parties and the payment items of the viewed period, as a
@@ -63,8 +73,9 @@ void plantCertificates(SqlDatabase& period)
 // in and up to the period at every stage.
 void plantContract(SqlDatabase& main, SqlDatabase& period)
 {
-    const std::pair<const char*, const char*> properties[] = { { "ProjectName", "沿江高速公路建设项目" },
-        { "DealName", "YJ-3合同段" }, { "CName", "华路桥梁工程有限公司" }, { "SName", "江城交通监理咨询公司" } };
+    const std::pair<const char*, const char*> properties[]
+        = { { "ProjectName", "沿江高速公路建设项目" }, { "DealName", "YJ-3合同段" },
+              { "CName", "华路桥梁工程有限公司" }, { "SName", "江城交通监理咨询公司" }, { "Deadline", "2026-11-25" } };
     for (const auto& [name, value] : properties) {
         main.execute(QStringLiteral("DELETE FROM ProjProperties WHERE Name = ?"), { QString::fromUtf8(name) });
         main.execute(QStringLiteral("INSERT INTO ProjProperties (ID, Name, PropValue) "
@@ -78,10 +89,11 @@ void plantContract(SqlDatabase& main, SqlDatabase& period)
         bool minus;
         double contract, pre, cur;
     };
-    const Item items[] = { { 1, "开工预付款", 0, false, 8000000, 8000000, 0 },
-        { 2, "材料预付款", 0, false, 0, 1200000, 350000 }, { 3, "扣回开工预付款", 0, true, 8000000, 0, 892600.48 },
-        { 4, "扣回材料预付款", 0, true, 0, 0, 420000 }, { 5, "质量保证金", 0, true, 0, 0, 9573.83 },
-        { 6, "违约金", 0, true, 0, 0, 0 }, { 7, "本期应付金额", 1, false, 0, 9200000, 319154894.00 - 892600.48 - 70000 - 9573.83 } };
+    const Item items[]
+        = { { 1, "开工预付款", 0, false, 8000000, 8000000, 0 }, { 2, "材料预付款", 0, false, 0, 1200000, 350000 },
+              { 3, "扣回开工预付款", 0, true, 8000000, 0, 892600.48 }, { 4, "扣回材料预付款", 0, true, 0, 0, 420000 },
+              { 5, "质量保证金", 0, true, 0, 0, 9573.83 }, { 6, "违约金", 0, true, 0, 0, 0 },
+              { 7, "本期应付金额", 1, false, 0, 9200000, 319154894.00 - 892600.48 - 70000 - 9573.83 } };
     for (const Item& item : items) {
         main.execute(QStringLiteral("INSERT INTO DealPayment (ID, Name, CalcType, IsMinus, TotalPrice, SerialNo) "
                                     "VALUES (?, ?, ?, ?, ?, ?)"),
@@ -103,21 +115,51 @@ void plantContract(SqlDatabase& main, SqlDatabase& period)
 class ShippedTemplates : public ReportTender
 {
 protected:
-    ShippedTemplates()
-        : tender(openTender())
+    // Without planted payment items the tender keeps those its payment pane
+    // made and calculated.
+    explicit ShippedTemplates(bool plantPayments = true)
+        : tender(plantPayments ? openTender() : openTenderWithPaymentItems())
         , prepare(*tender)
         , context { *tender, manager, prepare, ui }
     {
         plantCertificates(tender->PhaseData().GetConnection());
-        plantContract(tender->GetConnection(), tender->PhaseData().GetConnection());
-        tender->PrepareReportData(false);
+        if (plantPayments)
+            plantContract(tender->GetConnection(), tender->PhaseData().GetConnection());
+        else
+            enterPaymentAmount();
+        tender->PrepareReportData(!plantPayments);
         RegisterProgramReportModules(manager);
+    }
+
+    // A user types the period's amount of the first ordinary payment item
+    // in the payment pane; the result item follows.
+    void enterPaymentAmount()
+    {
+        TPhasePayData* pay = tender->FindModule<TDealPaymentModule>()->PhasePayData();
+        ASSERT_NE(pay, nullptr);
+        TndDataRecord* row = pay->FindRecord(2);
+        ASSERT_NE(row, nullptr);
+        row->ValueByName(TPhasePayData::TotalPriceField(tender->GetCurrentStage()))->SetAsFloat(123456.78);
+    }
+
+    // A generated tender whose payment items the pane calculates.
+    std::unique_ptr<TProjectData> openTenderWithPaymentItems()
+    {
+        TenderSpec spec;
+        spec.bills = 300;
+        spec.seed = 46;
+        spec.periods = 3;
+        spec.auditRounds = 2;
+        spec.paymentItems = 6;
+        spec.measuredShare = 0.5;
+        writeTenderFile(GetProjectsPath() + QStringLiteral("{P}"), spec);
+        return OpenListedTender(QStringLiteral("{P}"), QStringLiteral("支付标段"));
     }
 
     QStringList check(const QString& name, const QByteArray& document)
     {
-        return CheckTemplate(document, TTemplateNode(kPacked + QLatin1Char('/') + name + QStringLiteral(".srt")).HeaderText,
-            context, report);
+        return CheckTemplate(document,
+            TTemplateNode(kPacked + QLatin1Char('/') + name + QStringLiteral(".srt")).HeaderText, context, report);
     }
 
     // Page pageNo of the last checked report on a white sheet, saved as
@@ -184,8 +226,8 @@ TEST_F(ShippedTemplates, ABrokenCopyIsRefused)
         ASSERT_TRUE(document.contains(c.from));
         document.replace(c.from, c.to);
         const QStringList problems = check(QString::fromUtf8(c.name), document);
-        EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.problem))) << problems.join(
-            QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.problem)))
+            << problems.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -199,6 +241,56 @@ TEST_F(ShippedTemplates, PagesOfTheMainFormsForTheEye)
         if (report.GetPageCount() > 1)
             shoot(report.GetPageCount(), QStringLiteral("template_%1_last").arg(title));
     }
+}
+
+// The interim payment certificate shows each payment item with the figures
+// the contract payment pane shows for the viewed period and stage.
+class CertificateAgainstPane : public ShippedTemplates
+{
+protected:
+    CertificateAgainstPane()
+        : ShippedTemplates(false)
+    {
+    }
+};
+
+TEST_F(CertificateAgainstPane, EveryPaymentItemShowsThePanesFigures)
+{
+    const QString name = QStringLiteral("中期支付证书");
+    ASSERT_EQ(check(name, sourceDocument(name)), QStringList());
+    const TndDataSet& items = tender->FindModule<TDealPaymentModule>()->Data().nddDealPayment();
+    ASSERT_GT(items.RecordCount(), 3);
+    const TFieldRec* item = report.FindFieldByName(QStringLiteral("Item"));
+    ASSERT_NE(item, nullptr);
+    TPhasePayData* pay = tender->FindModule<TDealPaymentModule>()->PhasePayData();
+    ASSERT_NE(pay, nullptr);
+    const int stage = tender->GetCurrentStage();
+    auto amount = [](const TndDataRecord* record, const QString& field) {
+        const TndValue* value = record ? record->ValueByName(field) : nullptr;
+        return value && !value->IsNull() ? value->AsFloat() : 0.0;
+    };
+    int compared = 0;
+    for (int i = 0; i < items.RecordCount(); ++i) {
+        const TndDataRecord* record = items.Records(i);
+        const QString itemName = record->ValueByName(QStringLiteral("Name"))->AsString();
+        SCOPED_TRACE(itemName.toStdString());
+        const int row = item->Values.mid(0, item->ValueCount).indexOf(QVariant(itemName));
+        ASSERT_GE(row, 0);
+        const TndDataRecord* period = pay->FindRecord(record->ValueByName(QStringLiteral("ID"))->AsInteger());
+        const std::pair<const char*, double> expected[] = {
+            { "ContractAmount", amount(record, QStringLiteral("TotalPrice")) },
+            { "CurAmount", amount(period, TPhasePayData::TotalPriceField(stage)) },
+            { "PreAmount", amount(period, TPhasePayData::PreTotalPriceField(stage)) },
+            { "EndAmount", amount(period, TPhasePayData::EndTotalPriceField(stage)) },
+        };
+        for (const auto& [reportField, value] : expected) {
+            const TFieldRec* field = report.FindFieldByName(QLatin1String(reportField));
+            ASSERT_NE(field, nullptr);
+            EXPECT_DOUBLE_EQ(field->Values.at(row).toDouble(), value) << reportField;
+            compared += value != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(compared, 0);
 }
 
 } // namespace
