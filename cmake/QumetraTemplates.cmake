@@ -50,5 +50,6 @@ function(qm_install_report_templates target)
     list(APPEND commands COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${ARG_FROM}/${name}.srt"
       "-DTARGET=${ARG_TO}/${name}.srt" -P "${PROJECT_SOURCE_DIR}/tools/copy_if_missing.cmake")
   endforeach()
-  add_custom_target(${target} ALL ${commands} VERBATIM)
+  add_custom_target(${target} ALL ${commands}
+    COMMENT "Placing the report templates a program folder lacks beside the program" VERBATIM)
 endfunction()
