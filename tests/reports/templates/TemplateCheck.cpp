@@ -82,7 +82,7 @@ template <class T> QList<T*> pointers(const std::vector<std::unique_ptr<T>>& own
     return list;
 }
 
-void checkBindings(TPrintComXML& report, TemplateCheckContext& context, QStringList& problems)
+void checkBindings(TPrintComXML& report, TemplateCheckContext& context, SqlDatabase& db, QStringList& problems)
 {
     const TTemplateLists& lists = report.Lists();
     if (report.Settings.DbInfo.DataKind == kDataSets) {
@@ -91,7 +91,6 @@ void checkBindings(TPrintComXML& report, TemplateCheckContext& context, QStringL
         compareFields(QStringLiteral("flow"), lists.FlowFields,
             dataSetColumns(pointers(lists.FlowDatasets), context, problems), problems);
     } else if (report.Settings.DbInfo.DataKind == kQueries) {
-        SqlDatabase& db = context.Tender.GetConnection();
         compareFields(QStringLiteral("bill"), lists.BillFields, queryColumns(pointers(lists.BillQueries), db, problems),
             problems);
         compareFields(QStringLiteral("flow"), lists.FlowFields, queryColumns(pointers(lists.FlowQueries), db, problems),
@@ -101,12 +100,12 @@ void checkBindings(TPrintComXML& report, TemplateCheckContext& context, QStringL
     }
 }
 
-void fetchAndPaginate(TPrintComXML& report, TemplateCheckContext& context, QStringList& problems)
+void fetchAndPaginate(TPrintComXML& report, TemplateCheckContext& context, SqlDatabase& db, QStringList& problems)
 {
     report.OnGetDatasetEvent = [&context](const TDatasetInfoRec& info, TndDataSet*& dataSet) {
         dataSet = context.Manager.GetDataSet(info.DatasetType, context.Tender);
     };
-    report.OnGetDataConnection = [&context](SqlDatabase*& db) { db = &context.Tender.GetConnection(); };
+    report.OnGetDataConnection = [&db](SqlDatabase*& connection) { connection = &db; };
     try {
         report.FetchData();
         report.Paginate();
@@ -129,11 +128,14 @@ QStringList CheckTemplate(
         return { QStringLiteral("does not load into the report engine") };
     if (headerValue(headerText, QStringLiteral("数据准备")) != 0)
         context.Prepare.Prepare(headerValue(headerText, QStringLiteral("数据准备")));
+    SqlDatabase* db = &context.Tender.GetConnection();
     if (headerValue(headerText, QStringLiteral("数据库")) != 0)
-        problems << QStringLiteral("gather databases are not part of this check");
-    checkBindings(report, context, problems);
+        db = context.Gather;
+    if (!db)
+        return { QStringLiteral("a gather template needs a gather database") };
+    checkBindings(report, context, *db, problems);
     if (problems.isEmpty())
-        fetchAndPaginate(report, context, problems);
+        fetchAndPaginate(report, context, *db, problems);
     for (const ScriptedInteraction::Message& message : context.Ui.messages())
         problems << QStringLiteral("box \"%1\": %2").arg(message.title, message.text);
     return problems;

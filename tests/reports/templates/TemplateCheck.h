@@ -24,6 +24,8 @@ struct TemplateCheckContext {
     TMemoryReportManager& Manager;
     TReportPrepare& Prepare;
     ScriptedInteraction& Ui;
+    // The gather database that templates on a project or zone gather read.
+    SqlDatabase* Gather = nullptr;
 };
 
 // The problems of one template document, empty when it passes; the header

@@ -5,6 +5,8 @@
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndValue.h"
+#include "gather/project/TProjGather.h"
+#include "gather/project/TrpgGatherData.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
@@ -142,6 +144,32 @@ protected:
         row->ValueByName(TPhasePayData::TotalPriceField(tender->GetCurrentStage()))->SetAsFloat(123456.78);
     }
 
+    // The project gather of two generated tender files of the tender list.
+    std::unique_ptr<TrpgGatherData> gatherTwoTenders()
+    {
+        QList<TGatherProjInfo> tenders;
+        for (int id : { 1, 2 }) {
+            TenderSpec spec;
+            spec.bills = 200;
+            spec.seed = 40 + id;
+            spec.periods = 2;
+            spec.auditRounds = 1;
+            spec.paymentItems = 4;
+            spec.measuredShare = 0.5;
+            TGatherProjInfo info;
+            info.ID = id;
+            info.Name = id == 1 ? QStringLiteral("YJ-1合同段") : QStringLiteral("YJ-2合同段");
+            info.FileName = info.Name + QStringLiteral(".dat");
+            info.PhaseCount = 2;
+            writeTenderFile(GetProjectsPath() + info.FileName, spec);
+            tenders << info;
+        }
+        auto data = std::make_unique<TrpgGatherData>();
+        TProjGather run(0, 0, [&](TProjGather& done) { data->WriteGather(done); });
+        run.Run(tenders, std::nullopt);
+        return data;
+    }
+
     // A generated tender whose payment items the pane calculates.
     std::unique_ptr<TProjectData> openTenderWithPaymentItems()
     {
@@ -185,6 +213,8 @@ protected:
 
 TEST_F(ShippedTemplates, EveryTemplateUnpacksLoadsBindsAndPaginates)
 {
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
     const QStringList names = sourceNames();
     ASSERT_FALSE(names.isEmpty());
     for (const QString& name : names) {
@@ -233,7 +263,9 @@ TEST_F(ShippedTemplates, ABrokenCopyIsRefused)
 
 TEST_F(ShippedTemplates, PagesOfTheMainFormsForTheEye)
 {
-    for (const char* name : { "中期支付证书", "清单支付报表", "中间计量表" }) {
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
+    for (const char* name : { "中期支付证书", "清单支付报表", "中间计量表", "项目计量支付汇总表（按标段）" }) {
         SCOPED_TRACE(name);
         const QString title = QString::fromUtf8(name);
         ASSERT_EQ(check(title, sourceDocument(title)), QStringList());
