@@ -114,6 +114,16 @@ void plantContract(SqlDatabase& main, SqlDatabase& period)
     }
 }
 
+// Two materials whose price the period adjusts (价差).
+void plantMaterials(SqlDatabase& main)
+{
+    main.execute(QStringLiteral(
+        "INSERT INTO ProjectGL (ID, Code, Name, Specs, Units, BasePrice, InfoPrice, RiskRange, DeltaPrice, "
+        "ValidDeltaPrice, PAL_UsedQuantity, PAL_Total) VALUES "
+        "(1, 'C-01', '钢筋', 'HRB400', 't', 4200, 4680, 5, 480, 270, 350.25, 94567.5), "
+        "(2, 'C-02', '水泥', 'P.O 42.5', 't', 480, 520, 5, 40, 16, 1200, 19200)"));
+}
+
 class ShippedTemplates : public ReportTender
 {
 protected:
@@ -125,6 +135,7 @@ protected:
         , context { *tender, manager, prepare, ui }
     {
         plantCertificates(tender->PhaseData().GetConnection());
+        plantMaterials(tender->GetConnection());
         if (plantPayments)
             plantContract(tender->GetConnection(), tender->PhaseData().GetConnection());
         else
