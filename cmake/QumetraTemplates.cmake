@@ -36,3 +36,20 @@ function(qm_pack_report_templates target)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
+
+# qm_install_report_templates(<target> FROM <packed dir> TO <dir> TEMPLATES <xml>...)
+#
+# Copies the packed template of each document from FROM into TO, as part of
+# the target <target> (built by default), unless TO already has a file of
+# that name: templates a user changed or imported are never overwritten.
+function(qm_install_report_templates target)
+  cmake_parse_arguments(ARG "" "FROM;TO" "TEMPLATES" ${ARGN})
+  set(commands COMMAND "${CMAKE_COMMAND}" -E make_directory "${ARG_TO}")
+  foreach(xml IN LISTS ARG_TEMPLATES)
+    get_filename_component(name "${xml}" NAME_WLE)
+    list(APPEND commands COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${ARG_FROM}/${name}.srt"
+      "-DTARGET=${ARG_TO}/${name}.srt" -P "${PROJECT_SOURCE_DIR}/tools/copy_if_missing.cmake")
+  endforeach()
+  add_custom_target(${target} ALL ${commands}
+    COMMENT "Placing the report templates a program folder lacks beside the program" VERBATIM)
+endfunction()

@@ -1,0 +1,142 @@
+#include "tests/reports/templates/TemplateCheck.h"
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndField.h"
+#include "platform/QmError.h"
+#include "platform/SqlDatabase.h"
+#include "printcom/TPrintComXML.h"
+#include "project/tender/TProjectData.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/TReportPrepare.h"
+#include "tests/support/ScriptedInteraction.h"
+
+#include <QRegularExpression>
+
+namespace
+{
+
+constexpr int kQueries = 4;
+constexpr int kDataSets = 5;
+
+// The "数据准备" value of a header text ("name=value" lines).
+int headerValue(const QString& headerText, const QString& key)
+{
+    const QRegularExpression line(QStringLiteral("(^|\\n)%1=(\\d+)").arg(key));
+    const QRegularExpressionMatch match = line.match(headerText);
+    return match.hasMatch() ? match.captured(2).toInt() : 0;
+}
+
+// The template's fields of one level against the column names its sources
+// hand over, position by position (the engine binds by position).
+void compareFields(
+    const QString& level, const QList<TFieldRec*>& fields, const QStringList& columns, QStringList& problems)
+{
+    if (fields.size() > columns.size())
+        problems
+            << QStringLiteral("%1: %2 fields, the data give only %3").arg(level).arg(fields.size()).arg(columns.size());
+    for (int i = 0; i < std::min(int(fields.size()), int(columns.size())); ++i)
+        if (fields.at(i)->Name.compare(columns.at(i), Qt::CaseInsensitive) != 0)
+            problems << QStringLiteral("%1: field %2 \"%3\" stands where the data have \"%4\"")
+                            .arg(level)
+                            .arg(i + 1)
+                            .arg(fields.at(i)->Name, columns.at(i));
+}
+
+QStringList dataSetColumns(
+    const QList<TDatasetInfoRec*>& bindings, TemplateCheckContext& context, QStringList& problems)
+{
+    QStringList columns;
+    for (const TDatasetInfoRec* binding : bindings) {
+        TndDataSet* dataSet = context.Manager.GetDataSet(binding->DatasetType, context.Tender);
+        if (!dataSet) {
+            problems << QStringLiteral("data type %1 has no data").arg(binding->DatasetType);
+            continue;
+        }
+        for (int i = 0; i < dataSet->FieldCount(); ++i)
+            columns << dataSet->Fields().Items(i)->FieldName();
+    }
+    return columns;
+}
+
+QStringList queryColumns(const QList<TSQLRec*>& queries, SqlDatabase& db, QStringList& problems)
+{
+    QStringList columns;
+    for (const TSQLRec* query : queries) {
+        try {
+            db.prepare(QStringLiteral("EXPLAIN ") + query->SQL);
+            SqlStatement statement = db.prepare(query->SQL);
+            for (int c = 0; c < statement.columnCount(); ++c)
+                columns << statement.columnName(c);
+        } catch (const std::exception& e) {
+            problems << QStringLiteral("query does not prepare: %1").arg(QString::fromUtf8(e.what()));
+        }
+    }
+    return columns;
+}
+
+template <class T> QList<T*> pointers(const std::vector<std::unique_ptr<T>>& owned)
+{
+    QList<T*> list;
+    for (const auto& item : owned)
+        list << item.get();
+    return list;
+}
+
+void checkBindings(TPrintComXML& report, TemplateCheckContext& context, SqlDatabase& db, QStringList& problems)
+{
+    const TTemplateLists& lists = report.Lists();
+    if (report.Settings.DbInfo.DataKind == kDataSets) {
+        compareFields(QStringLiteral("bill"), lists.BillFields,
+            dataSetColumns(pointers(lists.BillDatasets), context, problems), problems);
+        compareFields(QStringLiteral("flow"), lists.FlowFields,
+            dataSetColumns(pointers(lists.FlowDatasets), context, problems), problems);
+    } else if (report.Settings.DbInfo.DataKind == kQueries) {
+        compareFields(QStringLiteral("bill"), lists.BillFields, queryColumns(pointers(lists.BillQueries), db, problems),
+            problems);
+        compareFields(QStringLiteral("flow"), lists.FlowFields, queryColumns(pointers(lists.FlowQueries), db, problems),
+            problems);
+    } else {
+        problems << QStringLiteral("data kind %1 is none the program serves").arg(report.Settings.DbInfo.DataKind);
+    }
+}
+
+void fetchAndPaginate(TPrintComXML& report, TemplateCheckContext& context, SqlDatabase& db, QStringList& problems)
+{
+    report.OnGetDatasetEvent = [&context](const TDatasetInfoRec& info, TndDataSet*& dataSet) {
+        dataSet = context.Manager.GetDataSet(info.DatasetType, context.Tender);
+    };
+    report.OnGetDataConnection = [&db](SqlDatabase*& connection) { connection = &db; };
+    try {
+        report.FetchData();
+        report.Paginate();
+    } catch (const std::exception& e) {
+        problems << QStringLiteral("fetch or pagination failed: %1").arg(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (report.GetPageCount() < 1)
+        problems << QStringLiteral("no page");
+}
+
+} // namespace
+
+QStringList CheckTemplate(
+    const QByteArray& document, const QString& headerText, TemplateCheckContext& context, TPrintComXML& report)
+{
+    QStringList problems;
+    context.Ui.clear();
+    if (!report.LoadFromStream(document))
+        return { QStringLiteral("does not load into the report engine") };
+    if (headerValue(headerText, QStringLiteral("数据准备")) != 0)
+        context.Prepare.Prepare(headerValue(headerText, QStringLiteral("数据准备")));
+    SqlDatabase* db = &context.Tender.GetConnection();
+    if (headerValue(headerText, QStringLiteral("数据库")) != 0)
+        db = context.Gather;
+    if (!db)
+        return { QStringLiteral("a gather template needs a gather database") };
+    checkBindings(report, context, *db, problems);
+    if (problems.isEmpty())
+        fetchAndPaginate(report, context, *db, problems);
+    for (const ScriptedInteraction::Message& message : context.Ui.messages())
+        problems << QStringLiteral("box \"%1\": %2").arg(message.title, message.text);
+    return problems;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The check every shipped report template passes: it loads into the report
+// engine, binds only data types that exist and no more fields than their
+// data sets have (named as the data set names them), every query it carries
+// prepares against the tender's report tables, and it is fetched and
+// paginated without a warning or an error box.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class SqlDatabase;
+class TMemoryReportManager;
+class TPrintComXML;
+class TProjectData;
+class TReportPrepare;
+class ScriptedInteraction;
+
+struct TemplateCheckContext {
+    TProjectData& Tender;
+    TMemoryReportManager& Manager;
+    TReportPrepare& Prepare;
+    ScriptedInteraction& Ui;
+    // The gather database that templates on a project or zone gather read.
+    SqlDatabase* Gather = nullptr;
+};
+
+// The problems of one template document, empty when it passes; the header
+// text is the packed file's. The loaded, paginated report is left in
+// `report` for a caller who wants to draw it.
+QStringList CheckTemplate(
+    const QByteArray& document, const QString& headerText, TemplateCheckContext& context, TPrintComXML& report);

@@ -1,0 +1,339 @@
+// The shipped report templates, each checked against a generated tender as
+// the report window would show it, and a broken copy of a few of them that
+// the check must refuse. Pages of the main forms are drawn under
+// build/shots/ for a person to look at.
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataSet.h"
+#include "dataset/TndValue.h"
+#include "gather/project/TProjGather.h"
+#include "gather/project/TrpgGatherData.h"
+#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
+#include "platform/SqlDatabase.h"
+#include "printcom/TPrintComXML.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/TReportArchiver.h"
+#include "reports/TReportPrepare.h"
+#include "reports/TTemplateNode.h"
+#include "reports/memory/MemoryReportProgram.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/TemplateCheck.h"
+#include "tests/support/ListedTender.h"
+#include "tests/support/QtPrinters.h"
+#include "tools/TenderGenerator.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+namespace
+{
+
+const QString kPacked = QStringLiteral(QM_PACKED_TEMPLATES);
+const QString kSources = QStringLiteral(QM_TEMPLATE_SOURCES);
+
+QStringList sourceNames()
+{
+    QStringList names;
+    QDirIterator it(kSources, { QStringLiteral("*.xml") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QFileInfo(it.next()).completeBaseName();
+    names.sort();
+    return names;
+}
+
+QByteArray sourceDocument(const QString& name)
+{
+    QDirIterator it(kSources, { name + QStringLiteral(".xml") }, QDir::Files, QDirIterator::Subdirectories);
+    if (!it.hasNext())
+        return {};
+    QFile file(it.next());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Two intermediate measurement certificates of the viewed period over the
+// planted bills of the fixture (their figures are the stage's).
+void plantCertificates(SqlDatabase& period)
+{
+    period.execute(
+        QStringLiteral("INSERT INTO ZJJL (ID, BillsID, Code, PegName, DrawingCode, FormulaMemo) VALUES "
+                       "(1, 9002, 'ZJ-003-001', 'K1+000～K1+200 左幅', 'S-2', '(12.5+10.0)/2×3.2×20 − 涵洞 0.8×2'), "
+                       "(2, 9003, 'ZJ-003-002', 'K1+200～K2+500 右幅填方段', 'S-3', '断面法：见附图')"));
+    period.execute(
+        QStringLiteral("INSERT INTO ZJJL_Detail (ID, BillsID) VALUES (1, 9101), (1, 9102), (2, 9103), (2, 9104)"));
+}
+
+// The contract's parties and the payment items of the viewed period, as a
+// tender in use has them: each item's contract amount and its amounts before,
+// in and up to the period at every stage.
+void plantContract(SqlDatabase& main, SqlDatabase& period)
+{
+    const std::pair<const char*, const char*> properties[]
+        = { { "ProjectName", "沿江高速公路建设项目" }, { "DealName", "YJ-3合同段" },
+              { "CName", "华路桥梁工程有限公司" }, { "SName", "江城交通监理咨询公司" }, { "Deadline", "2026-11-25" } };
+    for (const auto& [name, value] : properties) {
+        main.execute(QStringLiteral("DELETE FROM ProjProperties WHERE Name = ?"), { QString::fromUtf8(name) });
+        main.execute(QStringLiteral("INSERT INTO ProjProperties (ID, Name, PropValue) "
+                                    "SELECT COALESCE(MAX(ID), 0) + 1, ?, ? FROM ProjProperties"),
+            { QString::fromUtf8(name), QString::fromUtf8(value) });
+    }
+    struct Item {
+        int id;
+        const char* name;
+        int calcType;
+        bool minus;
+        double contract, pre, cur;
+    };
+    const Item items[]
+        = { { 1, "开工预付款", 0, false, 8000000, 8000000, 0 }, { 2, "材料预付款", 0, false, 0, 1200000, 350000 },
+              { 3, "扣回开工预付款", 0, true, 8000000, 0, 892600.48 }, { 4, "扣回材料预付款", 0, true, 0, 0, 420000 },
+              { 5, "质量保证金", 0, true, 0, 0, 9573.83 }, { 6, "违约金", 0, true, 0, 0, 0 },
+              { 7, "本期应付金额", 1, false, 0, 9200000, 319154894.00 - 892600.48 - 70000 - 9573.83 } };
+    for (const Item& item : items) {
+        main.execute(QStringLiteral("INSERT INTO DealPayment (ID, Name, CalcType, IsMinus, TotalPrice, SerialNo) "
+                                    "VALUES (?, ?, ?, ?, ?, ?)"),
+            { item.id, QString::fromUtf8(item.name), item.calcType, item.minus, item.contract, item.id });
+        QStringList columns { QStringLiteral("ID") };
+        QVariantList values { item.id };
+        for (int stage = 0; stage <= 2; ++stage) {
+            columns << QStringLiteral("TotalPrice%1").arg(stage) << QStringLiteral("PreTotalPrice%1").arg(stage)
+                    << QStringLiteral("EndTotalPrice%1").arg(stage);
+            values << item.cur << item.pre << item.pre + item.cur;
+        }
+        period.execute(QStringLiteral("INSERT INTO PhasePay (%1) VALUES (%2)")
+                           .arg(columns.join(QLatin1Char(',')),
+                               QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+            values);
+    }
+}
+
+// Two materials whose price the period adjusts (价差).
+void plantMaterials(SqlDatabase& main)
+{
+    main.execute(QStringLiteral(
+        "INSERT INTO ProjectGL (ID, Code, Name, Specs, Units, BasePrice, InfoPrice, RiskRange, DeltaPrice, "
+        "ValidDeltaPrice, PAL_UsedQuantity, PAL_Total) VALUES "
+        "(1, 'C-01', '钢筋', 'HRB400', 't', 4200, 4680, 5, 480, 270, 350.25, 94567.5), "
+        "(2, 'C-02', '水泥', 'P.O 42.5', 't', 480, 520, 5, 40, 16, 1200, 19200)"));
+}
+
+class ShippedTemplates : public ReportTender
+{
+protected:
+    // Without planted payment items the tender keeps those its payment pane
+    // made and calculated.
+    explicit ShippedTemplates(bool plantPayments = true)
+        : tender(plantPayments ? openTender() : openTenderWithPaymentItems())
+        , prepare(*tender)
+        , context { *tender, manager, prepare, ui }
+    {
+        plantCertificates(tender->PhaseData().GetConnection());
+        plantMaterials(tender->GetConnection());
+        if (plantPayments)
+            plantContract(tender->GetConnection(), tender->PhaseData().GetConnection());
+        else
+            enterPaymentAmount();
+        tender->PrepareReportData(!plantPayments);
+        RegisterProgramReportModules(manager);
+    }
+
+    // A user types the period's amount of the first ordinary payment item
+    // in the payment pane; the result item follows.
+    void enterPaymentAmount()
+    {
+        TPhasePayData* pay = tender->FindModule<TDealPaymentModule>()->PhasePayData();
+        ASSERT_NE(pay, nullptr);
+        TndDataRecord* row = pay->FindRecord(2);
+        ASSERT_NE(row, nullptr);
+        row->ValueByName(TPhasePayData::TotalPriceField(tender->GetCurrentStage()))->SetAsFloat(123456.78);
+    }
+
+    // The project gather of two generated tender files of the tender list.
+    std::unique_ptr<TrpgGatherData> gatherTwoTenders()
+    {
+        QList<TGatherProjInfo> tenders;
+        for (int id : { 1, 2 }) {
+            TenderSpec spec;
+            spec.bills = 200;
+            spec.seed = 40 + id;
+            spec.periods = 2;
+            spec.auditRounds = 1;
+            spec.paymentItems = 4;
+            spec.measuredShare = 0.5;
+            TGatherProjInfo info;
+            info.ID = id;
+            info.Name = id == 1 ? QStringLiteral("YJ-1合同段") : QStringLiteral("YJ-2合同段");
+            info.FileName = info.Name + QStringLiteral(".dat");
+            info.PhaseCount = 2;
+            writeTenderFile(GetProjectsPath() + info.FileName, spec);
+            tenders << info;
+        }
+        auto data = std::make_unique<TrpgGatherData>();
+        TProjGather run(0, 0, [&](TProjGather& done) { data->WriteGather(done); });
+        run.Run(tenders, std::nullopt);
+        return data;
+    }
+
+    // A generated tender whose payment items the pane calculates.
+    std::unique_ptr<TProjectData> openTenderWithPaymentItems()
+    {
+        TenderSpec spec;
+        spec.bills = 300;
+        spec.seed = 46;
+        spec.periods = 3;
+        spec.auditRounds = 2;
+        spec.paymentItems = 6;
+        spec.measuredShare = 0.5;
+        writeTenderFile(GetProjectsPath() + QStringLiteral("{P}"), spec);
+        return OpenListedTender(QStringLiteral("{P}"), QStringLiteral("支付标段"));
+    }
+
+    QStringList check(const QString& name, const QByteArray& document)
+    {
+        return CheckTemplate(document,
+            TTemplateNode(kPacked + QLatin1Char('/') + name + QStringLiteral(".srt")).HeaderText, context, report);
+    }
+
+    // Page pageNo of the last checked report on a white sheet, saved as
+    // build/shots/<name>.png.
+    QImage shoot(int pageNo, const QString& name)
+    {
+        QImage image(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EXPECT_GT(report.DrawPage(pageNo, painter), 0) << name.toStdString();
+        painter.end();
+        QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
+        EXPECT_TRUE(image.save(QStringLiteral(QM_SHOTS_DIR "/") + name + QStringLiteral(".png")));
+        return image;
+    }
+
+    std::unique_ptr<TProjectData> tender;
+    TMemoryReportManager manager;
+    TReportPrepare prepare;
+    TemplateCheckContext context;
+    TPrintComXML report;
+};
+
+TEST_F(ShippedTemplates, EveryTemplateUnpacksLoadsBindsAndPaginates)
+{
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
+    const QStringList names = sourceNames();
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = kPacked + QLatin1Char('/') + name + QStringLiteral(".srt");
+        ASSERT_TRUE(QFileInfo::exists(file));
+        const TTemplateNode node(file);
+        EXPECT_FALSE(node.Name.isEmpty());
+        EXPECT_FALSE(node.CategoryName.isEmpty());
+        EXPECT_FALSE(node.SubCategoryName.isEmpty());
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QByteArray document = archiver.ExtractDocument();
+        EXPECT_EQ(document, sourceDocument(name));
+        EXPECT_EQ(check(name, document), QStringList());
+    }
+}
+
+TEST_F(ShippedTemplates, ABrokenCopyIsRefused)
+{
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* problem;
+    };
+    const Case cases[] = {
+        { "本期完成计量清单", "[名称^Units]", "[名称^Unitz]", "\"Unitz\" stands where the data have \"Units\"" },
+        { "中期支付证书", "FROM DealPayment AS D", "FROM DealPaymentz AS D", "query does not prepare" },
+        { "清单支付报表", "PS.EndGatherTotalPrice,", "PS.EndGatherTotalPrice + ,", "query does not prepare" },
+        { "变更令执行情况表", "DATASET类型=\"5\"", "DATASET类型=\"99\"", "data type 99 has no data" },
+        { "变更令执行情况表", "[名称^TotalPrice][ID^107][数据类型^5]",
+            "[名称^TotalPrice][ID^107][数据类型^5]\"/><指标对象 内容=\"[名称^Extra][ID^108][数据类型^5]",
+            "9 fields, the data give only 8" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray document = sourceDocument(QString::fromUtf8(c.name));
+        ASSERT_TRUE(document.contains(c.from));
+        document.replace(c.from, c.to);
+        const QStringList problems = check(QString::fromUtf8(c.name), document);
+        EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.problem)))
+            << problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(ShippedTemplates, PagesOfTheMainFormsForTheEye)
+{
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
+    for (const char* name : { "中期支付证书", "清单支付报表", "中间计量表", "项目计量支付汇总表（按标段）" }) {
+        SCOPED_TRACE(name);
+        const QString title = QString::fromUtf8(name);
+        ASSERT_EQ(check(title, sourceDocument(title)), QStringList());
+        shoot(1, QStringLiteral("template_%1_p1").arg(title));
+        if (report.GetPageCount() > 1)
+            shoot(report.GetPageCount(), QStringLiteral("template_%1_last").arg(title));
+    }
+}
+
+// The interim payment certificate shows each payment item with the figures
+// the contract payment pane shows for the viewed period and stage.
+class CertificateAgainstPane : public ShippedTemplates
+{
+protected:
+    CertificateAgainstPane()
+        : ShippedTemplates(false)
+    {
+    }
+};
+
+TEST_F(CertificateAgainstPane, EveryPaymentItemShowsThePanesFigures)
+{
+    const QString name = QStringLiteral("中期支付证书");
+    ASSERT_EQ(check(name, sourceDocument(name)), QStringList());
+    const TndDataSet& items = tender->FindModule<TDealPaymentModule>()->Data().nddDealPayment();
+    ASSERT_GT(items.RecordCount(), 3);
+    const TFieldRec* item = report.FindFieldByName(QStringLiteral("Item"));
+    ASSERT_NE(item, nullptr);
+    TPhasePayData* pay = tender->FindModule<TDealPaymentModule>()->PhasePayData();
+    ASSERT_NE(pay, nullptr);
+    const int stage = tender->GetCurrentStage();
+    auto amount = [](const TndDataRecord* record, const QString& field) {
+        const TndValue* value = record ? record->ValueByName(field) : nullptr;
+        return value && !value->IsNull() ? value->AsFloat() : 0.0;
+    };
+    int compared = 0;
+    for (int i = 0; i < items.RecordCount(); ++i) {
+        const TndDataRecord* record = items.Records(i);
+        const QString itemName = record->ValueByName(QStringLiteral("Name"))->AsString();
+        SCOPED_TRACE(itemName.toStdString());
+        const int row = item->Values.mid(0, item->ValueCount).indexOf(QVariant(itemName));
+        ASSERT_GE(row, 0);
+        const TndDataRecord* period = pay->FindRecord(record->ValueByName(QStringLiteral("ID"))->AsInteger());
+        const std::pair<const char*, double> expected[] = {
+            { "ContractAmount", amount(record, QStringLiteral("TotalPrice")) },
+            { "CurAmount", amount(period, TPhasePayData::TotalPriceField(stage)) },
+            { "PreAmount", amount(period, TPhasePayData::PreTotalPriceField(stage)) },
+            { "EndAmount", amount(period, TPhasePayData::EndTotalPriceField(stage)) },
+        };
+        for (const auto& [reportField, value] : expected) {
+            const TFieldRec* field = report.FindFieldByName(QLatin1String(reportField));
+            ASSERT_NE(field, nullptr);
+            EXPECT_DOUBLE_EQ(field->Values.at(row).toDouble(), value) << reportField;
+            compared += value != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+} // namespace
