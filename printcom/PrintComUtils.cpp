@@ -247,6 +247,16 @@ bool SplitBrackets(const QString& text, QStringList& parts)
     return opened > 0 && opened == closed && text.endsWith(QLatin1Char(']'));
 }
 
+QString PlainValueText(const QVariant& value)
+{
+    // QVariant writes large and small reals in exponent form ("8e+06"); a
+    // report shows every real as its shortest plain decimal.
+    const int type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return value.toString();
+}
+
 QString ValueToText(int typeCode, const QVariant& value)
 {
     switch (typeCode) {
@@ -260,7 +270,7 @@ QString ValueToText(int typeCode, const QVariant& value)
     case 8:
     case 15:
     case 98:
-        return value.toString();
+        return PlainValueText(value);
     case 6:
         return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case 9:

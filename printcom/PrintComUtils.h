@@ -63,6 +63,9 @@ bool SplitBrackets(const QString& text, QStringList& parts);
 
 // The text of a value by its type code: 6 "TRUE"/"FALSE", 9 the date, 10 the
 // date and time, other known codes the value's text, unknown codes empty.
+// The text of a value: reals as their shortest plain decimal, never in
+// exponent form.
+QString PlainValueText(const QVariant& value);
 QString ValueToText(int typeCode, const QVariant& value);
 QString AddAffixes(const TShowInfoRec& show, const QString& text);
 QString HeadText(const THeadRec& head);

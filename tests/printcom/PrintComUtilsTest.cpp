@@ -79,6 +79,12 @@ TEST(TemplateWords, YesAlignmentUnitsAndColours)
     EXPECT_EQ(ColorWord(12345), QStringLiteral("BLACK"));
     EXPECT_EQ(ValueToText(6, true), QStringLiteral("TRUE"));
     EXPECT_EQ(ValueToText(5, 2.5), QStringLiteral("2.5"));
+    // Whole and tiny reals never print in exponent form on a report.
+    EXPECT_EQ(ValueToText(5, 8000000.0), QStringLiteral("8000000"));
+    EXPECT_EQ(ValueToText(4, 1.0e15), QStringLiteral("1000000000000000"));
+    EXPECT_EQ(ValueToText(5, -2.5e-7), QStringLiteral("-0.00000025"));
+    EXPECT_EQ(ValueToText(5, 0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(ValueToText(5, QVariant(float(1.5e7))), QStringLiteral("15000000"));
     EXPECT_EQ(ValueToText(42, 1), QString());
 }
 
