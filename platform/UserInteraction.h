@@ -87,5 +87,15 @@ void CloseProgressHint();
 // textMode 1 appends a hint line, 2 rewrites the last one; gaugeMode 1 adds
 // value to the gauge, 2 sets it. Nothing happens when no window shows.
 void UpdateProgressPro(const QString& text, int value, int textMode, int gaugeMode);
+// Shows the progress window for a scope and closes it however the scope
+// ends, also on error.
+class ProgressHintScope
+{
+public:
+    explicit ProgressHintScope(const QString& text, int maximum = 0) { ShowProgressHint(text, maximum, QString(), 0); }
+    ~ProgressHintScope() { CloseProgressHint(); }
+    ProgressHintScope(const ProgressHintScope&) = delete;
+    ProgressHintScope& operator=(const ProgressHintScope&) = delete;
+};
 void ShowProgress(int position, const QString& text);
 void SetMainProgress(int position, const QString& text);

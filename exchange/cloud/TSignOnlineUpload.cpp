@@ -18,16 +18,6 @@ namespace
 
 const QString kUploadDone = QStringLiteral("上传完成。");
 
-// The progress window closes whenever the upload ends.
-class ProgressScope
-{
-public:
-    ProgressScope(const QString& text, int maximum) { ShowProgressHint(text, maximum, QString(), 0); }
-    ~ProgressScope() { CloseProgressHint(); }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
-
 std::unique_ptr<QTemporaryDir> privateFolder()
 {
     auto folder = std::make_unique<QTemporaryDir>(GetAppTempPath() + QStringLiteral("sign-XXXXXX"));
@@ -89,7 +79,7 @@ bool TSignOnlineUpload::UploadSign(ISignReportPages& pages, const QString& templ
     QString msg;
     bool sent = false;
     {
-        const ProgressScope busy(QStringLiteral("上传中，请等待..."), 0);
+        const ProgressHintScope busy(QStringLiteral("上传中，请等待..."), 0);
         const auto folder = privateFolder();
         const QString jpegFolder = folder->filePath(QStringLiteral("pages"));
         QDir().mkpath(jpegFolder);
@@ -151,7 +141,7 @@ bool TSignOnlineUpload::UploadSketch(ISignReportPages& pages, const QString& tem
     const QString md5Sign = record.value(QLatin1String("md5_sign")).toVariant().toString();
     const QString signId = record.value(QLatin1String("signid")).toVariant().toString();
     {
-        const ProgressScope progress(QStringLiteral("正在上传数据..."), pageCount);
+        const ProgressHintScope progress(QStringLiteral("正在上传数据..."), pageCount);
         const auto folder = privateFolder();
         for (int page = 1; page <= pageCount; ++page) {
             const QString file = pageFile(folder->path(), page);

@@ -20,14 +20,6 @@
 namespace
 {
 
-// Closes the progress window however the gather ends.
-struct ProgressScope {
-    ProgressScope(const QString& caption, int steps) { ShowProgressHint(caption, steps, {}, 0); }
-    ~ProgressScope() { CloseProgressHint(); }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
-
 QString textOf(const TndValue* value)
 {
     return value && !value->IsNull() ? value->AsString() : QString();
@@ -69,7 +61,7 @@ TtpBaseGatherData::TtpBaseGatherData(const TOpenProjectManager* openProjects)
 
 void TtpBaseGatherData::Gather(TtpSelectTenderList& tenders)
 {
-    ProgressScope progress(QStringLiteral("正在汇总项目"), int(tenders.size()) * 2);
+    ProgressHintScope progress(QStringLiteral("正在汇总项目"), int(tenders.size()) * 2);
     m_tree.Clear();
     m_pegs.Clear();
     int step = 0;

@@ -7,17 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// Closes the progress window however the partition ends.
-struct ProgressScope {
-    explicit ProgressScope(const QString& caption) { ShowProgressHint(caption, 0, {}, 0); }
-    ~ProgressScope() { CloseProgressHint(); }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
-} // namespace
-
 void TtpPartTenderSet::CheckPartCount(int count)
 {
     if (count > kMaxPartCount)
@@ -52,7 +41,7 @@ void TtpPartTenderSet::checkPriceInfo() const
 void TtpPartTenderSet::PartByAmount(const TtpPegList& pegs)
 {
     checkPriceInfo();
-    ProgressScope progress(QStringLiteral("正在进行标段划分(金额模式)运算..."));
+    ProgressHintScope progress(QStringLiteral("正在进行标段划分(金额模式)运算..."));
     m_tenders.clear();
     double start = pegs.MinPeg();
     double end = start;

@@ -9,19 +9,6 @@
 
 #include <QFileInfo>
 
-namespace
-{
-
-// Closes the progress window when the gather ends, also on error.
-struct ProgressGuard {
-    ProgressGuard(const QString& text, int maximum) { ShowProgressHint(text, maximum, QString(), 0); }
-    ~ProgressGuard() { CloseProgressHint(); }
-    ProgressGuard(const ProgressGuard&) = delete;
-    ProgressGuard& operator=(const ProgressGuard&) = delete;
-};
-
-} // namespace
-
 TstgGatherControl::TstgGatherControl()
     : m_cache(std::make_unique<TstgGatherCacheData>())
     , m_data(std::make_unique<TstgGatherData>())
@@ -44,7 +31,7 @@ std::optional<QString> TstgGatherControl::CheckSelection(const QString& baseFile
 void TstgGatherControl::Execute()
 {
     const int count = int(m_ids.size());
-    const ProgressGuard progress(QStringLiteral("正在导入总包基准文件数据..."), count + 2);
+    const ProgressHintScope progress(QStringLiteral("正在导入总包基准文件数据..."), count + 2);
     TstgSumBaseFileLoader(m_cache->Tree(), m_baseFile).Load();
 
     int gathered = 0;

@@ -4,18 +4,6 @@
 #include "gather/subcontract/TstgGclGatherData.h"
 #include "platform/UserInteraction.h"
 
-namespace
-{
-
-struct ProgressGuard {
-    ProgressGuard(const QString& text, int maximum) { ShowProgressHint(text, maximum, QString(), 0); }
-    ~ProgressGuard() { CloseProgressHint(); }
-    ProgressGuard(const ProgressGuard&) = delete;
-    ProgressGuard& operator=(const ProgressGuard&) = delete;
-};
-
-} // namespace
-
 TstgGclGatherControl::TstgGclGatherControl()
     : m_cache(std::make_unique<TstgGatherGclCacheData>())
     , m_data(std::make_unique<TstgGclGatherData>())
@@ -27,7 +15,7 @@ TstgGclGatherControl::~TstgGclGatherControl() = default;
 void TstgGclGatherControl::Execute()
 {
     const int count = int(m_ids.size());
-    const ProgressGuard progress(QStringLiteral("正在准备数据..."), count + 1);
+    const ProgressHintScope progress(QStringLiteral("正在准备数据..."), count + 1);
     int gathered = 0;
     TstgSubTenderFileGatherGcl gather(*m_cache);
     gather.OnProgress = [&gathered](const QString& name) {

@@ -39,16 +39,6 @@ TStageCompareData* viewedStageCompare(TProjectData& tender)
     return module ? &module->Data() : nullptr;
 }
 
-// The progress window of a step, closed on every path out.
-class ProgressHintScope
-{
-public:
-    explicit ProgressHintScope(const QString& text) { ShowProgressHint(text, 0, QString(), 0); }
-    ~ProgressHintScope() { CloseProgressHint(); }
-    ProgressHintScope(const ProgressHintScope&) = delete;
-    ProgressHintScope& operator=(const ProgressHintScope&) = delete;
-};
-
 } // namespace
 
 bool TProjectFrame::createReviewFrame(TVokPage* page)
