@@ -142,6 +142,32 @@ protected:
             enterPaymentAmount();
         tender->PrepareReportData(!plantPayments);
         RegisterProgramReportModules(manager);
+        pickTheWindowsTender();
+    }
+
+    // The tender selection of the reports that span tenders and the pick of
+    // a comparison, as a user answers them: the window's own tender (open in
+    // the program), which every such report must take.
+    void pickTheWindowsTender()
+    {
+        const int id = tender->ID();
+        manager.FindOpenTender = [this, id](int asked) { return asked == id ? tender.get() : nullptr; };
+        manager.FindTenderRecord = [this, id](int asked) -> std::optional<TTenderListRecord> {
+            if (asked != id)
+                return std::nullopt;
+            TTenderListRecord record;
+            record.ID = id;
+            record.Name = tender->Name();
+            return record;
+        };
+        manager.SelectTendersDialog = [id](QList<TSelectProject>& selection, int, int) {
+            TSelectProject own;
+            own.ProjectID = id;
+            own.IsTender = true;
+            selection = { own };
+            return true;
+        };
+        manager.PickTenderDialog = [id](const QList<TSelectProject>&, int) -> std::optional<int> { return id; };
     }
 
     // A user types the period's amount of the first ordinary payment item
