@@ -250,15 +250,20 @@ bool SplitBrackets(const QString& text, QStringList& parts)
 QString ValueToText(int typeCode, const QVariant& value)
 {
     switch (typeCode) {
+    case 4:
+    case 5:
+    case 15:
+        // A double's own text may be an exponent form ("8e+06" for eight
+        // million) that no precision or thousands format would read again.
+        if (value.typeId() == QMetaType::Double)
+            return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return value.toString();
     case 0:
     case 1:
     case 2:
     case 3:
-    case 4:
-    case 5:
     case 7:
     case 8:
-    case 15:
     case 98:
         return value.toString();
     case 6:

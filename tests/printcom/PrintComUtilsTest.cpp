@@ -79,6 +79,10 @@ TEST(TemplateWords, YesAlignmentUnitsAndColours)
     EXPECT_EQ(ColorWord(12345), QStringLiteral("BLACK"));
     EXPECT_EQ(ValueToText(6, true), QStringLiteral("TRUE"));
     EXPECT_EQ(ValueToText(5, 2.5), QStringLiteral("2.5"));
+    // Round millions of a payment item, never "8e+06" on a certificate.
+    EXPECT_EQ(ValueToText(5, 8000000.0), QStringLiteral("8000000"));
+    EXPECT_EQ(ValueToText(4, -12000000.0), QStringLiteral("-12000000"));
+    EXPECT_EQ(ValueToText(5, 0.000001), QStringLiteral("0.000001"));
     EXPECT_EQ(ValueToText(42, 1), QString());
 }
 

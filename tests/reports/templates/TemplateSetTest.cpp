@@ -355,6 +355,8 @@ TEST_F(ShippedTemplates, MainFormsAsPdf)
         EXPECT_TRUE(firstPage.contains(title.normalized(QString::NormalizationForm_KC)))
             << firstPage.left(1500).toStdString();
         EXPECT_TRUE(firstPage.contains(QString::fromUtf8(shown))) << firstPage.left(3000).toStdString();
+        // Amounts read as figures, not exponent forms such as "8e+06".
+        EXPECT_FALSE(firstPage.contains(QRegularExpression(QStringLiteral("\\de[+-]\\d"))));
         const QString png = QStringLiteral(QM_SHOTS_DIR "/template_pdf_%1").arg(title);
         runTool(QStringLiteral("pdftoppm"),
             { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
