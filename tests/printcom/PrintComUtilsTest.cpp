@@ -85,6 +85,8 @@ TEST(TemplateWords, YesAlignmentUnitsAndColours)
     EXPECT_EQ(ValueToText(5, -2.5e-7), QStringLiteral("-0.00000025"));
     EXPECT_EQ(ValueToText(5, 0.1), QStringLiteral("0.1"));
     EXPECT_EQ(ValueToText(5, QVariant(float(1.5e7))), QStringLiteral("15000000"));
+    EXPECT_EQ(ValueToText(4, -12000000.0), QStringLiteral("-12000000"));
+    EXPECT_EQ(ValueToText(5, 0.000001), QStringLiteral("0.000001"));
     EXPECT_EQ(ValueToText(42, 1), QString());
 }
 

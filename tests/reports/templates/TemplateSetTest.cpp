@@ -12,6 +12,7 @@
 #include "measure/payment/TPhasePayData.h"
 #include "platform/SqlDatabase.h"
 #include "printcom/TPrintComXML.h"
+#include "printcom/TReportPdf.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -32,6 +33,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -142,6 +146,32 @@ protected:
             enterPaymentAmount();
         tender->PrepareReportData(!plantPayments);
         RegisterProgramReportModules(manager);
+        pickTheWindowsTender();
+    }
+
+    // The tender selection of the reports that span tenders and the pick of
+    // a comparison, as a user answers them: the window's own tender (open in
+    // the program), which every such report must take.
+    void pickTheWindowsTender()
+    {
+        const int id = tender->ID();
+        manager.FindOpenTender = [this, id](int asked) { return asked == id ? tender.get() : nullptr; };
+        manager.FindTenderRecord = [this, id](int asked) -> std::optional<TTenderListRecord> {
+            if (asked != id)
+                return std::nullopt;
+            TTenderListRecord record;
+            record.ID = id;
+            record.Name = tender->Name();
+            return record;
+        };
+        manager.SelectTendersDialog = [id](QList<TSelectProject>& selection, int, int) {
+            TSelectProject own;
+            own.ProjectID = id;
+            own.IsTender = true;
+            selection = { own };
+            return true;
+        };
+        manager.PickTenderDialog = [id](const QList<TSelectProject>&, int) -> std::optional<int> { return id; };
     }
 
     // A user types the period's amount of the first ordinary payment item
@@ -283,6 +313,56 @@ TEST_F(ShippedTemplates, PagesOfTheMainFormsForTheEye)
         shoot(1, QStringLiteral("template_%1_p1").arg(title));
         if (report.GetPageCount() > 1)
             shoot(report.GetPageCount(), QStringLiteral("template_%1_last").arg(title));
+    }
+}
+
+// A poppler tool's output; the tool must succeed.
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    EXPECT_TRUE(tool.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(tool.exitCode(), 0) << program.toStdString() << ": " << tool.readAllStandardError().toStdString();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The main forms written as PDF by the report engine, read back by poppler:
+// every page there, the title and a figure or code of the tender on the
+// first page searchable; the first page also as a PNG under build/shots/.
+TEST_F(ShippedTemplates, MainFormsAsPdf)
+{
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
+    const std::pair<const char*, const char*> forms[] = { { "中期支付证书", "开工预付款" },
+        { "清单支付报表", "安全生产费(2)" }, { "中间计量表", "断面法" },
+        { "多标段工程量清单完成汇总表", "建筑工程一切险(1)" }, { "项目计量支付汇总表（按标段）", "4,976,370,869.00" } };
+    for (const auto& [name, shown] : forms) {
+        SCOPED_TRACE(name);
+        const QString title = QString::fromUtf8(name);
+        ASSERT_EQ(check(title, sourceDocument(title)), QStringList());
+        const QString pdf = folder.filePath(title + QStringLiteral(".pdf"));
+        ASSERT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
+        const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
+        const QRegularExpression pages(QStringLiteral("^Pages:\\s*(\\d+)"), QRegularExpression::MultilineOption);
+        EXPECT_EQ(pages.match(info).captured(1).toInt(), report.GetPageCount()) << info.toStdString();
+        const QString firstPage = runTool(QStringLiteral("pdftotext"),
+            { QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-") })
+                                      // the embedded CJK font maps some ideographs to their radicals
+                                      .normalized(QString::NormalizationForm_KC);
+        EXPECT_TRUE(firstPage.contains(title.normalized(QString::NormalizationForm_KC)))
+            << firstPage.left(1500).toStdString();
+        EXPECT_TRUE(firstPage.contains(QString::fromUtf8(shown))) << firstPage.left(3000).toStdString();
+        // Amounts read as figures, not exponent forms such as "8e+06".
+        EXPECT_FALSE(firstPage.contains(QRegularExpression(QStringLiteral("\\de[+-]\\d"))));
+        const QString png = QStringLiteral(QM_SHOTS_DIR "/template_pdf_%1").arg(title);
+        runTool(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                png });
+        EXPECT_TRUE(QFile::exists(png + QStringLiteral(".png")));
     }
 }
 
