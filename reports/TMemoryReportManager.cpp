@@ -184,8 +184,8 @@ TMemoryReportManager::OpenedTender TMemoryReportManager::OpenSelectedTender(
     const TTenderListRecord& record, const TenderFileOpener& open)
 {
     if (FindOpenTender) {
-        if (TProjectData* open = FindOpenTender(record.ID))
-            return { open, nullptr };
+        if (TProjectData* alreadyOpen = FindOpenTender(record.ID))
+            return { alreadyOpen, nullptr };
     }
     const QString file = GetProjectsPath() + record.FileName;
     if (record.FileName.isEmpty() || QDir::isAbsolutePath(record.FileName) || !isInsideFolder(file, GetProjectsPath()))
