@@ -185,6 +185,15 @@ QStringList TIniFile::ReadSectionValues(const QString& section) const
     return values;
 }
 
+QStringList TIniFile::ReadSectionKeys(const QString& section) const
+{
+    QStringList keys;
+    for (const Line& line : m_lines)
+        if (line.isKey && sameName(line.section, section))
+            keys.append(line.key);
+    return keys;
+}
+
 TIniFile::Line TIniFile::keyLine(const QString& key, const QString& value)
 {
     Line line;

@@ -40,6 +40,8 @@ public:
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
     // The values of the section's keys in file order.
     QStringList ReadSectionValues(const QString& section) const;
+    // The names of the section's keys in file order.
+    QStringList ReadSectionKeys(const QString& section) const;
 
     // Changes the value of an existing key in place (the key keeps its
     // spelling), appends a new key at the end of its section, or appends a

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTcpSocket>
+#include <QUrl>
 
 namespace
 {
@@ -229,6 +230,8 @@ WebStandIn::Reply WebStandIn::answer(const Request& request)
 WebStandIn::Reply WebStandIn::serviceAnswer(const Request& request)
 {
     const QString& path = request.path;
+    if (auto reply = catalogueAnswer(request))
+        return *reply;
     if (request.method == "GET") {
         const QString name = path.startsWith(QLatin1String("files/")) ? path.mid(6) : QString();
         if (m_files.contains(name))
@@ -284,4 +287,91 @@ WebStandIn::Reply WebStandIn::serviceAnswer(const Request& request)
         return { 200, ok() };
     }
     return { 404, refused(QStringLiteral("没有该接口")) };
+}
+
+namespace
+{
+// A catalogue reply: "info" holds one flat object per row, its members named
+// by position (the client reads them by position).
+QByteArray infoRows(const QList<QStringList>& rows)
+{
+    QList<QByteArray> objects;
+    for (const QStringList& row : rows) {
+        QList<QByteArray> members;
+        for (int i = 0; i < row.size(); ++i)
+            members << "\"f" + QByteArray::number(i) + "\":\"" + row[i].toUtf8() + '"';
+        objects << '{' + members.join(',') + '}';
+    }
+    return "{\"status\":\"true\",\"info\":[" + objects.join(',') + "]}";
+}
+
+QString escapedNotes(const QString& notes)
+{
+    QString text = notes;
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\\r\\n"));
+}
+} // namespace
+
+const WebStandIn::ReportTemplate* WebStandIn::findTemplate(int id) const
+{
+    for (const ReportTemplate& entry : m_reportTemplates) {
+        if (entry.id == id)
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::optional<WebStandIn::Reply> WebStandIn::catalogueAnswer(const Request& request)
+{
+    const QString& path = request.path;
+    if (request.method == "GET" && path.startsWith(QLatin1String("files/report-"))) {
+        static const QRegularExpression fileRx(QStringLiteral("^files/report-(\\d+)-(.+)\\.xml$"));
+        const auto match = fileRx.match(path);
+        const ReportTemplate* entry = match.hasMatch() ? findTemplate(match.captured(1).toInt()) : nullptr;
+        for (const TemplateVersion& version : entry ? entry->versions : QList<TemplateVersion>()) {
+            if (version.version == match.captured(2))
+                return Reply { 200, version.document };
+        }
+        return Reply { 404, refused(QStringLiteral("没有该文件")) };
+    }
+    if (path == QLatin1String("api/report/update/get")) {
+        QList<QStringList> rows;
+        for (const QString& id : request.field(QStringLiteral("idlist")).split(QLatin1Char(','))) {
+            const ReportTemplate* entry = findTemplate(id.toInt());
+            if (entry && !entry->versions.isEmpty())
+                rows << QStringList { QString::number(entry->id), entry->versions.first().version, entry->category,
+                    escapedNotes(entry->versions.first().notes) };
+        }
+        return Reply { 200, infoRows(rows) };
+    }
+    if (path == QLatin1String("api/getreportmsg")) {
+        const QString code = request.field(QStringLiteral("itemcode"));
+        QList<QStringList> rows;
+        for (const ReportTemplate& entry : m_reportTemplates) {
+            if (entry.versions.isEmpty() || entry.claimCode.compare(code, Qt::CaseInsensitive) != 0)
+                continue;
+            rows << QStringList { QString::number(entry.id), entry.name, QStringLiteral("2"),
+                entry.versions.first().version, QString(), entry.category, escapedNotes(entry.versions.first().notes),
+                entry.project };
+        }
+        return Reply { 200, infoRows(rows) };
+    }
+    static const QRegularExpression versionsRx(QStringLiteral("^api/getversionmsg/(\\d+)$"));
+    if (const auto match = versionsRx.match(path); match.hasMatch()) {
+        QList<QStringList> rows;
+        if (const ReportTemplate* entry = findTemplate(match.captured(1).toInt())) {
+            for (const TemplateVersion& version : entry->versions)
+                rows << QStringList { version.version, escapedNotes(version.notes) };
+        }
+        return Reply { 200, infoRows(rows) };
+    }
+    static const QRegularExpression downloadRx(QStringLiteral("^api/downloadurl/(\\d+)/(.+)$"));
+    if (const auto match = downloadRx.match(path); match.hasMatch()) {
+        if (!findTemplate(match.captured(1).toInt()))
+            return Reply { 200, refused(QStringLiteral("没有该报表")) };
+        const QByteArray url = "http://" + server().toUtf8() + m_prefix.toUtf8() + "files/report-"
+            + match.captured(1).toUtf8() + '-' + QUrl::toPercentEncoding(match.captured(2)) + ".xml";
+        return Reply { 200, "{\"status\":\"true\",\"downloadurl\":\"" + url + "\"}" };
+    }
+    return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <deque>
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -16,7 +17,8 @@ class QTcpSocket;
 // request it is sent and answers the endpoints of online signing, sketches
 // and attachments the way the service does. It runs in the thread that
 // made it, so a client blocking on an event loop in the same thread is
-// served. Only the loopback address is ever listened on.
+// served. It also answers the report template catalogue's endpoints below
+// "api/". Only the loopback address is ever listened on.
 class WebStandIn : public QObject
 {
 public:
@@ -46,6 +48,22 @@ public:
         QString name;
         int ownerUid = 0;
     };
+    // A version of a report template the template catalogue offers.
+    struct TemplateVersion {
+        QString version;
+        QString notes; // line breaks are sent as the four characters \r\n
+        QByteArray document; // the XML served by the download address
+    };
+    // A report template of the catalogue: the library's when claimCode is
+    // empty, else a custom one given out for that code to project.
+    struct ReportTemplate {
+        int id = 0;
+        QString name;
+        QString category;
+        QList<TemplateVersion> versions; // newest first
+        QString claimCode;
+        QString project;
+    };
 
     // prefix is the path every endpoint hangs below ("/measure/").
     explicit WebStandIn(const QString& prefix = QStringLiteral("/measure/"), QObject* parent = nullptr);
@@ -72,6 +90,8 @@ public:
     void addFile(const QString& name, const QByteArray& content) { m_files.insert(name, content); }
     // What "sign/list" lists.
     QList<Sign>& signs() { return m_signs; }
+    // What the report template catalogue offers.
+    QList<ReportTemplate>& reportTemplates() { return m_reportTemplates; }
 
 private:
     struct Connection {
@@ -86,6 +106,9 @@ private:
     Reply answer(const Request& request);
     Reply serviceAnswer(const Request& request);
     void parseMultipart(Request& request, const QByteArray& body) const;
+    // The endpoints of the report template catalogue; nullopt for another path.
+    std::optional<Reply> catalogueAnswer(const Request& request);
+    const ReportTemplate* findTemplate(int id) const;
 
     QTcpServer m_server;
     QString m_prefix;
@@ -95,5 +118,6 @@ private:
     QHash<QString, QByteArray> m_files;
     QHash<QTcpSocket*, Connection> m_connections;
     QList<Sign> m_signs;
+    QList<ReportTemplate> m_reportTemplates;
     int m_nextSignId = 1;
 };

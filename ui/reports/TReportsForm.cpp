@@ -1,6 +1,7 @@
 #include "ui/reports/TReportsForm.h"
 
 #include "controls/kit/tree/TExTreeView.h"
+#include "exchange/cloud/TPHPWeb.h"
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
@@ -20,6 +21,7 @@
 #include "ui/common/WaitCursor.h"
 #include "ui/reports/ReportQueryDataSet.h"
 #include "ui/reports/TAuditSelctForm.h"
+#include "ui/reports/TReportManagerForm.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -223,9 +225,12 @@ bool TReportsForm::SelectTemplate(const QString& name)
 
 void TReportsForm::btnRMgrClick()
 {
-    // The online template catalogue needs the report template service,
-    // which this program does not reach yet.
-    ShowInfo(QStringLiteral("报表模板服务暂不可用，无法打开线上报表模板库。"));
+    // The catalogue talks to the report template service named in
+    // "Cloud.ini"; without one it says so and opens nothing.
+    if (!PHPWeb().CheckServer())
+        return;
+    TReportManagerForm catalogue([this] { RefreshTemplates(); }, this);
+    catalogue.exec();
 }
 
 void TReportsForm::RefreshTemplates()

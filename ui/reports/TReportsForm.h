@@ -58,8 +58,8 @@ public:
     // Loads the template's document into the engine and lays out its pages;
     // false when the document cannot be loaded (the engine has no page).
     bool LoadTemplate(TTemplateNode& node, TPrintComXML& engine);
-    // The online template catalogue (its button is hidden): says that the
-    // template service is not available.
+    // The online template catalogue (its button is hidden), modally; the
+    // template list is read again when it closes.
     void btnRMgrClick();
     // Reads the template list again and shows the selection.
     void RefreshTemplates();

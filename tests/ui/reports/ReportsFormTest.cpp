@@ -1,6 +1,8 @@
 // The report window: the template tree, the preview and its navigation, the
 // Excel output in parts, batch output with each template's own data.
 #include "controls/kit/tree/TExTreeView.h"
+#include "exchange/cloud/TPHPWeb.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SeamContext.h"
 #include "printcom/TPrintComXML.h"
 #include "project/util/AppPaths.h"
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -55,9 +58,14 @@ TEST_F(ReportWindowTest, TemplatesAreGroupedByCategoryInSortedOrder)
     EXPECT_EQ(change->Parent()->Parent()->Text(), QStringLiteral("02.计量支付"));
     window.show();
     EXPECT_FALSE(window.btnRMgr->isVisible()) << "the online catalogue stays hidden";
+    // Without a server in "Cloud.ini" the catalogue says so and opens nothing.
+    QFile::remove(programFolder() + QStringLiteral("Cloud.ini"));
+    FreePHPWeb();
     window.btnRMgrClick();
-    EXPECT_EQ(user.texts(IUserInteraction::Kind::Info),
-        QStringList { QStringLiteral("报表模板服务暂不可用，无法打开线上报表模板库。") });
+    const QStringList warnings = user.texts(IUserInteraction::Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("未设置云端服务地址")));
+    FreePHPWeb();
 }
 
 TEST_F(ReportWindowTest, AnEmptyTemplateShowsThatThereIsNoData)
