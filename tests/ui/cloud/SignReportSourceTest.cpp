@@ -144,8 +144,9 @@ TEST_F(SignRealReport, TheTemplateIsLaidOutOverTheTendersBillsAndSigned)
     for (const WebStandIn::Part& part : sent.parts) {
         if (part.name == QLatin1String("upspdf"))
             pdf = part.data;
-        if (part.name == QLatin1String("upfile"))
+        if (part.name == QLatin1String("upfile")) {
             EXPECT_TRUE(part.data.startsWith("PK")) << "the pages go as a zip";
+        }
     }
     const QString pdfFile = programFolder() + QStringLiteral("sent.pdf");
     QFile file(pdfFile);
