@@ -37,19 +37,83 @@ function(qm_pack_report_templates target)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-# qm_install_report_templates(<target> FROM <packed dir> TO <dir> TEMPLATES <xml>...)
+# qm_install_report_templates(<target> FROM <packed dir> TO <dir> [BASE_DIR <dir>]
+#                             TEMPLATES <xml>...)
 #
 # Copies the packed template of each document from FROM into TO, as part of
 # the target <target> (built by default), unless TO already has a file of
 # that name: templates a user changed or imported are never overwritten.
+# With BASE_DIR, a template keeps its path relative to that folder, as
+# qm_pack_report_templates packed it.
 function(qm_install_report_templates target)
-  cmake_parse_arguments(ARG "" "FROM;TO" "TEMPLATES" ${ARGN})
+  cmake_parse_arguments(ARG "" "FROM;TO;BASE_DIR" "TEMPLATES" ${ARGN})
   set(commands COMMAND "${CMAKE_COMMAND}" -E make_directory "${ARG_TO}")
   foreach(xml IN LISTS ARG_TEMPLATES)
     get_filename_component(name "${xml}" NAME_WLE)
-    list(APPEND commands COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${ARG_FROM}/${name}.srt"
-      "-DTARGET=${ARG_TO}/${name}.srt" -P "${PROJECT_SOURCE_DIR}/tools/copy_if_missing.cmake")
+    set(relative "${name}.srt")
+    if(ARG_BASE_DIR)
+      file(RELATIVE_PATH relative_xml "${ARG_BASE_DIR}" "${xml}")
+      get_filename_component(folder "${relative_xml}" DIRECTORY)
+      if(folder)
+        set(relative "${folder}/${name}.srt")
+      endif()
+    endif()
+    list(APPEND commands COMMAND "${CMAKE_COMMAND}" "-DSOURCE=${ARG_FROM}/${relative}"
+      "-DTARGET=${ARG_TO}/${relative}" -P "${PROJECT_SOURCE_DIR}/tools/copy_if_missing.cmake")
   endforeach()
   add_custom_target(${target} ALL ${commands}
     COMMENT "Placing the report templates a program folder lacks beside the program" VERBATIM)
 endfunction()
+
+# qm_expand_period_variants(<out var> SOURCE <X.xml.in> OUTPUT_DIR <dir>
+#                           PERIODS <n> SHOWN <k> FIRST_FIELD_ID <id>)
+#
+# A template whose form changes by period ("多表筛选") is kept as one
+# document with placeholders; this writes its documents at configure time:
+# <dir>/X/X_<p>.xml for each period p from 1 to PERIODS, and <dir>/X.xml,
+# the listed file, whose header the template list reads. The variant of
+# period p shows the SHOWN latest periods up to p (periods 1 to SHOWN while
+# p is below SHOWN). Placeholders: @PERIOD_FIELDS@ becomes the field pairs
+# Quantity<i>/TotalPrice<i> of periods 1 to the last shown one, numbered from
+# FIRST_FIELD_ID; @PERIOD_<j>@, @QUANTITY_ID_<j>@ and @AMOUNT_ID_<j>@ the
+# number and the two field IDs of the j-th shown period. <out var> receives
+# the listed file and then the variants.
+function(qm_expand_period_variants out_var)
+  cmake_parse_arguments(ARG "" "SOURCE;OUTPUT_DIR;PERIODS;SHOWN;FIRST_FIELD_ID" "" ${ARGN})
+  get_filename_component(name "${ARG_SOURCE}" NAME)
+  string(REGEX REPLACE "\\.xml\\.in$" "" name "${name}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ARG_SOURCE}")
+  set(outputs "${ARG_OUTPUT_DIR}/${name}.xml")
+  _qm_write_period_variant("${ARG_SHOWN}" "${outputs}")
+  foreach(period RANGE 1 ${ARG_PERIODS})
+    set(variant "${ARG_OUTPUT_DIR}/${name}/${name}_${period}.xml")
+    _qm_write_period_variant("${period}" "${variant}")
+    list(APPEND outputs "${variant}")
+  endforeach()
+  set(${out_var} ${outputs} PARENT_SCOPE)
+endfunction()
+
+# The document of one period, in the scope of qm_expand_period_variants.
+macro(_qm_write_period_variant period output)
+  set(_last ${period})
+  if(_last LESS ARG_SHOWN)
+    set(_last ${ARG_SHOWN})
+  endif()
+  set(PERIOD_FIELDS "")
+  foreach(_p RANGE 1 ${_last})
+    math(EXPR _quantity_id "${ARG_FIRST_FIELD_ID} + 2 * (${_p} - 1)")
+    math(EXPR _amount_id "${_quantity_id} + 1")
+    if(NOT _p EQUAL 1)
+      string(APPEND PERIOD_FIELDS "\n")
+    endif()
+    string(APPEND PERIOD_FIELDS
+      "      <指标对象 内容=\"[名称^Quantity${_p}][ID^${_quantity_id}][数据类型^5]\"/>\n"
+      "      <指标对象 内容=\"[名称^TotalPrice${_p}][ID^${_amount_id}][数据类型^5]\"/>")
+  endforeach()
+  foreach(_j RANGE 1 ${ARG_SHOWN})
+    math(EXPR PERIOD_${_j} "${_last} - ${ARG_SHOWN} + ${_j}")
+    math(EXPR QUANTITY_ID_${_j} "${ARG_FIRST_FIELD_ID} + 2 * (${PERIOD_${_j}} - 1)")
+    math(EXPR AMOUNT_ID_${_j} "${QUANTITY_ID_${_j}} + 1")
+  endforeach()
+  configure_file("${ARG_SOURCE}" "${output}" @ONLY)
+endmacro()

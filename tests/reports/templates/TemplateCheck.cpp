@@ -42,9 +42,22 @@ void compareFields(
                             .arg(fields.at(i)->Name, columns.at(i));
 }
 
+// The summary of the payment-item build (type 51) is that of the last build
+// (type 50): a user shows it after the build's own report, so it is checked so.
+constexpr int kPaymentItemBuild = 50;
+constexpr int kPaymentItemSummary = 51;
+
+void runBuildsTheBindingsSummarise(const QList<TDatasetInfoRec*>& bindings, TemplateCheckContext& context)
+{
+    for (const TDatasetInfoRec* binding : bindings)
+        if (binding->DatasetType == kPaymentItemSummary)
+            context.Manager.GetDataSet(kPaymentItemBuild, context.Tender);
+}
+
 QStringList dataSetColumns(
     const QList<TDatasetInfoRec*>& bindings, TemplateCheckContext& context, QStringList& problems)
 {
+    runBuildsTheBindingsSummarise(bindings, context);
     QStringList columns;
     for (const TDatasetInfoRec* binding : bindings) {
         TndDataSet* dataSet = context.Manager.GetDataSet(binding->DatasetType, context.Tender);

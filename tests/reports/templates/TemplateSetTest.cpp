@@ -7,6 +7,8 @@
 #include "dataset/TndValue.h"
 #include "gather/project/TProjGather.h"
 #include "gather/project/TrpgGatherData.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/certificates/TZJJLData.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
@@ -66,12 +68,15 @@ QByteArray sourceDocument(const QString& name)
 // planted bills of the fixture (their figures are the stage's).
 void plantCertificates(SqlDatabase& period)
 {
+    const int first = period.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM ZJJL"))->toInt();
     period.execute(
         QStringLiteral("INSERT INTO ZJJL (ID, BillsID, Code, PegName, DrawingCode, FormulaMemo) VALUES "
-                       "(1, 9002, 'ZJ-003-001', 'K1+000～K1+200 左幅', 'S-2', '(12.5+10.0)/2×3.2×20 − 涵洞 0.8×2'), "
-                       "(2, 9003, 'ZJ-003-002', 'K1+200～K2+500 右幅填方段', 'S-3', '断面法：见附图')"));
+                       "(?, 9002, 'ZJ-003-001', 'K1+000～K1+200 左幅', 'S-2', '(12.5+10.0)/2×3.2×20 − 涵洞 0.8×2'), "
+                       "(?, 9003, 'ZJ-003-002', 'K1+200～K2+500 右幅填方段', 'S-3', '断面法：见附图')"),
+        { first, first + 1 });
     period.execute(
-        QStringLiteral("INSERT INTO ZJJL_Detail (ID, BillsID) VALUES (1, 9101), (1, 9102), (2, 9103), (2, 9104)"));
+        QStringLiteral("INSERT INTO ZJJL_Detail (ID, BillsID) VALUES (?, 9101), (?, 9102), (?, 9103), (?, 9104)"),
+        { first, first, first + 1, first + 1 });
 }
 
 // The contract's parties and the payment items of the viewed period, as a
@@ -138,6 +143,11 @@ protected:
         , prepare(*tender)
         , context { *tender, manager, prepare, ui }
     {
+        // The certificate pane's certificates by bill of the measured bills,
+        // then two by work item written as the pane keeps them.
+        TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+        certificates.BuildByGcl();
+        certificates.Save();
         plantCertificates(tender->PhaseData().GetConnection());
         plantMaterials(tender->GetConnection());
         if (plantPayments)
@@ -274,6 +284,32 @@ TEST_F(ShippedTemplates, EveryTemplateUnpacksLoadsBindsAndPaginates)
     }
 }
 
+// A form that changes by period is listed once and read from the variant of
+// the period the tender shows: every period the data can give has one, and
+// each shows the five latest periods up to its own.
+TEST_F(ShippedTemplates, APerPeriodFormHasAVariantForEveryPeriod)
+{
+    const QString listed = kPacked + QStringLiteral("/近五期完成计量台账.srt");
+    const TTemplateNode node(listed);
+    ASSERT_TRUE(node.MultiTableFilter);
+    for (int period = 1; period <= 50; ++period) {
+        SCOPED_TRACE(period);
+        const QString file = node.DocumentFileName(period);
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_EQ(TTemplateNode(file).HeaderText, node.HeaderText);
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QByteArray document = archiver.ExtractDocument();
+        EXPECT_EQ(CheckTemplate(document, node.HeaderText, context, report), QStringList());
+        const int last = std::max(period, 5);
+        for (int shown = 1; shown <= 50; ++shown) {
+            const bool inForm = shown > last - 5 && shown <= last;
+            EXPECT_EQ(document.contains(QStringLiteral("[内容^第%1期]").arg(shown).toUtf8()), inForm) << shown;
+        }
+        EXPECT_NE(report.FindFieldByName(QStringLiteral("TotalPrice%1").arg(last)), nullptr);
+    }
+}
+
 TEST_F(ShippedTemplates, ABrokenCopyIsRefused)
 {
     struct Case {
@@ -337,7 +373,7 @@ TEST_F(ShippedTemplates, MainFormsAsPdf)
     ASSERT_TRUE(folder.isValid());
     QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
     const std::pair<const char*, const char*> forms[] = { { "中期支付证书", "开工预付款" },
-        { "清单支付报表", "安全生产费(2)" }, { "中间计量表", "断面法" },
+        { "清单支付报表", "安全生产费(2)" }, { "中间计量表", "挖土方" },
         { "多标段工程量清单完成汇总表", "建筑工程一切险(1)" }, { "项目计量支付汇总表（按标段）", "4,976,370,869.00" } };
     for (const auto& [name, shown] : forms) {
         SCOPED_TRACE(name);
