@@ -18,6 +18,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "reports/TInteractInfo.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/TReportArchiver.h"
 #include "reports/TReportPrepare.h"
@@ -350,6 +351,41 @@ TEST_F(ShippedTemplates, PagesOfTheMainFormsForTheEye)
         if (report.GetPageCount() > 1)
             shoot(report.GetPageCount(), QStringLiteral("template_%1_last").arg(title));
     }
+}
+
+// The opinion page asks for an approver per position and prints what the
+// audit-opinion dialog stored: every position has its row, a chosen one its
+// approver and the opinion with its stored line breaks restored.
+TEST_F(ShippedTemplates, TheOpinionPageShowsTheChosenApproversOpinions)
+{
+    const QString name = QStringLiteral("审核意见及签字页");
+    const TTemplateNode node(kPacked + QLatin1Char('/') + name + QStringLiteral(".srt"));
+    ASSERT_TRUE(node.HasExtras);
+    ASSERT_NE(node.InteractInfo, nullptr);
+    EXPECT_EQ(node.InteractType, 1);
+    const QStringList positions { QStringLiteral("监理工程师"), QStringLiteral("总监理工程师"),
+        QStringLiteral("发包人代表") };
+    EXPECT_EQ(node.InteractInfo->AuditPositions, positions);
+    // What the dialog writes when OK is pressed with the second position chosen.
+    tender->GetConnection().execute(QStringLiteral("DELETE FROM P_ReportData"));
+    tender->GetConnection().execute(
+        QStringLiteral(
+            "INSERT INTO P_ReportData (Flag, SubFlag, SerialNo, Select1, Result1, Result2) VALUES "
+            "(?, ?, 1, '-1', '', ''), (?, ?, 2, '0', '同意计量。|请按期支付。', '李工'), (?, ?, 3, '-1', '', '')"),
+        { node.InteractType, node.InteractSubType, node.InteractType, node.InteractSubType, node.InteractType,
+            node.InteractSubType });
+    ASSERT_EQ(check(name, sourceDocument(name)), QStringList());
+    const TFieldRec* position = report.FindFieldByName(QStringLiteral("Position"));
+    const TFieldRec* opinion = report.FindFieldByName(QStringLiteral("Opinion"));
+    const TFieldRec* auditor = report.FindFieldByName(QStringLiteral("Auditor"));
+    ASSERT_TRUE(position && opinion && auditor);
+    ASSERT_EQ(position->ValueCount, 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(position->Values.at(row).toString(), positions.at(row));
+    EXPECT_EQ(opinion->Values.at(1).toString(), QStringLiteral("同意计量。\n请按期支付。"));
+    EXPECT_EQ(auditor->Values.at(1).toString(), QStringLiteral("李工"));
+    EXPECT_EQ(auditor->Values.at(0).toString(), QString());
+    shoot(1, QStringLiteral("template_审核意见及签字页_p1"));
 }
 
 // A poppler tool's output; the tool must succeed.
