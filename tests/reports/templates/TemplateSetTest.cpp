@@ -355,7 +355,8 @@ TEST_F(ShippedTemplates, PagesOfTheMainFormsForTheEye)
 
 // The opinion page asks for an approver per position and prints what the
 // audit-opinion dialog stored: every position has its row, a chosen one its
-// approver and the opinion with its stored line breaks restored.
+// approver and the opinion with its stored line breaks ("|", which the
+// report engine draws as a line break).
 TEST_F(ShippedTemplates, TheOpinionPageShowsTheChosenApproversOpinions)
 {
     const QString name = QStringLiteral("审核意见及签字页");
@@ -382,7 +383,7 @@ TEST_F(ShippedTemplates, TheOpinionPageShowsTheChosenApproversOpinions)
     ASSERT_EQ(position->ValueCount, 3);
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(position->Values.at(row).toString(), positions.at(row));
-    EXPECT_EQ(opinion->Values.at(1).toString(), QStringLiteral("同意计量。\n请按期支付。"));
+    EXPECT_EQ(opinion->Values.at(1).toString(), QStringLiteral("同意计量。|请按期支付。"));
     EXPECT_EQ(auditor->Values.at(1).toString(), QStringLiteral("李工"));
     EXPECT_EQ(auditor->Values.at(0).toString(), QString());
     shoot(1, QStringLiteral("template_审核意见及签字页_p1"));
