@@ -20,6 +20,7 @@
 // quantity change 1 against BG-2 and 2 against BG-1, 9103 3 against "bg-1";
 // 9104 measured in Audit2 only. Periods 1 and 2 gather a few of the bills.
 
+#include "tests/support/DataSetCells.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tools/TenderGenerator.h"
 
@@ -46,11 +47,3 @@ protected:
     ScriptedInteraction ui;
     QTemporaryDir scratch;
 };
-
-// The rows of a table, with a value of a field by name.
-QString textAt(const TndDataSet& table, int row, const char* field);
-double floatAt(const TndDataSet& table, int row, const char* field);
-int intAt(const TndDataSet& table, int row, const char* field);
-bool isNullAt(const TndDataSet& table, int row, const char* field);
-// The row positions whose field holds the text.
-std::vector<int> rowsWhere(const TndDataSet& table, const char* field, const QString& text);

@@ -5,6 +5,7 @@
 // reports that span several tenders.
 
 #include "reports/TMemoryReportManager.h"
+#include "tests/support/DataSetCells.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QList>
@@ -65,10 +66,3 @@ private:
         const QStringList& phaseSql);
     std::vector<std::unique_ptr<TSelectProject>> m_entries;
 };
-
-QString textAt(const TndDataSet& table, int row, const char* field);
-double floatAt(const TndDataSet& table, int row, const char* field);
-int intAt(const TndDataSet& table, int row, const char* field);
-bool isNullAt(const TndDataSet& table, int row, const char* field);
-// The positions of the rows whose field holds the text.
-std::vector<int> rowsWhere(const TndDataSet& table, const char* field, const QString& text);
