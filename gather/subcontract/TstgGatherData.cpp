@@ -4,6 +4,7 @@
 #include "dataset/TndMemoryProvider.h"
 #include "dataset/TndViewColumn.h"
 #include "gather/subcontract/StgFields.h"
+#include "gather/subcontract/StgResultTables.h"
 #include "gather/subcontract/TstgErrorChecker.h"
 #include "gather/subcontract/TstgGatherCacheData.h"
 
@@ -27,22 +28,8 @@ const FieldDef kGatherTreeFields[]
 // "未正确汇总" of the result window.
 const FieldDef kSubTenderFields[] = { { "ID", kInt }, { "Name", kWide, 255 }, { "ErrorCount", kInt } };
 
-const FieldDef kBillsDetailFields[] = { { "BillsID", kInt }, { "TenderID", kInt }, { "TenderName", kWide, 255 },
-    { "SerialNo", kInt }, { "DealQuantity", kFloat }, { "DealTotalPrice", kFloat }, { "QcQuantity", kFloat },
-    { "QcTotalPrice", kFloat }, { "QcBGLCode", kWide, 255 }, { "QcBGLNum", kWide, 255 } };
-
 const FieldDef kErrorDetailFields[] = { { "TenderID", kInt }, { "TenderName", kWide, 255 }, { "RelaCode", kWide, 50 },
     { "RelaSerialNo", kInt }, { "DetailCode", kWide, 50 }, { "DetailSerialNo", kInt }, { "ErrorType", kInt } };
-
-void writeStage(TndDataRecord* record, const TstgStageData& stage)
-{
-    setFloat(record, "DealQuantity", stage.DealQuantity);
-    setFloat(record, "DealTotalPrice", stage.DealTotalPrice);
-    setFloat(record, "QcQuantity", stage.QcQuantity);
-    setFloat(record, "QcTotalPrice", stage.QcTotalPrice);
-    setText(record, "QcBGLCode", stage.QcBGLCode);
-    setText(record, "QcBGLNum", stage.QcBGLNum);
-}
 
 // The row of the classified node in a tender: the detail's own row when the
 // node is a leaf item, else the first row of the node's entry for the tender.
@@ -88,21 +75,10 @@ void TstgGatherData::createTables()
     defineFields(*m_subTenders, kSubTenderFields);
     defineFields(*m_billsDetail, kBillsDetailFields);
     defineFields(*m_errorDetail, kErrorDetailFields);
-    const struct {
-        TndDataSet& dataSet;
-        TndMemoryProvider& provider;
-        TndDataView& view;
-    } tables[] = {
-        { *m_gatherTree, *m_gatherTreeProvider, *m_gatherTreeView },
-        { *m_subTenders, *m_subTendersProvider, *m_subTendersView },
-        { *m_billsDetail, *m_billsDetailProvider, *m_billsDetailView },
-        { *m_errorDetail, *m_errorDetailProvider, *m_errorDetailView },
-    };
-    for (const auto& table : tables) {
-        table.dataSet.SetProvider(&table.provider);
-        table.dataSet.Open();
-        table.view.SetDataSet(&table.dataSet);
-    }
+    OpenResultTable(*m_gatherTree, *m_gatherTreeProvider, *m_gatherTreeView);
+    OpenResultTable(*m_subTenders, *m_subTendersProvider, *m_subTendersView);
+    OpenResultTable(*m_billsDetail, *m_billsDetailProvider, *m_billsDetailView);
+    OpenResultTable(*m_errorDetail, *m_errorDetailProvider, *m_errorDetailView);
     m_errorDetail->AddIndex(QStringLiteral("idxTenderID"), QStringLiteral("TenderID"));
 }
 
@@ -145,11 +121,7 @@ void TstgGatherData::attachViewHandlers()
 
 QString TstgGatherData::SubTenderName(int tenderID) const
 {
-    for (int i = 0; i < m_subTenders->RecordCount(); ++i) {
-        if (intOf(m_subTenders->Records(i), "ID") == tenderID)
-            return textOf(m_subTenders->Records(i), "Name");
-    }
-    return {};
+    return SubTenderNameIn(*m_subTenders, tenderID);
 }
 
 int TstgGatherData::ErrorCount(int tenderID) const
@@ -162,14 +134,7 @@ int TstgGatherData::ErrorCount(int tenderID) const
 
 void TstgGatherData::LoadFromCache(const TstgGatherCacheData& cache)
 {
-    {
-        const TndDataSet::UpdateGuard subTenders(*m_subTenders);
-        for (const TstgGatherSubTender& tender : cache.SubTenders()) {
-            NewRecord record(*m_subTenders);
-            setInt(record.get(), "ID", tender.ID);
-            setText(record.get(), "Name", tender.Name);
-        }
-    }
+    AppendSubTenders(*m_subTenders, cache.SubTenders());
     loadTree(cache);
     loadErrors(cache);
     {
@@ -203,7 +168,7 @@ void TstgGatherData::loadTree(const TstgGatherCacheData& cache)
             setText(record.get(), "B_Code", node->B_Code);
             setText(record.get(), "Name", node->Name);
             setText(record.get(), "Units", node->Units);
-            writeStage(record.get(), node->StageData);
+            WriteStage(record.get(), node->StageData);
             setBool(record.get(), "IsSubTender", node->IsSubTender);
             setBool(record.get(), "IsSumBase", node->IsSumBase);
             setBool(record.get(), "IsLeaf", node->IsLeaf);
@@ -216,7 +181,7 @@ void TstgGatherData::loadTree(const TstgGatherCacheData& cache)
                 setInt(record.get(), "BillsID", node->ID());
                 setInt(record.get(), "TenderID", entry->TenderID);
                 setInt(record.get(), "SerialNo", detail.SerialNo);
-                writeStage(record.get(), detail.StageData);
+                WriteStage(record.get(), detail.StageData);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "dataset/TndMemoryProvider.h"
 #include "dataset/TndViewColumn.h"
 #include "gather/subcontract/StgFields.h"
+#include "gather/subcontract/StgResultTables.h"
 #include "gather/subcontract/TstgGclGather.h"
 
 using namespace stg;
@@ -21,20 +22,6 @@ const FieldDef kGatherGclFields[]
           { "QcTotalPrice", kFloat }, { "QcBGLCode", kWide, 255 }, { "QcBGLNum", kWide, 255 }, { "Price", kFloat } };
 
 const FieldDef kSubTenderFields[] = { { "ID", kInt }, { "Name", kWide, 255 } };
-
-const FieldDef kBillsDetailFields[] = { { "BillsID", kInt }, { "TenderID", kInt }, { "TenderName", kWide, 255 },
-    { "SerialNo", kInt }, { "DealQuantity", kFloat }, { "DealTotalPrice", kFloat }, { "QcQuantity", kFloat },
-    { "QcTotalPrice", kFloat }, { "QcBGLCode", kWide, 255 }, { "QcBGLNum", kWide, 255 } };
-
-void writeStage(TndDataRecord* record, const TstgStageData& stage)
-{
-    setFloat(record, "DealQuantity", stage.DealQuantity);
-    setFloat(record, "DealTotalPrice", stage.DealTotalPrice);
-    setFloat(record, "QcQuantity", stage.QcQuantity);
-    setFloat(record, "QcTotalPrice", stage.QcTotalPrice);
-    setText(record, "QcBGLCode", stage.QcBGLCode);
-    setText(record, "QcBGLNum", stage.QcBGLNum);
-}
 
 } // namespace
 
@@ -65,20 +52,9 @@ void TstgGclGatherData::createTables()
     defineFields(*m_gatherGcl, kGatherGclFields);
     defineFields(*m_subTenders, kSubTenderFields);
     defineFields(*m_billsDetail, kBillsDetailFields);
-    const struct {
-        TndDataSet& dataSet;
-        TndMemoryProvider& provider;
-        TndDataView& view;
-    } tables[] = {
-        { *m_gatherGcl, *m_gatherGclProvider, *m_gatherGclView },
-        { *m_subTenders, *m_subTendersProvider, *m_subTendersView },
-        { *m_billsDetail, *m_billsDetailProvider, *m_billsDetailView },
-    };
-    for (const auto& table : tables) {
-        table.dataSet.SetProvider(&table.provider);
-        table.dataSet.Open();
-        table.view.SetDataSet(&table.dataSet);
-    }
+    OpenResultTable(*m_gatherGcl, *m_gatherGclProvider, *m_gatherGclView);
+    OpenResultTable(*m_subTenders, *m_subTendersProvider, *m_subTendersView);
+    OpenResultTable(*m_billsDetail, *m_billsDetailProvider, *m_billsDetailView);
 }
 
 void TstgGclGatherData::attachViewHandlers()
@@ -102,23 +78,12 @@ void TstgGclGatherData::attachViewHandlers()
 
 QString TstgGclGatherData::SubTenderName(int tenderID) const
 {
-    for (int i = 0; i < m_subTenders->RecordCount(); ++i) {
-        if (intOf(m_subTenders->Records(i), "ID") == tenderID)
-            return textOf(m_subTenders->Records(i), "Name");
-    }
-    return {};
+    return SubTenderNameIn(*m_subTenders, tenderID);
 }
 
 void TstgGclGatherData::LoadFromCache(const TstgGatherGclCacheData& cache)
 {
-    {
-        const TndDataSet::UpdateGuard subTenders(*m_subTenders);
-        for (const TstgGatherSubTender& tender : cache.SubTenders()) {
-            NewRecord record(*m_subTenders);
-            setInt(record.get(), "ID", tender.ID);
-            setText(record.get(), "Name", tender.Name);
-        }
-    }
+    AppendSubTenders(*m_subTenders, cache.SubTenders());
     {
         const TndDataSet::UpdateGuard items(*m_gatherGcl);
         const TndDataSet::UpdateGuard details(*m_billsDetail);
@@ -131,7 +96,7 @@ void TstgGclGatherData::LoadFromCache(const TstgGatherGclCacheData& cache)
                 setText(record.get(), "Name", item->Name);
                 setText(record.get(), "Units", item->Units);
                 setFloat(record.get(), "Price", item->Price);
-                writeStage(record.get(), item->StageData);
+                WriteStage(record.get(), item->StageData);
             }
             for (const auto& entry : item->SubTenderStages.Items()) {
                 for (const TstgSubTenderDetailData& detail : entry->Details) {
@@ -139,7 +104,7 @@ void TstgGclGatherData::LoadFromCache(const TstgGatherGclCacheData& cache)
                     setInt(record.get(), "BillsID", item->ID);
                     setInt(record.get(), "TenderID", entry->TenderID);
                     setInt(record.get(), "SerialNo", detail.SerialNo);
-                    writeStage(record.get(), detail.StageData);
+                    WriteStage(record.get(), detail.StageData);
                 }
             }
         }

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the two sub-contract gathers' result tables share: the table of each
+// sub tender's bill rows, the stage values they write, the sub tender list
+// and how a result table is opened.
+
+#include "gather/subcontract/StgFields.h"
+
+#include <vector>
+
+class TndDataView;
+class TndMemoryProvider;
+struct TstgGatherSubTender;
+struct TstgStageData;
+
+namespace stg
+{
+
+// The rows of each sub tender under a gathered item, shown below it.
+inline constexpr FieldDef kBillsDetailFields[]
+    = { { "BillsID", TndFieldType::Integer }, { "TenderID", TndFieldType::Integer },
+          { "TenderName", TndFieldType::WideString, 255 }, { "SerialNo", TndFieldType::Integer },
+          { "DealQuantity", TndFieldType::Float }, { "DealTotalPrice", TndFieldType::Float },
+          { "QcQuantity", TndFieldType::Float }, { "QcTotalPrice", TndFieldType::Float },
+          { "QcBGLCode", TndFieldType::WideString, 255 }, { "QcBGLNum", TndFieldType::WideString, 255 } };
+
+// The contract and change values of a stage into a row of either table.
+void WriteStage(TndDataRecord* record, const TstgStageData& stage);
+
+// Opens the table over its memory provider and puts the view on it.
+void OpenResultTable(TndDataSet& table, TndMemoryProvider& provider, TndDataView& view);
+
+// Appends a row (ID, Name) per sub tender, in gather order.
+void AppendSubTenders(TndDataSet& subTenders, const std::vector<TstgGatherSubTender>& tenders);
+
+// The name of the sub tender with that ID in the list; "" when none.
+QString SubTenderNameIn(const TndDataSet& subTenders, int tenderID);
+
+} // namespace stg
