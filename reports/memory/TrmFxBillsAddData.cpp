@@ -14,18 +14,10 @@ namespace
 
 std::vector<TReportField> fieldsOf()
 {
-    static std::vector<QByteArray> names;
     std::vector<TReportField> fields = { { "Code", TndFieldType::String, 50 }, { "B_Code", TndFieldType::String, 50 },
         { "Name", TndFieldType::WideString, 100 }, { "Units", TndFieldType::WideString, 20 },
         { "Price", TndFieldType::Float }, { "Quantity", TndFieldType::Float }, { "TotalPrice", TndFieldType::Float } };
-    if (names.empty()) {
-        for (int n = 1; n <= TrmFxBillsAddData::kMaxPeriods; ++n) {
-            names.push_back(QByteArray("Quantity") + QByteArray::number(n));
-            names.push_back(QByteArray("TotalPrice") + QByteArray::number(n));
-        }
-    }
-    for (const QByteArray& name : names)
-        fields.push_back({ name.constData(), TndFieldType::Float });
+    AppendPeriodFields(fields, TrmFxBillsAddData::kMaxPeriods);
     fields.push_back({ "MemoStr", TndFieldType::WideString, 100 });
     return fields;
 }
@@ -98,12 +90,7 @@ TndDataSet* TrmFxBillsAddData::GetDataSet(TProjectData& tender)
             row.Float("Price", node.Price);
             row.Float("Quantity", node.Quantity);
             row.Float("TotalPrice", node.TotalPrice);
-            for (int n = 0; n < kMaxPeriods; ++n) {
-                const TReportGatherPair pair
-                    = n < periods ? node.Periods[static_cast<size_t>(n)] : TReportGatherPair {};
-                TReportTable::SetFloat(record, firstPeriodField + 2 * n, pair.Quantity);
-                TReportTable::SetFloat(record, firstPeriodField + 2 * n + 1, pair.TotalPrice);
-            }
+            WritePeriodPairs(record, firstPeriodField, node.Periods, kMaxPeriods);
         }
     });
     return &m_table->DataSet();

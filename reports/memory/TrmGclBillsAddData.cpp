@@ -18,20 +18,12 @@ namespace
 // The fixed fields, then Quantity1, TotalPrice1 ... Quantity50, TotalPrice50.
 std::vector<TReportField> fieldsOf()
 {
-    static std::vector<QByteArray> names;
     std::vector<TReportField> fields = { { "B_Code", TndFieldType::String, 50 },
         { "IndexCode", TndFieldType::String, 50 }, { "Name", TndFieldType::WideString, 100 },
         { "Units", TndFieldType::WideString, 20 }, { "Price", TndFieldType::Float },
         { "DealQuantity", TndFieldType::Float }, { "DealTotalPrice", TndFieldType::Float },
         { "Quantity", TndFieldType::Float }, { "TotalPrice", TndFieldType::Float } };
-    if (names.empty()) {
-        for (int n = 1; n <= TrmGclBillsAddData::kMaxPeriods; ++n) {
-            names.push_back(QByteArray("Quantity") + QByteArray::number(n));
-            names.push_back(QByteArray("TotalPrice") + QByteArray::number(n));
-        }
-    }
-    for (const QByteArray& name : names)
-        fields.push_back({ name.constData(), TndFieldType::Float });
+    AppendPeriodFields(fields, TrmGclBillsAddData::kMaxPeriods);
     return fields;
 }
 
@@ -51,6 +43,28 @@ void CheckPeriodColumns(int periodCount, int maxPeriods)
         throw EQmError(QStringLiteral("本标段共有 %1 期，超过该报表可列出的 %2 期，报表未生成。")
                            .arg(periodCount)
                            .arg(maxPeriods));
+}
+
+void AppendPeriodFields(std::vector<TReportField>& fields, int maxPeriods)
+{
+    // The fields keep pointers to their names; a deque never moves them.
+    static std::deque<QByteArray> names;
+    for (int n = int(names.size()) / 2 + 1; n <= maxPeriods; ++n) {
+        names.push_back(QByteArray("Quantity") + QByteArray::number(n));
+        names.push_back(QByteArray("TotalPrice") + QByteArray::number(n));
+    }
+    for (int i = 0; i < 2 * maxPeriods; ++i)
+        fields.push_back({ names[size_t(i)].constData(), TndFieldType::Float });
+}
+
+void WritePeriodPairs(
+    TndDataRecord* record, int firstField, const std::vector<TReportGatherPair>& periods, int maxPeriods)
+{
+    for (int n = 0; n < maxPeriods; ++n) {
+        const TReportGatherPair pair = n < int(periods.size()) ? periods[size_t(n)] : TReportGatherPair {};
+        TReportTable::SetFloat(record, firstField + 2 * n, pair.Quantity);
+        TReportTable::SetFloat(record, firstField + 2 * n + 1, pair.TotalPrice);
+    }
 }
 
 TrmGclBillsAddData::TrmGclBillsAddData()
@@ -132,11 +146,7 @@ TndDataSet* TrmGclBillsAddData::GetDataSet(TProjectData& tender)
             }
             row.Float("Quantity", g->Quantity);
             row.Float("TotalPrice", g->TotalPrice);
-            for (int n = 0; n < kMaxPeriods; ++n) {
-                const TReportGatherPair pair = n < periods ? g->Periods[static_cast<size_t>(n)] : TReportGatherPair {};
-                TReportTable::SetFloat(record, firstPeriodField + 2 * n, pair.Quantity);
-                TReportTable::SetFloat(record, firstPeriodField + 2 * n + 1, pair.TotalPrice);
-            }
+            WritePeriodPairs(record, firstPeriodField, g->Periods, kMaxPeriods);
         }
     });
     return &m_table->DataSet();

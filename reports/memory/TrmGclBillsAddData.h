@@ -3,8 +3,12 @@
 #include "reports/TMemoryReportModule.h"
 
 #include <memory>
+#include <vector>
 
+class TndDataRecord;
 class TReportTable;
+struct TReportField;
+struct TReportGatherPair;
 
 // The completed measurement of every period side by side, one row per
 // distinct bills item of the ledger (data type 7): the ledger and contract
@@ -31,3 +35,12 @@ private:
 // Raises the message that a tender has more periods than the per-period
 // tables hold (their templates print at most that many column pairs).
 void CheckPeriodColumns(int periodCount, int maxPeriods);
+
+// The float fields Quantity1, TotalPrice1 ... Quantity<maxPeriods>,
+// TotalPrice<maxPeriods> of the per-period tables, appended to fields.
+void AppendPeriodFields(std::vector<TReportField>& fields, int maxPeriods);
+
+// The quantity and amount of each period into the period fields that start
+// at the field index firstField; periods past the last one written get 0.
+void WritePeriodPairs(
+    TndDataRecord* record, int firstField, const std::vector<TReportGatherPair>& periods, int maxPeriods);
