@@ -3,7 +3,6 @@
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
-#include "dataset/TndField.h"
 #include "dataset/TndMemoryProvider.h"
 #include "dataset/TndValue.h"
 
@@ -13,13 +12,7 @@ TtpMemoryTable::TtpMemoryTable(const QString& dataSetName, const QString& viewNa
     , m_view(std::make_unique<TndDataView>(viewName))
 {
     m_provider->SetName(dataSetName);
-    for (const Field& def : fields) {
-        TndField* field = m_dataSet->Fields().Add();
-        field->SetFieldName(QLatin1String(def.name));
-        field->SetDataType(def.type);
-        if (def.size > 0)
-            field->SetDataSize(def.size);
-    }
+    AddFieldDefs(*m_dataSet, std::span<const Field>(fields.begin(), fields.size()));
     m_dataSet->SetProvider(m_provider.get());
     m_dataSet->Open();
     m_view->SetDataSet(m_dataSet.get());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset/TndTypes.h"
+#include "dataset/TndFieldDefs.h"
 
 #include <QString>
 #include <functional>
@@ -17,11 +17,7 @@ class TndMemoryProvider;
 class TtpMemoryTable
 {
 public:
-    struct Field {
-        const char* name;
-        TndFieldType type;
-        int size = 0;
-    };
+    using Field = TndFieldDef;
 
     TtpMemoryTable(const QString& dataSetName, const QString& viewName, std::initializer_list<Field> fields);
     ~TtpMemoryTable();

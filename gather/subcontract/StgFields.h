@@ -5,7 +5,7 @@
 
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataSet.h"
-#include "dataset/TndField.h"
+#include "dataset/TndFieldDefs.h"
 #include "dataset/TndValue.h"
 
 #include <QString>
@@ -13,22 +13,7 @@
 namespace stg
 {
 
-struct FieldDef {
-    const char* name;
-    TndFieldType type;
-    int size = 0;
-};
-
-template <size_t N> void defineFields(TndDataSet& dataSet, const FieldDef (&defs)[N])
-{
-    for (const FieldDef& def : defs) {
-        TndField* field = dataSet.Fields().Add();
-        field->SetFieldName(QLatin1String(def.name));
-        field->SetDataType(def.type);
-        if (def.size > 0)
-            field->SetDataSize(def.size);
-    }
-}
+using FieldDef = TndFieldDef;
 
 inline const TndValue* valueOf(const TndDataRecord* record, const char* field)
 {

@@ -71,10 +71,10 @@ TstgGatherData::~TstgGatherData()
 
 void TstgGatherData::createTables()
 {
-    defineFields(*m_gatherTree, kGatherTreeFields);
-    defineFields(*m_subTenders, kSubTenderFields);
-    defineFields(*m_billsDetail, kBillsDetailFields);
-    defineFields(*m_errorDetail, kErrorDetailFields);
+    AddFieldDefs(*m_gatherTree, kGatherTreeFields);
+    AddFieldDefs(*m_subTenders, kSubTenderFields);
+    AddFieldDefs(*m_billsDetail, kBillsDetailFields);
+    AddFieldDefs(*m_errorDetail, kErrorDetailFields);
     OpenResultTable(*m_gatherTree, *m_gatherTreeProvider, *m_gatherTreeView);
     OpenResultTable(*m_subTenders, *m_subTendersProvider, *m_subTendersView);
     OpenResultTable(*m_billsDetail, *m_billsDetailProvider, *m_billsDetailView);

@@ -49,9 +49,9 @@ TstgGclGatherData::~TstgGclGatherData()
 
 void TstgGclGatherData::createTables()
 {
-    defineFields(*m_gatherGcl, kGatherGclFields);
-    defineFields(*m_subTenders, kSubTenderFields);
-    defineFields(*m_billsDetail, kBillsDetailFields);
+    AddFieldDefs(*m_gatherGcl, kGatherGclFields);
+    AddFieldDefs(*m_subTenders, kSubTenderFields);
+    AddFieldDefs(*m_billsDetail, kBillsDetailFields);
     OpenResultTable(*m_gatherGcl, *m_gatherGclProvider, *m_gatherGclView);
     OpenResultTable(*m_subTenders, *m_subTendersProvider, *m_subTendersView);
     OpenResultTable(*m_billsDetail, *m_billsDetailProvider, *m_billsDetailView);

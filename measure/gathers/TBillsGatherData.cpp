@@ -2,6 +2,7 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
+#include "dataset/TndFieldDefs.h"
 #include "dataset/TndMemoryProvider.h"
 #include "dataset/TndValue.h"
 #include "project/util/RoundUtils.h"
@@ -15,11 +16,7 @@
 namespace
 {
 
-struct FieldDef {
-    const char* name;
-    TndFieldType type;
-    int size = 0;
-};
+using FieldDef = TndFieldDef;
 
 constexpr auto kInt = TndFieldType::Integer;
 constexpr auto kText = TndFieldType::String;
@@ -63,17 +60,6 @@ const FieldDef kDetailDealBillsFields[]
 const FieldDef kDetailBGLBillsFields[] = { { "ID", kInt }, { "BGBillsID", kInt }, { "BGLID", kInt },
     { "BGLCode", kWide, 50 }, { "BGLName", kWide, 200 }, { "BGLApprovalCode", kWide, 50 },
     { "BGLDrawingCode", kWide, 50 }, { "Quantity", kFloat }, { "TotalPrice", kFloat }, { "BillsID", kInt } };
-
-template <size_t N> void defineFields(TndDataSet& dataSet, const FieldDef (&defs)[N])
-{
-    for (const FieldDef& def : defs) {
-        TndField* field = dataSet.Fields().Add();
-        field->SetFieldName(QLatin1String(def.name));
-        field->SetDataType(def.type);
-        if (def.size > 0)
-            field->SetDataSize(def.size);
-    }
-}
 
 TndValue* valueOf(TndDataRecord* record, const char* field)
 {
@@ -189,10 +175,10 @@ void TBillsGatherData::createTables()
     m_detailGclProvider->SetName(QStringLiteral("smpDetailGclBills"));
     m_detailDealProvider->SetName(QStringLiteral("smpDetailDealBills"));
     m_detailBGLProvider->SetName(QStringLiteral("smpDetailBGLBills"));
-    defineFields(*m_gclBills, kGclBillsFields);
-    defineFields(*m_detailGclBills, kDetailGclBillsFields);
-    defineFields(*m_detailDealBills, kDetailDealBillsFields);
-    defineFields(*m_detailBGLBills, kDetailBGLBillsFields);
+    AddFieldDefs(*m_gclBills, kGclBillsFields);
+    AddFieldDefs(*m_detailGclBills, kDetailGclBillsFields);
+    AddFieldDefs(*m_detailDealBills, kDetailDealBillsFields);
+    AddFieldDefs(*m_detailBGLBills, kDetailBGLBillsFields);
     const struct {
         TndDataSet& dataSet;
         TndMemoryProvider& provider;

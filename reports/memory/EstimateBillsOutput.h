@@ -1,13 +1,13 @@
 #pragma once
 
-class TReportCacheNode;
-class TReportTable;
-struct TGatherLedgerItem;
-struct TSelectProject;
-struct TReportField;
+#include "reports/memory/TReportTable.h"
 
 #include <span>
 #include <vector>
+
+class TReportCacheNode;
+struct TGatherLedgerItem;
+struct TSelectProject;
 
 // The gathers against design-stage estimates (kinds 4, 5, 15 and 17): a
 // tender marked with a design role fills its group of the row and adds

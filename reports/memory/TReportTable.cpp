@@ -11,13 +11,7 @@ TReportTable::TReportTable(const QString& name, std::span<const TReportField> fi
     , m_dataSet(std::make_unique<TndDataSet>(name))
 {
     m_provider->SetName(name);
-    for (const TReportField& def : fields) {
-        TndField* field = m_dataSet->Fields().Add();
-        field->SetFieldName(QLatin1String(def.name));
-        field->SetDataType(def.type);
-        if (def.size > 0)
-            field->SetDataSize(def.size);
-    }
+    AddFieldDefs(*m_dataSet, fields);
     m_dataSet->SetProvider(m_provider.get());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset/TndTypes.h"
+#include "dataset/TndFieldDefs.h"
 
 #include <QHash>
 #include <QString>
@@ -14,13 +14,8 @@ class TndDataSet;
 class TndMemoryProvider;
 class TndValue;
 
-// One fixed field of a report table: name, type and, for texts, the size
-// (longer texts are cut by the field).
-struct TReportField {
-    const char* name;
-    TndFieldType type;
-    int size = 0;
-};
+// One fixed field of a report table (longer texts are cut by the field).
+using TReportField = TndFieldDef;
 
 // The in-memory table a memory-report module hands to the report engine: a
 // data set over a memory provider with fixed fields, refilled on every

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "reports/TMemoryReportModule.h"
+#include "reports/memory/TReportTable.h"
 
 #include <memory>
 #include <vector>
 
 class TndDataRecord;
-class TReportTable;
-struct TReportField;
 struct TReportGatherPair;
 
 // The completed measurement of every period side by side, one row per
