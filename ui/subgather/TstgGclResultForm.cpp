@@ -9,6 +9,7 @@
 #include "ui/common/ExcelCommands.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/panes/PaneSupport.h"
+#include "ui/subgather/StgResultGrids.h"
 
 #include <QAction>
 #include <QSplitter>
@@ -21,16 +22,6 @@ namespace
 constexpr Qt::Alignment L = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment C = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment R = Qt::AlignRight | Qt::AlignVCenter;
-
-TndGridDBA* makeAdapter(QObject* owner, TKXGrid* grid, std::initializer_list<PaneColumn> columns)
-{
-    auto* adapter = new TndGridDBA(owner);
-    adapter->SetOptions({});
-    adapter->SetExtendRowCount(0);
-    adapter->SetGrid(grid);
-    AddPaneColumns(adapter->Columns(), columns);
-    return adapter;
-}
 
 } // namespace
 
@@ -47,23 +38,16 @@ TstgGclResultForm::TstgGclResultForm(QWidget* parent)
 
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("jpsResultBillsDetail"));
-    m_gatherGcl = new TKXGrid(page);
-    m_gatherGcl->setObjectName(QStringLiteral("zgGatherGcl"));
-    SetupPaneGrid(*m_gatherGcl, 1);
-    m_gatherGclAdapter = makeAdapter(this, m_gatherGcl,
+    m_gatherGcl = MakeResultGrid(page, "zgGatherGcl", 1);
+    m_gatherGclAdapter = MakeResultAdapter(this, m_gatherGcl,
         { { "B_Code", "清单编号", 120, L, true }, { "Name", "名称", 250, L, true }, { "Units", "单位", 60, C, true },
             { "Price", "单价", 80, R, true }, { "DealQuantity", "合同计量", 90, R, true },
             { "QcQuantity", "数量变更计量", 90, R, true } });
-    m_billsDetail = new TKXGrid(page);
-    m_billsDetail->setObjectName(QStringLiteral("zgBillsDetail"));
-    SetupPaneGrid(*m_billsDetail, 1);
-    m_billsDetailAdapter = makeAdapter(this, m_billsDetail,
+    m_billsDetail = MakeResultGrid(page, "zgBillsDetail", 1);
+    m_billsDetailAdapter = MakeResultAdapter(this, m_billsDetail,
         { { "TenderName", "标段", 120, L, true }, { "SerialNo", "位置", 50, C, true },
             { "DealQuantity", "合同计量", 85, R, true }, { "QcQuantity", "数量变更计量", 85, R, true } });
-    auto* splitter = new QSplitter(Qt::Horizontal, page);
-    splitter->addWidget(m_gatherGcl);
-    splitter->addWidget(m_billsDetail);
-    splitter->setSizes({ 680, 320 });
+    QSplitter* splitter = SplitResultGrids(page, m_gatherGcl, m_billsDetail, 680, 320);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(splitter);

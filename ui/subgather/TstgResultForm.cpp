@@ -16,6 +16,7 @@
 #include "ui/common/BusyGuard.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/panes/PaneSupport.h"
+#include "ui/subgather/StgResultGrids.h"
 
 #include <QAction>
 #include <QSplitter>
@@ -29,33 +30,6 @@ namespace
 constexpr Qt::Alignment L = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment C = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment R = Qt::AlignRight | Qt::AlignVCenter;
-
-TKXGrid* makeGrid(QWidget* owner, const char* name, int fixedRows)
-{
-    auto* grid = new TKXGrid(owner);
-    grid->setObjectName(QLatin1String(name));
-    SetupPaneGrid(*grid, fixedRows);
-    return grid;
-}
-
-TndGridDBA* makeAdapter(QObject* owner, TKXGrid* grid, std::initializer_list<PaneColumn> columns)
-{
-    auto* adapter = new TndGridDBA(owner);
-    adapter->SetOptions({});
-    adapter->SetExtendRowCount(0);
-    adapter->SetGrid(grid);
-    AddPaneColumns(adapter->Columns(), columns);
-    return adapter;
-}
-
-QSplitter* splitPair(QWidget* owner, QWidget* left, QWidget* right, int leftWidth)
-{
-    auto* splitter = new QSplitter(Qt::Horizontal, owner);
-    splitter->addWidget(left);
-    splitter->addWidget(right);
-    splitter->setSizes({ leftWidth, 400 });
-    return splitter;
-}
 
 } // namespace
 
@@ -97,7 +71,7 @@ QWidget* TstgResultForm::createGatherPage()
 {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("jpsResultBillsDetail"));
-    m_gatherTree = makeGrid(page, "zgGatherTree", 1);
+    m_gatherTree = MakeResultGrid(page, "zgGatherTree", 1);
     m_gatherTree->SetOptions(m_gatherTree->Options() | TGridOption::goShowTreeLine);
     m_gatherTreeAdapter = MakeBillsTreeAdapter(this, QStringLiteral("saGatherTree"));
     m_gatherTreeAdapter->SetTreeCellCol(1);
@@ -116,13 +90,13 @@ QWidget* TstgResultForm::createGatherPage()
         gatherTreeCellColor(coord, value);
         color = value;
     };
-    m_billsDetail = makeGrid(page, "zgBillsDetail", 1);
-    m_billsDetailAdapter = makeAdapter(this, m_billsDetail,
+    m_billsDetail = MakeResultGrid(page, "zgBillsDetail", 1);
+    m_billsDetailAdapter = MakeResultAdapter(this, m_billsDetail,
         { { "TenderName", "标段", 120, L, true }, { "SerialNo", "位置", 50, C, true },
             { "DealQuantity", "合同计量", 85, R, true }, { "QcQuantity", "数量变更计量", 85, R, true } });
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitPair(page, m_gatherTree, m_billsDetail, 760));
+    layout->addWidget(SplitResultGrids(page, m_gatherTree, m_billsDetail, 760, 400));
     return page;
 }
 
@@ -130,18 +104,18 @@ QWidget* TstgResultForm::createErrorPage()
 {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("jpsResultErrorDetail"));
-    m_errorInfo = makeGrid(page, "zgErrorInfo", 1);
-    m_errorInfoAdapter = makeAdapter(
+    m_errorInfo = MakeResultGrid(page, "zgErrorInfo", 1);
+    m_errorInfoAdapter = MakeResultAdapter(
         this, m_errorInfo, { { "Name", "名称", 300, L, true }, { "ErrorCount", "未正确汇总", 80, C, true } });
-    m_errorDetail = makeGrid(page, "zgErrorDetail", 2);
-    m_errorDetailAdapter = makeAdapter(this, m_errorDetail,
+    m_errorDetail = MakeResultGrid(page, "zgErrorDetail", 2);
+    m_errorDetailAdapter = MakeResultAdapter(this, m_errorDetail,
         { { "RelaCode", "出错源|编号", 120, L, true, "2|1" }, { "RelaSerialNo", "|位置", 50, C, true, "0|1" },
             { "DetailCode", "可计量清单|编号", 120, L, true, "2|1" }, { "DetailSerialNo", "|位置", 50, C, true, "0|1" },
             { "ErrorType", "错误类型", 200, L, true } });
     PaneColumnOf(m_errorDetailAdapter->Columns(), "ErrorType").Title().SetCaptionAcrossRows(2);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitPair(page, m_errorInfo, m_errorDetail, 420));
+    layout->addWidget(SplitResultGrids(page, m_errorInfo, m_errorDetail, 420, 400));
     return page;
 }
 
