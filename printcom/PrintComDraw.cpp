@@ -77,6 +77,16 @@ bool isCentredColumn(int alignment)
     return alignment == 1 || alignment == 4 || alignment == 7;
 }
 
+// The baseline of a line in a box of the font's pixel height h: the face's
+// ascent share of its ascent plus descent, so that its em box fills the line
+// box. CJK faces report an ascent larger than the em; a baseline at that
+// ascent would sit the text low in its cell.
+double baselineInBox(const QFontMetricsF& metrics, double h)
+{
+    const double extent = metrics.ascent() + metrics.descent();
+    return extent > 0 ? h * metrics.ascent() / extent : metrics.ascent();
+}
+
 void useFont(QPainter& painter, const TFontRec& font, int height)
 {
     painter.setFont(ReportFont(font, height));
@@ -132,7 +142,7 @@ TDrawnText DrawTextInRect(QPainter& painter, const QString& text, const TPixelRe
             y = r.Top + RoundEven(i * pitch + (pitch - h) / 2);
         else if (alignment / 3 == 2)
             y = r.Top + RoundEven(i * pitch + pitch - pad.Bottom - h);
-        painter.drawText(QPointF(x, y + metrics.ascent()), line);
+        painter.drawText(QPointF(x, y + baselineInBox(metrics, h)), line);
     }
     drawn.FontHeight = h;
     drawn.MaxLines = maxLines;
@@ -165,7 +175,7 @@ void DrawVerticalText(QPainter& painter, const QString& text, const TPixelRect& 
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.translate(x, y);
     painter.rotate(90); // the glyphs' tops face right, the text reads downward
-    painter.drawText(QPointF(0, metrics.ascent()), text);
+    painter.drawText(QPointF(0, baselineInBox(metrics, h)), text);
     painter.restore();
 }
 
@@ -186,7 +196,7 @@ void DrawLineText(QPainter& painter, const QString& text, const TPixelRect& cell
     const double x = r.Right - metrics.horizontalAdvance(text) - pad.Right;
     const double y = r.Bottom - pad.Bottom - h;
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.drawText(QPointF(x, y + metrics.ascent()), text);
+    painter.drawText(QPointF(x, y + baselineInBox(metrics, h)), text);
 }
 
 namespace

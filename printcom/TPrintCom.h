@@ -53,7 +53,9 @@ struct TTemplateSettings {
     bool ShowEmptyRows = true;
     QString TempFolderText; // "临时目录" as the template gives it
     TDBInfoRec DbInfo;
-    TCellPadding CellPadding;
+    // A small inner margin on both sides (1 mm at the screen's 96 dpi): text
+    // and amounts keep clear of the cell's borders.
+    TCellPadding CellPadding { 4, 4, 2, 1 };
     bool PadDecimals = true;
     int LayoutKind = 0; // 2 flow, 5 cross-tab
     int PageCount = 0;
@@ -373,7 +375,7 @@ private:
     void layoutGroupedRows();
     void buildCrossTab();
     void measureWrappedLines();
-    void padBills();
+    void placeRowsOnPages();
     void computeWrapStarts();
     int billPages(int bill) const;
     void buildPageTable();
@@ -426,6 +428,8 @@ private:
     // Flow rows (TPrintComFlowRows.cpp).
     TPixelRect rowCell(const TPixelRect& objectRect, int a, int b, int k) const;
     int layoutRowOfSlot(int slot) const;
+    // The layout rows drawn on the page, [first, end): those that start on it.
+    std::pair<int, int> pageLayoutRows(const TPageDrawState& s) const;
     void pageRowRange(TPageDrawState& s) const;
     void drawFlowRows(TPageDrawState& s);
     bool mergeBreaks(const TContentRec& object, int row, int next) const;

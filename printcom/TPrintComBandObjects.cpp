@@ -85,8 +85,8 @@ void TPrintCom::drawVerticalColumns(TPageDrawState& s)
 void TPrintCom::drawTitles(TPageDrawState& s)
 {
     for (const auto& title : m_lists.Titles) {
+        // The page's text is drawn, never stored: the title stays as the template has it.
         const QString text = PageValueText(s, title->Content, title->Field, title->Param, TShowInfoRec());
-        title->Content = text; // a title holds the text of the last page drawn
         TShowInfoRec show;
         emitCell(s, title->Rect, text, title->Font, title->Align, show, TBorderRec());
     }

@@ -36,7 +36,8 @@ void TPrintCom::drawCharts(TPageDrawState& s)
                 continue;
             names << field->Name;
             int point = 0;
-            for (int i = s.FirstRow; i < s.EndRow && i < int(m_plan.RowLayout.size()); ++i) {
+            const auto [first, end] = pageLayoutRows(s);
+            for (int i = first; i < end; ++i) {
                 const TLayoutRow& row = m_plan.RowLayout[size_t(i)];
                 if (row.Kind != LayoutRowKind::Data)
                     continue;

@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -35,6 +36,17 @@ int TPrintCom::layoutRowOfSlot(int slot) const
     if (starts.empty())
         return slot;
     return int(std::upper_bound(starts.begin(), starts.end(), slot) - starts.begin()) - 1;
+}
+
+std::pair<int, int> TPrintCom::pageLayoutRows(const TPageDrawState& s) const
+{
+    const intArray& starts = m_plan.WrapStarts;
+    const int rows = int(m_plan.RowLayout.size());
+    if (starts.empty())
+        return { std::min(s.FirstRow, rows), std::clamp(s.EndRow, std::min(s.FirstRow, rows), rows) };
+    const auto firstStart = std::lower_bound(starts.begin(), starts.end() - 1, s.FirstRow);
+    const auto endStart = std::lower_bound(firstStart, starts.end() - 1, s.EndRow);
+    return { int(firstStart - starts.begin()), int(endStart - starts.begin()) };
 }
 
 void TPrintCom::pageRowRange(TPageDrawState& s) const
@@ -130,7 +142,9 @@ void TPrintCom::drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts)
                 continue;
             cell = rowCell(object.Rect, starts[j], slot + 1, k);
             firstLine = std::max(0, i - (slot - starts[j]) - rowStart);
-            lastLine = i - rowStart;
+            // A row's last slot shows the rest of its text: a row taller
+            // than a page has more lines than slots, and its cell shrinks them.
+            lastLine = lastSlot ? std::numeric_limits<int>::max() : i - rowStart;
         } else if (object.Combine) {
             const int next = i + 1;
             const bool nextIsData
@@ -156,10 +170,17 @@ void TPrintCom::drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slo
     const TGroupRec& group = *m_lists.Groups[size_t(row.Group)];
     const douArray& sums = m_plan.GroupSums[size_t(row.Group)];
     const double sum = row.Source < int(sums.size()) ? sums[size_t(row.Source)] : 0;
+    // The subtotal reads like the column it totals (its decimals and
+    // thousands separators), not like a bare number.
+    TShowInfoRec format = group.ShowInfo;
+    if (const TContentRec* column = group.SumField ? FindFlowObjectByFieldID(group.SumField->ID) : nullptr) {
+        format.Precision = column->ShowInfo.Precision;
+        format.ThousandSep = column->ShowInfo.ThousandSep;
+    }
     emitCell(s, rowCell(group.GroupRect, slot, slot + 1, k), group.GroupContent, group.Font, group.GroupAlign,
         group.ShowInfo, group.Border);
-    emitCell(s, rowCell(group.Rect, slot, slot + 1, k), AddAffixes(group.ShowInfo, NumberText(sum, group.ShowInfo)),
-        group.Font, group.Align, group.ShowInfo, group.Border);
+    emitCell(s, rowCell(group.Rect, slot, slot + 1, k), AddAffixes(group.ShowInfo, NumberText(sum, format)), group.Font,
+        group.Align, group.ShowInfo, group.Border);
 }
 
 TBorderRec TPrintCom::exportBorder(
@@ -183,7 +204,7 @@ QString TPrintCom::wrappedText(const TContentRec& object, const QString& text, i
     const QStringList lines = WrapLines(rect, Settings.CellPadding, true, metrics, text);
     if (firstLine >= lines.size())
         return {};
-    return lines.mid(firstLine, lastLine - firstLine + 1).join(QLatin1Char('|'));
+    return lines.mid(firstLine, qsizetype(lastLine) - firstLine + 1).join(QLatin1Char('|'));
 }
 
 void TPrintCom::emitFlowCell(
@@ -206,12 +227,14 @@ void TPrintCom::emitFlowCell(
         OnFlowDataPrintEvent(text, font, field ? field->ID : -1, cell, s.Painter);
     if (field)
         raiseContentDisplay(font, text, field, nullptr, object.ShowInfo, s);
+    // The cell's own options: drawing never changes the template's object.
+    TShowInfoRec show = object.ShowInfo;
     if (lastLine >= 0 && m_lists.WrappedFlowObjects.contains(&object)) {
         text = wrappedText(object, text, firstLine, lastLine);
         if (s.exporting() && text.contains(QLatin1Char('|'))) {
-            object.ShowInfo.Shrink = false;
-            object.ShowInfo.WrapText = true;
+            show.Shrink = false;
+            show.WrapText = true;
         }
     }
-    emitCell(s, cell, text, font, object.Align, object.ShowInfo, exportBorder(object, cell, k, s));
+    emitCell(s, cell, text, font, object.Align, show, exportBorder(object, cell, k, s));
 }

@@ -177,8 +177,16 @@ void TPrintCom::LayoutAreas(int pageNo)
         if (shown)
             placeAreaItems(*area);
     }
-    for (const auto& pageNoObject : m_lists.PageNos)
-        pageNoObject->Rect = PlaceAnchored(pageNoObject->AreaName, pageNoObject->PercentMode, pageNoObject->Pos);
+    for (const auto& pageNoObject : m_lists.PageNos) {
+        TPixelRect& r = pageNoObject->Rect;
+        r = PlaceAnchored(pageNoObject->AreaName, pageNoObject->PercentMode, pageNoObject->Pos);
+        // A page number spanning layers past its band's last would run into
+        // the margin (off the sheet on the last page): it ends with its band.
+        if (const auto area = FindAnchorArea(pageNoObject->AreaName)) {
+            r.Bottom = std::min(r.Bottom, area->Rect.Bottom);
+            r.Top = std::min(r.Top, r.Bottom);
+        }
+    }
     for (const auto& shape : m_lists.Shapes)
         shape->Rect = PlaceAnchored(shape->AreaName, shape->PercentMode, shape->Pos);
     placeFlowBand(upperSum, lowerSum);

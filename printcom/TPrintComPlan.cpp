@@ -192,42 +192,54 @@ void TPrintCom::measureWrappedLines()
     }
 }
 
-// Every bill starts on a new page: after its rows (and their group totals)
-// blank rows fill its last page.
-void TPrintCom::padBills()
+// Rows go on the pages whole: a row of several lines that would cross the
+// end of a page (or of a snaking column) starts on the next one, after blank
+// rows that fill the rest; a row taller than a page takes one page alone and
+// its text shrinks to fit. Every bill also starts on a new page: blank rows
+// fill its last page.
+void TPrintCom::placeRowsOnPages()
 {
     TPagePlan& p = m_plan;
     p.BillSlots.clear();
-    if (p.BillRowSpans.empty())
+    const bool wrapped = !m_lists.WrappedFlowObjects.isEmpty();
+    if (p.BillRowSpans.empty() && !wrapped)
         return;
     const int r = std::max(1, Bands.Flow.RowsPerPage);
     intArray ends; // the first source after each bill
     int end = 0;
     for (const int span : p.BillRowSpans)
         ends.push_back(end += span);
-    std::vector<TLayoutRow> padded;
-    padded.reserve(p.RowLayout.size() + size_t(r) * ends.size());
+    std::vector<TLayoutRow> placed;
+    placed.reserve(p.RowLayout.size() + size_t(r) * (ends.size() + 1));
     int bill = 0;
-    int slots = 0;
+    int slots = 0; // slots of the current bill (of the report without bills)
+    auto fill = [&](int fillers) {
+        placed.insert(placed.end(), size_t(fillers), TLayoutRow { LayoutRowKind::Blank, 0, 0, 1 });
+        slots += fillers;
+    };
     auto closeBill = [&]() {
         p.BillSlots.push_back(slots);
-        const int fillers = (r - slots % r) % r;
-        padded.insert(padded.end(), size_t(fillers), TLayoutRow { LayoutRowKind::Blank, 0, 0, 1 });
+        fill((r - slots % r) % r);
         slots = 0;
     };
-    for (const TLayoutRow& row : p.RowLayout) {
-        if (row.Kind == LayoutRowKind::Data) {
+    for (TLayoutRow row : p.RowLayout) {
+        if (row.Kind == LayoutRowKind::Data && !ends.empty()) {
             while (bill + 1 < int(ends.size()) && row.Source >= ends[size_t(bill)]) {
                 closeBill();
                 ++bill;
             }
         }
-        padded.push_back(row);
+        if (wrapped) {
+            row.Lines = std::min(std::max(1, row.Lines), r);
+            if (slots % r + row.Lines > r)
+                fill(r - slots % r);
+        }
+        placed.push_back(row);
         slots += std::max(1, row.Lines);
     }
     while (int(p.BillSlots.size()) < int(ends.size()))
         closeBill();
-    p.RowLayout = std::move(padded);
+    p.RowLayout = std::move(placed);
 }
 
 void TPrintCom::computeWrapStarts()
@@ -268,7 +280,7 @@ void TPrintCom::buildPageTable()
         p.TotalRows = int(p.RowLayout.size());
     } else {
         measureWrappedLines();
-        padBills();
+        placeRowsOnPages();
         computeWrapStarts();
         p.TotalRows = p.WrapStarts.empty() ? int(p.RowLayout.size()) : p.WrapStarts.back();
         if (p.BillRowSpans.empty()) {

@@ -22,13 +22,10 @@ double TPrintCom::pageSum(const TFieldRec* field, const TPageDrawState& s) const
 {
     if (!field || CrossTab.Mode)
         return 0;
-    const TPagePlan& p = m_plan;
     double sum = 0;
-    for (int i = s.FirstRow; i < s.EndRow; ++i) {
-        const int row = layoutRowOfSlot(i);
-        if (!p.WrapStarts.empty() && p.WrapStarts[size_t(row)] != i)
-            continue; // a wrapped row counts on the page where it starts
-        const TLayoutRow& layoutRow = p.RowLayout[size_t(row)];
+    const auto [first, end] = pageLayoutRows(s);
+    for (int row = first; row < end; ++row) {
+        const TLayoutRow& layoutRow = m_plan.RowLayout[size_t(row)];
         if (layoutRow.Kind == LayoutRowKind::Data)
             sum += ReportNumber(valueAt(field, layoutRow.Source));
     }
@@ -181,9 +178,11 @@ void TPrintCom::drawAreaItem(TPageDrawState& s, const TActiveAreaRec& area, cons
     } else if (item.Sum) {
         const TSumRec& sum = *item.Sum;
         const QString value = FormulaValue::toText(QVariant(areaSum(sum, s)));
-        TShowInfoRec show = sum.ShowInfo;
-        QString text = GroupThousands(FormatDecimals(value, show.Precision, Settings.PadDecimals), show.ThousandSep);
-        text = text.isEmpty() ? text : AddAffixes(show, text);
+        const TShowInfoRec& show = sum.ShowInfo;
+        QString text = FormatDecimals(value, show.Precision, Settings.PadDecimals);
+        if (!show.ShowZero && IsNumberText(text) && text.toDouble() == 0)
+            text.clear(); // "显示0" off: a total of 0 stays blank
+        text = text.isEmpty() ? text : AddAffixes(show, GroupThousands(text, show.ThousandSep));
         TBorderRec border = sum.Border;
         if (left)
             applyFrame(border, sum.Pos.LeftPercent == 0, sum.Pos.RightPercent == 100, false, false);

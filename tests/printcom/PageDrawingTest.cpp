@@ -1,6 +1,7 @@
 // Drawing pages: the canvas page of the flow-list template, page numbers,
 // grand totals, wrapped cells split across pages, the cell grid, pictures,
 // chart scales, and shots of a page of each test template.
+#include "printcom/PrintComUtils.h"
 #include "printcom/TPrintComXML.h"
 #include "printcom/TStatisticGraphic.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -8,8 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
+#include <map>
+#include <numeric>
 
 namespace
 {
@@ -171,23 +176,373 @@ TEST_F(PageDrawingTest, GrandTotalOnlyOnTheLastPage)
     EXPECT_TRUE(sink.texts(1).contains(QString::number(1000.5 * (2 * rows + 3), 'f', 2)));
 }
 
-TEST_F(PageDrawingTest, AWrappedCellIsSplitAcrossPages)
+// What the rows of one page print in the amount column, read back from the
+// cells the page emits, with its subtotal and (last page) grand total.
+struct PageFigures {
+    QList<double> amounts;
+    double pageTotal = -1;
+    double grandTotal = -1;
+    QStringList texts;
+};
+
+double amountOf(QString text)
 {
-    load(flowListWith({}, QStringLiteral("行高自动调整=\"是\" 调整判断指标=\"2\"")));
-    int rows = 0;
+    bool ok = false;
+    const double value = text.remove(QLatin1Char(',')).toDouble(&ok);
+    return ok ? value : -1;
+}
+
+std::vector<PageFigures> figuresOf(const RecordingSink& sink, int amountLeft)
+{
+    std::vector<PageFigures> pages;
+    for (const std::vector<TPageCell>& cells : sink.pages) {
+        PageFigures page;
+        for (const TPageCell& cell : cells) {
+            page.texts << cell.Text;
+            if (cell.Text.startsWith(QStringLiteral("本页小计：")))
+                page.pageTotal = amountOf(cell.Text.mid(5));
+            else if (cell.Text.startsWith(QStringLiteral("合计：")))
+                page.grandTotal = amountOf(cell.Text.mid(3));
+            else if (cell.Rect.Left == amountLeft && amountOf(cell.Text) >= 0)
+                page.amounts << amountOf(cell.Text);
+        }
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+const QString kPageTotals = QStringLiteral(
+    "<合计信息 高度=\"1.4\" 层数=\"2\">"
+    "<合计 内容=\"[名称^本页][指标ID^3][类型^0][上下层^1|1][左右位置^0|60.125][精度^2][千分位^,][前缀^本页小计：]\"/>"
+    "<合计 内容=\"[名称^总计][指标ID^3][类型^1][上下层^2|1][左右位置^0|60.125][精度^2][千分位^,][前缀^合计：]\"/>"
+    "</合计信息>");
+
+// A row of several lines never crosses a page end: it moves whole to the next
+// page, so each amount prints once and the page subtotals and the grand total
+// add up to exactly the amounts printed.
+TEST_F(PageDrawingTest, WrappedRowsMoveWholeAndTheTotalsAddUpToThePage)
+{
+    int r = 0;
     {
         TPrintComXML probe;
-        ASSERT_TRUE(probe.LoadFromStream(flowListWith({})));
-        rows = probe.Bands.Flow.RowsPerPage;
+        ASSERT_TRUE(probe.LoadFromStream(flowListWith(kPageTotals)));
+        r = probe.Bands.Flow.RowsPerPage;
     }
-    // Rows 0 .. R-3 take one line each; row R-2 five lines from slot R-2 on.
-    fillRows(rows, [rows](int i) {
-        return i == rows - 2 ? QStringLiteral("第一|第二|第三|第四|第五") : QStringLiteral("BG-%1").arg(i);
-    });
+    ASSERT_GT(r, 6);
+    auto lines = [](int count) {
+        QStringList parts;
+        for (int i = 1; i <= count; ++i)
+            parts << QStringLiteral("第%1行").arg(i);
+        return parts.join(QLatin1Char('|'));
+    };
+    const struct {
+        const char* name;
+        int rows;
+        std::map<int, QString> longRows; // row → its wrapped text
+        std::vector<int> amountsPerPage;
+    } cases[] = {
+        { "five lines two slots before the page end", r + 3, { { r - 2, lines(5) } }, { r - 2, 5 } },
+        { "rows of three and four lines across the end", 2 * r - 2, { { r - 2, lines(3) }, { r - 1, lines(4) } },
+            { r - 2, r - 5, 5 } },
+        { "a row taller than a page", 6, { { 2, lines(r + 4) } }, { 2, 1, 3 } },
+        { "a row that fills a page exactly", 3, { { 1, lines(r) } }, { 1, 1, 1 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintComXML one;
+        ASSERT_TRUE(
+            one.LoadFromStream(flowListWith(kPageTotals, QStringLiteral("行高自动调整=\"是\" 调整判断指标=\"2\""))));
+        TFieldRec* serial = one.FindFieldByID(1);
+        TFieldRec* codes = one.FindFieldByID(2);
+        TFieldRec* amount = one.FindFieldByID(3);
+        for (TFieldRec* f : { serial, codes, amount })
+            SetValueCount(*f, c.rows);
+        QList<double> expected;
+        for (int i = 0; i < c.rows; ++i) {
+            serial->Values[i] = i + 1;
+            const auto found = c.longRows.find(i);
+            codes->Values[i] = found != c.longRows.end() ? found->second : QStringLiteral("BG-%1").arg(i);
+            amount->Values[i] = 1000.25 * (i + 1);
+            expected << 1000.25 * (i + 1);
+        }
+        one.MarkDataFetched();
+        one.Paginate();
+        RecordingSink sink;
+        for (int page = 1; page <= one.GetPageCount(); ++page)
+            one.DrawPage(page, TDrawMode::OutputData, sink);
+        const std::vector<PageFigures> pages = figuresOf(sink, one.Lists().FlowObjects.at(2)->Rect.Left);
+        ASSERT_EQ(pages.size(), c.amountsPerPage.size());
+        QList<double> printed;
+        double pageTotals = 0;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE(p + 1);
+            EXPECT_EQ(pages[p].amounts.size(), c.amountsPerPage[p]);
+            double drawn = 0;
+            for (double value : pages[p].amounts)
+                drawn += value;
+            EXPECT_NEAR(pages[p].pageTotal, drawn, 0.005);
+            pageTotals += pages[p].pageTotal;
+            printed << pages[p].amounts;
+        }
+        EXPECT_EQ(printed, expected); // every amount once, in order
+        const double total = std::accumulate(expected.begin(), expected.end(), 0.0);
+        EXPECT_NEAR(pages.back().grandTotal, total, 0.005);
+        EXPECT_NEAR(pageTotals, total, 0.005);
+        // Each long text is printed whole in one cell.
+        for (const auto& [row, text] : c.longRows) {
+            int cells = 0;
+            for (const PageFigures& page : pages)
+                cells += int(page.texts.count(text));
+            EXPECT_EQ(cells, 1) << row;
+        }
+    }
+}
+
+// A group subtotal prints in the format of the column it totals.
+TEST_F(PageDrawingTest, GroupSubtotalsTakeTheirColumnsFormat)
+{
+    QString xml = QString::fromUtf8(flowListWith({}));
+    xml.replace(QStringLiteral("</流水显示对象信息>"),
+        QStringLiteral("<分组汇总对象 内容=\"[名称^小计][ID^1][判断指标ID^1][汇总指标ID^3][分组内容^本章小计]"
+                       "[分组左右位置^0|60.125][左右位置^60.125|100][对齐^右]\"/></流水显示对象信息>"));
+    load(xml.toUtf8());
+    TFieldRec* chapter = report.FindFieldByID(1);
+    TFieldRec* amount = report.FindFieldByID(3);
+    TFieldRec* codes = report.FindFieldByID(2);
+    for (TFieldRec* f : { chapter, amount, codes })
+        SetValueCount(*f, 5);
+    const double amounts[] = { 742500, 1000.5, 250000.25, 99.75, 1234567.8 };
+    for (int i = 0; i < 5; ++i) {
+        chapter->Values[i] = i < 3 ? 100 : 200;
+        codes->Values[i] = QStringLiteral("BG-%1").arg(i);
+        amount->Values[i] = amounts[i];
+    }
+    report.MarkDataFetched();
+    report.Paginate();
+    const QStringList texts = output().texts(0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("993,500.75"))) << texts.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1,234,667.55")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("742,500.00")));
+}
+
+// 显示0 off leaves an area's zero total blank; a non-zero total prints.
+TEST_F(PageDrawingTest, AreaTotalsHonourShowZero)
+{
+    const QString area = QStringLiteral(
+        "<活动区域信息><区域 类型=\"0\" ID=\"1\" 名称=\"小计区\" 上接壤区域=\"\" 下接壤区域=\"合计\" "
+        "高度=\"1\" 层数=\"1\"><合计 内容=\"[名称^零][指标ID^3][类型^0][上下层^1|1][左右位置^0|50][精度^2]"
+        "[前缀^小计：][显示0^%1]\"/></区域></活动区域信息>");
+    for (const bool showZero : { false, true }) {
+        SCOPED_TRACE(showZero);
+        TPrintComXML one;
+        ASSERT_TRUE(one.LoadFromStream(flowListWith(area.arg(showZero ? QStringLiteral("T") : QStringLiteral("F")))))
+            << one.LastError().toStdString();
+        ASSERT_EQ(one.Lists().Areas.size(), 1u);
+        TFieldRec* amount = one.FindFieldByID(3);
+        for (TFieldRec* f : { one.FindFieldByID(1), one.FindFieldByID(2), amount })
+            SetValueCount(*f, 2);
+        amount->Values[0] = 0.0;
+        amount->Values[1] = 0.0;
+        one.MarkDataFetched();
+        one.Paginate();
+        RecordingSink sink;
+        one.DrawPage(1, TDrawMode::OutputData, sink);
+        EXPECT_EQ(sink.texts(0).contains(QStringLiteral("小计：0.00")), showZero);
+    }
+}
+
+// Drawing pages (on a canvas, into the output data, as a cell grid) leaves
+// the template as it was loaded: written back after drawing, every object
+// saves the same document as before, a title bound to a field included.
+TEST_F(PageDrawingTest, DrawingLeavesTheTemplateAsLoaded)
+{
+    QString xml
+        = QString::fromUtf8(flowListWith(kPageTotals, QStringLiteral("行高自动调整=\"是\" 调整判断指标=\"2\"")));
+    xml.replace(QStringLiteral("[内容^变更令清单]"), QStringLiteral("[内容^变更令清单][指标ID^2]"));
+    load(xml.toUtf8());
+    fillRows(40, [](int i) { return i == 0 ? QStringLiteral("K1标段") : QStringLiteral("第%1号|变更令").arg(i); });
+    ASSERT_GE(report.GetPageCount(), 2);
+    auto writeBack = [this]() {
+        QByteArray saved;
+        for (const auto& title : report.Lists().Titles)
+            report.SaveTitleObject(title.get());
+        for (const auto& object : report.Lists().FlowObjects)
+            report.SaveFlowObject(object.get());
+        for (const auto& sum : report.Lists().Sums)
+            report.SaveSumObject(sum.get());
+        for (const auto& head : report.Lists().TableHeads)
+            report.SaveHeadFootObject(0, head.get());
+        for (const auto& column : report.Lists().ColumnHeads)
+            report.SaveColumnObject(0, column.get());
+        EXPECT_TRUE(report.SaveToStream(saved));
+        return saved;
+    };
+    const QByteArray before = writeBack();
+    for (int page = 1; page <= report.GetPageCount(); ++page) {
+        render(page);
+        QList<int> rows;
+        QList<int> columns;
+        report.CollectPageGrid(page, rows, columns);
+    }
+    output();
+    const QByteArray after = writeBack();
+    EXPECT_EQ(QString::fromUtf8(after).toStdString(), QString::fromUtf8(before).toStdString());
+    EXPECT_EQ(report.Lists().Titles.front()->Content, QStringLiteral("变更令清单"));
+    // The page shows the field's value all the same.
+    EXPECT_TRUE(output().texts(0).contains(QStringLiteral("K1标段")));
+}
+
+// A paint device that keeps the texts drawn on it, to read what a chart or
+// a page shows on a canvas.
+class TextRecorder : public QPaintDevice
+{
+public:
+    TextRecorder(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {
+    }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    QStringList texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_width;
+        case PdmHeight:
+            return m_height;
+        case PdmWidthMM:
+            return m_width * 254 / 960;
+        case PdmHeightMM:
+            return m_height * 254 / 960;
+        case PdmNumColors:
+            return 0x7fffffff;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 96; // the resolutions
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    int m_width;
+    int m_height;
+    mutable Engine m_engine;
+};
+
+// The chart of a page plots the rows laid out on that page, one point per
+// row, also when rows above it wrap over several lines.
+TEST_F(PageDrawingTest, ChartPointsAreThePagesLaidOutRows)
+{
+    QString xml = QString::fromUtf8(readTemplate(QStringLiteral("chart.xml")));
+    xml.replace(QStringLiteral("<流水显示对象信息 层高=\"0.7\">"),
+        QStringLiteral("<流水显示对象信息 层高=\"0.7\" 行高自动调整=\"是\" 调整判断指标=\"1\">"));
+    load(xml.toUtf8());
+    const int r = report.Bands.Flow.RowsPerPage;
+    ASSERT_GE(r, 3);
+    // Row 0 takes two lines: page 1 holds rows 0 .. r-2, page 2 the rest.
+    const int rows = r + 2;
+    TFieldRec* period = report.FindFieldByID(1);
+    TFieldRec* planned = report.FindFieldByID(2);
+    TFieldRec* done = report.FindFieldByID(3);
+    for (TFieldRec* f : { period, planned, done })
+        SetValueCount(*f, rows);
+    for (int i = 0; i < rows; ++i) {
+        period->Values[i] = i == 0 ? QStringLiteral("第1期|（开工）") : QStringLiteral("第%1期").arg(i + 1);
+        planned->Values[i] = 200.5 + i;
+        done->Values[i] = 100.5 + i;
+    }
+    report.MarkDataFetched();
+    report.Paginate();
     ASSERT_EQ(report.GetPageCount(), 2);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        TextRecorder device(report.Settings.PageWidth, report.Settings.PageHeight);
+        QPainter painter(&device);
+        report.DrawPage(page, painter);
+        painter.end();
+        const QStringList texts = device.texts();
+        const int first = page == 1 ? 0 : r - 1;
+        const int end = page == 1 ? r - 1 : rows;
+        for (int i = 0; i < rows; ++i) {
+            const bool onPage = i >= first && i < end;
+            EXPECT_EQ(texts.contains(QString::number(100.5 + i)), onPage) << i;
+            EXPECT_EQ(texts.contains(QString::number(200.5 + i)), onPage) << i;
+        }
+    }
+}
+
+// The page numbers of a table foot of four layers, placed on its last layer
+// but spanning four (as the shipped forms have them), stay inside the page
+// on every page: they end with the foot.
+TEST_F(PageDrawingTest, PageNumbersStayInsideThePage)
+{
+    QString xml = QString::fromUtf8(flowListWith(kPageTotals
+        + QStringLiteral("<页码信息>"
+                         "<页码 内容=\"[名称^页码][ID^1][所属区域^表尾|F|70,85,4,4][类型^1][前缀^第][后缀^页]\"/>"
+                         "<页码 内容=\"[名称^总页数][ID^2][所属区域^表尾|F|85,100,4,4][类型^0][前缀^共][后缀^页]\"/>"
+                         "</页码信息>")));
+    xml.replace(
+        QStringLiteral("<表尾信息 高度=\"1\" 层数=\"1\">"), QStringLiteral("<表尾信息 高度=\"2.4\" 层数=\"4\">"));
+    load(xml.toUtf8());
+    fillRows(report.Bands.Flow.RowsPerPage * 2 + 1);
+    ASSERT_EQ(report.GetPageCount(), 3);
     const RecordingSink sink = output();
-    EXPECT_TRUE(sink.texts(0).contains(QStringLiteral("第一|第二")));
-    EXPECT_TRUE(sink.texts(1).contains(QStringLiteral("第三|第四|第五")));
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        int found = 0;
+        for (const TPageCell& cell : sink.pages.at(size_t(page - 1))) {
+            if (cell.Text != QStringLiteral("第 %1 页").arg(page) && cell.Text != QStringLiteral("共 3 页"))
+                continue;
+            ++found;
+            EXPECT_LE(cell.Rect.Bottom, report.Settings.PageRect.Bottom);
+            EXPECT_GE(cell.Rect.height(), 20); // one layer of the foot
+        }
+        EXPECT_EQ(found, 2);
+    }
+}
+
+// Right-aligned amounts keep a small margin from their cell's right edge.
+TEST_F(PageDrawingTest, AmountsKeepClearOfTheirCellsRightEdge)
+{
+    load(readTemplate(QStringLiteral("flow_list.xml")));
+    fillRows(3);
+    const QImage image = render(1);
+    const TContentRec& amount = *report.Lists().FlowObjects.at(2);
+    const TFlowBand& flow = report.Bands.Flow;
+    int rightmost = -1;
+    // Inside the cells, clear of the line under the column heads.
+    for (int y = flow.Rect.Top + 2; y < flow.Rect.Top + RoundEven(3 * flow.RowHeight); ++y) {
+        for (int x = amount.Rect.Left; x < amount.Rect.Right; ++x) {
+            if (qGray(image.pixel(x, y)) < 160)
+                rightmost = std::max(rightmost, x);
+        }
+    }
+    ASSERT_GT(rightmost, amount.Rect.Left);
+    EXPECT_LE(rightmost, amount.Rect.Right - 4) << amount.Rect.Right;
 }
 
 TEST_F(PageDrawingTest, TheCellGridOfAPage)

@@ -125,6 +125,29 @@ TEST(DrawTextInRect, ASixLineTextInAThreeLineCellShrinksUntilItFits)
     EXPECT_GT(ink.height(), 30); // the lines spread over the cell
 }
 
+// A centred line sits in the middle of its cell: the CJK faces' large
+// ascent must not push it down onto the cell's bottom border.
+TEST(DrawTextInRect, ALineIsCentredInItsCell)
+{
+    for (const char* face : { "宋体", "黑体", "楷体" }) {
+        for (const int size : { 12, 16, 24 }) {
+            SCOPED_TRACE(std::string(face) + " " + std::to_string(size));
+            TFontRec font = songti(size);
+            font.Name = QString::fromUtf8(face);
+            const TPixelRect cell { 0, 0, 200, 3 * size };
+            QImage image = whiteImage(cell.Right, cell.Bottom);
+            QPainter painter(&image);
+            DrawTextInRect(painter, QStringLiteral("中国计量"), cell, font, TCellPadding(), 1.0, true, true, 4);
+            painter.end();
+            const QRect ink = inkBox(image);
+            ASSERT_FALSE(ink.isNull());
+            const double inkMiddle = ink.top() + ink.height() / 2.0;
+            EXPECT_NEAR(inkMiddle, cell.height() / 2.0, 0.1 * size + 1)
+                << "ink " << ink.top() << " .. " << ink.bottom() << " in a cell of " << cell.height();
+        }
+    }
+}
+
 TEST(DrawTextInRect, StopsShrinkingAtFourPixels)
 {
     QImage image = whiteImage(60, 20);

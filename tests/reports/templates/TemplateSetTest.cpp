@@ -39,6 +39,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -282,6 +284,10 @@ TEST_F(ShippedTemplates, EveryTemplateUnpacksLoadsBindsAndPaginates)
         const QByteArray document = archiver.ExtractDocument();
         EXPECT_EQ(document, sourceDocument(name));
         EXPECT_EQ(check(name, document), QStringList());
+        // Rows grow with their texts (行高自动调整) on every form with rows.
+        if (!report.Lists().FlowObjects.empty()) {
+            EXPECT_TRUE(document.contains(QStringLiteral("行高自动调整=\"是\"").toUtf8()));
+        }
     }
 }
 
@@ -350,6 +356,135 @@ TEST_F(ShippedTemplates, PagesOfTheMainFormsForTheEye)
         shoot(1, QStringLiteral("template_%1_p1").arg(title));
         if (report.GetPageCount() > 1)
             shoot(report.GetPageCount(), QStringLiteral("template_%1_last").arg(title));
+    }
+}
+
+QString runTool(const QString& program, const QStringList& arguments);
+
+// Texts long enough to wrap over several lines in the bill names, the
+// certificates' places and formulas and a dozen more payment items, so that
+// wrapped rows meet the page ends of the main forms.
+void lengthenTexts(SqlDatabase& main)
+{
+    const QString longName
+        = QStringLiteral("（含挖除、装运、弃方运距超过一公里部分及临时排水、防护、清理现场等全部工作内容）");
+    main.execute(QStringLiteral("UPDATE Bills SET Name = Name || ? WHERE IsLeaf = 1 AND ID % 3 = 0"), { longName });
+    main.execute(QStringLiteral("UPDATE P_ZJJL SET PegName = PegName || '～K9+999 左右幅及中央分隔带范围内全部工程', "
+                                "FormulaMemo = FormulaMemo || ' + (2.5+3.5)/2×4.0×120 − 涵洞及通道所占体积 2×1.5×8'"));
+    for (int i = 1; i <= 14; ++i)
+        main.execute(QStringLiteral("INSERT INTO DealPayment (ID, Name, CalcType, IsMinus, TotalPrice, SerialNo) "
+                                    "VALUES (?, ?, 0, 0, ?, ?)"),
+            { 100 + i,
+                QStringLiteral("其他支付项目第%1项：按合同专用条款约定的计日工、暂列金额及安全生产费用等").arg(i),
+                12500.0 * i, 100 + i });
+}
+
+// A number printed on a form ("1,234.50"), or nullopt for any other text.
+std::optional<double> printedNumber(QString text)
+{
+    bool ok = false;
+    const double value = text.remove(QLatin1Char(',')).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// The cells of each page of a report in the output-data mode.
+class PageCells : public TPageCellSink
+{
+public:
+    void AddCell(const TPageCell& cell) override { current.push_back(cell); }
+    void EndPage(int, int) override
+    {
+        pages.push_back(current);
+        current.clear();
+    }
+    std::vector<TPageCell> current;
+    std::vector<std::vector<TPageCell>> pages;
+};
+
+// On every page each page subtotal is the sum of the amounts printed in its
+// column above it (group subtotal rows aside), and the page subtotals add up
+// to the grand total of the last page.
+void expectPageTotalsAddUp(TPrintComXML& report)
+{
+    PageCells sink;
+    for (int page = 1; page <= report.GetPageCount(); ++page)
+        report.DrawPage(page, TDrawMode::OutputData, sink);
+    const TTemplateLists& lists = report.Lists();
+    for (const auto& sum : lists.Sums) {
+        if (sum->SumType != 0 || !sum->Field)
+            continue;
+        const TContentRec* column = report.FindFlowObjectByFieldID(sum->Field->ID);
+        ASSERT_NE(column, nullptr);
+        SCOPED_TRACE(sum->Name.toStdString());
+        double pageTotals = 0;
+        std::optional<double> grand;
+        for (size_t page = 0; page < sink.pages.size(); ++page) {
+            SCOPED_TRACE(page + 1);
+            const TFlowBand& flow = report.Bands.Flow;
+            QList<int> groupTops;
+            for (const TPageCell& cell : sink.pages[page]) {
+                for (const auto& group : lists.Groups)
+                    if (cell.Text == group->GroupContent)
+                        groupTops << cell.Rect.Top;
+            }
+            double drawn = 0;
+            std::vector<std::pair<int, double>> below; // (top, value) below the flow
+            for (const TPageCell& cell : sink.pages[page]) {
+                const std::optional<double> value = printedNumber(cell.Text);
+                if (cell.Rect.Left != column->Rect.Left || !value)
+                    continue;
+                if (cell.Rect.Bottom <= flow.Rect.Bottom) {
+                    if (!groupTops.contains(cell.Rect.Top))
+                        drawn += *value;
+                } else {
+                    below.push_back({ cell.Rect.Top, *value });
+                }
+            }
+            std::sort(below.begin(), below.end());
+            ASSERT_FALSE(below.empty());
+            EXPECT_NEAR(below.front().second, drawn, 0.005);
+            pageTotals += below.front().second;
+            if (page + 1 == sink.pages.size() && below.size() > 1)
+                grand = below.back().second;
+        }
+        ASSERT_TRUE(grand.has_value());
+        EXPECT_NEAR(pageTotals, *grand, 0.005);
+    }
+}
+
+// The main forms with rows that wrap at page ends: no row is split, the
+// page subtotals add up to what each page prints; every page is drawn as a
+// PNG and the form written as a PDF under build/shots/ for a person to look
+// at, the PDF read back by poppler.
+TEST_F(ShippedTemplates, MainFormsWithRowsWrappingAtPageEnds)
+{
+    lengthenTexts(tender->GetConnection());
+    const QString shots = QStringLiteral(QM_SHOTS_DIR);
+    QDir().mkpath(shots);
+    for (const char* name : { "清单支付报表", "中间计量表", "中期支付证书" }) {
+        SCOPED_TRACE(name);
+        const QString title = QString::fromUtf8(name);
+        ASSERT_EQ(check(title, sourceDocument(title)), QStringList());
+        ASSERT_GT(report.GetPageCount(), 1);
+        // A wrapped row met a page end and went whole to the next page.
+        const std::vector<TLayoutRow>& rows = report.Plan().RowLayout;
+        bool moved = false;
+        for (size_t i = 1; i < rows.size(); ++i)
+            moved = moved
+                || (rows[i - 1].Kind == LayoutRowKind::Blank && rows[i].Kind == LayoutRowKind::Data
+                    && rows[i].Lines > 1);
+        EXPECT_TRUE(moved);
+        expectPageTotalsAddUp(report);
+        for (int page = 1; page <= report.GetPageCount(); ++page)
+            shoot(page, QStringLiteral("wrapped_%1_p%2").arg(title).arg(page));
+        const QString pdf = shots + QStringLiteral("/wrapped_%1.pdf").arg(title);
+        ASSERT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
+        const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
+        const QRegularExpression pages(QStringLiteral("^Pages:\\s*(\\d+)"), QRegularExpression::MultilineOption);
+        EXPECT_EQ(pages.match(info).captured(1).toInt(), report.GetPageCount()) << info.toStdString();
+        runTool(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+                shots + QStringLiteral("/wrapped_%1_pdf").arg(title) });
     }
 }
 
