@@ -21,7 +21,7 @@ struct TLayoutRow {
     int Kind = LayoutRowKind::Data;
     int Group = 0; // group-total rows: the group object's index
     int Source = 0; // data rows: the flow (or bill) value; total rows: the sum's index
-    int Lines = 0; // text lines of the row when wrapped flow objects exist
+    int Lines = 0; // wrapped flow objects: the row slots it takes, its text lines up to a page
 };
 
 // Page kinds (PageKind).
