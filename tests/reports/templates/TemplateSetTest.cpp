@@ -369,8 +369,9 @@ void lengthenTexts(SqlDatabase& main)
     const QString longName
         = QStringLiteral("（含挖除、装运、弃方运距超过一公里部分及临时排水、防护、清理现场等全部工作内容）");
     main.execute(QStringLiteral("UPDATE Bills SET Name = Name || ? WHERE IsLeaf = 1 AND ID % 3 = 0"), { longName });
-    main.execute(QStringLiteral("UPDATE P_ZJJL SET PegName = PegName || '～K9+999 左右幅及中央分隔带范围内全部工程', "
-                                "FormulaMemo = FormulaMemo || ' + (2.5+3.5)/2×4.0×120 − 涵洞及通道所占体积 2×1.5×8'"));
+    main.execute(QStringLiteral(
+        "UPDATE P_ZJJL SET PegName = COALESCE(PegName, '') || '～K9+999 左右幅及中央分隔带范围内全部工程', "
+        "FormulaMemo = COALESCE(FormulaMemo, '') || ' + (2.5+3.5)/2×4.0×120 − 涵洞及通道所占体积 2×1.5×8'"));
     for (int i = 1; i <= 14; ++i)
         main.execute(QStringLiteral("INSERT INTO DealPayment (ID, Name, CalcType, IsMinus, TotalPrice, SerialNo) "
                                     "VALUES (?, ?, 0, 0, ?, ?)"),
