@@ -61,13 +61,35 @@ TEST_F(FormulaTest, EvaluatesOperatorsWithTheirPriorities)
 
 TEST_F(FormulaTest, PowersGroupRightToLeftAndNeedAPositiveBase)
 {
-    ASSERT_TRUE(owner.run(QStringLiteral("f(3):=2^3^2")));
-    ASSERT_EQ(f3.ValueCount, 1);
-    EXPECT_NEAR(f3.Values.at(0).toDouble(), 512, 1e-9);
-    TPrintComFormula formula(&owner);
-    formula.SetExpression(QStringLiteral("f(3):=(0-2)^2"));
-    ASSERT_TRUE(formula.Compiled);
-    EXPECT_THROW(formula.Calculate(), EPrintComError);
+    const EvalCase cases[] = {
+        { "f(3):=2^3^2", { 512 } },
+        { "f(3):=0^2", { 0 } }, // zero to a positive power
+        { "f(3):=0^0.5", { 0 } },
+        { "f(3):=(f(1)-1)^2", { 0, 1, 4, 9 } }, // a zero base among the rows
+        { "f(3):=0.5^2", { 0.25 } },
+        { "f(3):=4^0.5", { 2 } },
+    };
+    for (const EvalCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        SetValueCount(f3, 0);
+        ASSERT_TRUE(owner.run(QString::fromUtf8(c.expression)));
+        const std::vector<double> values = numbersOf(f3);
+        ASSERT_EQ(values.size(), c.expected.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], c.expected[i], 1e-9);
+    }
+    for (const char* refused : { "f(3):=(0-2)^2", "f(3):=(0-0.5)^3", "f(3):=0^0", "f(3):=0^(0-1)" }) {
+        SCOPED_TRACE(refused);
+        TPrintComFormula formula(&owner);
+        formula.SetExpression(QString::fromUtf8(refused));
+        ASSERT_TRUE(formula.Compiled);
+        try {
+            formula.Calculate();
+            ADD_FAILURE() << "no error";
+        } catch (const EPrintComError& e) {
+            EXPECT_EQ(e.userMessage(), QStringLiteral("计算式中乘方的底数必须大于0"));
+        }
+    }
 }
 
 TEST_F(FormulaTest, RefusesWhatDoesNotCompile)
