@@ -174,6 +174,32 @@ TEST_F(ReportOutput, OutputDataOfPagesWrittenAsXlsx)
     EXPECT_EQ(out, QStringLiteral("['第2页', '第3页'] 9\nTrue True"));
 }
 
+// A real computed into a column without a format (精度 -1) prints as the
+// figure a person would write.
+TEST_F(ReportOutput, ARealInAColumnWithoutAFormatPrintsItsShortestText)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load());
+    report.fill(3);
+    report.FindFlowObjectByFieldID(1)->ShowInfo.Precision = -1;
+    TFieldRec* number = report.FindFieldByID(1);
+    number->DataType = 5;
+    number->Values[0] = 0.1 + 0.2;
+    number->Values[1] = 1.1 * 3;
+    number->Values[2] = 4.35 * 100;
+    report.MarkDataFetched();
+    report.Paginate();
+    TPrintComOutputData data;
+    OutputPages(report, data, nullptr, 1, {}, 1);
+    ASSERT_EQ(data.Pages().size(), 1u);
+    QStringList texts;
+    for (const TOutputCellRecord& cell : data.Pages()[0].Cells)
+        texts << cell.Text;
+    for (const char* shown : { "0.3", "3.3", "435" })
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown << " in " << texts.join(u' ').toStdString();
+    EXPECT_FALSE(texts.join(u' ').contains(QStringLiteral("0000000"))) << texts.join(u' ').toStdString();
+}
+
 // What a searcher of a certificate looks for: bill codes, chainages, change
 // order numbers, figures and the words of the forms.
 const QStringList kSearchedTexts
