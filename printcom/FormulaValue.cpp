@@ -190,9 +190,12 @@ using namespace FormulaValue;
 QVariant power(const QVariant& a, const QVariant& b)
 {
     const double base = toNumber(a);
+    const double exponent = toNumber(b);
+    if (base == 0 && exponent > 0)
+        return 0.0; // the logarithm below has no value at 0
     if (!(base > 0))
         throw EPrintComError(QStringLiteral("计算式中乘方的底数必须大于0"));
-    return std::exp(toNumber(b) * std::log(base));
+    return std::exp(exponent * std::log(base));
 }
 
 QVariant binaryValue(int code, const QVariant& a, const QVariant& b)

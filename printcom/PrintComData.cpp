@@ -305,6 +305,17 @@ bool IsReadOnlyQuery(SqlDatabase& db, const QString& sql)
     return statement.readOnly();
 }
 
+SqlDatabase& QueryConnection(const TDBInfoRec& dbInfo, const TDataSourceHandlers& handlers, SqlDatabase& owned)
+{
+    SqlDatabase* connection = nullptr;
+    if (handlers.OnGetConnection)
+        handlers.OnGetConnection(connection);
+    if (connection)
+        return *connection;
+    owned = SqlDatabase::open(connectionPath(dbInfo.AdoConnection), SqlDatabase::Mode::ReadOnly);
+    return owned;
+}
+
 QList<QVariantList> RunQueryColumns(
     SqlDatabase& db, const QString& sql, const QVariantList& params, const QString& templateName)
 {
@@ -332,14 +343,8 @@ void RunAdoQueries(const TDBInfoRec& dbInfo, const QList<TParamRec*>& params, co
 {
     if (queries.isEmpty())
         return;
-    SqlDatabase* connection = nullptr;
-    if (context.Handlers.OnGetConnection)
-        context.Handlers.OnGetConnection(connection);
     SqlDatabase owned;
-    if (!connection) {
-        owned = SqlDatabase::open(connectionPath(dbInfo.AdoConnection), SqlDatabase::Mode::ReadOnly);
-        connection = &owned;
-    }
+    SqlDatabase* connection = &QueryConnection(dbInfo, context.Handlers, owned);
     int paramCursor = 0;
     int columnOffset = 0;
     for (int i = 0; i < queries.size(); ++i) {

@@ -62,6 +62,11 @@ bool ReadDataSetIntoFields(
 // reading silently.
 bool ReadDataViewIntoFields(TndDataView& view, const QList<TFieldRec*>& fields, int columnOffset);
 
+// The connection a report's queries run on: the host's (OnGetConnection),
+// else the database file the template's connection text names, opened
+// read-only into owned.
+SqlDatabase& QueryConnection(const TDBInfoRec& dbInfo, const TDataSourceHandlers& handlers, SqlDatabase& owned);
+
 // Runs a report query read-only and returns its columns (the "sql" formula
 // function); the same checks as RunAdoQueries.
 QList<QVariantList> RunQueryColumns(

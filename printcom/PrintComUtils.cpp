@@ -250,10 +250,17 @@ bool SplitBrackets(const QString& text, QStringList& parts)
 QString PlainValueText(const QVariant& value)
 {
     // QVariant writes large and small reals in exponent form ("8e+06"); a
-    // report shows every real as its shortest plain decimal.
+    // report shows every real as its shortest plain decimal. Sums and
+    // products of reals carry binary noise past the 15 significant digits a
+    // double holds (0.1 + 0.2 is 0.30000000000000004): the value is taken at
+    // those 15 digits first, so it prints as "0.3".
     const int type = value.typeId();
-    if (type == QMetaType::Double || type == QMetaType::Float)
-        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        double real = value.toDouble();
+        if (std::isfinite(real))
+            real = QString::number(real, 'g', 15).toDouble();
+        return QString::number(real, 'f', QLocale::FloatingPointShortest);
+    }
     return value.toString();
 }
 

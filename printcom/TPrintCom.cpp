@@ -1,5 +1,8 @@
 #include "printcom/TPrintCom.h"
 
+#include "platform/SqlDatabase.h"
+#include "printcom/PrintComData.h"
+
 #include <QDir>
 #include <algorithm>
 
@@ -167,6 +170,15 @@ TParamRec* TPrintCom::FindParamByID(int id) const
 TParamRec* TPrintCom::FindParamByName(const QString& name) const
 {
     return findFirst(m_lists.Params, [&name](const TParamRec& p) { return p.Name == name; });
+}
+
+QList<QVariantList> TPrintCom::RunFormulaQuery(const QString& sql, const QVariantList& params)
+{
+    TDataSourceHandlers handlers;
+    handlers.OnGetConnection = OnGetDataConnection;
+    SqlDatabase owned;
+    SqlDatabase& db = PrintComData::QueryConnection(Settings.DbInfo, handlers, owned);
+    return PrintComData::RunQueryColumns(db, sql, params, Settings.TemplateName);
 }
 
 TTitleRec* TPrintCom::FindTitleByID(int id) const

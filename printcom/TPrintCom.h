@@ -300,6 +300,9 @@ public:
     TFieldRec* FindFieldByName(const QString& name) const override;
     TParamRec* FindParamByID(int id) const override;
     TParamRec* FindParamByName(const QString& name) const override;
+    // The query of the "sql" formula function, on the connection of the
+    // report's own queries and under the same read-only checks.
+    QList<QVariantList> RunFormulaQuery(const QString& sql, const QVariantList& params) override;
     // Compiles every formula against this template's fields and parameters
     // (after the whole template is read: sections come in any order).
     void CompileFormulas();

@@ -429,42 +429,70 @@ void TPrintComFormula::Compile()
     }
 }
 
+namespace
+{
+
+const QString kCapDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+
+// The yuan of an amount in capitals, grouped by four digits (万, 亿, 万亿):
+// one 零 stands for a run of zeros between two figures, zeros at the end
+// are not written, and an empty group writes no unit. Empty for 0.
+QString yuanInCapitals(const QString& digits)
+{
+    static const QString placeUnits = QStringLiteral(" 拾佰仟");
+    QString result;
+    bool pendingZero = false;
+    bool groupHasFigure = false;
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        const int place = n - 1 - i; // 0 for the units of yuan
+        const int digit = digits.at(i).digitValue();
+        if (digit == 0) {
+            pendingZero = !result.isEmpty();
+        } else {
+            if (pendingZero)
+                result += kCapDigits.at(0);
+            result += kCapDigits.at(digit);
+            if (place % 4 != 0)
+                result += placeUnits.at(place % 4);
+            pendingZero = false;
+            groupHasFigure = true;
+        }
+        if (place % 4 == 0 && place > 0) {
+            const int group = place / 4;
+            if (groupHasFigure)
+                result += (group % 2 == 1 ? QStringLiteral("万") : QString()) + QString(group / 2, QChar(0x4EBF)); // 亿
+            groupHasFigure = false;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 QString ConvertCap(double amount)
 {
-    static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
-    static const QString units = QStringLiteral("分角元拾佰仟万拾佰仟亿拾佰仟万");
-    QString result;
-    if (!(amount >= 0)) {
-        result = QStringLiteral("负");
-        amount = -amount;
-    }
-    const QString cents = QString::number(SafeRoundTo(0, RoundMode::HalfAwayFromZero, amount * 100), 'f', 0);
-    const int n = int(cents.size());
-    for (int i = 0; i < n; ++i) {
-        result += digits.at(cents.at(i).digitValue());
-        const int unit = n - 1 - i;
-        if (unit < units.size())
-            result += units.at(unit);
-    }
-    const std::pair<const char16_t*, const char16_t*> steps[] = {
-        { u"零仟", u"零" },
-        { u"零佰", u"零" },
-        { u"零拾", u"零" },
-        { u"零角", u"零" },
-        { u"零分", u"整" },
-        { u"零零", u"零" },
-        { u"零零", u"零" },
-        { u"零亿", u"亿" },
-        { u"零万", u"万" },
-        { u"零元", u"元" },
-    };
-    for (const auto& [from, to] : steps)
-        result.replace(QString::fromUtf16(from), QString::fromUtf16(to));
-    if (result == u"整")
+    // Whole cents, halves away from zero; the sign only for what is left.
+    const double cents = SafeRoundTo(0, RoundMode::HalfAwayFromZero, std::abs(amount) * 100);
+    if (!std::isfinite(cents) || cents < 1)
         return QStringLiteral("零元整");
-    result.replace(QStringLiteral("亿万"), QStringLiteral("亿零"));
-    result.replace(QStringLiteral("零整"), QStringLiteral("整"));
-    return result;
+    const QString digits = QString::number(cents, 'f', 0).rightJustified(3, QLatin1Char('0'));
+    const int jiao = digits.at(digits.size() - 2).digitValue();
+    const int fen = digits.back().digitValue();
+    const QString yuan = yuanInCapitals(digits.left(digits.size() - 2));
+
+    QString result = amount < 0 ? QStringLiteral("负") : QString();
+    if (!yuan.isEmpty())
+        result += yuan + QStringLiteral("元");
+    if (jiao == 0 && fen == 0)
+        return result + QStringLiteral("整");
+    if (jiao != 0)
+        result += kCapDigits.at(jiao) + QStringLiteral("角");
+    else if (!yuan.isEmpty())
+        result += kCapDigits.at(0); // 壹万元零伍分
+    if (fen == 0)
+        return result + QStringLiteral("整");
+    return result + kCapDigits.at(fen) + QStringLiteral("分");
 }
 
 QString ConvertDateCap(const QString& format, const QDate& date)

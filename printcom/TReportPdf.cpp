@@ -17,23 +17,13 @@ namespace
 // Fine enough for print; the report is drawn at this resolution.
 constexpr int kPdfDpi = 600;
 
-QPageLayout pageLayoutOf(const TTemplateSettings& s)
-{
-    const bool landscape = s.PageWidthCm > s.PageHeightCm;
-    const double shortSide = std::min(s.PageWidthCm, s.PageHeightCm) * 10;
-    const double longSide = std::max(s.PageWidthCm, s.PageHeightCm) * 10;
-    const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Millimeter, {}, QPageSize::ExactMatch);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-        QPageLayout::Millimeter);
-}
-
 bool drawPages(TPrintCom& report, const QString& path, int fromPage, int toPage)
 {
     QPdfWriter writer(path);
     writer.setResolution(kPdfDpi);
     writer.setTitle(report.Settings.TemplateName);
     writer.setCreator(QStringLiteral("qumetra"));
-    writer.setPageLayout(pageLayoutOf(report.Settings));
+    writer.setPageLayout(ReportPageLayout(report.Settings));
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
@@ -47,6 +37,16 @@ bool drawPages(TPrintCom& report, const QString& path, int fromPage, int toPage)
 }
 
 } // namespace
+
+QPageLayout ReportPageLayout(const TTemplateSettings& s)
+{
+    const bool landscape = s.PageWidthCm > s.PageHeightCm;
+    const double shortSide = std::min(s.PageWidthCm, s.PageHeightCm) * 10;
+    const double longSide = std::max(s.PageWidthCm, s.PageHeightCm) * 10;
+    const QPageSize size(QSizeF(shortSide, longSide), QPageSize::Millimeter, {}, QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+        QPageLayout::Millimeter);
+}
 
 TPrintJobScope::TPrintJobScope(TPrintCom& report, double deviceScale)
     : m_report(report)

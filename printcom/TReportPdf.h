@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 
 class TPrintCom;
+struct TTemplateSettings;
+
+// The paper of a template as a page layout without margins: its size, and
+// landscape when it is wider than high. PDF files and print jobs use it.
+QPageLayout ReportPageLayout(const TTemplateSettings& settings);
 
 // Writes pages fromPage to toPage of a paginated report as a PDF file, one
 // PDF page per report page on paper of the template's size (landscape when

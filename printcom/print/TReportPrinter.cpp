@@ -20,27 +20,55 @@ void turnLikeTemplate(const TPrintCom& report, QPrinter& printer)
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-// One print job of the pages, each copies times; an error aborts it.
+// The template's paper and orientation on the printer: its pages are laid
+// out for them, whatever the printer was left with.
+void setUpLikeTemplate(const TPrintCom& report, QPrinter& printer)
+{
+    const QPageLayout layout = ReportPageLayout(report.Settings);
+    if (layout.pageSize().isValid())
+        printer.setPageSize(layout.pageSize());
+    turnLikeTemplate(report, printer);
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const EQmError*>(&e))
+        return own->userMessage();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// One print job of the pages on paper set up like the template; a failure
+// aborts the job and is told as "打印失败：…".
 void printJob(TPrintCom& report, QPrinter& printer, const QString& title, const std::vector<int>& pages)
 {
+    setUpLikeTemplate(report, printer);
     // Template coordinates count from the paper's corner, not from the
     // printable area.
     printer.setFullPage(true);
     printer.setDocName(title);
     TPrintJobScope job(report, GetPrinterScale(&printer));
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
+        ShowError(QStringLiteral("打印失败：打印机无法开始打印作业，请检查打印机。"));
         return;
+    }
+    QString failure;
     try {
         for (size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0)
-                printer.newPage();
+            if (i > 0 && !printer.newPage())
+                throw EPrintComError(QStringLiteral("打印机无法换页。"));
             report.DrawPage(pages[i], painter);
         }
-        painter.end();
+        if (painter.end())
+            return;
+        failure = QStringLiteral("打印作业未能完成。");
+    } catch (const std::exception& e) {
+        failure = errorText(e);
     } catch (...) {
-        printer.abort();
+        failure = QStringLiteral("未知错误。");
     }
+    printer.abort();
+    ShowError(QStringLiteral("打印失败：") + failure);
 }
 
 } // namespace
@@ -103,7 +131,6 @@ void PrintCopies(TPrintCom& report, QPrinter& printer, int copies)
 
 void PrintPageRange(TPrintCom& report, QPrinter& printer, int fromPage, int toPage)
 {
-    turnLikeTemplate(report, printer);
     std::vector<int> pages;
     for (int page = fromPage; page <= toPage; ++page)
         pages.push_back(page);
@@ -158,7 +185,7 @@ void drawPageAt(TPrintCom& report, QPainter& painter, int pageNo, double x, doub
     painter.translate(x * report.Scaling(), y * report.Scaling());
     if (framed)
         report.DrawPageSheet(painter, 0, 0);
-    report.DrawPage(pageNo, painter);
+    report.DrawPage(pageNo, painter, 0, 0, report.GetPageCount() > 0 ? TDrawMode::Canvas : TDrawMode::Layout);
     painter.restore();
 }
 
@@ -196,16 +223,17 @@ void DrawPreview(
     if (!CheckPrinter(printer))
         return;
     PreviewScope scope(report);
-    turnLikeTemplate(report, printer);
+    setUpLikeTemplate(report, printer);
     painter.fillRect(clip, framed ? QPalette().color(QPalette::Button) : QColor(Qt::white));
-    if (page > 0) {
+    if (page <= 0 && pageSet <= 0)
+        return;
+    if (page > 0 || report.GetPageCount() == 0) {
+        // A report without data shows its template's layout.
         report.SetPreviewRows(1);
         report.SetPreviewCols(1);
-        drawPageAt(report, painter, page, 5, 5, framed);
+        drawPageAt(report, painter, std::max(1, page), 5, 5, framed);
         return;
     }
-    if (pageSet <= 0)
-        return;
     const int rows = report.PreviewRows(), cols = report.PreviewCols();
     const TPreviewLayout layout
         = PreviewLayout(report.Settings.PageWidth, report.Settings.PageHeight, clip, rows, cols);

@@ -29,14 +29,16 @@ int GetPrinterPageHeight(const TPrintCom& report, QPrinter* printer);
 // writes a PDF file it was given. Otherwise tells the user "请先安装打印机!".
 bool CheckPrinter(const QPrinter& printer);
 
+// Every print job sets the printer's paper and orientation from the
+// template before its first page; an error aborts the job and tells the
+// user "打印失败：" with the reason.
+
 // The whole report copies times, each copy a job of its own.
 void PrintCopies(TPrintCom& report, QPrinter& printer, int copies);
-// Pages fromPage to toPage as one job titled with the template's name, on
-// paper turned like the template. An error aborts the job silently.
+// Pages fromPage to toPage as one job titled with the template's name.
 void PrintPageRange(TPrintCom& report, QPrinter& printer, int fromPage, int toPage);
 // One page copies times as one job titled "<first title> : 第n页" (or
-// "第n页" without a title object), in the printer's orientation as it
-// stands.
+// "第n页" without a title object).
 void PrintPage(TPrintCom& report, QPrinter& printer, int page, int copies);
 // The title of the job of PrintPage.
 QString PageJobTitle(const TPrintCom& report, int page);
@@ -53,6 +55,8 @@ TPreviewLayout PreviewLayout(int pageWidth, int pageHeight, const QRectF& clip, 
 // current scaling; otherwise page set pageSet (from 1) of PreviewRows ×
 // PreviewCols pages, each centred in its cell. framed draws the pages as
 // white sheets with shadows on the button face colour; otherwise the
-// background is white. Needs a printer that can print (CheckPrinter).
+// background is white. A report without pages (no data) shows its
+// template's layout in place of its first page. Needs a printer that can
+// print (CheckPrinter).
 void DrawPreview(
     TPrintCom& report, QPrinter& printer, int page, int pageSet, bool framed, QPainter& painter, const QRectF& clip);

@@ -61,13 +61,35 @@ TEST_F(FormulaTest, EvaluatesOperatorsWithTheirPriorities)
 
 TEST_F(FormulaTest, PowersGroupRightToLeftAndNeedAPositiveBase)
 {
-    ASSERT_TRUE(owner.run(QStringLiteral("f(3):=2^3^2")));
-    ASSERT_EQ(f3.ValueCount, 1);
-    EXPECT_NEAR(f3.Values.at(0).toDouble(), 512, 1e-9);
-    TPrintComFormula formula(&owner);
-    formula.SetExpression(QStringLiteral("f(3):=(0-2)^2"));
-    ASSERT_TRUE(formula.Compiled);
-    EXPECT_THROW(formula.Calculate(), EPrintComError);
+    const EvalCase cases[] = {
+        { "f(3):=2^3^2", { 512 } },
+        { "f(3):=0^2", { 0 } }, // zero to a positive power
+        { "f(3):=0^0.5", { 0 } },
+        { "f(3):=(f(1)-1)^2", { 0, 1, 4, 9 } }, // a zero base among the rows
+        { "f(3):=0.5^2", { 0.25 } },
+        { "f(3):=4^0.5", { 2 } },
+    };
+    for (const EvalCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        SetValueCount(f3, 0);
+        ASSERT_TRUE(owner.run(QString::fromUtf8(c.expression)));
+        const std::vector<double> values = numbersOf(f3);
+        ASSERT_EQ(values.size(), c.expected.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], c.expected[i], 1e-9);
+    }
+    for (const char* refused : { "f(3):=(0-2)^2", "f(3):=(0-0.5)^3", "f(3):=0^0", "f(3):=0^(0-1)" }) {
+        SCOPED_TRACE(refused);
+        TPrintComFormula formula(&owner);
+        formula.SetExpression(QString::fromUtf8(refused));
+        ASSERT_TRUE(formula.Compiled);
+        try {
+            formula.Calculate();
+            ADD_FAILURE() << "no error";
+        } catch (const EPrintComError& e) {
+            EXPECT_EQ(e.userMessage(), QStringLiteral("计算式中乘方的底数必须大于0"));
+        }
+    }
 }
 
 TEST_F(FormulaTest, RefusesWhatDoesNotCompile)
@@ -137,12 +159,42 @@ struct CapCase {
 TEST(ConvertCap, WritesAmountsInChineseCapitals)
 {
     const CapCase cases[] = {
-        { 0, "零元整" }, { 1234.56, "壹仟贰佰叁拾肆元伍角陆分" }, { 100, "壹佰元整" }, { 1005, "壹仟零伍元整" },
-        { 10000.05, "壹万元零伍分" }, { 0.5, "伍角整" }, { -3.2, "负叁元贰角整" }, { 100000000, "壹亿零元整" },
+        { 0, "零元整" },
+        { 1234.56, "壹仟贰佰叁拾肆元伍角陆分" },
+        { 100, "壹佰元整" },
+        { 10, "壹拾元整" },
+        { 1005, "壹仟零伍元整" },
+        { 0.5, "伍角整" },
+        { 0.05, "伍分" },
+        { -3.2, "负叁元贰角整" },
         { 0.015, "贰分" }, // the cent rounds half away from zero
+        { -0.001, "零元整" }, // nothing left to be negative
+        // around 万
+        { 10000, "壹万元整" },
+        { 10001, "壹万零壹元整" },
+        { 10010, "壹万零壹拾元整" },
+        { 100100, "壹拾万零壹佰元整" },
+        { 1010000, "壹佰零壹万元整" },
+        { 10000.05, "壹万元零伍分" },
+        { 99999.99, "玖万玖仟玖佰玖拾玖元玖角玖分" },
+        // around 亿
+        { 100000000, "壹亿元整" },
+        { 100000001, "壹亿零壹元整" },
+        { 100010000, "壹亿零壹万元整" },
+        { 110000000, "壹亿壹仟万元整" },
+        { 1000000000, "壹拾亿元整" },
+        { 1200034005.6, "壹拾贰亿零叁万肆仟零伍元陆角整" },
+        { 123456789.01, "壹亿贰仟叁佰肆拾伍万陆仟柒佰捌拾玖元零壹分" },
+        { 1000000000000, "壹万亿元整" },
+        // 元 and 角分 after a run of zeros
+        { 300000000.25, "叁亿元贰角伍分" },
+        { 300000000.2, "叁亿元贰角整" },
+        { 300000000.05, "叁亿元零伍分" },
+        { 1000.5, "壹仟元伍角整" },
+        { 20.07, "贰拾元零柒分" },
     };
     for (const CapCase& c : cases) {
-        SCOPED_TRACE(c.amount);
+        SCOPED_TRACE(c.text);
         EXPECT_EQ(ConvertCap(c.amount), QString::fromUtf8(c.text));
     }
 }

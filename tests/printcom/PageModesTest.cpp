@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace
@@ -370,6 +371,88 @@ TEST_F(PageModesTest, FetchFromTheHostConnection)
     EXPECT_EQ(sink.withText(QStringLiteral("37.50"), 0).size(), 1u);
     report.FetchData();
     EXPECT_NO_THROW(report.Paginate());
+}
+
+// The "sql" formula function runs on the connection of the report's own
+// queries: the host's, else the database file the template names, and only
+// a single read-only SELECT.
+class SqlFormulaTest : public PageModesTest
+{
+protected:
+    // The flow list with the formula 变更令号 := the codes of the bills whose
+    // number is above the 下限 parameter, by the query text in parameter 2.
+    void loadWithQuery(const QString& query)
+    {
+        const QString params = QStringLiteral("<参数对象 内容=\"[名称^截止金额][ID^1][数据类型^5][默认值^100]\"/>");
+        const QString more = params
+            + QStringLiteral("<参数对象 内容=\"[名称^查询][ID^2][数据类型^8][默认值^%1]\"/>"
+                             "<参数对象 内容=\"[名称^下限][ID^3][数据类型^2][默认值^1]\"/>")
+                  .arg(query.toHtmlEscaped());
+        load(flowList(QStringLiteral("<计算式信息><计算式 内容=\"[名称^清单号][ID^1]"
+                                     "[表达式^sql(4,0,p(2),0,p(2),1,p(3),1,变更令号)]\"/></计算式信息>"),
+            { { params, more } }));
+    }
+    static void fillBills(SqlDatabase& db)
+    {
+        db.exec(QStringLiteral("CREATE TABLE Bills (Num INTEGER, Code TEXT)"));
+        int num = 0;
+        for (const char* code : { "101-1-a", "102-3", "203-1-b" })
+            db.execute(QStringLiteral("INSERT INTO Bills VALUES (?, ?)"), { ++num, QString::fromUtf8(code) });
+    }
+    void expectTheBillsAboveOne()
+    {
+        ASSERT_EQ(report.GetPageCount(), 1);
+        const Sink sink = output();
+        EXPECT_EQ(sink.withText(QStringLiteral("102-3"), 0).size(), 1u);
+        EXPECT_EQ(sink.withText(QStringLiteral("203-1-b"), 0).size(), 1u);
+        EXPECT_TRUE(sink.withText(QStringLiteral("101-1-a"), 0).empty()); // the parameter was bound
+        EXPECT_TRUE(sink.withText(QStringLiteral("BG-2"), 0).empty());
+    }
+};
+
+TEST_F(SqlFormulaTest, RunsOnTheHostsConnection)
+{
+    SqlDatabase db = SqlDatabase::openMemory();
+    fillBills(db);
+    loadWithQuery(QStringLiteral("SELECT Code FROM Bills WHERE Num > ? ORDER BY Num"));
+    report.OnGetDataConnection = [&db](SqlDatabase*& connection) { connection = &db; };
+    rows(numbered(2));
+    expectTheBillsAboveOne();
+}
+
+TEST_F(SqlFormulaTest, RunsOnTheTemplatesDatabaseWithoutAHostConnection)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("报表.db"));
+    {
+        SqlDatabase db = SqlDatabase::open(path);
+        fillBills(db);
+    }
+    loadWithQuery(QStringLiteral("SELECT Code FROM Bills WHERE Num > ? ORDER BY Num"));
+    report.Settings.DbInfo.AdoConnection = QStringLiteral("Data Source=%1;").arg(path);
+    rows(numbered(2));
+    expectTheBillsAboveOne();
+}
+
+TEST_F(SqlFormulaTest, RefusesAQueryThatWrites)
+{
+    SqlDatabase db = SqlDatabase::openMemory();
+    fillBills(db);
+    for (const char* query :
+        { "DELETE FROM Bills WHERE Num > ?", "SELECT Code FROM Bills WHERE Num > ?; DROP TABLE Bills" }) {
+        SCOPED_TRACE(query);
+        loadWithQuery(QString::fromUtf8(query));
+        report.OnGetDataConnection = [&db](SqlDatabase*& connection) { connection = &db; };
+        try {
+            rows(numbered(2));
+            ADD_FAILURE() << "the query ran";
+        } catch (const EPrintComError& e) {
+            EXPECT_TRUE(e.userMessage().contains(QStringLiteral("不是单条只读的SELECT语句")))
+                << e.userMessage().toStdString();
+        }
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Bills")).value_or(0).toInt(), 3);
+    }
 }
 
 } // namespace

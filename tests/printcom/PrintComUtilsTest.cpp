@@ -90,6 +90,35 @@ TEST(TemplateWords, YesAlignmentUnitsAndColours)
     EXPECT_EQ(ValueToText(42, 1), QString());
 }
 
+// A real shown without a format: the shortest text of the value at the 15
+// significant digits a double holds, never the noise of binary fractions.
+TEST(TemplateWords, RealsWithoutAFormatPrintTheirShortestText)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        { 0.1 + 0.2, "0.3" },
+        { 1.1 * 3, "3.3" },
+        { 0.7 + 0.1, "0.8" },
+        { 4.35 * 100, "435" },
+        { 100.0 / 3, "33.3333333333333" },
+        { 2.0 / 3, "0.666666666666667" },
+        { 123456789.125, "123456789.125" },
+        { 1234567.8 - 0.8, "1234567" },
+        { -(0.1 + 0.2), "-0.3" },
+        { 1.0e16, "10000000000000000" },
+        { 1.0e-7, "0.0000001" },
+        { 0.0, "0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ValueToText(5, c.value), QString::fromUtf8(c.text));
+        // and the text reads back to the value within its 15 digits
+        EXPECT_NEAR(ValueToText(5, c.value).toDouble(), c.value, std::abs(c.value) * 1e-14);
+    }
+}
+
 TEST(TemplateWords, NumberTexts)
 {
     for (const char* number : { "12", "-3.5", "1e5", "2.5E-3", " 1 000 ", "-.5", "7." })

@@ -272,11 +272,8 @@ void TReportsForm::ShowSelectedReport()
         clearPreview();
         return;
     }
-    if (m_preview->GetPageCount() == 0) {
-        ShowInfo(QStringLiteral("报表无数据,请选择其他报表。"));
-        clearPreview();
-        return;
-    }
+    if (m_preview->GetPageCount() == 0)
+        ShowInfo(QStringLiteral("报表无数据,请选择其他报表。")); // the preview shows the template's layout
     try {
         showPages();
     } catch (const EQmError&) {

@@ -276,17 +276,22 @@ void TReportsForm::resizePreview()
 
 void TReportsForm::redrawPreview()
 {
-    if (PageCount() == 0)
+    // A report without data shows its template's layout.
+    const bool layoutOnly = PageCount() == 0;
+    if (layoutOnly && m_preview->state() != TPrintCom::State::Paginated)
         return;
     QImage image(m_previewBox->size(), QImage::Format_RGB32);
     image.fill(palette().color(QPalette::Button));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
     TPrintCom& report = *m_preview;
-    if (!m_fitMode) {
+    if (!m_fitMode || layoutOnly) {
         painter.translate(5, 5);
         report.DrawPageSheet(painter, 0, 0);
-        report.DrawPage(m_currentPage, painter);
+        if (layoutOnly)
+            report.DrawPage(1, painter, 0, 0, TDrawMode::Layout);
+        else
+            report.DrawPage(m_currentPage, painter);
     } else {
         const int rows = report.PreviewRows(), cols = report.PreviewCols();
         const TPreviewLayout layout

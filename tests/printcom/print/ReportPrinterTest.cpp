@@ -6,11 +6,13 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -108,6 +110,86 @@ TEST_F(ReportPrinter, LandscapeTemplatePrintsLandscapePages)
     wide.fillPages(2);
     PrintPageRange(wide, m_printer, 1, 2);
     EXPECT_TRUE(pdfField(printed(), QStringLiteral("Page size")).startsWith(QStringLiteral("842 x 595 pts")));
+}
+
+// Every print path turns the printer and sets its paper like the template
+// before the first page, whatever the printer was left with.
+TEST_F(ReportPrinter, EveryPrintPathTakesTheTemplatesPaperAndOrientation)
+{
+    FlowListReport wide;
+    ASSERT_TRUE(wide.load(true)); // A4 landscape
+    wide.fillPages(2);
+    FlowListReport a3;
+    ASSERT_TRUE(a3.load());
+    a3.Settings.PageWidthCm = 29.7; // A3 portrait
+    a3.Settings.PageHeightCm = 42;
+    a3.fillPages(1);
+    const struct {
+        const char* path;
+        FlowListReport& report;
+        std::function<void()> print;
+        const char* pageSize;
+    } cases[] = {
+        { "打印本页", wide, [&] { PrintPage(wide, m_printer, 2, 1); }, "842 x 595 pts" },
+        { "打印", wide, [&] { PrintPageRange(wide, m_printer, 1, 2); }, "842 x 595 pts" },
+        { "批量打印", wide, [&] { PrintCopies(wide, m_printer, 1); }, "842 x 595 pts" },
+        { "A3 打印本页", a3, [&] { PrintPage(a3, m_printer, 1, 1); }, "842 x 1191 pts" },
+    };
+    ScriptedInteraction ui;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_printer.setPageSize(QPageSize(QPageSize::A5));
+        m_printer.setPageOrientation(QPageLayout::Portrait);
+        QFile::remove(printed());
+        c.print();
+        EXPECT_TRUE(pdfField(printed(), QStringLiteral("Page size")).startsWith(QString::fromUtf8(c.pageSize)))
+            << pdfField(printed(), QStringLiteral("Page size")).toStdString();
+    }
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// A failure while printing aborts the job and says so.
+TEST_F(ReportPrinter, AFailedPrintTellsTheUserWhy)
+{
+    ScriptedInteraction ui;
+    m_report.OnFlowDataPrintEvent = [](QString&, TFontRec&, int, const TPixelRect&, QPainter*) {
+        throw EPrintComError(QStringLiteral("数据库连接已断开。"));
+    };
+    PrintPageRange(m_report, m_printer, 1, 2);
+    PrintPage(m_report, m_printer, 1, 1);
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Error), QStringList(2, QStringLiteral("打印失败：数据库连接已断开。")));
+    EXPECT_EQ(m_report.Scaling(), 1.0);
+    EXPECT_FALSE(m_report.Printing);
+
+    // A printer that cannot start the job.
+    m_report.OnFlowDataPrintEvent = nullptr;
+    m_printer.setOutputFileName(m_dir.filePath(QStringLiteral("无此文件夹/printed.pdf")));
+    PrintPage(m_report, m_printer, 1, 1);
+    ASSERT_EQ(ui.texts(IUserInteraction::Kind::Error).size(), 3);
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Error).last().startsWith(QStringLiteral("打印失败：")));
+}
+
+// A report without data previews its template's layout.
+TEST_F(ReportPrinter, PreviewOfAReportWithoutDataShowsTheTemplatesLayout)
+{
+    ScriptedInteraction ui;
+    m_report.fill(0);
+    ASSERT_EQ(m_report.GetPageCount(), 0);
+    for (const auto& [page, pageSet] : { std::pair { 0, 1 }, std::pair { 1, 0 } }) {
+        QImage image(1000, 1200, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            DrawPreview(m_report, m_printer, page, pageSet, false, painter, QRectF(0, 0, 1000, 1200));
+        }
+        saveShot(image, QStringLiteral("report_preview_layout_without_data"));
+        int dark = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 800; ++x)
+                dark += QColor(image.pixel(x, y)).lightness() < 160;
+        EXPECT_GT(dark, 200) << "the title, heads and frames of the layout";
+    }
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(ReportPrinter, WithoutAPrinterNothingIsPrintedAndTheUserIsTold)

@@ -537,13 +537,12 @@ QString runTool(const QString& program, const QStringList& arguments)
 
 // The main forms written as PDF by the report engine, read back by poppler:
 // every page there, the title and a figure or code of the tender on the
-// first page searchable; the first page also as a PNG under build/shots/.
+// first page searchable. The PDFs stay under build/shots/ beside a PNG of
+// their first page.
 TEST_F(ShippedTemplates, MainFormsAsPdf)
 {
     const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
     context.Gather = &gather->Connection();
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
     const std::pair<const char*, const char*> forms[] = { { "中期支付证书", "开工预付款" },
         { "清单支付报表", "安全生产费(2)" }, { "中间计量表", "挖土方" },
@@ -552,21 +551,19 @@ TEST_F(ShippedTemplates, MainFormsAsPdf)
         SCOPED_TRACE(name);
         const QString title = QString::fromUtf8(name);
         ASSERT_EQ(check(title, sourceDocument(title)), QStringList());
-        const QString pdf = folder.filePath(title + QStringLiteral(".pdf"));
+        const QString png = QStringLiteral(QM_SHOTS_DIR "/template_pdf_%1").arg(title);
+        const QString pdf = png + QStringLiteral(".pdf");
         ASSERT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
         const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
         const QRegularExpression pages(QStringLiteral("^Pages:\\s*(\\d+)"), QRegularExpression::MultilineOption);
         EXPECT_EQ(pages.match(info).captured(1).toInt(), report.GetPageCount()) << info.toStdString();
+        // Read back as drawn: no ideograph turned into a radical.
         const QString firstPage = runTool(QStringLiteral("pdftotext"),
-            { QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-") })
-                                      // the embedded CJK font maps some ideographs to their radicals
-                                      .normalized(QString::NormalizationForm_KC);
-        EXPECT_TRUE(firstPage.contains(title.normalized(QString::NormalizationForm_KC)))
-            << firstPage.left(1500).toStdString();
+            { QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-") });
+        EXPECT_TRUE(firstPage.contains(title)) << firstPage.left(1500).toStdString();
         EXPECT_TRUE(firstPage.contains(QString::fromUtf8(shown))) << firstPage.left(3000).toStdString();
         // Amounts read as figures, not exponent forms such as "8e+06".
         EXPECT_FALSE(firstPage.contains(QRegularExpression(QStringLiteral("\\de[+-]\\d"))));
-        const QString png = QStringLiteral(QM_SHOTS_DIR "/template_pdf_%1").arg(title);
         runTool(QStringLiteral("pdftoppm"),
             { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,

@@ -77,6 +77,29 @@ TEST_F(ReportWindowTest, AnEmptyTemplateShowsThatThereIsNoData)
     EXPECT_TRUE(user.texts(IUserInteraction::Kind::Info).contains(QStringLiteral("报表无数据,请选择其他报表。")));
 }
 
+// A report whose data are empty shows its template's layout, not a blank
+// preview.
+TEST_F(ReportWindowTest, AReportWithoutDataShowsItsTemplatesLayout)
+{
+    writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
+    fillRows(main, 0);
+    TReportsForm& window = open();
+    window.show();
+    ASSERT_TRUE(window.SelectTemplate(QStringLiteral("变更令清单")));
+    EXPECT_EQ(window.PageCount(), 0);
+    EXPECT_TRUE(user.texts(IUserInteraction::Kind::Info).contains(QStringLiteral("报表无数据,请选择其他报表。")));
+    const QImage preview = window.PreviewImage();
+    // The page sheet at the preview offset, with the template's cells in it.
+    ASSERT_GT(preview.width(), 300);
+    EXPECT_EQ(preview.pixelColor(40, 200), QColor(Qt::white));
+    int inked = 0;
+    for (int y = 5; y < std::min(preview.height(), 400); ++y)
+        for (int x = 5; x < std::min(preview.width(), 700); ++x)
+            inked += QColor(preview.pixel(x, y)).lightness() < 160;
+    EXPECT_GT(inked, 200) << "the layout's texts and frames";
+    EXPECT_FALSE(saveShot(window, QStringLiteral("report_window_layout_without_data")).isEmpty());
+}
+
 TEST_F(ReportWindowTest, NavigationStaysWithinThePages)
 {
     writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
