@@ -37,11 +37,18 @@ void ReportEscapedException(const std::exception_ptr& error)
         shown = QStringLiteral("发生未知错误。");
         logged = QStringLiteral("unknown exception");
     }
+    // An error box runs an event loop: a handler that fails again while it
+    // shows (a paint, a timer) is only logged, so boxes never pile up.
+    static bool showing = false;
     try {
         WriteLog(QStringLiteral("Event handler --> Error: ") + logged);
+        if (showing)
+            return;
+        showing = true;
         userInteraction().message(IUserInteraction::Kind::Error, QStringLiteral("错误"),
             shown + QStringLiteral("\r\n当前操作未完成，程序将继续运行。"));
     } catch (...) {
         // The guard itself never throws: the program goes on.
     }
+    showing = false;
 }

@@ -3,6 +3,7 @@
 #include "platform/QmError.h"
 #include "project/util/TLogUtils.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/common/TGuardedApplication.h"
 #include "ui/main/TMainForm.h"
 #include "ui/partition/TtpMainForm.h"
 
@@ -95,6 +96,64 @@ TEST_F(LastGuard, ASilentAbortStaysSilent)
     chooseThrowingCommand(window, [] { throw EAbort(); });
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_TRUE(window.isVisible());
+}
+
+// The scripted user, whose error box lets another handler fail while it
+// shows, as a box's own event loop does.
+class FailingAgainWhileShown final : public IUserInteraction
+{
+public:
+    explicit FailingAgainWhileShown(ScriptedInteraction& user)
+        : m_user(user)
+        , m_scope(*this)
+    {
+    }
+    bool message(Kind kind, const QString& title, const QString& text) override
+    {
+        ReportEscapedException(std::make_exception_ptr(std::runtime_error("painting failed again")));
+        return m_user.message(kind, title, text);
+    }
+    void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override
+    {
+        m_user.showProgressHint(text, maximum, subText, subMaximum);
+    }
+    void closeProgressHint() override { m_user.closeProgressHint(); }
+    void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override
+    {
+        m_user.updateProgress(text, value, textMode, gaugeMode);
+    }
+    void showStatusProgress(int position, const QString& text) override { m_user.showStatusProgress(position, text); }
+    std::optional<QString> selectOpenFile(const QString& filter) override { return m_user.selectOpenFile(filter); }
+    std::optional<QStringList> selectOpenFiles(const QString& filter) override
+    {
+        return m_user.selectOpenFiles(filter);
+    }
+    std::optional<QString> selectSaveFile(
+        const QString& presetName, const QString& defaultExt, const QString& filter) override
+    {
+        return m_user.selectSaveFile(presetName, defaultExt, filter);
+    }
+    std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override
+    {
+        return m_user.selectFolder(startFolder, title);
+    }
+
+private:
+    ScriptedInteraction& m_user;
+    UserInteractionScope m_scope;
+};
+
+TEST_F(LastGuard, AHandlerFailingWhileTheErrorShowsIsOnlyLogged)
+{
+    SetLogEnabled(true);
+    const FailingAgainWhileShown user(ui);
+    ReportEscapedException(std::make_exception_ptr(std::runtime_error("painting failed")));
+    ASSERT_EQ(ui.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(ui.texts(Kind::Error)[0].startsWith(QStringLiteral("painting failed\r\n")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Event handler --> Error: painting failed again")));
+    // The next failure is shown again.
+    ReportEscapedException(std::make_exception_ptr(std::runtime_error("later")));
+    EXPECT_EQ(ui.texts(Kind::Error).size(), 2) << "each failure shown once; the nested ones only logged";
 }
 
 } // namespace

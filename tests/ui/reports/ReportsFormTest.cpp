@@ -412,6 +412,9 @@ TEST_F(ReportWindowTest, ThePaperOfTheSettingsIsOnThePrinterAndARadioChoiceIsKep
     TReportsForm& again = open();
     EXPECT_TRUE(again.rdbtnA3->isChecked());
     EXPECT_EQ(printerPaper(), QPageSize::A3);
+    again.show();
+    again.SelectTemplate(QStringLiteral("变更令清单"));
+    EXPECT_FALSE(saveShot(again, QStringLiteral("report_window_a3_after_restart")).isEmpty());
     TReportAdjustForm settings(*config, &again);
     settings.Init();
     settings.show();
