@@ -3,6 +3,7 @@
 #include "ui/cloud/AttachmentPane.h"
 #include "ui/cloud/SignOnlineCommands.h"
 #include "ui/cloud/TUpFileManageView.h"
+#include "ui/common/TGuardedApplication.h"
 #include "ui/gather/GatherSelectDialogs.h"
 #include "ui/main/ProgramStart.h"
 #include "ui/main/TMainCommandHandlers.h"
@@ -19,7 +20,9 @@
 // The program: one main window over the user's tenders.
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // The application's last guard keeps an escaped exception from ending
+    // the program.
+    TGuardedApplication app(argc, argv);
     // The tools whose windows lie above the main window's library.
     SetSubGatherOpeners({ &RunStgGather, &RunStgGclGather });
     InstallSubGatherWindows();

@@ -20,7 +20,8 @@ endfunction()
 # by default). With BASE_DIR, a template keeps its path relative to that
 # folder, so the per-period variants "X/X_1.xml" land as "X/X_1.srt". The
 # tool runs in a program folder of its own in the build, so the templates
-# are enciphered under the key the program ships with.
+# are enciphered under the program's own template key (never the tender
+# key setting of a program folder).
 function(qm_pack_report_templates target)
   cmake_parse_arguments(ARG "" "OUTPUT_DIR;BASE_DIR" "TEMPLATES" ${ARGN})
   if(NOT ARG_OUTPUT_DIR OR NOT ARG_TEMPLATES)

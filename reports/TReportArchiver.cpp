@@ -2,8 +2,8 @@
 
 #include "platform/UserInteraction.h"
 #include "platform/ZipArchive.h"
-#include "project/storage/TenderCipher.h"
 #include "project/util/FileUtils.h"
+#include "reports/TemplateCipher.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ QByteArray readHeadBytes(const QString& fileName)
 void decipherBody(const QString& fileName, const QString& target)
 {
     try {
-        TenderFileCipher().decryptFile(fileName, target, SrtFile::HeaderSize);
+        TemplateFileCipher().decryptFile(fileName, target, SrtFile::HeaderSize);
     } catch (const EQmError& e) {
         refuse(QStringLiteral("报表文件[%1]无法解密，文件已损坏或不是用本程序的密钥加密的。").arg(fileName),
             e.userMessage());
@@ -136,7 +136,7 @@ void WriteTemplateFile(
         ZipWriter writer(zipFile.path());
         writer.addData(entryName, document);
         writer.close();
-        TenderFileCipher().encryptFile(zipFile.path(), aside, MakeHeader(headerText));
+        TemplateFileCipher().encryptFile(zipFile.path(), aside, MakeHeader(headerText));
     } catch (const EQmError& e) {
         QFile::remove(aside);
         refuse(QStringLiteral("报表文件[%1]无法写入：%2").arg(target, e.userMessage()), e.detail());

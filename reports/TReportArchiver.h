@@ -8,8 +8,8 @@
 
 // Report template files (".srt"): a fixed header record of 2115 bytes that
 // carries the template's header text, then the template document as a zip
-// archive of one entry, enciphered with the file cipher of the tender files
-// (its key from the same setting). The header layout is kept as templates
+// archive of one entry, enciphered with the template cipher (the program's
+// own key, whatever key the tender files use). The header layout is kept as templates
 // have always had it; the reader uses only the header text.
 //
 //   0    21  short string "Quarvelix" (length byte, text, zero padding)
@@ -30,8 +30,8 @@ namespace SrtFile
 constexpr qint64 HeaderSize = 2115;
 constexpr int HeaderTextOffset = 123;
 constexpr int HeaderTextWidth = 290;
-// The reader looks at this many bytes of the header text.
-constexpr int HeaderTextRead = 256;
+// The reader looks at the whole width the writer may fill.
+constexpr int HeaderTextRead = HeaderTextWidth;
 // The largest document a template may unpack to.
 constexpr qint64 MaxDocumentBytes = qint64(64) << 20;
 

@@ -124,5 +124,11 @@ void TReportConfig::SaveToIni() const
     ini.WriteBool(kPage, QStringLiteral("报表表格竖线"), GridVertLines);
     ini.WriteBool(kPage, QStringLiteral("自动换行打印"), AutoWrapPrint);
     ini.WriteBool(kPage, QStringLiteral("内容窄体输出"), NarrowContent);
+
+    // The gathers read their level and rules from the file: what the user
+    // confirmed must be there for them, and at the next start.
+    ini.WriteInteger(kGather, QStringLiteral("层次"), GatherLevel);
+    ini.WriteInteger(kGather, QStringLiteral("项目节规则"), XmjRule);
+    ini.WriteInteger(kGather, QStringLiteral("清单规则"), BillsRule);
     ini.UpdateFile();
 }

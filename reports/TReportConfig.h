@@ -17,8 +17,8 @@ struct TReportFont {
 // The print settings of every report, kept in "Report.ini" of the program
 // folder: paper and margins (section "纸张"), the six report fonts, line
 // widths and switches (section "页面"), and the settings of gathers over
-// several tenders (section "汇总", read and never written). Every line of the
-// file the program does not write stays as it was.
+// several tenders (section "汇总"). Every line of the file the program does
+// not write stays as it was.
 class TReportConfig
 {
 public:
@@ -30,8 +30,8 @@ public:
     // Reads the three sections; a missing key or a value that is no number
     // keeps its default.
     void LoadFromIni();
-    // Writes "纸张" and "页面"; "汇总" is not written. Raises EQmError when
-    // the file cannot be written.
+    // Writes "纸张", "页面" and "汇总" (the gathers read their settings from
+    // the file). Raises EQmError when the file cannot be written.
     void SaveToIni() const;
 
     // The border line width when the border's horizontal lines are drawn, else 0.

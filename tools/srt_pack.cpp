@@ -2,8 +2,8 @@
 // and back:
 //   srt_pack pack <template.xml> <template.srt>
 //   srt_pack unpack <template.srt> <template.xml>
-// The key is the tender files' key setting of the program folder (the
-// built-in default when none is set).
+// The key is the program's own template key, whatever the program folder's
+// tender key setting says.
 #include "platform/QmError.h"
 #include "reports/TemplatePacker.h"
 

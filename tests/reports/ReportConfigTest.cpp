@@ -69,11 +69,13 @@ TEST(ReportConfig, SavedValuesReadBackAndHandWrittenSectionsSurvive)
     config.GridLineWidth = 0.5;
     config.BorderHorzLines = false;
     config.NarrowContent = true;
-    config.GatherLevel = 0; // not written: the file's value comes back
+    config.GatherLevel = 0;
+    config.BillsRule = 1;
     config.SaveToIni();
 
     const QByteArray saved = readFile(iniPath());
-    EXPECT_TRUE(saved.startsWith(handWritten)) << saved.toStdString();
+    EXPECT_TRUE(saved.startsWith("; 用户自己写的注释\r\n[汇总]\r\n层次=0\r\n项目节规则=1\r\n清单规则=1\r\n"))
+        << "the gather settings are written in place: " << saved.toStdString();
     const TIniFile ini(iniPath());
     EXPECT_EQ(ini.ReadString(QStringLiteral("页面"), QStringLiteral("表正文_行高")), QStringLiteral("-16"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("页面"), QStringLiteral("表格线粗")), QStringLiteral("0.5"));
@@ -89,7 +91,9 @@ TEST(ReportConfig, SavedValuesReadBackAndHandWrittenSectionsSurvive)
     EXPECT_DOUBLE_EQ(again.GridLineWidth, 0.5);
     EXPECT_FALSE(again.BorderHorzLines);
     EXPECT_TRUE(again.NarrowContent);
-    EXPECT_EQ(again.GatherLevel, 2);
+    EXPECT_EQ(again.GatherLevel, 0);
+    EXPECT_EQ(again.XmjRule, 1);
+    EXPECT_EQ(again.BillsRule, 1);
 }
 
 TEST(ReportConfig, AGb18030FileIsReadAndNumbersThatAreNoNumbersKeepTheirDefaults)

@@ -6,6 +6,7 @@
 #include "project/util/AppPaths.h"
 #include "reports/TReportArchiver.h"
 #include "reports/TTemplateManager.h"
+#include "reports/TemplateCipher.h"
 #include "reports/TemplatePacker.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -54,7 +56,7 @@ QString extractError(const QString& file)
 QString encipherAsTemplate(const QString& plainFile, const QString& simpleName)
 {
     const QString path = templatesFolder() + simpleName;
-    TenderFileCipher().encryptFile(plainFile, path, SrtFile::MakeHeader(QStringLiteral("名称=坏报表\r\n")));
+    TemplateFileCipher().encryptFile(plainFile, path, SrtFile::MakeHeader(QStringLiteral("名称=坏报表\r\n")));
     return path;
 }
 
@@ -90,6 +92,27 @@ TEST(TemplateFile, TheShippedPackFunctionWritesReadableTemplates)
     TReportArchiver archiver;
     archiver.OpenArchive(QStringLiteral(QM_PACKED_TEMPLATE));
     EXPECT_EQ(archiver.ExtractDocument(), readFile(QStringLiteral(QM_REPORTS_DATA "/TinyTemplate.xml")));
+}
+
+TEST(TemplateFile, TemplatesReadWhateverTenderKeyASiteSets)
+{
+    const QString written = writeTemplate(QStringLiteral("before.srt"), QStringLiteral("名称=前\r\n"), "<前/>");
+    {
+        QSettings options(GetExePath() + QStringLiteral("ZazuveDor.ini"), QSettings::IniFormat);
+        options.setValue(QStringLiteral("Storage/CipherKey"), QStringLiteral("站点自己的密钥"));
+    }
+    ASSERT_EQ(TenderCipherKeyText(), QStringLiteral("站点自己的密钥"));
+    for (const QString& file : { QStringLiteral(QM_PACKED_TEMPLATE), written }) {
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        EXPECT_NO_THROW(archiver.ExtractDocument()) << qPrintable(file);
+    }
+    // A template written under the site's setting reads where none is set.
+    const QString underSiteKey = writeTemplate(QStringLiteral("after.srt"), QStringLiteral("名称=后\r\n"), "<后/>");
+    QFile::remove(GetExePath() + QStringLiteral("ZazuveDor.ini"));
+    TReportArchiver archiver;
+    archiver.OpenArchive(underSiteKey);
+    EXPECT_EQ(archiver.ExtractDocument(), QByteArray("<后/>"));
 }
 
 TEST(TemplateFile, HeaderRecordKeepsItsLayout)
@@ -135,14 +158,25 @@ TEST(TemplateFile, HeaderKeysAreParsedAsTheReportWindowReadsThem)
     }
 }
 
-TEST(TemplateFile, OnlyTheFirst256BytesOfTheHeaderTextAreRead)
+TEST(TemplateFile, TheWholeHeaderTextTheWriterKeepsIsRead)
 {
-    // 名称 line of 250 bytes, then a key that starts beyond byte 256.
-    const QString filler(240, QLatin1Char('x'));
-    const QString header = QStringLiteral("名称=%1\r\n数据准备=1\r\n").arg(filler);
+    // A 名称 line of 257 bytes: the next keys lie past byte 256 but within
+    // the 290 bytes the writer keeps; the key "分类" straddles byte 290 and is
+    // cut by the writer.
+    const QString filler(250, QLatin1Char('x'));
+    const QString header = QStringLiteral("名称=%1\r\n数据准备=1\r\n数据库=2\r\n备注=y\r\n分类=07\r\n").arg(filler);
+    const QByteArray bytes = QStringEncoder("GB18030").encode(header);
+    ASSERT_GT(bytes.indexOf(QStringEncoder("GB18030").encode(QStringLiteral("数据准备")).operator QByteArray()), 256);
+    const qsizetype category
+        = bytes.indexOf(QStringEncoder("GB18030").encode(QStringLiteral("分类")).operator QByteArray());
+    ASSERT_LT(category, 290);
+    ASSERT_GT(category + 4, 290);
+    ASSERT_GT(bytes.size(), 290);
     const TTemplateNode node(writeTemplate(QStringLiteral("long.srt"), header));
     EXPECT_EQ(node.Name, filler);
-    EXPECT_EQ(node.DataPrepare, 0);
+    EXPECT_EQ(node.DataPrepare, 1);
+    EXPECT_EQ(node.DatabaseKind, 2);
+    EXPECT_TRUE(node.Category.isEmpty()) << "beyond the writer's 290 bytes";
 }
 
 TEST(TemplateFile, ThePeriodVariantLiesInASubfolderNamedAfterTheTemplate)

@@ -105,6 +105,14 @@ TSelectModeInfo TProjectSelectModel::ModeInfo() const
     return info;
 }
 
+void TProjectSelectModel::SetSelection(const QList<TSelectProject>& selection)
+{
+    m_selection.clear();
+    for (const TSelectProject& entry : selection)
+        if (rowOf(entry.ProjectID))
+            m_selection.append(entry);
+}
+
 int TProjectSelectModel::indexOf(int id) const
 {
     for (int i = 0; i < m_selection.size(); ++i)

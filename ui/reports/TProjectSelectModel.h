@@ -54,7 +54,9 @@ public:
     TSelectModeInfo ModeInfo() const;
 
     const QList<TSelectProject>& Selection() const { return m_selection; }
-    void SetSelection(const QList<TSelectProject>& selection) { m_selection = selection; }
+    // Takes the entries whose node the tender list still has: a tender
+    // deleted since it was picked is dropped, never handed back.
+    void SetSelection(const QList<TSelectProject>& selection);
 
     bool IsTicked(int id) const { return indexOf(id) >= 0; }
     // Whether a tick of the node is allowed: a single pick ticks tenders only.

@@ -245,12 +245,12 @@ void TReportAdjustForm::paperChosen(const QString& name)
 
 void TReportAdjustForm::Init()
 {
-    // Paper page: the printers, the report printer's paper, the margins.
+    // Paper page: the printers, the paper of the settings (the printer's may
+    // have been left on another by a print elsewhere), the margins.
     cbPrinter->clear();
     cbPrinter->addItems(QPrinterInfo::availablePrinterNames());
     cbPrinter->setCurrentIndex(cbPrinter->findText(ReportPrinter().printerName()));
-    const QPageSize::PageSizeId paper = ReportPrinter().pageLayout().pageSize().id();
-    const int paperIndex = paper == QPageSize::A4 ? 0 : paper == QPageSize::A3 ? 1 : -1;
+    const int paperIndex = cbPageName->findText(m_config.PaperName, Qt::MatchFixedString);
     cbPageName->setCurrentIndex(paperIndex);
     if (paperIndex >= 0) {
         const bool a3 = paperIndex == 1;

@@ -1,5 +1,6 @@
 #include "ui/reports/TReportsForm.h"
 
+#include "controls/kit/GuardedCall.h"
 #include "controls/kit/tree/TExTreeView.h"
 #include "exchange/cloud/TPHPWeb.h"
 #include "platform/QmError.h"
@@ -19,11 +20,13 @@
 #include "reports/TTemplateManager.h"
 #include "reports/memory/MemoryReportProgram.h"
 #include "ui/common/WaitCursor.h"
+#include "ui/reports/ReportPrinter.h"
 #include "ui/reports/ReportQueryDataSet.h"
 #include "ui/reports/TAuditSelctForm.h"
 #include "ui/reports/TReportManagerForm.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QSplitter>
@@ -65,7 +68,14 @@ TReportsForm::TReportsForm(TProjectData& tender, const TReportWindowServices& se
     m_connection = std::make_unique<TReportConnection>(m_tender, *m_services.MainDatabase);
     ApplyReportSettings(*m_preview, *m_services.Config, nullptr, chkFillZero->isChecked());
     InitControls();
+    // The folder is read at every opening: a template placed there since
+    // shows without a restart of the program.
+    m_services.Templates->Reload();
     FillTemplateTree();
+    if (m_services.Templates->GetCount() == 0)
+        ShowInfo(QStringLiteral("没有找到报表模板。程序在以下文件夹中查找报表模板（*.srt）：\r\n%1\r\n"
+                                "请将报表模板放入该文件夹，或用“导入模板”导入。")
+                     .arg(QDir::toNativeSeparators(m_services.Templates->Folder())));
 }
 
 TReportsForm::~TReportsForm() = default;
@@ -77,7 +87,7 @@ void TReportsForm::buildTreeSide(QWidget* side)
         auto* tool = new QToolButton;
         tool->setText(caption);
         tool->setToolTip(hint.isEmpty() ? caption : hint);
-        QObject::connect(tool, &QToolButton::clicked, tool, act);
+        QObject::connect(tool, &QToolButton::clicked, tool, [act] { runGuarded(act); });
         bar->addWidget(tool);
         return tool;
     };
@@ -95,7 +105,7 @@ void TReportsForm::buildTreeSide(QWidget* side)
     m_tree->SetImages(
         { style()->standardPixmap(QStyle::SP_DirClosedIcon), style()->standardPixmap(QStyle::SP_DirOpenIcon),
             style()->standardPixmap(QStyle::SP_FileIcon), style()->standardPixmap(QStyle::SP_FileIcon) });
-    m_tree->OnClick = [this](TExCustomTreeView*) { ShowSelectedReport(); };
+    m_tree->OnClick = [this](TExCustomTreeView*) { runGuarded([this] { ShowSelectedReport(); }); };
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
@@ -130,6 +140,7 @@ void TReportsForm::InitControls()
     const QString paper = m_services.Config->PaperName;
     rdbtnA3->setChecked(paper.compare(rdbtnA3->text(), Qt::CaseInsensitive) == 0);
     rdbtnA4->setChecked(paper.compare(rdbtnA4->text(), Qt::CaseInsensitive) == 0);
+    SetPrinterPaper(paper);
     // The online catalogue opens only where its button shows (a widget of a
     // tool bar hides through its action).
     if (auto* bar = qobject_cast<QToolBar*>(btnRMgr->parentWidget()))

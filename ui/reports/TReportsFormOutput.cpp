@@ -108,6 +108,7 @@ void TReportsForm::OutputTemplate(TTemplateNode& node, OutputKind kind, const QS
         ExportExcelRange(1, m_batch->GetPageCount(), *m_batch, file);
         break;
     case OutputKind::Print:
+        SetPrinterPaper(m_services.Config->PaperName);
         PrintCopies(*m_batch, ReportPrinter(), 1);
         break;
     }
@@ -115,8 +116,10 @@ void TReportsForm::OutputTemplate(TTemplateNode& node, OutputKind kind, const QS
 
 void TReportsForm::xlbPrintCurPageClick()
 {
-    if (PageCount() > 0)
-        PrintPage(*m_preview, ReportPrinter(), m_currentPage, 1);
+    if (PageCount() == 0)
+        return;
+    SetPrinterPaper(m_services.Config->PaperName);
+    PrintPage(*m_preview, ReportPrinter(), m_currentPage, 1);
 }
 
 void TReportsForm::xlbPrintClick()
@@ -127,6 +130,9 @@ void TReportsForm::xlbPrintClick()
     }
     if (PageCount() == 0 || !CheckPrinter(ReportPrinter()))
         return;
+    // The paper of the settings, whatever another window or print left on
+    // the printer.
+    SetPrinterPaper(m_services.Config->PaperName);
     if (PrintDialog(ReportPrinter(), RangeStart(), RangeEnd()))
         PrintPageRange(*m_preview, ReportPrinter(), RangeStart(), RangeEnd());
 }
@@ -271,5 +277,7 @@ void TReportsForm::PaperClick(const QString& paperName)
 {
     m_services.Config->PaperName = paperName;
     SetPrinterPaper(paperName);
+    // Kept at once, like every setting the user changes.
+    m_services.Config->SaveToIni();
     ShowSelectedReport();
 }

@@ -2,6 +2,7 @@
 // fitted, navigation, the printed page range and the output options.
 #include "ui/reports/TReportsForm.h"
 
+#include "controls/kit/GuardedCall.h"
 #include "printcom/TPrintComXML.h"
 #include "printcom/print/TReportPrinter.h"
 #include "reports/TReportConfig.h"
@@ -28,7 +29,7 @@ QToolButton* barButton(QToolBar* bar, const QString& caption, const std::functio
     auto* button = new QToolButton;
     button->setText(caption);
     button->setCheckable(check);
-    QObject::connect(button, &QToolButton::clicked, button, act);
+    QObject::connect(button, &QToolButton::clicked, button, [act] { runGuarded(act); });
     bar->addWidget(button);
     return button;
 }
@@ -73,12 +74,15 @@ QWidget* TReportsForm::buildPreviewSide()
     barButton(print, QStringLiteral("设置"), [this] { xlbSetupClick(); });
     barButton(print, QStringLiteral("关闭"), [this] { close(); });
     connect(xcbPages->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        bool isNumber = false;
-        const int page = xcbPages->currentText().trimmed().toInt(&isNumber);
-        if (!isNumber || page < 1 || !GoToPage(page))
-            xcbPages->setEditText(QString::number(m_currentPage));
+        runGuarded([this] {
+            bool isNumber = false;
+            const int page = xcbPages->currentText().trimmed().toInt(&isNumber);
+            if (!isNumber || page < 1 || !GoToPage(page))
+                xcbPages->setEditText(QString::number(m_currentPage));
+        });
     });
-    connect(xcbPages, &QComboBox::activated, this, [this](int index) { GoToPage(index + 1); });
+    connect(xcbPages, &QComboBox::activated, this,
+        [this](int index) { runGuarded([this, index] { GoToPage(index + 1); }); });
 
     m_scroll = new QScrollArea;
     m_previewBox = new QLabel;
@@ -116,12 +120,14 @@ QWidget* TReportsForm::buildOptionBar()
     auto* papers = new QButtonGroup(bar);
     papers->addButton(rdbtnA3);
     papers->addButton(rdbtnA4);
-    connect(rdbtnA3, &QRadioButton::clicked, this, [this] { PaperClick(rdbtnA3->text()); });
-    connect(rdbtnA4, &QRadioButton::clicked, this, [this] { PaperClick(rdbtnA4->text()); });
+    connect(rdbtnA3, &QRadioButton::clicked, this, [this] { runGuarded([this] { PaperClick(rdbtnA3->text()); }); });
+    connect(rdbtnA4, &QRadioButton::clicked, this, [this] { runGuarded([this] { PaperClick(rdbtnA4->text()); }); });
     chkFillZero = new QCheckBox(QStringLiteral("小数补0"));
     connect(chkFillZero, &QCheckBox::clicked, this, [this] {
-        m_preview->Settings.PadDecimals = chkFillZero->isChecked();
-        redrawPreview();
+        runGuarded([this] {
+            m_preview->Settings.PadDecimals = chkFillZero->isChecked();
+            redrawPreview();
+        });
     });
     layout->addWidget(rdbtnA3);
     layout->addWidget(rdbtnA4);

@@ -1,12 +1,17 @@
 // The dialogs of the report window: the settings, the tender selection of
 // reports over several tenders and the audit opinions.
+#include "gather/project/TrpgGatherControl.h"
 #include "platform/SqlDatabase.h"
 #include "project/tender/TCheckers.h"
+#include "project/util/AppPaths.h"
+#include "reports/ReportGatherControls.h"
 #include "reports/TInteractInfo.h"
 #include "reports/TReportConfig.h"
 #include "reports/TTemplateNode.h"
+#include "reports/memory/BillsGatherRows.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
+#include "ui/reports/ReportPrinter.h"
 #include "ui/reports/TAuditSelctForm.h"
 #include "ui/reports/TProjectSelectForm.h"
 #include "ui/reports/TReportAdjustForm.h"
@@ -16,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -212,6 +218,63 @@ TEST(ProjectSelect, ModeFourIsNarrowAndNeedsTwoTenders)
     form.SetTicked(7, true);
     form.btnOkClick();
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(ProjectSelect, ATenderDeletedFromTheListIsNeverHandedBack)
+{
+    // The last choice held tender 9 and folder 8, both deleted from the
+    // tender list since; tender 6 is still listed.
+    QList<TSelectProject> last;
+    for (const auto& [id, isTender] : { std::pair { 6, true }, std::pair { 9, true }, std::pair { 8, false } }) {
+        TSelectProject entry;
+        entry.ProjectID = id;
+        entry.IsTender = isTender;
+        last << entry;
+    }
+    TProjectSelectForm form(tenderList(), true, last, -1);
+    EXPECT_EQ(ids(form.GetSelection()), (QList<int> { 6 }));
+    form.SetTicked(7, true);
+    EXPECT_EQ(ids(form.GetSelection()), (QList<int> { 6, 7 }));
+
+    TProjectSelectForm single(tenderList(), false, last, 9);
+    EXPECT_EQ(single.GetPickedID(), -1) << "the last pick was deleted";
+}
+
+TEST(ReportSettings, ThePaperShownIsTheSettingsNotThePrinters)
+{
+    QTemporaryDir dir;
+    TReportConfig config(dir.filePath(QStringLiteral("Report.ini")));
+    config.PaperName = QStringLiteral("A3");
+    // Another print left A4 on the printer.
+    SetPrinterPaper(QStringLiteral("A4"));
+    TReportAdjustForm form(config);
+    form.Init();
+    EXPECT_EQ(form.cbPageName->currentText(), QStringLiteral("A3"));
+    EXPECT_TRUE(form.lblHeight->text().endsWith(QStringLiteral("42")));
+    form.Save();
+    EXPECT_EQ(TReportConfig(config.FileName()).PaperName, QStringLiteral("A3"))
+        << "OK with nothing changed keeps the paper";
+}
+
+TEST(ReportSettings, ConfirmedGatherSettingsReachTheGathers)
+{
+    const QString ini = GetExePath() + QStringLiteral("Report.ini");
+    TReportConfig config(ini);
+    TReportAdjustForm form(config);
+    form.Init();
+    form.rgGatherLevel->button(2)->setChecked(true);
+    form.gbXmjCompare->button(1)->setChecked(true);
+    form.gbGclCompare->button(2)->setChecked(true);
+    form.Save();
+    // The gathers read the settings of the program folder's "Report.ini".
+    InstallReportGatherControls();
+    const TGatherRules rules = TGatherControlHooks::Rules();
+    EXPECT_EQ(rules.XmjRule, 1);
+    EXPECT_EQ(rules.BillsRule, 2);
+    const TBillsGatherSettings settings = ReportIniGatherSettings();
+    EXPECT_EQ(settings.Level, 2);
+    EXPECT_EQ(settings.XmjRule, 1);
+    EXPECT_EQ(settings.BillsRule, 2);
 }
 
 TEST(ProjectSelect, ShotOfModeFive)

@@ -13,13 +13,16 @@
 #include "tests/support/Shots.h"
 #include "tests/ui/reports/ReportWindowFixture.h"
 #include "ui/reports/ReportPrinter.h"
+#include "ui/reports/TReportAdjustForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -329,6 +332,148 @@ TEST_F(ReportWindowTest, QueryDataSetsRunTheTemplatesQueryText)
     window.xlbToExcelClick();
     const QString texts = workbookTexts(out);
     EXPECT_TRUE(texts.contains(QStringLiteral("CX-004"))) << texts.toStdString();
+}
+
+} // namespace
+
+namespace
+{
+
+QToolButton* toolButton(QWidget& window, const QString& caption)
+{
+    for (QToolButton* button : window.findChildren<QToolButton*>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
+QPageSize::PageSizeId printerPaper()
+{
+    return ReportPrinter().pageLayout().pageSize().id();
+}
+
+TEST_F(ReportWindowTest, ATemplatePlacedBesideTheProgramShowsAtTheNextOpening)
+{
+    open();
+    const QStringList infos = user.texts(IUserInteraction::Kind::Info);
+    ASSERT_EQ(infos.size(), 1) << "an empty list says where templates were looked for";
+    EXPECT_TRUE(infos[0].startsWith(QStringLiteral("没有找到报表模板。")));
+    EXPECT_TRUE(infos[0].contains(QDir::toNativeSeparators(GetReportTemplatesPath()))) << qPrintable(infos[0]);
+    form.reset();
+
+    // Placed beside the program while it runs; the same program-wide list.
+    user.clear();
+    writeTemplate(QStringLiteral("cert.srt"), QStringLiteral("中间计量支付证书"));
+    writeTemplate(
+        QStringLiteral("b.srt"), QStringLiteral("变更令清单"), QStringLiteral("子分类=1\r\n子分类名称=变更\r\n"));
+    writeTemplate(
+        QStringLiteral("c.srt"), QStringLiteral("台账汇总表"), {}, QStringLiteral("01"), QStringLiteral("台账"));
+    form = std::make_unique<TReportsForm>(
+        tender, TReportWindowServices { templates.get(), config.get(), manager.get(), &main, false });
+    form->resize(1180, 760);
+    EXPECT_TRUE(user.texts(IUserInteraction::Kind::Info).isEmpty());
+    EXPECT_EQ(templates->GetCount(), 3);
+    ASSERT_TRUE(leafNamed(form->extvReport(), QStringLiteral("中间计量支付证书")));
+    ASSERT_TRUE(leafNamed(form->extvReport(), QStringLiteral("台账汇总表")));
+    form->show();
+    ASSERT_TRUE(form->SelectTemplate(QStringLiteral("中间计量支付证书")));
+    EXPECT_GT(form->PageCount(), 0);
+    EXPECT_FALSE(saveShot(*form, QStringLiteral("report_window_template_list")).isEmpty());
+}
+
+TEST_F(ReportWindowTest, ATemplateThatCannotBeReadIsNamed)
+{
+    const QString path = writeTemplate(QStringLiteral("cut.srt"), QStringLiteral("变更令清单"));
+    QFile file(path);
+    ASSERT_TRUE(file.resize(2115 + 40)) << "the body cut short";
+    TReportsForm& window = open();
+    window.SelectTemplate(QStringLiteral("变更令清单"));
+    EXPECT_EQ(window.PageCount(), 0);
+    const QStringList warnings = user.texts(IUserInteraction::Kind::Warning);
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings[0].contains(path)) << qPrintable(warnings[0]);
+}
+
+TEST_F(ReportWindowTest, ThePaperOfTheSettingsIsOnThePrinterAndARadioChoiceIsKept)
+{
+    writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
+    config->PaperName = QStringLiteral("A3");
+    SetPrinterPaper(QStringLiteral("A4"));
+    TReportsForm& window = open();
+    EXPECT_TRUE(window.rdbtnA3->isChecked());
+    EXPECT_EQ(printerPaper(), QPageSize::A3) << "the window puts the settings' paper on its printer";
+
+    // Before each print the settings' paper goes on the printer again.
+    window.SelectTemplate(QStringLiteral("变更令清单"));
+    ASSERT_GT(window.PageCount(), 0);
+    SetPrinterPaper(QStringLiteral("A4"));
+    ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ReportPrinter().setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    QPageSize::PageSizeId printedOn = QPageSize::Custom;
+    const auto previous = TReportsForm::PrintDialog;
+    TReportsForm::PrintDialog = [&printedOn](QPrinter& printer, int, int) {
+        printedOn = printer.pageLayout().pageSize().id();
+        return false;
+    };
+    window.xlbPrintClick();
+    TReportsForm::PrintDialog = previous;
+    ReportPrinter().setOutputFileName({});
+    ReportPrinter().setOutputFormat(QPrinter::NativeFormat);
+    EXPECT_EQ(printedOn, QPageSize::A3);
+
+    // A radio choice is kept in "Report.ini" at once.
+    window.rdbtnA4->click();
+    EXPECT_EQ(TReportConfig(config->FileName()).PaperName, QStringLiteral("A4"));
+    window.rdbtnA3->click();
+    EXPECT_EQ(TReportConfig(config->FileName()).PaperName, QStringLiteral("A3"));
+    EXPECT_EQ(printerPaper(), QPageSize::A3);
+
+    // A restart: the settings are read from the file again.
+    form.reset();
+    config = std::make_unique<TReportConfig>(config->FileName());
+    SetPrinterPaper(QStringLiteral("A4"));
+    TReportsForm& again = open();
+    EXPECT_TRUE(again.rdbtnA3->isChecked());
+    EXPECT_EQ(printerPaper(), QPageSize::A3);
+    again.show();
+    again.SelectTemplate(QStringLiteral("变更令清单"));
+    EXPECT_FALSE(saveShot(again, QStringLiteral("report_window_a3_after_restart")).isEmpty());
+    TReportAdjustForm settings(*config, &again);
+    settings.Init();
+    settings.show();
+    EXPECT_EQ(settings.cbPageName->currentText(), QStringLiteral("A3"));
+    EXPECT_FALSE(saveShot(settings, QStringLiteral("report_settings_a3_after_restart")).isEmpty());
+    settings.Save();
+    EXPECT_EQ(TReportConfig(config->FileName()).PaperName, QStringLiteral("A3")) << "OK keeps A3";
+}
+
+TEST_F(ReportWindowTest, AnOutputThatFailsIsShownAndTheWindowStays)
+{
+    writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
+    TReportsForm& window = open();
+    window.show();
+    ASSERT_TRUE(window.SelectTemplate(QStringLiteral("变更令清单")));
+    const QString missing = dir.filePath(QStringLiteral("没有的文件夹/"));
+    struct Case {
+        const char* button;
+        const char* file;
+    };
+    for (const Case& c : { Case { "导出PDF", "证书.pdf" }, Case { "导出Excel", "证书.xlsx" } }) {
+        SCOPED_TRACE(c.button);
+        user.clear();
+        QToolButton* button = toolButton(window, QString::fromUtf8(c.button));
+        ASSERT_TRUE(button);
+        user.answerPicker(missing + QString::fromUtf8(c.file));
+        button->click();
+        const QStringList errors = user.texts(IUserInteraction::Kind::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.file))) << qPrintable(errors[0]);
+        EXPECT_TRUE(window.isVisible());
+    }
+    // The window goes on working.
+    user.answerPicker(dir.filePath(QStringLiteral("证书.pdf")));
+    toolButton(window, QStringLiteral("导出PDF"))->click();
+    EXPECT_GT(pdfPages(dir.filePath(QStringLiteral("证书.pdf"))), 0);
 }
 
 } // namespace
