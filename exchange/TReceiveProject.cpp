@@ -83,6 +83,7 @@ TndIDTreeNode* TReceiveProject::Execute(const QString& fileName)
         // Taken as it is: it must still be a tender that opens.
         TTenderZipCompleteChecker checker;
         checker.Mode = 1;
+        checker.CheckEveryDatabase = true;
         if (!checker.Check(tenderFile))
             throw EQmError(QStringLiteral("文件[%1]中的标段文件已损坏，未能接收。").arg(shown));
     }

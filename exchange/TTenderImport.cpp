@@ -52,6 +52,7 @@ TndIDTreeNode* TTenderImport::Execute()
     // A tender file that does not open would give a row that never opens.
     TTenderZipCompleteChecker checker;
     checker.Mode = 1;
+    checker.CheckEveryDatabase = true;
     if (!checker.Check(packed))
         throw EQmError(QStringLiteral("文件[%1]中的标段文件已损坏，无法导入。").arg(shown));
 

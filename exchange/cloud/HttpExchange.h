@@ -4,24 +4,42 @@
 #include <QString>
 #include <functional>
 
+class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // One HTTP exchange run to its end on the calling thread: the request is
 // started by the given function and an event loop runs until the reply has
-// finished or the transfer time-out has passed. The web client blocks its
-// caller this way, as the service's protocol expects.
+// finished, its total time has passed or its body grew beyond the limit. The
+// web client blocks its caller this way, as the service's protocol expects.
+// No redirect is followed: a form never goes to an address its sender did
+// not choose.
 struct HttpOutcome {
     bool reached = false; // a status line came back (no connection error)
     int status = 0; // the HTTP status code; 0 when none came
-    QByteArray body; // read only when the status is 200
-    QString error; // the network error's text, for the log
+    QByteArray body; // read only when the status is 200 and no sink was given
+    QByteArray contentType; // the reply's Content-Type header
+    QString error; // the network error's text, for the log; empty when none
+    bool tooLarge = false; // the reply announced or sent more than allowed
+    bool timedOut = false; // the call ran out of its total time
 
-    bool ok() const { return reached && status == 200; }
+    // A status 200 whose body came whole, as long as it said it was.
+    bool ok() const { return reached && status == 200 && error.isEmpty(); }
 };
 
-HttpOutcome RunHttpExchange(
-    QNetworkAccessManager& manager, const std::function<QNetworkReply*(QNetworkAccessManager&)>& start);
+// The bounds of one call.
+struct HttpLimits {
+    int totalMs = 5 * 60 * 1000; // the whole call, however busy the line
+    qint64 maxBody = 32 * 1024 * 1024; // bytes of a reply body kept in memory
+    QIODevice* sink = nullptr; // when set, the body is written here instead
+};
+
+HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
+    const std::function<QNetworkReply*(QNetworkAccessManager&)>& start, const HttpLimits& limits = {});
+
+// The reply's body as text by the charset its Content-Type declares (UTF-8
+// when none or an unknown one is declared).
+QString HttpBodyText(const HttpOutcome& outcome);
 
 // The address as it may go to the log: no user, password, query or fragment,
 // which is where secrets of an address travel.

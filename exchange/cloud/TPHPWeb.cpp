@@ -4,6 +4,7 @@
 #include "platform/UserInteraction.h"
 #include "platform/ZipArchive.h"
 #include "project/options/TIniFile.h"
+#include "project/storage/StorageFiles.h"
 #include "project/util/AppPaths.h"
 #include "project/util/FileUtils.h"
 #include "project/util/TLogUtils.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -86,6 +88,28 @@ std::unique_ptr<QTemporaryDir> privateTempFolder()
     if (!folder->isValid())
         throw EQmError(QStringLiteral("无法创建临时文件夹：%1").arg(GetAppTempPath()));
     return folder;
+}
+
+// The reply's text when it is a JSON object; nullopt for anything else,
+// which no status in it can turn into a success.
+std::optional<QString> jsonReply(const HttpOutcome& reply)
+{
+    const QString text = HttpBodyText(reply);
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return text;
+}
+
+// Files whose download must open as a zip archive before it replaces anything.
+bool isArchiveName(const QString& fileName)
+{
+    for (const char* extension : { ".rmf", ".arf", ".mtf", ".zip", ".up" }) {
+        if (fileName.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 int countFiles(const QString& folder)
@@ -168,7 +192,8 @@ HttpOutcome TPHPWeb::post(const QString& url, const QByteArray& body) const
     QNetworkRequest request { QUrl(url) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(m_timeoutMs);
-    return RunHttpExchange(manager, [&](QNetworkAccessManager& m) { return m.post(request, body); });
+    return RunHttpExchange(
+        manager, [&](QNetworkAccessManager& m) { return m.post(request, body); }, m_limits);
 }
 
 HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& parts) const
@@ -195,13 +220,19 @@ HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& pa
     QNetworkAccessManager manager;
     QNetworkRequest request { QUrl(url) };
     request.setTransferTimeout(m_timeoutMs);
-    return RunHttpExchange(manager, [&](QNetworkAccessManager& m) { return m.post(request, &form); });
+    return RunHttpExchange(
+        manager, [&](QNetworkAccessManager& m) { return m.post(request, &form); }, m_limits);
 }
 
-bool TPHPWeb::statusIsTrue(const QByteArray& body, QString& msg)
+bool TPHPWeb::statusIsTrue(const HttpOutcome& reply, QString& msg)
 {
+    const std::optional<QString> text = jsonReply(reply);
+    if (!text) {
+        msg = kQueryError;
+        return false;
+    }
     TBrvJson json;
-    json.SetText(QString::fromUtf8(body));
+    json.SetText(*text);
     if (json.GetValue(QStringLiteral("status")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     msg = json.GetValue(QStringLiteral("msg"));
@@ -215,10 +246,11 @@ int TPHPWeb::PostRequest(
 {
     WriteLog(UrlForLog(url));
     const HttpOutcome reply = post(url, EncodeForm(names, values));
-    if (!reply.ok())
+    const std::optional<QString> text = reply.ok() ? jsonReply(reply) : std::nullopt;
+    if (!text)
         return -1;
     TBrvJson json;
-    json.SetText(QString::fromUtf8(reply.body));
+    json.SetText(*text);
     const QString status = json.GetValue(QStringLiteral("status"));
     if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
         if (mode == 0 || mode == 2) {
@@ -287,8 +319,13 @@ int TPHPWeb::PostGetInfoStrings(const QString& url, const QStringList& fields, Q
         throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
     if (!reply.ok())
         return -1;
+    const std::optional<QString> text = jsonReply(reply);
+    if (!text) {
+        list << kQueryError;
+        return 0;
+    }
     TBrvJson json;
-    json.SetText(QString::fromUtf8(reply.body));
+    json.SetText(*text);
     const QString status = json.GetValue(QStringLiteral("status"));
     if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
         json.GetStrings(QStringLiteral("info"), list);
@@ -310,7 +347,7 @@ int TPHPWeb::PostGetInfoJson(const QString& url, const std::optional<QStringList
         throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
     if (!reply.ok())
         return -1;
-    const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
+    const QJsonObject object = QJsonDocument::fromJson(jsonReply(reply).value_or(QString()).toUtf8()).object();
     const QString status = object.value(QLatin1String("status")).toString();
     if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
         const QJsonValue info = object.value(QLatin1String("info"));
@@ -362,7 +399,7 @@ bool TPHPWeb::PostMultipartFile(const QString& path, const QStringList& fieldNam
         msg = QStringLiteral("云端返回 HTTP %1").arg(reply.status);
         return false;
     }
-    return statusIsTrue(reply.body, msg);
+    return statusIsTrue(reply, msg);
 }
 
 bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QString& fileName, const QString& md5JL,
@@ -388,7 +425,8 @@ bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QS
         parts.append({ checkerMemo, EscapeJsonText(memo), {} });
     }
     parts.append({ QStringLiteral("upfile"), {}, fileName });
-    parts.append({ QStringLiteral("upfile"), fileName, {} });
+    // The name only: the local path would tell the user's folders.
+    parts.append({ QStringLiteral("upfile"), QFileInfo(fileName).fileName(), {} });
     parts.append({ QStringLiteral("MD5_JL"), md5JL, {} });
     parts.append({ QStringLiteral("MD5_Zip"), MD5OfText(fileName), {} });
     WriteLog(UrlForLog(url));
@@ -399,7 +437,7 @@ bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QS
         msg = QStringLiteral("云端返回 HTTP %1").arg(reply.status);
         return false;
     }
-    return statusIsTrue(reply.body, msg);
+    return statusIsTrue(reply, msg);
 }
 
 bool TPHPWeb::DownloadFile(const QString& url, const QString& fileName)
@@ -407,30 +445,50 @@ bool TPHPWeb::DownloadFile(const QString& url, const QString& fileName)
     if (url.trimmed().isEmpty() || fileName.trimmed().isEmpty())
         return false;
     requireHost(url.trimmed());
-    if (fileName.endsWith(QLatin1String(".rmf")) && QFileInfo::exists(fileName))
-        QFile::remove(fileName);
     WriteLog(UrlForLog(url));
     const auto folder = privateTempFolder();
+    const QString aside = folder->filePath(QStringLiteral("download"));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QNetworkAccessManager manager;
-        QNetworkRequest request { QUrl(url.trimmed()) };
-        request.setTransferTimeout(m_timeoutMs);
-        const HttpOutcome reply = RunHttpExchange(manager, [&](QNetworkAccessManager& m) { return m.get(request); });
-        if (!reply.ok())
-            continue;
-        // The body lands in the private folder first; the target is replaced
-        // only by a complete file.
-        const QString aside = folder->filePath(QStringLiteral("download"));
-        QFile out(aside);
-        if (!out.open(QIODevice::WriteOnly) || out.write(reply.body) != reply.body.size())
-            continue;
-        out.close();
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
-        QFile::remove(fileName);
-        if (QFile::rename(aside, fileName) || QFile::copy(aside, fileName))
+        if (downloadAside(url.trimmed(), aside, isArchiveName(fileName))) {
+            // Only a whole, checked file takes the old one's place.
+            QDir().mkpath(QFileInfo(fileName).absolutePath());
+            replaceFile(aside, fileName, FileDurability::Durable);
             return true;
+        }
     }
     return false;
+}
+
+bool TPHPWeb::downloadAside(const QString& url, const QString& aside, bool mustBeArchive) const
+{
+    QFile out(aside);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QNetworkAccessManager manager;
+    QNetworkRequest request { QUrl(url) };
+    request.setTransferTimeout(m_timeoutMs);
+    HttpLimits limits = m_limits;
+    limits.sink = &out;
+    const HttpOutcome reply = RunHttpExchange(
+        manager, [&](QNetworkAccessManager& m) { return m.get(request); }, limits);
+    out.close();
+    if (!reply.ok() || out.error() != QFileDevice::NoError) {
+        // Qt's error texts repeat the address, query and all: not for the log.
+        WriteLog(QStringLiteral("Download --> Error: HTTP %1%2%3")
+                     .arg(reply.status)
+                     .arg(reply.timedOut ? QStringLiteral(", timed out") : QString())
+                     .arg(reply.tooLarge ? QStringLiteral(", too large") : QString()));
+        return false;
+    }
+    if (!mustBeArchive)
+        return true;
+    try {
+        ZipReader(aside).verify();
+        return true;
+    } catch (const EQmError& error) {
+        WriteLog(QStringLiteral("Download --> Error: %1").arg(QString::fromUtf8(error.what())));
+        return false;
+    }
 }
 
 QString TPHPWeb::PackUploadFiles(const QStringList& files)

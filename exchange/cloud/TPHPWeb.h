@@ -47,6 +47,14 @@ public:
 
     // The longest a transfer may stall before it fails (milliseconds).
     void SetTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // The longest a whole call may take (milliseconds) and the largest reply
+    // body kept in memory (bytes); downloads go to disk and are not bound by
+    // the latter.
+    void SetCallLimits(int totalMs, qint64 maxReply)
+    {
+        m_limits.totalMs = totalMs;
+        m_limits.maxBody = maxReply;
+    }
 
     // ---- the request core and its wrappers ----------------------------------
     // Mode 0 fills keys (key names on entry) with their values; 1 the rows
@@ -84,8 +92,10 @@ public:
     // outcome; a failed connection ends the command (EAbort).
     bool UploadAuditPackage(int userId, int tenderId, int phaseNo, const QString& fileName, const QString& md5JL,
         bool isCreate, QString& msg, bool isPass, const QString& memo);
-    // Fetches url into fileName, trying twice; an existing ".rmf" target is
-    // deleted first. The file arrives through a private temporary folder.
+    // Fetches url into fileName, trying twice. The body is written to a
+    // private temporary folder and replaces fileName only when it came whole
+    // (no network error, as long as announced) and, for an exchange or zip
+    // file, opens as an archive; otherwise fileName stays as it was.
     bool DownloadFile(const QString& url, const QString& fileName);
 
     // Zips the existing files (by name) into the first file's folder as its
@@ -127,8 +137,11 @@ private:
     void requireHost(const QString& url) const;
     HttpOutcome post(const QString& url, const QByteArray& body) const;
     HttpOutcome postMultipart(const QString& url, const QList<FormPart>& parts) const;
-    // Status "true" gives true; else msg receives the reply's "msg".
-    static bool statusIsTrue(const QByteArray& body, QString& msg);
+    // Status "true" gives true; else msg receives the reply's "msg" (a fixed
+    // text when the reply is no JSON object).
+    static bool statusIsTrue(const HttpOutcome& reply, QString& msg);
+    // One attempt of DownloadFile into aside; true when it came whole.
+    bool downloadAside(const QString& url, const QString& aside, bool mustBeArchive) const;
 
     int m_userId = 0;
     QString m_userName;
@@ -137,6 +150,7 @@ private:
     QString m_passportUrl;
     QString m_loginCloudUrl;
     int m_timeoutMs = 60000;
+    HttpLimits m_limits;
 };
 
 // The program's client, made on first use.

@@ -52,8 +52,8 @@ void TProjectFileImport::CheckSource(const QString& plainSource, const QString& 
         SqlDatabase source = SqlDatabase::open(plainSource, SqlDatabase::Mode::ReadOnly);
         // A database without tables is damaged, or new and holds no ledger:
         // either way its import would empty the open tender's ledger.
-        if (!CheckNewDatabase(source, shownName) && source.hasTable(QStringLiteral("Bills"))
-            && source.hasTable(QStringLiteral("ProjProperties")))
+        if (!CheckTenderDatabase(source, TenderDatabaseKind::Main, shownName)
+            && source.hasTable(QStringLiteral("Bills")) && source.hasTable(QStringLiteral("ProjProperties")))
             return;
         detail = QStringLiteral("no Bills or ProjProperties table");
     } catch (const EQmError& error) {

@@ -99,7 +99,9 @@ public:
 
     // Before a received file replaces a tender: exports the tender to
     // "TenderBackup/<Name>[yyyy-MM-dd hh,mm,ss].mtf" when its file exists.
-    // Returns the file written, empty when none.
+    // A name already taken gets "(2)", "(3)" … before ".mtf": a copy never
+    // replaces another. Returns the file written, empty when the tender has
+    // no file; raises EQmError when no copy could be written.
     QString ExportTender(int id);
     // "<Name made safe>[yyyy-MM-dd hh,mm,ss].mtf": the name of that export.
     static QString ExportTenderFileName(const QString& name, const QDateTime& time);
@@ -141,6 +143,8 @@ private:
     QString makeBackupFolder(TndDataRecord& record);
     void backupTender(int id, bool onOpen);
     void exportTo(const TTenderListRow& row, const QString& target) const;
+    // A name in the safety export folder that no file holds yet.
+    static QString freeExportTarget(const QString& name, const QDateTime& time);
     void removeTenderFiles(const TndIDTreeNode* node);
     void removeToTrash(const QString& path);
     QString tenderFilePath(const TTenderListRow& row) const;

@@ -177,8 +177,23 @@ QString TProjectManagerData::ExportTender(int id)
     if (tenderFile.isEmpty() || !QFileInfo(tenderFile).isFile())
         return {};
     QDir().mkpath(GetTenderBackupPath());
-    const QString target = GetTenderBackupPath() + ExportTenderFileName(row->Name, QDateTime::currentDateTime());
+    const QString target = freeExportTarget(row->Name, QDateTime::currentDateTime());
     exportTo(*row, target);
+    // The caller is about to replace the tender: without a copy it has to stop.
+    if (!QFileInfo(target).isFile())
+        throw EQmError(
+            QStringLiteral("无法备份标段[%1]！").arg(row->Name), QStringLiteral("no copy at %1").arg(target));
+    return target;
+}
+
+QString TProjectManagerData::freeExportTarget(const QString& name, const QDateTime& time)
+{
+    // Names have a resolution of one second: a second copy within it gets a
+    // number, so a copy never replaces another.
+    const QString first = GetTenderBackupPath() + ExportTenderFileName(name, time);
+    QString target = first;
+    for (int number = 2; QFileInfo::exists(target); ++number)
+        target = first.chopped(4) + QStringLiteral("(%1).mtf").arg(number);
     return target;
 }
 

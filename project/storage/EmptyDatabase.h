@@ -16,8 +16,14 @@ inline constexpr int kEmptyDatabaseMark = 0x514D4244; // "QMBD"
 // The database holds no table and carries the mark.
 bool IsShippedEmptyDatabase(SqlDatabase& db);
 
-// For a database just opened: true when it is the program's empty database
-// (a new tender or period), false when it holds tables. A database without
-// tables and without the mark raises EQmError naming it (shownName) as
-// damaged.
-bool CheckNewDatabase(SqlDatabase& db, const QString& shownName);
+// The two kinds of database a tender file holds.
+enum class TenderDatabaseKind { Main, Period };
+
+// The one test of "is this a tender's database", for every open and import:
+// true when it is the program's empty database (a new tender or period),
+// false when it is a tender's database of that kind (it carries the mark, or
+// it holds the kind's own tables). A database without tables and without the
+// mark raises EQmError naming it (shownName) as damaged; one with tables but
+// neither the mark nor the kind's tables (another program's database)
+// raises EQmError naming it as no tender's database.
+bool CheckTenderDatabase(SqlDatabase& db, TenderDatabaseKind kind, const QString& shownName);

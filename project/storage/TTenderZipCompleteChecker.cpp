@@ -18,7 +18,13 @@ bool TTenderZipCompleteChecker::Check(const QString& fileName) const
         if (!QDir(tender.WorkDir()).entryList({ mainDat }, QDir::Files).contains(mainDat, Qt::CaseSensitive))
             return false;
         tender.OpenStaffDataInWorkDir();
-        return Mode == 0 ? tender.PhaseFilesExist() : tender.LastPhaseFileExists();
+        if (!(Mode == 0 ? tender.PhaseFilesExist() : tender.LastPhaseFileExists()))
+            return false;
+        // A file from outside: every database inside must open as what it is
+        // named, not only the main one, before the file is let in.
+        if (CheckEveryDatabase)
+            tender.CheckPhaseDatabases();
+        return true;
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Check Tender File --> Error: %1").arg(QString::fromLocal8Bit(error.what())));
         // No room or no right to check is no verdict on the file.

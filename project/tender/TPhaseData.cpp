@@ -142,7 +142,7 @@ void TPhaseData::connect(const QString& file)
     // A period database without tables is damaged unless it is the
     // program's own empty database (a period just begun): it is never
     // upgraded into an empty period that the next save would keep.
-    CheckNewDatabase(GetConnection(),
+    CheckTenderDatabase(GetConnection(), TenderDatabaseKind::Period,
         QStringLiteral("标段文件[%1]中的计量期数据库“%2”")
             .arg(m_owner.FileName().isEmpty() ? m_owner.WorkDir() : m_owner.FileName(), QFileInfo(file).fileName()));
 }

@@ -261,8 +261,8 @@ void TProjectData::CheckEmptyDatabase()
 {
     // Only the program's own empty database is a new tender; a main database
     // without tables and without its mark is damaged.
-    m_isNewFile
-        = CheckNewDatabase(GetConnection(), QStringLiteral("标段文件[%1]中的主数据库“Main.dat”").arg(shownFileName()));
+    m_isNewFile = CheckTenderDatabase(GetConnection(), TenderDatabaseKind::Main,
+        QStringLiteral("标段文件[%1]中的主数据库“Main.dat”").arg(shownFileName()));
 }
 
 void TProjectData::UpgradeMainData()
@@ -508,6 +508,19 @@ bool TProjectData::LastPhaseFileExists() const
 {
     const int count = PhaseCount();
     return count <= 0 || hasFileNamed(m_workDir, QStringLiteral("Phase%1.dat").arg(count));
+}
+
+void TProjectData::CheckPhaseDatabases() const
+{
+    for (int period = 1; period <= PhaseCount(); ++period) {
+        const QString name = QStringLiteral("Phase%1.dat").arg(period);
+        if (!hasFileNamed(m_workDir, name))
+            continue;
+        TEncryptConnection connection;
+        connection.Open(GetWorkDir() + name);
+        CheckTenderDatabase(connection.GetConnection(), TenderDatabaseKind::Period,
+            QStringLiteral("标段文件[%1]中的计量期数据库“%2”").arg(shownFileName(), name));
+    }
 }
 
 QString TProjectData::GetPhaseFilePath(int period) const

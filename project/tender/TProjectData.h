@@ -204,6 +204,10 @@ public:
     bool PhaseFilesExist() const;
     // The last period's file is in the working folder (true without periods).
     bool LastPhaseFileExists() const;
+    // Opens every period file of the working folder there is and checks that
+    // it is a tender's period database (CheckTenderDatabase); raises EQmError
+    // naming the first that is not. The files stay as they are.
+    void CheckPhaseDatabases() const;
 
     QString GetWorkDir() const { return m_workDir + QLatin1Char('/'); }
     QString GetMainDatPath() const { return GetWorkDir() + QStringLiteral("Main.dat"); }

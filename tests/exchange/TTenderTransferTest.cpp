@@ -7,6 +7,7 @@
 #include "exchange/TTenderImport.h"
 #include "exchange/TmtfFileView.h"
 #include "platform/QmError.h"
+#include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
 #include "project/manager/ProjectsInfoFields.h"
 #include "project/manager/TProjectManagerData.h"
@@ -15,6 +16,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestFiles.h"
+#include "tools/TenderGenerator.h"
 
 #include <QDate>
 #include <QDir>
@@ -215,6 +217,65 @@ TEST_F(TenderTransfer, AnInnerFileThatIsNoTenderOrAFigureOutOfRangeAddsNothing)
     }
     // The sound file goes in: the cases failed for what they broke.
     const QString good = handMade(QStringLiteral("good.mtf"), sound);
+    EXPECT_NE(TTenderImport(road, QStringLiteral("好文件"), good).Execute(), nullptr);
+}
+
+// A tender file of two periods, one of its databases changed by damage.
+QByteArray damagedTenderFile(const QString& entry, const std::function<void(const QString&)>& damage)
+{
+    QTemporaryDir folder;
+    writeTenderFolder(folder.path(), { .bills = 30, .periods = 2, .auditRounds = 1, .stored = true });
+    damage(folder.filePath(entry));
+    const QString file = folder.filePath(QStringLiteral("packed"));
+    QTemporaryDir packed;
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
+        QFile::copy(folder.filePath(name), packed.filePath(name));
+    zipFolder(packed.path(), file);
+    return readFile(file);
+}
+
+TEST_F(TenderTransfer, ATenderWithADatabaseThatIsNoTendersAddsNothing)
+{
+    const auto otherProgram = [](const QString& file) {
+        QFile::remove(file);
+        SqlDatabase db = SqlDatabase::open(file);
+        db.execute(QStringLiteral("CREATE TABLE Accounts (Name TEXT, Balance REAL)"));
+        db.execute(QStringLiteral("INSERT INTO Accounts VALUES ('a', 1)"));
+    };
+    const auto cutToNothing = [](const QString& file) { QFile::resize(file, 0); };
+    const QByteArray info = infoXml(QStringLiteral("DealTotalPrice=\"1\" PhaseTotalPrice=\"0\" EndDealTotalPrice=\"0\" "
+                                                   "EndChangeTotalPrice=\"0\" EndTotalPrice=\"0\" PreTotalPrice=\"0\" "
+                                                   "PhasePay=\"0\" PhaseCount=\"2\" AuditStatus=\"0\" FileName=\"t\""));
+    const struct {
+        const char* what;
+        QByteArray inner;
+    } cases[] = {
+        { "Main.dat of another program", damagedTenderFile(QStringLiteral("Main.dat"), otherProgram) },
+        { "the last period of 0 bytes", damagedTenderFile(QStringLiteral("Phase2.dat"), cutToNothing) },
+        { "the first period of 0 bytes", damagedTenderFile(QStringLiteral("Phase1.dat"), cutToNothing) },
+        { "a period of another program", damagedTenderFile(QStringLiteral("Phase2.dat"), otherProgram) },
+    };
+    const int nodes = list().Tree().GetCount();
+    const int files = projectFileCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("Info.xml")), info);
+        writeFile(folder.filePath(QStringLiteral("t")), c.inner);
+        const QString file = GetExePath() + QStringLiteral("bad.mtf");
+        QFile::remove(file);
+        zipFolder(folder.path(), file);
+        EXPECT_THROW(TTenderImport(road, QStringLiteral("坏文件"), file).Execute(), EQmError);
+        EXPECT_EQ(list().Tree().GetCount(), nodes);
+        EXPECT_EQ(projectFileCount(), files);
+    }
+    // The same tender undamaged goes in.
+    QTemporaryDir folder;
+    writeFile(folder.filePath(QStringLiteral("Info.xml")), info);
+    writeFile(
+        folder.filePath(QStringLiteral("t")), damagedTenderFile(QStringLiteral("Main.dat"), [](const QString&) {}));
+    const QString good = GetExePath() + QStringLiteral("good.mtf");
+    zipFolder(folder.path(), good);
     EXPECT_NE(TTenderImport(road, QStringLiteral("好文件"), good).Execute(), nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
 #include "project/manager/TenderListFile.h"
 #include "project/storage/EmptyDatabase.h"
@@ -571,6 +572,42 @@ TEST(TProjectManagerData, SafetyExportsAreNamedByTheTenderAndTheTime)
     QFile::remove(GetProjectsPath() + list.GetRow(id)->FileName);
     EXPECT_EQ(list.ExportTender(id), QString()) << "a tender without its file is not exported";
     EXPECT_EQ(fixture.exports, 1);
+}
+
+TEST(TProjectManagerData, ASafetyExportNeverReplacesAnotherOfTheSameSecond)
+{
+    OpenList fixture;
+    TProjectManagerData& list = fixture.list();
+    const int id = list.AddTender(QStringLiteral("一标段"), nullptr)->ID();
+    const QString tenderFile = GetProjectsPath() + list.GetRow(id)->FileName;
+    QDir().mkpath(GetTenderBackupPath());
+
+    // Copies already written this second and the next: a new copy takes
+    // neither name.
+    QStringList earlier;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 2; ++second) {
+        const QString name = GetTenderBackupPath()
+            + TProjectManagerData::ExportTenderFileName(QStringLiteral("一标段"), now.addSecs(second));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier copy");
+        earlier << name;
+    }
+    const QString first = list.ExportTender(id);
+    const QString second = list.ExportTender(id);
+    EXPECT_FALSE(earlier.contains(first));
+    EXPECT_NE(first, second);
+    for (const QString& name : earlier)
+        EXPECT_EQ(readFile(name), QByteArray("earlier copy")) << qPrintable(name);
+    EXPECT_EQ(readFile(first), readFile(tenderFile));
+    EXPECT_EQ(readFile(second), readFile(tenderFile));
+    EXPECT_EQ(fixture.exports, 2);
+
+    // An exporter that writes nothing leaves the caller without a copy: that
+    // is a failure, not an empty answer.
+    TProjectManagerData::SetTenderExporter([](const TTenderListRow&, const QString&) {});
+    EXPECT_THROW(list.ExportTender(id), EQmError);
 }
 
 TEST(TProjectManagerData, TheBackupFolderIsMadeOnceWithItsNote)

@@ -148,6 +148,43 @@ TEST(TenderFaults, ADatabaseWithoutTablesIsDamagedAndNeverOpenedAsNew)
     }
 }
 
+TEST(TenderFaults, AnotherProgramsDatabaseIsNoTenderAndNeverOpened)
+{
+    const auto otherProgram = [](const QString& file) {
+        QFile::remove(file);
+        SqlDatabase db = SqlDatabase::open(file);
+        db.execute(QStringLiteral("CREATE TABLE Accounts (Name TEXT, Balance REAL)"));
+    };
+    for (const char* entry : { "Main.dat", "Phase1.dat" }) {
+        SCOPED_TRACE(entry);
+        ScriptedInteraction ui;
+        TenderFolder folder;
+        otherProgram(folder.path(QString::fromLatin1(entry)));
+        const QString file = folder.zip();
+        const QByteArray before = fileBytes(file);
+        {
+            TProjectData tender;
+            const QString message = openFailure(tender);
+            EXPECT_TRUE(message.contains(QStringLiteral("不是本程序的标段数据库"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromLatin1(entry))) << message.toStdString();
+        }
+        EXPECT_EQ(fileBytes(file), before) << "nothing was saved over the tender file";
+    }
+
+    // A tender's database is known by its mark, or by its own tables when it
+    // was written before the mark.
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("x.dat"));
+    SqlDatabase db = SqlDatabase::open(path);
+    db.execute(QStringLiteral("CREATE TABLE Bills (ID INTEGER)"));
+    EXPECT_THROW(CheckTenderDatabase(db, TenderDatabaseKind::Main, QStringLiteral("x")), EQmError);
+    db.execute(QStringLiteral("CREATE TABLE ProjProperties (Name TEXT)"));
+    EXPECT_FALSE(CheckTenderDatabase(db, TenderDatabaseKind::Main, QStringLiteral("x")));
+    EXPECT_THROW(CheckTenderDatabase(db, TenderDatabaseKind::Period, QStringLiteral("x")), EQmError);
+    db.execute(QStringLiteral("PRAGMA application_id = %1").arg(kEmptyDatabaseMark));
+    EXPECT_FALSE(CheckTenderDatabase(db, TenderDatabaseKind::Period, QStringLiteral("x")));
+}
+
 TEST(TenderFaults, TheProgramsOwnEmptyDatabaseIsNew)
 {
     ScriptedInteraction ui;

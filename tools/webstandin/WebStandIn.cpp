@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace
@@ -29,6 +30,10 @@ QByteArray reasonOf(int status)
         return "OK";
     case 404:
         return "Not Found";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     default:
@@ -121,6 +126,14 @@ void WebStandIn::queueReply(const QString& path, int status, const QByteArray& b
     m_queued[path].push_back({ status, body });
 }
 
+void WebStandIn::queueRawReply(const QString& path, const QByteArray& raw, int trickleMs)
+{
+    Reply reply;
+    reply.raw = raw;
+    reply.trickleMs = trickleMs;
+    m_queued[path].push_back(reply);
+}
+
 void WebStandIn::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -142,12 +155,17 @@ void WebStandIn::onReadyRead(QTcpSocket* socket)
     connection.buffer += socket->readAll();
     if (connection.headerEnd < 0) {
         connection.headerEnd = connection.buffer.indexOf("\r\n\r\n");
-        if (connection.headerEnd < 0)
+        if (connection.headerEnd < 0 || connection.headerEnd > kMaxHeader) {
+            if (connection.buffer.size() > kMaxHeader)
+                refuse(socket, 431);
             return;
+        }
         const QByteArray head = connection.buffer.left(connection.headerEnd);
-        connection.contentLength = headerValue(head, "Content-Length").toLongLong();
-        if (connection.contentLength > 0)
-            connection.buffer.reserve(connection.headerEnd + 4 + connection.contentLength);
+        bool valid = true;
+        const QByteArray length = headerValue(head, "Content-Length");
+        connection.contentLength = length.isEmpty() ? 0 : length.toLongLong(&valid);
+        if (!valid || connection.contentLength < 0 || connection.contentLength > kMaxBody)
+            return refuse(socket, 413);
     }
     if (connection.buffer.size() < connection.headerEnd + 4 + connection.contentLength)
         return;
@@ -172,11 +190,32 @@ void WebStandIn::handle(QTcpSocket* socket, const QByteArray& head, const QByteA
     if (m_keepBodies)
         request.body = body;
     m_requests.append(request);
-    const Reply reply = answer(m_requests.last());
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
-    out += "Content-Type: application/json; charset=utf-8\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-    out += reply.body;
+    send(socket, answer(m_requests.last()));
+}
+
+void WebStandIn::refuse(QTcpSocket* socket, int status)
+{
+    m_connections.remove(socket);
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    send(socket, { status, refused(QStringLiteral("请求过大")) });
+}
+
+void WebStandIn::send(QTcpSocket* socket, const Reply& reply)
+{
+    if (reply.trickleMs > 0) {
+        socket->write(reply.raw);
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        timer->start(reply.trickleMs);
+        return;
+    }
+    QByteArray out = reply.raw;
+    if (out.isEmpty()) {
+        out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
+        out += "Content-Type: application/json; charset=utf-8\r\n";
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += reply.body;
+    }
     socket->write(out);
     socket->disconnectFromHost();
 }

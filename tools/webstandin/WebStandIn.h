@@ -42,6 +42,13 @@ public:
     struct Reply {
         int status = 200;
         QByteArray body;
+        // When set, sent as it stands in place of a reply made from status
+        // and body, then the connection closes: for replies a well-behaved
+        // server would never send.
+        QByteArray raw;
+        // With raw: after it, one more byte of filler every this many
+        // milliseconds, without end (a server that is never done).
+        int trickleMs = 0;
     };
     struct Sign {
         int phase = 0;
@@ -65,6 +72,12 @@ public:
         QString project;
     };
 
+    // A request's head may be no longer than this, its body no larger;
+    // beyond either the request is refused (431 or 413) and the connection
+    // closed, so a hostile client cannot make the stand-in hoard memory.
+    static constexpr qint64 kMaxHeader = 64 * 1024;
+    static constexpr qint64 kMaxBody = 512LL * 1024 * 1024;
+
     // prefix is the path every endpoint hangs below ("/measure/").
     explicit WebStandIn(const QString& prefix = QStringLiteral("/measure/"), QObject* parent = nullptr);
 
@@ -86,6 +99,8 @@ public:
     // The next request to path gets this reply instead of the service's
     // (queued, one each); path is below the prefix.
     void queueReply(const QString& path, int status, const QByteArray& body);
+    // The next request to path gets these bytes as they stand (see Reply::raw).
+    void queueRawReply(const QString& path, const QByteArray& raw, int trickleMs = 0);
     // A file served by GET at prefix + "files/" + name.
     void addFile(const QString& name, const QByteArray& content) { m_files.insert(name, content); }
     // What "sign/list" lists.
@@ -101,6 +116,8 @@ private:
     };
 
     void onNewConnection();
+    void refuse(QTcpSocket* socket, int status);
+    void send(QTcpSocket* socket, const Reply& reply);
     void onReadyRead(QTcpSocket* socket);
     void handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
     Reply answer(const Request& request);

@@ -16,6 +16,21 @@ QByteArray md5Hex(const QByteArray& data)
     return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
 }
 
+// A small zip archive holding one entry with that content.
+QByteArray zipBytes(const QByteArray& content)
+{
+    const QString path = programFolder() + QStringLiteral("made.zip");
+    {
+        ZipWriter zip(path);
+        zip.addData(QStringLiteral("Info.xml"), content);
+        zip.close();
+    }
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.remove();
+    return bytes;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -34,6 +49,8 @@ TEST_F(CloudFixture, APeriodPackageGoesUpWithItsPartsInOrder)
     const WebStandIn::Request& sent = standIn.requests().first();
     EXPECT_EQ(sent.path, QStringLiteral("period/7/8/2/creat"));
     EXPECT_EQ(partNames(sent), (QStringList { "upfile(file)", "upfile", "MD5_JL", "MD5_Zip" }));
+    EXPECT_EQ(sent.field(QStringLiteral("upfile")), QStringLiteral("ProjectFile.up"))
+        << "the file's name only: its folder tells the user's name";
     EXPECT_EQ(sent.parts[0].data, content);
     EXPECT_EQ(sent.field(QStringLiteral("MD5_JL")), QStringLiteral("jl"));
     EXPECT_EQ(sent.field(QStringLiteral("MD5_Zip")).toUtf8(), md5Hex(content));
@@ -88,21 +105,22 @@ TEST_F(CloudFixture, ThePeriodPackageIsDeletedInEveryOutcome)
 
 TEST_F(CloudFixture, ADownloadTriesTwiceAndArrivesWhole)
 {
-    standIn.addFile(QStringLiteral("s.rmf"), "new content");
+    const QByteArray archive = zipBytes("new content");
+    standIn.addFile(QStringLiteral("s.rmf"), archive);
     const QString target = makeFile(QStringLiteral("UserData/s.rmf"), "old");
     const QString url = QStringLiteral("http://%1/measure/files/s.rmf?key=t0ken").arg(standIn.server());
 
     standIn.queueReply(QStringLiteral("files/s.rmf"), 500, "busy");
     EXPECT_TRUE(web->DownloadFile(url, target));
     EXPECT_EQ(standIn.requests().size(), 2);
-    EXPECT_EQ(readFile(target), QByteArray("new content"));
+    EXPECT_EQ(readFile(target), archive);
     EXPECT_TRUE(tempEntries().isEmpty()) << tempEntries().join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(logText().contains(QStringLiteral("t0ken")));
 
     standIn.queueReply(QStringLiteral("files/s.rmf"), 404, "gone");
     standIn.queueReply(QStringLiteral("files/s.rmf"), 500, "busy");
     EXPECT_FALSE(web->DownloadFile(url, target));
-    EXPECT_FALSE(QFileInfo::exists(target)) << "an old .rmf is deleted before the first try";
+    EXPECT_EQ(readFile(target), archive) << "a failed download leaves the old file as it was";
     EXPECT_EQ(standIn.requests().size(), 4) << "one retry only";
     EXPECT_TRUE(tempEntries().isEmpty());
 

@@ -1,0 +1,200 @@
+#include "tests/exchange/cloud/CloudFixture.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/ZipArchive.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTcpSocket>
+
+// A server that answers against the rules: short bodies, redirects, replies
+// that never end or never stop growing, texts that are no JSON.
+
+namespace
+{
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray rawReply(const QByteArray& statusLine, const QByteArray& headers, const QByteArray& body)
+{
+    return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Connection: close\r\n\r\n" + body;
+}
+
+// Sends bytes to the port and returns what comes back until the server
+// closes the connection; the stand-in runs in this thread's event loop.
+QByteArray sendRaw(quint16 port, const QByteArray& request)
+{
+    QTcpSocket socket;
+    QByteArray answer;
+    QEventLoop loop;
+    QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    loop.exec();
+    return answer + socket.readAll();
+}
+
+QByteArray zipBytes()
+{
+    const QString path = programFolder() + QStringLiteral("made.zip");
+    {
+        ZipWriter zip(path);
+        // Bytes that do not compress, so the archive is larger than a limit.
+        QByteArray noise(2000, '\0');
+        quint32 state = 1;
+        for (char& byte : noise) {
+            state = state * 1103515245u + 12345u;
+            byte = char(state >> 24);
+        }
+        zip.addData(QStringLiteral("Info.xml"), noise);
+        zip.close();
+    }
+    const QByteArray bytes = readFile(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(CloudFixture, AFaultyDownloadNeverReplacesTheOldFile)
+{
+    const QString path = QStringLiteral("files/s.rmf");
+    const QString url = QStringLiteral("http://%1/measure/%2").arg(standIn.server(), path);
+    const QByteArray archive = zipBytes();
+    const struct {
+        const char* what;
+        QByteArray raw;
+    } cases[] = {
+        { "closed after 13 bytes of 100", rawReply("200 OK", "Content-Length: 100\r\n", archive.left(13)) },
+        { "no length, closed early: not an archive", rawReply("200 OK", "", archive.left(13)) },
+        { "whole, but not an archive", rawReply("200 OK", "Content-Length: 5\r\n", "hello") },
+        { "an archive of another length than announced",
+            rawReply("200 OK", "Content-Length: " + QByteArray::number(archive.size() + 50) + "\r\n", archive) },
+    };
+    const QString target = makeFile(QStringLiteral("UserData/s.rmf"), "the old file");
+    for (const auto& c : cases) {
+        standIn.queueRawReply(path, c.raw);
+        standIn.queueRawReply(path, c.raw);
+        EXPECT_FALSE(web->DownloadFile(url, target)) << c.what;
+        EXPECT_EQ(readFile(target), QByteArray("the old file")) << c.what;
+        EXPECT_TRUE(tempEntries().isEmpty()) << c.what;
+    }
+
+    standIn.queueRawReply(path, rawReply("200 OK", "Content-Length: 13\r\n", archive.left(13)));
+    standIn.queueRawReply(path, rawReply("200 OK", "", archive));
+    EXPECT_TRUE(web->DownloadFile(url, target)) << "the second try came whole";
+    EXPECT_EQ(readFile(target), archive);
+}
+
+TEST_F(CloudFixture, NoRedirectIsFollowedAndNoFormSentTwice)
+{
+    WebStandIn otherHost;
+    ASSERT_TRUE(otherHost.start());
+    const QString path = QStringLiteral("user/login");
+    const QByteArray elsewhere = "http://" + otherHost.server().toUtf8() + "/measure/user/login";
+    for (const QByteArray status : { "301 Moved", "302 Found", "307 Temporary Redirect", "308 Permanent Redirect" }) {
+        standIn.queueRawReply(path, rawReply(status, "Location: " + elsewhere + "\r\nContent-Length: 0\r\n", {}));
+        QStringList keys { QStringLiteral("id") };
+        EXPECT_EQ(
+            web->PostGetValues(web->BaseURL() + path, { QStringLiteral("password") }, { QStringLiteral("pw") }, keys),
+            -1)
+            << status.constData();
+    }
+    EXPECT_EQ(standIn.requests().size(), 4) << "each form went out once";
+    EXPECT_TRUE(otherHost.requests().isEmpty()) << "nothing went to the other host";
+}
+
+TEST_F(CloudFixture, ACallEndsAtItsTotalTimeAndItsSizeLimit)
+{
+    const QString path = QStringLiteral("tender/list");
+    web->SetCallLimits(300, 1024);
+    QStringList keys { QStringLiteral("id") };
+
+    // One byte every 20 ms never trips a time-out that measures silence.
+    standIn.queueRawReply(path, rawReply("200 OK", "Content-Length: 100000\r\n", "{"), 20);
+    EXPECT_EQ(web->PostGetValues(web->BaseURL() + path, {}, {}, keys), -1) << "a reply that never ends";
+
+    standIn.queueRawReply(path, rawReply("200 OK", "Content-Length: 1610612736\r\n", "{"));
+    EXPECT_EQ(web->PostGetValues(web->BaseURL() + path, {}, {}, keys), -1) << "announced beyond the limit";
+
+    const QByteArray big = R"({"status":"true","id":")" + QByteArray(4000, '1') + R"("})";
+    standIn.queueRawReply(path, rawReply("200 OK", "", big));
+    EXPECT_EQ(web->PostGetValues(web->BaseURL() + path, {}, {}, keys), -1) << "unannounced, beyond the limit";
+
+    // A download goes to disk: the memory limit does not bind it.
+    const QByteArray archive = zipBytes();
+    ASSERT_GT(archive.size(), 200);
+    web->SetCallLimits(5000, 100);
+    standIn.addFile(QStringLiteral("big.rmf"), archive);
+    const QString target = programFolder() + QStringLiteral("UserData/big.rmf");
+    EXPECT_TRUE(web->DownloadFile(web->BaseURL() + QStringLiteral("files/big.rmf"), target));
+    EXPECT_EQ(readFile(target), archive);
+}
+
+TEST_F(CloudFixture, RepliesAreReadByTheirCharsetAndMustBeJson)
+{
+    const QString path = QStringLiteral("tender/get");
+    QStringEncoder toGbk("GB18030");
+    const QByteArray gbkRefusal = toGbk.encode(QStringLiteral(R"({"status":"false","msg":"密码错误"})"));
+    const struct {
+        const char* what;
+        QByteArray raw;
+        int result;
+        QString first;
+    } cases[] = {
+        { "a GBK message", rawReply("200 OK", "Content-Type: application/json; charset=GBK\r\n", gbkRefusal), 0,
+            QStringLiteral("密码错误") },
+        { "GB2312 declared in quotes",
+            rawReply("200 OK", "Content-Type: text/html; charset=\"gb2312\"\r\n", gbkRefusal), 0,
+            QStringLiteral("密码错误") },
+        { "UTF-8 when none is declared",
+            rawReply("200 OK", "", QStringLiteral(R"({"status":"false","msg":"密码错误"})").toUtf8()), 0,
+            QStringLiteral("密码错误") },
+        { "not JSON, though it holds the status", rawReply("200 OK", "", R"(<html>"status":"true","id":"5"</html>)"),
+            -1, QStringLiteral("id") },
+        { "JSON cut short", rawReply("200 OK", "", R"({"status":"true","id":"5")"), -1, QStringLiteral("id") },
+        { "valid", rawReply("200 OK", "", R"({"status":"true","id":"5"})"), 1, QStringLiteral("5") },
+    };
+    for (const auto& c : cases) {
+        standIn.queueRawReply(path, c.raw);
+        QStringList keys { QStringLiteral("id") };
+        EXPECT_EQ(web->PostGetValues(web->BaseURL() + path, {}, {}, keys), c.result) << c.what;
+        EXPECT_EQ(keys.value(0), c.first) << c.what;
+    }
+
+    standIn.queueRawReply(QStringLiteral("sign/create"), rawReply("200 OK", "", R"(x "status":"true")"));
+    QString msg;
+    const QString file = makeFile(QStringLiteral("a.jpg"), "x");
+    EXPECT_FALSE(web->PostMultipartFile(QStringLiteral("sign/create"), {}, {}, { "upfile" }, { file }, msg));
+}
+
+TEST(WebStandInBounds, HugeLengthsAndEndlessHeadersAreRefused)
+{
+    WebStandIn standIn;
+    ASSERT_TRUE(standIn.start());
+    const struct {
+        const char* what;
+        QByteArray request;
+        QByteArray status;
+    } cases[] = {
+        { "Content-Length 2^62", "POST /measure/x HTTP/1.1\r\nContent-Length: 4611686018427387904\r\n\r\n", "413" },
+        { "a negative length", "POST /measure/x HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "413" },
+        { "a length that is no number", "POST /measure/x HTTP/1.1\r\nContent-Length: lots\r\n\r\n", "413" },
+        { "a head that never ends",
+            "POST /measure/x HTTP/1.1\r\nX-Filler: " + QByteArray(WebStandIn::kMaxHeader + 10, 'a'), "431" },
+    };
+    for (const auto& c : cases) {
+        const QByteArray answer = sendRaw(standIn.port(), c.request);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + c.status)) << c.what << ": " << answer.left(40).constData();
+    }
+    EXPECT_TRUE(standIn.requests().isEmpty());
+}
