@@ -483,6 +483,21 @@ TEST_F(StandardForms, TheInterimCertificateOfEveryRoundAndAReprint)
     tender->SwitchStage(0);
     expectCertificate(printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_第2期_原报")), 2,
         QStringLiteral("原报"), period1Audit, period2Report, afterPeriod1);
+    // The summary by period: each period as finally audited, the default
+    // items found by their role.
+    const QString summary = printed(QStringLiteral("计量支付汇总表"), QStringLiteral("计量支付汇总表_第2期"));
+    EXPECT_TRUE(summary.contains(QRegularExpression(QStringLiteral("期数：2[ \\t]*\\n"))))
+        << summary.toStdString(); // not "2 期"
+    const Payments period2
+        = payments(completion(period2Audit), completion(period1Audit) + completion(period2Audit), afterPeriod1);
+    const double payable1 = period1[QStringLiteral("本期应付金额")];
+    const double payable2 = period2[QStringLiteral("本期应付金额")];
+    EXPECT_EQ(figuresOfRow(summary, QStringLiteral("1")),
+        shown({ contractPrice(), completion(period1Audit), completion(period1Audit), payable1, payable1 }));
+    EXPECT_EQ(figuresOfRow(summary, QStringLiteral("2")),
+        shown({ contractPrice(), completion(period2Audit), completion(period1Audit) + completion(period2Audit),
+            payable2, payable1 + payable2 }));
+
     // A reprint of period 1 shows period 1 as approved in its round.
     tender->SwitchPhase(1);
     expectCertificate(printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_第1期")), 1,
