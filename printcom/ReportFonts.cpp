@@ -6,8 +6,8 @@
 namespace
 {
 
-const QString kSerif = QStringLiteral("Noto Serif CJK SC");
-const QString kSans = QStringLiteral("Noto Sans CJK SC");
+const QString kSerif = QStringLiteral("AR PL UMing CN");
+const QString kSans = QStringLiteral("WenQuanYi Zen Hei");
 const QString kKai = QStringLiteral("AR PL UKai CN");
 
 // The one table of face names.
@@ -44,7 +44,7 @@ QString ReportFontFamily(const QString& faceName)
 QFont ReportFont(const TFontRec& font, int pixelHeight)
 {
     QFont result;
-    result.setFamilies({ ReportFontFamily(font.Name), font.Name, kSans });
+    result.setFamilies({ ReportFontFamily(font.Name), font.Name, kSerif });
     result.setPixelSize(std::max(1, pixelHeight));
     result.setBold(font.Weight > 599);
     result.setItalic(font.Italic > 0);

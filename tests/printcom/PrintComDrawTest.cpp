@@ -43,10 +43,10 @@ TFontRec songti(int size)
 
 TEST(ReportFonts, WindowsFacesMapToInstalledCjkFaces)
 {
-    EXPECT_EQ(ReportFontFamily(QStringLiteral("宋体")), QStringLiteral("Noto Serif CJK SC"));
-    EXPECT_EQ(ReportFontFamily(QStringLiteral("仿宋_GB2312")), QStringLiteral("Noto Serif CJK SC"));
-    EXPECT_EQ(ReportFontFamily(QStringLiteral("黑体")), QStringLiteral("Noto Sans CJK SC"));
-    EXPECT_EQ(ReportFontFamily(QStringLiteral("SimHei")), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("宋体")), QStringLiteral("AR PL UMing CN"));
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("仿宋_GB2312")), QStringLiteral("AR PL UMing CN"));
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("黑体")), QStringLiteral("WenQuanYi Zen Hei"));
+    EXPECT_EQ(ReportFontFamily(QStringLiteral("SimHei")), QStringLiteral("WenQuanYi Zen Hei"));
     EXPECT_EQ(ReportFontFamily(QStringLiteral("楷体")), QStringLiteral("AR PL UKai CN"));
     EXPECT_EQ(ReportFontFamily(QStringLiteral("Arial")), QStringLiteral("Arial"));
     for (const char* face : { "宋体", "黑体", "楷体" }) {

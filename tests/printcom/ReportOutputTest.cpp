@@ -1,6 +1,7 @@
 // Paginated reports written out: PDF files read back by poppler-utils, and
 // workbooks (one sheet or one per page, and from the output data) read back
 // by openpyxl.
+#include "printcom/PrintComDraw.h"
 #include "printcom/TPrintComOutputData.h"
 #include "printcom/TReportPdf.h"
 #include "printcom/TWorkbook.h"
@@ -12,6 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -65,7 +69,13 @@ TEST_F(ReportOutput, ThreePagesOfAFlowListAsPdf)
     const QString text = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
     EXPECT_EQ(text.count(QStringLiteral("变更令清单")), 3) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("序号")));
-    EXPECT_TRUE(text.contains(QStringLiteral("1,000.00"))) << text.left(800).toStdString();
+    const int rows = report.rowsPerPage() * 2 + 1;
+    for (int i = 0; i < rows; ++i) {
+        const QString code = QStringLiteral("BG-%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        const QString amount = QLocale(QLocale::English).toString(1000.0 + i * 12.5, 'f', 2);
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b%1\\s+%2\\b").arg(code, amount))))
+            << code.toStdString() << " " << amount.toStdString() << " in " << text.left(800).toStdString();
+    }
     shootPdfPage(pdf, QStringLiteral("report_pdf_portrait"));
 }
 
@@ -162,6 +172,44 @@ TEST_F(ReportOutput, OutputDataOfPagesWrittenAsXlsx)
         "texts = [str(c.value) for row in ws.iter_rows() for c in row if c.value is not None]\n"
         "print('变更令清单' in texts, '序号' in texts)\n");
     EXPECT_EQ(out, QStringLiteral("['第2页', '第3页'] 9\nTrue True"));
+}
+
+// What a searcher of a certificate looks for: bill codes, chainages, change
+// order numbers, figures and the words of the forms.
+const QStringList kSearchedTexts
+    = { QStringLiteral("101-1-a"), QStringLiteral("203-1-b-2"), QStringLiteral("K12+300~K13+450"),
+          QStringLiteral("BG-001"), QStringLiteral("1,234,567.89"), QStringLiteral("-12.50"), QStringLiteral("0.3"),
+          QStringLiteral("支付"), QStringLiteral("金额"), QStringLiteral("第1页"), QStringLiteral("共12页"),
+          QStringLiteral("本页小计"), QStringLiteral("清单支付报表"), QStringLiteral("壹亿零壹元整") };
+
+// Every face a template names gives a PDF text layer that reads back what
+// the page shows: no digit lost, no character turned into a Kangxi radical.
+TEST(ReportPdfText, EveryReportFaceReadsBackWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* face : { "宋体", "仿宋", "黑体", "楷体" }) {
+        SCOPED_TRACE(face);
+        const QString pdf = dir.filePath(QStringLiteral("face.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(600);
+            QPainter painter(&writer);
+            TFontRec font;
+            font.Name = QString::fromUtf8(face);
+            font.Size = 12;
+            int top = 20;
+            for (const QString& text : kSearchedTexts) {
+                DrawTextInRect(
+                    painter, text, { 20, top, 400, top + 24 }, font, TCellPadding(), 600.0 / 96, false, false, 3);
+                top += 30;
+            }
+        }
+        const QString text = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+        for (const QString& searched : kSearchedTexts)
+            EXPECT_TRUE(text.contains(searched)) << searched.toStdString() << " in " << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")))) << text.toStdString();
+    }
 }
 
 TEST(MarginInUnit, ConvertsTheTemplatesMargins)
