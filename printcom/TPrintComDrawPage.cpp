@@ -190,8 +190,10 @@ void TPrintCom::drawWatermark(TPageDrawState& s)
     font.Color = 12639424;
     const TPixelRect printer
         = PrinterPage.width() > 0 ? PrinterPage : TPixelRect { 0, 0, Settings.PageWidth, Settings.PageHeight };
-    const TPixelRect r { printer.Left + printer.width() / 2, printer.Top + 100, printer.Right - 50,
-        printer.Bottom - 100 };
+    // Above the table head, at the right of the title: over the table foot
+    // it would cover the approvers' opinions.
+    const int bottom = std::max(Bands.Title.Rect.Bottom - 30, printer.Top + 60);
+    const TPixelRect r { printer.Left + printer.width() * 2 / 3, printer.Top, printer.Right - 50, bottom };
     DrawLineText(*s.Painter, WatermarkText, r, font, Settings.CellPadding, Scaling());
 }
 

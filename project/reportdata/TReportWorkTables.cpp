@@ -162,6 +162,7 @@ void TReportWorkTables::Write(const Period* period)
         m_db.execute(statement);
     if (period)
         writePeriodTables(*period);
+    writePeriodHead(period ? *period : Period {});
     transaction.commit();
 }
 
@@ -184,4 +185,22 @@ void TReportWorkTables::insertTotalRow(const StageTotals& totals)
                                 "EndGatherTotalPrice, PreDealTotalPrice, PreQcTotalPrice, PrePcTotalPrice, "
                                 "PreGatherTotalPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         values);
+}
+
+void TReportWorkTables::writePeriodHead(const Period& period)
+{
+    QString round = period.phaseIndex > 0 ? QStringLiteral("原报") : QString();
+    if (period.phaseIndex > 0 && period.stage > 0) {
+        round = QStringLiteral("第%1审").arg(period.stage);
+        const std::optional<QVariant> company
+            = m_db.scalar(QStringLiteral("SELECT Company FROM Staff WHERE PhaseID = ? AND StageID = ?"),
+                { period.phaseIndex, period.stage });
+        if (company && !company->toString().trimmed().isEmpty())
+            round += QStringLiteral("（%1）").arg(company->toString().trimmed());
+    }
+    m_db.execute(QStringLiteral("CREATE TABLE P_Period (PhaseIndex INTEGER, TenderName TEXT, StageIndex INTEGER, "
+                                "RoundText TEXT)"));
+    m_db.execute(
+        QStringLiteral("INSERT INTO P_Period (PhaseIndex, TenderName, StageIndex, RoundText) VALUES (?, ?, ?, ?)"),
+        { period.phaseIndex, period.tenderName, period.stage, round });
 }

@@ -32,6 +32,8 @@ public:
     // totals of the viewed stage.
     struct Period {
         QString plainCopy;
+        int phaseIndex = 0;
+        QString tenderName;
         int stage = 0;
         int auditCount = 0;
         StageTotals totals {};
@@ -48,7 +50,12 @@ public:
     // the contract bills no ledger bill matches; then, with a period, its
     // tables from the plain copy, which is attached with a bound path while
     // they are made. The total row of P_Stage holds the totals rounded to
-    // two decimals. On an error nothing of it is kept.
+    // two decimals. P_Period is the one row the heads of the forms read: the
+    // viewed period's number (PhaseIndex), the tender's name (TenderName, the
+    // form's 合同段), its stage (StageIndex) and the
+    // round the figures are (RoundText: "原报", or "第n审" and the round's
+    // company from Staff); without a period it holds period 0 and no round.
+    // On an error nothing of it is kept.
     void Write(const Period* period);
 
     // The statements of the two steps in the order they run (the period's
@@ -63,6 +70,7 @@ public:
 private:
     void writePeriodTables(const Period& period);
     void insertTotalRow(const StageTotals& totals);
+    void writePeriodHead(const Period& period);
 
     SqlDatabase& m_db;
 };

@@ -28,6 +28,8 @@ void TProjectData::PrepareReportData(bool saveFirst)
         m_phaseData->SaveCopyTo(plain.path());
         TReportWorkTables::Period period;
         period.plainCopy = plain.path();
+        period.phaseIndex = m_phaseIndex;
+        period.tenderName = m_name;
         period.stage = m_phaseData->StageIndex();
         period.auditCount = m_phaseData->GetAuditCount();
         for (int p = 1, i = 0; p <= 3; ++p)

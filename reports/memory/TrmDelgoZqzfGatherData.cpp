@@ -19,6 +19,8 @@
 #include "reports/memory/TReportTable.h"
 
 #include <QHash>
+#include <QStringList>
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -43,13 +45,13 @@ using Rule = TrmDelgoZqzfGatherData::TPayColumnRule;
 using Side = TrmDelgoZqzfGatherData::Side;
 // The one table of this report set's payment classification.
 const Rule kPayRules[] = {
-    { "本期完成计量", Side::Addition, false, true, "EndGather", "PreGather", "CurGather" },
+    { "本期完成计量", Side::Addition, false, true, "EndGather", "PreGather", "CurGather", TrmDelgoZqzfGatherData::Role::Completion },
     { "保留金", Side::Deduction, true, false, "AddKhBlj", nullptr, "CurKhBlj" },
     { "农民工工资", Side::Deduction, true, false, "AddKhNmggz", nullptr, "CurKhNmggz" },
     { "动员预付款", Side::Addition, true, false, nullptr, nullptr, "Dyyfk" },
     { "动员预付款", Side::Deduction, true, false, "AddKhDyyfk", nullptr, "CurKhDyyfk" },
     { "增值税", Side::Deduction, true, false, "AddKAddedTax", nullptr, "CurKAddedTax" },
-    { "本期应付", Side::Addition, false, true, "AddSjzf", nullptr, "CurSjzf" },
+    { "本期应付", Side::Addition, false, true, "AddSjzf", nullptr, "CurSjzf", TrmDelgoZqzfGatherData::Role::Result },
     { "奖金", Side::Either, false, false, nullptr, nullptr, "jj" },
     { "罚款", Side::Either, false, false, nullptr, nullptr, "fk" },
     { "索赔金额", Side::Either, false, false, nullptr, nullptr, "spje" },
@@ -91,15 +93,35 @@ struct PayItem {
     QString Name;
     bool IsMinus = false;
     int CalcType = 0;
+    bool IsCompletion = false; // the formula is the completion, bqwc
 };
 
-bool matches(const Rule& rule, const PayItem& item)
+using Role = TrmDelgoZqzfGatherData::Role;
+
+bool playsRole(Role role, const PayItem& item)
+{
+    return (role == Role::Completion && item.IsCompletion) || (role == Role::Result && item.CalcType == 1);
+}
+
+bool matchesWord(const Rule& rule, const PayItem& item)
 {
     if (!item.Name.contains(QString::fromUtf8(rule.word)))
         return false;
     if (rule.side != Side::Either && item.IsMinus != (rule.side == Side::Deduction))
         return false;
     return !rule.calcType0Only || item.CalcType == 0;
+}
+
+// A rule's items: those whose name holds its word; when no item does, the
+// item of its role (the default items name the completion
+// "本期完成清单金额", not "本期完成计量").
+bool matches(const Rule& rule, const PayItem& item, const std::vector<PayItem>& items)
+{
+    if (matchesWord(rule, item))
+        return true;
+    if (rule.role == Role::None || !playsRole(rule.role, item))
+        return false;
+    return std::none_of(items.begin(), items.end(), [&](const PayItem& other) { return matchesWord(rule, other); });
 }
 
 } // namespace
@@ -124,6 +146,25 @@ public:
 
     double Qyht = 0, Tzpf = 0, Fhqd = 0, Sp = 0, Wy = 0, Cljg = 0;
     std::vector<PayItem> Items;
+
+    // What the form says when the tender lacks the completion or the result
+    // item: their columns stay empty.
+    QString MissingRoles() const
+    {
+        QStringList missing;
+        const auto lacks = [&](Role role) {
+            return std::none_of(Items.begin(), Items.end(), [&](const PayItem& item) {
+                return std::any_of(std::begin(kPayRules), std::end(kPayRules),
+                    [&](const Rule& rule) { return rule.role == role && matches(rule, item, Items); });
+            });
+        };
+        if (lacks(Role::Completion))
+            missing << QStringLiteral("本期完成清单金额");
+        if (lacks(Role::Result))
+            missing << QStringLiteral("本期应付金额");
+        return missing.isEmpty() ? QString()
+                                 : QStringLiteral("标段缺少支付项：%1").arg(missing.join(QStringLiteral("、")));
+    }
 
 private:
     void readCompileTree(const TndIDTree& tree)
@@ -161,8 +202,10 @@ private:
             const TndValue* id = item->ValueByName(DealPaymentColumns::kID);
             if (!id || id->IsNull())
                 continue;
-            Items.push_back({ id->AsInteger(), TextOf(item->ValueByName(DealPaymentColumns::kName)),
-                data.IsMinusOf(*item), data.CalcTypeOf(*item) });
+            const QString formula = TextOf(item->ValueByName(DealPaymentColumns::kFormula)).trimmed();
+            Items.push_back(
+                { id->AsInteger(), TextOf(item->ValueByName(DealPaymentColumns::kName)), data.IsMinusOf(*item),
+                    data.CalcTypeOf(*item), formula.compare(QStringLiteral("bqwc"), Qt::CaseInsensitive) == 0 });
         }
     }
 };
@@ -214,7 +257,7 @@ void TrmDelgoZqzfGatherData::writePeriod(TProjectData& tender, const TenderValue
     for (const Rule& rule : kPayRules) {
         bool firstTaken = false;
         for (const PayItem& item : values.Items) {
-            if (!matches(rule, item))
+            if (!matches(rule, item, values.Items))
                 continue;
             if (rule.firstItemOnly && firstTaken)
                 break;
@@ -242,6 +285,8 @@ void TrmDelgoZqzfGatherData::writePeriod(TProjectData& tender, const TenderValue
     row.Float("Cljg", values.Cljg);
     row.Float("Bgh", values.Fhqd + bg + values.Sp + values.Wy + values.Cljg);
     row.Float("tzpf", values.Tzpf);
+    if (const QString missing = values.MissingRoles(); !missing.isEmpty())
+        row.Text("Memo", missing);
     for (const Rule& rule : kPayRules) {
         for (const char* field : { rule.endField, rule.preField, rule.curField }) {
             if (!field)

@@ -32,6 +32,10 @@ public:
     // read. The cumulative, before-the-period and in-the-period amounts go
     // to the named fields (nullptr: not shown).
     enum class Side { Addition, Deduction, Either };
+    // The role a default payment item plays, found whatever the item is
+    // called: the completion of the bills (formula bqwc) and the result item
+    // (CalcType 1).
+    enum class Role { None, Completion, Result };
     struct TPayColumnRule {
         const char* word;
         Side side;
@@ -40,6 +44,7 @@ public:
         const char* endField;
         const char* preField;
         const char* curField;
+        Role role = Role::None;
     };
     static std::span<const TPayColumnRule> PayColumnRules();
 

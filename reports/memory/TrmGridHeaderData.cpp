@@ -13,10 +13,11 @@ namespace
 
 constexpr auto kWide = TndFieldType::WideString;
 
-const TReportField kFields[] = { { "ProjectName", kWide, 50 }, { "DealCode", kWide, 20 }, { "CName", kWide, 50 },
-    { "SName", kWide, 50 }, { "PhaseIndex", kWide, 10 }, { "DealName", kWide, 100 },
-    { "FlowIndex", TndFieldType::Integer }, { "SName_2", kWide, 50 }, { "Deadline", kWide, 255 },
-    { "DealType", kWide, 50 }, { "PhaseStr", kWide, 10 }, { "CurTime", kWide, 10 }, { "DeadlineFormat", kWide, 20 } };
+const TReportField kFields[]
+    = { { "ProjectName", kWide, 50 }, { "DealCode", kWide, 20 }, { "CName", kWide, 50 }, { "SName", kWide, 50 },
+          { "PhaseIndex", kWide, 10 }, { "DealName", kWide, 100 }, { "FlowIndex", TndFieldType::Integer },
+          { "SName_2", kWide, 50 }, { "Deadline", kWide, 255 }, { "DealType", kWide, 50 }, { "PhaseStr", kWide, 10 },
+          { "CurTime", kWide, 10 }, { "DeadlineFormat", kWide, 20 }, { "PhaseNo", kWide, 10 } };
 
 } // namespace
 
@@ -52,6 +53,9 @@ TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender)
     row.Text("PhaseStr", PhaseStrText(period));
     row.Text("CurTime", Today().toString(QStringLiteral("yyyyMM")));
     row.Text("DeadlineFormat", DeadlineYearMonth(properties.Deadline()));
+    // The plain number, as the heads of the forms on the tender's tables
+    // print it beside "期数：".
+    row.Text("PhaseNo", QString::number(period));
     return &m_table->DataSet();
 }
 

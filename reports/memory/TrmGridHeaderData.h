@@ -26,7 +26,7 @@ public:
     static QString DeadlineYearMonth(const QString& deadline);
 
     // The open period in its two forms: "12 期" and at least two digits
-    // ("03"); 0 when no period is open.
+    // ("03"); 0 when no period is open. PhaseNo holds the plain number.
     static QString PhaseIndexText(int period) { return QStringLiteral("%1 期").arg(period); }
     static QString PhaseStrText(int period) { return QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')); }
 

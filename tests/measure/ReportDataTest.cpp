@@ -87,6 +87,17 @@ TEST_F(ReportData, WorkTablesMatchTheirSourcesOnThreePeriodsOfTwoRounds)
     }
     EXPECT_EQ(count(db, QStringLiteral("P_Reply")), count(db, QStringLiteral("src.Audit2")));
 
+    // The head of the forms: the viewed period (not the period count), the
+    // tender's name and the round with its company.
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO Staff (PhaseID, StageID, Company) VALUES (?, 2, '江城监理')"),
+        { tender->PhaseIndex() });
+    tender->PrepareReportData(false);
+    EXPECT_EQ(count(db, QStringLiteral("P_Period")), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PhaseIndex FROM P_Period"))->toInt(), tender->PhaseIndex());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TenderName FROM P_Period"))->toString(), tender->Name());
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT RoundText FROM P_Period"))->toString(), QStringLiteral("第2审（江城监理）"));
+
     // The total row holds the viewed stage's totals at two decimals.
     const TStageData& stage = *TMeasureModule::Of(*tender)->StageData();
     EXPECT_DOUBLE_EQ(number(db, QStringLiteral("SELECT DealTotalPrice FROM P_Stage WHERE BillsID = -2")),
@@ -137,6 +148,7 @@ TEST_F(ReportData, APeriodOfOneRoundAndATenderWithoutPeriods)
     SqlDatabase& db = tender->GetConnection();
     EXPECT_TRUE(db.hasTable(QStringLiteral("P_FilterDealBills")));
     EXPECT_FALSE(db.hasTable(QStringLiteral("P_Stage")));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PhaseIndex FROM P_Period"))->toInt(), 0) << "no period viewed";
     EXPECT_TRUE(db.hasTable(QStringLiteral("p_keep"))) << "a lower-case name is not a work table";
     tender->DropReportTables();
     EXPECT_FALSE(db.hasTable(QStringLiteral("P_FilterDealBills")));

@@ -701,7 +701,8 @@ TEST(PageSheet, WhiteSheetWithShadow)
     EXPECT_EQ(image.pixel(5, 5), QColor(Qt::gray).rgb());
 }
 
-TEST_F(PageDrawingTest, TheWatermarkStandsInTheLowerRightHalf)
+// Above the table, at the right: the table foot holds the approvers' opinions.
+TEST_F(PageDrawingTest, TheWatermarkStandsAtTheTopRight)
 {
     load(readTemplate(QStringLiteral("flow_list.xml")));
     fillRows(1);
@@ -714,7 +715,7 @@ TEST_F(PageDrawingTest, TheWatermarkStandsInTheLowerRightHalf)
     for (int y = 0; y < plain.height(); ++y) {
         for (int x = 0; x < plain.width(); ++x) {
             if (plain.pixel(x, y) != marked.pixel(x, y))
-                (x >= plain.width() / 2 && y >= 100 ? right : elsewhere) += 1;
+                (x >= plain.width() / 2 && y < report.Bands.ColumnHead.Rect.Top ? right : elsewhere) += 1;
         }
     }
     EXPECT_GT(right, 500);

@@ -226,6 +226,7 @@ TEST_F(BillsMeasure, HeaderWithoutAnOpenPeriod)
     TrmGridHeaderData module;
     const TndDataSet& table = *module.GetDataSet(*tender);
     EXPECT_EQ(textAt(table, 0, "PhaseIndex"), QStringLiteral("0 期"));
+    EXPECT_EQ(textAt(table, 0, "PhaseNo"), QStringLiteral("0"));
     EXPECT_EQ(textAt(table, 0, "PhaseStr"), QStringLiteral("00"));
 }
 

@@ -16,6 +16,7 @@
 #include "tools/TenderGenerator.h"
 
 #include <QDir>
+#include <span>
 
 namespace
 {
@@ -25,6 +26,7 @@ struct Item {
     const char* name;
     bool isMinus;
     int calcType;
+    const char* formula = "";
 };
 
 // The payment items of the tender; amounts of item i in period p at the
@@ -48,7 +50,8 @@ protected:
     // A tender of three periods with two audit rounds each, except period 2
     // which was approved after three; the other-cost branch is planted when
     // asked.
-    std::unique_ptr<TProjectData> openPaymentTender(int periods, bool otherCost)
+    std::unique_ptr<TProjectData> openPaymentTender(
+        int periods, bool otherCost, std::span<const Item> items = std::span<const Item>(kItems))
     {
         TenderSpec spec;
         spec.bills = 200;
@@ -61,7 +64,7 @@ protected:
         writeTenderFolder(folder, spec);
         {
             SqlDatabase main = SqlDatabase::open(folder + QStringLiteral("/Main.dat"));
-            plantItems(main);
+            plantItems(main, items);
             if (otherCost)
                 plantOtherCost(main);
         }
@@ -71,12 +74,13 @@ protected:
         return OpenListedTender(QStringLiteral("{Z}"), QStringLiteral("二标段"));
     }
 
-    static void plantItems(SqlDatabase& db)
+    static void plantItems(SqlDatabase& db, std::span<const Item> items)
     {
-        for (const Item& item : kItems) {
-            db.execute(QStringLiteral("INSERT INTO DealPayment (ID, SerialNo, Name, CalcType, IsMinus) VALUES (?, ?, "
-                                      "?, ?, ?)"),
-                { item.id, item.id, QString::fromUtf8(item.name), item.calcType, item.isMinus });
+        for (const Item& item : items) {
+            db.execute(QStringLiteral("INSERT INTO DealPayment (ID, SerialNo, Name, CalcType, IsMinus, Formula) "
+                                      "VALUES (?, ?, ?, ?, ?, ?)"),
+                { item.id, item.id, QString::fromUtf8(item.name), item.calcType, item.isMinus,
+                    QString::fromUtf8(item.formula) });
         }
         // Change orders made in periods 1 and 2.
         db.execute(QStringLiteral("INSERT INTO BGL (ID, Code, Name, CreatePhaseID, TotalPrice) VALUES "
@@ -151,6 +155,41 @@ TEST_F(PaymentByPeriod, RowsPerPeriodWithItemsInTheirColumns)
         // The payable is the first item named so.
         EXPECT_DOUBLE_EQ(floatAt(table, r, "CurSjzf"), 80 + p);
         EXPECT_TRUE(isNullAt(table, r, "Memo"));
+    }
+}
+
+// The default items are called otherwise ("本期完成清单金额" computes bqwc,
+// the result item has CalcType 1): their roles find them. A tender without
+// them says so on the form.
+TEST_F(PaymentByPeriod, TheDefaultItemsAreFoundByTheirRoleOrMissedAloud)
+{
+    struct Case {
+        const char* trace;
+        Item completion;
+        Item result;
+        double curGather, curSjzf;
+        const char* memo;
+    };
+    const Case cases[] = {
+        { "default items", { 1, "本期完成清单金额", false, 0, "bqwc" }, { 8, "应付金额合计", false, 1 }, 11, 81,
+            nullptr },
+        { "none of them", { 1, "计量金额", false, 0, "ybbqwc" }, { 8, "应付金额合计", false, 0 }, 0, 0,
+            "标段缺少支付项：本期完成清单金额、本期应付金额" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        const Item items[] = { c.completion, { 2, "扣保留金", true, 0 }, c.result };
+        auto tender = openPaymentTender(1, false, items);
+        TrmDelgoZqzfGatherData module;
+        const TndDataSet& table = *module.GetDataSet(*tender);
+        ASSERT_EQ(table.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurGather"), c.curGather);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurSjzf"), c.curSjzf);
+        if (c.memo)
+            EXPECT_EQ(textAt(table, 0, "Memo"), QString::fromUtf8(c.memo));
+        else
+            EXPECT_TRUE(isNullAt(table, 0, "Memo"));
+        tender.reset();
     }
 }
 

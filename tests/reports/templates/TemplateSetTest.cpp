@@ -573,7 +573,8 @@ TEST_F(ShippedTemplates, MainFormsAsPdf)
 }
 
 // The interim payment certificate shows each payment item with the figures
-// the contract payment pane shows for the viewed period and stage.
+// the contract payment pane shows for the viewed period and stage, and its
+// limit as the contract figure.
 class CertificateAgainstPane : public ShippedTemplates
 {
 protected:
@@ -607,7 +608,8 @@ TEST_F(CertificateAgainstPane, EveryPaymentItemShowsThePanesFigures)
         ASSERT_GE(row, 0);
         const TndDataRecord* period = pay->FindRecord(record->ValueByName(QStringLiteral("ID"))->AsInteger());
         const std::pair<const char*, double> expected[] = {
-            { "ContractAmount", amount(record, QStringLiteral("TotalPrice")) },
+            // The item's contract figure is its limit, not its running total.
+            { "ContractAmount", amount(record, QStringLiteral("RangePrice")) },
             { "CurAmount", amount(period, TPhasePayData::TotalPriceField(stage)) },
             { "PreAmount", amount(period, TPhasePayData::PreTotalPriceField(stage)) },
             { "EndAmount", amount(period, TPhasePayData::EndTotalPriceField(stage)) },

@@ -1,0 +1,507 @@
+// The standard forms of a realistic tender, built as a user builds it: the
+// template ledger with 21 bills under chapters 100, 200 and 400, the
+// contract's properties, the default payment items, period 1 reported,
+// audited and approved, period 2 reported and audited in round 1 by the
+// supervisor. The forms are written as PDF by the report engine and read back
+// by poppler; every figure they print is compared with one worked out here
+// from the quantities, prices and the contract. The PDFs and a PNG of every
+// page go under build/shots/.
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/payment/PaymentValues.h"
+#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
+#include "platform/ZipArchive.h"
+#include "printcom/TPrintComXML.h"
+#include "printcom/TReportPdf.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/tender/TStaffData.h"
+#include "project/util/AppPaths.h"
+#include "project/util/DealPaymentText.h"
+#include "reports/ReportPrintSettings.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/TReportArchiver.h"
+#include "reports/TReportPrepare.h"
+#include "reports/TTemplateNode.h"
+#include "reports/memory/MemoryReportProgram.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/TemplateCheck.h"
+#include "tests/support/ListedTender.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QMap>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cmath>
+
+using namespace PaymentValues;
+
+namespace
+{
+
+const QString kPacked = QStringLiteral(QM_PACKED_TEMPLATES);
+
+// A bill of the ledger: code, name, unit, unit price, contract quantity and
+// the template's chapter (index under 清单合计) and work item it goes under.
+struct Bill {
+    const char* code;
+    const char* name;
+    const char* unit;
+    double price;
+    double quantity;
+    int chapter;
+    int item;
+};
+
+// 203-1-a and 204-1-a stand twice, under two work items, as one bill.
+const Bill kBills[] = {
+    { "101-1-a", "建筑工程一切险", "总额", 68000, 1, 0, 0 },
+    { "101-1-b", "第三者责任险", "总额", 12000, 1, 0, 0 },
+    { "102-1", "竣工文件", "总额", 30000, 1, 0, 1 },
+    { "102-2", "施工环保费", "总额", 25000, 1, 0, 1 },
+    { "102-3", "安全生产费", "总额", 480000, 1, 0, 1 },
+    { "103-1", "临时道路修建、养护与拆除", "总额", 120000, 1, 0, 2 },
+    { "104-1", "承包人驻地建设", "总额", 180000, 1, 0, 3 },
+    { "202-1-a", "清理现场", "m2", 1.8, 85000, 1, 0 },
+    { "203-1-a", "挖土方", "m3", 12.5, 80000, 1, 1 },
+    { "203-1-b", "挖石方", "m3", 38.6, 40000, 1, 1 },
+    { "203-1-a", "挖土方", "m3", 12.5, 40000, 1, 2 },
+    { "204-1-a", "利用土方填筑", "m3", 9.8, 60000, 1, 2 },
+    { "204-1-a", "利用土方填筑", "m3", 9.8, 35000, 1, 3 },
+    { "204-1-b", "借土填方", "m3", 26.4, 30000, 1, 2 },
+    { "207-1-a", "浆砌片石边沟", "m3", 420, 2600, 1, 4 },
+    { "403-1-a", "光圆钢筋(HPB300)", "kg", 5.2, 45000, 3, 0 },
+    { "403-1-b", "带肋钢筋(HRB400)", "kg", 5.05, 180000, 3, 0 },
+    { "405-1-a", "钻孔灌注桩 桩径1.2m", "m", 1450, 1600, 3, 2 },
+    { "410-2-a", "C30混凝土", "m3", 680, 3200, 3, 7 },
+    { "419-1-a", "钢筋混凝土圆管涵1-Φ1.5m", "m", 2650, 240, 3, 16 },
+    { "420-1-a", "盖板涵 4m×3m", "m", 9800, 60, 3, 17 },
+};
+constexpr int kBillCount = int(std::size(kBills));
+
+// The quantities of one stage by ledger row (index into kBills).
+using Quantities = QMap<int, double>;
+
+double amountOf(int bill, double quantity)
+{
+    return std::round(kBills[bill].price * quantity); // whole yuan, the tender's digits
+}
+
+double contractOf(int bill)
+{
+    return amountOf(bill, kBills[bill].quantity);
+}
+
+double completion(const Quantities& quantities, int chapter = -1)
+{
+    double sum = 0;
+    for (auto it = quantities.begin(); it != quantities.end(); ++it)
+        if (chapter < 0 || kBills[it.key()].chapter == chapter)
+            sum += amountOf(it.key(), it.value());
+    return sum;
+}
+
+// Figures as the forms print them: thousands grouped, two decimals.
+QString figure(double value)
+{
+    return QLocale(QLocale::English).toString(value, 'f', 2);
+}
+
+// A poppler tool's output; the tool must succeed.
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    EXPECT_TRUE(tool.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(tool.exitCode(), 0) << program.toStdString() << ": " << tool.readAllStandardError().toStdString();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// Some faces map ideographs to their Kangxi radicals: the ideographs again
+// (the rest of the text, full-width colons too, stays as it is).
+QString withoutRadicals(const QString& text)
+{
+    QString result;
+    for (const QChar ch : text)
+        result += ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF
+            ? QString(ch).normalized(QString::NormalizationForm_KC)
+            : QString(ch);
+    return result;
+}
+
+// The figures of the first line of the text that begins with the label, in
+// their order on the line.
+QStringList figuresOfRow(const QString& text, const QString& label)
+{
+    static const QRegularExpression number(QStringLiteral("-?\\d{1,3}(?:,\\d{3})*(?:\\.\\d+)?"));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(label))
+            continue;
+        QStringList figures;
+        auto it = number.globalMatch(trimmed.mid(label.size()));
+        while (it.hasNext())
+            figures << it.next().captured();
+        return figures;
+    }
+    return { QStringLiteral("no row ") + label };
+}
+
+// The expected figures of a row: the non-zero ones, in column order (the
+// forms leave 0 blank).
+QStringList shown(std::initializer_list<double> values)
+{
+    QStringList figures;
+    for (double value : values)
+        if (std::abs(value) >= 0.005)
+            figures << figure(value);
+    return figures;
+}
+
+class StandardForms : public ReportTender
+{
+protected:
+    // The amounts of the payment items this test works out, by item name.
+    using Payments = QMap<QString, double>;
+
+    StandardForms()
+    {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/DealPayment.txt"), dealPaymentTxtPath()));
+        QTemporaryDir empty;
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), empty.filePath(QStringLiteral("Main.dat"))));
+        zipFolder(empty.path(), GetProjectsPath() + QStringLiteral("{YJ3}"));
+        tender = OpenListedTender(QStringLiteral("{YJ3}"), QStringLiteral("YJ-3合同段"));
+        RegisterProgramReportModules(manager);
+    }
+
+    TLedgerModules& ledger() { return *TLedgerModules::Of(*tender); }
+    TDealPaymentData& items() { return tender->FindModule<TDealPaymentModule>()->Data(); }
+    TBillsMeasureData& measure() { return *TMeasureModule::Of(*tender)->MeasureData(); }
+
+    void typeLedger(int id, const char* field, const QString& text)
+    {
+        TndDataView& view = ledger().CompileData().ndvBillsCompile();
+        const int row = view.IndexOfRecord(ledger().BillsData().FindRecord(id));
+        view.SetCellText(row, view.FindColumn(QString::fromLatin1(field))->Index(), text);
+    }
+
+    void fillLedger()
+    {
+        TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+        for (const Bill& bill : kBills) {
+            const int item = tree.FindNode(1)->GetChild(bill.chapter)->GetChild(bill.item)->ID();
+            const int id = tree.Add(item, -1)->ID();
+            billIDs << id;
+            typeLedger(id, "B_Code", QString::fromUtf8(bill.code));
+            typeLedger(id, "Name", QString::fromUtf8(bill.name));
+            typeLedger(id, "Units", QString::fromUtf8(bill.unit));
+            typeLedger(id, "Price", QString::number(bill.price, 'f', 2));
+            typeLedger(id, "OrgQuantity", QString::number(bill.quantity));
+        }
+    }
+
+    void fillProperties()
+    {
+        TProjProperties& properties = tender->Properties();
+        TContractInfo& contract = properties.Contract();
+        contract.ProjectName = QStringLiteral("沿江高速公路建设项目");
+        contract.DealName = QStringLiteral("沿江高速公路YJ-3合同段土建工程施工合同");
+        contract.DealIndex = QStringLiteral("YJGS-SG-03");
+        contract.CName = QStringLiteral("华路桥梁工程有限公司");
+        contract.SName = QStringLiteral("江城交通监理咨询公司");
+        properties.SaveAll();
+        properties.SetDeadline(QStringLiteral("2026-11-25"));
+        double contractPrice = 0;
+        for (int bill = 0; bill < kBillCount; ++bill)
+            contractPrice += contractOf(bill);
+        properties.SetContractPrice(contractPrice);
+        properties.SetStartedSubsist(std::round(contractPrice * 0.1));
+        items().CalculateLimits();
+    }
+
+    void measureQuantities(const Quantities& quantities)
+    {
+        TndDataView& view = measure().ndvBillsMeasure();
+        const int column = view.FindColumn(QStringLiteral("CurDealQuantity"))->Index();
+        for (auto it = quantities.begin(); it != quantities.end(); ++it) {
+            const int row = view.IndexOfRecord(ledger().BillsData().FindRecord(billIDs.at(it.key())));
+            view.SetCellText(row, column, QString::number(it.value()));
+        }
+    }
+
+    void signRound(int period, int stage, const QString& company)
+    {
+        TRecordSet& rows = tender->StaffData().cdsStaff();
+        ASSERT_TRUE(rows.Locate(QStringLiteral("PhaseID;StageID"), QVariantList { period, stage }));
+        rows.Edit();
+        rows.FieldByName(QStringLiteral("Company")).SetAsString(company);
+        rows.Post();
+    }
+
+    void newPeriod()
+    {
+        tender->AddPhase();
+        tender->SwitchPhase(tender->PhaseCount());
+        tender->InitNewPhaseData();
+    }
+
+    // The report is saved and submitted; the supervisor's round begins from it.
+    void auditRound(int period)
+    {
+        tender->SaveProject();
+        tender->LockForReply();
+        tender->AddAuditToOpenPhases();
+        tender->SwitchPhase(period);
+        signRound(period, 1, QStringLiteral("江城交通监理咨询公司"));
+    }
+
+    // The whole road: period 1 reported, audited (one quantity cut) and
+    // approved; period 2 reported and audited (one quantity cut).
+    void buildTender()
+    {
+        ASSERT_TRUE(tender->IsNewFile());
+        fillLedger();
+        fillProperties();
+        newPeriod();
+        measureQuantities(period1Report);
+        auditRound(1);
+        measureQuantities({ { 9, period1Audit[9] } });
+        tender->LockForSubmit();
+        newPeriod();
+        measureQuantities(period2Report);
+        auditRound(2);
+        measureQuantities({ { 18, period2Audit[18] } });
+        tender->SaveProject();
+    }
+
+    double contractPrice() const
+    {
+        double sum = 0;
+        for (int bill = 0; bill < kBillCount; ++bill)
+            sum += contractOf(bill);
+        return sum;
+    }
+
+    // The default payment items worked out for a period: its completion, the
+    // completion to its end and the items' amounts before it.
+    Payments payments(double periodCompleted, double endCompleted, const Payments& before) const
+    {
+        const double htj = contractPrice();
+        const double advance = std::round(htj * 0.1);
+        const auto limit = [](double amount, double range, double previous) {
+            return range == 0 ? amount : std::min(amount, range - previous);
+        };
+        Payments a;
+        a[QStringLiteral("本期完成清单金额")] = periodCompleted;
+        a[QStringLiteral("开工预付款")] = limit(advance, advance, before.value(QStringLiteral("开工预付款")));
+        a[QStringLiteral("材料预付款")] = 0;
+        const double threshold = htj * 0.3;
+        const double base
+            = before.value(QStringLiteral("扣回开工预付款")) == 0 ? endCompleted - threshold : periodCompleted;
+        a[QStringLiteral("扣回开工预付款")] = endCompleted >= threshold
+            ? limit(std::round(base * advance * 2 / htj), advance, before.value(QStringLiteral("扣回开工预付款")))
+            : 0;
+        a[QStringLiteral("扣回材料预付款")] = 0;
+        a[QStringLiteral("质量保证金")] = limit(
+            std::round(periodCompleted * 0.05), std::round(htj * 0.03), before.value(QStringLiteral("质量保证金")));
+        a[QStringLiteral("违约金")] = 0;
+        a[QStringLiteral("本期应付金额")] = a[QStringLiteral("本期完成清单金额")] + a[QStringLiteral("开工预付款")]
+            - a[QStringLiteral("扣回开工预付款")] - a[QStringLiteral("质量保证金")];
+        return a;
+    }
+
+    // The certificate's form of the viewed period and stage as PDF text; the
+    // PDF and its pages as PNGs go to build/shots/ under the shot name.
+    QString printed(const QString& form, const QString& shot)
+    {
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        const QString file = kPacked + QLatin1Char('/') + form + QStringLiteral(".srt");
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QStringList problems
+            = CheckTemplate(archiver.ExtractDocument(), TTemplateNode(file).HeaderText, context, report);
+        EXPECT_EQ(problems, QStringList());
+        const QString shots = QStringLiteral(QM_SHOTS_DIR "/standard_forms");
+        QDir().mkpath(shots);
+        const QString pdf = shots + QLatin1Char('/') + shot + QStringLiteral(".pdf");
+        // The stamp of a tender not yet approved, as the report window sets it.
+        const TReportStateStamp stamp = ReportStateStampOf(*tender);
+        report.WatermarkOn = stamp.Show;
+        report.WatermarkText = stamp.Text;
+        EXPECT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
+        runTool(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                shots + QLatin1Char('/') + shot });
+        return withoutRadicals(
+            runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
+    }
+
+    // The interim payment certificate of the viewed stage against the figures
+    // worked out from the stage's quantities before, in and to the end of
+    // the period and the items' amounts before it.
+    void expectCertificate(const QString& text, int period, const QString& round, const Quantities& before,
+        const Quantities& current, const Payments& paidBefore)
+    {
+        SCOPED_TRACE(round.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("期数：%1").arg(period))) << text.left(800).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("审核：") + round)) << text.left(800).toStdString();
+        // Codes with digits as the head binds them (the PDF's text layer of
+        // the current faces drops some digits of such codes).
+        const QString code = QStringLiteral("YJGS-SG-03-ZF-%1").arg(period, 2, 10, QLatin1Char('0'));
+        const std::pair<const char*, QString> head[] = { { "DealName", QStringLiteral("YJ-3合同段") },
+            { "DealIndex", QStringLiteral("YJGS-SG-03") }, { "FormCode", code } };
+        for (const auto& [field, value] : head) {
+            const TFieldRec* bound = report.FindFieldByName(QLatin1String(field));
+            ASSERT_NE(bound, nullptr) << field;
+            EXPECT_EQ(bound->Values.value(0).toString(), value) << field;
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("合同段："))) << text.left(800).toStdString();
+
+        const char* chapters[] = { "第100章", "第200章", "第400章" };
+        const int chapterIndex[] = { 0, 1, 3 };
+        Quantities end = before;
+        for (auto it = current.begin(); it != current.end(); ++it)
+            end[it.key()] += it.value();
+        double contractTotal = 0;
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(chapters[c]);
+            double contract = 0;
+            for (int bill = 0; bill < kBillCount; ++bill)
+                contract += kBills[bill].chapter == chapterIndex[c] ? contractOf(bill) : 0;
+            contractTotal += contract;
+            EXPECT_EQ(figuresOfRow(text, QString::fromUtf8(chapters[c])),
+                shown({ contract, contract, completion(before, chapterIndex[c]), completion(current, chapterIndex[c]),
+                    completion(end, chapterIndex[c]) }));
+        }
+        EXPECT_EQ(figuresOfRow(text, QStringLiteral("清单合计")),
+            shown({ contractTotal, contractTotal, completion(before), completion(current), completion(end) }));
+        for (const char* empty : { "计日工", "变更", "价格调整", "索赔" })
+            EXPECT_EQ(figuresOfRow(text, QString::fromUtf8(empty)), QStringList()) << empty;
+
+        const Payments now = payments(completion(current), completion(end), paidBefore);
+        const double htj = contractTotal;
+        const QMap<QString, double> limits { { QStringLiteral("开工预付款"), std::round(htj * 0.1) },
+            { QStringLiteral("扣回开工预付款"), std::round(htj * 0.1) },
+            { QStringLiteral("质量保证金"), std::round(htj * 0.03) } };
+        for (auto it = now.begin(); it != now.end(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const double limit = limits.value(it.key());
+            const double previous = paidBefore.value(it.key());
+            EXPECT_EQ(
+                figuresOfRow(text, it.key()), shown({ limit, limit, previous, it.value(), previous + it.value() }));
+        }
+        const double payable = now[QStringLiteral("本期应付金额")];
+        const double payableBefore = paidBefore.value(QStringLiteral("本期应付金额"));
+        EXPECT_EQ(figuresOfRow(text, QStringLiteral("本期实际支付")),
+            shown({ payableBefore, payable, payableBefore + payable }));
+        EXPECT_TRUE(text.contains(QStringLiteral("¥") + figure(payable))) << text.toStdString();
+    }
+
+    // Payments of a whole period from its approved quantities.
+    Payments paidThrough(const Payments& before, const Payments& period) const
+    {
+        Payments end = before;
+        for (auto it = period.begin(); it != period.end(); ++it)
+            end[it.key()] += it.value();
+        return end;
+    }
+
+    const Quantities period1Report { { 0, 1 }, { 1, 1 }, { 2, 0.2 }, { 4, 0.3 }, { 5, 0.6 }, { 6, 0.8 }, { 7, 85000 },
+        { 8, 32000 }, { 9, 12000 }, { 11, 20000 }, { 15, 15000 }, { 16, 40000 } };
+    const Quantities period1Audit = [this] {
+        Quantities audited = period1Report;
+        audited[9] = 11000;
+        return audited;
+    }();
+    const Quantities period2Report { { 4, 0.2 }, { 5, 0.2 }, { 8, 28000 }, { 10, 15000 }, { 12, 12000 }, { 13, 8000 },
+        { 14, 900 }, { 16, 60000 }, { 17, 420 }, { 18, 650 }, { 19, 60 } };
+    const Quantities period2Audit = [this] {
+        Quantities audited = period2Report;
+        audited[18] = 600;
+        return audited;
+    }();
+
+    std::unique_ptr<TProjectData> tender;
+    QList<int> billIDs;
+    TMemoryReportManager manager;
+    TPrintComXML report;
+};
+
+TEST_F(StandardForms, TheInterimCertificateOfEveryRoundAndAReprint)
+{
+    buildTender();
+    ASSERT_FALSE(HasFatalFailure());
+    const Payments none;
+    const Payments period1 = payments(completion(period1Audit), completion(period1Audit), none);
+    const Payments afterPeriod1 = paidThrough(none, period1);
+
+    // Period 2, audit round 1 (the viewed stage after the audit began).
+    expectCertificate(printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_第2期_第1审")), 2,
+        QStringLiteral("第1审（江城交通监理咨询公司）"), period1Audit, period2Audit, afterPeriod1);
+    // The stamp of the tender not yet approved stands above the table, clear
+    // of the approvers' opinions in the table foot.
+    ASSERT_TRUE(report.WatermarkOn);
+    QImage page(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    ASSERT_GT(report.DrawPage(1, painter), 0);
+    painter.end();
+    const QRgb stampColour = qRgb(0xC0, 0xDC, 0xC0);
+    int stampAbove = 0;
+    int stampBelow = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) == stampColour)
+                ++(y < report.Bands.TableHead.Rect.Top ? stampAbove : stampBelow);
+    EXPECT_GT(stampAbove, 0);
+    EXPECT_EQ(stampBelow, 0);
+
+    // Period 2 as the contractor reported it.
+    tender->SwitchStage(0);
+    expectCertificate(printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_第2期_原报")), 2,
+        QStringLiteral("原报"), period1Audit, period2Report, afterPeriod1);
+    // The summary by period: each period as finally audited, the default
+    // items found by their role.
+    const QString summary = printed(QStringLiteral("计量支付汇总表"), QStringLiteral("计量支付汇总表_第2期"));
+    EXPECT_TRUE(summary.contains(QRegularExpression(QStringLiteral("期数：2[ \\t]*\\n"))))
+        << summary.toStdString(); // not "2 期"
+    const Payments period2
+        = payments(completion(period2Audit), completion(period1Audit) + completion(period2Audit), afterPeriod1);
+    const double payable1 = period1[QStringLiteral("本期应付金额")];
+    const double payable2 = period2[QStringLiteral("本期应付金额")];
+    EXPECT_EQ(figuresOfRow(summary, QStringLiteral("1")),
+        shown({ contractPrice(), completion(period1Audit), completion(period1Audit), payable1, payable1 }));
+    EXPECT_EQ(figuresOfRow(summary, QStringLiteral("2")),
+        shown({ contractPrice(), completion(period2Audit), completion(period1Audit) + completion(period2Audit),
+            payable2, payable1 + payable2 }));
+
+    // A reprint of period 1 shows period 1 as approved in its round.
+    tender->SwitchPhase(1);
+    expectCertificate(printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_第1期")), 1,
+        QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit, none);
+}
+
+} // namespace
