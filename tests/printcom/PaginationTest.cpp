@@ -107,6 +107,40 @@ TEST_F(PaginationTest, BillsWithZeroFiveAndTwelveRows)
     EXPECT_EQ(report.GetPageCount(), 4);
 }
 
+// Within a bill, a row of three lines that would cross the page end starts
+// the bill's next page after blank rows; the bill's last page is filled as
+// before and the next bill starts on a new page.
+TEST_F(PaginationTest, AWrappedRowOfABillMovesWholeToItsNextPage)
+{
+    QString xml = QString::fromUtf8(templateOf(true, false));
+    xml.replace(QStringLiteral("<流水显示对象信息 层高=\"0.6\">\n"),
+        QStringLiteral("<流水显示对象信息 层高=\"0.6\" 行高自动调整=\"是\" 调整判断指标=\"21\">\n"
+                       "<显示对象 内容=\"[名称^分组][指标ID^21][合并^F][左右位置^0|50]\"/>\n"));
+    ASSERT_TRUE(report.LoadFromStream(xml.toUtf8())) << report.LastError().toStdString();
+    report.Bands.ColumnHead.Rect.Bottom = 100;
+    report.Bands.Totals.Rect.Top = 300;
+    report.Bands.Flow.RowHeight = 20;
+    fill(10, { QStringLiteral("A"), QStringLiteral("B") });
+    fill(20, repeat(QStringLiteral("A"), 10) + repeat(QStringLiteral("B"), 2));
+    QVariantList texts = repeat(QStringLiteral("x"), 12);
+    texts[8] = QStringLiteral("a|b|c");
+    fill(21, texts);
+    fill(22, repeat(1.5, 12));
+    report.MarkDataFetched();
+    report.Paginate();
+    const TPagePlan& plan = report.Plan();
+    using K = std::vector<int>;
+    K expected(8, LayoutRowKind::Data);
+    for (const K& part : { K(2, LayoutRowKind::Blank), K(2, LayoutRowKind::Data), K(6, LayoutRowKind::Blank),
+             K(2, LayoutRowKind::Data), K(8, LayoutRowKind::Blank) })
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(kinds(), expected);
+    EXPECT_EQ(plan.RowLayout.at(10).Lines, 3);
+    EXPECT_EQ(plan.WrapStarts.at(10), 10); // the first slot of page 2
+    EXPECT_EQ(plan.PageRows, (intArray { 10, 4, 2 }));
+    EXPECT_EQ(report.GetPageCount(), 3);
+}
+
 TEST_F(PaginationTest, FlowRunsWithoutABillDisappear)
 {
     load(true, false);
