@@ -78,6 +78,14 @@ void benchFetch()
                 } });
     reportBench("report.fetch", times.ours, times.base);
     noteBench("report.fetch", "goal: at most 2");
+    // Where the time of one fetch goes: reading the values into the report's
+    // fields, and closing the data set (freeing its records), which the
+    // fetch does and the plain copy does not.
+    fill();
+    noteBench("report.fetch", "steps: " + timeSteps([&] {
+        int offset = 0;
+        PrintComData::ReadDataSetIntoFields(dataSet, list, context, 0, offset);
+    }));
 }
 
 class Owner : public IFormulaOwner

@@ -234,17 +234,51 @@ QVariant binaryValue(int code, const QVariant& a, const QVariant& b)
     }
 }
 
+// The values of an operand read in place, as TOperandValues::at gives
+// them: formulas run over long columns, and a copy per element costs more
+// than the arithmetic.
+class ValueRun
+{
+public:
+    explicit ValueRun(const TOperandValues& operand)
+        : m_list(operand.list())
+        , m_count(operand.length())
+        , m_single(m_list ? QVariant() : operand.first())
+    {
+    }
+    const QVariant& at(int i) const
+    {
+        if (!m_list || m_count == 0)
+            return m_single;
+        return (*m_list)[std::clamp(i, 0, m_count - 1)];
+    }
+
+private:
+    const QVector<QVariant>* m_list;
+    int m_count;
+    QVariant m_single;
+};
+
+template <class Operation>
+void elementwise(const ValueRun& a, const ValueRun& b, int n, QVector<QVariant>& out, Operation operation)
+{
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        out.push_back(operation(a.at(i), b.at(i)));
+}
+
 // Its result is never read, so it gives none.
 void assign(const TOperandValues& left, const TOperandValues& right, int n)
 {
+    const ValueRun values(right);
     if (TFieldRec* field = left.field()) {
         if (field->ValueCount < n)
             SetValueCount(*field, n);
         for (int i = 0; i < n; ++i)
-            field->Values[i] = right.at(i);
+            field->Values[i] = values.at(i);
     } else if (TParamRec* param = left.param()) {
         for (int i = 0; i < n; ++i)
-            param->Value = right.at(i);
+            param->Value = values.at(i);
     }
 }
 
@@ -275,9 +309,22 @@ void RunBinaryOperator(int code, const TOperandValues& left, const TOperandValue
         index(left, right, n, out);
         return;
     }
-    out.reserve(n);
-    for (int i = 0; i < n; ++i)
-        out.push_back(binaryValue(code, left.at(i), right.at(i)));
+    const ValueRun a(left);
+    const ValueRun b(right);
+    // The arithmetic of numbers without the dispatch per element.
+    switch (code) {
+    case 1:
+        elementwise(
+            a, b, n, out, [](const QVariant& x, const QVariant& y) { return QVariant(toNumber(x) - toNumber(y)); });
+        return;
+    case 2:
+        elementwise(
+            a, b, n, out, [](const QVariant& x, const QVariant& y) { return QVariant(toNumber(x) * toNumber(y)); });
+        return;
+    default:
+        elementwise(a, b, n, out, [code](const QVariant& x, const QVariant& y) { return binaryValue(code, x, y); });
+        return;
+    }
 }
 
 void TPrintComFormula::Calculate()

@@ -43,6 +43,9 @@ public:
     bool isNumberConstant() const { return m_kind == OperandKind::Number; }
     bool isResult() const { return m_kind == OperandKind::Result; }
     TFieldRec* field() const { return m_field; }
+    // The list behind a field or result operand (its first length() values
+    // count); nullptr for a single value.
+    const QVector<QVariant>* list() const { return m_field ? &m_field->Values : m_list; }
     TParamRec* param() const { return m_param; }
     // The single value of a parameter or constant, the first of a list.
     QVariant first() const { return at(0); }

@@ -7,6 +7,7 @@
 #include "dataset/TndValue.h"
 #include "dataset/TndViewColumn.h"
 #include "platform/SqlDatabase.h"
+#include "platform/StepClock.h"
 #include "platform/UserInteraction.h"
 #include "printcom/PrintComUtils.h"
 
@@ -28,23 +29,29 @@ class FieldSink
 {
 public:
     FieldSink(const QList<TFieldRec*>& fields, int offset, int sourceColumns, int expectedRows)
-        : m_fields(fields)
-        , m_offset(offset)
-        , m_columns(std::max(0, std::min(sourceColumns, int(fields.size()) - offset)))
+        : m_columns(std::max(0, std::min(sourceColumns, int(fields.size()) - offset)))
         , m_expected(std::max(0, expectedRows))
     {
+        // Room for the expected rows at once: the values are then written in
+        // place, row after row.
+        for (int column = 0; column < m_columns; ++column) {
+            TFieldRec* f = fields.at(offset + column);
+            if (f->Values.size() < m_expected)
+                f->Values.resize(m_expected + 100);
+            m_fields.push_back(f);
+        }
     }
 
     int columns() const { return m_columns; }
-    TFieldRec& field(int column) const { return *m_fields.at(m_offset + column); }
+    TFieldRec& field(int column) const { return *m_fields[size_t(column)]; }
 
-    void put(int column, int row, const QVariant& value)
+    void put(int column, int row, QVariant value)
     {
         TFieldRec& f = field(column);
         if (row >= f.Values.size())
             f.Values.resize(std::max(m_expected, row) + 100);
         if (value.isValid())
-            f.Values[row] = value;
+            f.Values[row] = std::move(value);
     }
     void finish(int rows)
     {
@@ -58,8 +65,7 @@ public:
     }
 
 private:
-    const QList<TFieldRec*>& m_fields;
-    int m_offset;
+    std::vector<TFieldRec*> m_fields;
     int m_columns;
     int m_expected;
 };
@@ -380,24 +386,36 @@ bool ReadDataSetIntoFields(
     TndDataSet& dataSet, const QList<TFieldRec*>& fields, TFetchContext& context, int sourceIndex, int& columnOffset)
 {
     try {
-        if (!dataSet.Active())
+        if (!dataSet.Active()) {
+            const StepClock::Step step(QStringLiteral("open"));
             dataSet.Open();
+        }
         const int n = dataSet.RecordCount();
         FieldSink sink(fields, columnOffset, dataSet.FieldCount(), n);
-        QString extension;
-        for (int r = 0; r < n; ++r) {
-            const TndDataRecord* record = dataSet.Records(r);
-            for (int c = 0; c < sink.columns(); ++c) {
-                const TndValue* value = record->Values(c);
-                const QVariant v = value && !value->IsNull() ? value->AsVariant() : QVariant();
-                const int type = sink.field(c).DataType;
-                sink.put(c, r,
-                    type == ValueType::Blob ? QVariant(savePicture(v.toByteArray(), context, sourceIndex, r, extension))
-                                            : ConvertForField(type, v, false));
+        {
+            const StepClock::Step step(QStringLiteral("read"));
+            std::vector<int> types(size_t(sink.columns()));
+            for (int c = 0; c < sink.columns(); ++c)
+                types[size_t(c)] = sink.field(c).DataType;
+            QString extension;
+            for (int r = 0; r < n; ++r) {
+                const TndDataRecord* record = dataSet.Records(r);
+                for (int c = 0; c < sink.columns(); ++c) {
+                    const TndValue* value = record->Values(c);
+                    QVariant v = value && !value->IsNull() ? value->AsVariant() : QVariant();
+                    const int type = types[size_t(c)];
+                    if ((type == 4 || type == 5) && v.typeId() == QMetaType::Double)
+                        sink.put(c, r, std::move(v)); // a real already: no conversion
+                    else if (type == ValueType::Blob)
+                        sink.put(c, r, QVariant(savePicture(v.toByteArray(), context, sourceIndex, r, extension)));
+                    else
+                        sink.put(c, r, ConvertForField(type, v, false));
+                }
             }
+            sink.finish(n);
         }
-        sink.finish(n);
         columnOffset += dataSet.FieldCount();
+        const StepClock::Step step(QStringLiteral("close"));
         dataSet.Close();
         return true;
     } catch (const std::exception&) {
