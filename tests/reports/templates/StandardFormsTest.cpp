@@ -12,6 +12,8 @@
 #include "dataset/TndValue.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/certificates/TZJJLData.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
@@ -464,6 +466,33 @@ protected:
                 << head;
     }
 
+    // The intermediate measurement certificates built by work item: every
+    // measured bill of the stage in its certificate with quantity, price and
+    // amount; the summary's total is the stage's completion.
+    void expectCertificates(const Quantities& current)
+    {
+        TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+        certificates.BuildByXmj();
+        certificates.Save();
+        const QString sheets = printed(QStringLiteral("中间计量表"), QStringLiteral("中间计量表_第2期_第1审"));
+        for (auto it = current.begin(); it != current.end(); ++it) {
+            const Bill& bill = kBills[it.key()];
+            SCOPED_TRACE(bill.code);
+            QStringList rows;
+            for (const QString& line : sheets.split(QLatin1Char('\n')))
+                if (line.contains(QLatin1Char(' ') + QString::fromUtf8(bill.code) + QLatin1Char(' ')))
+                    rows << figuresOfRow(line.trimmed(), QString()).join(QLatin1Char(' '));
+            const QStringList expected { quantityText(it.value()), figure(bill.price),
+                figure(amountOf(it.key(), it.value())) };
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
+                return row.endsWith(expected.join(QLatin1Char(' ')));
+            })) << rows.join(QLatin1Char('\n')).toStdString();
+        }
+        const QString summary = printed(QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表_第2期_第1审"));
+        EXPECT_EQ(figuresOfRow(summary, QStringLiteral("合计")), shown({ completion(current) }))
+            << summary.toStdString();
+    }
+
     // The interim payment certificate of the viewed stage against the figures
     // worked out from the stage's quantities before, in and to the end of
     // the period and the items' amounts before it.
@@ -558,6 +587,7 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
         QStringLiteral("第1审（江城交通监理咨询公司）"), period1Audit, period2Audit, afterPeriod1);
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第2期_第1审")), 2,
         QStringLiteral("第1审（江城交通监理咨询公司）"), period1Audit, period2Audit);
+    expectCertificates(period2Audit);
     // The stamp of the tender not yet approved stands above the table, clear
     // of the approvers' opinions in the table foot.
     ASSERT_TRUE(report.WatermarkOn);
