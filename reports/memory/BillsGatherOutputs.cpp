@@ -24,18 +24,18 @@ void writeRowCodes(TReportRowWriter& out, const TReportCacheNode& row)
     out.Text("Units", row.Units);
 }
 
-void writeDesignColumns(TReportRowWriter& out, const TReportCacheNode& row)
+void writeDesignColumns(TReportRowWriter& out, const TReportCacheNode& row, const RoundingDigits& digits)
 {
     out.Float("DgnQuantity1", row.DgnQuantity1);
     out.Float("DgnQuantity2", row.DgnQuantity2);
     out.Text("DgnQuantity", PairText(row.DgnQuantity1, row.DgnQuantity2));
-    const double dgnPrice1 = row.DgnQuantity1 != 0 ? RoundPrice(row.TotalPrice / row.DgnQuantity1) : 0.0;
+    const double dgnPrice1 = row.DgnQuantity1 != 0 ? RoundPrice(digits, row.TotalPrice / row.DgnQuantity1) : 0.0;
     if (row.DgnQuantity1 != 0)
         out.Float("DgnPrice1", dgnPrice1);
     if (row.DgnQuantity2 != 0)
-        out.Float("DgnPrice2", RoundPrice(row.TotalPrice / row.DgnQuantity2));
+        out.Float("DgnPrice2", RoundPrice(digits, row.TotalPrice / row.DgnQuantity2));
     if (dgnPrice1 != 0) {
-        const double dgnPrice2 = row.DgnQuantity2 != 0 ? RoundPrice(row.TotalPrice / row.DgnQuantity2) : 0.0;
+        const double dgnPrice2 = row.DgnQuantity2 != 0 ? RoundPrice(digits, row.TotalPrice / row.DgnQuantity2) : 0.0;
         out.Text("DgnPrice", PairText(dgnPrice1, dgnPrice2));
     }
     out.Float("RatioPercent", 0);
@@ -48,19 +48,20 @@ void writeDesignColumns(TReportRowWriter& out, const TReportCacheNode& row)
     };
     const double gathered = row.GetGatheredTotal();
     pairOf("DealDgnQuantity1", "DealDgnQuantity2", "DealDgnQuantity", row.DealDgnQuantity1, row.DealDgnQuantity2);
-    pairOf("DealDgnPrice1", "DealDgnPrice2", "DealDgnPrice", RoundedRatio(row.AddDealTotalPrice, row.DealDgnQuantity1),
-        RoundedRatio(row.AddDealTotalPrice, row.DealDgnQuantity2));
+    pairOf("DealDgnPrice1", "DealDgnPrice2", "DealDgnPrice",
+        RoundedRatio(row.AddDealTotalPrice, row.DealDgnQuantity1, digits),
+        RoundedRatio(row.AddDealTotalPrice, row.DealDgnQuantity2, digits));
     pairOf("CDgnQuantity1", "CDgnQuantity2", "CDgnQuantity", row.CDgnQuantity1, row.CDgnQuantity2);
-    pairOf("CDgnPrice1", "CDgnPrice2", "CDgnPrice", RoundedRatio(row.AddQcTotalPrice, row.CDgnQuantity1),
-        RoundedRatio(row.AddQcTotalPrice, row.CDgnQuantity2));
+    pairOf("CDgnPrice1", "CDgnPrice2", "CDgnPrice", RoundedRatio(row.AddQcTotalPrice, row.CDgnQuantity1, digits),
+        RoundedRatio(row.AddQcTotalPrice, row.CDgnQuantity2, digits));
     const double final1 = row.DealDgnQuantity1 + row.CDgnQuantity1;
     const double final2 = row.DealDgnQuantity2 + row.CDgnQuantity2;
     pairOf("FinalDgnQuantity1", "FinalDgnQuantity2", "FinalDgnQuantity", final1, final2);
-    pairOf("FinalDgnPrice1", "FinalDgnPrice2", "FinalDgnPrice", RoundedRatio(gathered, final1),
-        RoundedRatio(gathered, final2));
+    pairOf("FinalDgnPrice1", "FinalDgnPrice2", "FinalDgnPrice", RoundedRatio(gathered, final1, digits),
+        RoundedRatio(gathered, final2, digits));
 }
 
-void writeFxRow(TReportRowWriter& out, const TReportCacheNode& row)
+void writeFxRow(TReportRowWriter& out, const TReportCacheNode& row, const RoundingDigits& digits)
 {
     writeRowCodes(out, row);
     out.Float("Price", row.Price);
@@ -74,7 +75,7 @@ void writeFxRow(TReportRowWriter& out, const TReportCacheNode& row)
     out.Float("AddGatherTotalPrice", row.GetGatheredTotal());
     out.Float("Quantity", row.Quantity);
     out.Float("TotalPrice", row.TotalPrice);
-    writeDesignColumns(out, row);
+    writeDesignColumns(out, row, digits);
 }
 
 // An amount record of a tender's block of cdsProjectGclBills.
@@ -111,7 +112,7 @@ void TrmBillsGatherData::writeFxBills(Request& request)
 {
     for (const TReportCacheNode* row : request.Rows->RowsInOrder()) {
         TReportRowWriter out(*m_fxBills, m_fxBills->Append());
-        writeFxRow(out, *row);
+        writeFxRow(out, *row, request.Digits);
     }
     if (request.Kind != 7 && request.Kind != 16)
         return;

@@ -5,8 +5,11 @@
 #include "measure/ledger/BillsAmount.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "project/properties/TDecimalManager.h"
+#include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
+#include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "reports/memory/EstimateBillsOutput.h"
 #include "reports/memory/ReportTenderAccess.h"
@@ -175,9 +178,9 @@ QString BillsGatherText::PairText(double x1, double x2)
     return text;
 }
 
-double BillsGatherText::RoundedRatio(double amount, double quantity)
+double BillsGatherText::RoundedRatio(double amount, double quantity, const RoundingDigits& digits)
 {
-    return quantity == 0 ? 0.0 : RoundPrice(amount / quantity);
+    return quantity == 0 ? 0.0 : RoundPrice(digits, amount / quantity);
 }
 
 double BillsGatherText::Pct(double a, double b)
@@ -250,10 +253,13 @@ TndDataSet* TrmBillsGatherData::outputOf(int kind) const
 
 TndDataSet* TrmBillsGatherData::GetDataSet(const TMemoryReportRequest& request)
 {
-    return GetDataSet(request.Args.value(0, 0), request.Selection);
+    const RoundingDigits digits
+        = request.Tender ? request.Tender->Properties().DecimalManager().GetRoundingDigits() : RoundingDigits {};
+    return GetDataSet(request.Args.value(0, 0), request.Selection, digits);
 }
 
-TndDataSet* TrmBillsGatherData::GetDataSet(int gatherKind, const QList<const TSelectProject*>& tenders)
+TndDataSet* TrmBillsGatherData::GetDataSet(
+    int gatherKind, const QList<const TSelectProject*>& tenders, const RoundingDigits& digits)
 {
     TndDataSet* output = outputOf(gatherKind);
     if (!output)
@@ -265,6 +271,7 @@ TndDataSet* TrmBillsGatherData::GetDataSet(int gatherKind, const QList<const TSe
     request.Kind = gatherKind;
     request.SlotCount = int(tenders.size());
     request.Tenders = tenders;
+    request.Digits = digits;
     for (int i = 0; i < request.SlotCount; ++i)
         request.SlotNames.append(QString());
     request.Rows

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/util/RoundUtils.h"
+
 #include "reports/TMemoryReportModule.h"
 #include "reports/memory/BillsGatherFlow.h"
 #include "reports/memory/BillsGatherRows.h"
@@ -28,7 +30,10 @@ public:
 
     QString ModuleName() const override { return QStringLiteral("TrmBillsGatherData"); }
     TndDataSet* GetDataSet(const TMemoryReportRequest& request) override;
-    TndDataSet* GetDataSet(int gatherKind, const QList<const TSelectProject*>& tenders);
+    // Design unit prices round to the digits of the window's tender (the
+    // request's), the fixed ones without it.
+    TndDataSet* GetDataSet(
+        int gatherKind, const QList<const TSelectProject*>& tenders, const RoundingDigits& digits = {});
 
     // The gather settings (default: read from "Report.ini" per request).
     std::function<TBillsGatherSettings()> Settings;
@@ -52,6 +57,7 @@ private:
         std::unique_ptr<TFixedIDBillsList> FixedList;
         std::vector<TBGLFlowRecord> Flow;
         QList<const TSelectProject*> Tenders;
+        RoundingDigits Digits;
         ~Request();
     };
     void gatherTender(Request& request, TProjectData& tender, int slot);
@@ -77,8 +83,8 @@ namespace BillsGatherText
 // Empty when x1 is 0; else x1, and "/" x2 when x2 is not 0, each in general
 // number form (up to 15 significant digits).
 QString PairText(double x1, double x2);
-// RoundPrice(amount / quantity), 0 when quantity is 0.
-double RoundedRatio(double amount, double quantity);
+// RoundPrice(amount / quantity) to the price digits, 0 when quantity is 0.
+double RoundedRatio(double amount, double quantity, const RoundingDigits& digits = {});
 // (a - b) / b x 100, 0 when b is 0; not rounded.
 double Pct(double a, double b);
 } // namespace BillsGatherText

@@ -89,6 +89,26 @@ TEST_F(BillsGather, DesignQuantityTexts)
     EXPECT_EQ(BillsGatherText::PairText(0, 5), QString());
 }
 
+// 桥梁 carries 50 over the design quantities 12.5 and 3: 50 / 3 rounds to
+// the price digits of the window's tender, 2 without one.
+TEST_F(BillsGather, DesignUnitPricesTakeTheTendersPriceDigits)
+{
+    const struct {
+        int priceDigits;
+        double dgnPrice2;
+    } cases[] = { { 2, 16.67 }, { 3, 16.667 }, { 0, 17 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.priceDigits);
+        RoundingDigits digits;
+        digits.price = c.priceDigits;
+        const TndDataSet* table = module->GetDataSet(1, select({ 1, 2, 3 }), digits);
+        const std::vector<int> rows = rowsWhere(*table, "Name", QStringLiteral("桥梁"));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(floatAt(*table, rows[0], "DgnPrice1"), 4);
+        EXPECT_DOUBLE_EQ(floatAt(*table, rows[0], "DgnPrice2"), c.dgnPrice2);
+    }
+}
+
 TEST_F(BillsGather, BillsListSplitsByPriceOnlyWhereAsked)
 {
     const TndDataSet* gcl = module->GetDataSet(2, select({ 1, 2, 3 }));

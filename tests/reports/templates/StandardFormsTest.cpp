@@ -12,6 +12,8 @@
 #include "dataset/TndValue.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/certificates/TZJJLData.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
@@ -165,6 +167,42 @@ QStringList figuresOfRow(const QString& text, const QString& label)
         return figures;
     }
     return { QStringLiteral("no row ") + label };
+}
+
+// The figures of every line that begins with the label, each line's joined
+// by blanks.
+QStringList allRows(const QString& text, const QString& label)
+{
+    QStringList rows;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(label))
+            rows << figuresOfRow(line, label).join(QLatin1Char(' '));
+    return rows;
+}
+
+// The figures of the line that begins with the code and holds the name,
+// after the name and the unit (both may hold digits).
+QStringList figuresAfter(const QString& text, const QString& code, const QString& name, const QString& unit)
+{
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        const qsizetype at = trimmed.indexOf(name);
+        const qsizetype unitAt = at > 0 ? trimmed.indexOf(unit, at + name.size()) : -1;
+        if (trimmed.startsWith(code + QLatin1Char(' ')) && unitAt > 0)
+            return figuresOfRow(trimmed.mid(unitAt + unit.size()), QString());
+    }
+    return { QStringLiteral("no row ") + code };
+}
+
+QString quantityText(double quantity)
+{
+    return QLocale(QLocale::English).toString(quantity, 'f', 3);
+}
+
+// A quantity and its amount, blank when 0.
+QStringList shownQuantity(double quantity, double amount)
+{
+    return quantity == 0 ? QStringList() : QStringList { quantityText(quantity), figure(amount) };
 }
 
 // The expected figures of a row: the non-zero ones, in column order (the
@@ -359,6 +397,102 @@ protected:
             runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
     }
 
+    // The head every form on the tender's tables prints.
+    static void expectHead(const QString& text, int period, const QString& form)
+    {
+        EXPECT_TRUE(text.contains(QStringLiteral("合同段：YJ-3合同段"))) << text.left(800).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("合同编号：YJGS-SG-03")));
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("编号：YJGS-SG-03-%1-%2").arg(form).arg(period, 2, 10, QLatin1Char('0'))));
+    }
+
+    // The bills payment statement: one row per bill (code and price) with
+    // its ledger rows summed, the chapter heads, subtotals of every amount
+    // column and the total.
+    void expectBillsStatement(
+        const QString& text, int period, const QString& round, const Quantities& before, const Quantities& current)
+    {
+        SCOPED_TRACE(round.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("期数：%1").arg(period)));
+        EXPECT_TRUE(text.contains(QStringLiteral("审核：") + round));
+        expectHead(text, period, QStringLiteral("QD"));
+        struct Sums {
+            double contract = 0, pre = 0, cur = 0, end = 0;
+        };
+        const auto rate = [](double end, double contract) { return std::round(10000.0 * end / contract) / 100; };
+        QMap<int, Sums> chapters;
+        Sums total;
+        QStringList seen;
+        for (int bill = 0; bill < kBillCount; ++bill) {
+            const QString code = QString::fromUtf8(kBills[bill].code);
+            if (seen.contains(code))
+                continue;
+            seen << code;
+            SCOPED_TRACE(code.toStdString());
+            double quantity = 0, preQ = 0, curQ = 0;
+            for (int row = bill; row < kBillCount; ++row) {
+                if (QString::fromUtf8(kBills[row].code) != code)
+                    continue;
+                quantity += kBills[row].quantity;
+                preQ += before.value(row);
+                curQ += current.value(row);
+            }
+            const double price = kBills[bill].price;
+            const auto amount = [&](double q) { return std::round(price * q); };
+            Sums row { amount(quantity), amount(preQ), amount(curQ), amount(preQ + curQ) };
+            const QStringList expected = QStringList { figure(price), quantityText(quantity), figure(row.contract) }
+                + shownQuantity(preQ, row.pre) + shownQuantity(curQ, row.cur) + shownQuantity(preQ + curQ, row.end)
+                + shown({ rate(row.end, row.contract) });
+            EXPECT_EQ(
+                figuresAfter(text, code, QString::fromUtf8(kBills[bill].name), QString::fromUtf8(kBills[bill].unit)),
+                expected);
+            Sums& chapter = chapters[kBills[bill].chapter];
+            for (Sums* sums : { &chapter, &total }) {
+                sums->contract += row.contract;
+                sums->pre += row.pre;
+                sums->cur += row.cur;
+                sums->end += row.end;
+            }
+        }
+        QStringList subtotals;
+        for (const Sums& c : chapters)
+            subtotals << shown({ c.contract, c.pre, c.cur, c.end, rate(c.end, c.contract) }).join(QLatin1Char(' '));
+        EXPECT_EQ(allRows(text, QStringLiteral("本章小计")), subtotals);
+        EXPECT_EQ(figuresOfRow(text, QStringLiteral("合计")),
+            shown({ total.contract, total.pre, total.cur, total.end, rate(total.end, total.contract) }));
+        for (const char* head : { "第100章 总则", "第200章 路基", "第400章 桥梁、涵洞" })
+            EXPECT_TRUE(
+                text.contains(QRegularExpression(QStringLiteral("\\n\\s*%1\\s*\\n").arg(QString::fromUtf8(head)))))
+                << head;
+    }
+
+    // The intermediate measurement certificates built by work item: every
+    // measured bill of the stage in its certificate with quantity, price and
+    // amount; the summary's total is the stage's completion.
+    void expectCertificates(const Quantities& current)
+    {
+        TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+        certificates.BuildByXmj();
+        certificates.Save();
+        const QString sheets = printed(QStringLiteral("中间计量表"), QStringLiteral("中间计量表_第2期_第1审"));
+        for (auto it = current.begin(); it != current.end(); ++it) {
+            const Bill& bill = kBills[it.key()];
+            SCOPED_TRACE(bill.code);
+            QStringList rows;
+            for (const QString& line : sheets.split(QLatin1Char('\n')))
+                if (line.contains(QLatin1Char(' ') + QString::fromUtf8(bill.code) + QLatin1Char(' ')))
+                    rows << figuresOfRow(line.trimmed(), QString()).join(QLatin1Char(' '));
+            const QStringList expected { quantityText(it.value()), figure(bill.price),
+                figure(amountOf(it.key(), it.value())) };
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
+                return row.endsWith(expected.join(QLatin1Char(' ')));
+            })) << rows.join(QLatin1Char('\n')).toStdString();
+        }
+        const QString summary = printed(QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表_第2期_第1审"));
+        EXPECT_EQ(figuresOfRow(summary, QStringLiteral("合计")), shown({ completion(current) }))
+            << summary.toStdString();
+    }
+
     // The interim payment certificate of the viewed stage against the figures
     // worked out from the stage's quantities before, in and to the end of
     // the period and the items' amounts before it.
@@ -368,17 +502,7 @@ protected:
         SCOPED_TRACE(round.toStdString());
         EXPECT_TRUE(text.contains(QStringLiteral("期数：%1").arg(period))) << text.left(800).toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("审核：") + round)) << text.left(800).toStdString();
-        // Codes with digits as the head binds them (the PDF's text layer of
-        // the current faces drops some digits of such codes).
-        const QString code = QStringLiteral("YJGS-SG-03-ZF-%1").arg(period, 2, 10, QLatin1Char('0'));
-        const std::pair<const char*, QString> head[] = { { "DealName", QStringLiteral("YJ-3合同段") },
-            { "DealIndex", QStringLiteral("YJGS-SG-03") }, { "FormCode", code } };
-        for (const auto& [field, value] : head) {
-            const TFieldRec* bound = report.FindFieldByName(QLatin1String(field));
-            ASSERT_NE(bound, nullptr) << field;
-            EXPECT_EQ(bound->Values.value(0).toString(), value) << field;
-        }
-        EXPECT_TRUE(text.contains(QStringLiteral("合同段："))) << text.left(800).toStdString();
+        expectHead(text, period, QStringLiteral("ZF"));
 
         const char* chapters[] = { "第100章", "第200章", "第400章" };
         const int chapterIndex[] = { 0, 1, 3 };
@@ -450,7 +574,7 @@ protected:
     TPrintComXML report;
 };
 
-TEST_F(StandardForms, TheInterimCertificateOfEveryRoundAndAReprint)
+TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
 {
     buildTender();
     ASSERT_FALSE(HasFatalFailure());
@@ -461,6 +585,9 @@ TEST_F(StandardForms, TheInterimCertificateOfEveryRoundAndAReprint)
     // Period 2, audit round 1 (the viewed stage after the audit began).
     expectCertificate(printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_第2期_第1审")), 2,
         QStringLiteral("第1审（江城交通监理咨询公司）"), period1Audit, period2Audit, afterPeriod1);
+    expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第2期_第1审")), 2,
+        QStringLiteral("第1审（江城交通监理咨询公司）"), period1Audit, period2Audit);
+    expectCertificates(period2Audit);
     // The stamp of the tender not yet approved stands above the table, clear
     // of the approvers' opinions in the table foot.
     ASSERT_TRUE(report.WatermarkOn);
@@ -483,6 +610,8 @@ TEST_F(StandardForms, TheInterimCertificateOfEveryRoundAndAReprint)
     tender->SwitchStage(0);
     expectCertificate(printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_第2期_原报")), 2,
         QStringLiteral("原报"), period1Audit, period2Report, afterPeriod1);
+    expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第2期_原报")), 2,
+        QStringLiteral("原报"), period1Audit, period2Report);
     // The summary by period: each period as finally audited, the default
     // items found by their role.
     const QString summary = printed(QStringLiteral("计量支付汇总表"), QStringLiteral("计量支付汇总表_第2期"));
@@ -502,6 +631,8 @@ TEST_F(StandardForms, TheInterimCertificateOfEveryRoundAndAReprint)
     tender->SwitchPhase(1);
     expectCertificate(printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_第1期")), 1,
         QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit, none);
+    expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第1期")), 1,
+        QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit);
 }
 
 } // namespace
