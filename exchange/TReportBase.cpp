@@ -3,6 +3,7 @@
 #include "exchange/InfoXml.h"
 #include "exchange/TTenderFileChecker.h"
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 #include "project/imports/ITenderExchange.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/manager/TenderListNames.h"
@@ -110,9 +111,12 @@ bool TReportBase::Export()
     if (!writeAndCheck())
         return false;
     QString target = GetDefaultFileName();
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (SelectSaveFile(target, m_extension) && !CopyFileOrFolder(m_tempZip, target))
+    if (!SelectSaveFile(target, m_extension))
+        return true; // cancelling the dialog is no failure
+    if (!CopyFileOrFolder(m_tempZip, target))
         throw EQmError(QStringLiteral("无法写入文件[%1]！").arg(target));
+    const QString what = m_extension == QLatin1String(".arf") ? QStringLiteral("批复") : QStringLiteral("上报");
+    ShowInfo(QStringLiteral("%1文件已写入：\n%2").arg(what, QDir::toNativeSeparators(target)));
     return true;
 }
 

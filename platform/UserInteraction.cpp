@@ -21,8 +21,8 @@ public:
     void closeProgressHint() override { }
     void updateProgress(const QString&, int, int, int) override { }
     void showStatusProgress(int, const QString&) override { }
-    std::optional<QString> selectOpenFile(const QString&) override { return std::nullopt; }
-    std::optional<QStringList> selectOpenFiles(const QString&) override { return std::nullopt; }
+    std::optional<QString> selectOpenFile(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QStringList> selectOpenFiles(const QString&, const QString&) override { return std::nullopt; }
     std::optional<QString> selectSaveFile(const QString&, const QString&, const QString&) override
     {
         return std::nullopt;

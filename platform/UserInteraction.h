@@ -28,10 +28,11 @@ public:
     // The main window's status-bar progress and first panel text.
     virtual void showStatusProgress(int position, const QString& text) = 0;
 
-    // File and folder pickers; nullopt when the user cancels. ext is a filter
-    // text as MakeFileFilter builds it.
-    virtual std::optional<QString> selectOpenFile(const QString& filter) = 0;
-    virtual std::optional<QStringList> selectOpenFiles(const QString& filter) = 0;
+    // File and folder pickers; nullopt when the user cancels. filter is a
+    // filter text as MakeFileFilter builds it; the open pickers start in
+    // startFolder, the save picker in the folder of presetName.
+    virtual std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) = 0;
+    virtual std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) = 0;
     virtual std::optional<QString> selectSaveFile(
         const QString& presetName, const QString& defaultExt, const QString& filter)
         = 0;

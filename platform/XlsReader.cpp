@@ -53,6 +53,18 @@ XlsReader::XlsReader(const QString& path)
     if (!QFileInfo(path).isFile())
         throw EXlsReader(QStringLiteral("文件“%1”不存在。").arg(path));
 
+    // Cells under a merged area read as empty: a sheet whose merged areas
+    // cannot be found is refused rather than read in part. The structure is
+    // followed before freexl opens the file, which does not stand every
+    // damaged file.
+    QFile file(path);
+    std::optional<std::vector<XlsMergedRange>> merged;
+    if (file.open(QIODevice::ReadOnly))
+        merged = ReadXlsMergedRanges(file.readAll());
+    if (!merged)
+        throw EXlsReader(damagedMessage(path), QStringLiteral("compound file or BIFF records unreadable"));
+    m_merged = std::move(*merged);
+
     FreexlHandle handle;
     int rc = freexl_open(QFile::encodeName(path).constData(), handle.out());
     if (rc != FREEXL_OK)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/QmError.h"
+#include "platform/XlsMergedCells.h"
 
 #include <QString>
 #include <optional>
@@ -10,8 +11,9 @@
 // not an old-format Excel workbook.
 QM_DECLARE_ERROR(EXlsReader, EQmError);
 
-// Reads the first worksheet of an Excel 97-2003 workbook (.xls) into memory.
-// Rows and columns count from 0; a cell outside the used range reads as empty.
+// Reads the first worksheet of an Excel 97-2003 workbook (.xls) into memory,
+// with its merged areas. Rows and columns count from 0; a cell outside the
+// used range reads as empty.
 class XlsReader
 {
 public:
@@ -29,6 +31,8 @@ public:
     // The cell as a number: a numeric cell, or a text cell that holds a plain
     // decimal number; nullopt otherwise.
     std::optional<double> cellNumber(int row, int column) const;
+    // The merged areas of the sheet, in file order.
+    const std::vector<XlsMergedRange>& mergedRanges() const { return m_merged; }
 
 private:
     struct Cell {
@@ -41,4 +45,5 @@ private:
     int m_rowCount = 0;
     int m_columnCount = 0;
     std::vector<std::vector<Cell>> m_rows;
+    std::vector<XlsMergedRange> m_merged;
 };

@@ -17,6 +17,7 @@ set(QM_CONTROLS_KIT_SOURCES
   kit/actions/GridEditActions.h kit/actions/GridEditActions.cpp
   kit/tree/TExTreeNode.h kit/tree/TExTreeNode.cpp
   kit/tree/TExTreeView.h kit/tree/TExTreeView.cpp kit/tree/TExTreeViewPaint.cpp kit/tree/TExTreeViewSelect.cpp
+  kit/tree/TExTreeViewEvents.cpp
   kit/combo/TVokDropDownBox.h
   kit/combo/TDropDownWindow.h kit/combo/TDropDownWindow.cpp
   kit/combo/TVokCustomComboBox.h kit/combo/TVokCustomComboBox.cpp kit/combo/TVokCustomComboBoxPaint.cpp

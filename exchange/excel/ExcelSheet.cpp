@@ -42,6 +42,14 @@ int ExcelColumnIndex(QStringView letters)
     return index - 1;
 }
 
+QString ExcelColumnName(int index)
+{
+    QString letters;
+    for (int n = index + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
 QString ExcelNumberText(double value)
 {
     return QString::number(value, 'g', 15);
@@ -73,6 +81,13 @@ ExcelSheet loadXls(const QString& path, const ExcelReadLimits& limits)
             const bool plain = number && text == QString::number(*number, 'g', QLocale::FloatingPointShortest);
             cells[size_t(c)].text = plain ? ExcelNumberText(*number) : text;
         }
+    }
+    for (const XlsMergedRange& range : reader.mergedRanges()) {
+        if (range.lastRow >= limits.maxRows || range.lastColumn >= limits.maxColumns)
+            continue; // as the .xlsx reader: a merge it cannot place leaves its cells plain
+        ExcelCell& first = sheet.CellAt(range.firstRow, range.firstColumn);
+        first.rowSpan = range.lastRow - range.firstRow + 1;
+        first.colSpan = range.lastColumn - range.firstColumn + 1;
     }
     return sheet;
 }

@@ -53,14 +53,15 @@ struct ExcelReadLimits {
     int maxDepth = 64; // element nesting of a part
 };
 
-// Reads the sheet an import works on: an .xlsx file's active sheet with its
-// merged areas, or an .xls file's first sheet (that reader gives no merged
-// areas: every cell of an .xls file reads as a plain cell). The kind goes by
-// the file's extension. Throws EExcelFile.
+// Reads the sheet an import works on, with its merged areas: an .xlsx file's
+// active sheet or an .xls file's first sheet. The kind goes by the file's
+// extension. Throws EExcelFile.
 ExcelSheet LoadExcelSheet(const QString& path, const ExcelReadLimits& limits = {});
 
 // The column index of letters such as "A", "AB"; -1 for anything else.
 int ExcelColumnIndex(QStringView letters);
+// The letters of a column index (0 is "A", 27 is "AB").
+QString ExcelColumnName(int index);
 
 // A number as an import reads its text: Excel's 15 significant digits,
 // without trailing zeros ("0.3", "101", "1.5E-07" stays a number).

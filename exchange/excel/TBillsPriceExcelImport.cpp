@@ -45,9 +45,10 @@ void TBillsPriceExcelImport::ReadData()
             const ExcelRow& row = Sheet().Row(m_row);
             const QString code = GetCellText(row, m_codeCol);
             if (IsValidBillItemCode(code))
-                m_prices.emplace_back(code, GetCellFloat(row, m_priceCol));
+                m_prices.emplace_back(code, ReadFloat(m_row, m_priceCol));
         }
     }
+    CheckNumbers();
     write();
     UpdateProgressPro(QString(), 100, 0, 2);
 }

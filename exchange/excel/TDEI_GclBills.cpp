@@ -54,10 +54,11 @@ void TDEI_GclBills::ReadData()
         node->B_Code = code;
         node->Name = name;
         node->Units = GetCellText(row, kUnits);
-        node->Price = GetCellFloat(row, kPrice);
-        node->Quantity = GetCellFloat(row, kQuantity);
+        node->Price = ReadFloat(r, kPrice);
+        node->Quantity = ReadFloat(r, kQuantity);
         UpdateProgressPro(QString(), (r + 1) * 100 / rowCount, 0, 2);
     }
+    CheckNumbers();
     write();
 }
 

@@ -114,11 +114,12 @@ void TDealBillsExcelImport::ReadData()
         bill->B_Code = code;
         bill->Name = GetCellText(row, m_cols[kName]);
         bill->Units = GetCellText(row, m_cols[kUnit]);
-        bill->Price = GetCellFloat(row, m_cols[kPrice]);
-        bill->Quantity = GetCellFloat(row, m_cols[kQuantity]);
-        bill->TotalPrice = GetCellFloat(row, m_cols[kTotal]);
+        bill->Price = ReadFloat(m_row, m_cols[kPrice]);
+        bill->Quantity = ReadFloat(m_row, m_cols[kQuantity]);
+        bill->TotalPrice = ReadFloat(m_row, m_cols[kTotal]);
         m_bills.Add(std::move(bill));
     }
+    CheckNumbers();
     write();
 }
 

@@ -1,7 +1,8 @@
 #include "exchange/excel/TDetailExcelImport.h"
 
-#include <QLocale>
-#include <cmath>
+#include "project/util/UtilityLib.h"
+
+#include <QStringList>
 
 TDetailExcelImport::TDetailExcelImport(TProjectData& tender)
     : m_tender(tender)
@@ -39,9 +40,52 @@ QString TDetailExcelImport::GetCellText(const ExcelRow& row, int col)
 
 double TDetailExcelImport::GetCellFloat(const ExcelRow& row, int col)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(GetCellText(row, col), &ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return ParseCellNumber(GetCellText(row, col)).value_or(0.0);
+}
+
+std::optional<double> TDetailExcelImport::ParseCellNumber(const QString& text)
+{
+    QString plain = text.trimmed();
+    for (QChar& c : plain) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19)
+            c = QChar(u'0' + (u - 0xFF10));
+        else if (u == 0xFF0E)
+            c = QLatin1Char('.');
+        else if (u == 0xFF0D)
+            c = QLatin1Char('-');
+        else if (u == 0xFF0B)
+            c = QLatin1Char('+');
+    }
+    return ParseNumberText(plain);
+}
+
+double TDetailExcelImport::ReadFloat(int rowIndex, int col)
+{
+    const QString text = GetCellText(Sheet().Row(rowIndex), col);
+    if (text.isEmpty())
+        return 0.0;
+    if (const std::optional<double> value = ParseCellNumber(text))
+        return *value;
+    m_badNumbers.push_back({ rowIndex, col, text });
+    return 0.0;
+}
+
+void TDetailExcelImport::CheckNumbers() const
+{
+    if (m_badNumbers.empty())
+        return;
+    constexpr size_t kShown = 20;
+    QStringList cells;
+    for (size_t i = 0; i < m_badNumbers.size() && i < kShown; ++i) {
+        const BadNumber& bad = m_badNumbers[i];
+        cells << QStringLiteral("第%1行%2列“%3”").arg(bad.row + 1).arg(ExcelColumnName(bad.col), bad.text);
+    }
+    if (m_badNumbers.size() > kShown)
+        cells << QStringLiteral("……共%1处").arg(m_badNumbers.size());
+    throw EExcelFile(
+        QStringLiteral("Excel表中以下单元格应为数字，未能导入，原数据未作改变：\n%1").arg(cells.join(u'\n')),
+        QStringLiteral("%1 cells are no numbers").arg(m_badNumbers.size()));
 }
 
 bool TDetailExcelImport::IsValidBillItemCode(const QString& code)

@@ -3,6 +3,8 @@
 #include "exchange/excel/ExcelSheet.h"
 
 #include <QString>
+#include <optional>
+#include <vector>
 
 class TProjectData;
 
@@ -27,8 +29,13 @@ public:
     // row (also a negative one).
     static QString GetCellRawText(const ExcelRow& row, int col);
     static QString GetCellText(const ExcelRow& row, int col); // trimmed
-    // The trimmed text as a number; 0 when it is none.
+    // The trimmed text as a number (ParseCellNumber); 0 when it is none.
     static double GetCellFloat(const ExcelRow& row, int col);
+    // A cell's text as a number: a plain decimal number, full-width digits,
+    // point and sign read as the characters they show ("１２.５" is 12.5).
+    // nullopt for anything else: letters ("12x", "nan", "12.5元"), a comma
+    // ("1,5"), an empty text.
+    static std::optional<double> ParseCellNumber(const QString& text);
     // A bill item code as the price and contract imports take it: not empty,
     // and every character but the last an ASCII letter, digit or "-"; the
     // last may be any single-byte character (a point), not a Chinese one.
@@ -46,9 +53,24 @@ protected:
     template <class Fn> void ReadRow(int rowIndex, Fn&& fn);
     [[noreturn]] static void FailAtRow(int rowIndex, const QString& text, const QString& detail = {});
 
+    // A number cell of a sheet row (rows count from 0): empty reads as 0; a
+    // text that is no number also reads as 0 and is noted, so that
+    // CheckNumbers refuses the sheet before anything is written.
+    double ReadFloat(int rowIndex, int col);
+    // Throws EExcelFile naming every cell ReadFloat could not read as a
+    // number (row and column as Excel shows them, and the text).
+    void CheckNumbers() const;
+
 private:
+    struct BadNumber {
+        int row;
+        int col;
+        QString text;
+    };
+
     TProjectData& m_tender;
     ExcelSheet m_sheet;
+    std::vector<BadNumber> m_badNumbers;
 };
 
 template <class Fn> void TDetailExcelImport::ReadRow(int rowIndex, Fn&& fn)

@@ -2,9 +2,12 @@
 
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndIDTree.h"
+#include "dataset/TndTypes.h"
 #include "dataset/TndValue.h"
 #include "exchange/excel/XlsxBook.h"
 #include "platform/UserInteraction.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -23,6 +26,23 @@ QString valueText(const TndDataRecord* record, const QString& field)
     const TndValue* value = record ? record->ValueByName(field) : nullptr;
     const QString text = value ? value->AsString() : QString();
     return text == QLatin1String("0") ? QString() : text;
+}
+
+bool isNumberType(TndFieldType type)
+{
+    return type == TndFieldType::Float || type == TndFieldType::Currency || type == TndFieldType::BCD
+        || type == TndFieldType::FMTBcd;
+}
+
+// The digits a number field is shown with: unit prices, amounts, else
+// quantities.
+int digitsOfField(const RoundingDigits& digits, const QString& field)
+{
+    if (field == QLatin1String("Price"))
+        return digits.price;
+    if (field.endsWith(QLatin1String("TotalPrice")))
+        return digits.totalPrice;
+    return digits.quantity;
 }
 
 // Closes the progress window on every way out.
@@ -56,8 +76,13 @@ void TIDTreeExcelExportor::ExportTree(const TndIDTree& tree, const QString& file
     if (ExportLevelCode)
         book.Text(0, c, QStringLiteral("层次编号"), kHeaderStyle);
     m_formats.clear();
-    for (const TColInfo& col : m_cols)
+    m_numberFormats.clear();
+    for (const TColInfo& col : m_cols) {
         m_formats.push_back(book.Format(dataStyle(col.Alignment)));
+        XlsxStyle number = dataStyle(col.Alignment);
+        number.decimals = std::max(0, digitsOfField(Digits, col.FieldName));
+        m_numberFormats.push_back(book.Format(number));
+    }
     m_formats.push_back(book.Format(dataStyle(0)));
     int row = 1;
     int done = 0;
@@ -69,6 +94,21 @@ void TIDTreeExcelExportor::ExportTree(const TndIDTree& tree, const QString& file
     UpdateProgressPro(QStringLiteral("保存0号台账Excel数据"), 0, 2, 0);
     book.Close();
     Finish(fileName);
+}
+
+void TIDTreeExcelExportor::writeCell(XlsxBook& book, int row, int col, const TndDataRecord* record)
+{
+    const QString& field = m_cols[size_t(col)].FieldName;
+    const TndValue* value = record ? record->ValueByName(field) : nullptr;
+    if (value && isNumberType(value->DataType())) {
+        const double number = value->IsNull() ? 0.0 : value->AsFloat();
+        if (number == 0.0)
+            book.Blank(row, col, m_numberFormats[size_t(col)]);
+        else
+            book.Number(row, col, number, m_numberFormats[size_t(col)]);
+        return;
+    }
+    book.Text(row, col, valueText(record, field), m_formats[size_t(col)]);
 }
 
 void TIDTreeExcelExportor::writeNode(
@@ -87,7 +127,7 @@ void TIDTreeExcelExportor::writeNode(
     book.RowHeight(row, kRowHeight);
     const int count = static_cast<int>(m_cols.size());
     for (int c = 0; c < count; ++c)
-        book.Text(row, c, valueText(record, m_cols[size_t(c)].FieldName), m_formats[size_t(c)]);
+        writeCell(book, row, c, record);
     if (ExportLevelCode)
         book.Text(row, count, levelCode, m_formats.back());
     ++row;

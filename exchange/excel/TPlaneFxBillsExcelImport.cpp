@@ -63,6 +63,7 @@ void TPlaneFxBillsExcelImport::ReadData()
         UpdateProgressPro(QString(), m_row * 100 / rowCount, 0, 2);
         readGroup(1, nullptr);
     }
+    CheckNumbers();
     write();
 }
 
@@ -106,15 +107,16 @@ void TPlaneFxBillsExcelImport::readBill(TBillsCacheNode* parent)
     if (!bCode.isEmpty()) {
         const QString name = GetCellText(row, m_nameCol);
         const QString units = GetCellText(row, m_unitsCol);
-        const double price = GetCellFloat(row, m_priceCol);
+        const double price = ReadFloat(m_row, m_priceCol);
+        const double quantity = ReadFloat(m_row, m_quantityCol);
         if (TBillsCacheNode* same = m_tree->FindBillsChild(parent, bCode, name, units, price)) {
-            same->Quantity += GetCellFloat(row, m_quantityCol);
+            same->Quantity += quantity;
         } else {
             TBillsCacheNode* bill = m_tree->AddBillsNode(parent, nullptr, -1);
             bill->B_Code = bCode;
             bill->Name = name;
             bill->Units = units;
-            bill->Quantity = GetCellFloat(row, m_quantityCol);
+            bill->Quantity = quantity;
             bill->Price = price;
             bill->DrawingCode = GetCellText(row, m_drawingCol);
             bill->MemoStr = GetCellText(row, m_memoCol);

@@ -128,13 +128,14 @@ void Tdei_CustomBills::ReadData()
     const int rowCount = Sheet().RowCount();
     int shown = -1;
     for (int r = 1; r < rowCount; ++r) {
-        ReadRow(r, [&] { readRow(Sheet().Row(r)); });
+        ReadRow(r, [&] { readRow(r); });
         const int p = std::min(100, (r + 2) * 100 / rowCount);
         if (p != shown) {
             shown = p;
             UpdateProgressPro(QString(), p / 2, 0, 2);
         }
     }
+    CheckNumbers();
     write();
 }
 
@@ -150,8 +151,9 @@ int Tdei_CustomBills::fixedIDFor(const QString& code, const QString& name) const
     return -1;
 }
 
-void Tdei_CustomBills::readRow(const ExcelRow& row)
+void Tdei_CustomBills::readRow(int rowIndex)
 {
+    const ExcelRow& row = Sheet().Row(rowIndex);
     const QString levelCode = GetCellText(row, m_cols.levelCode);
     const QString code = GetCellText(row, m_cols.code);
     const QString bCode = GetCellText(row, m_cols.bCode);
@@ -174,12 +176,12 @@ void Tdei_CustomBills::readRow(const ExcelRow& row)
     node->Units = GetCellText(row, m_cols.units);
     node->DrawingCode = GetCellText(row, m_cols.drawingCode);
     node->MemoStr = GetCellText(row, m_cols.memo);
-    node->Price = GetCellFloat(row, m_cols.price);
-    node->Quantity = GetCellFloat(row, m_cols.quantity);
-    node->MisQuantity = GetCellFloat(row, m_cols.misQuantity);
-    node->OthQuantity = GetCellFloat(row, m_cols.othQuantity);
-    node->DgnQuantity1 = GetCellFloat(row, m_cols.dgnQuantity1);
-    node->DgnQuantity2 = GetCellFloat(row, m_cols.dgnQuantity2);
+    node->Price = ReadFloat(rowIndex, m_cols.price);
+    node->Quantity = ReadFloat(rowIndex, m_cols.quantity);
+    node->MisQuantity = ReadFloat(rowIndex, m_cols.misQuantity);
+    node->OthQuantity = ReadFloat(rowIndex, m_cols.othQuantity);
+    node->DgnQuantity1 = ReadFloat(rowIndex, m_cols.dgnQuantity1);
+    node->DgnQuantity2 = ReadFloat(rowIndex, m_cols.dgnQuantity2);
 }
 
 void Tdei_CustomBills::write()

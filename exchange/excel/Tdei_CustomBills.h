@@ -39,7 +39,7 @@ protected:
     void ReadData() override;
 
 private:
-    void readRow(const ExcelRow& row);
+    void readRow(int rowIndex);
     int fixedIDFor(const QString& code, const QString& name) const;
     void write();
 

@@ -59,6 +59,16 @@ void XlsxBook::Blank(int row, int col, const XlsxStyle& style)
     m_book.Blank(row, col, Format(style));
 }
 
+void XlsxBook::Number(int row, int col, double value, lxw_format* format)
+{
+    m_book.Number(row, col, value, format);
+}
+
+void XlsxBook::Blank(int row, int col, lxw_format* format)
+{
+    m_book.Blank(row, col, format);
+}
+
 void XlsxBook::Merge(int firstRow, int firstCol, int lastRow, int lastCol, const QString& text, const XlsxStyle& style)
 {
     m_book.Merge(firstRow, firstCol, lastRow, lastCol, text, Format(style));

@@ -40,6 +40,9 @@ public:
     // zeroEmpty: a value 0 is written as an empty cell.
     void Number(int row, int col, double value, const XlsxStyle& style = {}, bool zeroEmpty = false);
     void Blank(int row, int col, const XlsxStyle& style = {});
+    // The same with formats looked up once (Format), for long loops.
+    void Number(int row, int col, double value, lxw_format* format);
+    void Blank(int row, int col, lxw_format* format);
     // A merged area holding text in its first cell.
     void Merge(int firstRow, int firstCol, int lastRow, int lastCol, const QString& text, const XlsxStyle& style = {});
     void ColumnWidth(int col, int pixels);

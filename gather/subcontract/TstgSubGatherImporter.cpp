@@ -118,8 +118,9 @@ protected:
             if (bCode.isEmpty())
                 continue;
             m_rows.push_back({ bCode, GetCellText(row, columns[1]), GetCellText(row, columns[2]),
-                GetCellFloat(row, columns[3]), GetCellFloat(row, columns[4]) });
+                ReadFloat(r, columns[3]), ReadFloat(r, columns[4]) });
         }
+        CheckNumbers();
     }
 
 private:

@@ -16,6 +16,7 @@ const QString kCustomize = QStringLiteral("Customize");
 const QString kOptions = QStringLiteral("Options");
 const QString kPaths = QStringLiteral("Paths");
 const QString kStdFiles = QStringLiteral("StdFiles");
+const QString kLastFolders = QStringLiteral("LastFolders");
 
 // A path as the options write it ("导出文件\") under the program folder.
 QString programPath(const QString& relative)
@@ -59,6 +60,8 @@ void TConfigInfo::read()
     const TConfigValues defaults;
     TConfigValues& v = m_values;
     m_unitList = m_ini->ReadSectionValues(QStringLiteral("UnitList"));
+    for (const QString& kind : m_ini->ReadSectionKeys(kLastFolders))
+        m_lastFolders[kind] = m_ini->ReadString(kLastFolders, kind);
 
     v.XmLib = m_ini->ReadString(kStdFiles, QStringLiteral("XmLib"), defaults.XmLib);
     v.GclLib = m_ini->ReadString(kStdFiles, QStringLiteral("GclLib"), defaults.GclLib);
@@ -101,6 +104,8 @@ void TConfigInfo::Save()
 
     m_ini->WriteInteger(kCustomize, QStringLiteral("BatchInsertFrmHeight"), v.BatchInsertFrmHeight);
     m_ini->WriteInteger(kCustomize, QStringLiteral("BatchInsertFrmWidth"), v.BatchInsertFrmWidth);
+    for (auto it = m_lastFolders.cbegin(); it != m_lastFolders.cend(); ++it)
+        m_ini->WriteString(kLastFolders, it.key(), it.value());
     m_ini->UpdateFile();
 }
 

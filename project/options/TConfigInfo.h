@@ -1,5 +1,8 @@
 #pragma once
 
+#include "project/util/FilePickers.h"
+
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -35,16 +38,17 @@ struct TConfigValues {
 // default); the sections StdFiles, Options and Customize are written back
 // when it goes and whenever a library is chosen. IsLog and the Paths are
 // never written, and every line of the file the program does not own stays
-// as it was. Of a file larger than TIniFile::kMaxFileBytes only the start is
+// as it was. The section LastFolders keeps, per kind of file, the folder
+// where the file pickers last found one. Of a file larger than TIniFile::kMaxFileBytes only the start is
 // read, the user is told, and the file is never written.
-class TConfigInfo
+class TConfigInfo final : public PickerFolders
 {
 public:
     static QString DefaultFileName(); // the program folder + "ZazuveDor.ini"
 
     explicit TConfigInfo(const QString& fileName);
     // Writes the options back; a failure is logged, never raised.
-    ~TConfigInfo();
+    ~TConfigInfo() override;
     TConfigInfo(const TConfigInfo&) = delete;
     TConfigInfo& operator=(const TConfigInfo&) = delete;
 
@@ -64,9 +68,13 @@ public:
     void SetXmLib(const QString& fileName);
     void SetGclLib(const QString& fileName);
 
-    // Writes StdFiles, Options and Customize; nothing for a file read only in
-    // part. Raises EQmError when the file cannot be written.
+    // Writes StdFiles, Options, Customize and LastFolders; nothing for a
+    // file read only in part. Raises EQmError when the file cannot be
+    // written.
     void Save();
+
+    QString LastFolder(const QString& kind) const override { return m_lastFolders.value(kind); }
+    void SetLastFolder(const QString& kind, const QString& folder) override { m_lastFolders[kind] = folder; }
 
 private:
     void read();
@@ -74,4 +82,5 @@ private:
     std::unique_ptr<TIniFile> m_ini;
     TConfigValues m_values;
     QStringList m_unitList;
+    QMap<QString, QString> m_lastFolders;
 };

@@ -142,6 +142,7 @@ TTempOwner::~TTempOwner()
         // What is still there stays listed, for the next start to remove.
         keepOnList(m_listFile, left);
         m_lock->unlock();
+        QDir().rmdir(ownersFolder()); // only when no other owner is left
     }
     g_owner = m_previous;
 }
@@ -171,6 +172,11 @@ void TTempOwner::Release(const QString& path)
         if (listed != released && !listed.startsWith(below))
             left << listed;
     keepOnList(g_owner->m_listFile, left);
+}
+
+QString TTempOwner::Folder()
+{
+    return ownersFolder();
 }
 
 QStringList TTempOwner::RemoveOrphans()

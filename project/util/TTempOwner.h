@@ -44,6 +44,9 @@ public:
     static QStringList RemoveOrphans();
 
     const QString& Token() const { return m_token; }
+    // The folder of the lists and locks, "Temp/owners/": what clears the
+    // temporary folder leaves it to its owners.
+    static QString Folder();
 
 private:
     QString m_token;

@@ -217,6 +217,7 @@ TEST_F(ReportFiles, TheDefaultNameTellsTenderPeriodCompanyStatusAndDate)
         EXPECT_TRUE(submit.Export()) << "a cancelled dialog is no failure";
         EXPECT_EQ(submit.GetDefaultFileName(), audits + QStringLiteral("K1-第3期-原报-%1.rmf").arg(today()));
         EXPECT_FALSE(QFileInfo::exists(submit.GetDefaultFileName()));
+        EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Info).isEmpty()) << "nothing written, nothing told";
     }
     // The supervisor X signs the first audit of period 3 and replies.
     QTemporaryDir folder;
@@ -235,4 +236,11 @@ TEST_F(ReportFiles, TheDefaultNameTellsTenderPeriodCompanyStatusAndDate)
     EXPECT_TRUE(reply.Export());
     EXPECT_EQ(reply.GetDefaultFileName(), audits + QStringLiteral("K1-第3期-X-批复-%1.arf").arg(today()));
     EXPECT_TRUE(TTenderFileChecker().Check(chosen));
+    // The dialog proposes the name outside the program's folder, and the user
+    // is told what was written where.
+    const QString preset = ui.pickerCalls().last().presetName;
+    EXPECT_TRUE(preset.endsWith(QStringLiteral("/K1-第3期-X-批复-%1.arf").arg(today()))) << preset.toStdString();
+    EXPECT_FALSE(preset.startsWith(GetExePath())) << preset.toStdString();
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Info),
+        QStringList { QStringLiteral("批复文件已写入：\n") + QDir::toNativeSeparators(chosen) });
 }

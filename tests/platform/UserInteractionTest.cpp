@@ -14,7 +14,7 @@ TEST(UserInteraction, WithoutInstalledUiQuestionsAnswerNo)
         userInteraction().message(IUserInteraction::Kind::Confirm, QStringLiteral("询问"), QStringLiteral("继续吗？")));
     EXPECT_TRUE(
         userInteraction().message(IUserInteraction::Kind::Info, QStringLiteral("提示"), QStringLiteral("完成")));
-    EXPECT_FALSE(userInteraction().selectOpenFile(QStringLiteral("(*.xls)|*.xls")).has_value());
+    EXPECT_FALSE(userInteraction().selectOpenFile(QStringLiteral("(*.xls)|*.xls"), QString()).has_value());
 }
 
 TEST(UserInteraction, ScriptRecordsMessagesAndAnswersInOrder)

@@ -35,6 +35,7 @@ void ScriptedInteraction::clear()
 {
     m_messages.clear();
     m_progress.clear();
+    m_pickerCalls.clear();
 }
 
 bool ScriptedInteraction::message(Kind kind, const QString& title, const QString& text)
@@ -82,21 +83,27 @@ std::optional<QString> ScriptedInteraction::nextPickerAnswer(const char* picker)
     return answer;
 }
 
-std::optional<QString> ScriptedInteraction::selectOpenFile(const QString&)
+std::optional<QString> ScriptedInteraction::selectOpenFile(const QString& filter, const QString& startFolder)
 {
+    m_pickerCalls.append({ QStringLiteral("open file"), filter, startFolder, QString(), QString() });
     return nextPickerAnswer("open file");
 }
 
-std::optional<QStringList> ScriptedInteraction::selectOpenFiles(const QString&)
+std::optional<QStringList> ScriptedInteraction::selectOpenFiles(const QString& filter, const QString& startFolder)
 {
+    m_pickerCalls.append({ QStringLiteral("open files"), filter, startFolder, QString(), QString() });
     auto answer = nextPickerAnswer("open files");
     if (!answer)
         return std::nullopt;
     return answer->split(QLatin1Char(';'));
 }
 
-std::optional<QString> ScriptedInteraction::selectSaveFile(const QString&, const QString&, const QString&)
+std::optional<QString> ScriptedInteraction::selectSaveFile(
+    const QString& presetName, const QString& defaultExt, const QString& filter)
 {
+    const QString folder
+        = presetName.contains(QLatin1Char('/')) ? presetName.section(QLatin1Char('/'), 0, -2) : QString();
+    m_pickerCalls.append({ QStringLiteral("save file"), filter, folder, presetName, defaultExt });
     return nextPickerAnswer("save file");
 }
 

@@ -17,6 +17,15 @@ public:
         QString title;
         QString text;
     };
+    // What a picker was asked with: "open file", "open files" or "save
+    // file", its filter and the folder (and for a save, the name) it starts on.
+    struct PickerCall {
+        QString picker;
+        QString filter;
+        QString startFolder;
+        QString presetName;
+        QString defaultExt;
+    };
     struct Progress {
         QString what; // "show", "close", "update" or "status"
         QString text;
@@ -32,6 +41,7 @@ public:
 
     const QList<Message>& messages() const { return m_messages; }
     const QList<Progress>& progress() const { return m_progress; }
+    const QList<PickerCall>& pickerCalls() const { return m_pickerCalls; }
     // The texts of the messages of one kind, in order.
     QStringList texts(Kind kind) const;
     void clear();
@@ -41,8 +51,8 @@ public:
     void closeProgressHint() override;
     void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override;
     void showStatusProgress(int position, const QString& text) override;
-    std::optional<QString> selectOpenFile(const QString& filter) override;
-    std::optional<QStringList> selectOpenFiles(const QString& filter) override;
+    std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override;
+    std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) override;
     std::optional<QString> selectSaveFile(
         const QString& presetName, const QString& defaultExt, const QString& filter) override;
     std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override;
@@ -52,6 +62,7 @@ private:
 
     QList<Message> m_messages;
     QList<Progress> m_progress;
+    QList<PickerCall> m_pickerCalls;
     std::deque<bool> m_answers;
     std::deque<std::optional<QString>> m_pickerAnswers;
     IUserInteraction* m_previous;

@@ -292,6 +292,10 @@ TEST_F(MainWindow, ClosingSavesEveryTenderInTabOrderAndEmptiesTheTempFolder)
     EXPECT_EQ(saved, (QStringList { QStringLiteral("三标段"), QStringLiteral("一标段") }));
     window.reset();
     EXPECT_EQ(GetOpenProjectManager().GetCount(), 0);
+    // Only the program's own lock is left; it goes when the program ends.
+    EXPECT_EQ(QDir(GetAppTempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("owners") });
+    context.reset();
     EXPECT_TRUE(QDir(GetAppTempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
@@ -324,4 +328,44 @@ TEST_F(MainWindow, SubmitAndReplyWriteTheOpenTendersFiles)
     EXPECT_EQ(checker.AuditStatus, -1);
     // The open tender itself stays where it was.
     EXPECT_EQ(GetOpenProjectManager().GetProject(0)->Properties().GetAuditStatus(), 0);
+}
+
+namespace
+{
+
+// Collects the warnings Qt logs while it lives.
+class WarningLog
+{
+public:
+    WarningLog()
+        : m_previous(qInstallMessageHandler(&WarningLog::handle))
+    {
+        s_lines.clear();
+    }
+    ~WarningLog() { qInstallMessageHandler(m_previous); }
+    static const QStringList& lines() { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            s_lines << text;
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+TEST_F(MainWindow, ClosingRemovesTheProgramsOwnLockWithoutAWarning)
+{
+    open(0);
+    const QString owners = GetAppTempPath() + QStringLiteral("owners/");
+    ASSERT_FALSE(QDir(owners).entryList({ QStringLiteral("*.lock") }, QDir::Files | QDir::Hidden).isEmpty());
+    WarningLog log;
+    window.reset();
+    context.reset();
+    for (const QString& line : WarningLog::lines())
+        EXPECT_FALSE(line.contains(QLatin1String("lock file"))) << line.toStdString();
+    EXPECT_TRUE(QDir(owners).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the lock and the list are gone";
 }

@@ -320,6 +320,14 @@ TEST_F(TenderListFrame, AReplyIsReceivedOverTheTenderOfItsNameUnlessThatTenderIs
     ui.answerPicker(reply);
     run("actnReceiveProject");
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+    // The user is told what was received and where it went.
+    const QStringList told = ui.texts(Kind::Info);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(
+        told[0].startsWith(QStringLiteral("已接收文件“%1”：标段“一标段”（").arg(QDir::toNativeSeparators(reply))))
+        << told[0].toStdString();
+    // Submissions and replies are offered together, first.
+    EXPECT_TRUE(ui.pickerCalls().last().filter.startsWith(QStringLiteral("报审/批复文件(*.rmf *.arf)|*.rmf;*.arf|")));
     EXPECT_EQ(list().Tree().GetCount(), count);
     EXPECT_EQ(list().GetRow(first->ID())->DealTotalPrice, 1234.5);
     EXPECT_EQ(list().GetRow(first->ID())->AuditStatus, -1);

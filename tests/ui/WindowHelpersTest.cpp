@@ -1,5 +1,6 @@
 #include "ui/common/WindowHelpers.h"
 #include "platform/QmError.h"
+#include "project/util/FilePickers.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "ui/common/BusyGuard.h"
 #include "ui/common/TWindowInteraction.h"
@@ -100,6 +101,18 @@ TEST(ToDialogFilter, TurnsTheProgramsFiltersIntoDialogFilters)
         EXPECT_EQ(
             FilterEntryExtension(dialog.section(QStringLiteral(";;"), 0, 0)), QString::fromUtf8(c.firstExtension));
     }
+}
+
+TEST(ToDialogFilter, TheProgramsFiltersOfferEveryKindACommandTakesInTheirFirstEntry)
+{
+    const std::pair<QString, QString> cases[] = {
+        { kExcelDialogFilter, QStringLiteral("Excel文件 (*.xlsx *.xls)") },
+        { kReceiveDialogFilter, QStringLiteral("报审/批复文件 (*.rmf *.arf)") },
+        { kTenderImportDialogFilter, QStringLiteral("标段/项目文件 (*.mtf *.mpf)") },
+    };
+    for (const auto& [filter, first] : cases)
+        EXPECT_EQ(ToDialogFilter(filter).section(QStringLiteral(";;"), 0, 0), first);
+    EXPECT_EQ(FilterEntryExtension(ToDialogFilter(kExcelDialogFilter)), QStringLiteral(".xlsx"));
 }
 
 TEST(RunCommand, ShowsAFailureDropsANestedCommandAndEndsAnAbortQuietly)

@@ -4,6 +4,7 @@
 #include "exchange/cloud/TUpFileActions.h"
 #include "platform/UserInteraction.h"
 #include "project/tender/TUpFiles.h"
+#include "project/util/FilePickers.h"
 #include "ui/cloud/TUpFileView.h"
 
 #include <QDesktopServices>
@@ -166,9 +167,9 @@ void TUpFileManageView::AddLocalFiles()
 {
     if (!m_item || !m_list)
         return;
-    const std::optional<QStringList> files = userInteraction().selectOpenFiles(QStringLiteral("所有文件 (*.*)"));
-    if (!files)
+    QStringList files;
+    if (!SelectOpenFiles(files, QString()))
         return;
-    for (TUpFile* file : AddLocalUpFiles(*m_list, *files, m_item->ID, m_phase))
+    for (TUpFile* file : AddLocalUpFiles(*m_list, files, m_item->ID, m_phase))
         addView(*file);
 }

@@ -104,14 +104,18 @@ void TUpFileView::Redraw()
     pnlOrder->setVisible(state == TUpFile::Waiting);
     pnlPlay->setVisible(state == TUpFile::Online && m_canAct);
     lblInfo->setVisible(state != TUpFile::Waiting);
+    lblInfo->setToolTip(QString());
     switch (state) {
     case TUpFile::Online:
         lblInfo->setStyleSheet(QStringLiteral("color: black;"));
         lblInfo->setText(m_file.OwnerName);
         break;
     case TUpFile::Saving:
+        // The program does not send attachments to the service: an item
+        // marked for saving stays on this computer, and says so.
         lblInfo->setStyleSheet(QStringLiteral("color: red;"));
-        lblInfo->setText(QStringLiteral("保存中..."));
+        lblInfo->setText(QStringLiteral("未发送"));
+        lblInfo->setToolTip(QStringLiteral("本程序暂不向服务器上传附件，该文件未发送，仅保存在本机的附件列表中。"));
         break;
     case TUpFile::Downloading:
         lblInfo->setStyleSheet(QStringLiteral("color: red;"));

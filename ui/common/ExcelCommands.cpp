@@ -2,6 +2,7 @@
 
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TkxCell.h"
+#include "exchange/excel/ExcelLedgerWriter.h"
 #include "exchange/excel/TBillsPosExcelExportor.h"
 #include "exchange/excel/TBillsPriceExcelImport.h"
 #include "exchange/excel/TDEI_GclBills.h"
@@ -165,6 +166,7 @@ void ExportLedgerExcel(TProjectData& tender, bool withLevelCode)
     else
         exportor.SetColumns(withMis ? FxBillsExportColsWithMis() : FxBillsExportCols());
     exportor.ExportLevelCode = withLevelCode;
+    exportor.Digits = LedgerDigits(tender);
     exportor.ExportTree(compile.Tree(), target);
 }
 

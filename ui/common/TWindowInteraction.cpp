@@ -110,20 +110,20 @@ void TWindowInteraction::showStatusProgress(int position, const QString& text)
         m_status(position, text);
 }
 
-std::optional<QString> TWindowInteraction::selectOpenFile(const QString& filter)
+std::optional<QString> TWindowInteraction::selectOpenFile(const QString& filter, const QString& startFolder)
 {
     BusyGuard busy;
-    const QString name = QFileDialog::getOpenFileName(GetDialogOwner(), QString(), QString(), ToDialogFilter(filter));
+    const QString name = QFileDialog::getOpenFileName(GetDialogOwner(), QString(), startFolder, ToDialogFilter(filter));
     if (name.isEmpty())
         return std::nullopt;
     return name;
 }
 
-std::optional<QStringList> TWindowInteraction::selectOpenFiles(const QString& filter)
+std::optional<QStringList> TWindowInteraction::selectOpenFiles(const QString& filter, const QString& startFolder)
 {
     BusyGuard busy;
     const QStringList names
-        = QFileDialog::getOpenFileNames(GetDialogOwner(), QString(), QString(), ToDialogFilter(filter));
+        = QFileDialog::getOpenFileNames(GetDialogOwner(), QString(), startFolder, ToDialogFilter(filter));
     if (names.isEmpty())
         return std::nullopt;
     return names;

@@ -20,8 +20,8 @@ public:
     void closeProgressHint() override;
     void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override;
     void showStatusProgress(int position, const QString& text) override;
-    std::optional<QString> selectOpenFile(const QString& filter) override;
-    std::optional<QStringList> selectOpenFiles(const QString& filter) override;
+    std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override;
+    std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) override;
     std::optional<QString> selectSaveFile(
         const QString& presetName, const QString& defaultExt, const QString& filter) override;
     std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override;

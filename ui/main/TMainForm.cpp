@@ -14,6 +14,7 @@
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "project/util/TTempOwner.h"
 #include "ui/common/BusyGuard.h"
 #include "ui/common/ProductInfo.h"
 #include "ui/common/WaitCursor.h"
@@ -294,9 +295,12 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::deleteTempFolder()
 {
     QDir temp(GetAppTempPath());
+    // The owners' locks and lists are not ours to clear: this instance
+    // removes its own when it ends, and other instances hold theirs.
+    const QString owners = QDir::cleanPath(TTempOwner::Folder());
     for (const QFileInfo& entry : temp.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const QString path = entry.absoluteFilePath() + (entry.isDir() ? QStringLiteral("/") : QString());
-        if (m_keptWorkFolders.contains(path))
+        if (m_keptWorkFolders.contains(path) || QDir::cleanPath(entry.absoluteFilePath()) == owners)
             continue;
         if (entry.isDir())
             QDir(entry.absoluteFilePath()).removeRecursively();

@@ -13,6 +13,7 @@
 #include "project/manager/TProjectManagerData.h"
 #include "project/options/TConfigInfo.h"
 #include "project/options/TSupportManager.h"
+#include "project/properties/TProjProperties.h"
 #include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/FilePickers.h"
@@ -189,18 +190,17 @@ void TTenderListCommands::Rename()
 
 void TTenderListCommands::Receive()
 {
-    std::optional<QString> file;
+    QString file;
     {
         WaitCursor wait;
-        file = userInteraction().selectOpenFile(QStringLiteral("(*.rmf)|*.rmf|(*.arf)|*.arf"));
+        if (!SelectOpenFileFiltered(file, kReceiveDialogFilter))
+            return;
     }
-    if (!file)
-        return;
     ShowProgressHint(QStringLiteral("正在接收项目并升级数据"), 0, QString(), 0);
     struct CloseHint {
         ~CloseHint() { CloseProgressHint(); }
     } closeHint;
-    ReceiveFile(*file);
+    ReceiveFile(file);
 }
 
 namespace
@@ -232,7 +232,19 @@ bool TTenderListCommands::ReceiveFile(const QString& fileName)
         return false;
     }
     m_frame.Binding().Locate(node);
+    ShowInfo(ReceivedText(fileName, node));
     return true;
+}
+
+QString TTenderListCommands::ReceivedText(const QString& fileName, const TndIDTreeNode* node)
+{
+    QString status;
+    if (const std::optional<TTenderListRow> row = node ? list().GetRow(node->ID()) : std::nullopt)
+        status = GetAuditStatusText(row->AuditStatus, row->PhaseCount).trimmed();
+    const QString folder
+        = node && node->Parent() && node->Parent()->GetRecord() ? nodeName(node->Parent()) : QStringLiteral("项目列表");
+    return QStringLiteral("已接收文件“%1”：标段“%2”（%3）已放入“%4”下。")
+        .arg(QDir::toNativeSeparators(fileName), nodeName(node), status, folder);
 }
 
 TndIDTreeNode* TTenderListCommands::ImportTarget(TndIDTreeNode* selected, const QString& fileName)
@@ -246,12 +258,12 @@ TndIDTreeNode* TTenderListCommands::ImportTarget(TndIDTreeNode* selected, const 
 
 void TTenderListCommands::Import()
 {
-    const std::optional<QString> file = userInteraction().selectOpenFile(QStringLiteral("(*.mtf)|*.mtf|(*.mpf)|*.mpf"));
-    if (!file)
+    QString file;
+    if (!SelectOpenFileFiltered(file, kTenderImportDialogFilter))
         return;
     TndIDTreeNode* node = selected();
-    TndIDTreeNode* target = ImportTarget(node, *file);
-    QString name = QFileInfo(*file).completeBaseName();
+    TndIDTreeNode* target = ImportTarget(node, file);
+    QString name = QFileInfo(file).completeBaseName();
     const SaveListOnExit save { list() };
     // A name taken under the target asks for another until a free one is given.
     while (list().NameExistsUnder(name, target)) {
@@ -260,10 +272,10 @@ void TTenderListCommands::Import()
     }
     WaitCursor wait;
     TndIDTreeNode* imported = nullptr;
-    if (QFileInfo(*file).suffix().compare(QLatin1String("mtf"), Qt::CaseInsensitive) == 0)
-        imported = TTenderImport(node, name, *file).Execute();
+    if (QFileInfo(file).suffix().compare(QLatin1String("mtf"), Qt::CaseInsensitive) == 0)
+        imported = TTenderImport(node, name, file).Execute();
     else
-        imported = TProjectImport(node, name, *file).Execute();
+        imported = TProjectImport(node, name, file).Execute();
     m_frame.Binding().Locate(imported);
 }
 

@@ -65,6 +65,8 @@ private:
     TProjectManagerData& list() const;
     TndIDTreeNode* selected() const;
     bool askName(QString& name, const QString& caption, const TndIDTreeNode* node, int ownID);
+    // What was received and where it went in the list, for the user.
+    QString ReceivedText(const QString& fileName, const TndIDTreeNode* node);
 
     TProjectManagerFrame& m_frame;
     OpenProjectHandler m_openProject;

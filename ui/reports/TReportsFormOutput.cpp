@@ -68,7 +68,8 @@ QList<TTemplateNode*> TReportsForm::checkedTemplates() const
 void TReportsForm::batchOutput(OutputKind kind)
 {
     QString folder;
-    if (kind == OutputKind::Excel && !SelectFolder(folder, QStringLiteral("请选择导出报表路径")))
+    if (kind == OutputKind::Excel
+        && !SelectFolder(folder, QStringLiteral("请选择导出报表路径"), FileKindOfExtension(QStringLiteral("xlsx"))))
         return;
     const QList<TTemplateNode*> nodes = checkedTemplates();
     struct ReadyAgain {

@@ -2,8 +2,10 @@
 
 #include "controls/kit/GuardedCall.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -264,6 +266,12 @@ void TExCustomTreeView::mousePressEvent(QMouseEvent* event)
         return;
     }
     const bool onItem = node && pos.x() >= visualItemRect(node).left();
+    // An automatic drag starts once the pointer moves with the button down.
+    if (onItem && event->button() == Qt::LeftButton && m_dragMode == TDragMode::dmAutomatic && !m_drag.active) {
+        BeginDrag(false);
+        m_drag.pressPos = event->globalPosition().toPoint();
+        m_drag.lastPos = m_drag.pressPos;
+    }
     if (onItem && event->button() == Qt::LeftButton) {
         bool allowed = true;
         runGuarded([&] { allowed = askChanging(node); });
@@ -285,6 +293,15 @@ void TExCustomTreeView::mousePressEvent(QMouseEvent* event)
 
 void TExCustomTreeView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && (m_drag.active || m_drag.pending)) {
+        const bool dragged = m_drag.active;
+        m_drag.lastPos = event->globalPosition().toPoint();
+        EndDrag(true);
+        if (dragged) {
+            event->accept();
+            return;
+        }
+    }
     if (event->button() == Qt::RightButton) {
         event->accept();
         return;
@@ -317,6 +334,19 @@ void TExCustomTreeView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TExCustomTreeView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_drag.pending && (event->buttons() & Qt::LeftButton)) {
+        const QPoint global = event->globalPosition().toPoint();
+        if (!m_drag.active && (global - m_drag.pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            const QPoint pressPos = m_drag.pressPos;
+            BeginDrag(true);
+            m_drag.pressPos = pressPos;
+        }
+        if (m_drag.active) {
+            dragMoved(global);
+            event->accept();
+            return;
+        }
+    }
     if (m_uiStyle == TUIStyle::usXP) {
         TExTreeNode* node = nullptr;
         setHoverNode(hitsCheckBox(event->position().toPoint(), &node) ? node : nullptr);
@@ -332,7 +362,15 @@ void TExCustomTreeView::leaveEvent(QEvent* event)
 
 void TExCustomTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
-    QTreeWidget::contextMenuEvent(event);
+    // The handler may show a menu of its own, or keep the popup menu away.
+    bool handled = false;
+    if (OnContextPopup)
+        runGuarded([&] { OnContextPopup(this, event->pos(), handled); });
+    if (!handled && m_popupMenu)
+        m_popupMenu->popup(event->globalPos());
+    else if (!handled)
+        QTreeWidget::contextMenuEvent(event);
+    event->accept();
     m_rightClickNode = nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QTreeWidget>
+
+class QMenu;
 #include <functional>
 #include <memory>
 
@@ -13,6 +15,13 @@ enum class TUIStyle { us3D, usFlat, usXP };
 enum class TCheckMode { cmFullAutoGray, cmHalfAutoGray, cmManualGray, cmNoGray };
 enum class TSortType { stNone, stData, stText, stBoth };
 enum TMultiSelectStyleFlag { msControlSelect = 1, msShiftSelect = 2, msVisibleOnly = 4, msSiblingOnly = 8 };
+// The stages of custom drawing, and what an item drawn is.
+enum class TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+enum TCustomDrawStateFlag { cdsSelected = 1, cdsGrayed = 2, cdsDisabled = 4, cdsFocused = 16, cdsHot = 64 };
+// A drag starts at once on a press (dmAutomatic) or only through BeginDrag.
+enum class TDragMode { dmManual, dmAutomatic };
+// What dragging the control does: drop something on a target, or dock it.
+enum class TDragKind { dkDrag, dkDock };
 
 // The check state a click on a node's check box gives in a check mode; a
 // node without check box (0) keeps none.
@@ -33,6 +42,29 @@ public:
     using TTVEditedEvent = std::function<void(TExCustomTreeView* sender, TExTreeNode* node, QString& text)>;
     using TTVCompareEvent
         = std::function<void(TExCustomTreeView* sender, TExTreeNode* node1, TExTreeNode* node2, int& compare)>;
+    // Custom drawing. The handlers draw on Canvas(); a font, pen (the text
+    // colour) or brush (the background) an item handler sets on it is what
+    // the default drawing of that item then uses. defaultDraw false leaves
+    // the drawing to the handler.
+    using TTVCustomDrawEvent = std::function<void(TExCustomTreeView* sender, const QRect& rect, bool& defaultDraw)>;
+    using TTVCustomDrawItemEvent
+        = std::function<void(TExCustomTreeView* sender, TExTreeNode* node, int state, bool& defaultDraw)>;
+    using TTVAdvancedCustomDrawEvent
+        = std::function<void(TExCustomTreeView* sender, const QRect& rect, TCustomDrawStage stage, bool& defaultDraw)>;
+    using TTVAdvancedCustomDrawItemEvent = std::function<void(TExCustomTreeView* sender, TExTreeNode* node, int state,
+        TCustomDrawStage stage, bool& paintImages, bool& defaultDraw)>;
+    // The class of the nodes the tree makes: a maker of nodes.
+    using TExTreeNodeClass = std::function<TExTreeNode*()>;
+    using TTVCreateNodeClassEvent = std::function<void(TExCustomTreeView* sender, TExTreeNodeClass& nodeClass)>;
+    // Drag and drop and docking; positions are in the viewport of the
+    // control the event belongs to. source and target are the controls
+    // dragged from and dropped on (none when the drop went nowhere).
+    using TStartDragEvent = std::function<void(TExCustomTreeView* sender)>;
+    using TDragOverEvent = std::function<void(TExCustomTreeView* sender, QObject* source, int x, int y, bool& accept)>;
+    using TDragDropEvent = std::function<void(TExCustomTreeView* sender, QObject* source, int x, int y)>;
+    using TEndDragEvent = std::function<void(TExCustomTreeView* sender, QObject* target, int x, int y)>;
+    // Before the context menu shows; handled true keeps it from showing.
+    using TContextPopupEvent = std::function<void(TExCustomTreeView* sender, const QPoint& mousePos, bool& handled)>;
 
     explicit TExCustomTreeView(QWidget* parent = nullptr);
     ~TExCustomTreeView() override;
@@ -117,6 +149,27 @@ public:
     const QList<QPixmap>& StateImages() const { return m_stateImages; }
     // The node whose box shows the hover picture.
     TExTreeNode* HoverNode() const { return m_hoverNode; }
+    // The menu a right click shows (not owned); none shows nothing.
+    QMenu* PopupMenu() const { return m_popupMenu; }
+    void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+
+    // Custom drawing: the painter of the drawing under way, none outside it.
+    QPainter* Canvas() const { return m_canvas; }
+    // True while a custom-draw event is assigned.
+    virtual bool IsCustomDrawn() const;
+
+    // Drag and drop, and docking.
+    TDragMode DragMode() const { return m_dragMode; }
+    void SetDragMode(TDragMode mode) { m_dragMode = mode; }
+    TDragKind DragKind() const { return m_dragKind; }
+    void SetDragKind(TDragKind kind) { m_dragKind = kind; }
+    // Starts dragging the control: at once, or after the pointer has moved
+    // a few pixels with the button down.
+    void BeginDrag(bool immediate);
+    // Ends a drag: dropped on the control under the pointer when drop, else
+    // cancelled.
+    void EndDrag(bool drop);
+    bool Dragging() const { return m_drag.active; }
 
     // Events.
     TTVChangedEvent OnChange;
@@ -134,10 +187,29 @@ public:
     TTVEditedEvent OnEdited;
     std::function<void(TExCustomTreeView* sender)> OnClick;
     std::function<void(TExCustomTreeView* sender)> OnDblClick;
+    TTVCustomDrawEvent OnCustomDraw;
+    TTVCustomDrawItemEvent OnCustomDrawItem;
+    TTVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+    TTVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+    TTVCreateNodeClassEvent OnCreateNodeClass;
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    TStartDragEvent OnStartDock;
+    TEndDragEvent OnEndDock;
+    TContextPopupEvent OnContextPopup;
 
 protected:
-    // A node of the class the tree makes.
-    virtual TExTreeNode* CreateNode() { return new TExTreeNode; }
+    // A node of the class OnCreateNodeClass gives, TExTreeNode by default.
+    virtual TExTreeNode* CreateNode();
+    // The custom-draw stages of the whole control, around the default
+    // drawing; false when the default drawing is to be left out.
+    virtual bool CustomDraw(const QRect& rect, TCustomDrawStage stage);
+    // The same for one item; paintImages false leaves out its picture.
+    virtual bool CustomDrawItem(TExTreeNode* node, int state, TCustomDrawStage stage, bool& paintImages);
+
+    void paintEvent(QPaintEvent* event) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -180,6 +252,9 @@ private:
     void validateSelection();
     void applySelection();
     bool isBelowSelected(const TExTreeNode* node) const;
+    // Drag and drop.
+    TExCustomTreeView* dropTargetAt(const QPoint& globalPos) const;
+    void dragMoved(const QPoint& globalPos);
 
     std::unique_ptr<TExTreeNodes> m_items;
     QList<TExTreeNode*> m_selection;
@@ -210,6 +285,18 @@ private:
     bool m_showLines = true;
     TSortType m_sortType = TSortType::stNone;
     bool m_toolTips = true;
+    QMenu* m_popupMenu = nullptr;
+    QPainter* m_canvas = nullptr;
+    TDragMode m_dragMode = TDragMode::dmManual;
+    TDragKind m_dragKind = TDragKind::dkDrag;
+    struct DragState {
+        bool pending = false; // pressed, waiting for the pointer to move
+        bool active = false;
+        QPoint pressPos; // global
+        QPoint lastPos; // global
+        TExCustomTreeView* over = nullptr; // the control under the pointer
+        bool accepted = false; // what that control said to the last move
+    } m_drag;
 };
 
 // The published tree view.

@@ -123,6 +123,51 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        TExTreeNode* node = m_view->nodeOf(index);
+        if (!node || !m_view->IsCustomDrawn()) {
+            paintItem(painter, option, index, true);
+            return;
+        }
+        // The handlers draw on the item's painter; what they set on it is
+        // what the default drawing uses.
+        const int state = drawState(option);
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setBrush(Qt::NoBrush);
+        m_view->m_canvas = painter;
+        bool paintImages = true;
+        if (m_view->CustomDrawItem(node, state, TCustomDrawStage::cdPrePaint, paintImages)) {
+            if (painter->brush().style() != Qt::NoBrush)
+                painter->fillRect(option.rect, painter->brush());
+            m_override = Override { true, painter->font(), painter->pen().color(), paintImages };
+            m_view->m_canvas = nullptr;
+            painter->save();
+            paintItem(painter, option, index, paintImages);
+            painter->restore();
+            m_override = Override {};
+            m_view->m_canvas = painter;
+            m_view->CustomDrawItem(node, state, TCustomDrawStage::cdPostPaint, paintImages);
+        }
+        m_view->m_canvas = nullptr;
+        painter->restore();
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_override.active)
+            return;
+        option->font = m_override.font;
+        option->palette.setColor(QPalette::Text, m_override.textColor);
+        if (!m_override.paintImages) {
+            option->features &= ~QStyleOptionViewItem::HasDecoration;
+            option->icon = QIcon();
+        }
+    }
+
+    void paintItem(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, bool images) const
+    {
         QStyleOptionViewItem opt = option;
         if (m_view->m_hideSelection && !m_view->hasFocus())
             opt.state &= ~QStyle::State_Selected;
@@ -135,7 +180,8 @@ public:
             const TExTreeNode* node = m_view->nodeOf(index);
             const int size = m_view->checkBoxSize();
             const QPoint at(option.rect.left() + 2, option.rect.top() + (option.rect.height() - size) / 2);
-            painter->drawPixmap(at, m_view->m_stateImages.value(node->StateIndex()));
+            if (images)
+                painter->drawPixmap(at, m_view->m_stateImages.value(node->StateIndex()));
             opt.rect.setLeft(opt.rect.left() + shift);
         }
         QStyledItemDelegate::paint(painter, opt, index);
@@ -170,6 +216,28 @@ public:
     }
 
 private:
+    // What the custom drawing of the item under way set for the default one.
+    struct Override {
+        bool active = false;
+        QFont font;
+        QColor textColor;
+        bool paintImages = true;
+    };
+
+    static int drawState(const QStyleOptionViewItem& option)
+    {
+        int state = 0;
+        if (option.state & QStyle::State_Selected)
+            state |= cdsSelected;
+        if (option.state & QStyle::State_HasFocus)
+            state |= cdsFocused;
+        if (option.state & QStyle::State_MouseOver)
+            state |= cdsHot;
+        if (!(option.state & QStyle::State_Enabled))
+            state |= cdsDisabled;
+        return state;
+    }
+
     int boxShift(const QModelIndex& index) const
     {
         const TExTreeNode* node = m_view->nodeOf(index);
@@ -179,6 +247,7 @@ private:
     }
 
     TExCustomTreeView* m_view;
+    mutable Override m_override;
 };
 
 void TExCustomTreeView::installDelegate()

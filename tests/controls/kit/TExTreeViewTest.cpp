@@ -3,6 +3,12 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -285,4 +291,273 @@ TEST(TExTreeView, LooksOfTheCheckBoxes)
         const QString names[] = { QStringLiteral("3d"), QStringLiteral("flat"), QStringLiteral("xp") };
         saveShot(image, QStringLiteral("kit_extreeview_look_") + names[int(style)]);
     }
+}
+
+namespace
+{
+
+// How many pixels of a rectangle of an image are near a colour.
+int pixelsNear(const QImage& image, const QRect& rect, QColor colour)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
+                && std::abs(c.blue() - colour.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+QString stageName(TCustomDrawStage stage)
+{
+    return stage == TCustomDrawStage::cdPrePaint ? QStringLiteral("pre") : QStringLiteral("post");
+}
+
+// A node of a class of the caller's.
+class TaggedNode : public TExTreeNode
+{
+public:
+    QString tag = QStringLiteral("tagged");
+};
+
+// A press, moves and a release on a widget, as the pointer does them.
+void mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+TEST(TExTreeView, CustomDrawingOfItemsChangesTheirLookOrLeavesThemToTheHandler)
+{
+    SmallTree tree(TCheckMode::cmNoGray);
+    tree.view.resize(260, 160);
+    ASSERT_TRUE(showActive(tree.view));
+    QStringList drawn;
+    tree.view.OnCustomDrawItem = [&](TExCustomTreeView* sender, TExTreeNode* node, int, bool& defaultDraw) {
+        drawn << node->Text();
+        ASSERT_NE(sender->Canvas(), nullptr);
+        if (node == tree.A1)
+            sender->Canvas()->setPen(QColor(Qt::red)); // the text colour of the default drawing
+        if (node == tree.B) {
+            defaultDraw = false; // the handler draws the item: a blue bar
+            sender->Canvas()->fillRect(sender->visualItemRect(node), QColor(Qt::blue));
+        }
+    };
+    EXPECT_TRUE(tree.view.IsCustomDrawn());
+    const QImage image = picture(tree.view).convertToFormat(QImage::Format_RGB32);
+    const QPoint offset = tree.view.viewport()->mapTo(&tree.view, QPoint());
+    const auto rowOf = [&](TExTreeNode* node) { return tree.view.visualItemRect(node).translated(offset); };
+    EXPECT_EQ(drawn.size(), 5) << drawn.join(u',').toStdString();
+    EXPECT_GT(pixelsNear(image, rowOf(tree.A1), Qt::red), 5) << "A1's text is red";
+    EXPECT_EQ(pixelsNear(image, rowOf(tree.A2), Qt::red), 0);
+    EXPECT_GT(pixelsNear(image, rowOf(tree.B), Qt::blue), rowOf(tree.B).width() * 5) << "B is the handler's";
+    EXPECT_EQ(pixelsNear(image, rowOf(tree.B), Qt::black), 0) << "no default text on B";
+    saveShot(tree.view, QStringLiteral("kit_extreeview_custom_draw"));
+    EXPECT_EQ(tree.view.Canvas(), nullptr) << "no canvas outside drawing";
+
+    // Without events the tree draws as before and says it is not custom drawn.
+    tree.view.OnCustomDrawItem = nullptr;
+    EXPECT_FALSE(tree.view.IsCustomDrawn());
+}
+
+TEST(TExTreeView, AdvancedCustomDrawingRunsItsStagesAroundTheDefaultDrawing)
+{
+    SmallTree tree(TCheckMode::cmNoGray, "33333");
+    tree.view.resize(260, 160);
+    ASSERT_TRUE(showActive(tree.view));
+    QStringList stages;
+    tree.view.OnAdvancedCustomDraw = [&](TExCustomTreeView* sender, const QRect& rect, TCustomDrawStage stage, bool&) {
+        stages << QStringLiteral("view-") + stageName(stage);
+        if (stage == TCustomDrawStage::cdPostPaint)
+            sender->Canvas()->fillRect(QRect(rect.right() - 9, rect.top(), 10, 10), QColor(Qt::green));
+    };
+    tree.view.OnAdvancedCustomDrawItem
+        = [&](TExCustomTreeView*, TExTreeNode* node, int, TCustomDrawStage stage, bool& paintImages, bool&) {
+              if (node == tree.A)
+                  stages << QStringLiteral("A-") + stageName(stage);
+              if (node == tree.A2)
+                  paintImages = false; // no check box on A2
+          };
+    const QImage image = picture(tree.view).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(stages, QStringList({ "view-pre", "A-pre", "A-post", "view-post" }));
+    const QPoint offset = tree.view.viewport()->mapTo(&tree.view, QPoint());
+    const QRect viewport = tree.view.viewport()->rect().translated(offset);
+    EXPECT_EQ(pixelsNear(image, QRect(viewport.right() - 9, viewport.top(), 10, 10), Qt::green), 100)
+        << "drawn after the items";
+    const QRect a1Box = tree.view.CheckBoxRect(tree.A1).translated(offset);
+    const QRect a2Box = tree.view.CheckBoxRect(tree.A2).translated(offset);
+    EXPECT_GT(pixelsNear(image, a1Box, Qt::black), 5) << "A1's check mark";
+    EXPECT_EQ(pixelsNear(image, a2Box, Qt::black), 0) << "A2 drawn without its images";
+
+    // defaultDraw false before the whole drawing leaves the items out.
+    stages.clear();
+    tree.view.OnCustomDraw = [](TExCustomTreeView*, const QRect&, bool& defaultDraw) { defaultDraw = false; };
+    picture(tree.view);
+    EXPECT_EQ(stages, QStringList({ "view-pre", "view-post" }));
+}
+
+TEST(TExTreeView, NodesAreMadeOfTheClassOnCreateNodeClassGives)
+{
+    TExTreeView view;
+    TExTreeNode* plain = view.Items().AddChild(nullptr, QStringLiteral("普通"));
+    EXPECT_EQ(dynamic_cast<TaggedNode*>(plain), nullptr);
+    TExCustomTreeView* asked = nullptr;
+    view.OnCreateNodeClass = [&](TExCustomTreeView* sender, TExCustomTreeView::TExTreeNodeClass& nodeClass) {
+        asked = sender;
+        nodeClass = [] { return new TaggedNode; };
+    };
+    TExTreeNode* node = view.Items().AddChildObject(plain, QStringLiteral("子节点"), QVariant(7));
+    auto* tagged = dynamic_cast<TaggedNode*>(node);
+    ASSERT_NE(tagged, nullptr);
+    EXPECT_EQ(asked, &view);
+    EXPECT_EQ(tagged->tag, QStringLiteral("tagged"));
+    EXPECT_EQ(node->Text(), QStringLiteral("子节点"));
+    EXPECT_EQ(node->Parent(), plain);
+    // A handler that gives no class leaves the default one.
+    view.OnCreateNodeClass
+        = [](TExCustomTreeView*, TExCustomTreeView::TExTreeNodeClass& nodeClass) { nodeClass = nullptr; };
+    EXPECT_NE(view.Items().AddChild(nullptr, QStringLiteral("又一个")), nullptr);
+}
+
+TEST(TExTreeView, DraggingANodeAsksTheTargetAndDropsWhereItAccepts)
+{
+    QWidget window;
+    window.resize(560, 200);
+    SmallTree from(TCheckMode::cmNoGray);
+    SmallTree to(TCheckMode::cmNoGray);
+    from.view.setParent(&window);
+    to.view.setParent(&window);
+    from.view.setGeometry(0, 0, 260, 180);
+    to.view.setGeometry(290, 0, 260, 180);
+    ASSERT_TRUE(showActive(window));
+    from.view.SetDragMode(TDragMode::dmAutomatic);
+    QStringList events;
+    from.view.OnStartDrag
+        = [&](TExCustomTreeView* sender) { events << QStringLiteral("start ") + sender->GetSelected()->Text(); };
+    bool accept = true;
+    to.view.OnDragOver = [&](TExCustomTreeView* sender, QObject* source, int x, int y, bool& accepted) {
+        if (events.isEmpty() || !events.last().startsWith(u"over"))
+            events << QStringLiteral("over %1 from %2")
+                          .arg(sender->GetNodeAt(QPoint(x, y))->Text(),
+                              source == &from.view ? QStringLiteral("from") : QStringLiteral("?"));
+        accepted = accept;
+    };
+    to.view.OnDragDrop = [&](TExCustomTreeView* sender, QObject* source, int x, int y) {
+        events << QStringLiteral("drop on %1").arg(sender->GetNodeAt(QPoint(x, y))->Text());
+        EXPECT_EQ(source, &from.view);
+    };
+    from.view.OnEndDrag = [&](TExCustomTreeView*, QObject* target, int, int) {
+        events << (target == &to.view ? QStringLiteral("end on to") : QStringLiteral("end nowhere"));
+    };
+    QWidget* source = from.view.viewport();
+    const QPoint a1 = from.view.visualItemRect(from.A1).center() + QPoint(20, 0);
+    // The pointer over B of the other tree, in the source's coordinates.
+    const QPoint target = source->mapFromGlobal(to.view.viewport()->mapToGlobal(to.view.visualItemRect(to.B).center()));
+
+    mouse(source, QEvent::MouseButtonPress, a1, Qt::LeftButton);
+    EXPECT_FALSE(from.view.Dragging()) << "a press alone starts no drag";
+    mouse(source, QEvent::MouseMove, a1 + QPoint(30, 0), Qt::LeftButton);
+    EXPECT_TRUE(from.view.Dragging());
+    mouse(source, QEvent::MouseMove, target, Qt::LeftButton);
+    mouse(source, QEvent::MouseButtonRelease, target, Qt::NoButton);
+    EXPECT_FALSE(from.view.Dragging());
+    EXPECT_EQ(events, QStringList({ "start 中间计量表", "over 支付报表 from from", "drop on 支付报表", "end on to" }));
+
+    // A target that refuses gets no drop, and the drag ends nowhere.
+    events.clear();
+    accept = false;
+    mouse(source, QEvent::MouseButtonPress, a1, Qt::LeftButton);
+    mouse(source, QEvent::MouseMove, a1 + QPoint(30, 0), Qt::LeftButton);
+    mouse(source, QEvent::MouseMove, target, Qt::LeftButton);
+    mouse(source, QEvent::MouseButtonRelease, target, Qt::NoButton);
+    EXPECT_EQ(events, QStringList({ "start 中间计量表", "over 支付报表 from from", "end nowhere" }));
+
+    // A manual drag mode starts nothing on its own; BeginDrag and EndDrag do.
+    events.clear();
+    from.view.SetDragMode(TDragMode::dmManual);
+    mouse(source, QEvent::MouseButtonPress, a1, Qt::LeftButton);
+    mouse(source, QEvent::MouseMove, a1 + QPoint(30, 0), Qt::LeftButton);
+    mouse(source, QEvent::MouseButtonRelease, a1 + QPoint(30, 0), Qt::NoButton);
+    EXPECT_TRUE(events.isEmpty()) << events.join(u',').toStdString();
+    from.view.BeginDrag(true);
+    EXPECT_TRUE(from.view.Dragging());
+    from.view.EndDrag(false);
+    EXPECT_EQ(events, QStringList({ "start 中间计量表", "end nowhere" }));
+}
+
+TEST(TExTreeView, DockingTheControlStartsAndEndsADock)
+{
+    QWidget window;
+    window.resize(400, 200);
+    SmallTree tree(TCheckMode::cmNoGray);
+    tree.view.setParent(&window);
+    tree.view.setGeometry(0, 0, 260, 180);
+    ASSERT_TRUE(showActive(window));
+    tree.view.SetDragMode(TDragMode::dmAutomatic);
+    tree.view.SetDragKind(TDragKind::dkDock);
+    QStringList events;
+    tree.view.OnStartDrag = [&](TExCustomTreeView*) { events << QStringLiteral("start drag"); };
+    tree.view.OnStartDock = [&](TExCustomTreeView* sender) {
+        EXPECT_EQ(sender, &tree.view);
+        events << QStringLiteral("start dock");
+    };
+    QObject* dockedOn = nullptr;
+    QPoint dockedAt;
+    tree.view.OnEndDock = [&](TExCustomTreeView*, QObject* target, int x, int y) {
+        events << QStringLiteral("end dock");
+        dockedOn = target;
+        dockedAt = QPoint(x, y);
+    };
+    QWidget* viewport = tree.view.viewport();
+    const QPoint a = tree.view.visualItemRect(tree.A).center() + QPoint(20, 0);
+    const QPoint outside = viewport->mapFromGlobal(window.mapToGlobal(QPoint(330, 100)));
+    mouse(viewport, QEvent::MouseButtonPress, a, Qt::LeftButton);
+    mouse(viewport, QEvent::MouseMove, a + QPoint(30, 0), Qt::LeftButton);
+    mouse(viewport, QEvent::MouseMove, outside, Qt::LeftButton);
+    mouse(viewport, QEvent::MouseButtonRelease, outside, Qt::NoButton);
+    EXPECT_EQ(events, QStringList({ "start dock", "end dock" }));
+    EXPECT_EQ(dockedOn, &window) << "the site under the pointer";
+    EXPECT_EQ(dockedAt, QPoint(330, 100));
+}
+
+TEST(TExTreeView, ContextPopupComesBeforeThePopupMenuAndCanKeepItAway)
+{
+    SmallTree tree(TCheckMode::cmNoGray);
+    tree.view.resize(260, 160);
+    ASSERT_TRUE(showActive(tree.view));
+    tree.view.SetRightClickSelect(true);
+    tree.view.SetSelected(tree.B);
+    QMenu menu;
+    menu.addAction(QStringLiteral("打印"));
+    tree.view.SetPopupMenu(&menu);
+    bool handled = true;
+    QPoint asked;
+    TExTreeNode* selectedThen = nullptr;
+    tree.view.OnContextPopup = [&](TExCustomTreeView* sender, const QPoint& mousePos, bool& h) {
+        asked = mousePos;
+        selectedThen = sender->GetSelected();
+        h = handled;
+    };
+    QWidget* viewport = tree.view.viewport();
+    const QPoint onA2 = tree.view.visualItemRect(tree.A2).center();
+    const auto rightClick = [&] {
+        QTest::mousePress(viewport, Qt::RightButton, {}, onA2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, onA2, viewport->mapToGlobal(onA2));
+        QApplication::sendEvent(viewport, &event);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, onA2);
+    };
+    rightClick();
+    EXPECT_EQ(asked, onA2);
+    EXPECT_EQ(selectedThen, tree.A2) << "the right-clicked node stands for the selection";
+    EXPECT_FALSE(menu.isVisible()) << "handled: no menu";
+    EXPECT_EQ(tree.view.GetSelected(), tree.B);
+
+    handled = false;
+    rightClick();
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 }

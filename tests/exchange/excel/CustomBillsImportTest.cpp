@@ -136,4 +136,70 @@ TEST_F(CustomBillsImport, TheXlsFixtureImportsByLevelCodes)
     EXPECT_EQ(bill(1).Name()->AsString(), QStringLiteral("第100章至700章清单合计"));
 }
 
+TEST_F(CustomBillsImport, LettersInANumberColumnRefuseTheSheetNamingTheCellsAndKeepTheLedger)
+{
+    const char* texts[] = { "abc", "1,2O0", "12x", "1,5", "12.5m", "12.5元", "nan" };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const QStringList before = ledgerRows();
+        const QString path = file(QStringLiteral("letters.xlsx"));
+        // The bad text once in the quantity (F3) and once in the price (E4).
+        writeXlsx(path,
+            {
+                { t("层次编号"), t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量") },
+                { t("1"), t("1"), QVariant(), t("第100章至700章清单合计") },
+                { t("1.1"), QVariant(), t("101-1"), t("保险费"), t("总额"), 100.0, t(text) },
+                { t("1.2"), QVariant(), t("101-2"), t("临时道路"), t("km"), t(text), 2.0 },
+            });
+        try {
+            import(path, true);
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            const QString bad = QString::fromUtf8(text);
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("第3行G列“%1”").arg(bad)))
+                << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("第4行F列“%1”").arg(bad)))
+                << error.userMessage().toStdString();
+        }
+        EXPECT_EQ(ledgerRows(), before);
+    }
+}
+
+TEST_F(CustomBillsImport, FullWidthDigitsReadAsTheNumberTheyShow)
+{
+    const QString path = file(QStringLiteral("fullwidth.xlsx"));
+    writeXlsx(path,
+        {
+            { t("层次编号"), t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量") },
+            { t("1"), t("1"), QVariant(), t("第100章至700章清单合计") },
+            { t("1.1"), QVariant(), t("101-1"), t("保险费"), t("总额"), t("１００"), t("１２.５") },
+        });
+    import(path, true);
+    TBillsRecord* bill = billByCode(QStringLiteral("101-1"));
+    ASSERT_NE(bill, nullptr);
+    EXPECT_DOUBLE_EQ(bill->OrgQuantity()->AsFloat(), 12.5);
+    EXPECT_DOUBLE_EQ(bill->Price()->AsFloat(), 100.0);
+}
+
+TEST(CellNumbers, OnlyPlainOrFullWidthNumbersAreNumbers)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        { "12.5", 12.5 },
+        { " -3 ", -3.0 },
+        { "1.5E-07", 1.5e-7 },
+        { "１２.５", 12.5 },
+        { "１２．５", 12.5 },
+        { "－２", -2.0 },
+        { "", std::nullopt },
+        { "abc", std::nullopt },
+        { "1,200", std::nullopt },
+        { "1,5", std::nullopt },
+        { "nan", std::nullopt },
+        { "inf", std::nullopt },
+        { "12.5元", std::nullopt },
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(TDetailExcelImport::ParseCellNumber(QString::fromUtf8(text)), expected) << text;
+}
+
 } // namespace

@@ -73,7 +73,7 @@ protected:
                 { t("2"), t("2"), QVariant(), t("第二部分") },
                 { t("2.1"), t("2-1"), QVariant(), t("分项一") },
                 { t("2.2"), t("2-2"), QVariant(), t("分项二") },
-                { t("2.2.1"), QVariant(), t("201-1"), t("清单甲"), t("m3"), 12.5, 0.0 },
+                { t("2.2.1"), QVariant(), t("201-1"), t("清单甲"), t("m3"), 12.5, 3.25 },
             });
         Tdei_CustomBills(*tender).ImportFileWithOptions(path, true, false);
     }
@@ -81,12 +81,13 @@ protected:
     const TndIDTree& ledgerTree() const { return TLedgerModules::Of(*tender)->CompileData().Tree(); }
 };
 
-TEST_F(ExcelExport, TheLedgerExportWritesLevelCodesTextCellsAndEmptyZeros)
+TEST_F(ExcelExport, TheLedgerExportWritesNumbersWithTheTendersDigitsCodesAsTextAndEmptyZeros)
 {
     importLevels();
     TIDTreeExcelExportor exportor;
     exportor.SetColumns(LedgerExportCols());
     exportor.ExportLevelCode = true;
+    exportor.Digits = RoundingDigits { 3, 2, 0 };
     exportor.ExportTree(ledgerTree(), file(QStringLiteral("ledger.xlsx")));
     EXPECT_EQ(exportor.WrittenFile(), file(QStringLiteral("ledger.xlsx")));
     const QString out = openpyxl(file(QStringLiteral("ledger.xlsx")),
@@ -95,12 +96,17 @@ TEST_F(ExcelExport, TheLedgerExportWritesLevelCodesTextCellsAndEmptyZeros)
                        "h = ws['A1']\n"
                        "print(h.font.name, h.alignment.horizontal, h.alignment.vertical)\n"
                        "e = ws['E6']\n"
-                       "print(e.data_type, e.alignment.horizontal, ws['D6'].alignment.horizontal, e.font.name)\n"));
+                       "print(e.data_type, e.alignment.horizontal, ws['D6'].alignment.horizontal, e.font.name)\n"
+                       "print(ws['E6'].number_format, ws['F6'].number_format, ws['G6'].number_format)\n"
+                       "print(ws['F6'].data_type, ws['G6'].data_type, ws['A2'].data_type, ws['B6'].data_type, "
+                       "ws['J6'].data_type)\n"
+                       "print(sum(ws.cell(row=r, column=6).value or 0 for r in range(2, 7)))\n"));
+    // Sums in Excel take the number cells as they are.
     EXPECT_EQ(out.split(u'\n'),
-        QStringList(
-            { "项目节编号|清单编号|名称|单位|单价|数量|金额|图号|备注|层次编号", "1||第100章至700章清单合计|||||||1",
-                "2||第二部分|||||||2", "2-1||分项一|||||||2.1", "2-2||分项二|||||||2.2",
-                "|201-1|清单甲|m3|12.5|||||2.2.1", "黑体 center center", "s right center TolvaSimSun" }))
+        QStringList({ "项目节编号|清单编号|名称|单位|单价|数量|金额|图号|备注|层次编号",
+            "1||第100章至700章清单合计|||||||1", "2||第二部分||||41|||2", "2-1||分项一|||||||2.1",
+            "2-2||分项二||||41|||2.2", "|201-1|清单甲|m3|12.5|3.25|41|||2.2.1", "黑体 center center",
+            "n right center TolvaSimSun", "0.00 0.000 0", "n n s s s", "3.25" }))
         << out.toStdString();
 }
 

@@ -107,6 +107,20 @@ TEST_F(NodeImports, AFlatSheetBuildsLevelsFromMergedCellsUnderTheSelectedNode)
     EXPECT_EQ(billByCode(QStringLiteral("999-1")), nullptr);
 }
 
+TEST_F(NodeImports, AFlatXlsSheetWithMergedLevelCellsImportsWhole)
+{
+    // Made by python3-xlwt (see fixtures/make_flat_ledger_xls.py): 路基工程
+    // merged over five bills, K0段 over the first two, K1段 over the rest.
+    const int parent = itemID("1-2-2");
+    TPlaneFxBillsExcelImport importer(*tender);
+    importer.ParentID = parent;
+    importer.ImportFile(QStringLiteral(QM_EXCEL_FIXTURES "/flat_ledger_merged.xls"));
+    EXPECT_EQ(subtree(parent),
+        QStringList({ "|路基工程|", "  |K0段|", "    203-1-a|挖土方|10", "    203-1-b|挖石方|5", "  |K1段|",
+            "    204-1|填方|7", "    205-1|碎石|3", "    206-1|砂砾|4" }))
+        << subtree(parent).join(u'\n').toStdString();
+}
+
 TEST_F(NodeImports, AFlatSheetWithoutLevelsIsRefusedAndKeepsTheLedger)
 {
     const QStringList before = ledgerRows();

@@ -1,10 +1,12 @@
 #include "exchange/excel/XlsxReader.h"
 #include "exchange/excel/ExcelSheet.h"
+#include "platform/XlsMergedCells.h"
 #include "platform/ZipArchive.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -76,7 +78,7 @@ TEST_F(XlsxRead, InlineStringsAndTheActiveSheetAreRead)
     EXPECT_EQ(sheet.Text(0, 0), QString());
 }
 
-TEST_F(XlsxRead, AnXlsFileReadsThroughTheOldFormatReaderWithoutMergedAreas)
+TEST_F(XlsxRead, AnXlsFileReadsThroughTheOldFormatReaderWithItsMergedAreas)
 {
     // Made by python3-xlwt (see fixtures/make_ledger_xls.py).
     const ExcelSheet sheet = LoadExcelSheet(QStringLiteral(QM_EXCEL_FIXTURES "/ledger.xls"));
@@ -86,7 +88,27 @@ TEST_F(XlsxRead, AnXlsFileReadsThroughTheOldFormatReaderWithoutMergedAreas)
     EXPECT_EQ(sheet.Text(5, 6), QStringLiteral("1520.75"));
     EXPECT_EQ(sheet.Text(2, 0), QStringLiteral("1.1"));
     EXPECT_EQ(sheet.Text(7, 0), QStringLiteral("合并"));
-    EXPECT_EQ(sheet.Row(7).cells[0].rowSpan, 1); // what .xls costs: no merged areas
+    EXPECT_EQ(sheet.Row(7).cells[0].rowSpan, 2);
+    EXPECT_EQ(sheet.Row(7).cells[0].colSpan, 2);
+}
+
+TEST_F(XlsxRead, AnXlsFileWhoseStructureCannotBeFollowedIsRefusedNotReadInPart)
+{
+    // The cells are readable but the directory that leads to the merged
+    // areas is cut off: nobody can tell which cells are merged.
+    QFile source(QStringLiteral(QM_EXCEL_FIXTURES "/flat_ledger_merged.xls"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    ASSERT_EQ(ReadXlsMergedRanges(bytes)->size(), 3u);
+    const QByteArray broken = bytes.left(512) + QByteArray(bytes.size() - 512, '\xff');
+    EXPECT_FALSE(ReadXlsMergedRanges(broken).has_value());
+    EXPECT_FALSE(ReadXlsMergedRanges(bytes.left(300)).has_value());
+    const QString path = file(QStringLiteral("broken.xls"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(broken);
+    out.close();
+    EXPECT_THROW(LoadExcelSheet(path), EExcelFile);
 }
 
 TEST_F(XlsxRead, HostileAndDamagedWorkbooksAreRefusedWithAMessage)

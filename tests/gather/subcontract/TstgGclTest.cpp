@@ -1,5 +1,6 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
+#include "exchange/excel/ExcelSheet.h"
 #include "gather/subcontract/StgFields.h"
 #include "gather/subcontract/TstgGclFailList.h"
 #include "gather/subcontract/TstgGclGather.h"
@@ -135,12 +136,23 @@ TEST_F(TstgGcl, AWorkbookImportsItsRowsAndSkipsRowsWithoutNumber)
     const QString book = GetExePath() + QStringLiteral("汇总.xlsx");
     writeXlsx(book,
         { { "名称", "清单编号", "单位", "备注", "单价", "合同计量" }, { "挖土方", " 203-1-a ", "m3", "", 11.0, 7.5 },
-            { "无编号", "", "m3", "", 1.0, 1.0 }, { "挖土方", "203-1-a", "m2", "", 11.0, "abc" },
+            { "无编号", "", "m3", "", 1.0, 1.0 }, { "挖土方", "203-1-a", "m2", "", 11.0, 0.0 },
             { "不存在", "999-1", "m", "", 1.0, 2.0 } });
     const auto tender = OpenListed(addMainTender());
     tender->ImportGclSubGatherExcel(book);
     EXPECT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 102, 7.5 } })));
     EXPECT_EQ(fails, QStringList({ "999-1" }));
+}
+
+TEST_F(TstgGcl, LettersInAQuantityRefuseTheWorkbookAndChangeNothing)
+{
+    const QString book = GetExePath() + QStringLiteral("汇总.xlsx");
+    writeXlsx(book,
+        { { "名称", "清单编号", "单位", "备注", "单价", "合同计量" }, { "挖土方", "203-1-a", "m3", "", 11.0, 7.5 },
+            { "挖土方", "203-1-a", "m2", "", 11.0, "abc" } });
+    const auto tender = OpenListed(addMainTender());
+    EXPECT_THROW(tender->ImportGclSubGatherExcel(book), EExcelFile);
+    EXPECT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 104, 9 } })));
 }
 
 TEST_F(TstgGcl, AWorkbookWithoutTheTitlesChangesNothing)

@@ -121,7 +121,11 @@ TEST_F(AttachmentPane, StatesChangeWhatAViewShows)
     TUpFileView& view = *pane.View(0);
     view.btnUpload->click();
     EXPECT_EQ(view.File().GetState(), int(TUpFile::Saving));
-    EXPECT_EQ(view.lblInfo->text(), QStringLiteral("保存中..."));
+    // Nothing uploads attachments: the item says it was not sent instead of
+    // saving for ever.
+    EXPECT_EQ(view.lblInfo->text(), QStringLiteral("未发送"));
+    EXPECT_FALSE(view.lblInfo->toolTip().isEmpty());
+    EXPECT_TRUE(standIn.requests().isEmpty());
     EXPECT_TRUE(view.pnlOrder->isHidden());
     view.File().SetState(TUpFile::DownloadFailed);
     EXPECT_EQ(view.lblInfo->text(), QStringLiteral("下载失败！"));
