@@ -3,7 +3,10 @@
 // tender's own files with libzip and unpacking them again. Goal ratio <= 4.
 // exchange.receive: receiving that submission as a new tender of the list
 // (unpack, open, add its audit round, save, place), against unpacking the
-// submission twice. Goal ratio <= 2.
+// submission twice (goal ratio <= 2, kept for comparison with earlier runs).
+// exchange.receive.floor: the same receipt against the floor of what it must
+// do, opening and saving the same tender as the user does (TProjectData.Open
+// and SaveProject), with the time of each step of both. Goal ratio <= 1.5.
 #include "bench/BenchReport.h"
 #include "dataset/TndIDTree.h"
 #include "exchange/TReceiveProject.h"
