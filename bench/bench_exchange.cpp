@@ -3,7 +3,10 @@
 // tender's own files with libzip and unpacking them again. Goal ratio <= 4.
 // exchange.receive: receiving that submission as a new tender of the list
 // (unpack, open, add its audit round, save, place), against unpacking the
-// submission twice. Goal ratio <= 2.
+// submission twice (goal ratio <= 2, kept for comparison with earlier runs).
+// exchange.receive.floor: the same receipt against the floor of what it must
+// do, opening and saving the same tender as the user does (TProjectData.Open
+// and SaveProject), with the time of each step of both. Goal ratio <= 1.5.
 #include "bench/BenchReport.h"
 #include "dataset/TndIDTree.h"
 #include "exchange/TReceiveProject.h"
@@ -13,6 +16,7 @@
 #include "platform/ZipArchive.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "project/util/UtilityLib.h"
 #include "tools/TenderGenerator.h"
@@ -86,18 +90,19 @@ int main(int argc, char** argv)
         // tender; its tender file goes again afterwards.
         int round = 0;
         TndIDTreeNode* received = nullptr;
+        const BenchSide receiveSide { [&] {
+                                         received = TReceiveProject(
+                                             list.AddFolder(QStringLiteral("监理%1").arg(++round), nullptr))
+                                                        .Execute(submission);
+                                     },
+            [] {},
+            [&] {
+                if (received)
+                    QFile::remove(GetProjectsPath() + list.GetRow(received->ID())->FileName);
+            } };
         const QString twiceA = home.filePath(QStringLiteral("twiceA"));
         const QString twiceB = home.filePath(QStringLiteral("twiceB"));
-        const BenchTimes receive = bestAlternating(
-            { [&] {
-                 received = TReceiveProject(list.AddFolder(QStringLiteral("监理%1").arg(++round), nullptr))
-                                .Execute(submission);
-             },
-                [] {},
-                [&] {
-                    if (received)
-                        QFile::remove(GetProjectsPath() + list.GetRow(received->ID())->FileName);
-                } },
+        const BenchTimes receive = bestAlternating(receiveSide,
             { [&] {
                  extractZip(submission, twiceA);
                  extractZip(submission, twiceB);
@@ -110,6 +115,28 @@ int main(int argc, char** argv)
             3);
         noteBench("exchange.receive", "goal ratio <= 2");
         reportBench("exchange.receive", receive.ours, receive.base);
+
+        // The floor of a receipt: the same tender opened and saved as the
+        // user opens and saves it (a tender of the list holding a copy of the
+        // submitted tender file).
+        TndIDTreeNode* k2 = list.AddTender(QStringLiteral("K2"), contractor);
+        const TTenderListRecord floorRecord = TProjectManagerData::OpenRecord(*list.GetRow(k2->ID()));
+        QFile::remove(GetProjectsPath() + floorRecord.FileName);
+        if (!QFile::copy(tenderFile, GetProjectsPath() + floorRecord.FileName))
+            return 1;
+        const auto openAndSave = [&] {
+            TProjectData tender;
+            tender.Open(floorRecord);
+            tender.SaveProject();
+        };
+        const BenchTimes floor = bestAlternating(receiveSide, { openAndSave }, 3);
+        const std::string receiveSteps = timeSteps(receiveSide.run);
+        receiveSide.teardown();
+        const std::string floorSteps = timeSteps(openAndSave);
+        noteBench("exchange.receive.floor",
+            "goal ratio <= 1.5; the floor is tender.open + tender.save of the same tender; steps of the receipt: "
+                + receiveSteps + "; of the floor: " + floorSteps);
+        reportBench("exchange.receive.floor", floor.ours, floor.base);
     }
     UninstallTenderModules();
     return 0;

@@ -5,6 +5,7 @@
 #include "exchange/ExchangeArchive.h"
 #include "platform/FileFault.h"
 #include "platform/QmError.h"
+#include "platform/StepClock.h"
 #include "project/manager/ProjectsInfoFields.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/manager/TenderListNames.h"
@@ -62,7 +63,11 @@ TndIDTreeNode* TReceiveProject::Execute(const QString& fileName)
 {
     m_result = TReceiveResult::Received;
     const QString shown = QFileInfo(fileName).fileName();
-    const QString packedName = UnpackExchangeFile(fileName, m_tempFolder);
+    QString packedName;
+    {
+        const StepClock::Step step(QStringLiteral("receive unpack"));
+        packedName = UnpackExchangeFile(fileName, m_tempFolder);
+    }
     m_info = ReadInfoXml(m_tempFolder + QLatin1Char('/') + kInfoXmlName);
     if (!m_info.NeedUpdate)
         throw EQmError(
@@ -87,6 +92,7 @@ TndIDTreeNode* TReceiveProject::Execute(const QString& fileName)
         if (!checker.Check(tenderFile))
             throw EQmError(QStringLiteral("文件[%1]中的标段文件已损坏，未能接收。").arg(shown));
     }
+    const StepClock::Step step(QStringLiteral("receive place"));
     return place(tenderFile);
 }
 
@@ -113,11 +119,15 @@ bool TReceiveProject::takeOver(const QString& tenderFile)
     try {
         TProjectData tender;
         tender.OpenReceiveData(tenderFile);
-        tender.LockForReply();
-        for (int round = 0; round < m_auditsToAdd; ++round)
-            tender.BeginNextAudit();
-        if (MarkReplied)
-            tender.LockForSubmit();
+        {
+            const StepClock::Step step(QStringLiteral("receive locks and rounds"));
+            tender.LockForReply();
+            for (int round = 0; round < m_auditsToAdd; ++round)
+                tender.BeginNextAudit();
+            if (MarkReplied)
+                tender.LockForSubmit();
+        }
+        const StepClock::Step step(QStringLiteral("receive save"));
         tender.SaveReceiveData(tenderFile);
         return true;
     } catch (const std::exception& error) {

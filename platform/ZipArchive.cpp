@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -269,6 +270,29 @@ void ZipReader::verify() const
     }
 }
 
+bool ZipReader::holdsSameBytes(const ZipEntry& entry, const QString& filePath) const
+{
+    QFile file(filePath);
+    if (entry.isDirectory || entry.isSymlink || file.size() != entry.size || !file.open(QIODevice::ReadOnly))
+        return false;
+    // Raised from the sink to stop reading at the first difference.
+    struct Differs {
+    };
+    QByteArray chunk;
+    try {
+        readInto(entry, [&](const char* data, qint64 n) {
+            chunk.resize(n);
+            if (file.read(chunk.data(), n) != n || std::memcmp(chunk.constData(), data, size_t(n)) != 0)
+                throw Differs {};
+        });
+    } catch (const Differs&) {
+        return false;
+    } catch (const EZipError&) {
+        return false;
+    }
+    return file.atEnd();
+}
+
 // ---- ZipWriter -------------------------------------------------------------
 
 ZipWriter::ZipWriter(const QString& path)
@@ -321,6 +345,18 @@ void ZipWriter::addData(const QString& name, const QByteArray& data)
     }
 }
 
+void ZipWriter::addEntryOf(const QString& name, const ZipReader& reader, const ZipEntry& entry)
+{
+    // Without ZIP_FL_RECOMPRESS libzip copies the compressed data as it is.
+    zip_source_t* source = zip_source_zip(m_zip, reader.m_zip, zip_uint64_t(entry.index), 0, 0, -1);
+    if (!source)
+        fail(libzipError(m_zip));
+    if (zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        fail(libzipError(m_zip));
+    }
+}
+
 void ZipWriter::setComment(const QByteArray& comment)
 {
     if (zip_set_archive_comment(m_zip, comment.constData(), zip_uint16_t(comment.size())) < 0)
@@ -360,7 +396,38 @@ std::optional<QString> safeZipEntryPath(const QString& name)
     return kept.join(QLatin1Char('/'));
 }
 
-QStringList zipFolder(const QString& folder, const QString& zipPath)
+namespace
+{
+
+// The earlier archive of a folder, when it opens; its entries by name.
+struct EarlierArchive {
+    std::unique_ptr<ZipReader> reader;
+    QHash<QString, const ZipEntry*> entries;
+
+    explicit EarlierArchive(const QString& path)
+    {
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            return;
+        try {
+            reader = std::make_unique<ZipReader>(path);
+        } catch (const EQmError&) {
+            return; // packed afresh
+        }
+        for (const ZipEntry& entry : reader->entries())
+            entries.insert(entry.name, &entry);
+    }
+
+    // The entry holding the same bytes as the file, or nullptr.
+    const ZipEntry* sameAs(const QString& name, const QString& filePath) const
+    {
+        const ZipEntry* entry = entries.value(name);
+        return entry && reader->holdsSameBytes(*entry, filePath) ? entry : nullptr;
+    }
+};
+
+} // namespace
+
+QStringList zipFolder(const QString& folder, const QString& zipPath, const QString& earlierArchive)
 {
     const QDir root(folder);
     if (!root.exists())
@@ -386,11 +453,15 @@ QStringList zipFolder(const QString& folder, const QString& zipPath)
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.entryName < b.entryName; });
 
+    // Declared before the writer, which reads from it when it closes.
+    const EarlierArchive earlier(earlierArchive);
     ZipWriter writer(zipPath);
     QStringList names;
     for (const Item& item : items) {
         if (item.isDirectory)
             writer.addDirectory(item.entryName);
+        else if (const ZipEntry* same = earlier.sameAs(item.entryName, item.filePath))
+            writer.addEntryOf(item.entryName, *earlier.reader, *same);
         else
             writer.addFile(item.entryName, item.filePath);
         names << item.entryName;

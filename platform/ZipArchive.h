@@ -43,8 +43,12 @@ public:
     void extractTo(const ZipEntry& entry, const QString& filePath) const;
     // Reads every entry through, so that a damaged body or checksum shows.
     void verify() const;
+    // The entry holds exactly the bytes of the file. A damaged entry or an
+    // unreadable file counts as different.
+    bool holdsSameBytes(const ZipEntry& entry, const QString& filePath) const;
 
 private:
+    friend class ZipWriter;
     template <class Sink> void readInto(const ZipEntry& entry, Sink&& sink) const;
     [[noreturn]] void failEntry(const ZipEntry& entry, const QString& detail) const;
 
@@ -68,6 +72,9 @@ public:
     // The file is read at close().
     void addFile(const QString& name, const QString& sourcePath);
     void addData(const QString& name, const QByteArray& data);
+    // The entry of another archive, copied as it is compressed there; the
+    // reader must stay open until close().
+    void addEntryOf(const QString& name, const ZipReader& reader, const ZipEntry& entry);
     // The archive's comment, written at close().
     void setComment(const QByteArray& comment);
     void close();
@@ -87,8 +94,11 @@ std::optional<QString> safeZipEntryPath(const QString& name);
 
 // Writes every file and folder below folder, with paths relative to it, into
 // a new archive at zipPath and returns the entry names written (folders end
-// with "/"). Symbolic links to folders are not followed.
-QStringList zipFolder(const QString& folder, const QString& zipPath);
+// with "/"). Symbolic links to folders are not followed. With an earlier
+// archive given (the one the folder was unpacked from), a file that is byte
+// for byte its entry of the same name is copied from it without compressing
+// it again; an earlier archive that does not open is not used.
+QStringList zipFolder(const QString& folder, const QString& zipPath, const QString& earlierArchive = {});
 
 // How much an extraction may write. An archive may unpack to at most
 // `ratio` bytes per byte of the archive file, never less than floorBytes (so

@@ -149,10 +149,15 @@ void TBillsData::TakeOverLocks()
     TndDataSet::UpdateGuard update(*m_bills);
     for (int i = 0; i < m_bills->RecordCount(); ++i) {
         TBillsRecord* record = billsRecord(m_bills->Records(i));
+        const bool edited = record->IsNew() || record->Modified();
         TMeasureBaseRecord::UpdateBooleanValue(record->LockedInfo(), true);
         TMeasureBaseRecord::UpdateBooleanValue(record->LockedLevel(), true);
         if (record->NewPrice() && record->NewPrice()->AsFloat() != 0)
             TMeasureBaseRecord::UpdateBooleanValue(record->LockedNewPrice(), true);
+        // The table holds these locks already: a record without edits of its
+        // own is as stored, and the next save need not write it again.
+        if (!edited)
+            record->MarkSaved();
     }
 }
 

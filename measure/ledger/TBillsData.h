@@ -59,7 +59,9 @@ public:
     // The lock written straight into the table on a received submission or
     // reply (LockBills) holds at once in memory too, for saved and unsaved
     // bills alike: every record gets LockedInfo and LockedLevel, and those
-    // with a changed unit price LockedNewPrice. No lock is lifted.
+    // with a changed unit price LockedNewPrice. No lock is lifted. A record
+    // without edits of its own then counts as stored (the table holds the
+    // same), so the next save does not write it again.
     void TakeOverLocks();
 
     // The values of the fixed nodes that payment formulas and reports read:

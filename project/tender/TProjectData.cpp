@@ -340,6 +340,7 @@ TProjectData::Attempt TProjectData::saveAndZip()
     };
 
     try {
+        const StepClock::Step step(QStringLiteral("save main data"));
         SaveMainData();
     } catch (const std::exception& error) {
         return failed("Save Main Data", error);
@@ -350,6 +351,7 @@ TProjectData::Attempt TProjectData::saveAndZip()
     TempFileGuard packed(makeSideFileName(m_fileName));
     try {
         runSaveStage(SaveStage::Pack, packed.path());
+        const StepClock::Step step(QStringLiteral("pack"));
         zipFolder(m_workDir, packed.path());
     } catch (const std::exception& error) {
         return failed("Zip", error);
@@ -361,6 +363,7 @@ TProjectData::Attempt TProjectData::saveAndZip()
         return Attempt::ProofFailed;
     }
     try {
+        const StepClock::Step step(QStringLiteral("proof"));
         if (!checkTenderZip(packed.path()))
             return Attempt::ProofFailed;
     } catch (const std::exception& error) {

@@ -225,17 +225,26 @@ void TProjectData::OpenForReport(const TTenderListRecord& record, int period)
 
 void TProjectData::savePartial(const QString& target, TenderParts parts, bool staff, bool basicPeriod)
 {
-    if (staff && m_staffData->IsOpen())
-        m_staffData->Save();
-    for (const ModuleEntry& entry : m_modules) {
-        const TenderPart part = partOf(entry);
-        if (entry.openProgress >= 0 && parts.has(part) && IsPartOpen(part))
-            entry.module->saveModule();
+    {
+        const StepClock::Step step(QStringLiteral("save modules"));
+        if (staff && m_staffData->IsOpen())
+            m_staffData->Save();
+        for (const ModuleEntry& entry : m_modules) {
+            const TenderPart part = partOf(entry);
+            if (entry.openProgress >= 0 && parts.has(part) && IsPartOpen(part))
+                entry.module->saveModule();
+        }
     }
-    if (basicPeriod && m_phaseData->IsConnected())
+    if (basicPeriod && m_phaseData->IsConnected()) {
+        const StepClock::Step step(QStringLiteral("save period"));
         m_phaseData->SaveBasic();
+    }
     m_properties->SaveAll();
-    m_connection->Save();
+    {
+        const StepClock::Step step(QStringLiteral("save main database"));
+        m_connection->Save();
+    }
+    const StepClock::Step step(QStringLiteral("pack"));
     ZipFolder(m_workDir, target);
 }
 

@@ -242,7 +242,9 @@ void ZipFolder(const QString& folder, const QString& target, bool)
     WriteLog(QStringLiteral("Zip"));
     const QString side = sideFileFor(target);
     try {
-        QStringList written = zipFolder(folder, side);
+        // What the folder still holds unchanged of the file it replaces is
+        // copied from that file as it is compressed there.
+        QStringList written = zipFolder(folder, side, target);
         WriteLog(QStringLiteral("Check Zip File, FileSize - %1").arg(QFileInfo(side).size()));
         const ZipReader reader(side);
         QStringList found;

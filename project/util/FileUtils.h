@@ -54,8 +54,10 @@ QString GetUniqueTempFileName(const QString& ext = QString());
 // Packs every file and folder below folder, with paths relative to it, into
 // the zip file target. The archive is written to a side file in target's
 // folder, opened again and every entry read back, and only then renamed over
-// target; a failure raises EZipError and leaves target as it was. sizeOnly is
-// accepted for callers that pass it.
+// target; a failure raises EZipError and leaves target as it was. A file that
+// holds the same bytes as its entry in the target being replaced is copied
+// from there without compressing it again. sizeOnly is accepted for callers
+// that pass it.
 void ZipFolder(const QString& folder, const QString& target, bool sizeOnly = false);
 
 // Extracts every entry into folder, recreating stored folders and overwriting

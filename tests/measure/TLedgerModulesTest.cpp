@@ -166,6 +166,41 @@ TEST(LedgerModules, TheTenderAnswersAsOwner)
     EXPECT_TRUE(ledger.Unlocked());
 }
 
+// The locks of a reply are written into the table at once; a bill edited
+// before them still has its edit written by the next save.
+TEST(LedgerModules, AnEditMadeBeforeTheLocksOfAReplyIsSaved)
+{
+    ScriptedInteraction ui;
+    InstalledLedger installed;
+    const TTenderListRecord record = newTenderFile(QStringLiteral("{LOCKEDIT}"));
+    int edited = 0;
+    int untouched = 0;
+    {
+        TProjectData tender;
+        tender.Open(record);
+        edited = addBill(tender);
+        untouched = addBill(tender);
+        type(tender, edited, "Name", QStringLiteral("挖土方"));
+        type(tender, untouched, "Name", QStringLiteral("填土方"));
+        tender.SaveProject();
+        type(tender, edited, "Name", QStringLiteral("挖石方"));
+        ui.clear();
+        tender.LockForReply();
+        tender.SaveProject();
+    }
+
+    TProjectData again;
+    again.Open(record);
+    TBillsData& bills = TLedgerModules::Of(again)->BillsData();
+    EXPECT_EQ(bills.FindRecord(edited)->Name()->AsString(), QStringLiteral("挖石方"));
+    EXPECT_EQ(bills.FindRecord(untouched)->Name()->AsString(), QStringLiteral("填土方"));
+    for (const int id : { edited, untouched }) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(bills.FindRecord(id)->LockedInfo()->AsBoolean());
+        EXPECT_TRUE(bills.FindRecord(id)->LockedLevel()->AsBoolean());
+    }
+}
+
 TEST(LedgerModules, TheLocksOfAReplyHoldAtOnceForSavedAndUnsavedBills)
 {
     ScriptedInteraction ui;

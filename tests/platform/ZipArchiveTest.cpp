@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 #include <limits>
@@ -299,4 +300,107 @@ TEST_F(ZipArchiveTest, TheFilterLeavesEntriesOutAndTooManyOrTwiceTheSameAreRefus
     buildRawArchive(path(QStringLiteral("twice.zip")), { { "Main.dat", "one" }, { "./Main.dat", "two" } });
     EXPECT_THROW(extractZip(path(QStringLiteral("twice.zip")), path(QStringLiteral("twice"))), EZipError);
     EXPECT_TRUE(everythingBelow(path(QStringLiteral("twice"))).isEmpty());
+}
+
+namespace
+{
+
+// The compressed size of each entry, by name.
+QMap<QString, qint64> compressedSizesOf(const QString& archivePath)
+{
+    QMap<QString, qint64> sizes;
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return sizes;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        sizes.insert(QString::fromUtf8(stat.name), qint64(stat.comp_size));
+    }
+    zip_close(archive);
+    return sizes;
+}
+
+// An archive deflated at the fastest level, which this program never uses:
+// an entry that keeps its compressed size after a repack was copied as it
+// was.
+void buildFastArchive(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, content] : entries) {
+        zip_source_t* source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// Text that deflates to different sizes at different levels.
+QByteArray periodBytes()
+{
+    QByteArray bytes;
+    quint32 state = 7;
+    while (bytes.size() < 200000) {
+        state = state * 1103515245u + 12345u;
+        bytes += QByteArray::number((state >> 16) % 5000) + (state % 3 ? ' ' : '\n');
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ZipArchiveTest, ARepackCopiesOnlyTheEntriesThatHoldTheSameBytes)
+{
+    const QByteArray period = periodBytes();
+    QByteArray changed = period;
+    changed[150000] = changed[150000] == 'x' ? 'y' : 'x'; // same size, one byte far on
+    buildFastArchive(path(QStringLiteral("earlier.zip")),
+        { { "Phase1.dat", period }, { "Phase2.dat", period }, { "Main.dat", "old main" }, { "gone.dat", "x" } });
+    writeFile(path(QStringLiteral("src/Phase1.dat")), period);
+    writeFile(path(QStringLiteral("src/Phase2.dat")), changed);
+    writeFile(path(QStringLiteral("src/Main.dat")), "the new main database");
+    writeFile(path(QStringLiteral("src/新.dat")), "new");
+
+    const QStringList names
+        = zipFolder(path(QStringLiteral("src")), path(QStringLiteral("out.zip")), path(QStringLiteral("earlier.zip")));
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("Main.dat"), QStringLiteral("Phase1.dat"), QStringLiteral("Phase2.dat"),
+            QStringLiteral("新.dat") }));
+    zipFolder(path(QStringLiteral("src")), path(QStringLiteral("fresh.zip")));
+    const QMap<QString, qint64> earlier = compressedSizesOf(path(QStringLiteral("earlier.zip")));
+    const QMap<QString, qint64> repacked = compressedSizesOf(path(QStringLiteral("out.zip")));
+    const QMap<QString, qint64> fresh = compressedSizesOf(path(QStringLiteral("fresh.zip")));
+    ASSERT_NE(fresh.value(QStringLiteral("Phase1.dat")), earlier.value(QStringLiteral("Phase1.dat")))
+        << "the levels must differ for the test to tell a copy";
+    EXPECT_EQ(repacked.value(QStringLiteral("Phase1.dat")), earlier.value(QStringLiteral("Phase1.dat")))
+        << "the unchanged file is copied";
+    EXPECT_EQ(repacked.value(QStringLiteral("Phase2.dat")), fresh.value(QStringLiteral("Phase2.dat")))
+        << "a changed file is packed afresh";
+
+    const ZipReader reader(path(QStringLiteral("out.zip")));
+    EXPECT_NO_THROW(reader.verify());
+    QMap<QString, QByteArray> contents;
+    for (const ZipEntry& entry : reader.entries())
+        contents.insert(entry.name, reader.read(entry));
+    EXPECT_EQ(contents.value(QStringLiteral("Phase1.dat")), period);
+    EXPECT_EQ(contents.value(QStringLiteral("Phase2.dat")), changed);
+    EXPECT_EQ(contents.value(QStringLiteral("Main.dat")), QByteArray("the new main database"));
+    EXPECT_EQ(contents.value(QStringLiteral("新.dat")), QByteArray("new"));
+}
+
+TEST_F(ZipArchiveTest, AnEarlierArchiveThatDoesNotOpenIsNotUsed)
+{
+    writeFile(path(QStringLiteral("earlier.zip")), "no archive at all");
+    writeFile(path(QStringLiteral("src/Main.dat")), "main");
+    for (const QString& earlier : { path(QStringLiteral("earlier.zip")), path(QStringLiteral("missing.zip")) }) {
+        SCOPED_TRACE(earlier.toStdString());
+        zipFolder(path(QStringLiteral("src")), path(QStringLiteral("out.zip")), earlier);
+        const ZipReader reader(path(QStringLiteral("out.zip")));
+        ASSERT_EQ(reader.entries().size(), 1);
+        EXPECT_EQ(reader.read(reader.entries()[0]), QByteArray("main"));
+    }
 }
