@@ -1,5 +1,6 @@
 #include "platform/XlsxWorkbook.h"
 
+#include "platform/DurableFile.h"
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -216,8 +217,7 @@ void WriteXlsxAside(const QString& fileName, const std::function<void(XlsxWorkbo
         QFile::remove(aside);
         throw;
     }
-    if (QFileInfo(aside).size() > 0
-        && std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(fileName).constData()) == 0)
+    if (QFileInfo(aside).size() > 0 && SyncAndRename(aside, fileName) == 0)
         return;
     QFile::remove(aside);
     throw EXlsxFile(QStringLiteral("无法写入文件“%1”。").arg(fileName));

@@ -198,6 +198,7 @@ ZipReader::ZipReader(const QString& path)
         entry.isDirectory = folded.endsWith(QLatin1Char('/'));
         entry.isSymlink = isSymlinkEntry(m_zip, zip_uint64_t(i));
         entry.size = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
+        entry.compressedSize = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(stat.comp_size) : 0;
         m_entries.append(entry);
     }
 }

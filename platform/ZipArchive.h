@@ -24,6 +24,7 @@ struct ZipEntry {
     bool isDirectory = false;
     bool isSymlink = false;
     qint64 size = 0;
+    qint64 compressedSize = 0; // as stored in the archive
 };
 
 class ZipReader

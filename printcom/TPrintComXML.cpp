@@ -1,6 +1,7 @@
 // Reading a template from its XML form.
 #include "printcom/TPrintComXML.h"
 
+#include "platform/XmlDepth.h"
 #include "printcom/KeyList.h"
 #include "printcom/PrintComUtils.h"
 
@@ -70,6 +71,13 @@ bool isGbEncoding(const QString& encoding)
 
 } // namespace
 
+bool TPrintComXML::refuseDeepNesting(bool within)
+{
+    if (!within)
+        m_lastError = QStringLiteral("报表模板的 XML 嵌套超过 %1 层，无法打开。").arg(kMaxTemplateDepth);
+    return within;
+}
+
 bool TPrintComXML::LoadFromStream(const QByteArray& stream)
 {
     if (stream.isEmpty()) {
@@ -94,9 +102,15 @@ bool TPrintComXML::LoadFromStream(const QByteArray& stream)
             m_doc.reset();
             return false;
         }
-        parsed = m_doc->setContent(text, &message, &line, &column);
+        parsed = refuseDeepNesting(XmlNestingWithin(text, kMaxTemplateDepth))
+            && m_doc->setContent(text, &message, &line, &column);
     } else {
-        parsed = m_doc->setContent(stream, &message, &line, &column);
+        parsed = refuseDeepNesting(XmlNestingWithin(stream, kMaxTemplateDepth))
+            && m_doc->setContent(stream, &message, &line, &column);
+    }
+    if (!parsed && !m_lastError.isEmpty()) {
+        m_doc.reset();
+        return false;
     }
     if (!parsed) {
         m_lastError

@@ -34,7 +34,10 @@ public:
     // cleared and read; on an error the document is dropped, false comes
     // back and LastError() names the section and object. A template declared
     // in GB2312 or GBK is decoded as GB18030.
+    // A document nested deeper than kMaxTemplateDepth is refused before it
+    // is parsed.
     bool LoadFromStream(const QByteArray& stream);
+    static constexpr int kMaxTemplateDepth = 256;
     // Kind 1 loads the XML file; other kinds return false.
     bool LoadTemplateFromFile(const QString& fileName, int kind) override;
     // Why the last load failed, for the user.
@@ -77,6 +80,8 @@ public:
     void DeletePageNoObject(TPageRec* object) override;
 
 private:
+    // Sets the message of a nesting too deep; returns within.
+    bool refuseDeepNesting(bool within);
     // The first child of the root with this name, created at its end when
     // missing.
     QDomElement section(const QString& name);

@@ -1,5 +1,6 @@
 #include "printcom/TReportPdf.h"
 
+#include "platform/DurableFile.h"
 #include "printcom/PrintComUtils.h"
 #include "printcom/TPrintCom.h"
 
@@ -76,8 +77,7 @@ bool SaveReportPdf(TPrintCom& report, const QString& fileName, int fromPage, int
         QFile::remove(aside);
         throw;
     }
-    if (written && QFileInfo(aside).size() > 0
-        && std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(fileName).constData()) == 0)
+    if (written && QFileInfo(aside).size() > 0 && SyncAndRename(aside, fileName) == 0)
         return true;
     QFile::remove(aside);
     throw EPrintComError(QStringLiteral("无法写入PDF文件“%1”。").arg(fileName));

@@ -2,6 +2,9 @@
 
 #include "reports/TReportArchiver.h"
 
+#include "platform/XmlDepth.h"
+#include "printcom/TPrintComXML.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 
@@ -45,7 +48,7 @@ void TInteractInfo::Parse()
     if (Document.isEmpty())
         return;
     QDomDocument doc;
-    if (!doc.setContent(Document))
+    if (!XmlNestingWithin(Document, TPrintComXML::kMaxTemplateDepth) || !doc.setContent(Document))
         return;
     const QDomElement extras = doc.documentElement().firstChildElement(QStringLiteral("附加信息"));
     if (extras.isNull())

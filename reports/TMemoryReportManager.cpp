@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
 #include <sqlite3.h>
 #include <utility>
 
@@ -47,6 +48,21 @@ void refuseChangingStatement(SqlDatabase& db, const QString& sql)
     sqlite3_finalize(stmt);
     if (!readsOnly)
         throw EQmError(QStringLiteral("报表的查询语句只能读取数据，不能修改数据库。"), sql);
+}
+
+// fts3_tokenizer hands out the address of a tokenizer: no template needs
+// it, and an address is a step towards worse.
+int denyTokenizer(void*, int action, const char*, const char* function, const char*, const char*)
+{
+    if (action == SQLITE_FUNCTION && function && sqlite3_stricmp(function, "fts3_tokenizer") == 0)
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool isInsideFolder(const QString& path, const QString& folder)
@@ -202,14 +218,15 @@ void TMemoryReportManager::ReleaseTender(OpenedTender& opened)
     opened.Tender = nullptr;
 }
 
-SqlStatement* TMemoryReportManager::OpenQuery(const QString& sql, TProjectData& tender)
+SqlStatement* TMemoryReportManager::OpenQuery(const QString& sql, TProjectData& tender, const QString& templateName)
 {
     if (sql.trimmed().isEmpty())
         return m_query.get();
-    return OpenQuery(sql, tender.GetConnection().path());
+    return OpenQuery(sql, tender.GetConnection().path(), templateName);
 }
 
-SqlStatement* TMemoryReportManager::OpenQuery(const QString& sql, const QString& databaseFile)
+SqlStatement* TMemoryReportManager::OpenQuery(
+    const QString& sql, const QString& databaseFile, const QString& templateName)
 {
     if (sql.trimmed().isEmpty())
         return m_query.get();
@@ -217,8 +234,52 @@ SqlStatement* TMemoryReportManager::OpenQuery(const QString& sql, const QString&
     if (!m_queryDatabase || m_queryDatabase->path() != databaseFile) {
         m_queryDatabase.reset();
         m_queryDatabase = std::make_unique<SqlDatabase>(SqlDatabase::open(databaseFile, SqlDatabase::Mode::ReadOnly));
+        sqlite3* db = m_queryDatabase->handle();
+        sqlite3_set_authorizer(db, denyTokenizer, nullptr);
+        // Every 10,000 steps of the engine the clock is looked at.
+        sqlite3_progress_handler(
+            db, 10'000,
+            [](void* self) -> int {
+                auto& manager = *static_cast<TMemoryReportManager*>(self);
+                manager.m_queryTimedOut
+                    = steadyMilliseconds() - manager.m_queryStarted > manager.m_queryBounds.maxMilliseconds;
+                return manager.m_queryTimedOut ? 1 : 0;
+            },
+            this);
     }
+    sqlite3_limit(m_queryDatabase->handle(), SQLITE_LIMIT_LENGTH, m_queryBounds.maxValueBytes);
+    m_queryName = templateName;
+    m_queryRows = 0;
+    m_queryTimedOut = false;
+    m_queryStarted = steadyMilliseconds();
     refuseChangingStatement(*m_queryDatabase, sql);
     m_query = std::make_unique<SqlStatement>(m_queryDatabase->prepare(sql));
     return m_query.get();
+}
+
+bool TMemoryReportManager::StepQuery()
+{
+    if (!m_query)
+        return false;
+    const QString shown = m_queryName.isEmpty() ? QStringLiteral("报表") : QStringLiteral("报表[%1]").arg(m_queryName);
+    bool row = false;
+    try {
+        row = m_query->step();
+    } catch (const ESqlError& error) {
+        if (m_queryTimedOut)
+            throw EQmError(QStringLiteral("%1的查询运行超过 %2 秒，已停止。请检查报表模板的查询语句。")
+                               .arg(shown)
+                               .arg(m_queryBounds.maxMilliseconds / 1000.0),
+                error.detail());
+        if (error.resultCode() == SQLITE_TOOBIG)
+            throw EQmError(QStringLiteral("%1的查询结果中有过大的数据，已停止。请检查报表模板的查询语句。").arg(shown),
+                error.detail());
+        throw;
+    }
+    if (row && ++m_queryRows > m_queryBounds.maxRows)
+        throw EQmError(QStringLiteral("%1的查询返回的数据超过 %2 行，已停止。请检查报表模板的查询语句。")
+                           .arg(shown)
+                           .arg(m_queryBounds.maxRows),
+            m_query->sql());
+    return row;
 }

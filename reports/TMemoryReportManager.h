@@ -72,8 +72,24 @@ public:
     // empty text hands out the previous statement as it stands (nullptr when
     // none). Text that would change anything is refused with EQmError, and
     // so are statements that return no rows.
-    SqlStatement* OpenQuery(const QString& sql, TProjectData& tender);
-    SqlStatement* OpenQuery(const QString& sql, const QString& databaseFile);
+    // The query runs within the bounds below; templateName names it in their
+    // messages. The connection offers no fts3_tokenizer function (it hands
+    // out pointers).
+    SqlStatement* OpenQuery(const QString& sql, TProjectData& tender, const QString& templateName = {});
+    SqlStatement* OpenQuery(const QString& sql, const QString& databaseFile, const QString& templateName = {});
+    // The next row of the query handed out by OpenQuery; false at its end.
+    // Raises EQmError naming the template when the query runs beyond its
+    // rows, its time or the size of a value.
+    bool StepQuery();
+
+    // What a template query may cost: rows read, time from OpenQuery to its
+    // last row, bytes of one value (text or blob).
+    struct QueryBounds {
+        qint64 maxRows = 1'000'000;
+        int maxMilliseconds = 120'000;
+        int maxValueBytes = 16 * 1024 * 1024;
+    };
+    void SetQueryBounds(const QueryBounds& bounds) { m_queryBounds = bounds; }
 
     // ---- dialogs and tender access; the report window sets the dialogs ----
     // The multi-tender dialog: shows the group's list with the last pick and
@@ -125,4 +141,9 @@ private:
     QList<TSelectProject> m_selections[6];
     std::unique_ptr<SqlDatabase> m_queryDatabase;
     std::unique_ptr<SqlStatement> m_query;
+    QueryBounds m_queryBounds;
+    QString m_queryName;
+    qint64 m_queryRows = 0;
+    qint64 m_queryStarted = 0; // steady-clock milliseconds
+    bool m_queryTimedOut = false;
 };

@@ -1,7 +1,9 @@
 #include "reports/TReportArchiver.h"
 
+#include "platform/DurableFile.h"
 #include "platform/UserInteraction.h"
 #include "platform/ZipArchive.h"
+#include "project/storage/StorageFiles.h"
 #include "project/util/FileUtils.h"
 #include "reports/TemplateCipher.h"
 
@@ -130,12 +132,14 @@ QString HeaderTextOf(const QByteArray& headBytes)
 void WriteTemplateFile(
     const QString& target, const QString& headerText, const QString& entryName, const QByteArray& document)
 {
-    const ScratchFile zipFile(GetUniqueTempFileName(QStringLiteral(".zip")));
-    const QString aside = target + QStringLiteral(".~srt~");
+    const ScratchFile zipFile(makePrivateTempFileName());
+    // Beside the target and claimed: a kill leaves it to the next start.
+    const QString aside = makeSideFileName(target);
     try {
         ZipWriter writer(zipFile.path());
         writer.addData(entryName, document);
         writer.close();
+        restrictToOwner(zipFile.path());
         TemplateFileCipher().encryptFile(zipFile.path(), aside, MakeHeader(headerText));
     } catch (const EQmError& e) {
         QFile::remove(aside);
@@ -150,10 +154,7 @@ void WriteTemplateFile(
     } catch (const EQvFileSystem&) {
         same = false;
     }
-    std::error_code error;
-    if (same)
-        std::filesystem::rename(aside.toStdString(), target.toStdString(), error);
-    if (!same || error) {
+    if (!same || SyncAndRename(aside, target) != 0) {
         QFile::remove(aside);
         refuse(QStringLiteral("报表文件[%1]写入后校验失败，原文件未改动。").arg(target));
     }
@@ -172,8 +173,9 @@ QByteArray TReportArchiver::ExtractDocument() const
 {
     if (readHeadBytes(m_fileName).size() < SrtFile::HeaderSize)
         refuse(QStringLiteral("报表文件[%1]的文件头不完整，文件已损坏。").arg(m_fileName));
-    const ScratchFile body(GetUniqueTempFileName(QStringLiteral(".zip")));
+    const ScratchFile body(makePrivateTempFileName());
     decipherBody(m_fileName, body.path());
+    restrictToOwner(body.path());
     return readLastEntry(m_fileName, body.path());
 }
 

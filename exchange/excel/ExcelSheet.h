@@ -45,11 +45,16 @@ private:
 // How much of a workbook a reader takes in; everything beyond is refused.
 struct ExcelReadLimits {
     qint64 maxFileBytes = qint64(128) << 20; // the file on disk
-    qint64 maxPartBytes = qint64(512) << 20; // one unpacked part of an .xlsx
+    // One unpacked part of an .xlsx: at most maxPartBytes, and at most
+    // maxPartRatio bytes per packed byte of the part beyond partFloorBytes,
+    // so that a file of a few MB costs at most a few hundred MB to read.
+    qint64 maxPartBytes = qint64(128) << 20;
+    qint64 maxPartRatio = 100;
+    qint64 partFloorBytes = qint64(8) << 20;
     int maxRows = 1048576; // Excel's own limits of a sheet
     int maxColumns = 16384;
-    qint64 maxCells = 20000000;
-    int maxSharedStrings = 4000000;
+    qint64 maxCells = 4000000; // kept cells, the empty ones left of a stored one too
+    int maxSharedStrings = 1000000; // refused at the count the part declares
     int maxDepth = 64; // element nesting of a part
 };
 

@@ -1,6 +1,7 @@
 #include "exchange/excel/XlsxBook.h"
 
 #include "exchange/excel/ExcelSheet.h"
+#include "platform/DurableFile.h"
 #include "platform/UserInteraction.h"
 
 #include <QFile>
@@ -109,7 +110,7 @@ QString FinishExcelExport(const QString& tempFile, const QString& target)
     QFile::remove(aside);
     if (!QFile::copy(tempFile, aside))
         throw EExcelFile(QStringLiteral("无法写入文件“%1”。").arg(file));
-    if (std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(file).constData()) != 0) {
+    if (SyncAndRename(aside, file) != 0) {
         QFile::remove(aside);
         throw EExcelFile(QStringLiteral("无法写入文件“%1”。").arg(file));
     }

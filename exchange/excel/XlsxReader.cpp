@@ -129,8 +129,10 @@ QByteArray XlsxReader::part(const QString& name, bool required) const
     for (const ZipEntry& entry : m_zip->entries()) {
         if (entry.name.compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        if (entry.size > m_limits.maxPartBytes)
-            throw QStringLiteral("“%1”解压后超过%2 MB").arg(name).arg(m_limits.maxPartBytes >> 20);
+        const qint64 allowed = std::min(
+            m_limits.maxPartBytes, std::max(m_limits.partFloorBytes, entry.compressedSize * m_limits.maxPartRatio));
+        if (entry.size > allowed)
+            throw QStringLiteral("“%1”解压后超过%2 MB").arg(name).arg(double(allowed) / (1 << 20), 0, 'f', 1);
         return m_zip->read(entry);
     }
     if (required)
@@ -172,7 +174,11 @@ void XlsxReader::readSharedStrings()
     PartReader reader(xml, m_limits.maxDepth);
     QString current;
     while (reader.next()) {
-        if (reader.isStart() && reader.name() == QLatin1String("si")) {
+        if (reader.isStart() && reader.name() == QLatin1String("sst")) {
+            // The count the part declares refuses it before its strings are read.
+            if (reader.attribute(QLatin1StringView("uniqueCount")).toLongLong() > m_limits.maxSharedStrings)
+                throw QStringLiteral("共享字符串超过%1个").arg(m_limits.maxSharedStrings);
+        } else if (reader.isStart() && reader.name() == QLatin1String("si")) {
             current.clear();
         } else if (reader.isStart() && reader.name() == QLatin1String("rPh")) {
             reader.skip(); // phonetic hints are no part of the text

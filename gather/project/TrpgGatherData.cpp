@@ -5,6 +5,7 @@
 #include "gather/project/TProjGatherDealPay.h"
 #include "gather/project/TProjGatherTree.h"
 #include "gather/project/TrpgGatherRows.h"
+#include "project/storage/StorageFiles.h"
 #include "project/storage/TQvUpdater.h"
 #include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TProgramContext.h"
@@ -55,7 +56,9 @@ void copyTable(SqlDatabase& db, const QString& alias, const QString& from, const
 // Copies tables (from, to) of a tender's plain working copy into db.
 void copyFromTender(SqlDatabase& db, TProjectData& tender, const QList<std::pair<QString, QString>>& tables)
 {
-    const QString copy = MakeTempFileName();
+    // A plain copy of a tender: in the private folder, claimed for the
+    // start-up clean-up should the program die before the guard runs.
+    const QString copy = makePrivateTempFileName();
     const FileGuard removeCopy(copy);
     tender.SaveWorkCopyTo(copy);
     const SqlAttachment attached(db, copy, kSourceAlias);
@@ -90,7 +93,7 @@ TrpgGatherData::~TrpgGatherData()
 
 QString TrpgGatherData::makeFile()
 {
-    const QString path = MakeTempFileName();
+    const QString path = makePrivateTempFileName();
     if (!QFile::copy(GetBaseDatPath(), path))
         throw EQmError(QStringLiteral("无法创建汇总数据库，请检查程序目录下的“Data\\Base.dat”。"),
             QStringLiteral("copy %1 to %2").arg(GetBaseDatPath(), path));

@@ -1,5 +1,6 @@
 #include "project/storage/StorageFiles.h"
 
+#include "platform/DurableFile.h"
 #include "platform/FileFault.h"
 #include "platform/QmError.h"
 #include "project/util/AppPaths.h"
@@ -103,25 +104,13 @@ namespace
 // Flushes a file's data to the disk.
 void syncFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        failWrite(QStringLiteral("无法写入文件[%1]").arg(path), path, errno);
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0)
+    if (const int error = SyncFileToDisk(path))
         failWrite(QStringLiteral("无法写入文件[%1]").arg(path), path, error);
 }
 
-// Flushes a folder's entries (a rename into it) to the disk. A file system
-// that cannot sync folders has nothing to flush; that is no failure.
 void syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
+    SyncFolderToDisk(folder);
 }
 
 void copyFile(const QString& source, const QString& target, const QString& message)

@@ -200,6 +200,9 @@ QString MakeTempFileName()
         while (isReservedTempExtension(ext));
         path = folder + GetRandomString(8) + ext;
     } while (pathExists(path));
+    // Claimed for this instance before it is written (TTempOwner): a crash
+    // leaves it to the next start to remove.
+    TTempOwner::Claim(path);
     return path;
 }
 

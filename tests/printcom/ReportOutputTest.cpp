@@ -9,6 +9,7 @@
 #include "printcom/XlsxPagesWriter.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/printcom/ReportFixture.h"
+#include "tests/support/DiskSyncRecorder.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -56,8 +57,10 @@ TEST_F(ReportOutput, ThreePagesOfAFlowListAsPdf)
     ASSERT_TRUE(report.load()) << report.LastError().toStdString();
     report.fillPages(3);
     const QString pdf = file(QStringLiteral("flow.pdf"));
+    DiskSyncRecorder recorder;
     ASSERT_TRUE(SaveReportPdf(report, pdf, 1, 3));
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    EXPECT_TRUE(recorder.replacedDurably(pdf)) << "on the disk before it takes the name";
     EXPECT_EQ(report.Scaling(), 1.0);
     EXPECT_FALSE(report.Printing);
 

@@ -484,3 +484,33 @@ TEST(TemplateXml, TemplateFilesLoadAndSaveThroughASideFile)
 }
 
 } // namespace
+
+TEST(TemplateXml, NestingBeyondTheStatedDepthIsRefusedBeforeParsing)
+{
+    // A document of the given depth, as UTF-8 bytes and declared GB2312.
+    const auto nested = [](int depth, const QByteArray& declaration) {
+        return declaration + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+    };
+    const struct {
+        const char* what;
+        QByteArray document;
+        bool refused;
+    } cases[] = {
+        { "20,000 levels", nested(20000, {}), true },
+        { "20,000 levels declared GB2312", nested(20000, "<?xml version=\"1.0\" encoding=\"GB2312\"?>"), true },
+        { "one level beyond", nested(TPrintComXML::kMaxTemplateDepth + 1, {}), true },
+        { "at the limit", nested(TPrintComXML::kMaxTemplateDepth, {}), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPrintComXML report;
+        const bool loaded = report.LoadFromStream(c.document);
+        EXPECT_EQ(report.LastError().contains(QStringLiteral("嵌套超过")), c.refused)
+            << report.LastError().toStdString();
+        if (c.refused)
+            EXPECT_FALSE(loaded);
+    }
+    // Well-formed templates are not touched by the check.
+    TPrintComXML report;
+    EXPECT_TRUE(report.LoadFromStream(dataFile("flow_list.xml"))) << report.LastError().toStdString();
+}

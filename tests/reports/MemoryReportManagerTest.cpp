@@ -400,4 +400,47 @@ TEST_F(TemplateQuery, AStatementThatWouldChangeTheDatabaseIsRefused)
     EXPECT_FALSE(QFile::exists(attached));
 }
 
+TEST_F(TemplateQuery, AQueryWithoutEndIsStoppedWithAMessageNamingTheTemplate)
+{
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ");
+    const struct {
+        const char* what;
+        QString sql;
+        const char* told;
+    } cases[] = {
+        { "rows without end", endless + QStringLiteral("SELECT x FROM c"), "行" },
+        { "work without a row", endless + QStringLiteral("SELECT x FROM c WHERE x < 0"), "秒" },
+        { "a value beyond its size", QStringLiteral("SELECT zeroblob(100000)"), "过大" },
+        { "a text beyond its size", QStringLiteral("SELECT hex(zeroblob(30000))"), "过大" },
+    };
+    manager.SetQueryBounds({ .maxRows = 1000, .maxMilliseconds = 200, .maxValueBytes = 50000 });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(manager.OpenQuery(c.sql, path, QStringLiteral("清单汇总表")), nullptr);
+        try {
+            while (manager.StepQuery()) { }
+            ADD_FAILURE() << "the query ran to an end";
+        } catch (const EQmError& error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("报表[清单汇总表]")))
+                << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.told))) << error.userMessage().toStdString();
+        }
+    }
+    // Within its bounds a query reads to its end.
+    ASSERT_NE(manager.OpenQuery(endless + QStringLiteral("SELECT x FROM c LIMIT 1000"), path), nullptr);
+    int rows = 0;
+    while (manager.StepQuery())
+        ++rows;
+    EXPECT_EQ(rows, 1000);
+}
+
+TEST_F(TemplateQuery, TheTokenizerFunctionIsNotOffered)
+{
+    EXPECT_THROW(manager.OpenQuery(QStringLiteral("SELECT fts3_tokenizer('simple')"), path), EQmError);
+    EXPECT_THROW(manager.OpenQuery(QStringLiteral("SELECT hex(FTS3_TOKENIZER('porter'))"), path), EQmError);
+    SqlStatement* query = manager.OpenQuery(QStringLiteral("SELECT upper(Name) FROM Bills WHERE ID = 1"), path);
+    ASSERT_NE(query, nullptr);
+    EXPECT_TRUE(manager.StepQuery()) << "other functions still run";
+}
+
 } // namespace

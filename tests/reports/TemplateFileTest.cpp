@@ -4,19 +4,26 @@
 #include "platform/ZipArchive.h"
 #include "project/storage/TenderCipher.h"
 #include "project/util/AppPaths.h"
+#include "project/util/TTempOwner.h"
 #include "reports/TReportArchiver.h"
 #include "reports/TTemplateManager.h"
 #include "reports/TemplateCipher.h"
 #include "reports/TemplatePacker.h"
+#include "tests/support/DiskSyncRecorder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSettings>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -34,9 +41,16 @@ QString writeTemplate(const QString& simpleName, const QString& headerText, cons
     return path;
 }
 
+// What the program's temporary folder holds; the private folder of plain
+// copies counts only when something is left in it.
 QStringList tempFolderEntries()
 {
-    return QDir(GetAppTempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList entries = QDir(GetAppTempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    entries.removeIf([](const QString& name) {
+        return name.startsWith(QStringLiteral("private-"))
+            && QDir(GetAppTempPath() + name).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    });
+    return entries;
 }
 
 QString extractError(const QString& file)
@@ -67,7 +81,9 @@ TEST(TemplateFile, PackThenReadGivesTheSameXmlByteForByte)
     const QString source = templatesFolder() + QStringLiteral("小报表.xml");
     writeFile(source, xml);
     const QString target = templatesFolder() + QStringLiteral("小报表.srt");
+    DiskSyncRecorder recorder;
     PackTemplateTo(source, target);
+    EXPECT_TRUE(recorder.replacedDurably(target)) << "on the disk before it takes the name";
 
     TReportArchiver archiver;
     archiver.OpenArchive(target);
@@ -335,6 +351,46 @@ TEST(TemplateManager, ReloadReadsAReplacedFileAgain)
     node.Reload();
     EXPECT_EQ(node.Name, QStringLiteral("新"));
     EXPECT_EQ(node.DatabaseKind, 0);
+}
+
+TEST(TemplateFile, AKillDuringAWriteLeavesNothingBehindAfterTheNextStart)
+{
+    const QString target = writeTemplate(QStringLiteral("killed.srt"), QStringLiteral("名称=旧"), "<旧/>");
+    const QByteArray before = readFile(target);
+    // The program dies as the new file reaches the disk: the plain archive
+    // of the document and the enciphered side file are both there.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TTempOwner owner;
+        SetDiskSyncObserver([](const QString&) { ::raise(SIGKILL); });
+        SrtFile::WriteTemplateFile(target, QStringLiteral("名称=新"), QStringLiteral("doc.xml"), "<新/>");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const auto leftovers = [&] {
+        QStringList files;
+        for (const QString& folder : { GetAppTempPath(), templatesFolder() }) {
+            QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (!path.contains(QStringLiteral("/owners/")) && path != target)
+                    files << path;
+            }
+        }
+        return files;
+    };
+    ASSERT_FALSE(leftovers().isEmpty()) << "the kill came in the middle of the write";
+    for (const QString& path : leftovers())
+        if (path.startsWith(GetAppTempPath()))
+            EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions())
+                << "readable by others: " << path.toStdString();
+
+    TTempOwner::RemoveOrphans(); // what the next start does
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
+    EXPECT_EQ(readFile(target), before) << "the old template stays whole";
 }
 
 } // namespace

@@ -26,12 +26,12 @@ struct QueryTable {
 
 } // namespace
 
-TndDataSet* QueryDataSet(SqlStatement& query)
+TndDataSet* QueryDataSet(SqlStatement& query, const std::function<bool()>& nextRow)
 {
     static std::unique_ptr<QueryTable> table;
     table = std::make_unique<QueryTable>();
     std::vector<QVariantList> rows;
-    while (query.step()) {
+    while (nextRow()) {
         QVariantList row;
         for (int c = 0; c < query.columnCount(); ++c)
             row.append(query.value(c));

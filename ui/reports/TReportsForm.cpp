@@ -123,8 +123,9 @@ void TReportsForm::bindEngine(TPrintComXML& engine)
         // information on the tender's main database.
         const TTemplateNode* current = m_services.Templates->Current;
         const QString sql = current && current->InteractInfo ? current->InteractInfo->SqlText : QString();
-        if (SqlStatement* query = m_services.Manager->OpenQuery(sql, m_services.MainDatabase->path()))
-            dataSet = QueryDataSet(*query);
+        const QString name = current ? current->Name : QString();
+        if (SqlStatement* query = m_services.Manager->OpenQuery(sql, m_services.MainDatabase->path(), name))
+            dataSet = QueryDataSet(*query, [this] { return m_services.Manager->StepQuery(); });
     };
     engine.OnGetDataConnection = [this](SqlDatabase*& connection) { connection = m_connection->Connection(); };
     engine.OnContentDisplay = [this](TFontRec& font, int dataType, bool reading, int drawType, bool printing) {

@@ -12,6 +12,7 @@
 #include "project/records/TBillsRecord.h"
 #include "tests/exchange/excel/ExcelTender.h"
 #include "tests/exchange/excel/XlsxFixture.h"
+#include "tests/support/DiskSyncRecorder.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFiles.h"
 
@@ -138,10 +139,12 @@ TEST_F(ExcelExport, AnExistingFileIsReplacedOnlyAfterTheQuestion)
     EXPECT_EQ(readFile(target), QByteArray("the user's old file"));
     EXPECT_EQ(ui.texts(Kind::Question), QStringList({ "存在同名文件，是否替换？" }));
     ui.answerQuestions({ true });
+    DiskSyncRecorder recorder;
     {
         TExcelExportor exportor;
         exportor.ExportGrid(SampleGrid(), target);
     }
+    EXPECT_TRUE(recorder.replacedDurably(target)) << "on the disk before it takes the name";
     EXPECT_EQ(openpyxl(target, QStringLiteral("print(ws['A1'].value)\n")), QStringLiteral("r0c0"));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }

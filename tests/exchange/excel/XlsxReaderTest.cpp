@@ -128,6 +128,10 @@ TEST_F(XlsxRead, HostileAndDamagedWorkbooksAreRefusedWithAMessage)
     fewCells.maxCells = 20000;
     ExcelReadLimits fewStrings;
     fewStrings.maxSharedStrings = 1;
+    QByteArray farRight = "<worksheet><sheetData>";
+    for (int r = 1; r <= 300; ++r)
+        farRight += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"/></row>";
+    farRight += "</sheetData></worksheet>";
     QByteArray deep = "<worksheet><sheetData>";
     for (int i = 0; i < 100; ++i)
         deep += "<x>";
@@ -147,6 +151,12 @@ TEST_F(XlsxRead, HostileAndDamagedWorkbooksAreRefusedWithAMessage)
         { "bad index", "<worksheet><sheetData><row><c t=\"s\"><v>7</v></c></row></sheetData></worksheet>", {}, {},
             "共享字符串序号" },
         { "broken xml", "<worksheet><sheetData><row>", {}, {}, "XML格式错误" },
+        // Within the old limits, each of these cost gigabytes.
+        { "blanks that pack to almost nothing", QByteArray("<worksheet>") + QByteArray(20 << 20, ' ') + "</worksheet>",
+            {}, {}, "解压后超过" },
+        { "a declared count of strings", "<worksheet/>", "<sst uniqueCount=\"4000001\"><si><t>a</t></si></sst>", {},
+            "共享字符串超过1000000个" },
+        { "empty cells far to the right", farRight, {}, {}, "单元格超过4000000个" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -134,8 +134,8 @@ TEST_F(GatherTendersTest, TenderFilesAreGatheredWithTheirPeriodValues)
                   .toInt(),
         0);
     // Every tender opened for the gather was freed with its working folder;
-    // what is left is the gather database.
-    EXPECT_EQ(tempEntries(), before + QStringList { QFileInfo(data.FileName()).fileName() });
+    // what is left is the gather database, in the private folder.
+    EXPECT_EQ(tempEntries(), before + QStringList { QDir(GetAppTempPath()).relativeFilePath(data.FileName()) });
 }
 
 TEST_F(GatherTendersTest, ZoneReadsTheBeginAndEndPeriods)
