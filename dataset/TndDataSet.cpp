@@ -41,6 +41,10 @@ TndDataSet::TndDataSet(const QString& name)
 
 TndDataSet::~TndDataSet()
 {
+    // Told first: closing frees the fields made at load, and a lookup column
+    // that only lost its field would keep this address and take a new data
+    // set made in the same place for this one.
+    m_fields.TellLookupUsersDataSetGoes();
     if (m_provider)
         m_provider->ClearDataSet();
     m_provider = nullptr;

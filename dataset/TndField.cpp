@@ -197,13 +197,18 @@ TndFieldList::~TndFieldList()
     Destroy();
 }
 
-void TndFieldList::Destroy()
+void TndFieldList::TellLookupUsersDataSetGoes()
 {
     for (const auto& field : m_fields) {
         const std::vector<IndLookupUser*> users = field->LookupUsers();
         for (IndLookupUser* user : users)
             user->LookupDataSetDestroyed();
     }
+}
+
+void TndFieldList::Destroy()
+{
+    TellLookupUsersDataSetGoes();
     m_dataSet = nullptr; // the data set is going too
     Clear();
 }

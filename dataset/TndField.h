@@ -146,6 +146,9 @@ public:
     // The data set is being destroyed: lookup columns forget it, then every
     // definition is freed.
     void Destroy();
+    // The data set is going: every lookup column on one of its fields
+    // forgets it, before closing frees the fields that were made at load.
+    void TellLookupUsersDataSetGoes();
 
     // Changes whenever a field is added, removed or renamed.
     quint32 Version() const { return m_version; }

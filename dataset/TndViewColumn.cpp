@@ -46,7 +46,9 @@ void TndViewColumn::SetKeyFields(const QString& fieldNames)
 
 void TndViewColumn::SetLookupDataSet(TndDataSet* dataSet)
 {
-    if (dataSet == m_lookupDataSet)
+    // The same data set is resolved again when its fields went with a close
+    // and came back with a new open.
+    if (dataSet == m_lookupDataSet && (m_lookupResult || !dataSet))
         return;
     unregisterLookup();
     m_lookupDataSet = dataSet;
@@ -115,7 +117,7 @@ void TndViewColumn::LookupFieldDestroyed()
 
 void TndViewColumn::LookupDataSetDestroyed()
 {
-    m_lookupResult = nullptr;
+    unregisterLookup();
     m_lookupDataSet = nullptr;
 }
 

@@ -45,6 +45,12 @@ void TDealPaymentModule::openModule()
     }
 }
 
+void TDealPaymentModule::EnsureItemsOpen()
+{
+    if (!m_data->IsOpen())
+        m_data->Open(m_tender.GetConnection());
+}
+
 void TDealPaymentModule::saveModule()
 {
     if (m_data->IsOpen())
@@ -176,8 +182,11 @@ void TPhasePayModule::openModule(bool)
 {
     if (!m_data) {
         TDealPaymentModule* items = m_phase.Owner().FindModule<TDealPaymentModule>();
-        if (!items || !items->Data().IsOpen())
+        if (!items)
             return;
+        // Without its payment rows a period opened by an exchange would add
+        // an audit round whose payment is empty.
+        items->EnsureItemsOpen();
         m_data = std::make_unique<TPhasePayData>(*this, *items);
     }
     m_data->Open(m_phase.GetConnection());

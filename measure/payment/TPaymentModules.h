@@ -29,6 +29,11 @@ public:
     void openModule() override;
     void saveModule() override;
     void tenderEvent(TenderEvent event) override;
+    // Loads the items when the tender's open did not (a partial open of an
+    // exchange file): a period's payment rows are read, copied into a new
+    // audit round and calculated against them. What is loaded here is not
+    // written back by a partial save that did not ask for the items.
+    void EnsureItemsOpen();
 
     double ContractPrice() const override;
     double StartedSubsist() const override;

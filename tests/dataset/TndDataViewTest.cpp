@@ -5,6 +5,7 @@
 #include "dataset/TndLogicalExprs.h"
 #include "dataset/TndValue.h"
 
+#include <optional>
 #include <random>
 
 using DataView = ViewFixture;
@@ -425,6 +426,51 @@ TEST_F(DataView, LookupColumnsShowAndEditTheFoundRecord)
     units.Close();
     EXPECT_EQ(view.GetCellValue(1, 1, notFound), nullptr);
     EXPECT_FALSE(notFound);
+}
+
+// A lookup data set is closed and opened again, or freed and a new one made
+// in its place (a period's stage table reloaded): the column linked to it
+// again shows the new records, never an empty cell.
+TEST_F(DataView, ALookupColumnLinkedAgainFindsItsDataSetAfterAReopenOrANewOneInItsPlace)
+{
+    TndDataView view;
+    TndViewColumn* unit = view.Columns().Add();
+    unit->SetFieldName(QStringLiteral("UnitName"));
+    unit->SetKeyFields(QStringLiteral("UnitID"));
+    unit->SetLookupKeyFields(QStringLiteral("ID"));
+    unit->SetLookupResultField(QStringLiteral("Name"));
+    const auto linkAndShow = [&](TndDataSet* lookup) {
+        unit->SetLookupDataSet(lookup);
+        EXPECT_TRUE(unit->IsLookup());
+        return view.GetDisplayText(0, 0);
+    };
+    openSorted(view, QStringLiteral("idxBills")); // first row: B, unit 1
+
+    EXPECT_EQ(linkAndShow(&units), QStringLiteral("pcs"));
+    units.Close();
+    units.Open();
+    EXPECT_EQ(linkAndShow(&units), QStringLiteral("pcs")) << "reopened";
+
+    // A new data set in the storage of a freed one has the same address.
+    std::optional<TndDataSet> stage(std::in_place, QStringLiteral("nddStage"));
+    FakeProvider first;
+    first.columns = unitProvider.columns;
+    first.rows = unitProvider.rows;
+    stage->SetProvider(&first);
+    stage->Open();
+    EXPECT_EQ(linkAndShow(&*stage), QStringLiteral("pcs"));
+    stage.reset();
+    EXPECT_EQ(unit->LookupDataSet(), nullptr) << "a freed data set is forgotten";
+    EXPECT_FALSE(unit->IsLookup());
+
+    stage.emplace(QStringLiteral("nddStage"));
+    FakeProvider second;
+    second.columns = unitProvider.columns;
+    second.rows = { { 1, "set" } };
+    stage->SetProvider(&second);
+    stage->Open();
+    EXPECT_EQ(linkAndShow(&*stage), QStringLiteral("set")) << "the new data set in the old one's place";
+    stage.reset();
 }
 
 TEST_F(DataView, InsertedRecordsFindTheirSortedPlace)

@@ -3,6 +3,7 @@
 // replies, the contractor receives the reply.
 
 #include "exchange/TReceiveProject.h"
+#include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
@@ -13,6 +14,9 @@
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/measurement/TStageData.h"
+#include "measure/payment/PaymentValues.h"
+#include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
 #include "platform/ZipArchive.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/properties/TProjProperties.h"
@@ -35,11 +39,24 @@
 namespace
 {
 
+using namespace PaymentValues;
 using ReceiveRoad = ExchangeParties;
 
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+TPhasePayData& payRows(TProjectData& tender)
+{
+    return *tender.PhaseData().FindModule<TPhasePayModule>()->Data();
+}
+
+// A payment row's four columns of a stage, as stored.
+QStringList stageColumns(const TndDataRecord& row, int stage)
+{
+    return { textOf(row, TPhasePayData::TotalPriceField(stage)), textOf(row, TPhasePayData::FormulaField(stage)),
+        textOf(row, TPhasePayData::PreTotalPriceField(stage)), textOf(row, TPhasePayData::EndTotalPriceField(stage)) };
 }
 
 TStageRecord* stageRecord(TProjectData& tender, int billsId)
@@ -143,6 +160,45 @@ TEST_F(ReceiveRoad, ThePeriodGoesToTheSupervisorAndTheAuditedReplyComesBack)
         const TStageRecord* zeroed = stageRecord(*tender, measured[1]);
         EXPECT_TRUE(!zeroed || zeroed->DealQuantity()->AsFloat() == 0.0);
     }
+}
+
+// The audit round a received submission opens starts with the payment of the
+// report: every item's amount, formula, previous and end amount, as the
+// round's measurement starts with the report's quantities.
+TEST_F(ReceiveRoad, TheReceivedAuditRoundStartsWithThePaymentOfTheReport)
+{
+    {
+        auto tender = openFull(k1);
+        payRows(*tender).CalculateAll();
+        tender->SaveProject();
+    }
+    QMap<int, QStringList> reported;
+    {
+        auto tender = openFull(k1);
+        for (const TndDataRecord* row : payRows(*tender).nddPhasePay().GetRecordList())
+            reported[intOf(*row, QStringLiteral("ID"))] = stageColumns(*row, 0);
+    }
+    ASSERT_EQ(reported.size(), spec.paymentItems);
+
+    TndIDTreeNode* audited = TReceiveProject(supervisor).Execute(submitK1());
+    ASSERT_NE(audited, nullptr);
+    auto tender = openFull(audited);
+    ASSERT_EQ(tender->GetCurrentStage(), 1);
+    TPhasePayData& pay = payRows(*tender);
+    int formulas = 0;
+    for (auto it = reported.begin(); it != reported.end(); ++it) {
+        SCOPED_TRACE(it.key());
+        const TndDataRecord* row = pay.FindRecord(it.key());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(stageColumns(*row, 1), it.value());
+        EXPECT_EQ(stageColumns(*row, 0), it.value()) << "the report stays as it was";
+        formulas += textOf(*row, TPhasePayData::FormulaField(1)).isEmpty() ? 0 : 1;
+    }
+    EXPECT_GT(formulas, 0) << "the items' formulas came along";
+    // The explicit calculation of the round finds the same amounts.
+    pay.CalculateAll();
+    for (auto it = reported.begin(); it != reported.end(); ++it)
+        EXPECT_EQ(stageColumns(*pay.FindRecord(it.key()), 1), it.value()) << it.key();
 }
 
 TEST_F(ReceiveRoad, ReceivingTheSameSubmissionAgainBacksUpFirstAndStaysAtTheFirstAudit)

@@ -77,20 +77,23 @@ protected:
     QString file;
 };
 
+// A period brings the payment items its payment rows are read against.
 TEST_F(PartialOpens, EachOpenLoadsItsPartsAndPeriod)
 {
     using T = TProjectData;
     const std::vector<OpenCase> cases {
-        { "OpenPropertiesAndPhase", [](T& t, const QString& f) { t.OpenPropertiesAndPhase(f); }, { .period = 3 } },
+        { "OpenPropertiesAndPhase", [](T& t, const QString& f) { t.OpenPropertiesAndPhase(f); },
+            { .payment = true, .period = 3 } },
         { "OpenStaffData", [](T& t, const QString& f) { t.OpenStaffData(f); }, { .staff = true } },
         { "OpenCompileData", [](T& t, const QString& f) { t.OpenCompileData(f); },
             { .ledger = true, .payment = true, .changes = true } },
         { "OpenCompileAndPhase", [](T& t, const QString& f) { t.OpenCompileAndPhase(f); },
             { .ledger = true, .payment = true, .changes = true, .period = 3 } },
         { "OpenBillsCompile", [](T& t, const QString& f) { t.OpenBillsCompile(f); }, { .ledger = true } },
-        { "OpenReplyData", [](T& t, const QString& f) { t.OpenReplyData(f); }, { .period = 3, .staff = true } },
+        { "OpenReplyData", [](T& t, const QString& f) { t.OpenReplyData(f); },
+            { .payment = true, .period = 3, .staff = true } },
         { "OpenReceiveData", [](T& t, const QString& f) { t.OpenReceiveData(f); },
-            { .ledger = true, .measure = true, .period = 3, .staff = true } },
+            { .ledger = true, .measure = true, .payment = true, .period = 3, .staff = true } },
         { "OpenMeasureReportData", [](T& t, const QString& f) { t.OpenMeasureReportData(f); },
             { .ledger = true, .measure = true, .payment = true, .changes = true, .period = 3, .stage = 2 } },
         { "OpenDealReportData", [](T& t, const QString& f) { t.OpenDealReportData(f); },
@@ -104,9 +107,9 @@ TEST_F(PartialOpens, EachOpenLoadsItsPartsAndPeriod)
         { "OpenToPhase 5", [](T& t, const QString& f) { t.OpenToPhase(f, 5); },
             { .ledger = true, .measure = true, .payment = true, .changes = true, .period = 3, .stage = 2 } },
         { "OpenStageFromFile 2/1", [](T& t, const QString& f) { t.OpenStageFromFile(f, 2, 1); },
-            { .ledger = true, .measure = true, .period = 2, .stage = 1 } },
+            { .ledger = true, .measure = true, .payment = true, .period = 2, .stage = 1 } },
         { "OpenStageFromFile -1/0", [](T& t, const QString& f) { t.OpenStageFromFile(f, -1, 0); },
-            { .ledger = true, .measure = true, .period = 3, .stage = 0 } },
+            { .ledger = true, .measure = true, .payment = true, .period = 3, .stage = 0 } },
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.name);
