@@ -635,4 +635,48 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
         QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit);
 }
 
+// 0号台账清单分解表: a second bill under the code of 203-1-a, with another
+// name and price, stands under two work items as well. Each item keeps its
+// head row with its own work items' rows beneath it, in ledger order.
+TEST_F(StandardForms, TheLedgerBreakdownKeepsTheRowsOfEachItemUnderItsHead)
+{
+    fillLedger();
+    const Bill silt { "203-1-a", "挖淤泥", "m3", 18, 0, 1, 0 };
+    TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+    for (const auto& [item, quantity] : { std::pair { 2, 3000.0 }, std::pair { 3, 2000.0 } }) {
+        const int id = tree.Add(tree.FindNode(1)->GetChild(silt.chapter)->GetChild(item)->ID(), -1)->ID();
+        typeLedger(id, "B_Code", QString::fromUtf8(silt.code));
+        typeLedger(id, "Name", QString::fromUtf8(silt.name));
+        typeLedger(id, "Units", QString::fromUtf8(silt.unit));
+        typeLedger(id, "Price", QString::number(silt.price, 'f', 2));
+        typeLedger(id, "OrgQuantity", QString::number(quantity));
+    }
+    fillProperties();
+    tender->SaveProject();
+    const QString text = printed(QStringLiteral("0号台账清单分解表"), QStringLiteral("0号台账清单分解表"));
+    // From the first head of 203-1-a to the head of 203-1-b: each item's head
+    // (its name), then its work items with their ledger quantities.
+    const qsizetype from = text.indexOf(QRegularExpression(QStringLiteral("203-1-a\\s+挖土方")));
+    const qsizetype to = text.indexOf(QStringLiteral("203-1-b"));
+    ASSERT_GE(from, 0) << text.toStdString();
+    ASSERT_GT(to, from);
+    QStringList rows;
+    static const QRegularExpression workItem(QStringLiteral("(1-2-\\d+)\\s+([\\d,]+\\.\\d{3})"));
+    for (const QString& line : text.mid(from, to - from).split(QLatin1Char('\n'))) {
+        for (const char* name : { "挖土方", "挖淤泥" })
+            if (line.contains(QString::fromUtf8(name)))
+                rows << QString::fromUtf8(name);
+        const QRegularExpressionMatch m = workItem.match(line);
+        if (m.hasMatch())
+            rows << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    }
+    const auto at = [](const char* item, double quantity) {
+        return QString::fromLatin1(item) + QLatin1Char(' ') + quantityText(quantity);
+    };
+    EXPECT_EQ(rows,
+        (QStringList { QStringLiteral("挖土方"), at("1-2-2", kBills[8].quantity), at("1-2-3", kBills[10].quantity),
+            QStringLiteral("挖淤泥"), at("1-2-3", 3000), at("1-2-4", 2000) }))
+        << text.mid(from, to - from).toStdString();
+}
+
 } // namespace
