@@ -588,6 +588,12 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第2期_第1审")), 2,
         QStringLiteral("第1审（江城交通监理咨询公司）"), period1Audit, period2Audit);
     expectCertificates(period2Audit);
+    // A form on the tender's report data (data type 1 for its head) names the
+    // viewed period, the tender and the round as the certificate does.
+    const QString done = printed(QStringLiteral("本期完成计量清单"), QStringLiteral("本期完成计量清单_第2期_第1审"));
+    EXPECT_TRUE(done.contains(QStringLiteral("合同段：YJ-3合同段"))) << done.left(800).toStdString();
+    EXPECT_TRUE(done.contains(QRegularExpression(QStringLiteral("期数：2[ \\t]*\\n"))));
+    EXPECT_TRUE(done.contains(QStringLiteral("审核：第1审（江城交通监理咨询公司）")));
     // The stamp of the tender not yet approved stands above the table, clear
     // of the approvers' opinions in the table foot.
     ASSERT_TRUE(report.WatermarkOn);
@@ -612,6 +618,8 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
         QStringLiteral("原报"), period1Audit, period2Report, afterPeriod1);
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第2期_原报")), 2,
         QStringLiteral("原报"), period1Audit, period2Report);
+    const QString reported = printed(QStringLiteral("本期完成计量清单"), QStringLiteral("本期完成计量清单_第2期_原报"));
+    EXPECT_TRUE(reported.contains(QStringLiteral("审核：原报"))) << reported.left(800).toStdString();
     // The summary by period: each period as finally audited, the default
     // items found by their role.
     const QString summary = printed(QStringLiteral("计量支付汇总表"), QStringLiteral("计量支付汇总表_第2期"));
@@ -677,6 +685,8 @@ TEST_F(StandardForms, TheLedgerBreakdownKeepsTheRowsOfEachItemUnderItsHead)
         (QStringList { QStringLiteral("挖土方"), at("1-2-2", kBills[8].quantity), at("1-2-3", kBills[10].quantity),
             QStringLiteral("挖淤泥"), at("1-2-3", 3000), at("1-2-4", 2000) }))
         << text.mid(from, to - from).toStdString();
+    // The head names the tender.
+    EXPECT_TRUE(text.contains(QStringLiteral("合同段：YJ-3合同段")));
 }
 
 } // namespace
