@@ -488,6 +488,39 @@ protected:
                 return row.endsWith(expected.join(QLatin1Char(' ')));
             })) << rows.join(QLatin1Char('\n')).toStdString();
         }
+        // One certificate per sheet, as the supervisor signs them one by one:
+        // every page holds the rows of one certificate, its total, its own
+        // sketch box and signature block, and no certificate runs over two
+        // pages' totals.
+        static const QRegularExpression certificateRow(
+            QStringLiteral("^\\s*(\\d+-\\d+)\\s+\\d{3}-\\S*\\s.*\\s(-?[\\d,]+\\.\\d{2})\\s*$"));
+        QStringList certificatesSeen;
+        double certificatesTotal = 0;
+        const QStringList pages = sheets.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        for (int page = 0; page < pages.size(); ++page) {
+            SCOPED_TRACE(page + 1);
+            QStringList codes;
+            double sum = 0;
+            for (const QString& line : pages[page].split(QLatin1Char('\n'))) {
+                const QRegularExpressionMatch m = certificateRow.match(line);
+                if (!m.hasMatch())
+                    continue;
+                if (!codes.contains(m.captured(1)))
+                    codes << m.captured(1);
+                sum += QLocale(QLocale::English).toDouble(m.captured(2));
+            }
+            if (codes.isEmpty() && pages[page].trimmed().isEmpty())
+                continue;
+            ASSERT_EQ(codes.size(), 1) << pages[page].toStdString();
+            EXPECT_FALSE(certificatesSeen.contains(codes.first())) << codes.first().toStdString();
+            certificatesSeen << codes.first();
+            certificatesTotal += sum;
+            EXPECT_EQ(figuresOfRow(pages[page], QStringLiteral("本证书合计")), shown({ sum }));
+            for (const char* part :
+                { "计量示意图", "承包人：（签字、盖章）", "监理工程师 / 总监理工程师 审核意见", "发包人 审批意见" })
+                EXPECT_TRUE(pages[page].contains(QString::fromUtf8(part))) << part;
+        }
+        EXPECT_EQ(figure(certificatesTotal), figure(completion(current)));
         const QString summary = printed(QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表_第2期_第1审"));
         EXPECT_EQ(figuresOfRow(summary, QStringLiteral("合计")), shown({ completion(current) }))
             << summary.toStdString();
