@@ -37,6 +37,19 @@ QString TStaffData::StageText(int stage)
     return stage > 0 ? QStringLiteral("%1审").arg(stage) : QString();
 }
 
+QString TStaffData::RoundText(int period, int stage) const
+{
+    if (stage <= 0)
+        return QStringLiteral("原报");
+    QString round = QStringLiteral("第%1审").arg(stage);
+    const QString company = IsOpen()
+        ? m_update->Lookup(kKey, QVariantList { period, stage }, QStringLiteral("Company")).toString().trimmed()
+        : QString();
+    if (!company.isEmpty())
+        round += QStringLiteral("（%1）").arg(company);
+    return round;
+}
+
 void TStaffData::Open(SqlDatabase& connection)
 {
     Close();

@@ -61,6 +61,10 @@ public:
 
     // The text of a stage as the view shows it: "原报", "n审", or nothing.
     static QString StageText(int stage);
+    // The round of a period's figures as the heads of the forms name it:
+    // "原报" for the contractor's report, "第n审" for the n-th audit round
+    // followed by its signer's company in "（…）" when the row has one.
+    QString RoundText(int period, int stage) const;
 
 private:
     bool locate(TRecordSet& set, int period, int stage) const;

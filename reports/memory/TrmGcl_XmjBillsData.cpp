@@ -5,6 +5,8 @@
 #include "project/tender/TProjectData.h"
 #include "reports/memory/TReportTable.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace
@@ -83,18 +85,35 @@ void writeRow(TReportTable& table, const Row& r)
     }
 }
 
+// The sort key of each item's rows. Items that share a code (and differ in
+// name, unit or price) would share the code's key, and the order by key and
+// number would put all their head rows before all their details; the second
+// and later of them get the key followed by a unit separator and their
+// number among them. The separator sorts below every character a longer
+// code's key goes on with, so such an item still follows the first one at
+// once, before the items of longer codes.
+QString itemKey(const TGclNode& item, QHash<QString, int>& seen)
+{
+    const int before = seen[item.IndexCode]++;
+    if (before == 0)
+        return item.IndexCode;
+    return item.IndexCode + QChar(0x1F) + QStringLiteral("%1").arg(before + 1, 3, 10, QLatin1Char('0'));
+}
+
 std::vector<Row> rowsOf(const std::vector<TGclNode*>& items, int variant)
 {
     std::vector<Row> rows;
+    QHash<QString, int> seen;
     int counter = 0;
     for (const TGclNode* item : items) {
+        const QString key = itemKey(*item, seen);
         if (variant == 0 || variant == 2)
-            rows.push_back({ item->IndexCode, 0, item, nullptr, false });
+            rows.push_back({ key, 0, item, nullptr, false });
         for (int i = 0; i < item->GetDetailGclCount(); ++i) {
             if (variant == 0)
-                rows.push_back({ item->IndexCode, counter++, item, &item->GetDetailGcl(i), false });
+                rows.push_back({ key, counter++, item, &item->GetDetailGcl(i), false });
             else if (variant == 1)
-                rows.push_back({ item->IndexCode, i + 1, item, &item->GetDetailGcl(i), true });
+                rows.push_back({ key, i + 1, item, &item->GetDetailGcl(i), true });
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {

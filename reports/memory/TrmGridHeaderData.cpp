@@ -4,6 +4,7 @@
 #include "project/properties/TProjProperties.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "project/tender/TStaffData.h"
 #include "reports/memory/TReportTable.h"
 
 #include <QRegularExpression>
@@ -13,11 +14,11 @@ namespace
 
 constexpr auto kWide = TndFieldType::WideString;
 
-const TReportField kFields[]
-    = { { "ProjectName", kWide, 50 }, { "DealCode", kWide, 20 }, { "CName", kWide, 50 }, { "SName", kWide, 50 },
-          { "PhaseIndex", kWide, 10 }, { "DealName", kWide, 100 }, { "FlowIndex", TndFieldType::Integer },
-          { "SName_2", kWide, 50 }, { "Deadline", kWide, 255 }, { "DealType", kWide, 50 }, { "PhaseStr", kWide, 10 },
-          { "CurTime", kWide, 10 }, { "DeadlineFormat", kWide, 20 }, { "PhaseNo", kWide, 10 } };
+const TReportField kFields[] = { { "ProjectName", kWide, 50 }, { "DealCode", kWide, 20 }, { "CName", kWide, 50 },
+    { "SName", kWide, 50 }, { "PhaseIndex", kWide, 10 }, { "DealName", kWide, 100 },
+    { "FlowIndex", TndFieldType::Integer }, { "SName_2", kWide, 50 }, { "Deadline", kWide, 255 },
+    { "DealType", kWide, 50 }, { "PhaseStr", kWide, 10 }, { "CurTime", kWide, 10 }, { "DeadlineFormat", kWide, 20 },
+    { "PhaseNo", kWide, 10 }, { "TenderName", kWide, 100 }, { "RoundText", kWide, 100 } };
 
 } // namespace
 
@@ -56,6 +57,11 @@ TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender)
     // The plain number, as the heads of the forms on the tender's tables
     // print it beside "期数：".
     row.Text("PhaseNo", QString::number(period));
+    // The form's 合同段 is the tender's name (the contract's name where the
+    // tender has none), and the head says which round the figures are.
+    row.Text("TenderName", tender.Name().isEmpty() ? contract.DealName : tender.Name());
+    row.Text(
+        "RoundText", period > 0 ? tender.StaffData().RoundText(period, tender.PhaseData().StageIndex()) : QString());
     return &m_table->DataSet();
 }
 

@@ -10,7 +10,10 @@ class TReportTable;
 
 // The heading texts of a tender for page and table headings (data type 1):
 // one row with the project and contract names, the parties, the open period
-// in two forms, the deadline and the current month.
+// in two forms, the deadline and the current month; for the heads of the
+// forms also the period's plain number (PhaseNo), the tender's name
+// (TenderName) and the round of the figures (RoundText, empty without a
+// period).
 class TrmGridHeaderData final : public TMemoryReportModule
 {
 public:

@@ -488,6 +488,39 @@ protected:
                 return row.endsWith(expected.join(QLatin1Char(' ')));
             })) << rows.join(QLatin1Char('\n')).toStdString();
         }
+        // One certificate per sheet, as the supervisor signs them one by one:
+        // every page holds the rows of one certificate, its total, its own
+        // sketch box and signature block, and no certificate runs over two
+        // pages' totals.
+        static const QRegularExpression certificateRow(
+            QStringLiteral("^\\s*(\\d+-\\d+)\\s+\\d{3}-\\S*\\s.*\\s(-?[\\d,]+\\.\\d{2})\\s*$"));
+        QStringList certificatesSeen;
+        double certificatesTotal = 0;
+        const QStringList pages = sheets.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        for (int page = 0; page < pages.size(); ++page) {
+            SCOPED_TRACE(page + 1);
+            QStringList codes;
+            double sum = 0;
+            for (const QString& line : pages[page].split(QLatin1Char('\n'))) {
+                const QRegularExpressionMatch m = certificateRow.match(line);
+                if (!m.hasMatch())
+                    continue;
+                if (!codes.contains(m.captured(1)))
+                    codes << m.captured(1);
+                sum += QLocale(QLocale::English).toDouble(m.captured(2));
+            }
+            if (codes.isEmpty() && pages[page].trimmed().isEmpty())
+                continue;
+            ASSERT_EQ(codes.size(), 1) << pages[page].toStdString();
+            EXPECT_FALSE(certificatesSeen.contains(codes.first())) << codes.first().toStdString();
+            certificatesSeen << codes.first();
+            certificatesTotal += sum;
+            EXPECT_EQ(figuresOfRow(pages[page], QStringLiteral("本证书合计")), shown({ sum }));
+            for (const char* part :
+                { "计量示意图", "承包人：（签字、盖章）", "监理工程师 / 总监理工程师 审核意见", "发包人 审批意见" })
+                EXPECT_TRUE(pages[page].contains(QString::fromUtf8(part))) << part;
+        }
+        EXPECT_EQ(figure(certificatesTotal), figure(completion(current)));
         const QString summary = printed(QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表_第2期_第1审"));
         EXPECT_EQ(figuresOfRow(summary, QStringLiteral("合计")), shown({ completion(current) }))
             << summary.toStdString();
@@ -588,6 +621,12 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第2期_第1审")), 2,
         QStringLiteral("第1审（江城交通监理咨询公司）"), period1Audit, period2Audit);
     expectCertificates(period2Audit);
+    // A form on the tender's report data (data type 1 for its head) names the
+    // viewed period, the tender and the round as the certificate does.
+    const QString done = printed(QStringLiteral("本期完成计量清单"), QStringLiteral("本期完成计量清单_第2期_第1审"));
+    EXPECT_TRUE(done.contains(QStringLiteral("合同段：YJ-3合同段"))) << done.left(800).toStdString();
+    EXPECT_TRUE(done.contains(QRegularExpression(QStringLiteral("期数：2[ \\t]*\\n"))));
+    EXPECT_TRUE(done.contains(QStringLiteral("审核：第1审（江城交通监理咨询公司）")));
     // The stamp of the tender not yet approved stands above the table, clear
     // of the approvers' opinions in the table foot.
     ASSERT_TRUE(report.WatermarkOn);
@@ -612,6 +651,8 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
         QStringLiteral("原报"), period1Audit, period2Report, afterPeriod1);
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第2期_原报")), 2,
         QStringLiteral("原报"), period1Audit, period2Report);
+    const QString reported = printed(QStringLiteral("本期完成计量清单"), QStringLiteral("本期完成计量清单_第2期_原报"));
+    EXPECT_TRUE(reported.contains(QStringLiteral("审核：原报"))) << reported.left(800).toStdString();
     // The summary by period: each period as finally audited, the default
     // items found by their role.
     const QString summary = printed(QStringLiteral("计量支付汇总表"), QStringLiteral("计量支付汇总表_第2期"));
@@ -633,6 +674,52 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
         QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit, none);
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第1期")), 1,
         QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit);
+}
+
+// 0号台账清单分解表: a second bill under the code of 203-1-a, with another
+// name and price, stands under two work items as well. Each item keeps its
+// head row with its own work items' rows beneath it, in ledger order.
+TEST_F(StandardForms, TheLedgerBreakdownKeepsTheRowsOfEachItemUnderItsHead)
+{
+    fillLedger();
+    const Bill silt { "203-1-a", "挖淤泥", "m3", 18, 0, 1, 0 };
+    TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+    for (const auto& [item, quantity] : { std::pair { 2, 3000.0 }, std::pair { 3, 2000.0 } }) {
+        const int id = tree.Add(tree.FindNode(1)->GetChild(silt.chapter)->GetChild(item)->ID(), -1)->ID();
+        typeLedger(id, "B_Code", QString::fromUtf8(silt.code));
+        typeLedger(id, "Name", QString::fromUtf8(silt.name));
+        typeLedger(id, "Units", QString::fromUtf8(silt.unit));
+        typeLedger(id, "Price", QString::number(silt.price, 'f', 2));
+        typeLedger(id, "OrgQuantity", QString::number(quantity));
+    }
+    fillProperties();
+    tender->SaveProject();
+    const QString text = printed(QStringLiteral("0号台账清单分解表"), QStringLiteral("0号台账清单分解表"));
+    // From the first head of 203-1-a to the head of 203-1-b: each item's head
+    // (its name), then its work items with their ledger quantities.
+    const qsizetype from = text.indexOf(QRegularExpression(QStringLiteral("203-1-a\\s+挖土方")));
+    const qsizetype to = text.indexOf(QStringLiteral("203-1-b"));
+    ASSERT_GE(from, 0) << text.toStdString();
+    ASSERT_GT(to, from);
+    QStringList rows;
+    static const QRegularExpression workItem(QStringLiteral("(1-2-\\d+)\\s+([\\d,]+\\.\\d{3})"));
+    for (const QString& line : text.mid(from, to - from).split(QLatin1Char('\n'))) {
+        for (const char* name : { "挖土方", "挖淤泥" })
+            if (line.contains(QString::fromUtf8(name)))
+                rows << QString::fromUtf8(name);
+        const QRegularExpressionMatch m = workItem.match(line);
+        if (m.hasMatch())
+            rows << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    }
+    const auto at = [](const char* item, double quantity) {
+        return QString::fromLatin1(item) + QLatin1Char(' ') + quantityText(quantity);
+    };
+    EXPECT_EQ(rows,
+        (QStringList { QStringLiteral("挖土方"), at("1-2-2", kBills[8].quantity), at("1-2-3", kBills[10].quantity),
+            QStringLiteral("挖淤泥"), at("1-2-3", 3000), at("1-2-4", 2000) }))
+        << text.mid(from, to - from).toStdString();
+    // The head names the tender.
+    EXPECT_TRUE(text.contains(QStringLiteral("合同段：YJ-3合同段")));
 }
 
 } // namespace

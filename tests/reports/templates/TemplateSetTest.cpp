@@ -404,13 +404,15 @@ public:
 
 // On every page each page subtotal is the sum of the amounts printed in its
 // column above it (group subtotal rows aside), and the page subtotals add up
-// to the grand total of the last page.
+// to the grand total of the last page, or on a form of one bill per sheet to
+// each bill's total.
 void expectPageTotalsAddUp(TPrintComXML& report)
 {
     PageCells sink;
     for (int page = 1; page <= report.GetPageCount(); ++page)
         report.DrawPage(page, TDrawMode::OutputData, sink);
     const TTemplateLists& lists = report.Lists();
+    const bool perBill = !lists.MasterKeyFields.isEmpty();
     for (const auto& sum : lists.Sums) {
         if (sum->SumType != 0 || !sum->Field)
             continue;
@@ -445,11 +447,18 @@ void expectPageTotalsAddUp(TPrintComXML& report)
             ASSERT_FALSE(below.empty());
             EXPECT_NEAR(below.front().second, drawn, 0.005);
             pageTotals += below.front().second;
-            if (page + 1 == sink.pages.size() && below.size() > 1)
-                grand = below.back().second;
+            const bool last = page + 1 == sink.pages.size();
+            // The grand total on the last page; on a form of one bill per
+            // sheet (master and detail) the bill's total on its last page,
+            // which closes the bill's pages.
+            if ((last || perBill) && below.size() > 1) {
+                EXPECT_NEAR(pageTotals, below.back().second, 0.005);
+                pageTotals = 0;
+                if (last)
+                    grand = below.back().second;
+            }
         }
         ASSERT_TRUE(grand.has_value());
-        EXPECT_NEAR(pageTotals, *grand, 0.005);
     }
 }
 
