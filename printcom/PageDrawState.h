@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class QPainter;
+class TTextFaces;
 
 // A report value as a number for sums: empty values and texts that are no
 // number count 0.
@@ -18,6 +19,7 @@ struct TPageDrawState {
     int AskedPage = 0; // as the caller asked (page numbers print it)
     TDrawMode Mode = TDrawMode::Canvas;
     QPainter* Painter = nullptr;
+    TTextFaces* Faces = nullptr; // the canvas modes' fonts
     TPageCellSink* Sink = nullptr;
     QList<int>* Xs = nullptr;
     QList<int>* Ys = nullptr;

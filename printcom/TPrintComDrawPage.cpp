@@ -49,6 +49,8 @@ int TPrintCom::DrawPage(int pageNo, QPainter& painter, int offsetX, int offsetY,
     TPageDrawState s;
     s.Mode = mode == TDrawMode::Layout ? TDrawMode::Layout : TDrawMode::Canvas;
     s.Painter = &painter;
+    TTextFaces faces(&painter);
+    s.Faces = &faces;
     painter.save();
     painter.translate(offsetX, offsetY);
     int bottom = -1;
@@ -233,13 +235,13 @@ void TPrintCom::emitCell(TPageDrawState& s, const TPixelRect& rect, QString text
             dotted.Style[side] = 2;
         }
         DrawCellBorders(painter, rect, dotted, Scaling());
-        DrawTextInRect(painter, text, rect, font, padding, Scaling(), true, true, align);
+        DrawTextInRect(painter, *s.Faces, text, rect, font, padding, Scaling(), true, true, align);
         return;
     }
     if (font.Angle != 0)
         DrawVerticalText(painter, text, rect, font, padding, Scaling(), align);
     else
-        DrawTextInRect(painter, text, rect, font, padding, Scaling(), true, show.Shrink, align);
+        DrawTextInRect(painter, *s.Faces, text, rect, font, padding, Scaling(), true, show.Shrink, align);
     DrawCellBorders(painter, rect, border, Scaling());
 }
 

@@ -1,6 +1,7 @@
 // Report cells drawn on images: wrapping, shrinking to fit, vertical text,
 // borders, and the report faces.
 #include "printcom/PrintComDraw.h"
+#include "printcom/PrintComUtils.h"
 #include "printcom/ReportFonts.h"
 #include "tests/support/QtPrinters.h"
 
@@ -221,6 +222,99 @@ TEST(DrawCellBorders, DrawsSidesWiderThanATenth)
     EXPECT_EQ(image.pixel(50, 10), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(90, 30), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(50, 50), qRgb(0, 0, 255));
+}
+
+// The borders as the line stroker draws them: each side of its width, colour
+// and style, one pen per side.
+void strokeBorders(QPainter& painter, const TPixelRect& r, const TBorderRec& border, double scale)
+{
+    const TPixelRect s = ScaleRect(r, scale);
+    const QLine sides[4] = { QLine(s.Left, s.Top, s.Left, s.Bottom), QLine(s.Right, s.Top, s.Right, s.Bottom),
+        QLine(s.Left, s.Top, s.Right, s.Top), QLine(s.Left, s.Bottom, s.Right, s.Bottom) };
+    const Qt::PenStyle styles[6]
+        = { Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen };
+    for (int side = 0; side < 4; ++side) {
+        if (border.Width[side] <= 0.2)
+            continue;
+        QPen pen(ReportColor(border.Color[side]));
+        pen.setWidth(std::max(1, RoundEven(border.Width[side] * scale)));
+        pen.setStyle(styles[border.Style[side]]);
+        painter.setPen(pen);
+        painter.drawLine(sides[side]);
+    }
+}
+
+TEST(DrawCellBorders, GivesTheLineStrokersPixelsOnImages)
+{
+    struct Case {
+        const char* name;
+        TPixelRect cell;
+        double widths[4];
+        int styles[4];
+        double scale;
+        QPoint offset;
+        bool clip;
+        double zoom = 1; // the painter's own scaling
+    };
+    const Case cases[] = {
+        { "thin solid sides", { 10, 12, 90, 40 }, { 1, 1, 1, 1 }, { 0, 0, 0, 0 }, 1.0, {}, false },
+        { "scaled for the preview", { 10, 12, 90, 40 }, { 1, 1, 1, 1 }, { 0, 0, 0, 0 }, 1.25, {}, false },
+        { "moved by the page offset", { 10, 12, 90, 40 }, { 1, 0.5, 1, 1 }, { 0, 0, 0, 0 }, 1.0, { 7, 3 }, false },
+        { "clipped", { 10, 12, 90, 40 }, { 1, 1, 1, 1 }, { 0, 0, 0, 0 }, 1.0, { 5, 5 }, true },
+        { "wide, dashed and dotted sides", { 10, 12, 90, 40 }, { 2, 1, 1, 3 }, { 0, 1, 2, 0 }, 1.0, {}, false },
+        { "a cell of no height", { 10, 30, 90, 30 }, { 1, 1, 1, 1 }, { 0, 0, 0, 0 }, 1.0, {}, false },
+        { "a cell of no width", { 40, 12, 40, 44 }, { 1, 1, 1, 1 }, { 0, 0, 0, 0 }, 1.0, {}, false },
+        { "out of the image", { -20, -5, 140, 90 }, { 1, 1, 1, 1 }, { 0, 0, 0, 0 }, 1.0, {}, false },
+        { "on a zoomed painter", { 10, 12, 50, 30 }, { 1, 1, 1, 1 }, { 0, 0, 0, 0 }, 1.0, { 2, 1 }, false, 1.5 },
+    };
+    for (const Case& c : cases) {
+        TBorderRec border;
+        for (int side = 0; side < 4; ++side) {
+            border.Width[side] = c.widths[side];
+            border.Style[side] = c.styles[side];
+            border.Color[side] = 0x204080 + side * 0x30;
+        }
+        QImage drawn = whiteImage(120, 70);
+        QImage stroked = whiteImage(120, 70);
+        for (QImage* image : { &drawn, &stroked }) {
+            QPainter painter(image);
+            painter.translate(c.offset);
+            painter.scale(c.zoom, c.zoom);
+            if (c.clip)
+                painter.setClipRect(QRect(20, 15, 50, 30));
+            painter.setPen(QPen(Qt::green));
+            if (image == &drawn) {
+                DrawCellBorders(painter, c.cell, border, c.scale);
+                EXPECT_EQ(painter.pen(), QPen(Qt::green)) << c.name; // the painter's pen is as it was
+            } else {
+                strokeBorders(painter, c.cell, border, c.scale);
+            }
+        }
+        EXPECT_EQ(drawn, stroked) << c.name;
+    }
+}
+
+TEST(WrapLines, AFaceOfTheRunBreaksAsItsMetrics)
+{
+    TTextFaces faces;
+    const QString texts[] = { QStringLiteral("计量支付证书中间计量表变更"), QStringLiteral("K12+345.678~K13+000"),
+        QStringLiteral("甲||乙|丙丁戊己庚辛"), QStringLiteral("𠀀𠀁计量𠀂ab"), QString(),
+        QStringLiteral("1,234,567.89") };
+    const TCellPadding padding;
+    for (const int height : { 9, 12, 16 }) {
+        TFontRec font = songti(height);
+        const QFontMetricsF metrics(ReportFont(font, height));
+        for (const QString& text : texts) {
+            for (const int width : { 3, 30, 61, 400 }) {
+                const TPixelRect cell { 0, 0, width, 50 };
+                for (const bool split : { false, true }) {
+                    EXPECT_EQ(WrapLines(cell, padding, split, faces.Get(font, height), text),
+                        WrapLines(cell, padding, split, metrics, text))
+                        << text.toStdString() << " " << width << " " << height;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
