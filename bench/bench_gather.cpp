@@ -265,11 +265,28 @@ void benchStageCompare()
             transaction.commit();
         },
         1);
+    // The floor under the rebuild: reading the three figures of every row of
+    // the fifteen stages, nothing done with them, plus the baseline's write.
+    double sink = 0;
+    const double readStages = bestSeconds(
+        [&] {
+            for (int stage = 0; stage <= rounds; ++stage) {
+                SqlStatement select
+                    = db.prepare(QStringLiteral("SELECT BillsID, GatherQuantity, GatherTotalPrice FROM %1")
+                                     .arg(SqlDatabase::quoteIdentifier(TPhaseData::GetStageTableName(stage))));
+                while (select.step())
+                    sink += static_cast<double>(select.int64(0)) + select.real(1) + select.real(2);
+            }
+        },
+        3);
     const std::string steps = timeSteps([&] { TStageCompareData::RebuildTable(db, rounds); });
     noteBench("stagecompare.rebuild",
         std::to_string(rounds + 1) + " stages of " + std::to_string(rows) + " rows; " + std::to_string(compared)
             + " rows compared; the statement-by-statement update takes " + std::to_string(stepwise)
-            + " s; goal ratio <= 3; steps of ours: " + steps);
+            + " s; goal ratio <= 3; floor: reading the stages " + std::to_string(readStages)
+            + " s + the base's write = " + std::to_string((readStages + base) / base) + " times the base, ours is "
+            + std::to_string(ours / (readStages + base)) + " times that floor; steps of ours: " + steps
+            + (sink == -1 ? " " : ""));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "measure/TenderModules.h"
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
+#include "platform/StepClock.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "tools/TenderGenerator.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -210,10 +212,33 @@ int main(int argc, char** argv)
     reportBench("gather.projects", projects.ours, projects.base);
     const std::string gatherSteps = timeSteps([&] { TProjGather(0, 0, {}).Run(tenders, std::nullopt); });
     const std::string openSteps = timeSteps(openAlone);
+    // The floor under the ratio: the opens the base times plus what the
+    // gather does beyond them (its steps after the opens; not its close of
+    // each tender, which the base does too), the best of a few runs; and the
+    // opens inside the gather against the opens alone.
+    double opensInside = 1e9;
+    double ownWork = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        double opens = 0;
+        double own = 0;
+        const StepClock::Listener before = StepClock::SetListener([&](const QString& name, double seconds) {
+            if (name == QLatin1String("gather open"))
+                opens += seconds;
+            else if (name.startsWith(QLatin1String("gather ")) && name != QLatin1String("gather close"))
+                own += seconds;
+        });
+        TProjGather(0, 0, {}).Run(tenders, std::nullopt);
+        StepClock::SetListener(before);
+        opensInside = std::min(opensInside, opens);
+        ownWork = std::min(ownWork, own);
+    }
     noteBench("gather.projects",
         "goal: ratio at most 1.5; 10 tenders of 5000 bills, 2 periods; first runs ours="
             + std::to_string(projects.oursFirst) + " base=" + std::to_string(projects.baseFirst)
-            + "; steps of ours: " + gatherSteps + "; of the base: " + openSteps);
+            + "; opens inside the gather " + std::to_string(opensInside) + " s against " + std::to_string(projects.base)
+            + " s alone; the gather's own steps " + std::to_string(ownWork) + " s, a floor of "
+            + std::to_string((projects.base + ownWork) / projects.base) + "; steps of ours: " + gatherSteps
+            + "; of the base: " + openSteps);
 
     // ---- gather.write
     bool written = true;

@@ -19,6 +19,55 @@ constexpr char Magic[4] = { 'Q', 'M', 'C', '1' };
 constexpr int NonceSize = 12;
 constexpr int TagSize = 16;
 constexpr qint64 ChunkSize = 1 << 20;
+// Deciphering reads and hands on smaller pieces, through buffers that stay
+// with the thread: a tender opened after another finds them allocated and
+// in the cache, where fresh megabyte buffers took new pages from the system
+// on every open and gave them back on every free. The cipher stream is the
+// same whatever the size of the pieces.
+constexpr qint64 DecipherChunkSize = 64 << 10;
+
+// The two buffers of a decipherment. A decipherment started inside the sink
+// of another (the thread's buffers in use) gets buffers of its own.
+class DecipherBuffers
+{
+public:
+    DecipherBuffers()
+        : m_owned(!s_inUse)
+    {
+        if (m_owned) {
+            s_inUse = true;
+            if (s_sealed.size() != DecipherChunkSize) {
+                s_sealed = QByteArray(DecipherChunkSize, Qt::Uninitialized);
+                s_plain = QByteArray(DecipherChunkSize + 16, Qt::Uninitialized);
+            }
+        } else {
+            m_sealed = QByteArray(DecipherChunkSize, Qt::Uninitialized);
+            m_plain = QByteArray(DecipherChunkSize + 16, Qt::Uninitialized);
+        }
+    }
+    ~DecipherBuffers()
+    {
+        if (m_owned)
+            s_inUse = false;
+    }
+    DecipherBuffers(const DecipherBuffers&) = delete;
+    DecipherBuffers& operator=(const DecipherBuffers&) = delete;
+
+    char* sealed() { return m_owned ? s_sealed.data() : m_sealed.data(); }
+    char* plain() { return m_owned ? s_plain.data() : m_plain.data(); }
+
+private:
+    static thread_local bool s_inUse;
+    static thread_local QByteArray s_sealed;
+    static thread_local QByteArray s_plain;
+    bool m_owned;
+    QByteArray m_sealed;
+    QByteArray m_plain;
+};
+
+thread_local bool DecipherBuffers::s_inUse = false;
+thread_local QByteArray DecipherBuffers::s_sealed;
+thread_local QByteArray DecipherBuffers::s_plain;
 
 // Fixed context of the key derivation, so a key text used elsewhere never
 // yields this key.
@@ -205,18 +254,19 @@ void FileCipher::decryptTo(const QString& source, qint64 offset, const std::func
     readExactly(in, reinterpret_cast<char*>(nonce), NonceSize);
     CipherCtx ctx = newContext(false, m_key, nonce);
 
-    QByteArray sealed(ChunkSize, Qt::Uninitialized);
-    QByteArray plain(ChunkSize + 16, Qt::Uninitialized);
+    DecipherBuffers buffers;
+    char* const sealed = buffers.sealed();
+    char* const plain = buffers.plain();
     qint64 left = bodySize - Overhead;
     while (left > 0) {
-        const qint64 want = std::min(left, ChunkSize);
-        readExactly(in, sealed.data(), want);
+        const qint64 want = std::min(left, DecipherChunkSize);
+        readExactly(in, sealed, want);
         int outLen = 0;
-        if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &outLen,
-                reinterpret_cast<const unsigned char*>(sealed.constData()), static_cast<int>(want))
+        if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain), &outLen,
+                reinterpret_cast<const unsigned char*>(sealed), static_cast<int>(want))
             != 1)
             failCrypto("EVP_DecryptUpdate");
-        sink(QByteArrayView(plain.constData(), outLen));
+        sink(QByteArrayView(plain, outLen));
         left -= want;
     }
     unsigned char tag[TagSize];
@@ -224,10 +274,10 @@ void FileCipher::decryptTo(const QString& source, qint64 offset, const std::func
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag) != 1)
         failCrypto("EVP_CTRL_GCM_SET_TAG");
     int outLen = 0;
-    if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &outLen) != 1)
+    if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain), &outLen) != 1)
         failDamaged(source, QStringLiteral("authentication tag mismatch"));
     if (outLen > 0)
-        sink(QByteArrayView(plain.constData(), outLen));
+        sink(QByteArrayView(plain, outLen));
 }
 
 void FileCipher::decryptFile(const QString& source, const QString& destination, qint64 offset) const

@@ -78,13 +78,17 @@ void TProjGather::runLists()
                 continue;
             gatherTender(m_special[k], { -1, type }, &m_specialExtras[size_t(k)].emplace());
         }
-        m_tree->Calculate();
+        {
+            const StepClock::Step step(QStringLiteral("gather calculate"));
+            m_tree->Calculate();
+        }
         if (m_onGathered)
             m_onGathered(*this);
     } catch (...) {
         freeModel();
         throw;
     }
+    const StepClock::Step step(QStringLiteral("gather free"));
     freeModel();
 }
 

@@ -139,6 +139,51 @@ TEST_F(FileCipherTest, PrefixIsWrittenAsIsAndTheBodyIsReadFromItsOffset)
     EXPECT_EQ(readFile(path("stored")), plain);
 }
 
+TEST_F(FileCipherTest, ADecipheringInsideAnotherSinkKeepsBothStreamsWhole)
+{
+    // Bodies of several pieces each, the inner deciphered while the outer's
+    // first piece is still being handed on, then both again one after the
+    // other.
+    const QByteArray outerPlain = randomBytes(300000, 21);
+    const QByteArray innerPlain = randomBytes(200000, 22);
+    writeFile(path("outer"), outerPlain);
+    writeFile(path("inner"), innerPlain);
+    m_cipher.encryptFile(path("outer"), path("outer.sealed"));
+    m_cipher.encryptFile(path("inner"), path("inner.sealed"));
+
+    QByteArray outer;
+    QByteArray inner;
+    m_cipher.decryptTo(path("outer.sealed"), 0, [&](QByteArrayView chunk) {
+        if (outer.isEmpty())
+            m_cipher.decryptTo(path("inner.sealed"), 0, [&](QByteArrayView piece) { inner.append(piece); });
+        outer.append(chunk);
+    });
+    EXPECT_EQ(outer, outerPlain);
+    EXPECT_EQ(inner, innerPlain);
+
+    QByteArray again;
+    m_cipher.decryptTo(path("inner.sealed"), 0, [&](QByteArrayView chunk) { again.append(chunk); });
+    EXPECT_EQ(again, innerPlain);
+    again.clear();
+    m_cipher.decryptTo(path("outer.sealed"), 0, [&](QByteArrayView chunk) { again.append(chunk); });
+    EXPECT_EQ(again, outerPlain);
+}
+
+TEST_F(FileCipherTest, ADamagedBodyIsRefusedAndTheNextOneStillDeciphers)
+{
+    const QByteArray plain = randomBytes(150000, 23);
+    writeFile(path("plain"), plain);
+    m_cipher.encryptFile(path("plain"), path("sealed"));
+    QByteArray damaged = readFile(path("sealed"));
+    damaged[100000] = static_cast<char>(damaged[100000] ^ 0x01);
+    writeFile(path("damaged"), damaged);
+
+    EXPECT_THROW(m_cipher.decryptTo(path("damaged"), 0, [](QByteArrayView) {}), ECipherDamaged);
+    QByteArray streamed;
+    m_cipher.decryptTo(path("sealed"), 0, [&](QByteArrayView chunk) { streamed.append(chunk); });
+    EXPECT_EQ(streamed, plain);
+}
+
 TEST_F(FileCipherTest, MissingSourceIsAReadError)
 {
     EXPECT_THROW(m_cipher.encryptFile(path("none"), path("out")), ECipherError);
