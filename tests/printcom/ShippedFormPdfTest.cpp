@@ -136,7 +136,7 @@ TEST(ShippedFormPdf, EveryRowAndPageSubtotalReadsBackFromThePdf)
             const BillRow& row = *found->second;
             ++seen[row.code];
             // Its three amounts, in column order, on its line.
-            const QRegularExpression figures(QStringLiteral("%1\\s.*\\s%2\\s.*\\s%3\\s.*\\s%4(\\s|$)")
+            const QRegularExpression figures(QStringLiteral("%1\\s(?:.*\\s)?%2\\s(?:.*\\s)?%3\\s(?:.*\\s)?%4(\\s|$)")
                                                  .arg(QRegularExpression::escape(row.code), money(row.amount),
                                                      money(row.current), money(row.toDate)));
             EXPECT_TRUE(figures.match(line).hasMatch()) << line.toStdString();
@@ -146,7 +146,7 @@ TEST(ShippedFormPdf, EveryRowAndPageSubtotalReadsBackFromThePdf)
         }
         EXPECT_GT(sum.amount, 0) << "rows on the page";
         const QString subtotal = lineStartingWith(text, QStringLiteral("本页小计"));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\s%1\\s.*\\s%2\\s.*\\s%3(\\s|$)")
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\s%1\\s(?:.*\\s)?%2\\s(?:.*\\s)?%3(\\s|$)")
                                            .arg(money(sum.amount), money(sum.current), money(sum.toDate)))
                         .match(subtotal)
                         .hasMatch())
@@ -162,7 +162,7 @@ TEST(ShippedFormPdf, EveryRowAndPageSubtotalReadsBackFromThePdf)
         EXPECT_EQ(times, 1) << code.toStdString();
     const QString last = pageText(pdf, report.GetPageCount());
     const QString total = lineStartingWith(last, QStringLiteral("合计"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\s%1\\s.*\\s%2\\s.*\\s%3(\\s|$)")
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\s%1\\s(?:.*\\s)?%2\\s(?:.*\\s)?%3(\\s|$)")
                                        .arg(money(grand.amount), money(grand.current), money(grand.toDate)))
                     .match(total)
                     .hasMatch())
