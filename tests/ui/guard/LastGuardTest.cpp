@@ -123,10 +123,13 @@ public:
         m_user.updateProgress(text, value, textMode, gaugeMode);
     }
     void showStatusProgress(int position, const QString& text) override { m_user.showStatusProgress(position, text); }
-    std::optional<QString> selectOpenFile(const QString& filter) override { return m_user.selectOpenFile(filter); }
-    std::optional<QStringList> selectOpenFiles(const QString& filter) override
+    std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override
     {
-        return m_user.selectOpenFiles(filter);
+        return m_user.selectOpenFile(filter, startFolder);
+    }
+    std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) override
+    {
+        return m_user.selectOpenFiles(filter, startFolder);
     }
     std::optional<QString> selectSaveFile(
         const QString& presetName, const QString& defaultExt, const QString& filter) override
