@@ -35,12 +35,15 @@ public:
     // The texts of the messages of one kind, in order.
     QStringList texts(Kind kind) const;
     void clear();
+    // From now on the user has cancelled the progress window's work.
+    void cancelProgress() { m_cancelled = true; }
 
     bool message(Kind kind, const QString& title, const QString& text) override;
     void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override;
     void closeProgressHint() override;
     void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override;
     void showStatusProgress(int position, const QString& text) override;
+    bool progressCancelled() override { return m_cancelled; }
     std::optional<QString> selectOpenFile(const QString& filter) override;
     std::optional<QStringList> selectOpenFiles(const QString& filter) override;
     std::optional<QString> selectSaveFile(
@@ -55,4 +58,5 @@ private:
     std::deque<bool> m_answers;
     std::deque<std::optional<QString>> m_pickerAnswers;
     IUserInteraction* m_previous;
+    bool m_cancelled = false;
 };
