@@ -5,6 +5,7 @@
 #include "exchange/ExchangeArchive.h"
 #include "platform/FileFault.h"
 #include "platform/QmError.h"
+#include "platform/SqlDatabase.h"
 #include "platform/StepClock.h"
 #include "project/manager/ProjectsInfoFields.h"
 #include "project/manager/TProjectManagerData.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 namespace
 {
@@ -29,6 +31,40 @@ namespace
 int typeOf(const TndIDTreeNode* node)
 {
     return node && node->GetRecord() ? listInt(*node->GetRecord(), "Type") : 0;
+}
+
+// The ledger of a packed tender file: each bill's ID with its codes.
+using LedgerCodes = QMap<qint64, QString>;
+
+LedgerCodes ledgerOf(const QString& tenderFile)
+{
+    TProjectData tender;
+    TProjectData::UnpackTenderFile(tenderFile, tender.WorkDir());
+    tender.OpenStaffDataInWorkDir();
+    LedgerCodes codes;
+    SqlStatement query = tender.GetConnection().prepare(QStringLiteral("Select ID, Code, B_Code From Bills"));
+    while (query.step())
+        codes.insert(query.int64(0), query.text(1) + QLatin1Char('\n') + query.text(2));
+    return codes;
+}
+
+// Whether two ledgers can be one tender's at two moments: a tender's bills
+// keep their IDs and codes, and bills are added (changes) but the ledger is
+// not replaced. An empty ledger (a tender not yet compiled) matches any.
+bool sameTender(const LedgerCodes& listed, const LedgerCodes& received)
+{
+    if (listed.isEmpty() || received.isEmpty())
+        return true;
+    bool shared = false;
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        const auto other = received.constFind(it.key());
+        if (other == received.cend())
+            continue;
+        if (*other != it.value())
+            return false;
+        shared = true;
+    }
+    return shared;
 }
 
 } // namespace
@@ -93,7 +129,7 @@ TndIDTreeNode* TReceiveProject::Execute(const QString& fileName)
             throw EQmError(QStringLiteral("文件[%1]中的标段文件已损坏，未能接收。").arg(shown));
     }
     const StepClock::Step step(QStringLiteral("receive place"));
-    return place(tenderFile);
+    return place(tenderFile, shown);
 }
 
 bool TReceiveProject::checkSequence()
@@ -152,7 +188,7 @@ TndIDTreeNode* TReceiveProject::findTarget() const
     return nullptr;
 }
 
-TndIDTreeNode* TReceiveProject::place(const QString& tenderFile)
+TndIDTreeNode* TReceiveProject::place(const QString& tenderFile, const QString& shown)
 {
     TProjectManagerData& list = GetProjectManagerData();
     TndIDTreeNode* target = findTarget();
@@ -164,6 +200,7 @@ TndIDTreeNode* TReceiveProject::place(const QString& tenderFile)
         const QString destination = ListFilePath(GetProjectsPath(), listText(*target->GetRecord(), "FileName"));
         if (destination.isEmpty())
             throw EQmError(QStringLiteral("标段[%1]的文件名无效，未能接收。").arg(m_info.ProjectName));
+        checkSameTender(target, destination, tenderFile, shown);
         list.ExportTender(target->ID());
         // The copy lands whole or not at all, before the row changes.
         if (!CopyFileOrFolder(tenderFile, destination))
@@ -202,6 +239,28 @@ TndIDTreeNode* TReceiveProject::place(const QString& tenderFile)
     }
     writeRecord(node);
     return node;
+}
+
+void TReceiveProject::checkSameTender(
+    const TndIDTreeNode* target, const QString& listedFile, const QString& tenderFile, const QString& shown) const
+{
+    // A listed tender whose file is missing or does not open has nothing to
+    // compare with: it is replaced as before (a backup is made first).
+    LedgerCodes listed;
+    try {
+        listed = ledgerOf(listedFile);
+    } catch (const std::exception& error) {
+        if (std::optional<EFileAccessError> fault = findFileFault(error))
+            throw *fault;
+        WriteLog(
+            QStringLiteral("Receive Project --> listed tender not read: %1").arg(QString::fromLocal8Bit(error.what())));
+        return;
+    }
+    if (!sameTender(listed, ledgerOf(tenderFile)))
+        throw EQmError(QStringLiteral("文件[%1]中的标段“%2”与标段列表中的标段“%3”（文件[%4]）的台账不同，"
+                                      "不是同一个标段，未能接收。")
+                           .arg(shown, m_info.ProjectName, listText(*target->GetRecord(), "Name"),
+                               listText(*target->GetRecord(), "FileName")));
 }
 
 void TReceiveProject::writeRecord(TndIDTreeNode* node) const

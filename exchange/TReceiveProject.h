@@ -34,7 +34,8 @@ public:
     // The tender's node, or nullptr with Result() telling why. A file that
     // is no exchange file, names no plain tender file, lacks a number or
     // NeedUpdate in its Info.xml, or holds a reply whose tender does not
-    // open, raises EQmError before anything is written.
+    // open, or carries another tender (another ledger) than the listed one
+    // of its name, raises EQmError before anything is written.
     TndIDTreeNode* Execute(const QString& fileName);
     TReceiveResult Result() const { return m_result; }
 
@@ -51,7 +52,11 @@ private:
     bool checkSequence();
     bool takeOver(const QString& tenderFile);
     TndIDTreeNode* findTarget() const;
-    TndIDTreeNode* place(const QString& tenderFile);
+    TndIDTreeNode* place(const QString& tenderFile, const QString& shown);
+    // Refuses (EQmError naming both) a received tender whose ledger shows it
+    // is another tender than the listed one of the same name.
+    void checkSameTender(
+        const TndIDTreeNode* target, const QString& listedFile, const QString& tenderFile, const QString& shown) const;
     void writeRecord(TndIDTreeNode* node) const;
 
     TndIDTreeNode* m_selected;

@@ -121,6 +121,11 @@ void UpdateProgressPro(const QString& text, int value, int textMode, int gaugeMo
     userInteraction().updateProgress(text, value, textMode, gaugeMode);
 }
 
+bool ProgressCancelled()
+{
+    return userInteraction().progressCancelled();
+}
+
 void ShowProgress(int position, const QString& text)
 {
     SetMainProgress(position, text);

@@ -27,6 +27,9 @@ public:
     virtual void updateProgress(const QString& text, int value, int textMode, int gaugeMode) = 0;
     // The main window's status-bar progress and first panel text.
     virtual void showStatusProgress(int position, const QString& text) = 0;
+    // Whether the user asked the progress window's work to stop; work that
+    // can stop (a web call) asks while it waits. False where none can ask.
+    virtual bool progressCancelled() { return false; }
 
     // File and folder pickers; nullopt when the user cancels. filter is a
     // filter text as MakeFileFilter builds it; the open pickers start in
@@ -99,4 +102,6 @@ public:
     ProgressHintScope& operator=(const ProgressHintScope&) = delete;
 };
 void ShowProgress(int position, const QString& text);
+// Whether the user cancelled the work of the progress window.
+bool ProgressCancelled();
 void SetMainProgress(int position, const QString& text);

@@ -1,5 +1,7 @@
 #include "exchange/cloud/HttpExchange.h"
 
+#include "platform/UserInteraction.h"
+
 #include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -51,6 +53,7 @@ public:
     }
 
     void onTimeout() { fail(&HttpOutcome::timedOut); }
+    void onCancel() { fail(&HttpOutcome::cancelled); }
 
     qint64 received() const { return m_received; }
     bool failed() const { return m_failed; }
@@ -95,7 +98,13 @@ HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] { reader.onHeaders(); });
         QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] { reader.onData(); });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer cancelPoll;
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (!reader.failed() && ProgressCancelled())
+                reader.onCancel();
+        });
         deadline.start(limits.totalMs);
+        cancelPoll.start(kCancelPollMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     reader.onData();
@@ -106,7 +115,9 @@ HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
     if (outcome.error.isEmpty() && reply->error() != QNetworkReply::NoError)
         outcome.error = reply->errorString();
     if (outcome.error.isEmpty() && reader.failed())
-        outcome.error = outcome.timedOut ? QStringLiteral("超时") : QStringLiteral("回复过大");
+        outcome.error = outcome.timedOut ? QStringLiteral("超时")
+            : outcome.cancelled          ? QStringLiteral("已取消")
+                                         : QStringLiteral("回复过大");
     // A body cut short is no answer, even when the connection closed cleanly.
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (outcome.error.isEmpty() && outcome.status == 200 && length.isValid()

@@ -10,7 +10,8 @@ class QNetworkReply;
 
 // One HTTP exchange run to its end on the calling thread: the request is
 // started by the given function and an event loop runs until the reply has
-// finished, its total time has passed or its body grew beyond the limit. The
+// finished, its total time has passed, its body grew beyond the limit or the
+// user cancelled it in the progress window (asked every kCancelPollMs). The
 // web client blocks its caller this way, as the service's protocol expects.
 // No redirect is followed: a form never goes to an address its sender did
 // not choose.
@@ -22,6 +23,7 @@ struct HttpOutcome {
     QString error; // the network error's text, for the log; empty when none
     bool tooLarge = false; // the reply announced or sent more than allowed
     bool timedOut = false; // the call ran out of its total time
+    bool cancelled = false; // the user cancelled it in the progress window
 
     // A status 200 whose body came whole, as long as it said it was.
     bool ok() const { return reached && status == 200 && error.isEmpty(); }
@@ -33,6 +35,8 @@ struct HttpLimits {
     qint64 maxBody = 32 * 1024 * 1024; // bytes of a reply body kept in memory
     QIODevice* sink = nullptr; // when set, the body is written here instead
 };
+
+inline constexpr int kCancelPollMs = 50;
 
 HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
     const std::function<QNetworkReply*(QNetworkAccessManager&)>& start, const HttpLimits& limits = {});

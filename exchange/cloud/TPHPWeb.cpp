@@ -192,8 +192,10 @@ HttpOutcome TPHPWeb::post(const QString& url, const QByteArray& body) const
     QNetworkRequest request { QUrl(url) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(m_timeoutMs);
-    return RunHttpExchange(
+    HttpOutcome reply = RunHttpExchange(
         manager, [&](QNetworkAccessManager& m) { return m.post(request, body); }, m_limits);
+    m_lastCancelled = reply.cancelled;
+    return reply;
 }
 
 HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& parts) const
@@ -220,8 +222,10 @@ HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& pa
     QNetworkAccessManager manager;
     QNetworkRequest request { QUrl(url) };
     request.setTransferTimeout(m_timeoutMs);
-    return RunHttpExchange(
+    HttpOutcome reply = RunHttpExchange(
         manager, [&](QNetworkAccessManager& m) { return m.post(request, &form); }, m_limits);
+    m_lastCancelled = reply.cancelled;
+    return reply;
 }
 
 bool TPHPWeb::statusIsTrue(const HttpOutcome& reply, QString& msg)
@@ -455,6 +459,9 @@ bool TPHPWeb::DownloadFile(const QString& url, const QString& fileName)
             replaceFile(aside, fileName, FileDurability::Durable);
             return true;
         }
+        // A cancelled download is not tried again.
+        if (m_lastCancelled)
+            break;
     }
     return false;
 }
@@ -471,13 +478,15 @@ bool TPHPWeb::downloadAside(const QString& url, const QString& aside, bool mustB
     limits.sink = &out;
     const HttpOutcome reply = RunHttpExchange(
         manager, [&](QNetworkAccessManager& m) { return m.get(request); }, limits);
+    m_lastCancelled = reply.cancelled;
     out.close();
     if (!reply.ok() || out.error() != QFileDevice::NoError) {
         // Qt's error texts repeat the address, query and all: not for the log.
-        WriteLog(QStringLiteral("Download --> Error: HTTP %1%2%3")
+        WriteLog(QStringLiteral("Download --> Error: HTTP %1%2%3%4")
                      .arg(reply.status)
                      .arg(reply.timedOut ? QStringLiteral(", timed out") : QString())
-                     .arg(reply.tooLarge ? QStringLiteral(", too large") : QString()));
+                     .arg(reply.tooLarge ? QStringLiteral(", too large") : QString())
+                     .arg(reply.cancelled ? QStringLiteral(", cancelled") : QString()));
         return false;
     }
     if (!mustBeArchive)

@@ -50,6 +50,10 @@ public:
     // The longest a whole call may take (milliseconds) and the largest reply
     // body kept in memory (bytes); downloads go to disk and are not bound by
     // the latter.
+    // Whether the last call ended because the user cancelled it in the
+    // progress window: its failure is the user's choice, nothing was replaced.
+    bool LastCallCancelled() const { return m_lastCancelled; }
+
     void SetCallLimits(int totalMs, qint64 maxReply)
     {
         m_limits.totalMs = totalMs;
@@ -151,6 +155,7 @@ private:
     QString m_loginCloudUrl;
     int m_timeoutMs = 60000;
     HttpLimits m_limits;
+    mutable bool m_lastCancelled = false;
 };
 
 // The program's client, made on first use.

@@ -17,6 +17,7 @@
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
+#include "platform/QmError.h"
 #include "platform/ZipArchive.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/properties/TProjProperties.h"
@@ -228,4 +229,42 @@ TEST_F(ReceiveRoad, NamesCompareExactlyAndANewTenderGoesRightAfterTheSelectedOne
     EXPECT_EQ(added->GetPrevSibling(), lower);
     EXPECT_EQ(added->GetNextSibling(), last);
     EXPECT_EQ(row(lower).AuditStatus, 0);
+}
+
+TEST_F(ReceiveRoad, AnotherTenderUnderTheSameNameIsRefusedAndTheListedOneKept)
+{
+    TndIDTreeNode* listed = TReceiveProject(supervisor).Execute(submitK1());
+    ASSERT_NE(listed, nullptr);
+    const QByteArray listedFile = readFile(tenderFileOf(listed));
+    const TTenderListRow listedRow = row(listed);
+
+    // The contractor's K1 becomes another tender (another ledger) of the
+    // same name, and is sent to the supervisor.
+    TenderSpec other = spec;
+    other.seed = 11;
+    other.bills = 300;
+    writeTenderFile(tenderFileOf(k1), other);
+    const QString foreign = submitK1(QStringLiteral("other.rmf"));
+
+    try {
+        TReceiveProject(supervisor).Execute(foreign);
+        ADD_FAILURE() << "another tender's data replaced the listed tender";
+    } catch (const EQmError& error) {
+        EXPECT_TRUE(error.userMessage().contains(QStringLiteral("other.rmf"))) << error.userMessage().toStdString();
+        EXPECT_TRUE(error.userMessage().contains(listedRow.FileName)) << error.userMessage().toStdString();
+    }
+    EXPECT_EQ(readFile(tenderFileOf(listed)), listedFile);
+    EXPECT_EQ(row(listed).AuditStatus, listedRow.AuditStatus);
+    EXPECT_TRUE(backups().isEmpty()) << "nothing is replaced, so nothing is backed up";
+    EXPECT_EQ(supervisor->Children().size(), 1u);
+}
+
+TEST_F(ReceiveRoad, ATenderWithoutALedgerYetTakesTheReceivedOneOfItsName)
+{
+    // A listed tender not yet compiled has nothing to tell it apart.
+    TndIDTreeNode* empty = list().AddTender(QStringLiteral("K1"), supervisor);
+    TndIDTreeNode* received = TReceiveProject(empty).Execute(submitK1());
+    EXPECT_EQ(received, empty);
+    EXPECT_EQ(supervisor->Children().size(), 1u);
+    EXPECT_EQ(row(empty).AuditStatus, 1);
 }

@@ -45,6 +45,8 @@ public:
     // The texts of the messages of one kind, in order.
     QStringList texts(Kind kind) const;
     void clear();
+    // From now on the user has cancelled the progress window's work.
+    void cancelProgress() { m_cancelled = true; }
 
     bool message(Kind kind, const QString& title, const QString& text) override;
     void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override;
@@ -53,6 +55,7 @@ public:
     void showStatusProgress(int position, const QString& text) override;
     std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override;
     std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) override;
+    bool progressCancelled() override { return m_cancelled; }
     std::optional<QString> selectSaveFile(
         const QString& presetName, const QString& defaultExt, const QString& filter) override;
     std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override;
@@ -66,4 +69,5 @@ private:
     std::deque<bool> m_answers;
     std::deque<std::optional<QString>> m_pickerAnswers;
     IUserInteraction* m_previous;
+    bool m_cancelled = false;
 };

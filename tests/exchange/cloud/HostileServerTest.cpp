@@ -140,6 +140,31 @@ TEST_F(CloudFixture, ACallEndsAtItsTotalTimeAndItsSizeLimit)
     EXPECT_EQ(readFile(target), archive);
 }
 
+TEST_F(CloudFixture, ACancelInTheProgressWindowStopsTheCallAndReplacesNothing)
+{
+    // Without the cancel each call would run to its total time and fail as
+    // timed out; cancelled, it ends at the first ask and says so.
+    web->SetCallLimits(3000, 1 << 20);
+    ui.cancelProgress();
+
+    const QString path = QStringLiteral("tender/list");
+    standIn.queueRawReply(path, rawReply("200 OK", "Content-Length: 100000\r\n", "{"), 20);
+    QStringList keys { QStringLiteral("id") };
+    EXPECT_EQ(web->PostGetValues(web->BaseURL() + path, {}, {}, keys), -1);
+    EXPECT_TRUE(web->LastCallCancelled()) << "a form call";
+
+    const QString file = QStringLiteral("files/s.rmf");
+    const QByteArray archive = zipBytes();
+    standIn.queueRawReply(file,
+        rawReply("200 OK", "Content-Length: " + QByteArray::number(archive.size()) + "\r\n", archive.left(20)), 20);
+    const QString target = makeFile(QStringLiteral("UserData/s.rmf"), "the old file");
+    EXPECT_FALSE(web->DownloadFile(web->BaseURL() + file, target));
+    EXPECT_TRUE(web->LastCallCancelled()) << "a download";
+    EXPECT_EQ(standIn.requests().size(), 2) << "a cancelled download is not tried again";
+    EXPECT_EQ(readFile(target), QByteArray("the old file"));
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
 TEST_F(CloudFixture, RepliesAreReadByTheirCharsetAndMustBeJson)
 {
     const QString path = QStringLiteral("tender/get");
