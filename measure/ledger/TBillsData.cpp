@@ -14,6 +14,7 @@
 #include "project/util/AppPaths.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -170,9 +171,11 @@ TBillsRecord* TBillsData::FindRecord(int id) const
     return billsRecord(m_bills->FindKey(kIndexID, id));
 }
 
-double TBillsData::GetNodeValue(int id, BillsAmount kind) const
+namespace
 {
-    const TBillsRecord* record = FindRecord(id);
+
+double amountOf(const TBillsRecord* record, BillsAmount kind)
+{
     if (!record)
         return 0;
     const TndValue* value = nullptr;
@@ -196,10 +199,32 @@ double TBillsData::GetNodeValue(int id, BillsAmount kind) const
     return value ? value->AsFloat() : 0;
 }
 
+} // namespace
+
+double TBillsData::GetNodeValue(int id, BillsAmount kind) const
+{
+    return amountOf(FindRecord(id), kind);
+}
+
 double TBillsData::GetBillsTotal(BillsAmount kind) const
 {
-    return GetNode1Value(kind) + GetNode2Value(kind) + GetNode3Value(kind) + GetNode7Value(kind) + GetNode15Value(kind)
-        - GetNode16Value(kind) + GetNode34Value(kind) + GetNode9Value(kind);
+    static constexpr int kFixedItems[] = { 1, 2, 3, 7, 15, 16, 34, 9 };
+    const bool templateLedger = std::any_of(
+        std::begin(kFixedItems), std::end(kFixedItems), [this](int id) { return FindRecord(id) != nullptr; });
+    if (templateLedger)
+        return GetNode1Value(kind) + GetNode2Value(kind) + GetNode3Value(kind) + GetNode7Value(kind)
+            + GetNode15Value(kind) - GetNode16Value(kind) + GetNode34Value(kind) + GetNode9Value(kind);
+    // A ledger built without the template's items (a workbook of the user's
+    // own layout): its total is that of its top items.
+    double total = 0;
+    if (!IsOpen())
+        return total;
+    for (int i = 0; i < m_bills->RecordCount(); ++i) {
+        const TBillsRecord* record = billsRecord(m_bills->Records(i));
+        if (record->ParentID() && record->ParentID()->AsInteger() == -1)
+            total += amountOf(record, kind);
+    }
+    return total;
 }
 
 int TBillsData::GetMaxID() const
