@@ -57,8 +57,13 @@ void fillField(TPrintCom& report, int id, const QVector<QVariant>& values)
 
 void fillForm(TPrintCom& report, const std::vector<BillRow>& rows)
 {
-    for (int id = 1; id <= 9; ++id)
-        fillField(report, id, { id == 7 ? QVariant(1) : QVariant(QStringLiteral("K1标段")) });
+    // The head's fields, as many as the template lists.
+    for (int id = 1; id < 100; ++id) {
+        const TFieldRec* field = report.FindFieldByID(id);
+        if (field == nullptr)
+            continue;
+        fillField(report, id, { field->DataType == 8 ? QVariant(QStringLiteral("K1标段")) : QVariant(1) });
+    }
     const int n = int(rows.size());
     for (int id = 100; id <= 129; ++id) {
         const TFieldRec* field = report.FindFieldByID(id);

@@ -41,16 +41,9 @@ QString writeTemplate(const QString& simpleName, const QString& headerText, cons
     return path;
 }
 
-// What the program's temporary folder holds; the private folder of plain
-// copies counts only when something is left in it.
 QStringList tempFolderEntries()
 {
-    QStringList entries = QDir(GetAppTempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    entries.removeIf([](const QString& name) {
-        return name.startsWith(QStringLiteral("private-"))
-            && QDir(GetAppTempPath() + name).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    });
-    return entries;
+    return leftInTempFolder(GetAppTempPath());
 }
 
 QString extractError(const QString& file)

@@ -18,3 +18,14 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+QStringList leftInTempFolder(const QString& tempFolder)
+{
+    const QDir folder(tempFolder);
+    QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    entries.removeIf([&folder](const QString& name) {
+        return name.startsWith(QStringLiteral("private-"))
+            && QDir(folder.filePath(name)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    });
+    return entries;
+}

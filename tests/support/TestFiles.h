@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Small file helpers for tests.
 
@@ -10,3 +11,6 @@
 void writeFile(const QString& path, const QByteArray& content);
 // The file's bytes; empty when it cannot be read.
 QByteArray readFile(const QString& path);
+// What is left in the program's temporary folder: every entry but the private
+// folder of plain copies, which counts only when something is left in it.
+QStringList leftInTempFolder(const QString& tempFolder);

@@ -3,6 +3,7 @@
 #include "platform/ProgramFolder.h"
 #include "project/util/AppPaths.h"
 #include "project/util/TLogUtils.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ QStringList CloudFixture::partNames(const WebStandIn::Request& request)
 
 QStringList CloudFixture::tempEntries()
 {
-    return QDir(GetAppTempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    return leftInTempFolder(GetAppTempPath());
 }
 
 QString CloudFixture::logText()
