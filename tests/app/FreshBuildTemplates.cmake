@@ -4,7 +4,11 @@
 # bin/ReportTemplates, and so has each per-period variant.
 #
 #   cmake -DSOURCE_DIR=<source> -DBUILD_DIR=<fresh folder> -DGENERATOR=<gen>
-#         -DBUILD_TYPE=<type> -DSANITIZE=<ON|OFF> -DTARGET=<target> -P FreshBuildTemplates.cmake
+#         -DBUILD_TYPE=<type> -DSANITIZE=<ON|OFF> [-DUNITY=<ON|OFF>] -DTARGET=<target>
+#         -P FreshBuildTemplates.cmake
+#
+# UNITY follows the build that runs the test, so that the compiler cache it
+# filled serves the fresh folder's compiles too.
 #
 # TARGET is the program's target, or the build step that stands for its
 # dependencies (see tests/app/CMakeLists.txt).
@@ -14,10 +18,14 @@ foreach(arg SOURCE_DIR BUILD_DIR GENERATOR BUILD_TYPE SANITIZE TARGET)
   endif()
 endforeach()
 
+if(NOT UNITY)
+  set(UNITY OFF)
+endif()
+
 file(REMOVE_RECURSE "${BUILD_DIR}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -G "${GENERATOR}"
-    "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "-DQM_SANITIZE=${SANITIZE}" -DQM_BUILD_TESTS=OFF
+    "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "-DQM_SANITIZE=${SANITIZE}" "-DQM_UNITY=${UNITY}" -DQM_BUILD_TESTS=OFF
   RESULT_VARIABLE configured OUTPUT_QUIET)
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configuring the fresh build folder failed")
@@ -58,4 +66,8 @@ if(missing)
 endif()
 message(STATUS "${expected} templates and the period variants lie beside the program")
 # The folder is large; the check is done.
+if(NOT UNITY)
+  set(UNITY OFF)
+endif()
+
 file(REMOVE_RECURSE "${BUILD_DIR}")
