@@ -1,4 +1,5 @@
 #include "tests/printcom/ReportFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -38,15 +39,6 @@ void FlowListReport::fillPages(int pages)
     ASSERT_GT(rowsPerPage(), 0);
     fill(rowsPerPage() * (pages - 1) + 1);
     ASSERT_EQ(GetPageCount(), pages);
-}
-
-QString runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    EXPECT_TRUE(tool.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(tool.exitCode(), 0) << program.toStdString() << ": " << tool.readAllStandardError().toStdString();
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 int FlowListReport::rowsPerPage() const

@@ -2,6 +2,8 @@
 
 #include "printcom/TPrintComXML.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,4 +25,3 @@ public:
 
 // Runs a program of poppler-utils (or another tool) and returns its
 // standard output; a failure to run it is a test failure.
-QString runTool(const QString& program, const QStringList& arguments);

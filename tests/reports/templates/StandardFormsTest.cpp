@@ -44,6 +44,7 @@
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,16 +128,6 @@ double completion(const Quantities& quantities, int chapter = -1)
 QString figure(double value)
 {
     return QLocale(QLocale::English).toString(value, 'f', 2);
-}
-
-// A poppler tool's output; the tool must succeed.
-QString runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    EXPECT_TRUE(tool.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(tool.exitCode(), 0) << program.toStdString() << ": " << tool.readAllStandardError().toStdString();
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 // Some faces map ideographs to their Kangxi radicals: the ideographs again

@@ -28,6 +28,7 @@
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestFiles.h"
 #include "tools/TenderGenerator.h"
 
 #include <QDir>
@@ -359,8 +360,6 @@ TEST_F(ShippedTemplates, PagesOfTheMainFormsForTheEye)
     }
 }
 
-QString runTool(const QString& program, const QStringList& arguments);
-
 // Texts long enough to wrap over several lines in the bill names, the
 // certificates' places and formulas and a dozen more payment items, so that
 // wrapped rows meet the page ends of the main forms.
@@ -532,16 +531,6 @@ TEST_F(ShippedTemplates, TheOpinionPageShowsTheChosenApproversOpinions)
     EXPECT_EQ(auditor->Values.at(1).toString(), QStringLiteral("李工"));
     EXPECT_EQ(auditor->Values.at(0).toString(), QString());
     shoot(1, QStringLiteral("template_审核意见及签字页_p1"));
-}
-
-// A poppler tool's output; the tool must succeed.
-QString runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    EXPECT_TRUE(tool.waitForFinished(60000)) << program.toStdString();
-    EXPECT_EQ(tool.exitCode(), 0) << program.toStdString() << ": " << tool.readAllStandardError().toStdString();
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 // The main forms written as PDF by the report engine, read back by poppler:
