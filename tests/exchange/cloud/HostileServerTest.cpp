@@ -24,7 +24,12 @@ QByteArray readFile(const QString& path)
 
 QByteArray rawReply(const QByteArray& statusLine, const QByteArray& headers, const QByteArray& body)
 {
-    return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Connection: close\r\n\r\n" + body;
+    // The body's length unless the case announces one of its own, so that the
+    // reply is whole without depending on when the close arrives.
+    const QByteArray length = headers.contains("Content-Length")
+        ? QByteArray()
+        : "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return "HTTP/1.1 " + statusLine + "\r\n" + headers + length + "Connection: close\r\n\r\n" + body;
 }
 
 // Sends bytes to the port and returns what comes back until the server
