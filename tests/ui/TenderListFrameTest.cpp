@@ -18,9 +18,12 @@
 #include "ui/manager/TTenderListCommands.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QScreen>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -336,6 +339,61 @@ TEST_F(TenderListFrame, AReplyIsReceivedOverTheTenderOfItsNameUnlessThatTenderIs
         return step.what == QLatin1String("show") && step.text == QStringLiteral("正在接收项目并升级数据");
     });
     EXPECT_TRUE(hinted);
+}
+
+namespace
+{
+
+// What the screen shows of the window: the offscreen platform's backing
+// store, as it was last painted.
+QImage shownOnScreen(QWidget& window)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+} // namespace
+
+TEST_F(TenderListFrame, AReceivedReplyShowsItsFiguresAtOnce)
+{
+    // The tender as the contractor reported it, on screen.
+    setFigures(first, 500000, 64400, 1, 0);
+    list().UpdateFolderTotals(road->ID());
+    select(first);
+    const int firstRow = frame->Binding().RowOf(first);
+    ASSERT_EQ(frame->Binding().CellText(3, firstRow), QStringLiteral("64400"));
+    const QImage reported = shownOnScreen(*window);
+
+    // The reply of the audit: another figure, replied.
+    const QString folder = GetExePath() + QStringLiteral("reply");
+    QDir().mkpath(folder);
+    QFile::copy(GetProjectsPath() + recordOf(first).FileName, folder + QStringLiteral("/t"));
+    TInfoXmlValues info;
+    info.ProjectName = QStringLiteral("一标段");
+    info.NeedUpdate = false;
+    info.DealTotalPrice = 500000;
+    info.PhaseTotalPrice = 63625;
+    info.PhaseCount = 1;
+    info.AuditStatus = -1;
+    info.FileName = QStringLiteral("t");
+    WriteInfoXml(folder + QStringLiteral("/Info.xml"), info);
+    const QString reply = GetExePath() + QStringLiteral("一标段.arf");
+    zipFolder(folder, reply);
+    ui.answerPicker(reply);
+    run("actnReceiveProject");
+    ASSERT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(frame->Binding().CellText(3, firstRow), QStringLiteral("63625"));
+    EXPECT_EQ(frame->Binding().CellText(11, firstRow), QStringLiteral("批复"));
+
+    // The screen shows it without anything else happening to the window: a
+    // full repaint draws nothing new.
+    const QImage received = shownOnScreen(*window);
+    EXPECT_TRUE(received != reported) << "the screen did not change";
+    window->repaint();
+    frame->Grid()->viewport()->repaint();
+    EXPECT_TRUE(received == shownOnScreen(*window)) << "the list kept figures from before the receipt";
+    saveShot(received, QStringLiteral("tender-list-after-a-received-reply"));
 }
 
 TEST_F(TenderListFrame, TheBackupFolderOpensOnlyWhenItExists)

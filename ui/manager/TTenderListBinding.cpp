@@ -23,19 +23,20 @@ TTenderListBinding::TTenderListBinding(TKXGrid& grid, TndIDTree& tree, TndDataVi
     : QObject(&grid)
     , m_grid(grid)
     , m_tree(&tree)
-    , m_view(view)
+    , m_view(&view)
     , m_columns(std::move(columns))
 {
     for (const Column& column : m_columns) {
         int index = -1;
-        for (int i = 0; i < m_view.ColumnCount(); ++i) {
-            if (m_view.GetColumn(i)->FieldName().compare(column.field, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < view.ColumnCount(); ++i) {
+            if (view.GetColumn(i)->FieldName().compare(column.field, Qt::CaseInsensitive) == 0)
                 index = i;
         }
         m_viewColumns << index;
     }
     setUpGrid();
     m_tree->AddListener(this);
+    m_view->AddListener(this);
     m_grid.viewport()->installEventFilter(this);
     Reload();
 }
@@ -44,6 +45,8 @@ TTenderListBinding::~TTenderListBinding()
 {
     if (m_tree)
         m_tree->RemoveListener(this);
+    if (m_view)
+        m_view->RemoveListener(this);
 }
 
 void TTenderListBinding::setUpGrid()
@@ -107,10 +110,10 @@ QString TTenderListBinding::CellText(int col, int row) const
 {
     const TndIDTreeNode* node = NodeAt(row);
     const int viewColumn = m_viewColumns.value(col - 1, -1);
-    if (!node || !node->GetRecord() || viewColumn < 0)
+    if (!node || !node->GetRecord() || viewColumn < 0 || !m_view)
         return {};
-    const int viewRow = m_view.IndexOfRecord(node->GetRecord());
-    return viewRow < 0 ? QString() : m_view.GetDisplayText(viewRow, viewColumn);
+    const int viewRow = m_view->IndexOfRecord(node->GetRecord());
+    return viewRow < 0 ? QString() : m_view->GetDisplayText(viewRow, viewColumn);
 }
 
 void TTenderListBinding::syncSelection(int row)
@@ -296,4 +299,33 @@ void TTenderListBinding::TreeDestroying()
 {
     m_tree = nullptr;
     m_grid.SetRowCount(1);
+}
+
+// ---- the view's changes ---------------------------------------------------------------
+// The list is short: any change repaints the visible rows.
+
+void TTenderListBinding::ClearDataView()
+{
+    m_view = nullptr;
+    m_grid.InvalidateGrid();
+}
+
+void TTenderListBinding::ActiveChanged()
+{
+    m_grid.InvalidateGrid();
+}
+
+void TTenderListBinding::RefreshGrid()
+{
+    m_grid.InvalidateGrid();
+}
+
+void TTenderListBinding::RecordChanged(int)
+{
+    m_grid.InvalidateGrid();
+}
+
+void TTenderListBinding::InvalidateColumn(const QString&)
+{
+    m_grid.InvalidateGrid();
 }

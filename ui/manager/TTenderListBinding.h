@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/IndDataViewListener.h"
 #include "dataset/TndIDTree.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ class TndDataView;
 //
 // A small stand-in for the data-aware tree adapter of the grid over ID trees
 // (TndGridTreeDBA), which replaces it once it exists; it offers no editing.
-class TTenderListBinding : public QObject, private IndIDTreeListener
+class TTenderListBinding : public QObject, private IndIDTreeListener, private IndDataViewListener
 {
 public:
     struct Column {
@@ -70,6 +71,16 @@ private:
     void DataViewChanged(TndDataView* view) override;
     void TreeDestroying() override;
 
+    // IndDataViewListener: the rows' texts come from the view's records.
+    void ClearDataView() override;
+    void ActiveChanged() override;
+    void RefreshGrid() override;
+    void RecordChanged(int row) override;
+    void InvalidateColumn(const QString& fieldName) override;
+    void GotoRecord(int) override { }
+    int GetCurRecordIndex() override { return -1; }
+    void SetCurRecordIndex(int) override { }
+
     void setUpGrid();
     void drawTreeCell(QPainter& canvas, const QRect& rect, const QPoint& coord, bool& defaultDraw);
     QRect expanderRect(const QRect& cellRect, int level) const;
@@ -78,7 +89,7 @@ private:
 
     TKXGrid& m_grid;
     TndIDTree* m_tree;
-    TndDataView& m_view;
+    TndDataView* m_view;
     QList<Column> m_columns;
     QList<int> m_viewColumns; // the view's column index for each grid column
 };
