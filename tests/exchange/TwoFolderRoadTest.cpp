@@ -266,14 +266,32 @@ QMap<QString, double> expectPayments(
     return ends;
 }
 
-// The tender list's figures of the tender: the period's completion, its
-// payable, the period and the audit status.
-void expectListRow(const TTenderListRow& row, double period, double payable, int phaseCount, int auditStatus)
+// The tender list's figures of the tender after a period.
+struct ListFigures {
+    double period; // the period's completion
+    double before; // the completion before the period
+    double payable;
+    int phaseCount;
+    int auditStatus;
+};
+
+double ledgerTotal()
 {
-    EXPECT_EQ(row.PhaseTotalPrice, period);
-    EXPECT_EQ(row.PhasePay, payable);
-    EXPECT_EQ(row.PhaseCount, phaseCount);
-    EXPECT_EQ(row.AuditStatus, auditStatus);
+    double sum = 0;
+    for (const LedgerBill& bill : kLedger)
+        sum += roundAmount(bill.price * bill.quantity);
+    return sum;
+}
+
+void expectListRow(const TTenderListRow& row, const ListFigures& expected)
+{
+    EXPECT_EQ(row.DealTotalPrice, ledgerTotal());
+    EXPECT_EQ(row.PhaseTotalPrice, expected.period);
+    EXPECT_EQ(row.PreTotalPrice, expected.before);
+    EXPECT_EQ(row.EndTotalPrice, expected.before + expected.period);
+    EXPECT_EQ(row.PhasePay, expected.payable);
+    EXPECT_EQ(row.PhaseCount, expected.phaseCount);
+    EXPECT_EQ(row.AuditStatus, expected.auditStatus);
 }
 
 TInfoXmlValues infoOf(const QString& exchangeFile)
@@ -340,7 +358,7 @@ void TwoFolderRoad::walkTheRoad()
         calculatePayment(tender);
         expectPayments(tender, reported, {});
         run.saveAndClose(tender);
-        expectListRow(run.row(contractor.tenderID), completed(report), reported.payable, 1, 0);
+        expectListRow(run.row(contractor.tenderID), { completed(report), 0, reported.payable, 1, 0 });
 
         TProjectData& reopened = run.open(contractor.tenderID);
         ASSERT_EQ(reopened.PhaseCount(), 1);
@@ -365,7 +383,7 @@ void TwoFolderRoad::walkTheRoad()
         run.list().Save();
         ASSERT_NE(received, nullptr) << ReceiveResultMessage(receive.Result()).toStdString();
         supervisor.tenderID = received->ID();
-        expectListRow(run.row(supervisor.tenderID), completed(report), reported.payable, 1, 1);
+        expectListRow(run.row(supervisor.tenderID), { completed(report), 0, reported.payable, 1, 1 });
 
         TProjectData& tender = run.open(supervisor.tenderID);
         ASSERT_EQ(tender.GetCurrentStage(), 1);
@@ -374,7 +392,7 @@ void TwoFolderRoad::walkTheRoad()
         calculatePayment(tender);
         expectPayments(tender, accepted, {});
         run.saveAndClose(tender);
-        expectListRow(run.row(supervisor.tenderID), completed(audited), accepted.payable, 1, 1);
+        expectListRow(run.row(supervisor.tenderID), { completed(audited), 0, accepted.payable, 1, 1 });
 
         TProjectData& reopened = run.open(supervisor.tenderID);
         ASSERT_EQ(reopened.GetCurrentStage(), 1);
@@ -386,6 +404,7 @@ void TwoFolderRoad::walkTheRoad()
     const TInfoXmlValues replied = infoOf(reply);
     EXPECT_EQ(replied.PhaseTotalPrice, completed(audited));
     EXPECT_EQ(replied.PhasePay, accepted.payable);
+    EXPECT_EQ(replied.EndTotalPrice, completed(audited));
     EXPECT_EQ(replied.AuditStatus, -1);
 
     // The contractor receives the reply over the tender; a later run finds
@@ -399,7 +418,7 @@ void TwoFolderRoad::walkTheRoad()
         run.list().BeginNewRecord();
         EXPECT_EQ(receive.Execute(reply), listed) << ReceiveResultMessage(receive.Result()).toStdString();
         run.list().Save();
-        expectListRow(run.row(contractor.tenderID), completed(audited), accepted.payable, 1, -1);
+        expectListRow(run.row(contractor.tenderID), { completed(audited), 0, accepted.payable, 1, -1 });
     }
     QMap<QString, double> endOfPeriod1;
     const Payments period2
@@ -408,7 +427,7 @@ void TwoFolderRoad::walkTheRoad()
     {
         SCOPED_TRACE("contractor, period 2");
         ProgramRun run(contractor);
-        expectListRow(run.row(contractor.tenderID), completed(audited), accepted.payable, 1, -1);
+        expectListRow(run.row(contractor.tenderID), { completed(audited), 0, accepted.payable, 1, -1 });
         TProjectData& tender = run.open(contractor.tenderID);
         ASSERT_EQ(tender.PhaseCount(), 1);
         ASSERT_EQ(tender.GetCurrentStage(), 1);
@@ -420,7 +439,7 @@ void TwoFolderRoad::walkTheRoad()
         calculatePayment(tender);
         expectPayments(tender, period2, endOfPeriod1);
         run.saveAndClose(tender);
-        expectListRow(run.row(contractor.tenderID), completed(second), period2.payable, 2, 0);
+        expectListRow(run.row(contractor.tenderID), { completed(second), completed(audited), period2.payable, 2, 0 });
 
         TProjectData& reopened = run.open(contractor.tenderID);
         ASSERT_EQ(reopened.PhaseIndex(), 2);
