@@ -6,32 +6,10 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndViewColumn.h"
 
-#include <QGuiApplication>
 #include <QScopeGuard>
 
 namespace
 {
-
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on;
-};
 
 bool asked(const TndGridTreeDBA::QueryEvent& event, QObject* sender)
 {
@@ -507,7 +485,7 @@ bool TndGridTreeDBA::Delete()
     TKXGrid* grid = Grid();
     if (IsUpdating() || !grid || !asked(OnBeforeDelete, this))
         return false;
-    WaitCursor wait;
+    TGridWaitCursor wait;
     if (!CanDelete())
         return false;
     // Taken before any deletion: a deleted parent takes its branch along,
