@@ -1,6 +1,7 @@
 # Sources of the grid adapters, relative to controls/.
 set(QM_CONTROLS_ADAPTER_SOURCES
   adapters/TIDTreeCellCore.h
+  adapters/TGridTreeCore.h
   adapters/TGridDBACore.h adapters/TGridDBACore.cpp
   adapters/TndGridColumn.h adapters/TndGridColumn.cpp
   adapters/TndGridDBA.h adapters/TndGridDBA.cpp
