@@ -246,6 +246,16 @@ void TGridDBACore::ShowClosed()
     m_grid->ClearCells();
 }
 
+bool TGridDBACore::RefreshWithoutData()
+{
+    if (!m_grid || IsUpdating())
+        return true;
+    if (GetActive())
+        return false;
+    m_grid->SetRowCount(m_grid->FixedRowCount() + m_extendRowCount);
+    return true;
+}
+
 // ---- texts and drawing
 
 QString TGridDBACore::HeaderText(const QPoint& coord) const

@@ -151,6 +151,10 @@ protected:
     // Leaves the grid as a closed data source shows it: its own columns
     // unbound, the made ones gone, empty rows only.
     void ShowClosed();
+    // The start of a refresh: nothing without a grid or while updating,
+    // empty rows only while the data are closed. False when the data's rows
+    // are still to be shown.
+    bool RefreshWithoutData();
     // A grid column whose cell class the layout leaves alone (the tree's).
     virtual bool KeepsColumnClass(int gridCol) const;
 

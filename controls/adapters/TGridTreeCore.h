@@ -6,8 +6,8 @@
 // column with its cell class and tree lines, the tree's notices about its
 // rows, the tree options and before-events, the bold top level and the
 // Ctrl keys of a tree. Adapter is the tree adapter that derives from it
-// (TndGridTreeDBA, TKxGridTreeDBA); it offers Grid(), ExtendRowCount(),
-// IDTree() and the record and level operations.
+// (TndGridTreeDBA, TKxGridTreeDBA); it offers Grid(), ExtendRowCount()
+// and the record and level operations.
 
 #include "controls/grid/TKXGrid.h"
 
@@ -27,6 +27,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TndGridTreeDBAOptions)
 template <class Adapter, class Tree, class Node, class Listener, class Cell> class TGridTreeCore : public Listener
 {
 public:
+    Tree* IDTree() const { return m_idTree; }
+
     // ---- the tree column
     int TreeCellCol() const { return m_treeCellCol; }
     void SetTreeCellCol(int col)
@@ -60,22 +62,22 @@ public:
     // ---- forwarded to the current tree
     void SetAutoExpand(bool value)
     {
-        if (Tree* tree = self().IDTree())
+        if (Tree* tree = m_idTree)
             tree->SetAutoExpand(value);
     }
     void SetKeyFieldName(const QString& name)
     {
-        if (Tree* tree = self().IDTree())
+        if (Tree* tree = m_idTree)
             tree->SetKeyFieldName(name);
     }
     void SetParentFieldName(const QString& name)
     {
-        if (Tree* tree = self().IDTree())
+        if (Tree* tree = m_idTree)
             tree->SetParentFieldName(name);
     }
     void SetNextSiblingFieldName(const QString& name)
     {
-        if (Tree* tree = self().IDTree())
+        if (Tree* tree = m_idTree)
             tree->SetNextSiblingFieldName(name);
     }
 
@@ -138,6 +140,26 @@ protected:
     TGridTreeCore() = default;
     ~TGridTreeCore() = default;
 
+    // Listens to another tree; false when it is the current one.
+    bool ChangeTree(Tree* tree)
+    {
+        if (tree == m_idTree)
+            return false;
+        if (m_idTree)
+            m_idTree->RemoveListener(this);
+        m_idTree = tree;
+        if (m_idTree)
+            m_idTree->AddListener(this);
+        return true;
+    }
+
+    // Gives a newly attached grid the tree column's cell class and lines.
+    void ShowTreeColumn(TKXGrid& grid)
+    {
+        grid.SetColCellClass(m_treeCellCol, &Cell::Class());
+        SetShowTreeLine(m_showTreeLine);
+    }
+
     static bool Asked(const QueryEvent& event, QObject* sender)
     {
         bool allow = true;
@@ -157,13 +179,13 @@ protected:
             for (int row = grid.FixedRowCount(); row < grid.RowCount(); ++row)
                 grid.SetRowVisible(row, true);
         }
-        NodesInserted(self().IDTree(), 0, self().IDTree()->GetCount());
+        NodesInserted(m_idTree, 0, m_idTree->GetCount());
     }
 
     // Whether the text of a data row is drawn bold: its node is a top one.
     bool BoldRow(int row) const
     {
-        const Tree* tree = self().IDTree();
+        const Tree* tree = m_idTree;
         const TKXGrid* grid = self().Grid();
         const Node* node = tree && grid ? tree->GetItem(row - grid->FixedRowCount()) : nullptr;
         return node && node->GetLevel() == 0 && m_topLevelBold;
@@ -205,6 +227,7 @@ protected:
         return TreeKey::Used;
     }
 
+    Tree* m_idTree = nullptr;
     int m_treeCellCol = 1;
     bool m_topLevelBold = true;
     bool m_showTreeLine = true;

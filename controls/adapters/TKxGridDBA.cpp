@@ -210,12 +210,8 @@ void TKxCustomGridDBA::ActiveChanged()
 
 void TKxCustomGridDBA::RefreshGrid()
 {
-    if (!Grid() || IsUpdating())
+    if (RefreshWithoutData())
         return;
-    if (!GetActive()) {
-        Grid()->SetRowCount(Grid()->FixedRowCount() + ExtendRowCount());
-        return;
-    }
     {
         TKxGridModel::UpdateGuard update(*Grid());
         m_link.SetBufferCount(DataSet()->RecordCount());

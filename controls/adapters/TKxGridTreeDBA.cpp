@@ -27,13 +27,8 @@ TKxGridTreeDBA::~TKxGridTreeDBA()
 
 void TKxGridTreeDBA::SetIDTree(TKxIDTree* tree)
 {
-    if (tree == m_idTree)
+    if (!ChangeTree(tree))
         return;
-    if (m_idTree)
-        m_idTree->RemoveListener(this);
-    m_idTree = tree;
-    if (m_idTree)
-        m_idTree->AddListener(this);
     SetDataSet(m_idTree ? m_idTree->DataSet() : nullptr);
     if (Grid() && m_idTree && m_idTree->GetDataActive())
         RefillRows(*Grid(), true);
@@ -51,8 +46,7 @@ void TKxGridTreeDBA::SetGrid(TKXGrid* grid)
     TKxGridDBA::SetGrid(grid);
     if (!Grid())
         return;
-    Grid()->SetColCellClass(m_treeCellCol, &TKxIDTreeCell::Class());
-    SetShowTreeLine(m_showTreeLine);
+    ShowTreeColumn(*Grid());
     if (m_idTree && m_idTree->GetDataActive())
         RefillRows(*Grid(), false);
 }

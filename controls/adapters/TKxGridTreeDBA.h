@@ -31,7 +31,6 @@ public:
     explicit TKxGridTreeDBA(QObject* parent = nullptr);
     ~TKxGridTreeDBA() override;
 
-    TKxIDTree* IDTree() const { return m_idTree; }
     void SetIDTree(TKxIDTree* tree);
     void SetDataSet(TRecordSet* dataSet) override;
     void SetGrid(TKXGrid* grid) override;
@@ -90,6 +89,5 @@ private:
     bool move(bool down);
     bool level(bool up);
 
-    TKxIDTree* m_idTree = nullptr;
     std::unique_ptr<TKxIDTree> m_ownTree;
 };

@@ -198,12 +198,8 @@ void TndCustomGridDBA::ActiveChanged()
 
 void TndCustomGridDBA::RefreshGrid()
 {
-    if (!Grid() || IsUpdating())
+    if (RefreshWithoutData())
         return;
-    if (!GetActive()) {
-        Grid()->SetRowCount(Grid()->FixedRowCount() + ExtendRowCount());
-        return;
-    }
     {
         TKxGridModel::UpdateGuard update(*Grid());
         if (!Grid()->Editing()) {

@@ -29,13 +29,8 @@ bool TndGridTreeDBA::viewOpen() const
 
 void TndGridTreeDBA::SetIDTree(TndIDTree* tree)
 {
-    if (tree == m_idTree)
+    if (!ChangeTree(tree))
         return;
-    if (m_idTree)
-        m_idTree->RemoveListener(this);
-    m_idTree = tree;
-    if (m_idTree)
-        m_idTree->AddListener(this);
     SetDataView(m_idTree ? m_idTree->DataView() : nullptr);
     if (Grid() && m_idTree && m_idTree->GetDataActive())
         RefillRows(*Grid(), true);
@@ -53,8 +48,7 @@ void TndGridTreeDBA::SetGrid(TKXGrid* grid)
     TndCustomGridDBA::SetGrid(grid);
     if (!Grid())
         return;
-    Grid()->SetColCellClass(m_treeCellCol, &TndIDTreeCell::Class());
-    SetShowTreeLine(m_showTreeLine);
+    ShowTreeColumn(*Grid());
     if (m_idTree && m_idTree->GetDataActive()) {
         RefillRows(*Grid(), true);
         ApplyColumns();

@@ -25,7 +25,6 @@ public:
     ~TndGridTreeDBA() override;
 
     // ---- binding
-    TndIDTree* IDTree() const { return m_idTree; }
     // Rebuilds every row from the tree.
     void SetIDTree(TndIDTree* tree);
     void SetDataView(TndDataView* view) override;
@@ -95,6 +94,5 @@ private:
     static bool nodeCan(const TndIDTreeNode* node, Op op);
     TndIDTreeNode* nodeOfRecordAt(int index) const;
 
-    TndIDTree* m_idTree = nullptr;
     std::unique_ptr<TndIDTree> m_ownTree;
 };
