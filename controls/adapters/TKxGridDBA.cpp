@@ -6,7 +6,6 @@
 #include "controls/grid/cells/TKxProCheckBoxCell.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
-#include "controls/grid/paint/DrawGridCellText.h"
 #include "dataset/recordset/TRecordField.h"
 
 #include <QPainter>

@@ -1,7 +1,8 @@
 #pragma once
 
-// The grid adapter over a record set: the same job as TndGridDBA for the
-// small tables that live in record sets (lists of dialogs and frames).
+// The grid adapter over a record set: the binding of the core
+// (TGridDBACore) that does the job of TndGridDBA for the small tables that
+// live in record sets (lists of dialogs and frames).
 // Every record is reached through the adapter's link by switching the row
 // its fields read, so painting never moves the cursor. Record order lives
 // in an optional integer serial-number field that inserts renumber and

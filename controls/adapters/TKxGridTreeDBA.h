@@ -5,7 +5,8 @@
 // collapsed branches as hidden rows. Its record and level operations act on
 // the node of the grid's current row; the grid's edit actions walk the
 // selection themselves. The grid follows the record set's current record,
-// opening a collapsed branch to show it.
+// opening a collapsed branch to show it. The rows and the tree column are
+// the tree core's (TGridTreeCore), shared with TndGridTreeDBA.
 
 #include "controls/adapters/TGridTreeCore.h"
 #include "controls/adapters/TKxGridDBA.h"

@@ -1,13 +1,14 @@
 #pragma once
 
 // The grid adapter over a data view: binds a TKXGrid to a TndDataView so
-// that the grid keeps no cell texts. It lays its columns out on the grid
-// (widths, multi-row captions with merges, fonts, alignments, cell classes),
-// answers every painted cell from the view's records, writes typed and
-// pasted texts back (appending a record when text is typed into the empty
-// rows below the data), filters typed keys by the field's type, keeps the
-// grid's current row and the view's current record in step both ways and
-// offers insert, delete and the moves to the grid's edit actions.
+// that the grid keeps no cell texts. The core (TGridDBACore) lays the
+// columns out and draws and filters; this binding answers every painted
+// cell from the view's records, judges typed keys by the view column's
+// field (a lookup by its result), writes typed and pasted texts back
+// (appending a record when text is typed into the empty rows below the
+// data), keeps the grid's current row and the view's current record in
+// step both ways and offers insert, delete and the moves to the grid's
+// edit actions.
 
 #include "controls/adapters/TGridDBACore.h"
 #include "dataset/IndDataViewListener.h"

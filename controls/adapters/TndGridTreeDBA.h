@@ -5,7 +5,8 @@
 // drawn by TndIDTreeCell. Its record operations act on tree nodes: insert a
 // sibling, delete nodes with their branches, move branches up and down
 // among their siblings, promote and demote them; each asks its before-event
-// first. The rows follow the tree's notices.
+// first. The rows follow the tree's notices, kept by the tree core
+// (TGridTreeCore) this adapter shares with TKxGridTreeDBA.
 
 #include "controls/adapters/TGridTreeCore.h"
 #include "controls/adapters/TndGridDBA.h"
