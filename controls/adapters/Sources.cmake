@@ -1,6 +1,8 @@
 # Sources of the grid adapters, relative to controls/.
 set(QM_CONTROLS_ADAPTER_SOURCES
-  adapters/TreeCellPaint.h
+  adapters/TIDTreeCellCore.h
+  adapters/TGridTreeCore.h
+  adapters/TGridDBACore.h adapters/TGridDBACore.cpp
   adapters/TndGridColumn.h adapters/TndGridColumn.cpp
   adapters/TndGridDBA.h adapters/TndGridDBA.cpp
   adapters/TndIDTreeCell.h adapters/TndIDTreeCell.cpp

@@ -6,7 +6,6 @@
 #include "controls/grid/cells/TKxProCheckBoxCell.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
-#include "controls/grid/paint/DrawGridCellText.h"
 #include "dataset/recordset/TRecordField.h"
 
 #include <QPainter>
@@ -59,15 +58,15 @@ QString TKxCustomGridDBA::BadDataText()
 }
 
 TKxCustomGridDBA::TKxCustomGridDBA(QObject* parent)
-    : QObject(parent)
-    , m_columns(std::make_unique<TKxGridColumns>(this))
+    : TGridDBACore(parent, [](IndGridColumnOwner* owner) -> std::unique_ptr<TndGridColumnList> {
+        return std::make_unique<TKxGridColumns>(owner);
+    })
 {
 }
 
 TKxCustomGridDBA::~TKxCustomGridDBA()
 {
-    m_destroying = true;
-    m_columns->SetSilent(true);
+    MarkDestroying();
     SetGrid(nullptr);
     m_link.SetRecordSet(nullptr);
 }
@@ -77,27 +76,9 @@ void TKxCustomGridDBA::SetDataSet(TRecordSet* dataSet)
     m_link.SetRecordSet(dataSet);
 }
 
-void TKxCustomGridDBA::SetGrid(TKXGrid* grid)
+// The adapter answers the grid's own events; forms use its OnGrid… events.
+void TKxCustomGridDBA::HookGrid(TKXGrid& grid)
 {
-    if (grid == m_grid)
-        return;
-    if (m_grid)
-        detachGrid();
-    m_grid = grid;
-    if (m_grid)
-        attachGrid();
-}
-
-void TKxCustomGridDBA::attachGrid()
-{
-    TKXGrid& grid = *m_grid;
-    grid.SetFixedCellClass(&TKxGridDBAFixedCell::Class());
-    m_gridGone = connect(&grid, &QObject::destroyed, this, [this] {
-        m_grid = nullptr;
-        m_lookupComboBox = nullptr;
-    });
-    grid.SetOptions(grid.Options() | TGridOption::goCellNotMaintainData);
-    // The adapter answers the grid's own events; forms use its OnGrid… events.
     grid.OnGetCellText = [this](TKxGridModel* sender, const QPoint& coord, QString& value, bool display) {
         GridGetCellText(sender, coord, value, display);
     };
@@ -124,16 +105,13 @@ void TKxCustomGridDBA::attachGrid()
     grid.OnEditorSaveCell = [this](TKxGridModel* sender, const QPoint& coord, QWidget* control) {
         GridEditorSaveCell(sender, coord, control);
     };
-    grid.AddLink(this);
     if (grid.CurrentMoveDir() == TGridDir::gdAuto && !grid.OnMoveCurrent)
         grid.OnMoveCurrent
             = [this](TKxGridModel*, QPoint& newCurrent, TGridDir dir) { GridMoveCurrent(newCurrent, dir); };
-    ApplyColumns();
 }
 
-void TKxCustomGridDBA::detachGrid()
+void TKxCustomGridDBA::UnhookGrid(TKXGrid& grid)
 {
-    TKXGrid& grid = *m_grid;
     grid.OnGetCellText = nullptr;
     grid.OnSetCellText = nullptr;
     grid.OnDrawCell = nullptr;
@@ -145,26 +123,8 @@ void TKxCustomGridDBA::detachGrid()
     grid.OnGetCellEditor = nullptr;
     grid.OnEditorLoadCell = nullptr;
     grid.OnEditorSaveCell = nullptr;
-    grid.RemoveLink(this);
     if (grid.CurrentMoveDir() == TGridDir::gdAuto)
         grid.OnMoveCurrent = nullptr;
-    disconnect(m_gridGone);
-    grid.SetOptions(grid.Options() & ~TGridOptions(TGridOption::goCellNotMaintainData));
-}
-
-void TKxCustomGridDBA::SetColumnsIncludeFixedCol(bool value)
-{
-    if (value == m_columnsIncludeFixedCol)
-        return;
-    m_columnsIncludeFixedCol = value;
-    ApplyColumns();
-}
-
-void TKxCustomGridDBA::SetExtendRowCount(int value)
-{
-    m_extendRowCount = value;
-    if (m_grid)
-        m_grid->SetRowCount(m_grid->FixedRowCount() + m_link.RecordCount() + m_extendRowCount);
 }
 
 void TKxCustomGridDBA::SetSerialNoFieldName(const QString& name)
@@ -185,27 +145,10 @@ bool TKxCustomGridDBA::MoveToRecord(int index, int& previous)
     return true;
 }
 
-int TKxCustomGridDBA::FirstGridCol() const
-{
-    return m_columnsIncludeFixedCol || !m_grid ? 0 : m_grid->FixedColCount();
-}
-
 bool TKxCustomGridDBA::ColumnAtGridCol(int gridCol, TKxGridColumn*& column) const
 {
-    column = nullptr;
-    if (!m_grid)
-        return false;
-    int position = gridCol - FirstGridCol();
-    if (position < 0)
-        return false;
-    for (int i = 0; i < m_columns->Count(); ++i) {
-        TKxGridColumn* candidate = m_columns->GetItem(i);
-        if (candidate->Visible() && position-- == 0) {
-            column = candidate;
-            return true;
-        }
-    }
-    return false;
+    column = Grid() ? static_cast<TKxGridColumn*>(ColumnAt(gridCol)) : nullptr;
+    return column != nullptr;
 }
 
 bool TKxCustomGridDBA::FieldAtGridCol(int gridCol, TRecordField*& field) const
@@ -217,12 +160,13 @@ bool TKxCustomGridDBA::FieldAtGridCol(int gridCol, TRecordField*& field) const
 
 int TKxCustomGridDBA::GridColOfColumn(int index) const
 {
-    const TKxGridColumn* column = m_columns->GetItem(index);
+    const TKxGridColumns& columns = static_cast<const TKxGridColumns&>(ColumnList());
+    const TKxGridColumn* column = columns.GetItem(index);
     if (!column || !column->Visible())
         return -1;
     int position = 0;
     for (int i = 0; i < index; ++i)
-        position += m_columns->GetItem(i)->Visible() ? 1 : 0;
+        position += columns.GetItem(i)->Visible() ? 1 : 0;
     return position + FirstGridCol();
 }
 
@@ -255,63 +199,54 @@ void TKxCustomGridDBA::ActiveChanged()
         BindColumns(nullptr);
         SetSerialNoFieldName(m_serialNoFieldName);
         RefreshGrid();
-        if (m_grid)
-            m_grid->AutoSizeRows();
+        if (Grid())
+            Grid()->AutoSizeRows();
         return;
     }
     m_serialField = nullptr;
-    UnbindColumns();
-    if (!m_grid)
-        return;
-    TKxGridModel::UpdateGuard update(*m_grid);
-    m_grid->SetRowCount(m_grid->FixedRowCount() + m_extendRowCount);
-    m_grid->ClearCells();
+    ShowClosed();
 }
 
 void TKxCustomGridDBA::RefreshGrid()
 {
-    if (!m_grid || IsUpdating())
+    if (RefreshWithoutData())
         return;
-    if (!GetActive()) {
-        m_grid->SetRowCount(m_grid->FixedRowCount() + m_extendRowCount);
-        return;
-    }
     {
-        TKxGridModel::UpdateGuard update(*m_grid);
+        TKxGridModel::UpdateGuard update(*Grid());
         m_link.SetBufferCount(DataSet()->RecordCount());
-        if (!m_grid->Editing()) {
-            m_grid->SetRowCount(m_grid->FixedRowCount() + m_link.BufferCount() + m_extendRowCount);
+        if (!Grid()->Editing()) {
+            Grid()->SetRowCount(Grid()->FixedRowCount() + m_link.BufferCount() + ExtendRowCount());
             if (DataSet()->State() == TRecordSetState::Browse)
-                m_grid->SetCurRow(std::max(m_link.ActiveRecord(), 0) + m_grid->FixedRowCount());
+                Grid()->SetCurRow(std::max(m_link.ActiveRecord(), 0) + Grid()->FixedRowCount());
         }
     }
-    m_grid->InvalidateGrid();
+    Grid()->InvalidateGrid();
 }
 
 void TKxCustomGridDBA::RecordChanged(TRecordField*)
 {
-    if (m_grid && !IsUpdating())
-        m_grid->InvalidateRows(m_grid->FixedRowCount() + m_link.ActiveRecord(), 1);
+    if (Grid() && !IsUpdating())
+        Grid()->InvalidateRows(Grid()->FixedRowCount() + m_link.ActiveRecord(), 1);
 }
 
 bool TKxCustomGridDBA::SetCurrentByRow(int row)
 {
     if (!GetActive() || DataSet()->IsEmpty())
         return false;
-    const int distance = row - (m_grid ? m_grid->FixedRowCount() : 0) - m_link.ActiveRecord();
+    const int distance = row - (Grid() ? Grid()->FixedRowCount() : 0) - m_link.ActiveRecord();
     return DataSet()->MoveBy(distance) == distance;
 }
 
 void TKxCustomGridDBA::BeginUpdate(bool clearBuffer)
 {
-    ++m_updateCount;
+    OpenUpdate();
     if (clearBuffer)
         m_link.SetBufferCount(0);
 }
 
 void TKxCustomGridDBA::EndUpdate()
 {
-    m_updateCount = m_updateCount > 0 ? m_updateCount - 1 : 0;
+    CloseUpdate();
     if (GetActive() && DataSet()->RecordCount() != m_link.BufferCount()) {
         m_link.SetBufferCount(DataSet()->RecordCount());
         RefreshGrid();
@@ -320,153 +255,94 @@ void TKxCustomGridDBA::EndUpdate()
 
 // ---- columns
 
-void TKxCustomGridDBA::ColumnsChanged()
-{
-    if (!m_destroying)
-        ApplyColumns();
-}
-
-void TKxCustomGridDBA::ColumnFieldChanged(TndGridColumn* column)
-{
-    BindColumns(static_cast<TKxGridColumn*>(column));
-}
-
 void TKxCustomGridDBA::ColumnVisibilityChanged(TndGridColumn* column, bool visible)
 {
     // The per-column cell classes travel with their columns.
-    if (!m_grid)
+    if (!Grid())
         return;
-    const int index = m_columns->IndexOf(column);
+    const int index = Columns().IndexOf(column);
     if (!visible) {
         const int gridCol = GridColOfColumn(index);
         if (gridCol >= 0)
-            m_grid->DeleteColClass(gridCol);
+            Grid()->DeleteColClass(gridCol);
         return;
     }
-    for (int i = index + 1; i < m_columns->Count(); ++i) {
-        if (m_columns->GetItem(i)->Visible()) {
-            m_grid->InsertColClass(GridColOfColumn(i));
+    for (int i = index + 1; i < Columns().Count(); ++i) {
+        if (Columns().GetItem(i)->Visible()) {
+            Grid()->InsertColClass(GridColOfColumn(i));
             return;
         }
     }
     for (int i = index - 1; i >= 0; --i) {
-        if (m_columns->GetItem(i)->Visible()) {
-            m_grid->InsertColClass(GridColOfColumn(i) + 1);
+        if (Columns().GetItem(i)->Visible()) {
+            Grid()->InsertColClass(GridColOfColumn(i) + 1);
             return;
         }
     }
-    m_grid->InsertColClass(FirstGridCol());
+    Grid()->InsertColClass(FirstGridCol());
 }
 
-void TKxCustomGridDBA::BindColumns(TKxGridColumn* column)
+// ---- the record set's answers to the core
+
+void TKxCustomGridDBA::BindColumn(TndGridColumn& column, bool bind)
 {
-    TRecordSet* dataSet = DataSet();
-    if (!dataSet || !dataSet->Active())
-        return;
-    if (m_columns->Count() == 0)
-        CreateDefaultColumns();
-    if (column) {
-        column->SetField(dataSet->FindField(column->FieldName()));
-        column->Changed();
-        return;
-    }
-    for (int i = 0; i < m_columns->Count(); ++i) {
-        TKxGridColumn* c = m_columns->GetItem(i);
-        c->SetField(dataSet->FindField(c->FieldName()));
-    }
-    m_columns->Changed();
+    static_cast<TKxGridColumn&>(column).SetField(bind ? DataSet()->FindField(column.FieldName()) : nullptr);
 }
 
-void TKxCustomGridDBA::CreateDefaultColumns()
+void TKxCustomGridDBA::AddDefaultColumns()
 {
     TRecordSet* dataSet = DataSet();
-    m_columns->BeginUpdate();
-    const auto end = qScopeGuard([this] { m_columns->EndUpdate(); });
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         TRecordField* field = dataSet->Fields(i);
         if (!field->Visible())
             continue;
-        TKxGridColumn* column = m_columns->Add();
-        column->Title().SetCaptionQuietly(field->DisplayName());
-        column->Title().SetAlignment(Qt::AlignHCenter);
-        m_columns->SetLoading(true);
+        auto* column = static_cast<TKxGridColumn*>(AddDefaultColumn(field->DisplayName()));
+        Columns().SetLoading(true);
         column->SetFieldName(field->FieldName());
-        m_columns->SetLoading(false);
+        Columns().SetLoading(false);
         column->SetField(field);
     }
-    m_columns->SetAutoCreated(m_columns->Count() > 0);
 }
 
-void TKxCustomGridDBA::UnbindColumns()
+// The cells of a record set's columns are made again for their classes.
+void TKxCustomGridDBA::PrepareColumnCells(TKXGrid& grid)
 {
-    ClearDefaultColumns();
-    for (int i = 0; i < m_columns->Count(); ++i)
-        m_columns->GetItem(i)->SetField(nullptr);
-    m_columns->Changed();
-}
-
-void TKxCustomGridDBA::ClearDefaultColumns()
-{
-    if (!m_columns->AutoCreated())
-        return;
-    m_columns->Clear();
-    if (m_grid) {
-        m_grid->SetColCount(1);
-        m_grid->SetColCount(5);
-        m_grid->SetRowCount(5);
-    }
-    m_columns->SetAutoCreated(false);
-}
-
-void TKxCustomGridDBA::ApplyColumns()
-{
-    if (!m_grid)
-        return;
-    TKXGrid& grid = *m_grid;
-    TKxGridModel::UpdateGuard update(grid);
-    grid.Unmerge({ 0, 0, grid.ColCount(), grid.FixedRowCount() });
-    int n = 0;
-    for (int i = 0; i < m_columns->Count(); ++i)
-        n += m_columns->GetItem(i)->Visible() ? 1 : 0;
-    if (n == 0)
-        return;
-    const int first = FirstGridCol();
-    grid.SetColCount(n + first);
     grid.RecreateCells({ 0, 0, grid.ColCount(), grid.RowCount() });
-    int c = first;
-    for (int i = 0; i < m_columns->Count(); ++i) {
-        TKxGridColumn& column = *m_columns->GetItem(i);
-        if (!column.Visible())
-            continue;
-        const TndGridColumnTitle& title = column.Title();
-        grid.SetColWidths(c, column.Width());
-        if (grid.FixedRowCount() > 0)
-            grid.GetCell(c, 0)->SetHeight(title.CaptionAcrossRows());
-        grid.SetColTextAlign(c, TCellTextAligns::AlignmentToCode(column.Alignment()));
-        const int titleAlign = TCellTextAligns::AlignmentToCode(title.Alignment());
-        for (int r = 0; r < grid.FixedRowCount(); ++r) {
-            TkxCell* cell = grid.GetCell(c, r);
-            if (title.AcrossCols(r) > 0)
-                cell->SetWidth(title.AcrossCols(r));
-            cell->SetFont(title.Font());
-            cell->SetTextAlign(titleAlign);
+}
+
+void TKxCustomGridDBA::SetColumnCellClass(TKXGrid& grid, int gridCol, const TndGridColumn& gridColumn)
+{
+    const auto& column = static_cast<const TKxGridColumn&>(gridColumn);
+    const TRecordField* field = column.Field();
+    if (!field)
+        return;
+    if (field->FieldKind() == TFieldKind::Lookup && !column.ReadOnly()) {
+        grid.SetColCellClass(gridCol, &TKxComboCell::Class());
+        if (!m_lookupComboBox) {
+            m_lookupComboBox = new TKxDBLookupComboBox(&grid);
+            m_lookupComboBox->setVisible(false);
+            m_lookupComboBox->SetDropDownRows(13);
+            m_lookupComboBox->SetDataSource(DataSet());
         }
-        const TRecordField* field = column.Field();
-        if (field && !KeepsColumnClass(c)) {
-            if (field->FieldKind() == TFieldKind::Lookup && !column.ReadOnly()) {
-                grid.SetColCellClass(c, &TKxComboCell::Class());
-                if (!m_lookupComboBox) {
-                    m_lookupComboBox = new TKxDBLookupComboBox(&grid);
-                    m_lookupComboBox->setVisible(false);
-                    m_lookupComboBox->SetDropDownRows(13);
-                    m_lookupComboBox->SetDataSource(DataSet());
-                }
-            } else if (field->DataType() == TndFieldType::Boolean) {
-                grid.SetColCellClass(c, &TKxCheckBoxCell::Class());
-            }
-        }
-        ++c;
+    } else if (field->DataType() == TndFieldType::Boolean) {
+        grid.SetColCellClass(gridCol, &TKxCheckBoxCell::Class());
     }
+}
+
+QString TKxCustomGridDBA::SourceText(const TndGridColumn& column, int row, bool displayText)
+{
+    TRecordField* field = static_cast<const TKxGridColumn&>(column).Field();
+    return field ? FieldText(field, row, displayText) : QString();
+}
+
+TGridKeyJudge TKxCustomGridDBA::KeyJudgeOf(const TndGridColumn& column) const
+{
+    const TRecordField* field = static_cast<const TKxGridColumn&>(column).Field();
+    if (!field)
+        return { false, [](QChar) { return false; }, nullptr };
+    const TndFieldType type = field->DataType();
+    const bool decimal = type == TndFieldType::Float || ndIsCurrencyType(type) || type == TndFieldType::FMTBcd;
+    return { decimal, [field](QChar key) { return field->IsValidChar(key); }, nullptr };
 }
 
 // ---- handlers of the grid's events
@@ -483,26 +359,18 @@ QString TKxCustomGridDBA::FieldText(TRecordField* field, int row, bool displayTe
 
 void TKxCustomGridDBA::GridGetCellText(TKxGridModel*, const QPoint& coord, QString& value, bool displayText)
 {
-    TKxGridColumn* column = nullptr;
-    value.clear();
-    if (m_grid && ColumnAtGridCol(coord.x(), column)) {
-        const int row = coord.y() - m_grid->FixedRowCount();
-        if (row < 0)
-            value = column->Title().CaptionPart(coord.y());
-        else if (GetActive() && row < RecordCount() && column->Field())
-            value = FieldText(column->Field(), row, displayText);
-    }
+    value = CellText(coord, displayText);
     if (OnGridGetCellText)
-        OnGridGetCellText(m_grid, coord, value);
+        OnGridGetCellText(Grid(), coord, value);
 }
 
 void TKxCustomGridDBA::GridSetCellText(TKxGridModel* sender, const QPoint& coord, QString& value)
 {
     (void)sender;
     if (OnGridSetCellText)
-        OnGridSetCellText(m_grid, coord, value);
+        OnGridSetCellText(Grid(), coord, value);
     TRecordField* field = nullptr;
-    if (!m_grid || coord.y() < m_grid->FixedRowCount() || !GetActive() || !FieldAtGridCol(coord.x(), field))
+    if (!Grid() || coord.y() < Grid()->FixedRowCount() || !GetActive() || !FieldAtGridCol(coord.x(), field))
         return;
     TRecordSet& dataSet = *DataSet();
     if (SetCurrentByRow(coord.y())) {
@@ -529,68 +397,8 @@ void TKxCustomGridDBA::GridSetCellText(TKxGridModel* sender, const QPoint& coord
 
 void TKxCustomGridDBA::GridDrawCell(const QPoint& coord, bool& defaultDraw)
 {
-    if (m_grid)
-        defaultDraw = coord.y() - m_grid->FixedRowCount() < m_link.BufferCount() || coord.x() < m_grid->FixedColCount();
-}
-
-bool TKxCustomGridDBA::DrawHeaderText(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text)
-{
-    TKxGridColumn* column = nullptr;
-    if (!ColumnAtGridCol(coord.x(), column))
-        return false;
-    const TndGridColumnTitle& title = column->Title();
-    const QFont saved = canvas.font();
-    canvas.setFont(title.Font());
-    const TkxCell* cell = m_grid->FindCell(coord.x(), coord.y());
-    DrawGridCellText(canvas, rect.adjusted(title.LeftMargin(), 0, -title.RightMargin(), 0), 2, true,
-        cell ? cell->GetAlignment() : title.Alignment(), text, 2);
-    canvas.setFont(saved);
-    return true;
-}
-
-void TKxCustomGridDBA::DrawDataText(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text,
-    const TndGridColumn& column, int boldState)
-{
-    const QFont saved = canvas.font();
-    QFont font = column.Font();
-    m_grid->DoCellGetFont(coord.x(), coord.y(), font);
-    if (boldState >= 0)
-        font.setBold(boldState > 0);
-    canvas.setFont(font);
-    const TkxCell* cell = m_grid->FindCell(coord.x(), coord.y());
-    DrawGridCellText(canvas, rect, 2, m_grid->HasOption(TGridOption::goWarpText),
-        cell ? cell->GetAlignment() : column.Alignment(), text, 2);
-    canvas.setFont(saved);
-}
-
-void TKxCustomGridDBA::GridDrawCellText(
-    QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text, bool& defaultDraw)
-{
-    if (!m_grid)
-        return;
-    if (coord.y() < m_grid->FixedRowCount()) {
-        if (DrawHeaderText(canvas, rect, coord, text))
-            defaultDraw = false;
-        return;
-    }
-    TKxGridColumn* column = nullptr;
-    if (!ColumnAtGridCol(coord.x(), column))
-        return;
-    DrawDataText(canvas, rect, coord, text, *column, -1);
-    defaultDraw = false;
-}
-
-void TKxCustomGridDBA::GridCanEditAcceptKey(QChar& key, bool& accept)
-{
-    accept = false;
-    TRecordField* field = nullptr;
-    if (!m_grid || !FieldAtGridCol(m_grid->GetCurCol(), field))
-        return;
-    const TndFieldType type = field->DataType();
-    const bool fullStop = key == QChar(0x3002) || key == QChar(0xFF0E);
-    if (fullStop && (type == TndFieldType::Float || ndIsCurrencyType(type) || type == TndFieldType::FMTBcd))
-        key = QLatin1Char('.');
-    accept = field->IsValidChar(key);
+    if (Grid())
+        defaultDraw = coord.y() - Grid()->FixedRowCount() < m_link.BufferCount() || coord.x() < Grid()->FixedColCount();
 }
 
 void TKxCustomGridDBA::GridCellCanEdit(TKxGridModel*, const QPoint& coord, bool& allow)
@@ -598,55 +406,19 @@ void TKxCustomGridDBA::GridCellCanEdit(TKxGridModel*, const QPoint& coord, bool&
     TKxGridColumn* column = nullptr;
     allow = HasOption(TKxGridDBAOption::aoAllowEdit) && ColumnAtGridCol(coord.x(), column) && !column->ReadOnly();
     if (OnGridCellCanEdit)
-        OnGridCellCanEdit(m_grid, coord, allow);
+        OnGridCellCanEdit(Grid(), coord, allow);
 }
 
 void TKxCustomGridDBA::GridKeyDown(TKxGridModel* sender, int& key, Qt::KeyboardModifiers shift)
 {
-    if (shift.testFlag(Qt::ControlModifier) && GetActive()) {
-        switch (key) {
-        case Qt::Key_Up:
-            UpMove();
-            key = 0;
-            break;
-        case Qt::Key_Down:
-            DownMove();
-            key = 0;
-            break;
-        case Qt::Key_Insert:
-            Insert();
-            key = 0;
-            break;
-        case Qt::Key_Delete:
-            Delete();
-            key = 0;
-            break;
-        default:
-            break;
-        }
-    }
+    RunRecordKey(key, shift);
     if (OnGridKeyDown)
         OnGridKeyDown(sender, key, shift);
 }
 
-void TKxCustomGridDBA::GridCurrentChanged(int, int row)
-{
-    SetCurrentByRow(row);
-    if (m_grid && m_grid->GetCurRow() != row) {
-        TKxGridModel::UpdateGuard update(*m_grid);
-        m_grid->SetCurRow(row);
-    }
-}
-
-void TKxCustomGridDBA::GridMoveCurrent(QPoint& newCurrent, TGridDir dir)
-{
-    if (GetActive() && m_grid && dir == TGridDir::gdAuto && m_grid->CurrentMoveDir() == TGridDir::gdAuto)
-        newCurrent.setY(ActiveRecordIndex() + m_grid->FixedRowCount());
-}
-
 void TKxCustomGridDBA::GridGetCellEditor(TKxGridModel* sender, const QPoint& coord, QWidget*& control)
 {
-    const TkxCell* cell = m_grid ? m_grid->FindCell(coord.x(), coord.y()) : nullptr;
+    const TkxCell* cell = Grid() ? Grid()->FindCell(coord.x(), coord.y()) : nullptr;
     if (cell && cell->ClassType().InheritsFrom(TKxComboCell::Class()) && m_lookupComboBox)
         control = m_lookupComboBox;
     if (OnGridGetCellEditor)
@@ -655,7 +427,7 @@ void TKxCustomGridDBA::GridGetCellEditor(TKxGridModel* sender, const QPoint& coo
 
 void TKxCustomGridDBA::GridEditorLoadCell(TKxGridModel* sender, const QPoint& coord, QWidget* control)
 {
-    const TkxCell* cell = m_grid ? m_grid->FindCell(coord.x(), coord.y()) : nullptr;
+    const TkxCell* cell = Grid() ? Grid()->FindCell(coord.x(), coord.y()) : nullptr;
     auto* combo = dynamic_cast<TKxDBLookupComboBox*>(control);
     TKxGridColumn* column = nullptr;
     if (cell && cell->ClassType().InheritsFrom(TKxComboCell::Class()) && combo && ColumnAtGridCol(coord.x(), column))
@@ -707,8 +479,8 @@ bool TKxCustomGridDBA::Insert()
     if (!CanInsert())
         return false;
     TRecordSet& dataSet = *DataSet();
-    const int fixed = m_grid ? m_grid->FixedRowCount() : 0;
-    const int row = m_grid ? m_grid->GetCurRow() : ActiveRecordIndex() + fixed;
+    const int fixed = Grid() ? Grid()->FixedRowCount() : 0;
+    const int row = Grid() ? Grid()->GetCurRow() : ActiveRecordIndex() + fixed;
     const bool below = row - fixed + 1 > RecordCount();
     SetCurrentByRow(row);
     TRecordField* serial = m_serialField;
@@ -767,8 +539,8 @@ bool TKxCustomGridDBA::Insert()
             dataSet.GotoBookmark(made);
         }
     }
-    if (m_grid)
-        m_grid->SetCurRow(ActiveRecordIndex() + fixed);
+    if (Grid())
+        Grid()->SetCurRow(ActiveRecordIndex() + fixed);
     return true;
 }
 
@@ -777,7 +549,7 @@ bool TKxCustomGridDBA::swapSerials(bool down)
     TRecordSet& dataSet = *DataSet();
     TRecordField& serial = *m_serialField;
     const TKxMoveDirection direction = down ? TKxMoveDirection::zmdDown : TKxMoveDirection::zmdUp;
-    const auto currentCell = [this] { return m_grid ? m_grid->Selection().GetCurrent() : QPoint(); };
+    const auto currentCell = [this] { return Grid() ? Grid()->Selection().GetCurrent() : QPoint(); };
     if (OnBeforeGridRowMove)
         OnBeforeGridRowMove(this, currentCell(), 1, direction);
     const TRecordBookmark mark = dataSet.GetBookmark();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The grid adapter over a record set: the same job as TndGridDBA for the
-// small tables that live in record sets (lists of dialogs and frames).
+// The grid adapter over a record set: the binding of the core
+// (TGridDBACore) that does the job of TndGridDBA for the small tables that
+// live in record sets (lists of dialogs and frames).
 // Every record is reached through the adapter's link by switching the row
 // its fields read, so painting never moves the cursor. Record order lives
 // in an optional integer serial-number field that inserts renumber and
@@ -9,9 +10,7 @@
 // OnGrid… events in their place, and edits lookup fields with a lookup
 // combo box.
 
-#include "controls/adapters/TndGridColumn.h"
-#include "controls/adapters/TndGridDBA.h"
-#include "controls/kit/actions/IGridDBAAction.h"
+#include "controls/adapters/TGridDBACore.h"
 #include "dataset/recordset/TRecordSet.h"
 #include "dataset/recordset/TRecordSetLink.h"
 
@@ -79,7 +78,7 @@ private:
     std::vector<TRecordBookmark> m_bookmarks;
 };
 
-class TKxCustomGridDBA : public QObject, public IGridDBAAction, public IGridDataSetDBA, public IndGridColumnOwner
+class TKxCustomGridDBA : public TGridDBACore, public IGridDataSetDBA
 {
 public:
     explicit TKxCustomGridDBA(QObject* parent = nullptr);
@@ -88,16 +87,7 @@ public:
     // ---- binding
     TRecordSet* DataSet() const { return m_link.RecordSet(); }
     virtual void SetDataSet(TRecordSet* dataSet);
-    TKXGrid* Grid() const { return m_grid; }
-    virtual void SetGrid(TKXGrid* grid);
-    TKxGridColumns& Columns() { return *m_columns; }
-    bool ColumnsIncludeFixedCol() const { return m_columnsIncludeFixedCol; }
-    void SetColumnsIncludeFixedCol(bool value);
-    int ExtendRowCount() const { return m_extendRowCount; }
-    void SetExtendRowCount(int value);
-    TKxGridDBAOptions Options() const { return m_options; }
-    void SetOptions(TKxGridDBAOptions options) { m_options = options; }
-    bool HasOption(TKxGridDBAOption option) const { return m_options.testFlag(option); }
+    TKxGridColumns& Columns() { return static_cast<TKxGridColumns&>(ColumnList()); }
     const QString& SerialNoFieldName() const { return m_serialNoFieldName; }
     void SetSerialNoFieldName(const QString& name);
     TRecordField* SerialField() const { return m_serialField; }
@@ -105,7 +95,6 @@ public:
 
     // ---- queries
     bool GetActive() const override { return m_link.Active(); }
-    bool IsUpdating() const { return m_updateCount > 0; }
     int RecordCount() const { return m_link.RecordCount(); }
     int ActiveRecordIndex() const { return m_link.ActiveRecord(); }
     void SetActiveRecord(int index) { m_link.SetActiveRecord(index); }
@@ -113,7 +102,7 @@ public:
     bool MoveToRecord(int index, int& previous);
     bool ColumnAtGridCol(int gridCol, TKxGridColumn*& column) const;
     bool FieldAtGridCol(int gridCol, TRecordField*& field) const;
-    int ColumnIndexOfField(const QString& name) const { return m_columns->IndexOfField(name); }
+    int ColumnIndexOfField(const QString& name) const { return ColumnList().IndexOfField(name); }
     int GridColOfColumn(int index) const;
     int GridColOfField(const QString& name) const { return GridColOfColumn(ColumnIndexOfField(name)); }
     int BufferCount() const { return m_link.BufferCount(); }
@@ -128,7 +117,7 @@ public:
     virtual void RecordChanged(TRecordField* field);
     // Rows of a tree adapter; nothing here.
     virtual void RebuildRows() { }
-    virtual bool SetCurrentByRow(int row);
+    bool SetCurrentByRow(int row) override;
     // BeginUpdate(true) shows no records until the bracket ends.
     virtual void BeginUpdate(bool clearBuffer = false);
     virtual void EndUpdate();
@@ -151,50 +140,41 @@ public:
     TKxCellEditorEvent OnGridEditorLoadCell;
     TKxCellEditorEvent OnGridEditorSaveCell;
     TKxKeyDownEvent OnGridKeyDown;
-    TKxGridRowMoveEvent OnGridRowMoved;
-    TKxGridRowMoveEvent OnBeforeGridRowMove;
 
     // ---- handlers of the grid's events
     virtual void GridGetCellText(TKxGridModel* sender, const QPoint& coord, QString& value, bool displayText);
     virtual void GridSetCellText(TKxGridModel* sender, const QPoint& coord, QString& value);
     virtual void GridDrawCell(const QPoint& coord, bool& defaultDraw);
-    virtual void GridDrawCellText(
-        QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text, bool& defaultDraw);
-    virtual void GridCanEditAcceptKey(QChar& key, bool& accept);
     virtual void GridCellCanEdit(TKxGridModel* sender, const QPoint& coord, bool& allow);
     virtual void GridKeyDown(TKxGridModel* sender, int& key, Qt::KeyboardModifiers shift);
-    virtual void GridCurrentChanged(int col, int row);
-    virtual void GridMoveCurrent(QPoint& newCurrent, TGridDir dir);
     virtual void GridGetCellEditor(TKxGridModel* sender, const QPoint& coord, QWidget*& control);
     virtual void GridEditorLoadCell(TKxGridModel* sender, const QPoint& coord, QWidget* control);
     virtual void GridEditorSaveCell(TKxGridModel* sender, const QPoint& coord, QWidget* control);
 
-    // ---- column layout
-    void BindColumns(TKxGridColumn* column);
-    void CreateDefaultColumns();
-    void UnbindColumns();
-    void ClearDefaultColumns();
-    void ApplyColumns();
-
     // IndGridColumnOwner
-    void ColumnsChanged() override;
-    void ColumnFieldChanged(TndGridColumn* column) override;
     void ColumnVisibilityChanged(TndGridColumn* column, bool visible) override;
 
     // The text shown for a record set's failed conversion of typed text.
     static QString BadDataText();
 
 protected:
-    // The grid column of a visible column's position (no offset: -1).
-    int FirstGridCol() const;
     // Reads a field of row `row` without moving the cursor.
     QString FieldText(TRecordField* field, int row, bool displayText);
-    // Draws a data cell's text with the column's font (bold as asked).
-    void DrawDataText(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text,
-        const TndGridColumn& column, int boldState);
-    bool DrawHeaderText(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text);
-    // A grid column whose cell class the layout leaves alone (the tree's).
-    virtual bool KeepsColumnClass(int) const { return false; }
+
+    // ---- the record set's answers to the core
+    int SourceRecordCount() const override { return m_link.RecordCount(); }
+    QString SourceText(const TndGridColumn& column, int row, bool displayText) override;
+    int SourceCurrentIndex() override { return ActiveRecordIndex(); }
+    void BindColumn(TndGridColumn& column, bool bind) override;
+    void AddDefaultColumns() override;
+    TGridKeyJudge KeyJudgeOf(const TndGridColumn& column) const override;
+    void SetColumnCellClass(TKXGrid& grid, int gridCol, const TndGridColumn& column) override;
+    void PrepareColumnCells(TKXGrid& grid) override;
+    bool WrapsDataText() const override { return true; }
+    bool DrawsDataWhileClosed() const override { return true; }
+    void HookGrid(TKXGrid& grid) override;
+    void UnhookGrid(TKXGrid& grid) override;
+    void GridGone() override { m_lookupComboBox = nullptr; }
 
     class Link : public TRecordSetLink
     {
@@ -220,22 +200,12 @@ protected:
     Link& DataLink() { return m_link; }
 
 private:
-    void attachGrid();
-    void detachGrid();
     bool swapSerials(bool down);
 
     Link m_link { *this };
-    TKXGrid* m_grid = nullptr;
-    QMetaObject::Connection m_gridGone;
-    std::unique_ptr<TKxGridColumns> m_columns;
-    bool m_columnsIncludeFixedCol = false;
-    int m_extendRowCount = 20;
-    TKxGridDBAOptions m_options = kAllGridDBAOptions;
     TKxDBLookupComboBox* m_lookupComboBox = nullptr; // owned by the grid
     TRecordField* m_serialField = nullptr;
     QString m_serialNoFieldName;
-    int m_updateCount = 0;
-    bool m_destroying = false;
 };
 
 class TKxGridDBA : public TKxCustomGridDBA

@@ -7,19 +7,6 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 
-namespace
-{
-
-bool asked(const TKxGridTreeDBA::QueryEvent& event, QObject* sender)
-{
-    bool allow = true;
-    if (event)
-        event(sender, allow);
-    return allow;
-}
-
-} // namespace
-
 QString TKxGridTreeDBA::BadNewNodeText()
 {
     return QStringLiteral("  输入的数据类型不正确！     ");
@@ -40,22 +27,11 @@ TKxGridTreeDBA::~TKxGridTreeDBA()
 
 void TKxGridTreeDBA::SetIDTree(TKxIDTree* tree)
 {
-    if (tree == m_idTree)
+    if (!ChangeTree(tree))
         return;
-    if (m_idTree)
-        m_idTree->RemoveListener(this);
-    m_idTree = tree;
-    if (m_idTree)
-        m_idTree->AddListener(this);
     SetDataSet(m_idTree ? m_idTree->DataSet() : nullptr);
-    if (Grid() && m_idTree && m_idTree->GetDataActive()) {
-        TKxGridModel::UpdateGuard update(*Grid());
-        Grid()->ClearCells();
-        Grid()->SetRowCount(Grid()->FixedRowCount() + ExtendRowCount());
-        for (int row = Grid()->FixedRowCount(); row < Grid()->RowCount(); ++row)
-            Grid()->SetRowVisible(row, true);
-        NodesInserted(m_idTree, 0, m_idTree->GetCount());
-    }
+    if (Grid() && m_idTree && m_idTree->GetDataActive())
+        RefillRows(*Grid(), true);
 }
 
 void TKxGridTreeDBA::SetDataSet(TRecordSet* dataSet)
@@ -70,109 +46,9 @@ void TKxGridTreeDBA::SetGrid(TKXGrid* grid)
     TKxGridDBA::SetGrid(grid);
     if (!Grid())
         return;
-    Grid()->SetColCellClass(m_treeCellCol, &TKxIDTreeCell::Class());
-    SetShowTreeLine(m_showTreeLine);
-    if (m_idTree && m_idTree->GetDataActive()) {
-        TKxGridModel::UpdateGuard update(*Grid());
-        Grid()->ClearCells();
-        Grid()->SetRowCount(Grid()->FixedRowCount() + ExtendRowCount());
-        NodesInserted(m_idTree, 0, m_idTree->GetCount());
-    }
-}
-
-void TKxGridTreeDBA::SetTreeCellCol(int col)
-{
-    if (col == m_treeCellCol)
-        return;
-    if (Grid() && Grid()->GetColCellClass(m_treeCellCol) == &TKxIDTreeCell::Class())
-        Grid()->SetColCellClass(m_treeCellCol, nullptr);
-    m_treeCellCol = col;
-    if (Grid())
-        Grid()->SetColCellClass(m_treeCellCol, &TKxIDTreeCell::Class());
-}
-
-void TKxGridTreeDBA::SetShowTreeLine(bool value)
-{
-    m_showTreeLine = value;
-    if (!Grid())
-        return;
-    TGridOptions options = Grid()->Options();
-    options.setFlag(TGridOption::goShowTreeLine, value);
-    Grid()->SetOptions(options);
-    Grid()->InvalidateCols(m_treeCellCol, 1);
-}
-
-void TKxGridTreeDBA::SetKeyFieldName(const QString& name)
-{
-    if (m_idTree)
-        m_idTree->SetKeyFieldName(name);
-}
-
-void TKxGridTreeDBA::SetParentFieldName(const QString& name)
-{
-    if (m_idTree)
-        m_idTree->SetParentFieldName(name);
-}
-
-void TKxGridTreeDBA::SetNextSiblingFieldName(const QString& name)
-{
-    if (m_idTree)
-        m_idTree->SetNextSiblingFieldName(name);
-}
-
-void TKxGridTreeDBA::SetAutoExpand(bool value)
-{
-    if (m_idTree)
-        m_idTree->SetAutoExpand(value);
-}
-
-// ---- the tree's notices
-
-void TKxGridTreeDBA::NodesDeleted(TKxIDTree*, int index, int count)
-{
-    TKXGrid* grid = Grid();
-    if (!grid)
-        return;
-    grid->DeleteRows(index + grid->FixedRowCount(), count);
-    if (grid->RowCount() < grid->FixedRowCount() + ExtendRowCount())
-        grid->SetRowCount(grid->FixedRowCount() + ExtendRowCount());
-}
-
-void TKxGridTreeDBA::NodesInserted(TKxIDTree* tree, int index, int count)
-{
-    TKXGrid* grid = Grid();
-    if (!grid || !tree)
-        return;
-    int p = index;
-    const int end = index + count;
-    while (p < end) {
-        const TKxIDTreeNode* node = tree->GetItem(p);
-        const bool visible = node ? node->Visible() : true;
-        int run = 1;
-        while (p + run < end) {
-            const TKxIDTreeNode* next = tree->GetItem(p + run);
-            if ((next ? next->Visible() : true) != visible)
-                break;
-            ++run;
-        }
-        grid->SetInsertedRowsVisible(visible);
-        grid->InsertRows(std::min(p + grid->FixedRowCount(), grid->RowCount()), run);
-        p += run;
-    }
-}
-
-void TKxGridTreeDBA::NodesChanged(TKxIDTree*, int index, int count)
-{
-    if (TKXGrid* grid = Grid()) {
-        grid->InvalidateCols(m_treeCellCol, 1);
-        grid->InvalidateRows(index + grid->FixedRowCount(), count);
-    }
-}
-
-void TKxGridTreeDBA::NodeVisibleChanged(TKxIDTreeNode* node, bool visible)
-{
-    if (Grid() && node && node->FlatIndex() >= 0)
-        Grid()->SetRowVisible(node->FlatIndex() + Grid()->FixedRowCount(), visible);
+    ShowTreeColumn(*Grid());
+    if (m_idTree && m_idTree->GetDataActive())
+        RefillRows(*Grid(), false);
 }
 
 void TKxGridTreeDBA::DataSetChanged(TRecordSet* dataSet)
@@ -349,49 +225,17 @@ void TKxGridTreeDBA::GridDrawCellText(
     TKxGridColumn* column = nullptr;
     if (IsUpdating() || !grid || !m_idTree || coord.y() < grid->FixedRowCount() || !ColumnAtGridCol(coord.x(), column))
         return;
-    const TKxIDTreeNode* node = m_idTree->GetItem(coord.y() - grid->FixedRowCount());
-    const bool bold = node && node->GetLevel() == 0 && m_topLevelBold;
-    DrawDataText(canvas, rect, coord, text, *column, bold ? 1 : -1);
+    DrawDataText(canvas, rect, coord, text, *column, BoldRow(coord.y()) ? 1 : -1);
     defaultDraw = false;
 }
 
 void TKxGridTreeDBA::GridKeyDown(TKxGridModel* sender, int& key, Qt::KeyboardModifiers shift)
 {
-    TKXGrid* grid = Grid();
-    if (IsUpdating() || !grid)
+    if (IsUpdating() || !Grid())
         return;
-    if (shift.testFlag(Qt::ControlModifier) && GetActive()) {
-        const bool arrow = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
-        // The arrows act in the tree column only; elsewhere they are not even reported.
-        if (arrow && grid->GetCurCol() != m_treeCellCol)
-            return;
-        bool handled = true;
-        switch (key) {
-        case Qt::Key_Left:
-            UpLevel();
-            break;
-        case Qt::Key_Up:
-            UpMove();
-            break;
-        case Qt::Key_Right:
-            DownLevel();
-            break;
-        case Qt::Key_Down:
-            DownMove();
-            break;
-        case Qt::Key_Insert:
-            Insert();
-            break;
-        case Qt::Key_Delete:
-            Delete();
-            break;
-        default:
-            handled = false;
-            break;
-        }
-        if (handled)
-            key = 0;
-    }
+    // The arrows act in the tree column only; elsewhere they are not even reported.
+    if (shift.testFlag(Qt::ControlModifier) && GetActive() && RunTreeKey(key) == TreeKey::OutsideTheTree)
+        return;
     if (OnGridKeyDown)
         OnGridKeyDown(sender, key, shift);
 }
@@ -487,7 +331,7 @@ bool TKxGridTreeDBA::Insert()
 
 bool TKxGridTreeDBA::Delete()
 {
-    if (IsUpdating() || !asked(OnBeforeDelete, this) || !HasOption(TKxGridDBAOption::aoAllowDelete) || !GetActive()
+    if (IsUpdating() || !Asked(OnBeforeDelete, this) || !HasOption(TKxGridDBAOption::aoAllowDelete) || !GetActive()
         || !m_idTree)
         return false;
     m_idTree->DeleteNode(selectCurrent());
@@ -496,7 +340,7 @@ bool TKxGridTreeDBA::Delete()
 
 bool TKxGridTreeDBA::move(bool down)
 {
-    if (!asked(down ? OnBeforeDownMove : OnBeforeUpMove, this) || !(down ? CanDownMove() : CanUpMove()))
+    if (!Asked(down ? OnBeforeDownMove : OnBeforeUpMove, this) || !(down ? CanDownMove() : CanUpMove()))
         return false;
     TKxIDTreeNode* node = selectCurrent();
     if (!(down ? node->DownMove() : node->UpMove()))
@@ -514,7 +358,7 @@ bool TKxGridTreeDBA::move(bool down)
 
 bool TKxGridTreeDBA::level(bool up)
 {
-    if (!asked(up ? OnBeforeUpLevel : OnBeforeDownLevel, this) || !GetActive() || !(up ? CanUpLevel() : CanDownLevel()))
+    if (!Asked(up ? OnBeforeUpLevel : OnBeforeDownLevel, this) || !GetActive() || !(up ? CanUpLevel() : CanDownLevel()))
         return false;
     TKxIDTreeNode* node = selectCurrent();
     if (!(up ? node->UpLevel() : node->DownLevel()))

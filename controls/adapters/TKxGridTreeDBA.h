@@ -5,11 +5,12 @@
 // collapsed branches as hidden rows. Its record and level operations act on
 // the node of the grid's current row; the grid's edit actions walk the
 // selection themselves. The grid follows the record set's current record,
-// opening a collapsed branch to show it.
+// opening a collapsed branch to show it. The rows and the tree column are
+// the tree core's (TGridTreeCore), shared with TndGridTreeDBA.
 
+#include "controls/adapters/TGridTreeCore.h"
 #include "controls/adapters/TKxGridDBA.h"
 #include "controls/adapters/TKxIDTreeCell.h"
-#include "controls/adapters/TndGridTreeDBA.h"
 #include "dataset/recordset/TKxIDTree.h"
 
 // The failures of the tree adapter.
@@ -18,51 +19,30 @@ QM_DECLARE_ERROR(EKxGridTreeDBA, EKxGridDBA);
 using TKxGridTreeDBAOption = TndGridTreeDBAOption;
 using TKxGridTreeDBAOptions = TndGridTreeDBAOptions;
 
+class TKxGridTreeDBA;
+using TKxGridTreeCore = TGridTreeCore<TKxGridTreeDBA, TKxIDTree, TKxIDTreeNode, IKxIDTreeListener, TKxIDTreeCell>;
+
 class TKxGridTreeDBA : public TKxGridDBA,
+                       public TKxGridTreeCore,
                        public IGridTreeDBAAction,
                        public IGridDataSetTreeDBA,
-                       public IKxIDTreeListener,
                        public IKxTreeCellSource
 {
 public:
     explicit TKxGridTreeDBA(QObject* parent = nullptr);
     ~TKxGridTreeDBA() override;
 
-    TKxIDTree* IDTree() const { return m_idTree; }
     void SetIDTree(TKxIDTree* tree);
     void SetDataSet(TRecordSet* dataSet) override;
     void SetGrid(TKXGrid* grid) override;
-    int TreeCellCol() const { return m_treeCellCol; }
-    void SetTreeCellCol(int col);
-    bool ShowTreeLine() const { return m_showTreeLine; }
-    void SetShowTreeLine(bool value);
-    TKxGridTreeDBAOptions TreeOptions() const { return m_treeOptions; }
-    void SetTreeOptions(TKxGridTreeDBAOptions options) { m_treeOptions = options; }
-    bool TopLevelBold() const { return m_topLevelBold; }
-    void SetTopLevelBold(bool value) { m_topLevelBold = value; }
-    void SetKeyFieldName(const QString& name);
-    void SetParentFieldName(const QString& name);
-    void SetNextSiblingFieldName(const QString& name);
-    void SetAutoExpand(bool value);
-
-    using QueryEvent = std::function<void(QObject* sender, bool& allow)>;
     using LevelQueryEvent = std::function<void(QObject* sender, const QPoint& coord, bool& allow)>;
     LevelQueryEvent OnCanDownLevel;
     LevelQueryEvent OnCanUpLevel;
-    QueryEvent OnBeforeDownLevel;
-    QueryEvent OnBeforeUpLevel;
-    QueryEvent OnBeforeDownMove;
-    QueryEvent OnBeforeUpMove;
-    QueryEvent OnBeforeDelete;
 
     // The text of the failed first value of an appended node.
     static QString BadNewNodeText();
 
-    // ---- IKxIDTreeListener
-    void NodesDeleted(TKxIDTree* tree, int index, int count) override;
-    void NodesInserted(TKxIDTree* tree, int index, int count) override;
-    void NodesChanged(TKxIDTree* tree, int index, int count) override;
-    void NodeVisibleChanged(TKxIDTreeNode* node, bool visible) override;
+    // ---- IKxIDTreeListener (the row notices are the core's)
     void DataSetChanged(TRecordSet* dataSet) override;
     void TreeDestroying(bool flag) override;
 
@@ -110,11 +90,5 @@ private:
     bool move(bool down);
     bool level(bool up);
 
-    int m_treeCellCol = 1;
-    TKxIDTree* m_idTree = nullptr;
     std::unique_ptr<TKxIDTree> m_ownTree;
-    bool m_topLevelBold = true;
-    bool m_showTreeLine = true;
-    TKxGridTreeDBAOptions m_treeOptions
-        = TKxGridTreeDBAOptions(TKxGridTreeDBAOption::aoAllowUpLevel) | TKxGridTreeDBAOption::aoAllowDownLevel;
 };

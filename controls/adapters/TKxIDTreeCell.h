@@ -1,12 +1,11 @@
 #pragma once
 
-// The tree column's cell of a tree grid over a record set: as TndIDTreeCell,
-// over a TKxIDTree. A press on the box always toggles the node.
+// The tree column's cell of a tree grid over a record set: the tree cell
+// core bound to the TKxIDTree of the TKxGridTreeDBA attached to the grid.
+// A press on the box always toggles the node.
 
-#include "controls/grid/cells/TKxProEditCell.h"
-
-class TKxIDTree;
-class TKxIDTreeNode;
+#include "controls/adapters/TIDTreeCellCore.h"
+#include "dataset/recordset/TKxIDTree.h"
 
 // What the tree cells ask the adapter that lays them out.
 class IKxTreeCellSource
@@ -18,24 +17,17 @@ protected:
     ~IKxTreeCellSource() = default;
 };
 
-class TKxIDTreeCell : public TKxProEditCell
+class TKxIDTreeCell : public TIDTreeCellCore<TKxIDTree, TKxIDTreeNode, IKxTreeCellSource>
 {
 public:
-    using TKxProEditCell::TKxProEditCell;
+    using TIDTreeCellCore::TIDTreeCellCore;
 
     static const TkxCellClass& Class();
     const TkxCellClass& ClassType() const override { return Class(); }
 
-    TKxIDTree* Tree() const;
-    TKxIDTreeNode* Node() const;
-
-    bool IsBlank() const override;
-    bool WantSpecialKey(int key, Qt::KeyboardModifiers shift) const override;
-    void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y) override;
-    void PaintContent(QPainter& canvas, const QRect& rect, const QPoint& coord) override;
-
 protected:
+    void ToggleNode(TKxIDTreeNode& node) override;
+    void DrawNodeBox(QPainter& canvas, const QPoint& centre, bool expanded, int right) override;
     // The box centred at centre; a plus when not expanded.
     virtual void DrawExpandBox(QPainter& canvas, const QPoint& centre, bool expanded);
 };

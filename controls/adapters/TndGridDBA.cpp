@@ -6,42 +6,16 @@
 #include "controls/grid/cells/TKxProCheckBoxCell.h"
 #include "controls/grid/cells/TKxProEditCell.h"
 #include "controls/grid/model/TSelection.h"
-#include "controls/grid/model/TkxCell.h"
-#include "controls/grid/paint/DrawGridCellText.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndField.h"
 #include "dataset/TndViewColumn.h"
 
-#include <QGuiApplication>
-#include <QPainter>
 #include <QScopeGuard>
 
 namespace
 {
-
-// The hourglass for the length of a scope, when there is a screen.
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on;
-};
 
 bool isFloatType(const TndField* field)
 {
@@ -62,58 +36,39 @@ QString keyRefusal(const TndField& field, QChar key)
     return QStringLiteral("此列不能输入%1。").arg(typed);
 }
 
+const TkxCellClass* classOfEditType(TndGridEditType type)
+{
+    switch (type) {
+    case TndGridEditType::sgeCheckBox:
+        return &TKxCheckBoxCell::Class();
+    case TndGridEditType::sgeComboBox:
+        return &TKxComboCell::Class();
+    case TndGridEditType::sgeEllipsisBtn:
+        return &TKxEllipsisBtnCell::Class();
+    case TndGridEditType::sgeNormal:
+        break;
+    }
+    return &TKxProEditCell::Class();
+}
+
 } // namespace
 
-const TkxCellClass& TndGridDBAFixedCell::Class()
-{
-    static const TkxCellClass cellClass(
-        "TndGridDBAFixedCell", &TKxProFixedCell::Class(), &TkxCellClass::Make<TndGridDBAFixedCell>);
-    return cellClass;
-}
-
-bool TndGridDBAFixedCell::IsBlank() const
-{
-    const TKxGridModel* grid = GetGrid();
-    if (grid && GetRow() < grid->FixedRowCount())
-        return false;
-    return TKxProFixedCell::IsBlank();
-}
-
-// ---------------------------------------------------------------------------
-
 TndCustomGridDBA::TndCustomGridDBA(QObject* parent)
-    : QObject(parent)
-    , m_columns(std::make_unique<TndGridColumnList>(this))
+    : TGridDBACore(parent, [](IndGridColumnOwner* owner) { return std::make_unique<TndGridColumnList>(owner); })
 {
 }
 
 TndCustomGridDBA::~TndCustomGridDBA()
 {
-    m_destroying = true;
-    m_columns->SetSilent(true);
+    MarkDestroying();
     if (m_dataView)
         m_dataView->RemoveListener(this);
     m_dataView = nullptr;
     SetGrid(nullptr);
 }
 
-void TndCustomGridDBA::SetGrid(TKXGrid* grid)
+void TndCustomGridDBA::HookGrid(TKXGrid& grid)
 {
-    if (grid == m_grid)
-        return;
-    if (m_grid)
-        detachGrid();
-    m_grid = grid;
-    if (m_grid)
-        attachGrid();
-}
-
-void TndCustomGridDBA::attachGrid()
-{
-    TKXGrid& grid = *m_grid;
-    grid.SetFixedCellClass(&TndGridDBAFixedCell::Class());
-    m_gridGone = connect(&grid, &QObject::destroyed, this, [this] { m_grid = nullptr; });
-    grid.SetOptions(grid.Options() | TGridOption::goCellNotMaintainData);
     grid.SetAdapterGetCellText([this](TKxGridModel*, const QPoint& coord, QString& value, bool display) {
         GridGetCellText(coord, value, display);
     });
@@ -142,13 +97,10 @@ void TndCustomGridDBA::attachGrid()
     if (grid.CurrentMoveDir() == TGridDir::gdAuto)
         grid.SetAdapterMoveCurrent(
             [this](TKxGridModel*, QPoint& newCurrent, TGridDir dir) { GridMoveCurrent(newCurrent, dir); });
-    grid.AddLink(this);
-    ApplyColumns();
 }
 
-void TndCustomGridDBA::detachGrid()
+void TndCustomGridDBA::UnhookGrid(TKXGrid& grid)
 {
-    TKXGrid& grid = *m_grid;
     grid.SetAdapterGetCellText(nullptr);
     grid.SetAdapterSetCellText(nullptr);
     grid.SetAdapterDrawCell(nullptr);
@@ -164,9 +116,6 @@ void TndCustomGridDBA::detachGrid()
     grid.SetAdapterAfterPasteRow(nullptr);
     grid.SetAdapterChangeScale(nullptr);
     grid.SetAdapterMoveCurrent(nullptr);
-    grid.RemoveLink(this);
-    disconnect(m_gridGone);
-    grid.SetOptions(grid.Options() & ~TGridOptions(TGridOption::goCellNotMaintainData));
 }
 
 void TndCustomGridDBA::SetDataView(TndDataView* view)
@@ -183,24 +132,9 @@ void TndCustomGridDBA::SetDataView(TndDataView* view)
         return;
     }
     // The columns must not keep the columns of a view they no longer show.
-    for (int i = 0; i < m_columns->Count(); ++i)
-        m_columns->GetItem(i)->SetViewColumn(nullptr);
+    for (int i = 0; i < Columns().Count(); ++i)
+        BindColumn(*Columns().GetItem(i), false);
     RefreshGrid();
-}
-
-void TndCustomGridDBA::SetColumnsIncludeFixedCol(bool value)
-{
-    if (value == m_columnsIncludeFixedCol)
-        return;
-    m_columnsIncludeFixedCol = value;
-    ApplyColumns();
-}
-
-void TndCustomGridDBA::SetExtendRowCount(int value)
-{
-    m_extendRowCount = value;
-    if (m_grid)
-        m_grid->SetRowCount(m_grid->FixedRowCount() + m_extendRowCount + GetRecordCount());
 }
 
 // ---- queries
@@ -215,35 +149,10 @@ int TndCustomGridDBA::GetRecordCount() const
     return GetActive() ? m_dataView->RecordCount() : 0;
 }
 
-int TndCustomGridDBA::VisibleColumnCount() const
-{
-    int n = 0;
-    for (int i = 0; i < m_columns->Count(); ++i)
-        n += m_columns->GetItem(i)->Visible() ? 1 : 0;
-    return n;
-}
-
-int TndCustomGridDBA::FirstGridCol() const
-{
-    return m_columnsIncludeFixedCol || !m_grid ? 0 : m_grid->FixedColCount();
-}
-
 bool TndCustomGridDBA::ColumnAtGridCol(int gridCol, TndGridColumn*& column) const
 {
-    column = nullptr;
-    int position = gridCol - FirstGridCol();
-    if (position < 0)
-        return false;
-    for (int i = 0; i < m_columns->Count(); ++i) {
-        TndGridColumn* candidate = m_columns->GetItem(i);
-        if (!candidate->Visible())
-            continue;
-        if (position-- == 0) {
-            column = candidate;
-            return true;
-        }
-    }
-    return false;
+    column = ColumnAt(gridCol);
+    return column != nullptr;
 }
 
 bool TndCustomGridDBA::ViewColumnAtGridCol(int gridCol, TndViewColumn*& viewColumn) const
@@ -256,12 +165,13 @@ bool TndCustomGridDBA::ViewColumnAtGridCol(int gridCol, TndViewColumn*& viewColu
 
 int TndCustomGridDBA::VisibleIndexOfField(const QString& name) const
 {
-    if (m_columns->Count() == 0)
+    const TndGridColumnList& columns = Columns();
+    if (columns.Count() == 0)
         return -1;
     int visible = 0;
-    const int index = m_columns->IndexOfField(name);
+    const int index = columns.IndexOfField(name);
     for (int i = 0; i <= index; ++i)
-        visible += m_columns->GetItem(i)->Visible() ? 1 : 0;
+        visible += columns.GetItem(i)->Visible() ? 1 : 0;
     return visible - 1;
 }
 
@@ -270,8 +180,8 @@ int TndCustomGridDBA::VisibleIndexOfField(const QString& name) const
 void TndCustomGridDBA::ClearDataView()
 {
     m_dataView = nullptr;
-    for (int i = 0; i < m_columns->Count(); ++i)
-        m_columns->GetItem(i)->SetViewColumn(nullptr);
+    for (int i = 0; i < Columns().Count(); ++i)
+        BindColumn(*Columns().GetItem(i), false);
 }
 
 void TndCustomGridDBA::ActiveChanged()
@@ -279,255 +189,143 @@ void TndCustomGridDBA::ActiveChanged()
     if (GetActive()) {
         BindColumns(nullptr);
         RefreshGrid();
-        if (m_grid)
-            m_grid->AutoSizeRows();
+        if (Grid())
+            Grid()->AutoSizeRows();
         return;
     }
-    UnbindColumns();
-    if (!m_grid)
-        return;
-    TKxGridModel::UpdateGuard update(*m_grid);
-    m_grid->SetRowCount(m_grid->FixedRowCount() + m_extendRowCount);
-    m_grid->ClearCells();
+    ShowClosed();
 }
 
 void TndCustomGridDBA::RefreshGrid()
 {
-    if (!m_grid || IsUpdating())
+    if (RefreshWithoutData())
         return;
-    if (!GetActive()) {
-        m_grid->SetRowCount(m_grid->FixedRowCount() + m_extendRowCount);
-        return;
-    }
     {
-        TKxGridModel::UpdateGuard update(*m_grid);
-        if (!m_grid->Editing()) {
-            m_grid->SetRowCount(m_grid->FixedRowCount() + GetRecordCount() + m_extendRowCount);
-            m_grid->SetCurRow(m_grid->FixedRowCount());
+        TKxGridModel::UpdateGuard update(*Grid());
+        if (!Grid()->Editing()) {
+            Grid()->SetRowCount(Grid()->FixedRowCount() + GetRecordCount() + ExtendRowCount());
+            Grid()->SetCurRow(Grid()->FixedRowCount());
         }
     }
-    m_grid->InvalidateGrid();
+    Grid()->InvalidateGrid();
 }
 
 void TndCustomGridDBA::RecordChanged(int index)
 {
-    if (!m_grid || IsUpdating())
+    if (!Grid() || IsUpdating())
         return;
-    if (!m_grid->Editing())
-        m_grid->SetRowCount(m_grid->FixedRowCount() + GetRecordCount() + m_extendRowCount);
+    if (!Grid()->Editing())
+        Grid()->SetRowCount(Grid()->FixedRowCount() + GetRecordCount() + ExtendRowCount());
     if (index < 0)
-        m_grid->InvalidateGrid();
+        Grid()->InvalidateGrid();
     else
-        m_grid->InvalidateRows(index + m_grid->FixedRowCount(), 1);
+        Grid()->InvalidateRows(index + Grid()->FixedRowCount(), 1);
 }
 
 void TndCustomGridDBA::InvalidateColumn(const QString& fieldName)
 {
-    if (m_grid)
-        m_grid->InvalidateCols(VisibleIndexOfField(fieldName) + FirstGridCol(), 1);
+    if (Grid())
+        Grid()->InvalidateCols(VisibleIndexOfField(fieldName) + FirstGridCol(), 1);
 }
 
 void TndCustomGridDBA::GotoRecord(int index)
 {
-    if (!m_grid)
+    if (!Grid())
         return;
-    const int row = index + m_grid->FixedRowCount();
-    if (row == m_grid->GetCurRow())
+    const int row = index + Grid()->FixedRowCount();
+    if (row == Grid()->GetCurRow())
         return;
-    m_grid->LockNotify();
+    Grid()->LockNotify();
     const auto unlock = qScopeGuard([this] {
-        if (m_grid)
-            m_grid->UnlockNotify();
+        if (Grid())
+            Grid()->UnlockNotify();
     });
-    m_grid->SetCurRow(row);
+    Grid()->SetCurRow(row);
 }
 
 int TndCustomGridDBA::GetCurRecordIndex()
 {
-    if (!GetActive() || !m_grid)
+    if (!GetActive() || !Grid())
         return -1;
-    return m_grid->GetCurRow() - m_grid->FixedRowCount();
+    return Grid()->GetCurRow() - Grid()->FixedRowCount();
 }
 
 void TndCustomGridDBA::SetCurRecordIndex(int index)
 {
-    if (m_grid)
-        m_grid->SetCurRow(index + m_grid->FixedRowCount());
+    if (Grid())
+        Grid()->SetCurRow(index + Grid()->FixedRowCount());
 }
 
 bool TndCustomGridDBA::SetCurrentByRow(int row)
 {
     if (!GetActive())
         return false;
-    const int fixed = m_grid ? m_grid->FixedRowCount() : 0;
+    const int fixed = Grid() ? Grid()->FixedRowCount() : 0;
     TndDataRecord* record = m_dataView->Records(row - fixed);
     return record && m_dataView->GotoRecord(record);
 }
 
 void TndCustomGridDBA::BeginUpdate()
 {
-    ++m_updateCount;
+    OpenUpdate();
 }
 
 void TndCustomGridDBA::EndUpdate()
 {
-    m_updateCount = m_updateCount > 0 ? m_updateCount - 1 : 0;
+    CloseUpdate();
     if (GetActive())
         ActiveChanged();
 }
 
-// ---- columns
+// ---- the data view's answers to the core
 
-void TndCustomGridDBA::ColumnsChanged()
+void TndCustomGridDBA::BindColumn(TndGridColumn& column, bool bind)
 {
-    if (!m_destroying)
-        ApplyColumns();
+    column.SetViewColumn(bind ? m_dataView->FindColumn(column.FieldName()) : nullptr);
 }
 
-void TndCustomGridDBA::ColumnFieldChanged(TndGridColumn* column)
+void TndCustomGridDBA::AddDefaultColumns()
 {
-    BindColumns(column);
-}
-
-void TndCustomGridDBA::BindColumns(TndGridColumn* column)
-{
-    if (!GetActive())
-        return;
-    if (m_columns->Count() == 0)
-        CreateDefaultColumns();
-    if (column) {
-        column->SetViewColumn(m_dataView->FindColumn(column->FieldName()));
-        column->Changed();
-        return;
-    }
-    for (int i = 0; i < m_columns->Count(); ++i) {
-        TndGridColumn* c = m_columns->GetItem(i);
-        c->SetViewColumn(m_dataView->FindColumn(c->FieldName()));
-    }
-    m_columns->Changed();
-}
-
-void TndCustomGridDBA::CreateDefaultColumns()
-{
-    m_columns->BeginUpdate();
-    const auto end = qScopeGuard([this] { m_columns->EndUpdate(); });
     for (int i = 0; i < m_dataView->ColumnCount(); ++i) {
         TndViewColumn* viewColumn = m_dataView->GetColumn(i);
-        TndGridColumn* column = m_columns->Add();
-        column->Title().SetCaptionQuietly(viewColumn->FieldName());
-        column->Title().SetAlignment(Qt::AlignHCenter);
+        TndGridColumn* column = AddDefaultColumn(viewColumn->FieldName());
         column->SetFieldName(viewColumn->FieldName());
         column->SetViewColumn(viewColumn);
     }
-    m_columns->SetAutoCreated(m_columns->Count() > 0);
 }
 
-void TndCustomGridDBA::UnbindColumns()
+void TndCustomGridDBA::SetColumnCellClass(TKXGrid& grid, int gridCol, const TndGridColumn& column)
 {
-    ClearDefaultColumns();
-    for (int i = 0; i < m_columns->Count(); ++i)
-        m_columns->GetItem(i)->SetViewColumn(nullptr);
-    m_columns->Changed();
+    grid.SetColCellClass(gridCol, classOfEditType(column.EditType()));
 }
 
-void TndCustomGridDBA::ClearDefaultColumns()
+QString TndCustomGridDBA::SourceText(const TndGridColumn& column, int row, bool displayText)
 {
-    if (!m_columns->AutoCreated())
-        return;
-    m_columns->Clear();
-    if (m_grid) {
-        m_grid->SetColCount(1);
-        m_grid->SetColCount(5);
-        m_grid->SetRowCount(5);
-    }
-    m_columns->SetAutoCreated(false);
+    const TndViewColumn* viewColumn = column.ViewColumn();
+    if (!viewColumn)
+        return QString();
+    return displayText ? m_dataView->GetDisplayText(row, viewColumn->Index())
+                       : m_dataView->GetEditText(row, viewColumn->Index());
 }
 
-const TkxCellClass* TndCustomGridDBA::classOfEditType(TndGridEditType type) const
+TGridKeyJudge TndCustomGridDBA::KeyJudgeOf(const TndGridColumn& column) const
 {
-    switch (type) {
-    case TndGridEditType::sgeCheckBox:
-        return &TKxCheckBoxCell::Class();
-    case TndGridEditType::sgeComboBox:
-        return &TKxComboCell::Class();
-    case TndGridEditType::sgeEllipsisBtn:
-        return &TKxEllipsisBtnCell::Class();
-    case TndGridEditType::sgeNormal:
-        break;
-    }
-    return &TKxProEditCell::Class();
-}
-
-bool TndCustomGridDBA::KeepsColumnClass(int) const
-{
-    return false;
-}
-
-void TndCustomGridDBA::ApplyColumns()
-{
-    if (!m_grid)
-        return;
-    TKXGrid& grid = *m_grid;
-    TKxGridModel::UpdateGuard update(grid);
-    grid.Unmerge({ 0, 0, grid.ColCount(), grid.FixedRowCount() });
-    const int n = VisibleColumnCount();
-    if (n == 0)
-        return;
-    const int first = FirstGridCol();
-    grid.SetColCount(n + first);
-    int c = first;
-    for (int i = 0; i < m_columns->Count(); ++i) {
-        const TndGridColumn& column = *m_columns->GetItem(i);
-        if (!column.Visible())
-            continue;
-        const TndGridColumnTitle& title = column.Title();
-        grid.SetColWidths(c, column.Width());
-        if (grid.FixedRowCount() > 0)
-            grid.GetCell(c, 0)->SetHeight(title.CaptionAcrossRows());
-        grid.SetColTextAlign(c, TCellTextAligns::AlignmentToCode(column.Alignment()));
-        const int titleAlign = TCellTextAligns::AlignmentToCode(title.Alignment());
-        for (int r = 0; r < grid.FixedRowCount(); ++r) {
-            TkxCell* cell = grid.GetCell(c, r);
-            if (title.AcrossCols(r) > 0)
-                cell->SetWidth(title.AcrossCols(r));
-            cell->SetFont(title.Font());
-            cell->SetTextAlign(titleAlign);
-        }
-        if (!KeepsColumnClass(c))
-            grid.SetColCellClass(c, classOfEditType(column.EditType()));
-        ++c;
-    }
+    const TndViewColumn* viewColumn = column.ViewColumn();
+    const TndField* field = viewColumn ? viewColumn->Field() : nullptr;
+    const TndField* result = viewColumn ? viewColumn->LookupResult() : nullptr;
+    // A lookup column judges by the field it shows.
+    const TndField* judge = field ? field : result;
+    if (!judge)
+        return { false, [](QChar) { return true; }, nullptr };
+    return { isFloatType(judge), [judge](QChar key) { return judge->IsProcessChar(key); },
+        [judge](QChar key) { return keyRefusal(*judge, key); } };
 }
 
 // ---- hooks
 
-QString TndCustomGridDBA::HeaderText(const QPoint& coord) const
-{
-    TndGridColumn* column = nullptr;
-    if (!ColumnAtGridCol(coord.x(), column))
-        return QString();
-    return column->Title().CaptionPart(coord.y());
-}
-
 void TndCustomGridDBA::GridGetCellText(const QPoint& coord, QString& value, bool displayText)
 {
-    TndGridColumn* column = nullptr;
-    if (!m_grid || !ColumnAtGridCol(coord.x(), column)) {
-        value.clear();
-        return;
-    }
-    if (coord.y() < m_grid->FixedRowCount()) {
-        value = column->Title().CaptionPart(coord.y());
-        return;
-    }
-    const int row = coord.y() - m_grid->FixedRowCount();
-    TndViewColumn* viewColumn = column->ViewColumn();
-    if (!GetActive() || row >= m_dataView->RecordCount() || !viewColumn) {
-        value.clear();
-        return;
-    }
-    value = displayText ? m_dataView->GetDisplayText(row, viewColumn->Index())
-                        : m_dataView->GetEditText(row, viewColumn->Index());
+    value = CellText(coord, displayText);
 }
 
 void TndCustomGridDBA::StoreText(TndDataRecord* record, int position, TndViewColumn* viewColumn, const QString& value,
@@ -552,9 +350,9 @@ void TndCustomGridDBA::StoreText(TndDataRecord* record, int position, TndViewCol
 void TndCustomGridDBA::GridSetCellText(const QPoint& coord, QString& value)
 {
     TndGridColumn* column = nullptr;
-    if (!GetActive() || !m_grid || coord.y() < m_grid->FixedRowCount() || !ColumnAtGridCol(coord.x(), column))
+    if (!GetActive() || !Grid() || coord.y() < Grid()->FixedRowCount() || !ColumnAtGridCol(coord.x(), column))
         return;
-    const int row = coord.y() - m_grid->FixedRowCount();
+    const int row = coord.y() - Grid()->FixedRowCount();
     TndViewColumn* viewColumn = column->ViewColumn();
     TndDataRecord* record = nullptr;
     if (row < m_dataView->RecordCount()) {
@@ -573,7 +371,7 @@ void TndCustomGridDBA::GridSetCellText(const QPoint& coord, QString& value)
             return;
         const int position = m_dataView->IndexOfRecord(record);
         m_dataView->GotoRecord(record);
-        m_grid->SetCurRow(position + m_grid->FixedRowCount());
+        Grid()->SetCurRow(position + Grid()->FixedRowCount());
         if (m_dataView->Current() != record)
             m_dataView->SetCurrentIndex(position);
     }
@@ -591,7 +389,7 @@ void TndCustomGridDBA::GridSetCellText(const QPoint& coord, QString& value)
 
 void TndCustomGridDBA::GridBeforePasteRow(int row)
 {
-    m_pendingPasteIndex = row - (m_grid ? m_grid->FixedRowCount() : 0);
+    m_pendingPasteIndex = row - (Grid() ? Grid()->FixedRowCount() : 0);
     m_pendingPasteBegun = false;
     m_pendingPasteRecord = nullptr;
 }
@@ -607,29 +405,6 @@ void TndCustomGridDBA::GridAfterPasteRow(int)
         record->EndUpdate();
 }
 
-void TndCustomGridDBA::GridCanEditAcceptKey(QChar& key, bool& accept)
-{
-    accept = false;
-    TndGridColumn* column = nullptr;
-    if (!m_grid || !ColumnAtGridCol(m_grid->GetCurCol(), column))
-        return;
-    const TndViewColumn* viewColumn = column->ViewColumn();
-    const TndField* field = viewColumn ? viewColumn->Field() : nullptr;
-    const TndField* result = viewColumn ? viewColumn->LookupResult() : nullptr;
-    // The full stops of a Chinese input method stand for the decimal point.
-    const bool fullStop = key == QChar(0x3002) || key == QChar(0xFF0E);
-    if (fullStop && (field ? isFloatType(field) : isFloatType(result)))
-        key = QLatin1Char('.');
-    if (field)
-        accept = field->IsProcessChar(key);
-    else if (result)
-        accept = result->IsProcessChar(key);
-    else
-        accept = true;
-    if (!accept)
-        m_grid->SetKeyRefusal(keyRefusal(field ? *field : *result, key));
-}
-
 void TndCustomGridDBA::GridCellCanEdit(const QPoint& coord, bool& allow)
 {
     TndGridColumn* column = nullptr;
@@ -638,95 +413,14 @@ void TndCustomGridDBA::GridCellCanEdit(const QPoint& coord, bool& allow)
 
 void TndCustomGridDBA::GridDrawCell(QPainter&, const QRect&, const QPoint& coord, bool& defaultDraw)
 {
-    if (!GetActive() || !m_grid)
+    if (!GetActive() || !Grid())
         return;
-    defaultDraw = coord.y() - m_grid->FixedRowCount() < GetRecordCount() || coord.x() < m_grid->FixedColCount();
-}
-
-bool TndCustomGridDBA::DrawHeaderText(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text)
-{
-    TndGridColumn* column = nullptr;
-    if (!ColumnAtGridCol(coord.x(), column))
-        return false;
-    const TndGridColumnTitle& title = column->Title();
-    const QFont saved = canvas.font();
-    canvas.setFont(title.Font());
-    const QRect inner = rect.adjusted(title.LeftMargin(), 0, -title.RightMargin(), 0);
-    const TkxCell* cell = m_grid->FindCell(coord.x(), coord.y());
-    const Qt::Alignment alignment = cell ? cell->GetAlignment() : title.Alignment();
-    DrawGridCellText(canvas, inner, 2, true, alignment, text, 2);
-    canvas.setFont(saved);
-    return true;
-}
-
-void TndCustomGridDBA::DrawDataText(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text,
-    const TndGridColumn& column, int boldState)
-{
-    const QFont saved = canvas.font();
-    QFont font = column.Font();
-    m_grid->DoCellGetFont(coord.x(), coord.y(), font);
-    if (boldState >= 0)
-        font.setBold(boldState > 0);
-    canvas.setFont(font);
-    const TkxCell* cell = m_grid->FindCell(coord.x(), coord.y());
-    const Qt::Alignment alignment = cell ? cell->GetAlignment() : column.Alignment();
-    DrawGridCellText(canvas, rect, 2, false, alignment, text, 2);
-    canvas.setFont(saved);
-}
-
-void TndCustomGridDBA::GridDrawCellText(
-    QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text, bool& defaultDraw)
-{
-    if (!m_grid)
-        return;
-    if (coord.y() < m_grid->FixedRowCount()) {
-        if (DrawHeaderText(canvas, rect, coord, text))
-            defaultDraw = false;
-        return;
-    }
-    TndGridColumn* column = nullptr;
-    if (!GetActive() || !ColumnAtGridCol(coord.x(), column))
-        return;
-    DrawDataText(canvas, rect, coord, text, *column, -1);
-    defaultDraw = false;
+    defaultDraw = coord.y() - Grid()->FixedRowCount() < GetRecordCount() || coord.x() < Grid()->FixedColCount();
 }
 
 void TndCustomGridDBA::GridKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if (!GetActive() || !shift.testFlag(Qt::ControlModifier))
-        return;
-    switch (key) {
-    case Qt::Key_Up:
-        UpMove();
-        break;
-    case Qt::Key_Down:
-        DownMove();
-        break;
-    case Qt::Key_Insert:
-        Insert();
-        break;
-    case Qt::Key_Delete:
-        Delete();
-        break;
-    default:
-        return;
-    }
-    key = 0;
-}
-
-void TndCustomGridDBA::GridCurrentChanged(int, int row)
-{
-    SetCurrentByRow(row);
-    if (m_grid && m_grid->GetCurRow() != row) {
-        TKxGridModel::UpdateGuard update(*m_grid);
-        m_grid->SetCurRow(row);
-    }
-}
-
-void TndCustomGridDBA::GridMoveCurrent(QPoint& newCurrent, TGridDir dir)
-{
-    if (GetActive() && m_grid && dir == TGridDir::gdAuto && m_grid->CurrentMoveDir() == TGridDir::gdAuto)
-        newCurrent.setY(GetCurRecordIndex() + m_grid->FixedRowCount());
+    RunRecordKey(key, shift);
 }
 
 void TndCustomGridDBA::GridGetCellEditor(const QPoint&, QWidget*&)
@@ -766,7 +460,7 @@ bool TndCustomGridDBA::Insert()
 {
     if (!CanInsert())
         return false;
-    int position = m_grid ? m_grid->GetCurRow() - m_grid->FixedRowCount() : m_dataView->RecordCount();
+    int position = Grid() ? Grid()->GetCurRow() - Grid()->FixedRowCount() : m_dataView->RecordCount();
     if (position < 0 || position > m_dataView->RecordCount())
         position = m_dataView->RecordCount();
     return m_dataView->InsertRecord(position, false) != nullptr;
@@ -774,23 +468,23 @@ bool TndCustomGridDBA::Insert()
 
 void TndCustomGridDBA::SelectedPositions(int& top, int& bottom) const
 {
-    const TGridRect bounds = m_grid->Selection().GetBounds();
-    top = bounds.Top - m_grid->FixedRowCount();
-    bottom = bounds.Bottom - 1 - m_grid->FixedRowCount();
+    const TGridRect bounds = Grid()->Selection().GetBounds();
+    top = bounds.Top - Grid()->FixedRowCount();
+    bottom = bounds.Bottom - 1 - Grid()->FixedRowCount();
 }
 
 void TndCustomGridDBA::ShiftSelection(int firstRow, int rowCount)
 {
-    const TGridRect bounds = m_grid->Selection().GetBounds();
-    m_grid->LockNotify();
-    const auto unlock = qScopeGuard([this] { m_grid->UnlockNotify(); });
-    m_grid->Selection().SetBounds({ bounds.Left, firstRow, bounds.Right - 1, firstRow + rowCount - 1 });
+    const TGridRect bounds = Grid()->Selection().GetBounds();
+    Grid()->LockNotify();
+    const auto unlock = qScopeGuard([this] { Grid()->UnlockNotify(); });
+    Grid()->Selection().SetBounds({ bounds.Left, firstRow, bounds.Right - 1, firstRow + rowCount - 1 });
 }
 
 bool TndCustomGridDBA::Delete()
 {
-    WaitCursor wait;
-    if (!CanDelete() || !m_grid)
+    TGridWaitCursor wait;
+    if (!CanDelete() || !Grid())
         return false;
     int top = 0;
     int bottom = 0;
@@ -810,7 +504,7 @@ bool TndCustomGridDBA::Delete()
 
 bool TndCustomGridDBA::UpMove()
 {
-    if (!GetActive() || !m_dataView->Index() || !CanUpMove() || !m_grid)
+    if (!GetActive() || !m_dataView->Index() || !CanUpMove() || !Grid())
         return false;
     int top = 0;
     int bottom = 0;
@@ -820,14 +514,14 @@ bool TndCustomGridDBA::UpMove()
         return false;
     for (int i = top; i <= bottom; ++i)
         m_dataView->ExchangeRecords(i, i - 1);
-    const TGridRect bounds = m_grid->Selection().GetBounds();
+    const TGridRect bounds = Grid()->Selection().GetBounds();
     ShiftSelection(bounds.Top - 1, bounds.Height());
     return true;
 }
 
 bool TndCustomGridDBA::DownMove()
 {
-    if (!GetActive() || !m_dataView->Index() || !CanDownMove() || !m_grid)
+    if (!GetActive() || !m_dataView->Index() || !CanDownMove() || !Grid())
         return false;
     int top = 0;
     int bottom = 0;
@@ -836,7 +530,7 @@ bool TndCustomGridDBA::DownMove()
         return false;
     for (int i = bottom; i >= top; --i)
         m_dataView->ExchangeRecords(i, i + 1);
-    const TGridRect bounds = m_grid->Selection().GetBounds();
+    const TGridRect bounds = Grid()->Selection().GetBounds();
     ShiftSelection(bounds.Top + 1, bounds.Height());
     return true;
 }

@@ -6,42 +6,7 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndViewColumn.h"
 
-#include <QGuiApplication>
 #include <QScopeGuard>
-
-namespace
-{
-
-class WaitCursor
-{
-public:
-    WaitCursor()
-        : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on;
-};
-
-bool asked(const TndGridTreeDBA::QueryEvent& event, QObject* sender)
-{
-    bool allow = true;
-    if (event)
-        event(sender, allow);
-    return allow;
-}
-
-} // namespace
 
 TndGridTreeDBA::TndGridTreeDBA(QObject* parent)
     : TndCustomGridDBA(parent)
@@ -64,27 +29,11 @@ bool TndGridTreeDBA::viewOpen() const
 
 void TndGridTreeDBA::SetIDTree(TndIDTree* tree)
 {
-    if (tree == m_idTree)
+    if (!ChangeTree(tree))
         return;
-    if (m_idTree)
-        m_idTree->RemoveListener(this);
-    m_idTree = tree;
-    if (m_idTree)
-        m_idTree->AddListener(this);
     SetDataView(m_idTree ? m_idTree->DataView() : nullptr);
     if (Grid() && m_idTree && m_idTree->GetDataActive())
-        rebuildRows();
-}
-
-void TndGridTreeDBA::rebuildRows()
-{
-    TKXGrid& grid = *Grid();
-    TKxGridModel::UpdateGuard update(grid);
-    grid.ClearCells();
-    grid.SetRowCount(grid.FixedRowCount() + ExtendRowCount());
-    for (int row = grid.FixedRowCount(); row < grid.RowCount(); ++row)
-        grid.SetRowVisible(row, true);
-    NodesInserted(m_idTree, 0, m_idTree->GetCount());
+        RefillRows(*Grid(), true);
 }
 
 void TndGridTreeDBA::SetDataView(TndDataView* view)
@@ -99,109 +48,11 @@ void TndGridTreeDBA::SetGrid(TKXGrid* grid)
     TndCustomGridDBA::SetGrid(grid);
     if (!Grid())
         return;
-    Grid()->SetColCellClass(m_treeCellCol, &TndIDTreeCell::Class());
-    SetShowTreeLine(m_showTreeLine);
+    ShowTreeColumn(*Grid());
     if (m_idTree && m_idTree->GetDataActive()) {
-        rebuildRows();
+        RefillRows(*Grid(), true);
         ApplyColumns();
     }
-}
-
-void TndGridTreeDBA::SetTreeCellCol(int col)
-{
-    if (col == m_treeCellCol)
-        return;
-    if (Grid() && Grid()->GetColCellClass(m_treeCellCol) == &TndIDTreeCell::Class())
-        Grid()->SetColCellClass(m_treeCellCol, nullptr);
-    m_treeCellCol = col;
-    if (Grid())
-        Grid()->SetColCellClass(m_treeCellCol, &TndIDTreeCell::Class());
-}
-
-void TndGridTreeDBA::SetShowTreeLine(bool value)
-{
-    m_showTreeLine = value;
-    if (!Grid())
-        return;
-    TGridOptions options = Grid()->Options();
-    options.setFlag(TGridOption::goShowTreeLine, value);
-    Grid()->SetOptions(options);
-    Grid()->InvalidateCols(m_treeCellCol, 1);
-}
-
-void TndGridTreeDBA::SetAutoExpand(bool value)
-{
-    if (m_idTree)
-        m_idTree->SetAutoExpand(value);
-}
-
-void TndGridTreeDBA::SetKeyFieldName(const QString& name)
-{
-    if (m_idTree)
-        m_idTree->SetKeyFieldName(name);
-}
-
-void TndGridTreeDBA::SetParentFieldName(const QString& name)
-{
-    if (m_idTree)
-        m_idTree->SetParentFieldName(name);
-}
-
-void TndGridTreeDBA::SetNextSiblingFieldName(const QString& name)
-{
-    if (m_idTree)
-        m_idTree->SetNextSiblingFieldName(name);
-}
-
-// ---- the tree's notices
-
-void TndGridTreeDBA::NodesDeleted(TndIDTree*, int index, int count)
-{
-    TKXGrid* grid = Grid();
-    if (!grid)
-        return;
-    grid->DeleteRows(index + grid->FixedRowCount(), count);
-    if (grid->RowCount() < grid->FixedRowCount() + ExtendRowCount())
-        grid->SetRowCount(grid->FixedRowCount() + ExtendRowCount());
-}
-
-void TndGridTreeDBA::NodesInserted(TndIDTree* tree, int index, int count)
-{
-    TKXGrid* grid = Grid();
-    if (!grid || !tree)
-        return;
-    // Runs of nodes alike in visibility go in as one insertion each.
-    int p = index;
-    const int end = index + count;
-    while (p < end) {
-        const TndIDTreeNode* node = tree->GetItem(p);
-        const bool visible = node ? node->Visible() : true;
-        int run = 1;
-        while (p + run < end) {
-            const TndIDTreeNode* next = tree->GetItem(p + run);
-            if ((next ? next->Visible() : true) != visible)
-                break;
-            ++run;
-        }
-        const int row = std::min(p + grid->FixedRowCount(), grid->RowCount());
-        grid->SetInsertedRowsVisible(visible);
-        grid->InsertRows(row, run);
-        p += run;
-    }
-}
-
-void TndGridTreeDBA::NodesChanged(TndIDTree*, int index, int count)
-{
-    if (TKXGrid* grid = Grid()) {
-        grid->InvalidateCols(m_treeCellCol, 1);
-        grid->InvalidateRows(index + grid->FixedRowCount(), count);
-    }
-}
-
-void TndGridTreeDBA::NodeVisibleChanged(TndIDTreeNode* node, bool visible)
-{
-    if (Grid() && node && node->FlatIndex() >= 0)
-        Grid()->SetRowVisible(node->FlatIndex() + Grid()->FixedRowCount(), visible);
 }
 
 void TndGridTreeDBA::NodesVisibilityChanged(TndIDTree*, const std::vector<bool>& visibleList, int start, int count)
@@ -408,49 +259,14 @@ void TndGridTreeDBA::GridDrawCellText(
     TndGridColumn* column = nullptr;
     if (!GetActive() || !ColumnAtGridCol(coord.x(), column))
         return;
-    const TndIDTreeNode* node = m_idTree ? m_idTree->GetItem(coord.y() - grid->FixedRowCount()) : nullptr;
-    const bool bold = node && node->GetLevel() == 0 && m_topLevelBold;
-    DrawDataText(canvas, rect, coord, text, *column, bold ? 1 : 0);
+    DrawDataText(canvas, rect, coord, text, *column, BoldRow(coord.y()) ? 1 : 0);
     defaultDraw = false;
 }
 
 void TndGridTreeDBA::GridKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    TKXGrid* grid = Grid();
-    if (IsUpdating() || !grid || !shift.testFlag(Qt::ControlModifier) || !GetActive())
-        return;
-    const bool inTree = grid->GetCurCol() == m_treeCellCol;
-    switch (key) {
-    case Qt::Key_Left:
-        if (!inTree)
-            return;
-        UpLevel();
-        break;
-    case Qt::Key_Up:
-        if (!inTree)
-            return;
-        UpMove();
-        break;
-    case Qt::Key_Right:
-        if (!inTree)
-            return;
-        DownLevel();
-        break;
-    case Qt::Key_Down:
-        if (!inTree)
-            return;
-        DownMove();
-        break;
-    case Qt::Key_Insert:
-        Insert();
-        break;
-    case Qt::Key_Delete:
-        Delete();
-        break;
-    default:
-        return;
-    }
-    key = 0;
+    if (!IsUpdating() && Grid() && shift.testFlag(Qt::ControlModifier) && GetActive())
+        RunTreeKey(key);
 }
 
 void TndGridTreeDBA::GridMoveCurrent(QPoint& newCurrent, TGridDir dir)
@@ -505,9 +321,9 @@ bool TndGridTreeDBA::CanDelete()
 bool TndGridTreeDBA::Delete()
 {
     TKXGrid* grid = Grid();
-    if (IsUpdating() || !grid || !asked(OnBeforeDelete, this))
+    if (IsUpdating() || !grid || !Asked(OnBeforeDelete, this))
         return false;
-    WaitCursor wait;
+    TGridWaitCursor wait;
     if (!CanDelete())
         return false;
     // Taken before any deletion: a deleted parent takes its branch along,
@@ -606,7 +422,7 @@ bool TndGridTreeDBA::run(Op op)
         TKxMoveDirection::zmdUpLevel, TKxMoveDirection::zmdDownLevel };
     const QueryEvent* before[] = { &OnBeforeUpMove, &OnBeforeDownMove, &OnBeforeUpLevel, &OnBeforeDownLevel };
     const int k = static_cast<int>(op);
-    if (!asked(*before[k], this) || !canRun(op))
+    if (!Asked(*before[k], this) || !canRun(op))
         return false;
     TKXGrid& grid = *Grid();
     int count = 0;

@@ -5,21 +5,19 @@
 // drawn by TndIDTreeCell. Its record operations act on tree nodes: insert a
 // sibling, delete nodes with their branches, move branches up and down
 // among their siblings, promote and demote them; each asks its before-event
-// first. The rows follow the tree's notices.
+// first. The rows follow the tree's notices, kept by the tree core
+// (TGridTreeCore) this adapter shares with TKxGridTreeDBA.
 
+#include "controls/adapters/TGridTreeCore.h"
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/adapters/TndIDTreeCell.h"
 #include "dataset/TndIDTree.h"
 
-enum class TndGridTreeDBAOption : quint32 {
-    aoAllowUpLevel = 1u << 0,
-    aoAllowDownLevel = 1u << 1,
-};
-Q_DECLARE_FLAGS(TndGridTreeDBAOptions, TndGridTreeDBAOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TndGridTreeDBAOptions)
+class TndGridTreeDBA;
+using TndGridTreeCore = TGridTreeCore<TndGridTreeDBA, TndIDTree, TndIDTreeNode, IndIDTreeListener, TndIDTreeCell>;
 
 class TndGridTreeDBA : public TndCustomGridDBA,
-                       public IndIDTreeListener,
+                       public TndGridTreeCore,
                        public IGridTreeDBAAction,
                        public IndTreeCellSource
 {
@@ -28,43 +26,21 @@ public:
     ~TndGridTreeDBA() override;
 
     // ---- binding
-    TndIDTree* IDTree() const { return m_idTree; }
     // Rebuilds every row from the tree.
     void SetIDTree(TndIDTree* tree);
     void SetDataView(TndDataView* view) override;
     void SetGrid(TKXGrid* grid) override;
-    int TreeCellCol() const { return m_treeCellCol; }
-    void SetTreeCellCol(int col);
-    bool ShowTreeLine() const { return m_showTreeLine; }
-    void SetShowTreeLine(bool value);
-    TndGridTreeDBAOptions TreeOptions() const { return m_treeOptions; }
-    void SetTreeOptions(TndGridTreeDBAOptions options) { m_treeOptions = options; }
     bool TopLevelBold() const override { return m_topLevelBold; }
-    void SetTopLevelBold(bool value) { m_topLevelBold = value; }
     // Those of the current tree (false or empty without one).
     bool AutoExpand() const { return m_idTree && m_idTree->AutoExpand(); }
-    void SetAutoExpand(bool value);
     QString KeyFieldName() const { return m_idTree ? m_idTree->KeyFieldName() : QString(); }
     QString ParentFieldName() const { return m_idTree ? m_idTree->ParentFieldName() : QString(); }
     QString NextSiblingFieldName() const { return m_idTree ? m_idTree->NextSiblingFieldName() : QString(); }
-    void SetKeyFieldName(const QString& name);
-    void SetParentFieldName(const QString& name);
-    void SetNextSiblingFieldName(const QString& name);
 
     // ---- events
-    using QueryEvent = std::function<void(QObject* sender, bool& allow)>;
     std::function<void(QObject* sender, const QPoint& coord, bool& allow)> OnCanChangeLevel;
-    QueryEvent OnBeforeDownLevel;
-    QueryEvent OnBeforeUpLevel;
-    QueryEvent OnBeforeDownMove;
-    QueryEvent OnBeforeUpMove;
-    QueryEvent OnBeforeDelete;
 
-    // ---- IndIDTreeListener
-    void NodesDeleted(TndIDTree* tree, int index, int count) override;
-    void NodesInserted(TndIDTree* tree, int index, int count) override;
-    void NodesChanged(TndIDTree* tree, int index, int count) override;
-    void NodeVisibleChanged(TndIDTreeNode* node, bool visible) override;
+    // ---- IndIDTreeListener (the row notices are the core's)
     void NodesVisibilityChanged(TndIDTree* tree, const std::vector<bool>& visibleList, int start, int count) override;
     void NodeRecordChanged(int id, TndNodeChangeKind kind) override;
     void DataViewChanged(TndDataView* view) override;
@@ -111,7 +87,6 @@ private:
     enum class Op { UpMove, DownMove, UpLevel, DownLevel };
 
     bool viewOpen() const;
-    void rebuildRows();
     void selectCurrentRow();
     // The first nodes of the branches of the selected block, top to bottom.
     std::vector<TndIDTreeNode*> blockBranches(int* count = nullptr) const;
@@ -120,11 +95,5 @@ private:
     static bool nodeCan(const TndIDTreeNode* node, Op op);
     TndIDTreeNode* nodeOfRecordAt(int index) const;
 
-    int m_treeCellCol = 1;
-    TndIDTree* m_idTree = nullptr;
     std::unique_ptr<TndIDTree> m_ownTree;
-    bool m_topLevelBold = true;
-    bool m_showTreeLine = true;
-    TndGridTreeDBAOptions m_treeOptions
-        = TndGridTreeDBAOptions(TndGridTreeDBAOption::aoAllowUpLevel) | TndGridTreeDBAOption::aoAllowDownLevel;
 };

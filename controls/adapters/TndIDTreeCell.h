@@ -1,13 +1,12 @@
 #pragma once
 
-// The cell of a tree grid's tree column: indentation by level, dotted tree
-// lines, a box that expands and collapses its node, and the arrow keys Left
-// and Right to collapse, go to the parent and expand.
+// The cell of a tree grid's tree column over a TndIDTree: the tree cell
+// core bound to the tree of the TndGridTreeDBA attached to the grid. A
+// press on the box toggles the node unless the grid's OnExpandMouseDown
+// takes it.
 
-#include "controls/grid/cells/TKxProEditCell.h"
-
-class TndIDTree;
-class TndIDTreeNode;
+#include "controls/adapters/TIDTreeCellCore.h"
+#include "dataset/TndIDTree.h"
 
 // What the tree cells of a grid ask the adapter that lays them out.
 class IndTreeCellSource
@@ -21,25 +20,19 @@ protected:
     ~IndTreeCellSource() = default;
 };
 
-class TndIDTreeCell : public TKxProEditCell
+class TndIDTreeCell : public TIDTreeCellCore<TndIDTree, TndIDTreeNode, IndTreeCellSource>
 {
 public:
-    using TKxProEditCell::TKxProEditCell;
+    using TIDTreeCellCore::TIDTreeCellCore;
 
     static const TkxCellClass& Class();
     const TkxCellClass& ClassType() const override { return Class(); }
 
-    // The tree of the adapter attached to the grid (nullptr without one).
-    TndIDTree* Tree() const;
-    // The node of the cell's row; nullptr without a tree or beyond the nodes.
-    TndIDTreeNode* Node() const;
-
-    bool IsBlank() const override;
-    bool WantSpecialKey(int key, Qt::KeyboardModifiers shift) const override;
-    void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y) override;
-    void PaintContent(QPainter& canvas, const QRect& rect, const QPoint& coord) override;
-
     // The indentation of one level and the box's place in it, in pixels.
-    static constexpr int kIndent = 20;
+    static constexpr int kIndent = treecell::kIndent;
+
+protected:
+    void ToggleNode(TndIDTreeNode& node) override;
+    // Cut at the cell's right edge; none when it starts beyond it.
+    void DrawNodeBox(QPainter& canvas, const QPoint& centre, bool expanded, int right) override;
 };

@@ -98,6 +98,45 @@ TEST_F(KxGridDBATest, ShowsTheRecordsWithCellsByTheirFields)
     saveShot(*shown.window(), QStringLiteral("adapters_kx_grid"));
 }
 
+// The column layout over a record set is the one over a data view:
+// captions stacked over the header rows with merges, columns after the
+// fixed ones unless they include them, hidden columns taking no grid column.
+TEST_F(KxGridDBATest, CaptionsStackOverTheHeaderRowsAndColumnsFollowTheFixedOnes)
+{
+    TKXGrid& grid = *shown.grid;
+    grid.SetFixedRowCount(2);
+    TKxGridColumns& columns = dba.Columns();
+    TKxGridColumn* quantity = columns.Add();
+    quantity->SetFieldName(QStringLiteral("Qty"));
+    quantity->Title().SetCaption(QStringLiteral("设计|数量"));
+    quantity->Title().SetCaptionAcrossCols(QStringLiteral("2|1"));
+    TKxGridColumn* name = columns.Add();
+    name->SetFieldName(QStringLiteral("Name"));
+    name->Title().SetCaption(QStringLiteral("|名称"));
+    name->Title().SetCaptionAcrossCols(QStringLiteral("0|1"));
+    columns.Add()->SetFieldName(QStringLiteral("SerialNo"));
+    open({ 1, 2 });
+
+    EXPECT_EQ(grid.ColCount(), 1 + 3);
+    EXPECT_EQ(grid.GetUnionRect(1, 0), (TGridRect { 1, 0, 3, 1 }));
+    EXPECT_EQ(grid.GetUnionRect(1, 1), (TGridRect { 1, 1, 2, 2 }));
+    EXPECT_EQ(grid.Cells(1, 0)->GetText(), QStringLiteral("设计"));
+    EXPECT_EQ(grid.Cells(1, 1)->GetText(), QStringLiteral("数量"));
+    EXPECT_EQ(grid.Cells(2, 1)->GetText(), QStringLiteral("名称"));
+    EXPECT_FALSE(grid.Cells(2, 0)->IsBlank());
+    EXPECT_EQ(rowTexts(grid, 2), QStringLiteral("1.5|项1|1"));
+    TKxGridColumn* column = nullptr;
+    EXPECT_FALSE(dba.ColumnAtGridCol(0, column));
+    dba.SetColumnsIncludeFixedCol(true);
+    ASSERT_TRUE(dba.ColumnAtGridCol(0, column));
+    EXPECT_EQ(column->FieldName(), QStringLiteral("Qty"));
+    dba.SetColumnsIncludeFixedCol(false);
+    name->SetVisible(false);
+    ASSERT_TRUE(dba.ColumnAtGridCol(2, column));
+    EXPECT_EQ(column->FieldName(), QStringLiteral("SerialNo"));
+    EXPECT_EQ(dba.GridColOfField(QStringLiteral("Name")), -1);
+}
+
 TEST_F(KxGridDBATest, TypingIntoTheFirstEmptyRowAppendsARecordUnlessTheTextIsEmpty)
 {
     open({ 1, 2 });

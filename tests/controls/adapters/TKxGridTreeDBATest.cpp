@@ -82,6 +82,32 @@ TEST_F(KxGridTreeDBATest, ShowsTheTreeAndFollowsTheCursorIntoCollapsedBranches)
     saveShot(*shown.window(), QStringLiteral("adapters_kx_tree"));
 }
 
+// The tree cell over a record set answers the keys and the box as the one
+// over a data view: Right expands, Left collapses or goes to the parent,
+// a press on the box toggles the node.
+TEST_F(KxGridTreeDBATest, LeftAndRightCollapseAndExpandAndTheBoxToggles)
+{
+    TKXGrid& grid = *shown.grid;
+    grid.Selection().SetCurrent({ 2, 1 });
+    shown.key(Qt::Key_Right);
+    EXPECT_EQ(rows(), QStringLiteral("A A1 A2 (A2a) B"));
+    shown.key(Qt::Key_Left);
+    EXPECT_EQ(rows(), QStringLiteral("A (A1) (A2) (A2a) B"));
+    EXPECT_EQ(shown.current(), QPoint(2, 1)); // collapsing stays on the row
+    shown.key(Qt::Key_Right);
+    // On a leaf Left goes to the parent's row.
+    grid.Selection().SetCurrent({ 2, 2 });
+    shown.key(Qt::Key_Left);
+    EXPECT_EQ(shown.current().y(), 1);
+    // A press on A2's box, one level in, opens its branch.
+    const QRect cell = shown.cellRect(2, 3);
+    shown.click(QPoint(cell.left() + 20 * 1 + 10, (cell.top() + cell.bottom() + 1) / 2));
+    EXPECT_EQ(rows(), QStringLiteral("A A1 A2 A2a B"));
+    // Beside the box a press does not toggle.
+    shown.click(QPoint(cell.left() + 20 * 1 + 2, (cell.top() + cell.bottom() + 1) / 2));
+    EXPECT_EQ(rows(), QStringLiteral("A A1 A2 A2a B"));
+}
+
 TEST_F(KxGridTreeDBATest, TypingIntoTheFirstEmptyRowAppendsASiblingOnlyForAText)
 {
     TKXGrid& grid = *shown.grid;
