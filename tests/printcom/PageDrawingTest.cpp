@@ -1,9 +1,9 @@
 // Drawing pages: the canvas page of the flow-list template, page numbers,
 // grand totals, wrapped cells split across pages, the cell grid, pictures,
 // chart scales, and shots of a page of each test template.
-#include "printcom/PrintComUtils.h"
-#include "printcom/TPrintComXML.h"
-#include "printcom/TStatisticGraphic.h"
+#include "printcom/draw/TStatisticGraphic.h"
+#include "printcom/template/PrintComUtils.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // of the last page, merged neighbours, bill totals, empty rows moved up,
 // divided column heads, the flow-cell event and the data fetch.
 #include "platform/SqlDatabase.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QFile>
