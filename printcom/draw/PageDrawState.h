@@ -1,8 +1,10 @@
 #pragma once
 
 #include "printcom/draw/TPageCellSink.h"
+#include "printcom/layout/TPagePlacement.h"
 
 #include <QList>
+#include <QSet>
 #include <QVariant>
 
 class QPainter;
@@ -12,8 +14,9 @@ class TTextFaces;
 // number count 0.
 double ReportNumber(const QVariant& value);
 
-// The state of one DrawPage call: the page, the mode and its target, and the
-// running figures of the object groups.
+// The state of one DrawPage call: the page, the mode and its target, where
+// the page's objects stand and the running figures of the object groups. The
+// template is only read while a page is drawn: all a drawing changes is here.
 struct TPageDrawState {
     int Page = 0; // 1-based, after the cross-tab page order
     int AskedPage = 0; // as the caller asked (page numbers print it)
@@ -23,6 +26,9 @@ struct TPageDrawState {
     TPageCellSink* Sink = nullptr;
     QList<int>* Xs = nullptr;
     QList<int>* Ys = nullptr;
+    TPagePlacement Place;
+    QList<int> ExportColumns; // the x grid of the page being exported
+    QSet<QString>* Warned = nullptr; // the messages the report run has shown
     int EmptyBefore = 0;
     int EmptyHere = 0;
     int TotalRows = 0;

@@ -73,7 +73,7 @@ void TPrintCom::applySnakeRule(TBorderRec& border, int k) const
     }
 }
 
-void TPrintCom::drawVerticalColumns(TPageDrawState& s)
+void TPrintCom::drawVerticalColumns(TPageDrawState& s) const
 {
     for (const auto& strip : m_lists.VerticalColumns) {
         for (const auto& item : strip->HeadItems)
@@ -82,7 +82,7 @@ void TPrintCom::drawVerticalColumns(TPageDrawState& s)
     endGroup(s);
 }
 
-void TPrintCom::drawTitles(TPageDrawState& s)
+void TPrintCom::drawTitles(TPageDrawState& s) const
 {
     for (const auto& title : m_lists.Titles) {
         // The page's text is drawn, never stored: the title stays as the template has it.
@@ -93,35 +93,37 @@ void TPrintCom::drawTitles(TPageDrawState& s)
     endGroup(s);
 }
 
-void TPrintCom::drawHead(TPageDrawState& s, const THeadRec& head, int dy)
+void TPrintCom::drawHead(TPageDrawState& s, const THeadRec& head, int dy) const
 {
     QString text = PageValueText(s, head.DefaultValue, head.Field, head.Param, head.ShowInfo);
     text = head.Prefix + text + head.Suffix;
     TFontRec font = head.Font;
     raiseContentDisplay(font, text, head.Field, head.Param, head.ShowInfo, s);
-    TPixelRect rect = head.Rect;
+    TPixelRect rect = s.Place.rectOf(head);
     moved(rect, dy);
     emitCell(s, rect, text, font, head.Align, head.ShowInfo, TBorderRec());
 }
 
-void TPrintCom::drawHeads(TPageDrawState& s, const std::vector<std::unique_ptr<THeadRec>>& heads, int dy)
+void TPrintCom::drawHeads(TPageDrawState& s, const std::vector<std::unique_ptr<THeadRec>>& heads, int dy) const
 {
     for (const auto& head : heads)
         drawHead(s, *head, dy);
     endGroup(s);
 }
 
-void TPrintCom::drawColumn(TPageDrawState& s, const TColumnRec& column, const TPixelRect& band, int dy, bool foot)
+void TPrintCom::drawColumn(TPageDrawState& s, const TColumnRec& column, const TPixelRect& band, int dy, bool foot) const
 {
     if (s.exporting() && !column.ExcelOutput)
         return;
     const int n = column.Divided && Settings.ColumnsPerPage > 1 ? Settings.ColumnsPerPage : 1;
     for (int k = 0; k < n; ++k) {
-        TPixelRect rect = n > 1 ? snakedColumn(column.Rect, band, k) : column.Rect;
+        const TPixelRect own = s.Place.rectOf(column);
+        TPixelRect rect = n > 1 ? snakedColumn(own, band, k) : own;
         moved(rect, dy);
         TBorderRec border = column.Border;
         if (s.exporting()) {
-            const bool lastLayer = column.Pos.TopLayer + column.Pos.LayerSpan - 1 >= Bands.ColumnFoot.LayerCount;
+            const bool lastLayer
+                = column.Pos.TopLayer + column.Pos.LayerSpan - 1 >= s.Place.Bands.ColumnFoot.LayerCount;
             applyFrame(border, column.Pos.LeftPercent == 0 && k == 0, column.Pos.RightPercent == 100 && k == n - 1,
                 !foot && column.Pos.TopLayer == 1, foot && lastLayer);
             if (!foot && n > 1)
@@ -132,24 +134,25 @@ void TPrintCom::drawColumn(TPageDrawState& s, const TColumnRec& column, const TP
 }
 
 void TPrintCom::drawColumns(
-    TPageDrawState& s, const std::vector<std::unique_ptr<TColumnRec>>& columns, const TBand& band, int dy)
+    TPageDrawState& s, const std::vector<std::unique_ptr<TColumnRec>>& columns, const TBand& band, int dy) const
 {
-    const bool foot = &band == &Bands.ColumnFoot;
+    const bool foot = &band == &s.Place.Bands.ColumnFoot;
     for (const auto& column : columns)
         drawColumn(s, *column, band.Rect, dy, foot);
     endGroup(s);
 }
 
-void TPrintCom::drawPageNumbers(TPageDrawState& s)
+void TPrintCom::drawPageNumbers(TPageDrawState& s) const
 {
     for (const auto& number : m_lists.PageNos) {
         if (!number->Visible)
             continue;
-        TPixelRect rect = number->Rect;
+        const TTemplateBands& bands = s.Place.Bands;
+        TPixelRect rect = s.Place.rectOf(*number);
         if (number->MovesWithTotals)
-            moved(rect, Bands.GrandTotalShift + Bands.BillTotalShift);
+            moved(rect, bands.GrandTotalShift + bands.BillTotalShift);
         if (number->MovesWithFlow)
-            moved(rect, Bands.Flow.FlowShift);
+            moved(rect, bands.Flow.FlowShift);
         QString text;
         if (number->PageNoType == 0)
             text = QStringLiteral("%1 %2 %3")
@@ -176,15 +179,15 @@ void TPrintCom::drawRedCross(QPainter& painter, const TPixelRect& rect) const
     painter.restore();
 }
 
-void TPrintCom::drawShapes(TPageDrawState& s)
+void TPrintCom::drawShapes(TPageDrawState& s) const
 {
     if (s.Mode != TDrawMode::Canvas)
         return;
     QPainter& painter = *s.Painter;
     for (const auto& shape : m_lists.Shapes) {
-        const TPixelRect r = ScaleRect(shape->Rect, Scaling());
+        const TPixelRect r = ScaleRect(s.Place.rectOf(*shape), Scaling());
         if (shape->ShapeType == 0) {
-            drawShapePicture(painter, *shape);
+            drawShapePicture(s, *shape);
             continue;
         }
         painter.save();
@@ -202,20 +205,21 @@ void TPrintCom::drawShapes(TPageDrawState& s)
     }
 }
 
-void TPrintCom::drawShapePicture(QPainter& painter, const TPicRec& shape)
+void TPrintCom::drawShapePicture(TPageDrawState& s, const TPicRec& shape) const
 {
+    QPainter& painter = *s.Painter;
+    const TPixelRect cell = s.Place.rectOf(shape);
     QImage image;
     if (!QFileInfo::exists(shape.Shape)) {
-        warnOnce(QStringLiteral("找不到图片文件“%1”。").arg(shape.Shape), QStringLiteral("文件有误"));
-        drawRedCross(painter, shape.Rect);
+        warnOnce(s, QStringLiteral("找不到图片文件“%1”。").arg(shape.Shape), QStringLiteral("文件有误"));
+        drawRedCross(painter, cell);
         return;
     }
     if (!image.load(shape.Shape)) {
-        warnOnce(QStringLiteral("请检测文件是否正确!"), QStringLiteral("文件有误"));
-        drawRedCross(painter, shape.Rect);
+        warnOnce(s, QStringLiteral("请检测文件是否正确!"), QStringLiteral("文件有误"));
+        drawRedCross(painter, cell);
         return;
     }
-    const TPixelRect cell = shape.Rect;
     const double scale = std::min(
         double(cell.width()) / std::max(1, image.width()), double(cell.height()) / std::max(1, image.height()));
     const TPixelRect fitted
@@ -224,13 +228,14 @@ void TPrintCom::drawShapePicture(QPainter& painter, const TPicRec& shape)
     painter.drawImage(QRect(r.Left, r.Top, r.width(), r.height()), image);
 }
 
-void TPrintCom::drawBillObjects(TPageDrawState& s)
+void TPrintCom::drawBillObjects(TPageDrawState& s) const
 {
-    const int footTop = Bands.ColumnFoot.Rect.Top;
+    const TTemplateBands& bands = s.Place.Bands;
+    const int footTop = bands.ColumnFoot.Rect.Top;
     for (const auto& object : m_lists.BillObjects) {
-        TPixelRect rect = object->Column ? object->Column->Rect : object->Rect;
+        TPixelRect rect = object->Column ? s.Place.rectOf(*object->Column) : object->Rect;
         if (rect.Bottom >= footTop)
-            moved(rect, Bands.Flow.FlowShift + Bands.GrandTotalShift + Bands.BillTotalShift);
+            moved(rect, bands.Flow.FlowShift + bands.GrandTotalShift + bands.BillTotalShift);
         const TFieldRec* field = object->Field;
         if (field && field->DataType == ValueType::Blob) {
             if (field->ValueCount > 0)

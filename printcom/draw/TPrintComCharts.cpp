@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-void TPrintCom::drawCharts(TPageDrawState& s)
+void TPrintCom::drawCharts(TPageDrawState& s) const
 {
     if (s.Mode != TDrawMode::Canvas)
         return;
@@ -23,10 +23,11 @@ void TPrintCom::drawCharts(TPageDrawState& s)
         graphic->Scale = Scaling();
         TPixelRect rect = chart->Rect;
         int dy = 0;
+        const TTemplateBands& bands = s.Place.Bands;
         if (chart->MovesWithTotals)
-            dy += Bands.GrandTotalShift + Bands.BillTotalShift;
+            dy += bands.GrandTotalShift + bands.BillTotalShift;
         if (chart->MovesWithFlow)
-            dy += Bands.Flow.FlowShift;
+            dy += bands.Flow.FlowShift;
         rect.Top += dy;
         rect.Bottom += dy;
         QStringList names;

@@ -59,13 +59,15 @@ TCrossPage TPrintCom::crossPage(const TPageDrawState& s) const
     return page;
 }
 
-TPixelRect TPrintCom::crossCell(const TCrossContentRec& object, int rowSlot, int colSlot, bool totals) const
+TPixelRect TPrintCom::crossCell(
+    const TPageDrawState& s, const TCrossContentRec& object, int rowSlot, int colSlot, bool totals) const
 {
     const TContentRec& c = object.Content;
     const TPosInfoRec& pos = totals && object.SumAvgOccupy ? c.AvgPos : c.Pos;
-    TPixelRect r = c.Rect;
+    const TPixelRect own = s.Place.rectOf(c);
+    TPixelRect r = own;
     if (rowSlot >= 0) {
-        const TFlowBand& flow = Bands.Flow;
+        const TFlowBand& flow = s.Place.Bands.Flow;
         const int top = flow.Rect.Top + RoundEven(rowSlot * flow.RowHeight);
         const int height = RoundEven((rowSlot + 1) * flow.RowHeight) - RoundEven(rowSlot * flow.RowHeight);
         r.Top = top + RoundEven(height * c.TopPercent / 100);
@@ -73,18 +75,18 @@ TPixelRect TPrintCom::crossCell(const TCrossContentRec& object, int rowSlot, int
     }
     if (colSlot >= 0) {
         const double width = CrossTab.ColumnWidth;
-        const int left = c.Rect.Left;
+        const int left = own.Left;
         r.Left = left + RoundEven((colSlot + pos.LeftPercent / 100) * width);
         int right = left + RoundEven((colSlot + pos.RightPercent / 100) * width);
-        if (c.Rect.Right - right <= 2)
-            right = c.Rect.Right;
-        r.Right = std::min(right, c.Rect.Right);
+        if (own.Right - right <= 2)
+            right = own.Right;
+        r.Right = std::min(right, own.Right);
     }
     return r;
 }
 
-void TPrintCom::emitCrossCell(
-    TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text, int fieldId, bool totals)
+void TPrintCom::emitCrossCell(TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text,
+    int fieldId, bool totals) const
 {
     const TContentRec& c = object.Content;
     TFontRec font = c.Font;
@@ -93,8 +95,9 @@ void TPrintCom::emitCrossCell(
     TBorderRec border = totals && c.SpecialWhenSum ? c.SpecialBorder : c.Border;
     if (totals && c.SpecialWhenSum)
         border.Width[TBorderRec::Right] = FrameBorder.Width[TBorderRec::Right];
-    if (s.exporting() && !m_exportColumns.isEmpty())
-        applyFrame(border, cell.Left <= m_exportColumns.first(), cell.Right >= m_exportColumns.last(), false, false);
+    const QList<int>& columns = s.ExportColumns;
+    if (s.exporting() && !columns.isEmpty())
+        applyFrame(border, cell.Left <= columns.first(), cell.Right >= columns.last(), false, false);
     if (c.Field)
         raiseContentDisplay(font, text, c.Field, nullptr, c.ShowInfo, s);
     emitCell(s, cell, text, font, c.Align, c.ShowInfo, border);
@@ -107,24 +110,24 @@ QList<TCrossContentRec*> TPrintCom::crossRole(int role) const
 }
 
 void TPrintCom::drawCrossEmptyRows(
-    TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object, int colSlot)
+    TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object, int colSlot) const
 {
     for (int e = 0; e < page.EmptyRows; ++e) {
-        const TPixelRect cell = crossCell(object, page.RowEnd - page.RowFirst + e, colSlot, false);
+        const TPixelRect cell = crossCell(s, object, page.RowEnd - page.RowFirst + e, colSlot, false);
         emitCell(s, cell, {}, object.Content.Font, 4, TShowInfoRec(), object.Content.Border);
     }
 }
 
-void TPrintCom::drawCrossFillerColumns(TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object)
+void TPrintCom::drawCrossFillerColumns(TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object) const
 {
     const int c = std::max(1, CrossTab.ColumnsPerPage);
     for (int slot = page.ColEnd - page.ColFirst; page.LastColumnPage && slot < c; ++slot) {
-        const TPixelRect cell = crossCell(object, -1, slot, false);
+        const TPixelRect cell = crossCell(s, object, -1, slot, false);
         emitCell(s, cell, {}, object.Content.Font, 4, TShowInfoRec(), object.Content.Border);
     }
 }
 
-void TPrintCom::drawCrossRowHeads(TPageDrawState& s, const TCrossPage& page)
+void TPrintCom::drawCrossRowHeads(TPageDrawState& s, const TCrossPage& page) const
 {
     const intArray& rows = m_plan.Cross.CrossRows[size_t(page.Group)];
     for (const TCrossContentRec* object : crossRole(0)) {
@@ -136,18 +139,18 @@ void TPrintCom::drawCrossRowHeads(TPageDrawState& s, const TCrossPage& page)
             while (object->Content.Combine && i + 1 < page.RowEnd
                 && RowValueText(object->Content, rows[size_t(i) + 1]) == text)
                 ++i;
-            TPixelRect cell = crossCell(*object, first - page.RowFirst, -1, false);
-            cell.Bottom = crossCell(*object, i - page.RowFirst, -1, false).Bottom;
+            TPixelRect cell = crossCell(s, *object, first - page.RowFirst, -1, false);
+            cell.Bottom = crossCell(s, *object, i - page.RowFirst, -1, false).Bottom;
             emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, false);
         }
         drawCrossEmptyRows(s, page, *object, -1);
     }
 }
 
-void TPrintCom::drawCrossColumnHeads(TPageDrawState& s, const TCrossPage& page)
+void TPrintCom::drawCrossColumnHeads(TPageDrawState& s, const TCrossPage& page) const
 {
     const intArray& cols = m_plan.Cross.CrossCols[size_t(page.Group)];
-    const int flowBottom = Bands.Flow.Rect.Bottom;
+    const TFlowBand& flow = s.Place.Bands.Flow;
     for (const TCrossContentRec* object : crossRole(1)) {
         if (!object->Visible)
             continue;
@@ -162,11 +165,11 @@ void TPrintCom::drawCrossColumnHeads(TPageDrawState& s, const TCrossPage& page)
             while (object->Content.Combine && !totals && j + 1 < page.ColEnd && j + 1 != page.TotalsColumn
                 && cols[size_t(j) + 1] >= 0 && textOf(j + 1) == text)
                 ++j;
-            TPixelRect cell = crossCell(*object, -1, first - page.ColFirst, totals);
-            cell.Right = crossCell(*object, -1, j - page.ColFirst, totals).Right;
-            if (object->Content.Rect.Top >= flowBottom) {
-                cell.Top += Bands.Flow.FlowShift;
-                cell.Bottom += Bands.Flow.FlowShift;
+            TPixelRect cell = crossCell(s, *object, -1, first - page.ColFirst, totals);
+            cell.Right = crossCell(s, *object, -1, j - page.ColFirst, totals).Right;
+            if (s.Place.rectOf(object->Content).Top >= flow.Rect.Bottom) {
+                cell.Top += flow.FlowShift;
+                cell.Bottom += flow.FlowShift;
             }
             if (OnCrossTabColShow && first == j) {
                 double top = cell.Top;
@@ -182,7 +185,7 @@ void TPrintCom::drawCrossColumnHeads(TPageDrawState& s, const TCrossPage& page)
     }
 }
 
-void TPrintCom::drawCrossLabels(TPageDrawState& s, const TCrossPage& page)
+void TPrintCom::drawCrossLabels(TPageDrawState& s, const TCrossPage& page) const
 {
     const intArray& cols = m_plan.Cross.CrossCols[size_t(page.Group)];
     for (const TCrossContentRec* object : crossRole(3)) {
@@ -200,7 +203,7 @@ void TPrintCom::drawCrossLabels(TPageDrawState& s, const TCrossPage& page)
             }
             const QString number = object->HasSerialNo ? QString::number(serial++) : QString();
             const QString text = object->Content.ShowInfo.Prefix + number + object->Content.ShowInfo.Suffix;
-            emitCrossCell(s, *object, crossCell(shown, -1, j - page.ColFirst, false), text, -1, false);
+            emitCrossCell(s, *object, crossCell(s, shown, -1, j - page.ColFirst, false), text, -1, false);
         }
         drawCrossFillerColumns(s, page, *object);
     }
@@ -212,13 +215,13 @@ void TPrintCom::drawCrossLabels(TPageDrawState& s, const TCrossPage& page)
             const int serial = object->StartSerialNo + (page.RowFirst / r) * r + n;
             const QString number = object->HasSerialNo ? QString::number(serial) : QString();
             const QString text = object->Content.ShowInfo.Prefix + number + object->Content.ShowInfo.Suffix;
-            emitCrossCell(s, *object, crossCell(*object, n, -1, false), text, -1, false);
+            emitCrossCell(s, *object, crossCell(s, *object, n, -1, false), text, -1, false);
         }
         drawCrossEmptyRows(s, page, *object, -1);
     }
 }
 
-void TPrintCom::drawCrossRowTotals(TPageDrawState& s, const TCrossPage& page)
+void TPrintCom::drawCrossRowTotals(TPageDrawState& s, const TCrossPage& page) const
 {
     const intBioArray& cells = m_plan.Cross.CrossCells[size_t(page.Group)];
     for (const TCrossContentRec* object : crossRole(5)) {
@@ -235,13 +238,13 @@ void TPrintCom::drawCrossRowTotals(TPageDrawState& s, const TCrossPage& page)
             }
             const TShowInfoRec& show = object->Content.ShowInfo;
             const QString text = sum == 0 ? QString() : AddAffixes(show, NumberText(sum, show));
-            emitCrossCell(s, *object, crossCell(*object, i - page.RowFirst, -1, false), text, -1, false);
+            emitCrossCell(s, *object, crossCell(s, *object, i - page.RowFirst, -1, false), text, -1, false);
         }
         drawCrossEmptyRows(s, page, *object, -1);
     }
 }
 
-void TPrintCom::drawCrossValues(TPageDrawState& s, const TCrossPage& page)
+void TPrintCom::drawCrossValues(TPageDrawState& s, const TCrossPage& page) const
 {
     const intArray& cols = m_plan.Cross.CrossCols[size_t(page.Group)];
     const intBioArray& cells = m_plan.Cross.CrossCells[size_t(page.Group)];
@@ -264,7 +267,7 @@ void TPrintCom::drawCrossValues(TPageDrawState& s, const TCrossPage& page)
                     if (!show)
                         continue;
                 }
-                const TPixelRect cell = crossCell(shown, i - page.RowFirst, j - page.ColFirst, totals);
+                const TPixelRect cell = crossCell(s, shown, i - page.RowFirst, j - page.ColFirst, totals);
                 emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals);
             }
         }
@@ -273,14 +276,14 @@ void TPrintCom::drawCrossValues(TPageDrawState& s, const TCrossPage& page)
     }
 }
 
-void TPrintCom::drawCrossCells(TPageDrawState& s)
+void TPrintCom::drawCrossCells(TPageDrawState& s) const
 {
     TCrossPage page = crossPage(s);
     if (page.Group < 0)
         return;
     const int r = std::max(1, Bands.Flow.RowsPerPage);
     const int dataRows = page.RowEnd - page.RowFirst;
-    page.EmptyRows = Settings.ShowEmptyRows ? std::max(0, std::min(r, m_rowsWithAreas) - dataRows) : 0;
+    page.EmptyRows = Settings.ShowEmptyRows ? std::max(0, std::min(r, s.Place.RowsWithAreas) - dataRows) : 0;
     page.TotalsColumn = CrossTab.HorizontalSum ? int(m_plan.Cross.CrossCols[size_t(page.Group)].size()) - 1 : -1;
     drawCrossRowHeads(s, page);
     drawCrossColumnHeads(s, page);

@@ -49,6 +49,7 @@ int TPrintCom::DrawPage(int pageNo, QPainter& painter, int offsetX, int offsetY,
     TPageDrawState s;
     s.Mode = mode == TDrawMode::Layout ? TDrawMode::Layout : TDrawMode::Canvas;
     s.Painter = &painter;
+    s.Warned = &m_warned;
     TTextFaces faces(&painter);
     s.Faces = &faces;
     painter.save();
@@ -69,11 +70,12 @@ int TPrintCom::DrawPage(int pageNo, TDrawMode mode, TPageCellSink& sink)
     TPageDrawState s;
     s.Mode = mode == TDrawMode::Workbook ? TDrawMode::Workbook : TDrawMode::OutputData;
     s.Sink = &sink;
+    s.Warned = &m_warned;
     QList<int> xs;
     QList<int> ys;
     if (CollectPageGrid(pageNo, ys, xs) < 0)
         return -1;
-    m_exportColumns = xs;
+    s.ExportColumns = xs;
     if (s.Mode == TDrawMode::Workbook)
         sink.BeginPage(pageNo, xs, ys, workbookPageSetup());
     const int bottom = drawPage(pageNo, s);
@@ -86,6 +88,7 @@ int TPrintCom::CollectPageGrid(int pageNo, QList<int>& rowEdges, QList<int>& col
 {
     TPageDrawState s;
     s.Mode = TDrawMode::Grid;
+    s.Warned = &m_warned;
     colEdges << Settings.PageRect.Left;
     rowEdges << Settings.PageRect.Top;
     s.Xs = &colEdges;
@@ -126,7 +129,7 @@ void TPrintCom::DrawPageSheet(QPainter& painter, int x, int y) const
 
 // ---- the walk -------------------------------------------------------------------
 
-int TPrintCom::drawPage(int askedPage, TPageDrawState& s)
+int TPrintCom::drawPage(int askedPage, TPageDrawState& s) const
 {
     const TPagePlan& p = m_plan;
     int page = askedPage;
@@ -135,12 +138,7 @@ int TPrintCom::drawPage(int askedPage, TPageDrawState& s)
             page, CrossTab.DisplayOrder, std::max(1, Bands.Flow.RowsPerPage), std::max(1, CrossTab.ColumnsPerPage));
     s.Page = page;
     s.AskedPage = askedPage;
-    for (const auto& strip : m_lists.VerticalColumns) {
-        strip->MoveTop(Bands.ColumnHead.Rect.Top);
-        strip->MoveBottom(Bands.ColumnFoot.Rect.Bottom);
-    }
-    LayoutAreas(page);
-    UpdateSumShifts();
+    s.Place = LayoutAreas(page);
     s.EmptyBefore = 0;
     for (int i = 0; i < page - 1 && i < int(p.PageRows.size()); ++i)
         s.EmptyBefore += p.PageRows[size_t(i)] <= 0 ? 1 : 0; // 0, or -1 after a bill without rows
@@ -159,16 +157,17 @@ int TPrintCom::drawPage(int askedPage, TPageDrawState& s)
     drawVerticalColumns(s);
     drawTitles(s);
     drawHeads(s, m_lists.TableHeads, 0);
-    drawColumns(s, m_lists.ColumnHeads, Bands.ColumnHead, 0);
+    const TTemplateBands& bands = s.Place.Bands;
+    drawColumns(s, m_lists.ColumnHeads, bands.ColumnHead, 0);
     if (CrossTab.Mode && s.Mode != TDrawMode::Layout)
         drawCrossCells(s);
     else if (s.Mode != TDrawMode::Layout)
         drawFlowRows(s);
     endGroup(s);
     drawTotals(s);
-    drawColumns(
-        s, m_lists.ColumnFoots, Bands.ColumnFoot, Bands.Flow.FlowShift + Bands.GrandTotalShift + Bands.BillTotalShift);
-    drawHeads(s, m_lists.TableFoots, Bands.Flow.FlowShift + Bands.GrandTotalShift + Bands.BillTotalShift);
+    const int footShift = bands.Flow.FlowShift + bands.GrandTotalShift + bands.BillTotalShift;
+    drawColumns(s, m_lists.ColumnFoots, bands.ColumnFoot, footShift);
+    drawHeads(s, m_lists.TableFoots, footShift);
     drawPageNumbers(s);
     drawShapes(s);
     drawCharts(s);
@@ -184,7 +183,7 @@ void TPrintCom::endGroup(TPageDrawState& s) const
     s.Placed = false;
 }
 
-void TPrintCom::drawWatermark(TPageDrawState& s)
+void TPrintCom::drawWatermark(TPageDrawState& s) const
 {
     TFontRec font;
     font.Name = QStringLiteral("黑体");
@@ -194,7 +193,7 @@ void TPrintCom::drawWatermark(TPageDrawState& s)
         = PrinterPage.width() > 0 ? PrinterPage : TPixelRect { 0, 0, Settings.PageWidth, Settings.PageHeight };
     // Above the table head, at the right of the title: over the table foot
     // it would cover the approvers' opinions.
-    const int bottom = std::max(Bands.Title.Rect.Bottom - 30, printer.Top + 60);
+    const int bottom = std::max(s.Place.Bands.Title.Rect.Bottom - 30, printer.Top + 60);
     const TPixelRect r { printer.Left + printer.width() * 2 / 3, printer.Top, printer.Right - 50, bottom };
     DrawLineText(*s.Painter, WatermarkText, r, font, Settings.CellPadding, Scaling());
 }
@@ -202,7 +201,7 @@ void TPrintCom::drawWatermark(TPageDrawState& s)
 // ---- cells --------------------------------------------------------------------
 
 void TPrintCom::emitCell(TPageDrawState& s, const TPixelRect& rect, QString text, const TFontRec& font, int align,
-    const TShowInfoRec& show, const TBorderRec& border)
+    const TShowInfoRec& show, const TBorderRec& border) const
 {
     s.Placed = true;
     s.LastCellBottom = rect.Bottom;
@@ -245,16 +244,17 @@ void TPrintCom::emitCell(TPageDrawState& s, const TPixelRect& rect, QString text
     DrawCellBorders(painter, rect, border, Scaling());
 }
 
-void TPrintCom::warnOnce(const QString& text, const QString& title)
+void TPrintCom::warnOnce(TPageDrawState& s, const QString& text, const QString& title) const
 {
-    if (m_warned.contains(text))
+    if (s.Warned && s.Warned->contains(text))
         return;
-    m_warned.insert(text);
+    if (s.Warned)
+        s.Warned->insert(text);
     WarningMessageBox(text, title);
 }
 
-void TPrintCom::emitPicture(
-    TPageDrawState& s, const TPixelRect& cell, const QString& file, int align, const TBorderRec& border, bool flowCell)
+void TPrintCom::emitPicture(TPageDrawState& s, const TPixelRect& cell, const QString& file, int align,
+    const TBorderRec& border, bool flowCell) const
 {
     const QFileInfo info(file);
     const bool ole = info.suffix().compare(QStringLiteral("ole"), Qt::CaseInsensitive) == 0;
@@ -272,12 +272,12 @@ void TPrintCom::emitPicture(
     QImage image;
     if (info.exists() && !ole && !image.load(file)) {
         if (!flowCell)
-            warnOnce(QStringLiteral("没有流"), QStringLiteral("Warning!"));
+            warnOnce(s, QStringLiteral("没有流"), QStringLiteral("Warning!"));
         return;
     }
     if (!info.exists() || ole) {
         if (!flowCell)
-            warnOnce(QStringLiteral("Defer realizing OLE"), QStringLiteral("Warning!"));
+            warnOnce(s, QStringLiteral("Defer realizing OLE"), QStringLiteral("Warning!"));
         else if (!ole)
             DrawCellBorders(*s.Painter, cell, border, Scaling());
         return;
@@ -408,7 +408,7 @@ QString TPrintCom::NumberText(double value, const TShowInfoRec& show) const
 }
 
 void TPrintCom::raiseContentDisplay(TFontRec& font, const QString& text, const TFieldRec* field, const TParamRec* param,
-    const TShowInfoRec& show, const TPageDrawState& s)
+    const TShowInfoRec& show, const TPageDrawState& s) const
 {
     if (!OnContentDisplay || !show.Narrow)
         return;

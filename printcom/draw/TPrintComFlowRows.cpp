@@ -21,9 +21,9 @@ QVariant valueAt(const TFieldRec* field, int row)
 
 } // namespace
 
-TPixelRect TPrintCom::rowCell(const TPixelRect& objectRect, int a, int b, int k) const
+TPixelRect TPrintCom::rowCell(const TPageDrawState& s, const TPixelRect& objectRect, int a, int b, int k) const
 {
-    const TFlowBand& flow = Bands.Flow;
+    const TFlowBand& flow = s.Place.Bands.Flow;
     TPixelRect r = snakedColumn(objectRect, flow.Rect, k);
     r.Top = flow.Rect.Top + RoundEven(a * flow.RowHeight);
     r.Bottom = flow.Rect.Top + RoundEven(b * flow.RowHeight);
@@ -60,24 +60,24 @@ void TPrintCom::pageRowRange(TPageDrawState& s) const
         s.EndRow = (s.Page - s.EmptyBefore - s.EmptyHere - 1) * perPage + s.TotalRows;
 }
 
-void TPrintCom::drawFlowRows(TPageDrawState& s)
+void TPrintCom::drawFlowRows(TPageDrawState& s) const
 {
     const TPagePlan& p = m_plan;
     const int n = std::max(1, Settings.ColumnsPerPage);
     const int r = std::max(1, Bands.Flow.RowsPerPage);
-    TFlowBand& flow = Bands.Flow;
+    TFlowBand& flow = s.Place.Bands.Flow;
     pageRowRange(s);
     int blankRows = 0;
     if (Settings.MoveEmptyRowsUp) {
         int d = s.EndRow - r * (s.Page - s.EmptyBefore - s.EmptyHere - 1);
         if (Settings.ContinuousDisplay && p.BillRowSpans.size() > 1)
-            d = r + s.TotalRows - m_rowsWithAreas;
+            d = r + s.TotalRows - s.Place.RowsWithAreas;
         flow.FlowShift = RoundEven(d * flow.RowHeight) + flow.Rect.Top + flow.BaseFlowShift - flow.Rect.Bottom;
     } else {
         flow.FlowShift = flow.BaseFlowShift;
         if (Settings.ShowEmptyRows)
-            blankRows
-                = p.PageRows[size_t(s.Page - 1)] < 1 ? m_rowsWithAreas : (s.Page - s.EmptyBefore) * r * n - s.EndRow;
+            blankRows = p.PageRows[size_t(s.Page - 1)] < 1 ? s.Place.RowsWithAreas
+                                                           : (s.Page - s.EmptyBefore) * r * n - s.EndRow;
     }
     std::vector<int> starts(m_lists.FlowObjects.size(), 0);
     if (p.PageRows[size_t(s.Page - 1)] > 0) {
@@ -87,13 +87,13 @@ void TPrintCom::drawFlowRows(TPageDrawState& s)
     const bool emptyPage = p.PageRows[size_t(s.Page - 1)] < 1;
     for (int j = 0; j < blankRows; ++j) {
         const int index = emptyPage ? j : s.TotalRows + j - s.FirstRow;
-        if (index < 0 || index >= m_rowsWithAreas)
+        if (index < 0 || index >= s.Place.RowsWithAreas)
             continue;
         const int slot = index % r;
         const int k = index / r;
         for (const auto& object : m_lists.FlowObjects) {
-            TBorderRec border = exportBorder(*object, rowCell(object->Rect, slot, slot + 1, k), k, s);
-            emitCell(s, rowCell(object->Rect, slot, slot + 1, k), {}, object->Font, 4, object->ShowInfo, border);
+            const TPixelRect cell = rowCell(s, s.Place.rectOf(*object), slot, slot + 1, k);
+            emitCell(s, cell, {}, object->Font, 4, object->ShowInfo, exportBorder(*object, cell, k, s));
         }
     }
 }
@@ -111,7 +111,7 @@ bool TPrintCom::mergeBreaks(const TContentRec& object, int row, int next) const
     return false;
 }
 
-void TPrintCom::drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts)
+void TPrintCom::drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts) const
 {
     const TPagePlan& p = m_plan;
     const int r = std::max(1, Bands.Flow.RowsPerPage);
@@ -121,7 +121,7 @@ void TPrintCom::drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts)
     const TLayoutRow& layoutRow = p.RowLayout[size_t(row)];
     const bool pageEnd = i == s.EndRow - 1 || slot == r - 1;
     const bool shown
-        = i < s.EndRow + m_rowsWithAreas - r * std::max(1, Settings.ColumnsPerPage) || Settings.ContinuousDisplay;
+        = i < s.EndRow + s.Place.RowsWithAreas - r * std::max(1, Settings.ColumnsPerPage) || Settings.ContinuousDisplay;
     if (layoutRow.Kind == LayoutRowKind::GroupTotal) {
         std::fill(starts.begin(), starts.end(), (slot + 1) % r);
         if (shown)
@@ -131,7 +131,8 @@ void TPrintCom::drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts)
     const bool wrapped = !p.WrapStarts.empty();
     const int source = layoutRow.Kind == LayoutRowKind::Data ? layoutRow.Source : -1;
     for (size_t j = 0; j < m_lists.FlowObjects.size(); ++j) {
-        TContentRec& object = *m_lists.FlowObjects[j];
+        const TContentRec& object = *m_lists.FlowObjects[j];
+        const TPixelRect objectRect = s.Place.rectOf(object);
         TPixelRect cell;
         int firstLine = 0;
         int lastLine = -1;
@@ -140,7 +141,7 @@ void TPrintCom::drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts)
             const bool lastSlot = i == p.WrapStarts[size_t(row) + 1] - 1;
             if (!lastSlot && !pageEnd)
                 continue;
-            cell = rowCell(object.Rect, starts[j], slot + 1, k);
+            cell = rowCell(s, objectRect, starts[j], slot + 1, k);
             firstLine = std::max(0, i - (slot - starts[j]) - rowStart);
             // A row's last slot shows the rest of its text: a row taller
             // than a page has more lines than slots, and its cell shrinks them.
@@ -151,9 +152,9 @@ void TPrintCom::drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts)
                 = next < int(p.RowLayout.size()) && p.RowLayout[size_t(next)].Kind == LayoutRowKind::Data;
             if (!pageEnd && nextIsData && source >= 0 && !mergeBreaks(object, source, p.RowLayout[size_t(next)].Source))
                 continue;
-            cell = rowCell(object.Rect, starts[j], slot + 1, k);
+            cell = rowCell(s, objectRect, starts[j], slot + 1, k);
         } else {
-            cell = rowCell(object.Rect, slot, slot + 1, k);
+            cell = rowCell(s, objectRect, slot, slot + 1, k);
             const int height = cell.height();
             const int top = cell.Top;
             cell.Top = top + RoundEven(height * object.TopPercent / 100);
@@ -165,7 +166,7 @@ void TPrintCom::drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts)
     }
 }
 
-void TPrintCom::drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slot, int k)
+void TPrintCom::drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slot, int k) const
 {
     const TGroupRec& group = *m_lists.Groups[size_t(row.Group)];
     const douArray& sums = m_plan.GroupSums[size_t(row.Group)];
@@ -177,10 +178,10 @@ void TPrintCom::drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slo
         format.Precision = column->ShowInfo.Precision;
         format.ThousandSep = column->ShowInfo.ThousandSep;
     }
-    emitCell(s, rowCell(group.GroupRect, slot, slot + 1, k), group.GroupContent, group.Font, group.GroupAlign,
+    emitCell(s, rowCell(s, group.GroupRect, slot, slot + 1, k), group.GroupContent, group.Font, group.GroupAlign,
         group.ShowInfo, group.Border);
-    emitCell(s, rowCell(group.Rect, slot, slot + 1, k), AddAffixes(group.ShowInfo, NumberText(sum, format)), group.Font,
-        group.Align, group.ShowInfo, group.Border);
+    emitCell(s, rowCell(s, group.Rect, slot, slot + 1, k), AddAffixes(group.ShowInfo, NumberText(sum, format)),
+        group.Font, group.Align, group.ShowInfo, group.Border);
 }
 
 TBorderRec TPrintCom::exportBorder(
@@ -189,26 +190,28 @@ TBorderRec TPrintCom::exportBorder(
     TBorderRec border = object.Border;
     if (!s.exporting())
         return border;
-    const bool first = !m_exportColumns.isEmpty() && cell.Left <= m_exportColumns.first();
-    const bool last = !m_exportColumns.isEmpty() && cell.Right >= m_exportColumns.last();
+    const QList<int>& columns = s.ExportColumns;
+    const bool first = !columns.isEmpty() && cell.Left <= columns.first();
+    const bool last = !columns.isEmpty() && cell.Right >= columns.last();
     applyFrame(border, first, last, false, false);
     if (object.Column)
         applySnakeRule(border, k);
     return border;
 }
 
-QString TPrintCom::wrappedText(const TContentRec& object, const QString& text, int firstLine, int lastLine) const
+QString TPrintCom::wrappedText(
+    const TPageDrawState& s, const TContentRec& object, const QString& text, int firstLine, int lastLine) const
 {
     const QFontMetricsF metrics(ReportFont(object.Font, std::max(1, object.Font.Size)));
-    const TPixelRect rect = object.Column ? object.Column->Rect : object.Rect;
+    const TPixelRect rect = object.Column ? s.Place.rectOf(*object.Column) : object.Rect;
     const QStringList lines = WrapLines(rect, Settings.CellPadding, true, metrics, text);
     if (firstLine >= lines.size())
         return {};
     return lines.mid(firstLine, qsizetype(lastLine) - firstLine + 1).join(QLatin1Char('|'));
 }
 
-void TPrintCom::emitFlowCell(
-    TPageDrawState& s, TContentRec& object, const TPixelRect& cell, int source, int k, int firstLine, int lastLine)
+void TPrintCom::emitFlowCell(TPageDrawState& s, const TContentRec& object, const TPixelRect& cell, int source, int k,
+    int firstLine, int lastLine) const
 {
     const TFieldRec* field = object.Field;
     if (s.Mode == TDrawMode::Grid) {
@@ -229,8 +232,9 @@ void TPrintCom::emitFlowCell(
         raiseContentDisplay(font, text, field, nullptr, object.ShowInfo, s);
     // The cell's own options: drawing never changes the template's object.
     TShowInfoRec show = object.ShowInfo;
-    if (lastLine >= 0 && m_lists.WrappedFlowObjects.contains(&object)) {
-        text = wrappedText(object, text, firstLine, lastLine);
+    const QList<TContentRec*>& wrapped = m_lists.WrappedFlowObjects;
+    if (lastLine >= 0 && std::find(wrapped.begin(), wrapped.end(), &object) != wrapped.end()) {
+        text = wrappedText(s, object, text, firstLine, lastLine);
         if (s.exporting() && text.contains(QLatin1Char('|'))) {
             show.Shrink = false;
             show.WrapText = true;

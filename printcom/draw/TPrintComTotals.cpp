@@ -69,19 +69,19 @@ QString TPrintCom::TotalText(const TSumRec& sum, double value) const
     return sum.ShowInfo.Prefix + text + sum.ShowInfo.Suffix;
 }
 
-void TPrintCom::drawTotals(TPageDrawState& s)
+void TPrintCom::drawTotals(TPageDrawState& s) const
 {
     const bool last = s.Page == m_plan.PageCount;
     const bool masterDetail = !m_lists.MasterKeyFields.isEmpty();
     const int bill = masterDetail && !CrossTab.Mode ? billEndingOnPage(s.Page) : -1;
-    TFlowBand& flow = Bands.Flow;
+    TTemplateBands& bands = s.Place.Bands;
     for (const auto& sumObject : m_lists.Sums) {
         const TSumRec& sum = *sumObject;
         if (!sum.Visible)
             continue;
         TPixelRect rect = sum.Rect;
         QString text;
-        int dy = flow.FlowShift;
+        int dy = bands.Flow.FlowShift;
         if (sum.Field) {
             double value = 0;
             if (sum.SumType == 0) {
@@ -89,12 +89,12 @@ void TPrintCom::drawTotals(TPageDrawState& s)
             } else if (sum.SumType == 1) {
                 if (!last)
                     continue;
-                Bands.GrandTotalShift = 0;
+                bands.GrandTotalShift = 0;
                 value = fieldSum(sum.Field, 0, sum.Field->ValueCount);
             } else if (sum.SumType == 2) {
                 if (bill < 0)
                     continue;
-                Bands.BillTotalShift = 0;
+                bands.BillTotalShift = 0;
                 value = billSum(sum.Field, bill);
             }
             text = TotalText(sum, value);
@@ -102,12 +102,12 @@ void TPrintCom::drawTotals(TPageDrawState& s)
             if (sum.SumType == 1) {
                 if (!last)
                     continue;
-                dy += Bands.BillTotalShift;
-                Bands.GrandTotalShift = 0;
+                dy += bands.BillTotalShift;
+                bands.GrandTotalShift = 0;
             } else if (sum.SumType == 2) {
                 if (bill < 0)
                     continue;
-                Bands.BillTotalShift = 0;
+                bands.BillTotalShift = 0;
             }
             text = sum.ShowInfo.Prefix + sum.Name
                 + (sum.Param ? ValueToText(sum.Param->DataType, sum.Param->Value) : QString()) + sum.ShowInfo.Suffix;
@@ -144,23 +144,25 @@ double TPrintCom::areaSum(const TSumRec& item, const TPageDrawState& s) const
     }
 }
 
-void TPrintCom::drawAreas(TPageDrawState& s)
+void TPrintCom::drawAreas(TPageDrawState& s) const
 {
     for (const auto& area : m_lists.Areas) {
         if (!IsAreaShownOnPage(s.Page, area->AreaType))
             continue;
+        const TTemplateBands& bands = s.Place.Bands;
+        const TAreaPlacement placed = s.Place.areaOf(*area);
         int dy = 0;
-        if (area->MovesWithTotals)
-            dy += Bands.GrandTotalShift + Bands.BillTotalShift;
-        if (area->MovesWithFlow)
-            dy += Bands.Flow.FlowShift;
+        if (placed.MovesWithTotals)
+            dy += bands.GrandTotalShift + bands.BillTotalShift;
+        if (placed.MovesWithFlow)
+            dy += bands.Flow.FlowShift;
         for (const TAreaItem& item : area->Items)
-            drawAreaItem(s, *area, item, dy);
+            drawAreaItem(s, placed.Rect, item, dy);
     }
     endGroup(s);
 }
 
-void TPrintCom::drawAreaItem(TPageDrawState& s, const TActiveAreaRec& area, const TAreaItem& item, int dy)
+void TPrintCom::drawAreaItem(TPageDrawState& s, const TPixelRect& area, const TAreaItem& item, int dy) const
 {
     auto moved = [dy](TPixelRect r) {
         r.Top += dy;
@@ -174,7 +176,7 @@ void TPrintCom::drawAreaItem(TPageDrawState& s, const TActiveAreaRec& area, cons
         TBorderRec border = t.Border;
         if (left)
             applyFrame(border, t.Pos.LeftPercent == 0, t.Pos.RightPercent == 100, false, false);
-        emitCell(s, moved(t.Rect), text, t.Font, t.Align, t.ShowInfo, border);
+        emitCell(s, moved(s.Place.rectOf(t)), text, t.Font, t.Align, t.ShowInfo, border);
     } else if (item.Sum) {
         const TSumRec& sum = *item.Sum;
         const QString value = FormulaValue::toText(QVariant(areaSum(sum, s)));
@@ -186,14 +188,15 @@ void TPrintCom::drawAreaItem(TPageDrawState& s, const TActiveAreaRec& area, cons
         TBorderRec border = sum.Border;
         if (left)
             applyFrame(border, sum.Pos.LeftPercent == 0, sum.Pos.RightPercent == 100, false, false);
-        emitCell(s, moved(sum.Rect), text, sum.Font, sum.Align, show, border);
+        emitCell(s, moved(s.Place.rectOf(sum)), text, sum.Font, sum.Align, show, border);
     } else if (item.Column) {
         const TColumnRec& column = *item.Column;
         if (s.exporting() && !column.ExcelOutput)
             return;
         const int n = column.Divided && Settings.ColumnsPerPage > 1 ? Settings.ColumnsPerPage : 1;
         for (int k = 0; k < n; ++k) {
-            const TPixelRect rect = n > 1 ? snakedColumn(column.Rect, area.Rect, k) : column.Rect;
+            const TPixelRect own = s.Place.rectOf(column);
+            const TPixelRect rect = n > 1 ? snakedColumn(own, area, k) : own;
             TBorderRec border = column.Border;
             if (left)
                 applyFrame(border, column.Pos.LeftPercent == 0 && k == 0, column.Pos.RightPercent == 100 && k == n - 1,

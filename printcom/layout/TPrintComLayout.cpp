@@ -1,4 +1,5 @@
 // The bands and active areas of one page, page kinds and anchored objects.
+#include "printcom/layout/TPagePlacement.h"
 #include "printcom/template/PrintComUtils.h"
 #include "printcom/template/TPrintCom.h"
 
@@ -94,9 +95,15 @@ bool TPrintCom::IsAreaShownOnPage(int pageNo, int areaType) const
     }
 }
 
-TPixelRect TPrintCom::PlaceAnchored(const QString& areaName, bool percentMode, const TPosInfoRec& pos) const
+std::optional<TAnchorArea> TPrintCom::placedAnchor(const QString& name, const TPagePlacement& place) const
 {
-    const TAnchorArea area = FindAnchorArea(areaName).value_or(TAnchorArea());
+    return anchorArea(name, place.Bands, [&place](const TActiveAreaRec& area) { return place.areaOf(area); });
+}
+
+TPixelRect TPrintCom::placeAnchored(
+    const QString& areaName, bool percentMode, const TPosInfoRec& pos, const TPagePlacement& place) const
+{
+    const TAnchorArea area = placedAnchor(areaName, place).value_or(TAnchorArea());
     const TPixelRect& a = area.Rect;
     TPixelRect r;
     r.Left = a.Left + RoundEven(a.width() * pos.LeftPercent / 100);
@@ -111,10 +118,9 @@ TPixelRect TPrintCom::PlaceAnchored(const QString& areaName, bool percentMode, c
     return r;
 }
 
-void TPrintCom::stackBands()
+void TPrintCom::stackBands(TTemplateBands& b) const
 {
     const TPixelRect& page = Settings.PageRect;
-    TTemplateBands& b = Bands;
     stackDown(b.Title, page, page.Top);
     stackDown(b.TableHead, page, b.Title.Rect.Bottom);
     stackDown(b.ColumnHead, page, b.TableHead.Rect.Bottom);
@@ -124,29 +130,32 @@ void TPrintCom::stackBands()
     b.Totals.Rect = { page.Left, b.ColumnFoot.Rect.Top - totals, page.Right, b.ColumnFoot.Rect.Top };
 }
 
-void TPrintCom::placeAreaItems(TActiveAreaRec& area)
+void TPrintCom::placeAreaItems(const TActiveAreaRec& area, const TPixelRect& a, TPagePlacement& place) const
 {
     const double layer = area.Layers > 0 ? area.Height / area.Layers * Settings.PixelsPerUnit : 0;
-    const TPixelRect& a = area.Rect;
-    auto place = [&](TPixelRect& r, const TPosInfoRec& pos) {
+    auto placeItem = [&](const void* record, const TPosInfoRec& pos) {
+        TPixelRect& r = place.Rects[record];
         r.Top = a.Top + RoundEven(layer * (pos.TopLayer - 1));
         r.Bottom = std::min(a.Bottom, a.Top + RoundEven(layer * (pos.TopLayer + pos.LayerSpan - 1)));
         r.Left = a.Left + RoundEven(a.width() * pos.LeftPercent / 100);
         r.Right = a.Left + RoundEven(a.width() * pos.RightPercent / 100);
     };
-    for (TAreaItem& item : area.Items) {
+    for (const TAreaItem& item : area.Items) {
         if (item.Text)
-            place(item.Text->Rect, item.Text->Pos);
+            placeItem(item.Text.get(), item.Text->Pos);
         else if (item.Sum)
-            place(item.Sum->Rect, item.Sum->Pos);
+            placeItem(item.Sum.get(), item.Sum->Pos);
         else if (item.Column)
-            place(item.Column->Rect, item.Column->Pos);
+            placeItem(item.Column.get(), item.Column->Pos);
     }
 }
 
-void TPrintCom::LayoutAreas(int pageNo)
+TPagePlacement TPrintCom::LayoutAreas(int pageNo) const
 {
-    stackBands();
+    TPagePlacement place;
+    place.Bands = Bands;
+    stackBands(place.Bands);
+    ComputeSumShifts(place.Bands);
     int upperSum = 0;
     int lowerSum = 0;
     for (const auto& area : m_lists.Areas) {
@@ -155,8 +164,8 @@ void TPrintCom::LayoutAreas(int pageNo)
         const QString& neighbourName = !area->UpperArea.isEmpty() ? area->UpperArea : area->LowerArea;
         if (neighbourName.isEmpty())
             continue;
-        const TAnchorArea neighbour = FindAnchorArea(neighbourName).value_or(TAnchorArea());
-        TPixelRect& r = area->Rect;
+        const TAnchorArea neighbour = placedAnchor(neighbourName, place).value_or(TAnchorArea());
+        TPixelRect r;
         r.Left = neighbour.Rect.Left;
         r.Right = neighbour.Rect.Right;
         // An area below a band above the flow pushes the flow rows down; any
@@ -168,69 +177,84 @@ void TPrintCom::LayoutAreas(int pageNo)
             r.Bottom = neighbour.Rect.Top;
             r.Top = r.Bottom - height;
         }
-        if (!area->UpperArea.isEmpty() && neighbour.Rect.Bottom <= Bands.ColumnHead.Rect.Bottom)
+        if (!area->UpperArea.isEmpty() && neighbour.Rect.Bottom <= place.Bands.ColumnHead.Rect.Bottom)
             upperSum += height;
         else
             lowerSum += height;
-        area->MovesWithTotals = neighbour.MovesWithTotals;
-        area->MovesWithFlow = neighbour.MovesWithFlow;
+        place.Areas[area.get()] = TAreaPlacement { r, neighbour.MovesWithTotals, neighbour.MovesWithFlow };
         if (shown)
-            placeAreaItems(*area);
+            placeAreaItems(*area, r, place);
     }
     for (const auto& pageNoObject : m_lists.PageNos) {
-        TPixelRect& r = pageNoObject->Rect;
-        r = PlaceAnchored(pageNoObject->AreaName, pageNoObject->PercentMode, pageNoObject->Pos);
+        TPixelRect r = placeAnchored(pageNoObject->AreaName, pageNoObject->PercentMode, pageNoObject->Pos, place);
         // A page number spanning layers past its band's last would run into
         // the margin (off the sheet on the last page): it ends with its band.
-        if (const auto area = FindAnchorArea(pageNoObject->AreaName)) {
+        if (const auto area = placedAnchor(pageNoObject->AreaName, place)) {
             r.Bottom = std::min(r.Bottom, area->Rect.Bottom);
             r.Top = std::min(r.Top, r.Bottom);
         }
+        place.Rects[pageNoObject.get()] = r;
     }
     for (const auto& shape : m_lists.Shapes)
-        shape->Rect = PlaceAnchored(shape->AreaName, shape->PercentMode, shape->Pos);
-    placeFlowBand(upperSum, lowerSum);
-    placeColumnObjects();
+        place.Rects[shape.get()] = placeAnchored(shape->AreaName, shape->PercentMode, shape->Pos, place);
+    placeFlowBand(place, upperSum, lowerSum);
+    placeColumnObjects(place);
+    placeStripCaptions(place);
+    return place;
 }
 
-void TPrintCom::placeFlowBand(int upperSum, int lowerSum)
+void TPrintCom::placeFlowBand(TPagePlacement& place, int upperSum, int lowerSum) const
 {
-    TFlowBand& flow = Bands.Flow;
+    TFlowBand& flow = place.Bands.Flow;
     const TPixelRect& page = Settings.PageRect;
-    const int top = Bands.ColumnHead.Rect.Bottom + upperSum;
-    const int bottom = Bands.Totals.Rect.Top - lowerSum;
+    const int top = place.Bands.ColumnHead.Rect.Bottom + upperSum;
+    const int bottom = place.Bands.Totals.Rect.Top - lowerSum;
     const int pitch = std::max(1, rowPitch());
     const int fit = (bottom - top) / pitch;
     flow.Rect = { page.Left, top, page.Right, top + RoundEven(flow.RowsPerPage * flow.RowHeight) };
     const int columns = std::max(1, Settings.ColumnsPerPage);
     if (m_lists.Areas.empty()) {
-        m_rowsWithAreas = flow.RowsPerPage * columns;
+        place.RowsWithAreas = flow.RowsPerPage * columns;
         flow.FlowShift = flow.BaseFlowShift = 0;
         return;
     }
     flow.FlowShift = flow.BaseFlowShift = top + RoundEven(fit * flow.RowHeight) - bottom;
-    m_rowsWithAreas = fit * columns;
+    place.RowsWithAreas = fit * columns;
 }
 
-void TPrintCom::placeColumnObjects()
+void TPrintCom::placeColumnObjects(TPagePlacement& place) const
 {
-    auto follow = [this](TPixelRect& rect, const TColumnRec* column) {
+    const TTemplateBands& bands = place.Bands;
+    auto follow = [&](const void* object, const TColumnRec* column) {
         if (!column)
             return;
-        rect = column->Rect;
+        TPixelRect rect = place.rectOf(*column);
         if (const TActiveAreaRec* area = FindAreaOfColumn(column->ID)) {
-            if (area->MovesWithTotals)
-                moveDown(rect, Bands.GrandTotalShift + Bands.BillTotalShift);
-            if (area->MovesWithFlow)
-                moveDown(rect, Bands.Flow.FlowShift);
+            const TAreaPlacement placed = place.areaOf(*area);
+            if (placed.MovesWithTotals)
+                moveDown(rect, bands.GrandTotalShift + bands.BillTotalShift);
+            if (placed.MovesWithFlow)
+                moveDown(rect, bands.Flow.FlowShift);
         }
+        place.Rects[object] = rect;
     };
     for (const auto& object : m_lists.BillObjects)
-        follow(object->Rect, object->Column);
+        follow(object.get(), object->Column);
     for (const auto& object : m_lists.FlowObjects)
-        follow(object->Rect, object->Column);
+        follow(object.get(), object->Column);
     for (const auto& object : m_lists.CrossTabs)
-        follow(object->Content.Rect, object->Content.Column);
+        follow(&object->Content, object->Content.Column);
+}
+
+void TPrintCom::placeStripCaptions(TPagePlacement& place) const
+{
+    // A strip stands from the column heads' top to the column foots' bottom.
+    const int top = place.Bands.ColumnHead.Rect.Top;
+    const int bottom = place.Bands.ColumnFoot.Rect.Bottom;
+    for (const auto& strip : m_lists.VerticalColumns) {
+        for (const auto& head : strip->HeadItems)
+            place.Rects[head.get()] = strip->ItemRectBetween(*head, top, bottom);
+    }
 }
 
 void TPrintCom::moveDown(TPixelRect& rect, int dy)

@@ -53,7 +53,6 @@ void TPrintCom::ClearTemplate()
     Bands = TTemplateBands();
     CrossTab = TCrossTabSettings();
     m_plan = TPagePlan();
-    m_rowsWithAreas = 0;
     m_warned.clear();
     m_state = State::Created;
 }
@@ -229,31 +228,40 @@ TActiveAreaRec* TPrintCom::FindAreaOfColumn(int id) const
 
 std::optional<TAnchorArea> TPrintCom::FindAnchorArea(const QString& name) const
 {
+    return anchorArea(name, Bands, [](const TActiveAreaRec& area) {
+        return TAreaPlacement { area.Rect, area.MovesWithTotals, area.MovesWithFlow };
+    });
+}
+
+std::optional<TAnchorArea> TPrintCom::anchorArea(const QString& name, const TTemplateBands& bands,
+    const std::function<TAreaPlacement(const TActiveAreaRec&)>& areaOf) const
+{
     auto bandArea = [](const TBand& band, bool withTotals, bool withFlow) {
         return TAnchorArea { band.Rect, band.LayerHeight, withTotals, withFlow };
     };
     if (name == QStringLiteral("报表"))
         return TAnchorArea { Settings.PageRect, double(Settings.PageRect.height()), false, false };
     if (name == QStringLiteral("表题"))
-        return bandArea(Bands.Title, false, false);
+        return bandArea(bands.Title, false, false);
     if (name == QStringLiteral("表头"))
-        return bandArea(Bands.TableHead, false, false);
+        return bandArea(bands.TableHead, false, false);
     if (name == QStringLiteral("栏头"))
-        return bandArea(Bands.ColumnHead, false, false);
+        return bandArea(bands.ColumnHead, false, false);
     if (name == QStringLiteral("表尾"))
-        return bandArea(Bands.TableFoot, true, true);
+        return bandArea(bands.TableFoot, true, true);
     if (name == QStringLiteral("栏尾"))
-        return bandArea(Bands.ColumnFoot, true, true);
+        return bandArea(bands.ColumnFoot, true, true);
     if (name == QStringLiteral("合计"))
-        return bandArea(Bands.Totals, false, true);
+        return bandArea(bands.Totals, false, true);
     if (name == QStringLiteral("流水"))
-        return TAnchorArea { Bands.Flow.Rect, Bands.Flow.RowHeight, false, false };
+        return TAnchorArea { bands.Flow.Rect, bands.Flow.RowHeight, false, false };
     for (const auto& area : m_lists.Areas) {
         if (area->Name == name) {
             // Areas are placed per page later; their layer height is their
             // height shared by their layers.
-            const double layerHeight = area->Layers > 0 ? double(area->Rect.height()) / area->Layers : 0;
-            return TAnchorArea { area->Rect, layerHeight, area->MovesWithTotals, area->MovesWithFlow };
+            const TAreaPlacement placed = areaOf(*area);
+            const double layerHeight = area->Layers > 0 ? double(placed.Rect.height()) / area->Layers : 0;
+            return TAnchorArea { placed.Rect, layerHeight, placed.MovesWithTotals, placed.MovesWithFlow };
         }
     }
     return std::nullopt;

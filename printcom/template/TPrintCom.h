@@ -19,6 +19,7 @@
 class QPainter;
 class SqlDatabase;
 struct TPageDrawState;
+struct TPagePlacement;
 struct TCrossPage;
 class TndDataSet;
 class TndDataView;
@@ -129,6 +130,14 @@ struct TAnchorArea {
     bool MovesWithFlow = false;
 };
 
+// Where an active area stands on one page and whether it moves with the
+// totals or the flow rows above it.
+struct TAreaPlacement {
+    TPixelRect Rect;
+    bool MovesWithTotals = false;
+    bool MovesWithFlow = false;
+};
+
 // The report component: a template (settings, bands and their objects) read
 // from key lists. TPrintComXML reads and writes the template's XML form;
 // data fetch, pagination and drawing build on this model.
@@ -209,7 +218,9 @@ public:
     // Draws page pageNo (1-based) on the painter at the offset, scaled by
     // Scaling(): mode Canvas for a paginated report, Layout for the
     // template's layout when there are no pages. Returns the lowest cell
-    // bottom in page pixels, or -1 when the page is not in the plan.
+    // bottom in page pixels, or -1 when the page is not in the plan. Every
+    // page is drawn on a state of its own: the template is only read (the
+    // messages shown once per report are all a drawing keeps).
     int DrawPage(int pageNo, QPainter& painter, int offsetX = 0, int offsetY = 0, TDrawMode mode = TDrawMode::Canvas);
     // The workbook (BeginPage with the page's grid, then the cells) and
     // output-data modes: every cell goes to the sink. Same result as DrawPage.
@@ -223,12 +234,9 @@ public:
     // ---- band and area layout per page ----
     int PageKind(int pageNo) const;
     bool IsAreaShownOnPage(int pageNo, int areaType) const;
-    // Places the bands, areas and anchored objects for one page.
-    void LayoutAreas(int pageNo);
-    TPixelRect PlaceAnchored(const QString& areaName, bool percentMode, const TPosInfoRec& pos) const;
-    // Rows of the flow band once the page's areas are placed, times the
-    // columns per page.
-    int RowsPerPageWithAreas() const { return m_rowsWithAreas; }
+    // Places the bands, areas and anchored objects for one page; the
+    // template keeps its own rectangles.
+    TPagePlacement LayoutAreas(int pageNo) const;
 
     // The text of a flow object's value at a flow row: formatted, affixes.
     QString RowValueText(const TContentRec& object, int source) const;
@@ -274,6 +282,9 @@ public:
     void ReadShapeObject(const QString& text);
     TPageRec* ReadPageNoObject(const QString& text);
     void UpdateSumShifts();
+    // The shifts that take back the height of the grand and bill totals
+    // objects, into the bands given.
+    void ComputeSumShifts(TTemplateBands& bands) const;
 
     // ---- areas, cross-tab, charts, formulas; nullptr for an empty text ----
     std::unique_ptr<TTextRec> ReadAreaTextItem(const QString& text, const TActiveAreaRec& area);
@@ -384,25 +395,33 @@ private:
     void buildPageTable();
     void crossPageTable();
 
+    // Anchor areas among the bands given and the areas as areaOf places them.
+    std::optional<TAnchorArea> anchorArea(const QString& name, const TTemplateBands& bands,
+        const std::function<TAreaPlacement(const TActiveAreaRec&)>& areaOf) const;
+
     // Layout per page (TPrintComLayout.cpp).
     int pageOfEntry(int entry) const;
     int crossPageKind(int pageNo) const;
-    void stackBands();
-    void placeAreaItems(TActiveAreaRec& area);
-    void placeFlowBand(int upperSum, int lowerSum);
-    void placeColumnObjects();
+    std::optional<TAnchorArea> placedAnchor(const QString& name, const TPagePlacement& place) const;
+    TPixelRect placeAnchored(
+        const QString& areaName, bool percentMode, const TPosInfoRec& pos, const TPagePlacement& place) const;
+    void stackBands(TTemplateBands& bands) const;
+    void placeAreaItems(const TActiveAreaRec& area, const TPixelRect& a, TPagePlacement& place) const;
+    void placeFlowBand(TPagePlacement& place, int upperSum, int lowerSum) const;
+    void placeColumnObjects(TPagePlacement& place) const;
+    void placeStripCaptions(TPagePlacement& place) const;
     static void moveDown(TPixelRect& rect, int dy);
 
     // Page drawing (TPrintComDrawPage.cpp, TPrintComBandObjects.cpp).
     TWorkbookPageSetup workbookPageSetup() const;
-    int drawPage(int askedPage, TPageDrawState& s);
+    int drawPage(int askedPage, TPageDrawState& s) const;
     void endGroup(TPageDrawState& s) const;
-    void drawWatermark(TPageDrawState& s);
+    void drawWatermark(TPageDrawState& s) const;
     void emitCell(TPageDrawState& s, const TPixelRect& rect, QString text, const TFontRec& font, int align,
-        const TShowInfoRec& show, const TBorderRec& border);
-    void warnOnce(const QString& text, const QString& title);
+        const TShowInfoRec& show, const TBorderRec& border) const;
+    void warnOnce(TPageDrawState& s, const QString& text, const QString& title) const;
     void emitPicture(TPageDrawState& s, const TPixelRect& cell, const QString& file, int align,
-        const TBorderRec& border, bool flowCell);
+        const TBorderRec& border, bool flowCell) const;
     int billOfPage(const TPageDrawState& s, int* pageInBill) const;
     int crossGroupOfPage(int page) const;
     QString fieldPageValue(const TPageDrawState& s, const TFieldRec& field) const;
@@ -410,70 +429,71 @@ private:
         const TShowInfoRec& show) const;
     QString NumberText(double value, const TShowInfoRec& show) const;
     void raiseContentDisplay(TFontRec& font, const QString& text, const TFieldRec* field, const TParamRec* param,
-        const TShowInfoRec& show, const TPageDrawState& s);
+        const TShowInfoRec& show, const TPageDrawState& s) const;
     TPixelRect snakedColumn(const TPixelRect& rect, const TPixelRect& band, int k) const;
     void applyFrame(TBorderRec& border, bool left, bool right, bool top, bool bottom) const;
     void applySnakeRule(TBorderRec& border, int k) const;
-    void drawVerticalColumns(TPageDrawState& s);
-    void drawTitles(TPageDrawState& s);
-    void drawHead(TPageDrawState& s, const THeadRec& head, int dy);
-    void drawHeads(TPageDrawState& s, const std::vector<std::unique_ptr<THeadRec>>& heads, int dy);
-    void drawColumn(TPageDrawState& s, const TColumnRec& column, const TPixelRect& band, int dy, bool foot);
+    void drawVerticalColumns(TPageDrawState& s) const;
+    void drawTitles(TPageDrawState& s) const;
+    void drawHead(TPageDrawState& s, const THeadRec& head, int dy) const;
+    void drawHeads(TPageDrawState& s, const std::vector<std::unique_ptr<THeadRec>>& heads, int dy) const;
+    void drawColumn(TPageDrawState& s, const TColumnRec& column, const TPixelRect& band, int dy, bool foot) const;
     void drawColumns(
-        TPageDrawState& s, const std::vector<std::unique_ptr<TColumnRec>>& columns, const TBand& band, int dy);
-    void drawPageNumbers(TPageDrawState& s);
+        TPageDrawState& s, const std::vector<std::unique_ptr<TColumnRec>>& columns, const TBand& band, int dy) const;
+    void drawPageNumbers(TPageDrawState& s) const;
     void drawRedCross(QPainter& painter, const TPixelRect& rect) const;
-    void drawShapes(TPageDrawState& s);
-    void drawShapePicture(QPainter& painter, const TPicRec& shape);
-    void drawBillObjects(TPageDrawState& s);
-    void drawCharts(TPageDrawState& s);
+    void drawShapes(TPageDrawState& s) const;
+    void drawShapePicture(TPageDrawState& s, const TPicRec& shape) const;
+    void drawBillObjects(TPageDrawState& s) const;
+    void drawCharts(TPageDrawState& s) const;
 
     // Flow rows (TPrintComFlowRows.cpp).
-    TPixelRect rowCell(const TPixelRect& objectRect, int a, int b, int k) const;
+    TPixelRect rowCell(const TPageDrawState& s, const TPixelRect& objectRect, int a, int b, int k) const;
     int layoutRowOfSlot(int slot) const;
     // The layout rows drawn on the page, [first, end): those that start on it.
     std::pair<int, int> pageLayoutRows(const TPageDrawState& s) const;
     void pageRowRange(TPageDrawState& s) const;
-    void drawFlowRows(TPageDrawState& s);
+    void drawFlowRows(TPageDrawState& s) const;
     bool mergeBreaks(const TContentRec& object, int row, int next) const;
-    void drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts);
-    void drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slot, int k);
+    void drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts) const;
+    void drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slot, int k) const;
     TBorderRec exportBorder(const TContentRec& object, const TPixelRect& cell, int k, const TPageDrawState& s) const;
-    QString wrappedText(const TContentRec& object, const QString& text, int firstLine, int lastLine) const;
-    void emitFlowCell(
-        TPageDrawState& s, TContentRec& object, const TPixelRect& cell, int source, int k, int firstLine, int lastLine);
+    QString wrappedText(
+        const TPageDrawState& s, const TContentRec& object, const QString& text, int firstLine, int lastLine) const;
+    void emitFlowCell(TPageDrawState& s, const TContentRec& object, const TPixelRect& cell, int source, int k,
+        int firstLine, int lastLine) const;
 
     // Totals and areas (TPrintComTotals.cpp).
     double pageSum(const TFieldRec* field, const TPageDrawState& s) const;
     double fieldSum(const TFieldRec* field, int begin, int end) const;
     int billEndingOnPage(int page) const;
     double billSum(const TFieldRec* field, int bill) const;
-    void drawTotals(TPageDrawState& s);
+    void drawTotals(TPageDrawState& s) const;
     double areaSum(const TSumRec& item, const TPageDrawState& s) const;
-    void drawAreas(TPageDrawState& s);
-    void drawAreaItem(TPageDrawState& s, const TActiveAreaRec& area, const TAreaItem& item, int dy);
+    void drawAreas(TPageDrawState& s) const;
+    void drawAreaItem(TPageDrawState& s, const TPixelRect& area, const TAreaItem& item, int dy) const;
 
     // Cross-tab cells (TPrintComCrossCells.cpp).
     TCrossPage crossPage(const TPageDrawState& s) const;
-    TPixelRect crossCell(const TCrossContentRec& object, int rowSlot, int colSlot, bool totals) const;
+    TPixelRect crossCell(
+        const TPageDrawState& s, const TCrossContentRec& object, int rowSlot, int colSlot, bool totals) const;
     void emitCrossCell(TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text,
-        int fieldId, bool totals);
-    void drawCrossCells(TPageDrawState& s);
+        int fieldId, bool totals) const;
+    void drawCrossCells(TPageDrawState& s) const;
     QList<TCrossContentRec*> crossRole(int role) const;
-    void drawCrossEmptyRows(TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object, int colSlot);
-    void drawCrossFillerColumns(TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object);
-    void drawCrossRowHeads(TPageDrawState& s, const TCrossPage& page);
-    void drawCrossColumnHeads(TPageDrawState& s, const TCrossPage& page);
-    void drawCrossLabels(TPageDrawState& s, const TCrossPage& page);
-    void drawCrossRowTotals(TPageDrawState& s, const TCrossPage& page);
-    void drawCrossValues(TPageDrawState& s, const TCrossPage& page);
+    void drawCrossEmptyRows(
+        TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object, int colSlot) const;
+    void drawCrossFillerColumns(TPageDrawState& s, const TCrossPage& page, const TCrossContentRec& object) const;
+    void drawCrossRowHeads(TPageDrawState& s, const TCrossPage& page) const;
+    void drawCrossColumnHeads(TPageDrawState& s, const TCrossPage& page) const;
+    void drawCrossLabels(TPageDrawState& s, const TCrossPage& page) const;
+    void drawCrossRowTotals(TPageDrawState& s, const TCrossPage& page) const;
+    void drawCrossValues(TPageDrawState& s, const TCrossPage& page) const;
 
     double m_scaling = 1.0;
     int m_previewRows = 1;
     int m_previewCols = 1;
     TPagePlan m_plan;
-    int m_rowsWithAreas = 0;
-    QList<int> m_exportColumns; // the x grid of the page being exported
-    QSet<QString> m_warned; // messages shown once per report
+    QSet<QString> m_warned; // messages shown once per report run, from its fetch on
     mutable std::unique_ptr<QTemporaryDir> m_tempDir;
 };

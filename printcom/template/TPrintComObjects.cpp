@@ -441,6 +441,11 @@ void TPrintCom::ReadSumObject(const QString& text)
 
 void TPrintCom::UpdateSumShifts()
 {
+    ComputeSumShifts(Bands);
+}
+
+void TPrintCom::ComputeSumShifts(TTemplateBands& bands) const
+{
     for (const int type : { 1, 2 }) {
         int largestBottom = -100;
         int smallestTop = 1000000;
@@ -453,7 +458,7 @@ void TPrintCom::UpdateSumShifts()
             smallestTop = std::min(smallestTop, sum->Rect.Top);
         }
         if (any)
-            (type == 1 ? Bands.GrandTotalShift : Bands.BillTotalShift) = smallestTop - largestBottom;
+            (type == 1 ? bands.GrandTotalShift : bands.BillTotalShift) = smallestTop - largestBottom;
     }
 }
 

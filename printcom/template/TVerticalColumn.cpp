@@ -137,3 +137,13 @@ void TVerticalColumn::MoveBottom(int y)
             head->Rect.Bottom += shift;
     }
 }
+
+TPixelRect TVerticalColumn::ItemRectBetween(const THeadRec& head, int top, int bottom) const
+{
+    TPixelRect r = head.Rect;
+    if (head.Pos.LeftPercent == 0)
+        r.Top += top - Rect.Top;
+    if (head.Pos.RightPercent == 100)
+        r.Bottom += bottom - Rect.Bottom;
+    return r;
+}

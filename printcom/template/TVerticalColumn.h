@@ -40,6 +40,9 @@ public:
     // the top, items ending at 100 % the bottom.
     void MoveTop(int y);
     void MoveBottom(int y);
+    // An item's rectangle with the strip re-anchored so, the strip itself
+    // left as it is.
+    TPixelRect ItemRectBetween(const THeadRec& head, int top, int bottom) const;
 
     // The page rectangle of an item at place from%..to% over layers
     // first..first+count-1.
