@@ -15,6 +15,24 @@ int ceilDiv(int a, int b)
     return b <= 0 ? 0 : (a + b - 1) / b;
 }
 
+using TCrossLabelEvent = std::function<void(int, double&, double&, bool&, int)>;
+
+// The object as the label event places it across at a column value, where
+// the page places it; nullopt when the event hides it there.
+std::optional<TCrossContentRec> shownAtColumn(
+    const TPageDrawState& s, const TCrossLabelEvent& event, const TCrossContentRec& object, int columnValue)
+{
+    TCrossContentRec shown = object;
+    shown.Content.Rect = s.Place.rectOf(object.Content);
+    if (event) {
+        bool show = true;
+        event(columnValue, shown.Content.Pos.LeftPercent, shown.Content.Pos.RightPercent, show, object.EventTag);
+        if (!show)
+            return std::nullopt;
+    }
+    return shown;
+}
+
 } // namespace
 
 // Where a cross-tab page sits: its group, row page and column page, and the
@@ -193,17 +211,13 @@ void TPrintCom::drawCrossLabels(TPageDrawState& s, const TCrossPage& page) const
             continue;
         int serial = object->StartSerialNo;
         for (int j = page.ColFirst; j < page.ColEnd; ++j) {
-            TCrossContentRec shown = *object;
-            if (OnCrossTabLabelShow) {
-                bool show = true;
-                OnCrossTabLabelShow(cols[size_t(j)], shown.Content.Pos.LeftPercent, shown.Content.Pos.RightPercent,
-                    show, object->EventTag);
-                if (!show)
-                    continue;
-            }
+            const std::optional<TCrossContentRec> shown
+                = shownAtColumn(s, OnCrossTabLabelShow, *object, cols[size_t(j)]);
+            if (!shown)
+                continue;
             const QString number = object->HasSerialNo ? QString::number(serial++) : QString();
             const QString text = object->Content.ShowInfo.Prefix + number + object->Content.ShowInfo.Suffix;
-            emitCrossCell(s, *object, crossCell(s, shown, -1, j - page.ColFirst, false), text, -1, false);
+            emitCrossCell(s, *object, crossCell(s, *shown, -1, j - page.ColFirst, false), text, -1, false);
         }
         drawCrossFillerColumns(s, page, *object);
     }
@@ -259,15 +273,11 @@ void TPrintCom::drawCrossValues(TPageDrawState& s, const TCrossPage& page) const
                 const intArray& row = cells[size_t(i)];
                 const int flowRow = j < int(row.size()) ? row[size_t(j)] : -1;
                 const QString text = flowRow < 0 ? QString() : RowValueText(object->Content, flowRow);
-                TCrossContentRec shown = *object;
-                if (OnCrossTabLabelShow) {
-                    bool show = true;
-                    OnCrossTabLabelShow(cols[size_t(j)], shown.Content.Pos.LeftPercent, shown.Content.Pos.RightPercent,
-                        show, object->EventTag);
-                    if (!show)
-                        continue;
-                }
-                const TPixelRect cell = crossCell(s, shown, i - page.RowFirst, j - page.ColFirst, totals);
+                const std::optional<TCrossContentRec> shown
+                    = shownAtColumn(s, OnCrossTabLabelShow, *object, cols[size_t(j)]);
+                if (!shown)
+                    continue;
+                const TPixelRect cell = crossCell(s, *shown, i - page.RowFirst, j - page.ColFirst, totals);
                 emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals);
             }
         }
