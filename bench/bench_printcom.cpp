@@ -6,9 +6,9 @@
 //   200 pixels wide, against one horizontalAdvance of each whole text.
 //   Goal: at most 5.
 #include "bench/BenchReport.h"
-#include "printcom/PrintComDraw.h"
-#include "printcom/ReportFonts.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/draw/PrintComDraw.h"
+#include "printcom/draw/ReportFonts.h"
+#include "printcom/template/TPrintComXML.h"
 
 #include <QDomDocument>
 #include <QFontMetricsF>

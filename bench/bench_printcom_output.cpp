@@ -9,10 +9,10 @@
 // - report.xlsx_20k: the same export of 20,000 rows against that of 10,000.
 //   Goal: at most 2.2.
 #include "bench/BenchReport.h"
-#include "printcom/TPrintComOutputData.h"
-#include "printcom/TPrintComXML.h"
-#include "printcom/TReportPdf.h"
-#include "printcom/XlsxPagesWriter.h"
+#include "printcom/output/TPrintComOutputData.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/output/XlsxPagesWriter.h"
+#include "printcom/template/TPrintComXML.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 //   against QPainter::drawText of the same strings at the same places.
 //   Goal: at most 2.
 #include "bench/BenchReport.h"
-#include "printcom/ReportFonts.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/draw/ReportFonts.h"
+#include "printcom/template/TPrintComXML.h"
 
 #include <QGuiApplication>
 #include <QImage>

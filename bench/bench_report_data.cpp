@@ -7,10 +7,10 @@
 #include "dataset/TndField.h"
 #include "dataset/TndMemoryProvider.h"
 #include "dataset/TndValue.h"
-#include "printcom/PrintComData.h"
-#include "printcom/TCrossTab.h"
-#include "printcom/TPrintCom.h"
-#include "printcom/TPrintComFormula.h"
+#include "printcom/data/PrintComData.h"
+#include "printcom/data/TCrossTab.h"
+#include "printcom/formula/TPrintComFormula.h"
+#include "printcom/template/TPrintCom.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,7 +7,7 @@
 
 #include "bench/BenchReport.h"
 #include "platform/SqlDatabase.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "reports/TMemoryReportManager.h"

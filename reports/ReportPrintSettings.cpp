@@ -1,7 +1,7 @@
 #include "reports/ReportPrintSettings.h"
 
-#include "printcom/PrintComTypes.h"
-#include "printcom/TPrintCom.h"
+#include "printcom/template/PrintComTypes.h"
+#include "printcom/template/TPrintCom.h"
 #include "project/properties/TProjProperties.h"
 #include "project/tender/TProjectData.h"
 #include "reports/TReportConfig.h"

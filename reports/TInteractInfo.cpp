@@ -3,7 +3,7 @@
 #include "reports/TReportArchiver.h"
 
 #include "platform/XmlDepth.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 
 #include <QDomDocument>
 #include <QDomElement>

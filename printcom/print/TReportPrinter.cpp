@@ -1,9 +1,9 @@
 #include "printcom/print/TReportPrinter.h"
 
 #include "platform/UserInteraction.h"
-#include "printcom/PrintComUtils.h"
-#include "printcom/TPrintCom.h"
-#include "printcom/TReportPdf.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/template/PrintComUtils.h"
+#include "printcom/template/TPrintCom.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -1,7 +1,7 @@
 // The cross table: representatives of row and column tuples, cells, the
 // totals column with its padding, page counts and the column-by-column order.
-#include "printcom/TCrossTab.h"
-#include "printcom/TPrintCom.h"
+#include "printcom/data/TCrossTab.h"
+#include "printcom/template/TPrintCom.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 // A report's fields and parameters for formula tests, found by ID and name.
-#include "printcom/TPrintComFormula.h"
+#include "printcom/formula/TPrintComFormula.h"
 
 #include <memory>
 #include <vector>

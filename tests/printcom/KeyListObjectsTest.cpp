@@ -1,6 +1,6 @@
 // Band, area, cross-tab, chart and formula objects read from key lists, the
 // finders over them, and the vertical column strips.
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDomDocument>

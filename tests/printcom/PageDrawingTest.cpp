@@ -1,10 +1,12 @@
 // Drawing pages: the canvas page of the flow-list template, page numbers,
 // grand totals, wrapped cells split across pages, the cell grid, pictures,
 // chart scales, and shots of a page of each test template.
-#include "printcom/PrintComUtils.h"
-#include "printcom/TPrintComXML.h"
-#include "printcom/TStatisticGraphic.h"
+#include "printcom/draw/TStatisticGraphic.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/template/PrintComUtils.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
@@ -351,15 +354,76 @@ TEST_F(PageDrawingTest, AreaTotalsHonourShowZero)
     }
 }
 
-// Drawing pages (on a canvas, into the output data, as a cell grid) leaves
-// the template as it was loaded: written back after drawing, every object
-// saves the same document as before, a title bound to a field included.
+// Every rectangle and shift of a template's geometry, as text: what the
+// page layout places for a page, the template itself keeps.
+QString geometryOf(const TPrintCom& report)
+{
+    QStringList parts;
+    auto add = [&parts](const QString& name, const TPixelRect& r) {
+        parts << QStringLiteral("%1 %2,%3,%4,%5").arg(name).arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+    };
+    auto addAll = [&add](const QString& name, const auto& records) {
+        for (const auto& record : records)
+            add(name, record->Rect);
+    };
+    const TTemplateBands& b = report.Bands;
+    for (const TBand* band : { &b.Title, &b.TableHead, &b.ColumnHead, static_cast<const TBand*>(&b.Flow), &b.Totals,
+             &b.ColumnFoot, &b.TableFoot })
+        add(QStringLiteral("band"), band->Rect);
+    parts << QStringLiteral("shifts %1 %2 %3 %4")
+                 .arg(b.GrandTotalShift)
+                 .arg(b.BillTotalShift)
+                 .arg(b.Flow.FlowShift)
+                 .arg(b.Flow.BaseFlowShift);
+    const TTemplateLists& l = report.Lists();
+    for (const auto& area : l.Areas) {
+        add(area->Name, area->Rect);
+        parts << QStringLiteral("moves %1 %2").arg(area->MovesWithTotals).arg(area->MovesWithFlow);
+        for (const TAreaItem& item : area->Items) {
+            if (item.Text)
+                add(QStringLiteral("area text"), item.Text->Rect);
+            if (item.Sum)
+                add(QStringLiteral("area sum"), item.Sum->Rect);
+            if (item.Column)
+                add(QStringLiteral("area column"), item.Column->Rect);
+        }
+    }
+    for (const auto& strip : l.VerticalColumns) {
+        add(QStringLiteral("strip"), strip->Rect);
+        addAll(QStringLiteral("strip item"), strip->HeadItems);
+    }
+    addAll(QStringLiteral("page number"), l.PageNos);
+    addAll(QStringLiteral("shape"), l.Shapes);
+    addAll(QStringLiteral("title"), l.Titles);
+    addAll(QStringLiteral("table head"), l.TableHeads);
+    addAll(QStringLiteral("table foot"), l.TableFoots);
+    addAll(QStringLiteral("column head"), l.ColumnHeads);
+    addAll(QStringLiteral("column foot"), l.ColumnFoots);
+    addAll(QStringLiteral("flow object"), l.FlowObjects);
+    addAll(QStringLiteral("bill object"), l.BillObjects);
+    addAll(QStringLiteral("sum"), l.Sums);
+    return parts.join(QLatin1Char('\n'));
+}
+
+// Drawing pages in every mode (canvas, layout, cell grid, workbook, output
+// data, PDF) leaves the template as it was loaded: written back after
+// drawing, every object saves the same document as before, a title bound to
+// a field included, and every rectangle and shift stays where it was read.
 TEST_F(PageDrawingTest, DrawingLeavesTheTemplateAsLoaded)
 {
-    QString xml
-        = QString::fromUtf8(flowListWith(kPageTotals, QStringLiteral("行高自动调整=\"是\" 调整判断指标=\"2\"")));
+    QString xml = QString::fromUtf8(flowListWith(kPageTotals
+            + QStringLiteral(
+                "<页码信息><页码 内容=\"[名称^页][ID^1][所属区域^表尾|T|50,100,0,100][类型^1]\"/></页码信息>"
+                "<活动区域信息><区域 类型=\"10\" ID=\"1\" 名称=\"结论\" 上接壤区域=\"\" 下接壤区域=\"合计\" "
+                "高度=\"1\" 层数=\"1\"><文本 内容=\"[名称^结论][默认值^审核意见：同意][上下层^1|1]"
+                "[左右位置^0|100]\"/></区域></活动区域信息>"
+                "<表竖栏 位置=\"\" 宽度=\"1.5\" 层数=\"1\">"
+                "<表竖栏信息 内容=\"[名称^注][默认值^注：金额以元计][上下层^1|1][左右位置^0|100]\"/></表竖栏>"),
+        QStringLiteral("行高自动调整=\"是\" 调整判断指标=\"2\"")));
     xml.replace(QStringLiteral("[内容^变更令清单]"), QStringLiteral("[内容^变更令清单][指标ID^2]"));
     load(xml.toUtf8());
+    ASSERT_EQ(report.Lists().Areas.size(), 1u);
+    ASSERT_EQ(report.Lists().VerticalColumns.size(), 1u);
     fillRows(40, [](int i) { return i == 0 ? QStringLiteral("K1标段") : QStringLiteral("第%1号|变更令").arg(i); });
     ASSERT_GE(report.GetPageCount(), 2);
     auto writeBack = [this]() {
@@ -378,18 +442,32 @@ TEST_F(PageDrawingTest, DrawingLeavesTheTemplateAsLoaded)
         return saved;
     };
     const QByteArray before = writeBack();
+    const QString geometry = geometryOf(report);
+    RecordingSink workbook;
     for (int page = 1; page <= report.GetPageCount(); ++page) {
         render(page);
         QList<int> rows;
         QList<int> columns;
         report.CollectPageGrid(page, rows, columns);
+        report.DrawPage(page, TDrawMode::Workbook, workbook);
     }
-    output();
+    {
+        QImage image(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
+        QPainter painter(&image);
+        report.DrawPage(1, painter, 0, 0, TDrawMode::Layout);
+    }
+    const RecordingSink drawn = output();
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("drawn.pdf"));
+    ASSERT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
+    EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }).contains(QStringLiteral("K1标段")));
+    EXPECT_EQ(geometryOf(report).toStdString(), geometry.toStdString());
     const QByteArray after = writeBack();
     EXPECT_EQ(QString::fromUtf8(after).toStdString(), QString::fromUtf8(before).toStdString());
     EXPECT_EQ(report.Lists().Titles.front()->Content, QStringLiteral("变更令清单"));
-    // The page shows the field's value all the same.
-    EXPECT_TRUE(output().texts(0).contains(QStringLiteral("K1标段")));
+    // The pages show the field's value and the last page's area all the same.
+    EXPECT_TRUE(drawn.texts(0).contains(QStringLiteral("K1标段")));
+    EXPECT_TRUE(drawn.texts(report.GetPageCount() - 1).contains(QStringLiteral("审核意见：同意")));
 }
 
 // A paint device that keeps the texts drawn on it, to read what a chart or

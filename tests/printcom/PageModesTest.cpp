@@ -3,7 +3,8 @@
 // of the last page, merged neighbours, bill totals, empty rows moved up,
 // divided column heads, the flow-cell event and the data fetch.
 #include "platform/SqlDatabase.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/layout/TPagePlacement.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QFile>
@@ -156,13 +157,14 @@ TEST_F(PageModesTest, AnAreaOfTheLastPageTakesItsHeightThere)
     rows(numbered(rowsPerPage + 3));
     ASSERT_EQ(report.GetPageCount(), 2);
     const TActiveAreaRec& area = *report.Lists().Areas.front();
-    report.LayoutAreas(1);
-    EXPECT_EQ(area.Rect.height(), 0);
-    EXPECT_EQ(report.RowsPerPageWithAreas(), rowsPerPage);
-    report.LayoutAreas(2);
-    EXPECT_EQ(area.Rect.height(), 38);
-    EXPECT_EQ(area.Rect.Bottom, report.Bands.Totals.Rect.Top);
-    EXPECT_EQ(report.RowsPerPageWithAreas(), (report.Bands.Totals.Rect.Top - 38 - report.Bands.Flow.Rect.Top) / 26);
+    const TPagePlacement first = report.LayoutAreas(1);
+    EXPECT_EQ(first.areaOf(area).Rect.height(), 0);
+    EXPECT_EQ(first.RowsWithAreas, rowsPerPage);
+    const TPagePlacement last = report.LayoutAreas(2);
+    const TPixelRect placed = last.areaOf(area).Rect;
+    EXPECT_EQ(placed.height(), 38);
+    EXPECT_EQ(placed.Bottom, last.Bands.Totals.Rect.Top);
+    EXPECT_EQ(last.RowsWithAreas, (last.Bands.Totals.Rect.Top - 38 - last.Bands.Flow.Rect.Top) / 26);
     const Sink sink = output();
     EXPECT_TRUE(sink.withText(QStringLiteral("审核意见：同意"), 0).empty());
     EXPECT_EQ(sink.withText(QStringLiteral("审核意见：同意"), 1).size(), 1u);

@@ -1,6 +1,6 @@
 // The page plan: master/detail matching, group totals, rows per page,
 // snaking columns, page kinds and the refused cases.
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The report data sources: columns filled by position from queries, data
 // sets and views; read-only queries; picture files of blob values.
-#include "printcom/PrintComData.h"
+#include "printcom/data/PrintComData.h"
 
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataSet.h"

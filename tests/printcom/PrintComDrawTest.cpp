@@ -1,8 +1,8 @@
 // Report cells drawn on images: wrapping, shrinking to fit, vertical text,
 // borders, and the report faces.
-#include "printcom/PrintComDraw.h"
-#include "printcom/PrintComUtils.h"
-#include "printcom/ReportFonts.h"
+#include "printcom/draw/PrintComDraw.h"
+#include "printcom/draw/ReportFonts.h"
+#include "printcom/template/PrintComUtils.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Words, number tests and formatting, text splitting and placing of the
 // report engine's utility routines.
-#include "printcom/PrintComUtils.h"
-#include "printcom/PaperSizes.h"
+#include "printcom/template/PrintComUtils.h"
+#include "printcom/template/PaperSizes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 
 #include "tests/support/TestFiles.h"
 

@@ -1,12 +1,12 @@
 // Paginated reports written out: PDF files read back by poppler-utils, and
 // workbooks (one sheet or one per page, and from the output data) read back
 // by openpyxl.
-#include "printcom/PrintComDraw.h"
-#include "printcom/TPrintComOutputData.h"
-#include "printcom/TReportPdf.h"
-#include "printcom/TWorkbook.h"
-#include "printcom/TWorkbookExport.h"
-#include "printcom/XlsxPagesWriter.h"
+#include "printcom/draw/PrintComDraw.h"
+#include "printcom/output/TPrintComOutputData.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/output/TWorkbook.h"
+#include "printcom/output/TWorkbookExport.h"
+#include "printcom/output/XlsxPagesWriter.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/printcom/ReportFixture.h"
 #include "tests/support/DiskSyncRecorder.h"

@@ -1,7 +1,7 @@
 // Pictures of a page of each test template, drawn as the preview draws them,
 // under build/shots/ for a person to look at; each also checks what a reader
 // of the page would check first.
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QDir>

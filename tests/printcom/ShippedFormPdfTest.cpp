@@ -2,8 +2,8 @@
 // bill code and amount of its rows is found on its page, and the page
 // subtotals and the total add up to them. The PDF and PNGs of its pages stay
 // under build/shots/ for a person to look at.
-#include "printcom/TPrintComXML.h"
-#include "printcom/TReportPdf.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/printcom/ReportFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"

@@ -1,6 +1,6 @@
 // Template settings into page geometry: paper, orientation, unit, margins,
 // display adjustment, database information and band extents.
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 

@@ -1,8 +1,8 @@
 // Templates read from their XML form, written back and read again: three
 // small templates of our own (a flow list, a master/detail statement, a
 // cross table), the same in GB18030, and damaged copies of each.
-#include "printcom/KeyListWriter.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/KeyListWriter.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 

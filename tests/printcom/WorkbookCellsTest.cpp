@@ -1,7 +1,7 @@
 // Report cells in workbook cells, the rows of pages on one sheet, and the
 // workbook written as .xlsx and read back by openpyxl.
-#include "printcom/WorkbookCells.h"
-#include "printcom/TWorkbook.h"
+#include "printcom/output/WorkbookCells.h"
+#include "printcom/output/TWorkbook.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
 

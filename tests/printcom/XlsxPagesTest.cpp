@@ -1,8 +1,8 @@
 // The output data of exported pages and the .xlsx workbook written from it,
 // read back by openpyxl.
 #include "platform/XlsxWorkbook.h"
-#include "printcom/TPrintComOutputData.h"
-#include "printcom/XlsxPagesWriter.h"
+#include "printcom/output/TPrintComOutputData.h"
+#include "printcom/output/XlsxPagesWriter.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
 

@@ -2,7 +2,7 @@
 // the table's lines unless the template keeps its own format, and the two
 // drawing adjustments.
 #include "reports/ReportPrintSettings.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "project/util/AppPaths.h"
 #include "reports/TReportArchiver.h"
 #include "reports/TReportConfig.h"

@@ -1,8 +1,8 @@
 #include "ui/cloud/TPrintComRenderer.h"
 
 #include "platform/QmError.h"
-#include "printcom/TPrintCom.h"
-#include "printcom/TReportPdf.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/template/TPrintCom.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "ui/cloud/TSignReportSource.h"
 
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "project/tender/TProjectData.h"
 #include "reports/ReportPrintSettings.h"
 #include "reports/TMemoryReportManager.h"

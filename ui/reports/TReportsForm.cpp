@@ -6,7 +6,7 @@
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "reports/ReportPrintSettings.h"

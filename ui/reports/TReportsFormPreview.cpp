@@ -3,8 +3,8 @@
 #include "ui/reports/TReportsForm.h"
 
 #include "controls/kit/GuardedCall.h"
-#include "printcom/TPrintComXML.h"
 #include "printcom/print/TReportPrinter.h"
+#include "printcom/template/TPrintComXML.h"
 #include "reports/TReportConfig.h"
 #include "ui/reports/ReportPrinter.h"
 

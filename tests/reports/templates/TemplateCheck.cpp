@@ -4,7 +4,7 @@
 #include "dataset/TndField.h"
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "project/tender/TProjectData.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/TReportPrepare.h"

@@ -13,8 +13,9 @@
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
 #include "platform/SqlDatabase.h"
-#include "printcom/TPrintComXML.h"
-#include "printcom/TReportPdf.h"
+#include "printcom/layout/TPagePlacement.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/template/TPrintComXML.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -422,7 +423,7 @@ void expectPageTotalsAddUp(TPrintComXML& report)
         std::optional<double> grand;
         for (size_t page = 0; page < sink.pages.size(); ++page) {
             SCOPED_TRACE(page + 1);
-            const TFlowBand& flow = report.Bands.Flow;
+            const TFlowBand flow = report.LayoutAreas(int(page) + 1).Bands.Flow;
             QList<int> groupTops;
             for (const TPageCell& cell : sink.pages[page]) {
                 for (const auto& group : lists.Groups)

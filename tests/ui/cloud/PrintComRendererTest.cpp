@@ -4,7 +4,7 @@
 #include "ui/cloud/TPrintComRenderer.h"
 
 #include "platform/ProgramFolder.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
 

@@ -4,7 +4,7 @@
 #include "exchange/cloud/TPHPWeb.h"
 #include "measure/TenderModules.h"
 #include "platform/ProgramFolder.h"
-#include "printcom/TPrintCom.h"
+#include "printcom/template/TPrintCom.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "reports/TMemoryReportManager.h"

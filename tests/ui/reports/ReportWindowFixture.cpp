@@ -1,6 +1,6 @@
 #include "tests/ui/reports/ReportWindowFixture.h"
 
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "project/util/AppPaths.h"
 #include "reports/TReportArchiver.h"
 #include "tests/exchange/excel/XlsxFixture.h"

@@ -4,7 +4,7 @@
 #include "exchange/cloud/TPHPWeb.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SeamContext.h"
-#include "printcom/TPrintComXML.h"
+#include "printcom/template/TPrintComXML.h"
 #include "project/util/AppPaths.h"
 #include "reports/IReportGatherControl.h"
 #include "reports/TTemplateNode.h"

@@ -1,0 +1,63 @@
+// The data fetch of a report: the fields' values by the template's data
+// kind, through the host's events.
+#include "printcom/data/PrintComData.h"
+#include "printcom/template/TPrintCom.h"
+
+namespace
+{
+
+template <class T> QList<T*> listOf(const std::vector<std::unique_ptr<T>>& owned)
+{
+    QList<T*> list;
+    for (const auto& object : owned)
+        list << object.get();
+    return list;
+}
+
+} // namespace
+
+void TPrintCom::FetchData()
+{
+    TFetchContext context;
+    context.Handlers.OnSetParam = OnSetParamEvent;
+    context.Handlers.OnSetStreamType = OnSetStreamTypeEvent;
+    context.Handlers.OnGetDataSet = OnGetDatasetEvent;
+    context.Handlers.OnGetDataView = OnGetDataViewEvent;
+    context.Handlers.OnGetConnection = OnGetDataConnection;
+    context.TempFolder = TempFolder();
+    context.TemplateName = Settings.TemplateName;
+    const TDBInfoRec& db = Settings.DbInfo;
+    const TTemplateLists& l = m_lists;
+    switch (db.DataKind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        PrintComData::RunBdeQueries(db, l.BillParams, listOf(l.BillQueries), l.BillFields, context);
+        PrintComData::RunBdeQueries(db, l.FlowParams, listOf(l.FlowQueries), l.FlowFields, context);
+        break;
+    case 4:
+        PrintComData::RunAdoQueries(db, l.BillParams, listOf(l.BillQueries), l.BillFields, context);
+        PrintComData::RunAdoQueries(db, l.FlowParams, listOf(l.FlowQueries), l.FlowFields, context);
+        break;
+    case 5:
+        PrintComData::FetchFromDataSets(listOf(l.BillDatasets), l.BillFields, context);
+        PrintComData::FetchFromDataSets(listOf(l.FlowDatasets), l.FlowFields, context);
+        break;
+    case 6:
+        PrintComData::FetchFromDataViews(listOf(l.BillDatasets), l.BillFields, context);
+        PrintComData::FetchFromDataViews(listOf(l.FlowDatasets), l.FlowFields, context);
+        break;
+    default:
+        break;
+    }
+    MarkDataFetched();
+}
+
+void TPrintCom::MarkDataFetched()
+{
+    m_state = State::Fetched;
+    m_warned.clear(); // a new report run tells its messages again
+    m_plan.PageCount = 0;
+    m_plan.LayoutKind = 0;
+}
