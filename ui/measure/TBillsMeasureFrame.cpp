@@ -325,19 +325,10 @@ void TBillsMeasureFrame::CellGetColor(const QPoint& coord, quint32& color) const
     if (!record)
         return;
     using namespace billscolors;
-    if (node->GetParentID() == 1)
-        color = kChapterChild;
-    else if (record->B_Code()->AsString().isEmpty() && node->GetLevel() > 0)
-        color = kXmj;
+    ColorByTreePlace(node->GetParentID(), record->B_Code()->AsString().isEmpty(), node->GetLevel(), color);
     if (m_tender.PhaseCount() > 0 && node->StageRecord() && node->StageRecord()->HasBookMark()->AsBoolean())
         color = kBookmarked;
-    const int created = record->CreatePhaseID()->AsInteger();
-    if (created > 0) {
-        if (m_tender.PhaseIndex() < created)
-            color = kAddedLater;
-        else if (m_tender.PhaseIndex() == created)
-            color = kAddedNow;
-    }
+    ColorByAddingPeriod(record->CreatePhaseID()->AsInteger(), m_tender.PhaseIndex(), kAddedLater, kAddedNow, color);
     if (m_tender.Properties().ShowOverRange() && !node->GetHasChildren() && overRange(*node))
         color = kOverRange;
     if (node == m_data.Tree().GetSelected())

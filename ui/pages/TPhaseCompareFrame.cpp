@@ -182,17 +182,9 @@ void TPhaseCompareFrame::zgPhaseCompareCellGetColor(const QPoint& coord, TColor&
     if (!record)
         return;
     const TndValue* bCode = record->ValueByName(QStringLiteral("B_Code"));
-    if (node->GetParentID() == 1)
-        color = billscolors::kChapterChild;
-    else if ((!bCode || bCode->AsString().isEmpty()) && node->GetLevel() > 0)
-        color = billscolors::kXmj;
-    const int created = integerOf(record, "CreatePhaseID");
-    if (created > 0) {
-        if (m_tender.PhaseIndex() < created)
-            color = kAddedLater;
-        else if (m_tender.PhaseIndex() == created)
-            color = kit::clInfoBk;
-    }
+    billscolors::ColorByTreePlace(node->GetParentID(), !bCode || bCode->AsString().isEmpty(), node->GetLevel(), color);
+    billscolors::ColorByAddingPeriod(
+        integerOf(record, "CreatePhaseID"), m_tender.PhaseIndex(), kAddedLater, kit::clInfoBk, color);
     if (m_zgPhaseCompare->ColCount() > 7 && !node->GetHasChildren() && stagesDisagree(coord.y()))
         color = billscolors::kOverRange;
 }
