@@ -359,6 +359,42 @@ TEST_F(LedgerFrame, RowsTakeTheLedgerPalette)
     EXPECT_EQ(color, billscolors::kChapterChild);
 }
 
+// The palette rules every bills tree frame applies, from the kept colour.
+TEST(BillsRowColors, TreePlaceAndAddingPeriodColourARow)
+{
+    using namespace billscolors;
+    constexpr TColor kept = 0x123456;
+    const struct {
+        int parentID;
+        bool workBreakdown;
+        int level;
+        TColor expected;
+    } places[] = {
+        { 1, false, 1, kChapterChild }, // a child of node 1, bill or not
+        { 7, true, 2, kXmj }, { 7, true, 0, kept }, // the top level keeps its colour
+        { 7, false, 2, kept }, // a bill
+    };
+    for (const auto& c : places) {
+        TColor color = kept;
+        ColorByTreePlace(c.parentID, c.workBreakdown, c.level, color);
+        EXPECT_EQ(color, c.expected) << c.parentID << " " << c.workBreakdown << " " << c.level;
+    }
+    const struct {
+        int created, viewed;
+        TColor expected;
+    } periods[] = {
+        { 0, 3, kept }, // a ledger bill
+        { 4, 3, kAddedLater },
+        { 3, 3, kAddedNow },
+        { 2, 3, kept },
+    };
+    for (const auto& c : periods) {
+        TColor color = kept;
+        ColorByAddingPeriod(c.created, c.viewed, kAddedLater, kAddedNow, color);
+        EXPECT_EQ(color, c.expected) << c.created << " seen in " << c.viewed;
+    }
+}
+
 TEST_F(LedgerFrame, ABlockOfThreeLevelsPastesAsChildIntoAnotherTender)
 {
     open(0, 400);

@@ -19,10 +19,9 @@
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/FilePickers.h"
+#include "ui/common/ExportFiles.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/dialogs/TImportExcelHintForm.h"
-
-#include <QDir>
 
 int TGridExcelSource::RowCount() const
 {
@@ -79,14 +78,6 @@ TBillsCompileData& compileOf(TProjectData& tender)
     if (!ledger)
         throw EQmError(QStringLiteral("标段[%1]没有台账数据！").arg(tender.Name()));
     return ledger->CompileData();
-}
-
-// The tender's name in the output folder of the options.
-QString defaultTarget(const TProjectData& tender)
-{
-    const QString folder = GetSupportManager().ConfigInfo().GetOutputPath();
-    QDir().mkpath(folder);
-    return folder + tender.Name();
 }
 
 } // namespace
@@ -155,7 +146,7 @@ void ImportDealBillsExcel(TProjectData& tender)
 void ExportLedgerExcel(TProjectData& tender, bool withLevelCode)
 {
     TBillsCompileData& compile = compileOf(tender);
-    QString target = defaultTarget(tender);
+    QString target = OutputFileOf(tender.Name());
     if (!SelectSaveExcelFile(target))
         return;
     WaitCursor wait;
@@ -173,7 +164,7 @@ void ExportLedgerExcel(TProjectData& tender, bool withLevelCode)
 void ExportBillsPosExcel(TProjectData& tender)
 {
     TBillsCompileData& compile = compileOf(tender);
-    QString target = defaultTarget(tender);
+    QString target = OutputFileOf(tender.Name());
     if (!SelectSaveExcelFile(target))
         return;
     WaitCursor wait;

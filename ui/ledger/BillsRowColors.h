@@ -25,4 +25,27 @@ inline constexpr TColor kOverRange = rgb(254, 106, 100);
 // The row of the selected node in the measurement.
 inline constexpr TColor kSelectedRow = rgb(255, 250, 205);
 
+// A row by its place in the tree: a child of the fixed node 1, or another
+// work-breakdown row (no bill code) below the top level. Other rows keep
+// their colour.
+inline void ColorByTreePlace(int parentID, bool workBreakdown, int level, TColor& color)
+{
+    if (parentID == 1)
+        color = kChapterChild;
+    else if (workBreakdown && level > 0)
+        color = kXmj;
+}
+
+// A bill by the period that added it (0: the ledger) as the period `viewed`
+// shows it: `later` when added after it, `now` when added in it.
+inline void ColorByAddingPeriod(int created, int viewed, TColor later, TColor now, TColor& color)
+{
+    if (created <= 0)
+        return;
+    if (viewed < created)
+        color = later;
+    else if (viewed == created)
+        color = now;
+}
+
 } // namespace billscolors

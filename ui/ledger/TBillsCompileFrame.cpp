@@ -13,8 +13,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/BillsTreeGrid.h"
-#include "ui/common/WaitCursor.h"
-#include "ui/common/WindowHelpers.h"
+#include "ui/common/TreeGridBulk.h"
 #include "ui/ledger/BillsRowColors.h"
 
 #include <QEvent>
@@ -211,60 +210,24 @@ void TBillsCompileFrame::CellGetColor(const QPoint& coord, quint32& color) const
     if (!record)
         return;
     using namespace billscolors;
-    if (node->GetParentID() == 1)
-        color = kChapterChild;
-    else if (record->B_Code()->AsString().isEmpty() && node->GetLevel() > 0)
-        color = kXmj;
+    ColorByTreePlace(node->GetParentID(), record->B_Code()->AsString().isEmpty(), node->GetLevel(), color);
     if (record->HasBookMark()->AsBoolean())
         color = kBookmarked;
-    const int created = record->CreatePhaseID()->AsInteger();
-    if (created > 0) {
-        if (m_tender.PhaseIndex() < created)
-            color = kAddedLater;
-        else if (m_tender.PhaseIndex() == created)
-            color = kAddedNow;
-    }
+    ColorByAddingPeriod(record->CreatePhaseID()->AsInteger(), m_tender.PhaseIndex(), kAddedLater, kAddedNow, color);
 }
 
 // ---- bulk view and the expand toggle ----------------------------------------------
 
 void TBillsCompileFrame::BeginBulkView()
 {
-    m_grid->BeginUpdate();
-    m_grid->OnCellGetColor = nullptr;
-    DisableRedraw(m_grid);
-    m_adapter->BeginUpdate();
+    BeginBulkTreeView(*m_grid, *m_adapter);
 }
 
 void TBillsCompileFrame::EndBulkView()
 {
-    m_adapter->EndUpdate();
-    EnableRedraw(m_grid);
-    m_grid->OnCellGetColor = [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); };
-    m_grid->EndUpdate();
+    EndBulkTreeView(
+        *m_grid, *m_adapter, [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); });
 }
-
-namespace
-{
-
-// The bulk bracket of a frame, closed on every path out.
-template <class Frame> class BulkView
-{
-public:
-    explicit BulkView(Frame& frame)
-        : m_frame(frame)
-    {
-        m_frame.BeginBulkView();
-    }
-    ~BulkView() { m_frame.EndBulkView(); }
-    BulkView(const BulkView&) = delete;
-    BulkView& operator=(const BulkView&) = delete;
-
-private:
-    Frame& m_frame;
-};
-
-} // namespace
 
 void TBillsCompileFrame::ExpandToLevel(int level)
 {
@@ -280,16 +243,8 @@ void TBillsCompileFrame::ExpandToLeafXmj()
 
 void TBillsCompileFrame::ToggleNodeExpanded(TndIDTreeNode* node)
 {
-    if (node->GetDescendantCount() < kDirectToggleLimit) {
-        m_grid->BeginUpdate();
-        node->SetExpanded(!node->GetExpanded());
-        m_grid->EndUpdate();
-        m_grid->InvalidateRows(node->FlatIndex() + kFixedRows, 1);
-        return;
-    }
-    WaitCursor wait;
-    BulkView bulk(*this);
-    node->SetExpanded(!node->GetExpanded());
+    ToggleTreeGridNode(
+        *m_grid, *node, node->FlatIndex() + kFixedRows, [this] { BeginBulkView(); }, [this] { EndBulkView(); });
 }
 
 // ---- the expression box -------------------------------------------------------------

@@ -49,7 +49,6 @@ public:
     // The expand button of a tree cell: large branches toggle inside the
     // bulk bracket with the hourglass.
     void ToggleNodeExpanded(TndIDTreeNode* node);
-    static constexpr int kDirectToggleLimit = 10001;
 
     // Re-runs the commands' enabling rules.
     void UpdateActions();

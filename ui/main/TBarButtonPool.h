@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/BarButtonPool.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -13,15 +15,13 @@ class QSpinBox;
 // actions to them (BindBarButtonAction), so a button takes the caption,
 // enabled state and visibility of the action bound last. Frames own actions,
 // never buttons.
-class TBarButtonPool : public QObject
+class TBarButtonPool : public QObject, public IBarButtonPool
 {
 public:
     explicit TBarButtonPool(QObject* parent = nullptr);
     ~TBarButtonPool() override;
 
-    // The button of that name ("dxbtnNewProject", ...); nullptr for an
-    // unknown name.
-    QAction* Button(const QString& name) const;
+    QAction* Button(const QString& name) const override;
     QStringList Names() const;
     // "显示至...": the sub-menu of the six level buttons and "只显示项目节".
     QAction* ExpandTo() const { return m_expandTo; }

@@ -14,6 +14,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/FilePickers.h"
 #include "ui/common/ExcelCommands.h"
+#include "ui/common/ExportFiles.h"
 #include "ui/common/PhaseRules.h"
 #include "ui/common/ProductInfo.h"
 #include "ui/common/WaitCursor.h"
@@ -27,8 +28,6 @@
 #include "ui/properties/TProjectPropertiesForm.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace
@@ -45,11 +44,6 @@ void RunSubGather(const std::function<void()>& opener)
 }
 
 } // namespace
-
-QString ReplaceFileQuestion(const QString& path)
-{
-    return QStringLiteral("存在同名文件“%1”，是否替换？").arg(QFileInfo(path).completeBaseName());
-}
 
 namespace
 {
@@ -222,12 +216,8 @@ void TMainCommandHandlers::ExportTenderFile(const QString& extension)
         WaitCursor wait;
         tender.SaveProject();
     }
-    const QString folder = GetSupportManager().ConfigInfo().GetOutputPath();
-    QDir().mkpath(folder);
-    QString target = folder + tender.Name() + extension;
-    if (!SelectSaveFile(target, extension))
-        return;
-    if (QFileInfo::exists(target) && !ShowQuestion(ReplaceFileQuestion(target)))
+    QString target;
+    if (!AskExportFile(target, tender.Name(), extension))
         return;
     WaitCursor wait;
     const std::optional<TTenderListRow> row = m_window.ManagerFrame()->FindRecordByID(tender.ID());
@@ -283,9 +273,7 @@ void TMainCommandHandlers::ExportBillsJson()
     TLedgerModules* ledger = TLedgerModules::Of(tender);
     if (!ledger)
         throw EQmError(QStringLiteral("标段[%1]没有台账数据！").arg(tender.Name()));
-    const QString folder = GetSupportManager().ConfigInfo().GetOutputPath();
-    QDir().mkpath(folder);
-    QString target = folder + tender.Name() + QStringLiteral(".json");
+    QString target = OutputFileOf(tender.Name()) + QStringLiteral(".json");
     if (!SelectSaveFile(target, QStringLiteral(".json")))
         return;
     WaitCursor wait;

@@ -66,6 +66,3 @@ private:
     TMainForm& m_window;
     UrlOpener m_openUrl;
 };
-
-// The question before a file of that name is replaced.
-QString ReplaceFileQuestion(const QString& path);

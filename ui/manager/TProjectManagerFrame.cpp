@@ -8,9 +8,9 @@
 #include "project/manager/TProjectManagerData.h"
 #include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TProgramContext.h"
+#include "ui/common/BarButtonPool.h"
 #include "ui/common/BusyGuard.h"
 #include "ui/common/WindowHelpers.h"
-#include "ui/main/TBarButtonPool.h"
 #include "ui/manager/TTenderListBinding.h"
 #include "ui/manager/TTenderListCommands.h"
 #include "ui/manager/TenderListRules.h"
@@ -69,7 +69,7 @@ bool recordBool(const TndIDTreeNode* node, const char* field)
 } // namespace
 
 TProjectManagerFrame::TProjectManagerFrame(
-    TBarButtonPool& pool, ActionUpdater& updater, OpenProjectHandler openProject, QWidget* parent)
+    const IBarButtonPool& pool, ActionUpdater& updater, OpenProjectHandler openProject, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TProjectManagerFrame"));
@@ -195,7 +195,7 @@ void TProjectManagerFrame::createGrid()
     };
 }
 
-void TProjectManagerFrame::createPopupMenu(TBarButtonPool& pool)
+void TProjectManagerFrame::createPopupMenu(const IBarButtonPool& pool)
 {
     m_dxpmProjectManager = new QMenu(this);
     m_dxpmProjectManager->setObjectName(QStringLiteral("dxpmProjectManager"));

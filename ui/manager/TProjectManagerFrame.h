@@ -1,5 +1,9 @@
 #pragma once
 
+// ui/manager: the tender list frame, its commands, its binding to the grid
+// and its enabling rules. It sits below ui/main: the main window hands it
+// the button pool (ui/common/BarButtonPool.h) and the opener of tenders.
+
 #include "project/manager/TTenderListRow.h"
 
 #include <QHash>
@@ -12,7 +16,7 @@ class ActionUpdater;
 class QAction;
 class QMenu;
 class QToolBar;
-class TBarButtonPool;
+class IBarButtonPool;
 class TKXGrid;
 class TTenderListBinding;
 class TTenderListCommands;
@@ -33,7 +37,7 @@ public:
 
     // Takes the program's tender list (opened on first use).
     TProjectManagerFrame(
-        TBarButtonPool& pool, ActionUpdater& updater, OpenProjectHandler openProject, QWidget* parent = nullptr);
+        const IBarButtonPool& pool, ActionUpdater& updater, OpenProjectHandler openProject, QWidget* parent = nullptr);
     ~TProjectManagerFrame() override;
 
     // The row of the selected node when its ID matches, else of the first
@@ -60,7 +64,7 @@ private:
     void createActions();
     void createToolBar();
     void createGrid();
-    void createPopupMenu(TBarButtonPool& pool);
+    void createPopupMenu(const IBarButtonPool& pool);
     void drawNameCell(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text, bool& defaultDraw);
     void doubleClick(int col, int row);
 

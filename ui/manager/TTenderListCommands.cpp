@@ -11,15 +11,13 @@
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
 #include "project/manager/TProjectManagerData.h"
-#include "project/options/TConfigInfo.h"
-#include "project/options/TSupportManager.h"
 #include "project/properties/TProjProperties.h"
 #include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/FilePickers.h"
+#include "ui/common/ExportFiles.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/dialogs/TNewProjectForm.h"
-#include "ui/main/TMainCommandHandlers.h"
 #include "ui/manager/TProjectManagerFrame.h"
 #include "ui/manager/TTenderListBinding.h"
 #include "ui/manager/TenderListRules.h"
@@ -286,12 +284,8 @@ void TTenderListCommands::Export()
         return;
     const bool tender = IsTenderNode(node);
     const QString extension = tender ? QStringLiteral(".mtf") : QStringLiteral(".mpf");
-    const QString folder = GetSupportManager().ConfigInfo().GetOutputPath();
-    QDir().mkpath(folder);
-    QString target = folder + nodeName(node) + extension;
-    if (!SelectSaveFile(target, extension))
-        return;
-    if (QFileInfo::exists(target) && !ShowQuestion(ReplaceFileQuestion(target)))
+    QString target;
+    if (!AskExportFile(target, nodeName(node), extension))
         return;
     WaitCursor wait;
     if (tender) {

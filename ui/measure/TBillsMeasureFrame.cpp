@@ -17,8 +17,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "ui/common/BillsTreeGrid.h"
-#include "ui/common/WaitCursor.h"
-#include "ui/common/WindowHelpers.h"
+#include "ui/common/TreeGridBulk.h"
 #include "ui/ledger/BillsRowColors.h"
 #include "ui/measure/TBM_ColVisibleManager.h"
 
@@ -98,22 +97,6 @@ constexpr int kFixedRows = 2;
 constexpr int kDefaultColWidth = 73;
 const char* const kExprsColumns[] = { "CurDealQuantity", "CurDealTotalPrice", "MemoStr" };
 const char* const kDealPropertyCaptions[] = { "合同类别", "累计应扣款", "累计应支付", "累计已支付", "待支付" };
-
-template <class Frame> class BulkView
-{
-public:
-    explicit BulkView(Frame& frame)
-        : m_frame(frame)
-    {
-        m_frame.BeginBulkView();
-    }
-    ~BulkView() { m_frame.EndBulkView(); }
-    BulkView(const BulkView&) = delete;
-    BulkView& operator=(const BulkView&) = delete;
-
-private:
-    Frame& m_frame;
-};
 
 } // namespace
 
@@ -342,19 +325,10 @@ void TBillsMeasureFrame::CellGetColor(const QPoint& coord, quint32& color) const
     if (!record)
         return;
     using namespace billscolors;
-    if (node->GetParentID() == 1)
-        color = kChapterChild;
-    else if (record->B_Code()->AsString().isEmpty() && node->GetLevel() > 0)
-        color = kXmj;
+    ColorByTreePlace(node->GetParentID(), record->B_Code()->AsString().isEmpty(), node->GetLevel(), color);
     if (m_tender.PhaseCount() > 0 && node->StageRecord() && node->StageRecord()->HasBookMark()->AsBoolean())
         color = kBookmarked;
-    const int created = record->CreatePhaseID()->AsInteger();
-    if (created > 0) {
-        if (m_tender.PhaseIndex() < created)
-            color = kAddedLater;
-        else if (m_tender.PhaseIndex() == created)
-            color = kAddedNow;
-    }
+    ColorByAddingPeriod(record->CreatePhaseID()->AsInteger(), m_tender.PhaseIndex(), kAddedLater, kAddedNow, color);
     if (m_tender.Properties().ShowOverRange() && !node->GetHasChildren() && overRange(*node))
         color = kOverRange;
     if (node == m_data.Tree().GetSelected())
@@ -375,18 +349,13 @@ void TBillsMeasureFrame::currentChanged()
 
 void TBillsMeasureFrame::BeginBulkView()
 {
-    m_grid->BeginUpdate();
-    m_grid->OnCellGetColor = nullptr;
-    DisableRedraw(m_grid);
-    m_adapter->BeginUpdate();
+    BeginBulkTreeView(*m_grid, *m_adapter);
 }
 
 void TBillsMeasureFrame::EndBulkView()
 {
-    m_adapter->EndUpdate();
-    EnableRedraw(m_grid);
-    m_grid->OnCellGetColor = [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); };
-    m_grid->EndUpdate();
+    EndBulkTreeView(
+        *m_grid, *m_adapter, [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); });
 }
 
 void TBillsMeasureFrame::ExpandToLevel(int level)
@@ -409,16 +378,8 @@ void TBillsMeasureFrame::ExpandMeasured()
 
 void TBillsMeasureFrame::ToggleNodeExpanded(TndIDTreeNode* node)
 {
-    if (node->GetDescendantCount() < 10001) {
-        m_grid->BeginUpdate();
-        node->SetExpanded(!node->GetExpanded());
-        m_grid->EndUpdate();
-        m_grid->InvalidateRows(rowOfNode(node), 1);
-        return;
-    }
-    WaitCursor wait;
-    BulkView bulk(*this);
-    node->SetExpanded(!node->GetExpanded());
+    ToggleTreeGridNode(
+        *m_grid, *node, rowOfNode(node), [this] { BeginBulkView(); }, [this] { EndBulkView(); });
 }
 
 // ---- the expression box and text paste ------------------------------------------

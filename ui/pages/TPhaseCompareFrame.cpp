@@ -8,7 +8,7 @@
 #include "measure/compare/TPhaseCompareData.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
-#include "ui/common/WindowHelpers.h"
+#include "ui/common/TreeGridBulk.h"
 #include "ui/ledger/BillsRowColors.h"
 #include "ui/panes/PaneSupport.h"
 
@@ -40,23 +40,6 @@ int integerOf(const TndDataRecord* record, const char* field)
     return value && !value->IsNull() ? value->AsInteger() : 0;
 }
 
-// The bulk bracket of the frame, closed on every path out.
-class BulkView
-{
-public:
-    explicit BulkView(TPhaseCompareFrame& frame)
-        : m_frame(frame)
-    {
-        m_frame.BeginBulkView();
-    }
-    ~BulkView() { m_frame.EndBulkView(); }
-    BulkView(const BulkView&) = delete;
-    BulkView& operator=(const BulkView&) = delete;
-
-private:
-    TPhaseCompareFrame& m_frame;
-};
-
 } // namespace
 
 TPhaseCompareFrame::TPhaseCompareFrame(TProjectData& tender, TPhaseCompareData& data, QWidget* parent)
@@ -82,7 +65,7 @@ TPhaseCompareFrame::TPhaseCompareFrame(TProjectData& tender, TPhaseCompareData& 
         SetStageCount(m_tender.PhaseData().GetAuditCount() + 1);
     m_adapter->SetIDTree(m_data.Tree());
     m_adapter->SetAutoExpand(false);
-    attachColors();
+    m_zgPhaseCompare->OnCellGetColor = colorEvent();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -150,18 +133,12 @@ void TPhaseCompareFrame::SetStageCount(int stageCount)
 
 void TPhaseCompareFrame::BeginBulkView()
 {
-    m_zgPhaseCompare->BeginUpdate();
-    m_zgPhaseCompare->OnCellGetColor = nullptr;
-    DisableRedraw(m_zgPhaseCompare);
-    m_adapter->BeginUpdate();
+    BeginBulkTreeView(*m_zgPhaseCompare, *m_adapter);
 }
 
 void TPhaseCompareFrame::EndBulkView()
 {
-    m_adapter->EndUpdate();
-    EnableRedraw(m_zgPhaseCompare);
-    attachColors();
-    m_zgPhaseCompare->EndUpdate();
+    EndBulkTreeView(*m_zgPhaseCompare, *m_adapter, colorEvent());
     m_zgPhaseCompare->InvalidateGrid();
 }
 
@@ -185,10 +162,9 @@ void TPhaseCompareFrame::ExpandChanged()
 
 // ---- colours ---------------------------------------------------------------------
 
-void TPhaseCompareFrame::attachColors()
+TKxCellGetColorEvent TPhaseCompareFrame::colorEvent()
 {
-    m_zgPhaseCompare->OnCellGetColor
-        = [this](TKxGridModel*, const QPoint& coord, TColor& color) { zgPhaseCompareCellGetColor(coord, color); };
+    return [this](TKxGridModel*, const QPoint& coord, TColor& color) { zgPhaseCompareCellGetColor(coord, color); };
 }
 
 TndIDTreeNode* TPhaseCompareFrame::nodeAtRow(int row) const
@@ -206,17 +182,9 @@ void TPhaseCompareFrame::zgPhaseCompareCellGetColor(const QPoint& coord, TColor&
     if (!record)
         return;
     const TndValue* bCode = record->ValueByName(QStringLiteral("B_Code"));
-    if (node->GetParentID() == 1)
-        color = billscolors::kChapterChild;
-    else if ((!bCode || bCode->AsString().isEmpty()) && node->GetLevel() > 0)
-        color = billscolors::kXmj;
-    const int created = integerOf(record, "CreatePhaseID");
-    if (created > 0) {
-        if (m_tender.PhaseIndex() < created)
-            color = kAddedLater;
-        else if (m_tender.PhaseIndex() == created)
-            color = kit::clInfoBk;
-    }
+    billscolors::ColorByTreePlace(node->GetParentID(), !bCode || bCode->AsString().isEmpty(), node->GetLevel(), color);
+    billscolors::ColorByAddingPeriod(
+        integerOf(record, "CreatePhaseID"), m_tender.PhaseIndex(), kAddedLater, kit::clInfoBk, color);
     if (m_zgPhaseCompare->ColCount() > 7 && !node->GetHasChildren() && stagesDisagree(coord.y()))
         color = billscolors::kOverRange;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/grid/model/TColor.h"
+#include "controls/grid/model/TGridTypes.h"
 
 #include <QWidget>
 
@@ -49,7 +50,7 @@ private:
     TndIDTreeNode* nodeAtRow(int row) const;
     // The first pair of neighbouring stage columns whose shown texts differ.
     bool stagesDisagree(int row);
-    void attachColors();
+    TKxCellGetColorEvent colorEvent();
 
     TProjectData& m_tender;
     TPhaseCompareData& m_data;
