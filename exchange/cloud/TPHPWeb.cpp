@@ -32,6 +32,7 @@ namespace
 {
 
 const QString kQueryError = QStringLiteral("查询数据出错, 请重试");
+const QString kCancelledText = QStringLiteral("已取消：与云端的通信已中止，未做任何更改。");
 
 QByteArray gbk(const QString& text)
 {
@@ -194,7 +195,7 @@ HttpOutcome TPHPWeb::post(const QString& url, const QByteArray& body) const
     request.setTransferTimeout(m_timeoutMs);
     HttpOutcome reply = RunHttpExchange(
         manager, [&](QNetworkAccessManager& m) { return m.post(request, body); }, m_limits);
-    m_lastCancelled = reply.cancelled;
+    endIfCancelled(reply);
     return reply;
 }
 
@@ -224,8 +225,18 @@ HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& pa
     request.setTransferTimeout(m_timeoutMs);
     HttpOutcome reply = RunHttpExchange(
         manager, [&](QNetworkAccessManager& m) { return m.post(request, &form); }, m_limits);
-    m_lastCancelled = reply.cancelled;
+    endIfCancelled(reply);
     return reply;
+}
+
+void TPHPWeb::endIfCancelled(const HttpOutcome& reply) const
+{
+    m_lastCancelled = reply.cancelled;
+    if (!reply.cancelled)
+        return;
+    WriteLog(QStringLiteral("Web call --> cancelled by the user"));
+    ShowInfo(kCancelledText);
+    throw EAbort();
 }
 
 bool TPHPWeb::statusIsTrue(const HttpOutcome& reply, QString& msg)
@@ -459,9 +470,6 @@ bool TPHPWeb::DownloadFile(const QString& url, const QString& fileName)
             replaceFile(aside, fileName, FileDurability::Durable);
             return true;
         }
-        // A cancelled download is not tried again.
-        if (m_lastCancelled)
-            break;
     }
     return false;
 }
@@ -478,8 +486,8 @@ bool TPHPWeb::downloadAside(const QString& url, const QString& aside, bool mustB
     limits.sink = &out;
     const HttpOutcome reply = RunHttpExchange(
         manager, [&](QNetworkAccessManager& m) { return m.get(request); }, limits);
-    m_lastCancelled = reply.cancelled;
     out.close();
+    endIfCancelled(reply);
     if (!reply.ok() || out.error() != QFileDevice::NoError) {
         // Qt's error texts repeat the address, query and all: not for the log.
         WriteLog(QStringLiteral("Download --> Error: HTTP %1%2%3%4")

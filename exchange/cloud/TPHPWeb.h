@@ -50,15 +50,15 @@ public:
     // The longest a whole call may take (milliseconds) and the largest reply
     // body kept in memory (bytes); downloads go to disk and are not bound by
     // the latter.
-    // Whether the last call ended because the user cancelled it in the
-    // progress window: its failure is the user's choice, nothing was replaced.
-    bool LastCallCancelled() const { return m_lastCancelled; }
-
     void SetCallLimits(int totalMs, qint64 maxReply)
     {
         m_limits.totalMs = totalMs;
         m_limits.maxBody = maxReply;
     }
+    // Whether the last call ended because the user cancelled it in the
+    // progress window. A cancelled call says so in an info box and ends the
+    // command (EAbort); nothing it would have replaced is touched.
+    bool LastCallCancelled() const { return m_lastCancelled; }
 
     // ---- the request core and its wrappers ----------------------------------
     // Mode 0 fills keys (key names on entry) with their values; 1 the rows
@@ -141,6 +141,9 @@ private:
     void requireHost(const QString& url) const;
     HttpOutcome post(const QString& url, const QByteArray& body) const;
     HttpOutcome postMultipart(const QString& url, const QList<FormPart>& parts) const;
+    // Tells the user and ends the command (EAbort) when the user cancelled
+    // the call.
+    void endIfCancelled(const HttpOutcome& reply) const;
     // Status "true" gives true; else msg receives the reply's "msg" (a fixed
     // text when the reply is no JSON object).
     static bool statusIsTrue(const HttpOutcome& reply, QString& msg);
