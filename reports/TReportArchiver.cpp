@@ -137,6 +137,7 @@ void WriteTemplateFile(
     // Beside the target and claimed: a kill leaves it to the next start.
     const QString aside = makeSideFileName(target);
     try {
+        createOwnerOnly(zipFile.path());
         ZipWriter writer(zipFile.path());
         writer.addData(entryName, document);
         writer.close();
@@ -177,6 +178,7 @@ QByteArray TReportArchiver::ExtractDocument() const
     if (readHeadBytes(m_fileName).size() < SrtFile::HeaderSize)
         refuse(QStringLiteral("报表文件[%1]的文件头不完整，文件已损坏。").arg(m_fileName));
     const ScratchFile body(makePrivateTempFileName());
+    createOwnerOnly(body.path());
     decipherBody(m_fileName, body.path());
     PassWorkPoint("template-read-deciphered");
     restrictToOwner(body.path());

@@ -45,8 +45,8 @@ int modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-// Every folder others may enter that holds a plain file below the temporary
-// folder: "<path> <mode>" lines.
+// Every plain file below the temporary folder with a mode it should not
+// have, or in a folder others may enter: "<path> <mode>" lines.
 QStringList plainFilesOpenToOthers()
 {
     const QString temp = QDir::cleanPath(GetAppTempPath());
@@ -56,6 +56,8 @@ QStringList plainFilesOpenToOthers()
         const QString path = it.next();
         if (!isPlain(path))
             continue;
+        if (modeOf(path) != 0600)
+            open << QStringLiteral("%1 %2").arg(path).arg(modeOf(path), 0, 8);
         for (QString folder = QFileInfo(path).absolutePath(); folder != temp && folder.startsWith(temp);
              folder = QFileInfo(folder).absolutePath()) {
             if (modeOf(folder) & 077)
