@@ -103,6 +103,19 @@ std::optional<QString> jsonReply(const HttpOutcome& reply)
     return text;
 }
 
+// The "status" of a reply as the service writes it, whatever its case.
+enum class WebStatus { True, False, Upgrade, Other };
+
+WebStatus webStatus(const QString& value)
+{
+    for (const auto& [text, status] : { std::pair { "true", WebStatus::True }, std::pair { "false", WebStatus::False },
+             std::pair { "upgrade", WebStatus::Upgrade } }) {
+        if (value.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+            return status;
+    }
+    return WebStatus::Other;
+}
+
 // Files whose download must open as a zip archive before it replaces anything.
 bool isArchiveName(const QString& fileName)
 {
@@ -186,20 +199,18 @@ void TPHPWeb::requireHost(const QString& url) const
     }
 }
 
-HttpOutcome TPHPWeb::post(const QString& url, const QByteArray& body) const
+TPHPWeb::Reply TPHPWeb::post(const QString& url, const QByteArray& body) const
 {
     requireHost(url);
     QNetworkAccessManager manager;
     QNetworkRequest request { QUrl(url) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(m_timeoutMs);
-    HttpOutcome reply = RunHttpExchange(
-        manager, [&](QNetworkAccessManager& m) { return m.post(request, body); }, m_limits);
-    endIfCancelled(reply);
-    return reply;
+    return decode(RunHttpExchange(
+        manager, [&](QNetworkAccessManager& m) { return m.post(request, body); }, m_limits));
 }
 
-HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& parts) const
+TPHPWeb::Reply TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& parts) const
 {
     requireHost(url);
     QHttpMultiPart form(QHttpMultiPart::FormDataType);
@@ -223,9 +234,20 @@ HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& pa
     QNetworkAccessManager manager;
     QNetworkRequest request { QUrl(url) };
     request.setTransferTimeout(m_timeoutMs);
-    HttpOutcome reply = RunHttpExchange(
-        manager, [&](QNetworkAccessManager& m) { return m.post(request, &form); }, m_limits);
-    endIfCancelled(reply);
+    return decode(RunHttpExchange(
+        manager, [&](QNetworkAccessManager& m) { return m.post(request, &form); }, m_limits));
+}
+
+TPHPWeb::Reply TPHPWeb::decode(const HttpOutcome& outcome) const
+{
+    endIfCancelled(outcome);
+    if (!outcome.reached)
+        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), outcome.error);
+    Reply reply;
+    reply.httpOk = outcome.ok();
+    reply.httpStatus = outcome.status;
+    if (reply.httpOk)
+        reply.json = jsonReply(outcome);
     return reply;
 }
 
@@ -239,16 +261,19 @@ void TPHPWeb::endIfCancelled(const HttpOutcome& reply) const
     throw EAbort();
 }
 
-bool TPHPWeb::statusIsTrue(const HttpOutcome& reply, QString& msg)
+bool TPHPWeb::statusIsTrue(const Reply& reply, QString& msg)
 {
-    const std::optional<QString> text = jsonReply(reply);
-    if (!text) {
+    if (!reply.httpOk) {
+        msg = QStringLiteral("云端返回 HTTP %1").arg(reply.httpStatus);
+        return false;
+    }
+    if (!reply.json) {
         msg = kQueryError;
         return false;
     }
     TBrvJson json;
-    json.SetText(*text);
-    if (json.GetValue(QStringLiteral("status")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    json.SetText(*reply.json);
+    if (webStatus(json.GetValue(QStringLiteral("status"))) == WebStatus::True)
         return true;
     msg = json.GetValue(QStringLiteral("msg"));
     return false;
@@ -260,14 +285,18 @@ int TPHPWeb::PostRequest(
     const QString& url, const QStringList& names, const QStringList& values, int mode, QStringList& keys, TOVArr& rows)
 {
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = post(url, EncodeForm(names, values));
-    const std::optional<QString> text = reply.ok() ? jsonReply(reply) : std::nullopt;
-    if (!text)
+    Reply reply;
+    try {
+        reply = post(url, EncodeForm(names, values));
+    } catch (const EWebError&) {
+        return -1; // the core's callers take no connection as any other failure
+    }
+    if (!reply.json)
         return -1;
     TBrvJson json;
-    json.SetText(*text);
-    const QString status = json.GetValue(QStringLiteral("status"));
-    if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    json.SetText(*reply.json);
+    const WebStatus status = webStatus(json.GetValue(QStringLiteral("status")));
+    if (status == WebStatus::True) {
         if (mode == 0 || mode == 2) {
             for (QString& key : keys)
                 key = json.GetValue(key);
@@ -280,7 +309,7 @@ int TPHPWeb::PostRequest(
         }
         return 1;
     }
-    if (status.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+    if (status == WebStatus::False) {
         const QString msg = json.GetValue(QStringLiteral("msg"));
         if (mode != 1 && !keys.isEmpty())
             keys[0] = msg;
@@ -288,7 +317,7 @@ int TPHPWeb::PostRequest(
             rows = TOVArr { QStringList { msg } };
         return 0;
     }
-    if (status.compare(QLatin1String("upgrade"), Qt::CaseInsensitive) == 0) {
+    if (status == WebStatus::Upgrade) {
         if (keys.size() > 0)
             keys[0] = json.GetValue(QStringLiteral("msg"));
         if (keys.size() > 1)
@@ -329,24 +358,21 @@ int TPHPWeb::GetInfoList(const QString& url, TOVArr& rows)
 int TPHPWeb::PostGetInfoStrings(const QString& url, const QStringList& fields, QStringList& list)
 {
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = post(url, EncodeFormLines(fields));
-    if (!reply.reached)
-        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
-    if (!reply.ok())
+    const Reply reply = post(url, EncodeFormLines(fields));
+    if (!reply.httpOk)
         return -1;
-    const std::optional<QString> text = jsonReply(reply);
-    if (!text) {
+    if (!reply.json) {
         list << kQueryError;
         return 0;
     }
     TBrvJson json;
-    json.SetText(*text);
-    const QString status = json.GetValue(QStringLiteral("status"));
-    if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    json.SetText(*reply.json);
+    const WebStatus status = webStatus(json.GetValue(QStringLiteral("status")));
+    if (status == WebStatus::True) {
         json.GetStrings(QStringLiteral("info"), list);
         return 1;
     }
-    if (status.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    if (status == WebStatus::False)
         list << json.GetValue(QStringLiteral("msg"));
     else
         list << kQueryError;
@@ -357,14 +383,12 @@ int TPHPWeb::PostGetInfoJson(const QString& url, const std::optional<QStringList
 {
     text.clear();
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = post(url, fields ? EncodeFormLines(*fields) : QByteArray());
-    if (!reply.reached)
-        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
-    if (!reply.ok())
+    const Reply reply = post(url, fields ? EncodeFormLines(*fields) : QByteArray());
+    if (!reply.httpOk)
         return -1;
-    const QJsonObject object = QJsonDocument::fromJson(jsonReply(reply).value_or(QString()).toUtf8()).object();
-    const QString status = object.value(QLatin1String("status")).toString();
-    if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    const QJsonObject object = QJsonDocument::fromJson(reply.json.value_or(QString()).toUtf8()).object();
+    const WebStatus status = webStatus(object.value(QLatin1String("status")).toString());
+    if (status == WebStatus::True) {
         const QJsonValue info = object.value(QLatin1String("info"));
         if (info.isObject())
             text = QString::fromUtf8(QJsonDocument(info.toObject()).toJson(QJsonDocument::Compact));
@@ -376,7 +400,7 @@ int TPHPWeb::PostGetInfoJson(const QString& url, const std::optional<QStringList
             text = info.toVariant().toString();
         return 1;
     }
-    if (status.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+    if (status == WebStatus::False) {
         text = object.value(QLatin1String("msg")).toString();
         return 0;
     }
@@ -407,14 +431,7 @@ bool TPHPWeb::PostMultipartFile(const QString& path, const QStringList& fieldNam
         parts.append({ fileFields.value(i), {}, files[i] });
     const QString url = m_baseUrl + path;
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = postMultipart(url, parts);
-    if (!reply.reached)
-        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
-    if (!reply.ok()) {
-        msg = QStringLiteral("云端返回 HTTP %1").arg(reply.status);
-        return false;
-    }
-    return statusIsTrue(reply, msg);
+    return statusIsTrue(postMultipart(url, parts), msg);
 }
 
 bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QString& fileName, const QString& md5JL,
@@ -445,12 +462,11 @@ bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QS
     parts.append({ QStringLiteral("MD5_JL"), md5JL, {} });
     parts.append({ QStringLiteral("MD5_Zip"), MD5OfText(fileName), {} });
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = postMultipart(url, parts);
-    if (!reply.reached)
-        throw EAbort();
-    if (!reply.ok()) {
-        msg = QStringLiteral("云端返回 HTTP %1").arg(reply.status);
-        return false;
+    Reply reply;
+    try {
+        reply = postMultipart(url, parts);
+    } catch (const EWebError&) {
+        throw EAbort(); // a package that did not go ends the whole command, silently
     }
     return statusIsTrue(reply, msg);
 }
