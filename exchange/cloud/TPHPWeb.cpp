@@ -8,7 +8,9 @@
 #include "project/util/AppPaths.h"
 #include "project/util/FileUtils.h"
 #include "project/util/TLogUtils.h"
+#include "project/util/TTempOwner.h"
 #include "project/util/TextUtils.h"
+#include "project/util/WorkPoint.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -82,12 +84,14 @@ private:
 };
 
 // A private folder below the program's "Temp" folder, removed with its
-// content when it leaves scope.
+// content when it leaves scope, and claimed for the start-up clean-up should
+// the program die first.
 std::unique_ptr<QTemporaryDir> privateTempFolder()
 {
     auto folder = std::make_unique<QTemporaryDir>(GetAppTempPath() + QStringLiteral("web-XXXXXX"));
     if (!folder->isValid())
         throw EQmError(QStringLiteral("无法创建临时文件夹：%1").arg(GetAppTempPath()));
+    TTempOwner::Claim(folder->path());
     return folder;
 }
 
@@ -495,6 +499,7 @@ bool TPHPWeb::downloadAside(const QString& url, const QString& aside, bool mustB
     QFile out(aside);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    PassWorkPoint("download-aside");
     QNetworkAccessManager manager;
     QNetworkRequest request { QUrl(url) };
     request.setTransferTimeout(m_timeoutMs);

@@ -5,7 +5,9 @@
 //   gather          a project gather of the tender "{K}" of the projects folder
 //   template-write  a report template written to "模板.srt" in the program folder
 //   template-read   the same template written, then read back
+//   download        a download from a server that never answers
 // The program folder is the test's (QUMETRA_HOME).
+#include "exchange/cloud/TPHPWeb.h"
 #include "gather/project/TGatherProjInfo.h"
 #include "gather/project/TProjGather.h"
 #include "gather/project/TrpgGatherData.h"
@@ -17,6 +19,7 @@
 #include "tests/support/ListedTender.h"
 
 #include <QCoreApplication>
+#include <QTcpServer>
 #include <cstdio>
 #include <unistd.h>
 
@@ -61,6 +64,15 @@ void readTemplate()
     archiver.ExtractDocument();
 }
 
+void download()
+{
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost);
+    TPHPWeb web;
+    web.DownloadFile(QStringLiteral("http://127.0.0.1:%1/files/s.rmf").arg(silent.serverPort()),
+        programFolder() + QStringLiteral("UserData/s.rmf"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +97,8 @@ int main(int argc, char** argv)
         writeTemplate();
     else if (work == "template-read")
         readTemplate();
+    else if (work == "download")
+        download();
     else
         return 2;
     std::printf("DONE\n");

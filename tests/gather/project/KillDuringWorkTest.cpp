@@ -1,6 +1,7 @@
 // A program killed while it holds plain copies of enciphered files (a tender
-// copied for a gather, a template being read or written) keeps them private
-// while it runs, and the next start leaves the temporary folder empty.
+// copied for a gather, a template being read or written) or a download not
+// yet checked keeps them private while it runs, and the next start leaves
+// the temporary folder empty.
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/ListedTender.h"
@@ -111,6 +112,6 @@ INSTANTIATE_TEST_SUITE_P(Points, KillDuringWork,
     testing::Values(KillPoint { "gather", "gather-tender-copied" }, KillPoint { "gather", "gather-tables-copied" },
         KillPoint { "gather", "gather-tender-opened" }, KillPoint { "template-write", "template-write-zipped" },
         KillPoint { "template-write", "template-write-enciphered" },
-        KillPoint { "template-read", "template-read-deciphered" }));
+        KillPoint { "template-read", "template-read-deciphered" }, KillPoint { "download", "download-aside" }));
 
 } // namespace
