@@ -126,6 +126,16 @@ bool ProgressCancelled()
     return userInteraction().progressCancelled();
 }
 
+CancellableWaitScope::CancellableWaitScope(const QString& text)
+{
+    userInteraction().beginCancellableWait(text);
+}
+
+CancellableWaitScope::~CancellableWaitScope()
+{
+    userInteraction().endCancellableWait();
+}
+
 void ShowProgress(int position, const QString& text)
 {
     SetMainProgress(position, text);

@@ -30,6 +30,11 @@ public:
     // Whether the user asked the progress window's work to stop; work that
     // can stop (a web call) asks while it waits. False where none can ask.
     virtual bool progressCancelled() { return false; }
+    // A wait the user may cancel (a web call): from begin to end the progress
+    // window (text when none is open) offers a cancel and is the only window
+    // that takes input; progressCancelled tells whether the user pressed it.
+    virtual void beginCancellableWait(const QString& /*text*/) { }
+    virtual void endCancellableWait() { }
 
     // File and folder pickers; nullopt when the user cancels. filter is a
     // filter text as MakeFileFilter builds it; the open pickers start in
@@ -104,4 +109,13 @@ public:
 void ShowProgress(int position, const QString& text);
 // Whether the user cancelled the work of the progress window.
 bool ProgressCancelled();
+// A wait the user may cancel from the progress window, for a scope.
+class CancellableWaitScope
+{
+public:
+    explicit CancellableWaitScope(const QString& text);
+    ~CancellableWaitScope();
+    CancellableWaitScope(const CancellableWaitScope&) = delete;
+    CancellableWaitScope& operator=(const CancellableWaitScope&) = delete;
+};
 void SetMainProgress(int position, const QString& text);

@@ -5,6 +5,7 @@
 #include "platform/ZipArchive.h"
 #include "project/storage/StorageFiles.h"
 #include "project/util/FileUtils.h"
+#include "project/util/WorkPoint.h"
 #include "reports/TemplateCipher.h"
 
 #include <QFile>
@@ -136,11 +137,14 @@ void WriteTemplateFile(
     // Beside the target and claimed: a kill leaves it to the next start.
     const QString aside = makeSideFileName(target);
     try {
+        createOwnerOnly(zipFile.path());
         ZipWriter writer(zipFile.path());
         writer.addData(entryName, document);
         writer.close();
+        PassWorkPoint("template-write-zipped");
         restrictToOwner(zipFile.path());
         TemplateFileCipher().encryptFile(zipFile.path(), aside, MakeHeader(headerText));
+        PassWorkPoint("template-write-enciphered");
     } catch (const EQmError& e) {
         QFile::remove(aside);
         refuse(QStringLiteral("报表文件[%1]无法写入：%2").arg(target, e.userMessage()), e.detail());
@@ -174,7 +178,9 @@ QByteArray TReportArchiver::ExtractDocument() const
     if (readHeadBytes(m_fileName).size() < SrtFile::HeaderSize)
         refuse(QStringLiteral("报表文件[%1]的文件头不完整，文件已损坏。").arg(m_fileName));
     const ScratchFile body(makePrivateTempFileName());
+    createOwnerOnly(body.path());
     decipherBody(m_fileName, body.path());
+    PassWorkPoint("template-read-deciphered");
     restrictToOwner(body.path());
     return readLastEntry(m_fileName, body.path());
 }

@@ -105,7 +105,10 @@ HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
         });
         deadline.start(limits.totalMs);
         cancelPoll.start(kCancelPollMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The progress window offers a cancel and takes the only input while
+        // the call waits: the loop must let the user's click through.
+        const CancellableWaitScope wait(QStringLiteral("正在与云端通信，请稍候..."));
+        loop.exec();
     }
     reader.onData();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -12,7 +12,9 @@ class QNetworkReply;
 // started by the given function and an event loop runs until the reply has
 // finished, its total time has passed, its body grew beyond the limit or the
 // user cancelled it in the progress window (asked every kCancelPollMs). The
-// web client blocks its caller this way, as the service's protocol expects.
+// web client blocks its caller this way, as the service's protocol expects;
+// meanwhile the progress window, which offers the cancel, is the only window
+// that takes input.
 // No redirect is followed: a form never goes to an address its sender did
 // not choose.
 struct HttpOutcome {

@@ -8,7 +8,9 @@
 #include "project/util/AppPaths.h"
 #include "project/util/FileUtils.h"
 #include "project/util/TLogUtils.h"
+#include "project/util/TTempOwner.h"
 #include "project/util/TextUtils.h"
+#include "project/util/WorkPoint.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,6 +34,7 @@ namespace
 {
 
 const QString kQueryError = QStringLiteral("查询数据出错, 请重试");
+const QString kCancelledText = QStringLiteral("已取消：与云端的通信已中止，未做任何更改。");
 
 QByteArray gbk(const QString& text)
 {
@@ -81,12 +84,14 @@ private:
 };
 
 // A private folder below the program's "Temp" folder, removed with its
-// content when it leaves scope.
+// content when it leaves scope, and claimed for the start-up clean-up should
+// the program die first.
 std::unique_ptr<QTemporaryDir> privateTempFolder()
 {
     auto folder = std::make_unique<QTemporaryDir>(GetAppTempPath() + QStringLiteral("web-XXXXXX"));
     if (!folder->isValid())
         throw EQmError(QStringLiteral("无法创建临时文件夹：%1").arg(GetAppTempPath()));
+    TTempOwner::Claim(folder->path());
     return folder;
 }
 
@@ -100,6 +105,19 @@ std::optional<QString> jsonReply(const HttpOutcome& reply)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return text;
+}
+
+// The "status" of a reply as the service writes it, whatever its case.
+enum class WebStatus { True, False, Upgrade, Other };
+
+WebStatus webStatus(const QString& value)
+{
+    for (const auto& [text, status] : { std::pair { "true", WebStatus::True }, std::pair { "false", WebStatus::False },
+             std::pair { "upgrade", WebStatus::Upgrade } }) {
+        if (value.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
+            return status;
+    }
+    return WebStatus::Other;
 }
 
 // Files whose download must open as a zip archive before it replaces anything.
@@ -185,20 +203,18 @@ void TPHPWeb::requireHost(const QString& url) const
     }
 }
 
-HttpOutcome TPHPWeb::post(const QString& url, const QByteArray& body) const
+TPHPWeb::Reply TPHPWeb::post(const QString& url, const QByteArray& body) const
 {
     requireHost(url);
     QNetworkAccessManager manager;
     QNetworkRequest request { QUrl(url) };
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(m_timeoutMs);
-    HttpOutcome reply = RunHttpExchange(
-        manager, [&](QNetworkAccessManager& m) { return m.post(request, body); }, m_limits);
-    m_lastCancelled = reply.cancelled;
-    return reply;
+    return decode(RunHttpExchange(
+        manager, [&](QNetworkAccessManager& m) { return m.post(request, body); }, m_limits));
 }
 
-HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& parts) const
+TPHPWeb::Reply TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& parts) const
 {
     requireHost(url);
     QHttpMultiPart form(QHttpMultiPart::FormDataType);
@@ -222,22 +238,46 @@ HttpOutcome TPHPWeb::postMultipart(const QString& url, const QList<FormPart>& pa
     QNetworkAccessManager manager;
     QNetworkRequest request { QUrl(url) };
     request.setTransferTimeout(m_timeoutMs);
-    HttpOutcome reply = RunHttpExchange(
-        manager, [&](QNetworkAccessManager& m) { return m.post(request, &form); }, m_limits);
-    m_lastCancelled = reply.cancelled;
+    return decode(RunHttpExchange(
+        manager, [&](QNetworkAccessManager& m) { return m.post(request, &form); }, m_limits));
+}
+
+TPHPWeb::Reply TPHPWeb::decode(const HttpOutcome& outcome) const
+{
+    endIfCancelled(outcome);
+    if (!outcome.reached)
+        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), outcome.error);
+    Reply reply;
+    reply.httpOk = outcome.ok();
+    reply.httpStatus = outcome.status;
+    if (reply.httpOk)
+        reply.json = jsonReply(outcome);
     return reply;
 }
 
-bool TPHPWeb::statusIsTrue(const HttpOutcome& reply, QString& msg)
+void TPHPWeb::endIfCancelled(const HttpOutcome& reply) const
 {
-    const std::optional<QString> text = jsonReply(reply);
-    if (!text) {
+    m_lastCancelled = reply.cancelled;
+    if (!reply.cancelled)
+        return;
+    WriteLog(QStringLiteral("Web call --> cancelled by the user"));
+    ShowInfo(kCancelledText);
+    throw EAbort();
+}
+
+bool TPHPWeb::statusIsTrue(const Reply& reply, QString& msg)
+{
+    if (!reply.httpOk) {
+        msg = QStringLiteral("云端返回 HTTP %1").arg(reply.httpStatus);
+        return false;
+    }
+    if (!reply.json) {
         msg = kQueryError;
         return false;
     }
     TBrvJson json;
-    json.SetText(*text);
-    if (json.GetValue(QStringLiteral("status")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    json.SetText(*reply.json);
+    if (webStatus(json.GetValue(QStringLiteral("status"))) == WebStatus::True)
         return true;
     msg = json.GetValue(QStringLiteral("msg"));
     return false;
@@ -249,14 +289,18 @@ int TPHPWeb::PostRequest(
     const QString& url, const QStringList& names, const QStringList& values, int mode, QStringList& keys, TOVArr& rows)
 {
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = post(url, EncodeForm(names, values));
-    const std::optional<QString> text = reply.ok() ? jsonReply(reply) : std::nullopt;
-    if (!text)
+    Reply reply;
+    try {
+        reply = post(url, EncodeForm(names, values));
+    } catch (const EWebError&) {
+        return -1; // the core's callers take no connection as any other failure
+    }
+    if (!reply.json)
         return -1;
     TBrvJson json;
-    json.SetText(*text);
-    const QString status = json.GetValue(QStringLiteral("status"));
-    if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    json.SetText(*reply.json);
+    const WebStatus status = webStatus(json.GetValue(QStringLiteral("status")));
+    if (status == WebStatus::True) {
         if (mode == 0 || mode == 2) {
             for (QString& key : keys)
                 key = json.GetValue(key);
@@ -269,7 +313,7 @@ int TPHPWeb::PostRequest(
         }
         return 1;
     }
-    if (status.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+    if (status == WebStatus::False) {
         const QString msg = json.GetValue(QStringLiteral("msg"));
         if (mode != 1 && !keys.isEmpty())
             keys[0] = msg;
@@ -277,7 +321,7 @@ int TPHPWeb::PostRequest(
             rows = TOVArr { QStringList { msg } };
         return 0;
     }
-    if (status.compare(QLatin1String("upgrade"), Qt::CaseInsensitive) == 0) {
+    if (status == WebStatus::Upgrade) {
         if (keys.size() > 0)
             keys[0] = json.GetValue(QStringLiteral("msg"));
         if (keys.size() > 1)
@@ -318,24 +362,21 @@ int TPHPWeb::GetInfoList(const QString& url, TOVArr& rows)
 int TPHPWeb::PostGetInfoStrings(const QString& url, const QStringList& fields, QStringList& list)
 {
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = post(url, EncodeFormLines(fields));
-    if (!reply.reached)
-        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
-    if (!reply.ok())
+    const Reply reply = post(url, EncodeFormLines(fields));
+    if (!reply.httpOk)
         return -1;
-    const std::optional<QString> text = jsonReply(reply);
-    if (!text) {
+    if (!reply.json) {
         list << kQueryError;
         return 0;
     }
     TBrvJson json;
-    json.SetText(*text);
-    const QString status = json.GetValue(QStringLiteral("status"));
-    if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    json.SetText(*reply.json);
+    const WebStatus status = webStatus(json.GetValue(QStringLiteral("status")));
+    if (status == WebStatus::True) {
         json.GetStrings(QStringLiteral("info"), list);
         return 1;
     }
-    if (status.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    if (status == WebStatus::False)
         list << json.GetValue(QStringLiteral("msg"));
     else
         list << kQueryError;
@@ -346,14 +387,12 @@ int TPHPWeb::PostGetInfoJson(const QString& url, const std::optional<QStringList
 {
     text.clear();
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = post(url, fields ? EncodeFormLines(*fields) : QByteArray());
-    if (!reply.reached)
-        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
-    if (!reply.ok())
+    const Reply reply = post(url, fields ? EncodeFormLines(*fields) : QByteArray());
+    if (!reply.httpOk)
         return -1;
-    const QJsonObject object = QJsonDocument::fromJson(jsonReply(reply).value_or(QString()).toUtf8()).object();
-    const QString status = object.value(QLatin1String("status")).toString();
-    if (status.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    const QJsonObject object = QJsonDocument::fromJson(reply.json.value_or(QString()).toUtf8()).object();
+    const WebStatus status = webStatus(object.value(QLatin1String("status")).toString());
+    if (status == WebStatus::True) {
         const QJsonValue info = object.value(QLatin1String("info"));
         if (info.isObject())
             text = QString::fromUtf8(QJsonDocument(info.toObject()).toJson(QJsonDocument::Compact));
@@ -365,7 +404,7 @@ int TPHPWeb::PostGetInfoJson(const QString& url, const std::optional<QStringList
             text = info.toVariant().toString();
         return 1;
     }
-    if (status.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+    if (status == WebStatus::False) {
         text = object.value(QLatin1String("msg")).toString();
         return 0;
     }
@@ -396,14 +435,7 @@ bool TPHPWeb::PostMultipartFile(const QString& path, const QStringList& fieldNam
         parts.append({ fileFields.value(i), {}, files[i] });
     const QString url = m_baseUrl + path;
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = postMultipart(url, parts);
-    if (!reply.reached)
-        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), reply.error);
-    if (!reply.ok()) {
-        msg = QStringLiteral("云端返回 HTTP %1").arg(reply.status);
-        return false;
-    }
-    return statusIsTrue(reply, msg);
+    return statusIsTrue(postMultipart(url, parts), msg);
 }
 
 bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QString& fileName, const QString& md5JL,
@@ -434,12 +466,11 @@ bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QS
     parts.append({ QStringLiteral("MD5_JL"), md5JL, {} });
     parts.append({ QStringLiteral("MD5_Zip"), MD5OfText(fileName), {} });
     WriteLog(UrlForLog(url));
-    const HttpOutcome reply = postMultipart(url, parts);
-    if (!reply.reached)
-        throw EAbort();
-    if (!reply.ok()) {
-        msg = QStringLiteral("云端返回 HTTP %1").arg(reply.status);
-        return false;
+    Reply reply;
+    try {
+        reply = postMultipart(url, parts);
+    } catch (const EWebError&) {
+        throw EAbort(); // a package that did not go ends the whole command, silently
     }
     return statusIsTrue(reply, msg);
 }
@@ -459,9 +490,6 @@ bool TPHPWeb::DownloadFile(const QString& url, const QString& fileName)
             replaceFile(aside, fileName, FileDurability::Durable);
             return true;
         }
-        // A cancelled download is not tried again.
-        if (m_lastCancelled)
-            break;
     }
     return false;
 }
@@ -471,6 +499,7 @@ bool TPHPWeb::downloadAside(const QString& url, const QString& aside, bool mustB
     QFile out(aside);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
+    PassWorkPoint("download-aside");
     QNetworkAccessManager manager;
     QNetworkRequest request { QUrl(url) };
     request.setTransferTimeout(m_timeoutMs);
@@ -478,8 +507,8 @@ bool TPHPWeb::downloadAside(const QString& url, const QString& aside, bool mustB
     limits.sink = &out;
     const HttpOutcome reply = RunHttpExchange(
         manager, [&](QNetworkAccessManager& m) { return m.get(request); }, limits);
-    m_lastCancelled = reply.cancelled;
     out.close();
+    endIfCancelled(reply);
     if (!reply.ok() || out.error() != QFileDevice::NoError) {
         // Qt's error texts repeat the address, query and all: not for the log.
         WriteLog(QStringLiteral("Download --> Error: HTTP %1%2%3%4")

@@ -50,15 +50,15 @@ public:
     // The longest a whole call may take (milliseconds) and the largest reply
     // body kept in memory (bytes); downloads go to disk and are not bound by
     // the latter.
-    // Whether the last call ended because the user cancelled it in the
-    // progress window: its failure is the user's choice, nothing was replaced.
-    bool LastCallCancelled() const { return m_lastCancelled; }
-
     void SetCallLimits(int totalMs, qint64 maxReply)
     {
         m_limits.totalMs = totalMs;
         m_limits.maxBody = maxReply;
     }
+    // Whether the last call ended because the user cancelled it in the
+    // progress window. A cancelled call says so in an info box and ends the
+    // command (EAbort); nothing it would have replaced is touched.
+    bool LastCallCancelled() const { return m_lastCancelled; }
 
     // ---- the request core and its wrappers ----------------------------------
     // Mode 0 fills keys (key names on entry) with their values; 1 the rows
@@ -129,6 +129,14 @@ public:
     static QByteArray EncodeFormLines(const QStringList& lines);
 
 private:
+    // The service's reply to one call, read once for every request: whether
+    // it came whole with HTTP 200, and its text when that is a JSON object.
+    struct Reply {
+        bool httpOk = false;
+        int httpStatus = 0;
+        std::optional<QString> json;
+    };
+
     // One part of a multipart form: a text field, or a file when filePath is set.
     struct FormPart {
         QString name;
@@ -139,11 +147,19 @@ private:
     // Raise EAbort after the no-server message when no request may go out.
     void requireServer() const;
     void requireHost(const QString& url) const;
-    HttpOutcome post(const QString& url, const QByteArray& body) const;
-    HttpOutcome postMultipart(const QString& url, const QList<FormPart>& parts) const;
-    // Status "true" gives true; else msg receives the reply's "msg" (a fixed
-    // text when the reply is no JSON object).
-    static bool statusIsTrue(const HttpOutcome& reply, QString& msg);
+    // The calls of the requests. A call that reaches no server fails the one
+    // way the client fails, EWebError with the network message; the request
+    // core and the package upload turn it into what their callers expect.
+    Reply post(const QString& url, const QByteArray& body) const;
+    Reply postMultipart(const QString& url, const QList<FormPart>& parts) const;
+    Reply decode(const HttpOutcome& outcome) const;
+    // Tells the user and ends the command (EAbort) when the user cancelled
+    // the call.
+    void endIfCancelled(const HttpOutcome& reply) const;
+    // Status "true" gives true; else msg receives the reply's "msg" (the HTTP
+    // status when it was not 200, a fixed text when the reply is no JSON
+    // object).
+    static bool statusIsTrue(const Reply& reply, QString& msg);
     // One attempt of DownloadFile into aside; true when it came whole.
     bool downloadAside(const QString& url, const QString& aside, bool mustBeArchive) const;
 

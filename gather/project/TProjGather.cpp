@@ -4,6 +4,7 @@
 #include "gather/project/TProjGatherTender.h"
 #include "gather/project/TProjGatherTree.h"
 #include "platform/StepClock.h"
+#include "project/util/WorkPoint.h"
 
 #include <algorithm>
 
@@ -138,6 +139,7 @@ void TProjGather::gatherTender(const TGatherProjInfo& entry, Target target, TGat
 void TProjGather::OpenProject(const TGatherProjInfo& entry)
 {
     m_tender = Opener(entry);
+    PassWorkPoint("gather-tender-opened");
 }
 
 void TProjGather::CloseProject()

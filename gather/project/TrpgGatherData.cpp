@@ -12,6 +12,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "project/util/FileUtils.h"
+#include "project/util/WorkPoint.h"
 
 #include <QFile>
 
@@ -61,10 +62,12 @@ void copyFromTender(SqlDatabase& db, TProjectData& tender, const QList<std::pair
     const QString copy = makePrivateTempFileName();
     const FileGuard removeCopy(copy);
     tender.SaveWorkCopyTo(copy);
+    PassWorkPoint("gather-tender-copied");
     const SqlAttachment attached(db, copy, kSourceAlias);
     for (const auto& [from, to] : tables)
         if (db.hasTable(from, kSourceAlias))
             copyTable(db, kSourceAlias, from, to);
+    PassWorkPoint("gather-tables-copied");
 }
 
 bool isGatherTable(const QString& name)

@@ -20,6 +20,11 @@ QString makePrivateTempFileName();
 // Gives a file access for its owner only (0600). Failures are ignored: the
 // private folder already keeps others out.
 void restrictToOwner(const QString& path);
+// Creates path as an empty file for its owner only (0600) when it does not
+// exist. A writer that keeps the mode of the file it replaces (SQLite,
+// libzip, QSaveFile) then never leaves a plain copy readable by others, not
+// even until restrictToOwner runs. Failures are ignored, as there.
+void createOwnerOnly(const QString& path);
 
 // A free name beside `file`, in the same folder: file + "." + 8 random
 // characters + ".tmp", claimed for this instance (TTempOwner).

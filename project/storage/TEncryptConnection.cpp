@@ -388,6 +388,7 @@ void TEncryptConnection::CopyPlainTo(const QString& target)
     if (!m_db.isOpen())
         throw EQmError(QStringLiteral("数据库未打开"), QStringLiteral("CopyPlainTo without a working copy"));
     TempFileGuard side(makeSideFileName(target));
+    createOwnerOnly(side.path()); // VACUUM INTO takes an empty file and keeps its mode
     m_db.execute(QStringLiteral("VACUUM INTO ?"), { side.path() });
     replaceFile(side.path(), target);
     side.release();

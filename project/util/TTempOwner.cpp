@@ -179,6 +179,26 @@ QString TTempOwner::Folder()
     return ownersFolder();
 }
 
+namespace
+{
+
+// Removes the folders of the temporary folder that the removed leftovers
+// were in, and this user's private folder, where they are empty now: the
+// folder of one, and its parents up to the temporary folder.
+void removeEmptyFolders(const QStringList& removed)
+{
+    const QString temp = QDir::cleanPath(GetAppTempPath());
+    QStringList folders { temp + QStringLiteral("/private-%1").arg(::getuid()) };
+    for (const QString& path : removed)
+        folders << QFileInfo(path).absolutePath();
+    for (QString folder : folders) {
+        while (folder.startsWith(temp + QLatin1Char('/')) && QDir().rmdir(folder))
+            folder = QFileInfo(folder).absolutePath();
+    }
+}
+
+} // namespace
+
 QStringList TTempOwner::RemoveOrphans()
 {
     const QString folder = ownersFolder();
@@ -188,13 +208,16 @@ QStringList TTempOwner::RemoveOrphans()
         tokens.insert(QFileInfo(name).completeBaseName());
     }
     QStringList removed;
+    bool othersRun = false;
     for (const QString& token : tokens) {
         if (g_owner && token == g_owner->m_token)
             continue;
         std::unique_ptr<QLockFile> lock = makeLock(folder + token + QStringLiteral(".lock"));
         // A running instance holds its lock: its files stay.
-        if (!lock->tryLock(0))
+        if (!lock->tryLock(0)) {
+            othersRun = true;
             continue;
+        }
         const QString listFile = folder + token + QStringLiteral(".list");
         QStringList left;
         for (const QString& path : readList(listFile)) {
@@ -209,5 +232,9 @@ QStringList TTempOwner::RemoveOrphans()
         keepOnList(listFile, left);
         lock->unlock();
     }
+    // Empty folders go too, but only when no other instance may be about to
+    // write into one of them.
+    if (!othersRun)
+        removeEmptyFolders(removed);
     return removed;
 }

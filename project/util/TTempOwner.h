@@ -40,7 +40,10 @@ public:
     // Removes the leftovers of every owner that no longer runs, with their
     // lists and locks, and returns the paths it removed. Only paths in the
     // program's temporary folder and side files named as this program names
-    // them are ever removed; what cannot be removed now stays listed.
+    // them are ever removed; what cannot be removed now stays listed. When
+    // no other instance runs, the folders of the temporary folder that are
+    // left empty (the removed leftovers' folders, the user's private folder)
+    // go too.
     static QStringList RemoveOrphans();
 
     const QString& Token() const { return m_token; }

@@ -213,3 +213,39 @@ TEST(TTempOwner, AWorkingFolderKeptWithUnsavedChangesOutlivesTheNextStart)
     EXPECT_TRUE(QString::fromUtf8(fileBytes(GetLogUtils().FileName())).contains(QDir::cleanPath(kept)))
         << "the kept folder is named in the log";
 }
+
+TEST(TTempOwner, TheStartRemovesTheEmptyFoldersLeftBehindUnlessAnotherInstanceRuns)
+{
+    const QString temp = GetAppTempPath();
+    const QString privateFolder = temp + QStringLiteral("private-%1").arg(::getuid());
+    const QString leftover = temp + QStringLiteral("web-ABC123/download");
+    // What a killed instance leaves: a listed file in a folder of its own,
+    // and the user's private folder, both empty once the file is gone.
+    auto leaveDebris = [&] {
+        ASSERT_TRUE(QDir().mkpath(privateFolder));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(leftover).absolutePath()));
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QDir().mkpath(TTempOwner::Folder()));
+        QFile list(TTempOwner::Folder() + QStringLiteral("DEADDEAD.list"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write((leftover + QLatin1Char('\n')).toUtf8());
+    };
+    auto entries = [&] { return QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+    {
+        const TTempOwner running; // another instance, which may write there any moment
+        leaveDebris();
+        const TTempOwner starting;
+        EXPECT_EQ(TTempOwner::RemoveOrphans(), QStringList { leftover });
+        EXPECT_EQ(entries(),
+            (QStringList {
+                QStringLiteral("owners"), QFileInfo(privateFolder).fileName(), QStringLiteral("web-ABC123") }));
+    }
+    leaveDebris();
+    {
+        const TTempOwner starting;
+        EXPECT_EQ(TTempOwner::RemoveOrphans(), QStringList { leftover });
+        EXPECT_EQ(entries(), QStringList { QStringLiteral("owners") });
+    }
+    EXPECT_EQ(entries(), QStringList()) << "the owners' folder goes with the last owner";
+}

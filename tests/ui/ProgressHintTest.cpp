@@ -1,8 +1,14 @@
+#include "exchange/cloud/TPHPWeb.h"
 #include "tests/support/Shots.h"
 #include "ui/common/TWindowInteraction.h"
 #include "ui/dialogs/TProgressHintForm.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -93,4 +99,77 @@ TEST(TProgressHintForm, TheSeamsCallsReachTheWindow)
     EXPECT_EQ(form->Caption(false), QStringLiteral("第 5 项"));
     UpdateProgressPro(QStringLiteral("完成"), 40, 2, 1); // past the maximum: maximum - 2
     EXPECT_EQ(form->Position(false), 8);
+}
+
+TEST(TProgressHintForm, ItsCancelEndsAWebCallThatNeverGetsAnAnswer)
+{
+    // A server that takes the connection and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    TWindowInteraction window;
+    UserInteractionScope seam(window);
+    // Another window of the program, which must not take input meanwhile.
+    QWidget other;
+    auto* otherButton = new QPushButton(QStringLiteral("别的命令"), &other);
+    other.show();
+    int otherClicks = 0;
+    QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
+
+    bool modal = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        TProgressHintForm* form = TProgressHintForm::Current();
+        if (!form || !form->Cancellable())
+            return;
+        clicker.stop();
+        modal = QApplication::activeModalWidget() == form;
+        // Clicks as the window system delivers them, through the windows.
+        QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, otherButton->geometry().center());
+        saveShot(*form, QStringLiteral("progress-window-cancel"));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, form->CancelButton()->geometry().center());
+    });
+    QStringList told;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told << box->text();
+            box->accept();
+        }
+    });
+    clicker.start(10);
+    answerer.start(10);
+
+    TPHPWeb web;
+    web.SetCallLimits(120000, 1 << 20); // only a cancel that never arrives meets it
+    QString reply;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/tender/list").arg(silent.serverPort());
+    EXPECT_THROW(web.PostGetInfoJson(url, std::nullopt, reply), EAbort);
+    EXPECT_TRUE(web.LastCallCancelled());
+    EXPECT_TRUE(modal) << "the progress window is the only one that takes input";
+    EXPECT_EQ(otherClicks, 0);
+    EXPECT_EQ(told, QStringList { QStringLiteral("已取消：与云端的通信已中止，未做任何更改。") });
+    EXPECT_EQ(TProgressHintForm::Current(), nullptr) << "the call's own window closes with it";
+}
+
+TEST(TProgressHintForm, AWaitInsideACommandsWindowLendsItTheCancelAndGivesItBack)
+{
+    CloseAfter close;
+    TWindowInteraction window;
+    UserInteractionScope seam(window);
+    ShowProgressHint(QStringLiteral("正在同步云端数据"), 10, QString(), 0);
+    TProgressHintForm* form = TProgressHintForm::Current();
+    EXPECT_FALSE(form->Cancellable());
+    {
+        const CancellableWaitScope wait(QStringLiteral("正在与云端通信，请稍候..."));
+        EXPECT_EQ(TProgressHintForm::Current(), form) << "no second window";
+        EXPECT_TRUE(form->Cancellable());
+        EXPECT_EQ(form->Caption(false), QStringLiteral("正在同步云端数据"));
+        EXPECT_FALSE(ProgressCancelled());
+        form->CancelButton()->click();
+        EXPECT_TRUE(ProgressCancelled());
+    }
+    EXPECT_EQ(TProgressHintForm::Current(), form) << "the command's window stays open";
+    EXPECT_FALSE(form->Cancellable());
+    EXPECT_FALSE(ProgressCancelled()) << "a cancel belongs to the wait it was pressed in";
+    EXPECT_FALSE(form->isModal());
 }

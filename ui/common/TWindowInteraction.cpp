@@ -104,6 +104,34 @@ void TWindowInteraction::updateProgress(const QString& text, int value, int text
         form->UpdateProgressPro(text, value, textMode, gaugeMode);
 }
 
+bool TWindowInteraction::progressCancelled()
+{
+    const TProgressHintForm* form = TProgressHintForm::Current();
+    return form && form->Cancellable() && form->Cancelled();
+}
+
+void TWindowInteraction::beginCancellableWait(const QString& text)
+{
+    if (m_waits++ > 0)
+        return;
+    // The command's own progress window when it shows one.
+    m_waitOpenedWindow = !TProgressHintForm::Current();
+    if (m_waitOpenedWindow)
+        TProgressHintForm::Open(text, 0, QString(), 0);
+    TProgressHintForm::Current()->SetCancellable(true);
+}
+
+void TWindowInteraction::endCancellableWait()
+{
+    if (m_waits == 0 || --m_waits > 0)
+        return;
+    if (m_waitOpenedWindow)
+        TProgressHintForm::Close();
+    else if (TProgressHintForm* form = TProgressHintForm::Current())
+        form->SetCancellable(false);
+    m_waitOpenedWindow = false;
+}
+
 void TWindowInteraction::showStatusProgress(int position, const QString& text)
 {
     if (m_status)

@@ -20,6 +20,9 @@ public:
     void closeProgressHint() override;
     void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override;
     void showStatusProgress(int position, const QString& text) override;
+    bool progressCancelled() override;
+    void beginCancellableWait(const QString& text) override;
+    void endCancellableWait() override;
     std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override;
     std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) override;
     std::optional<QString> selectSaveFile(
@@ -28,6 +31,10 @@ public:
 
 private:
     StatusProgress m_status;
+    // Waits begun and not yet ended, and whether the outermost one opened
+    // the progress window (and so closes it).
+    int m_waits = 0;
+    bool m_waitOpenedWindow = false;
 };
 
 // A filter as the program writes it ("caption(*.ext)|*.ext" pairs joined by

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 
 namespace
@@ -17,6 +18,7 @@ constexpr int kWidth = 540;
 constexpr int kGaugeWidth = 513;
 constexpr int kGaugeHeight = 11;
 constexpr int kLeft = 13;
+constexpr int kCancelWidth = 72;
 const QColor kBackground(207, 223, 249);
 
 QProgressBar* makeGauge(QWidget* parent)
@@ -64,6 +66,7 @@ TProgressHintForm::TProgressHintForm(
     , m_lblSubPrecent(new QLabel(FormatPercent(0, 0), this))
     , m_gSubProgress(makeGauge(this))
     , m_lblMainHint(new QLabel(QStringLiteral("正在处理数据，请稍候..."), this))
+    , m_btnCancel(new QPushButton(QStringLiteral("取消"), this))
     , m_showMain(mainMaximum != 0)
     , m_showSub(subMaximum != 0)
 {
@@ -74,6 +77,12 @@ TProgressHintForm::TProgressHintForm(
     setPalette(colours);
     m_gProgress->setMaximum(qMax(0, mainMaximum));
     m_gSubProgress->setMaximum(qMax(0, subMaximum));
+    m_btnCancel->hide();
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        m_btnCancel->setEnabled(false);
+        m_lblMainHint->setText(QStringLiteral("正在取消，请稍候..."));
+    });
     placeControls();
     // Centred over the main window, else on the screen.
     const QRect area = owner ? owner->frameGeometry() : screen()->availableGeometry();
@@ -92,7 +101,8 @@ void TProgressHintForm::placeControls()
     m_lblSubProgressHint->setGeometry(kLeft, 42, 471, 16);
     m_lblSubPrecent->setGeometry(kLeft + 471, 42, 42, 16);
     m_gSubProgress->move(kLeft, 60);
-    m_lblMainHint->setGeometry(kLeft, height - 22, 471, 16);
+    m_lblMainHint->setGeometry(kLeft, height - 22, 471 - kCancelWidth, 16);
+    m_btnCancel->setGeometry(kWidth - kLeft - kCancelWidth, height - 26, kCancelWidth, 22);
     m_lblPrecent->setVisible(m_showMain);
     m_gProgress->setVisible(m_showMain);
     m_lblSubProgressHint->setVisible(m_showSub);
@@ -183,6 +193,27 @@ QString TProgressHintForm::Caption(bool sub) const
 bool TProgressHintForm::GaugeShown(bool sub) const
 {
     return sub ? m_showSub : m_showMain;
+}
+
+void TProgressHintForm::SetCancellable(bool cancellable)
+{
+    m_cancelled = false;
+    m_btnCancel->setEnabled(true);
+    m_btnCancel->setVisible(cancellable);
+    m_lblMainHint->setText(QStringLiteral("正在处理数据，请稍候..."));
+    // The modality of a shown window changes when it is shown again.
+    const bool shown = isVisible();
+    if (shown)
+        hide();
+    setWindowModality(cancellable ? Qt::ApplicationModal : Qt::NonModal);
+    if (shown)
+        show();
+    repaint();
+}
+
+bool TProgressHintForm::Cancellable() const
+{
+    return !m_btnCancel->isHidden();
 }
 
 void SetProgressHintPos(int mainPosition, int subPosition)

@@ -4,12 +4,14 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 // The small borderless progress window of long operations: a caption line
 // and gauge for the whole operation, a second caption and gauge for its
 // current step, a percent label beside each, and "正在处理数据，请稍候..." at
 // the bottom. One window at a time; it repaints itself on every update and
-// processes no messages.
+// processes no messages. While work that can stop waits, it shows a "取消"
+// button and is the only window that takes input.
 class TProgressHintForm : public QWidget
 {
 public:
@@ -40,6 +42,14 @@ public:
     QString Caption(bool sub) const;
     bool GaugeShown(bool sub) const;
 
+    // Shows or hides the cancel button; shown, the window is application
+    // modal and the cancel request starts afresh.
+    void SetCancellable(bool cancellable);
+    bool Cancellable() const;
+    // Whether the user pressed "取消" since the button was shown.
+    bool Cancelled() const { return m_cancelled; }
+    QPushButton* CancelButton() const { return m_btnCancel; }
+
     // "%3d%" of position relative to maximum, in whole percent.
     static QString FormatPercent(int position, int maximum);
 
@@ -57,6 +67,8 @@ private:
     QLabel* m_lblSubPrecent;
     QProgressBar* m_gSubProgress;
     QLabel* m_lblMainHint;
+    QPushButton* m_btnCancel;
+    bool m_cancelled = false;
     bool m_showMain;
     bool m_showSub;
 };

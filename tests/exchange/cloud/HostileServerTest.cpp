@@ -148,22 +148,25 @@ TEST_F(CloudFixture, ACallEndsAtItsTotalTimeAndItsSizeLimit)
 TEST_F(CloudFixture, ACancelInTheProgressWindowStopsTheCallAndReplacesNothing)
 {
     // Without the cancel each call would run to its total time and fail as
-    // timed out; cancelled, it ends at the first ask and says so.
+    // timed out; cancelled, it ends at the first ask, says so and ends the
+    // command.
     web->SetCallLimits(3000, 1 << 20);
     ui.cancelProgress();
+    const QString cancelled = QStringLiteral("已取消：与云端的通信已中止，未做任何更改。");
 
     const QString path = QStringLiteral("tender/list");
     standIn.queueRawReply(path, rawReply("200 OK", "Content-Length: 100000\r\n", "{"), 20);
     QStringList keys { QStringLiteral("id") };
-    EXPECT_EQ(web->PostGetValues(web->BaseURL() + path, {}, {}, keys), -1);
+    EXPECT_THROW(web->PostGetValues(web->BaseURL() + path, {}, {}, keys), EAbort);
     EXPECT_TRUE(web->LastCallCancelled()) << "a form call";
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Info), QStringList { cancelled });
 
     const QString file = QStringLiteral("files/s.rmf");
     const QByteArray archive = zipBytes();
     standIn.queueRawReply(file,
         rawReply("200 OK", "Content-Length: " + QByteArray::number(archive.size()) + "\r\n", archive.left(20)), 20);
     const QString target = makeFile(QStringLiteral("UserData/s.rmf"), "the old file");
-    EXPECT_FALSE(web->DownloadFile(web->BaseURL() + file, target));
+    EXPECT_THROW(web->DownloadFile(web->BaseURL() + file, target), EAbort);
     EXPECT_TRUE(web->LastCallCancelled()) << "a download";
     EXPECT_EQ(standIn.requests().size(), 2) << "a cancelled download is not tried again";
     EXPECT_EQ(readFile(target), QByteArray("the old file"));
