@@ -1,9 +1,5 @@
 #include "reports/memory/TrmFenwyCustomizedData.h"
 
-#include "reports/memory/TrmFenwyCustomizedBuild.h"
-
-using namespace fenwy;
-
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
 #include "measure/certificates/TCertificateModules.h"
@@ -21,10 +17,7 @@ using namespace fenwy;
 #include "reports/memory/ChapterGatherTender.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
-
-#include <QHash>
-#include <cstring>
-#include <deque>
+#include "reports/memory/TrmFenwyCustomizedBuild.h"
 
 namespace
 {
