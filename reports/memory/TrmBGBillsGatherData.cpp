@@ -11,6 +11,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "project/util/TextUtils.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderAccess.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
@@ -20,10 +21,6 @@
 
 namespace
 {
-
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
-constexpr auto kInt = TndFieldType::Integer;
 
 // clang-format off
 const TReportField kFields[] = {

@@ -12,6 +12,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "reports/memory/EstimateBillsOutput.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderAccess.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TGclGatherList.h"
@@ -19,11 +20,6 @@
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
-constexpr auto kInt = TndFieldType::Integer;
 
 // clang-format off
 const TReportField kFxFields[] = {

@@ -15,17 +15,13 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "reports/memory/ChapterGatherTender.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 #include "reports/memory/TrmFenwyCustomizedBuild.h"
 
 namespace
 {
-
-constexpr auto kInt = TndFieldType::Integer;
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kCustom2[] = {

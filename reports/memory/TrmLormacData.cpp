@@ -4,6 +4,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
 #include "reports/memory/ChapterGatherTender.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -14,10 +15,6 @@
 
 namespace
 {
-
-constexpr auto kInt = TndFieldType::Integer;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kCustom2[] = {
