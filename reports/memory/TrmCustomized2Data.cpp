@@ -18,10 +18,6 @@ const TReportField kFields[] = { { "SerialNo", kInt }, { "Name", kWide, 200 }, {
     { "EndCTotalPrice", kFloat }, { "EndGatherTotalPrice", kFloat }, { "CurDealTotalPrice", kFloat },
     { "PreDealTotalPrice", kFloat }, { "EndDealTotalPrice", kFloat }, { "Precent", kFloat } };
 
-const QString kCompleted = QStringLiteral("本期完成计量");
-const QString kPayable = QStringLiteral("本期应付");
-const QString kPaid = QStringLiteral("本期实付");
-
 struct TDealPayData {
     QString Name;
     double Cur = 0, Pre = 0, End = 0;

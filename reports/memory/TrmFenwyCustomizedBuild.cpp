@@ -17,10 +17,6 @@ const char* const kChapterNames[9] = { "总 则", "路 基", "路 面", "桥梁�
     "绿化及环境保护工程", "房建工程", "机电工程" };
 // clang-format on
 
-const QString kCompleted = QStringLiteral("本期完成计量");
-const QString kPayable = QStringLiteral("本期应付");
-const QString kPaid = QStringLiteral("本期实付");
-
 QString nodeKey(const QString& bCode, const QString& name, const QString& units, double price, int calcType)
 {
     char bits[sizeof(double)];

@@ -52,10 +52,6 @@ constexpr int kChapterCount = 10; // 1 .. 9 and 19
 // word goes to that word's node, the first word found winning.
 const char* const kPayWords[] = { "调配金", "价格调整", "索赔金额", "临时用地", "保险费" };
 
-const QString kCompleted = QStringLiteral("本期完成计量");
-const QString kPayable = QStringLiteral("本期应付");
-const QString kPaid = QStringLiteral("本期实付");
-
 struct Gathered {
     double CurGatherQuantity = 0, CurGatherTotalPrice = 0, EndGatherQuantity = 0, EndGatherTotalPrice = 0;
     double PreGatherQuantity = 0, PreGatherTotalPrice = 0;
