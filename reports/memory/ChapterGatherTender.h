@@ -30,6 +30,11 @@ struct TChapterPayItem {
     double Cur = 0, End = 0, Pre = 0;
 };
 
+// The payment items the chapter gathers pick out by name.
+inline const QString kCompleted = QStringLiteral("本期完成计量");
+inline const QString kPayable = QStringLiteral("本期应付");
+inline const QString kPaid = QStringLiteral("本期实付");
+
 // One selected tender of a multi-tender chapter gather, obtained through the
 // manager: the tender open in the program with its ID as it stands, else its
 // file opened lightly and freed with this object (also after an error). The

@@ -3,6 +3,7 @@
 #include "project/cache/TReportCacheTree.h"
 #include "reports/TMemoryReportModule.h"
 #include "reports/memory/BillsGatherRows.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/TReportTable.h"
 #include "reports/memory/TrmBillsGatherData.h"
 
@@ -13,10 +14,6 @@ using BillsGatherText::Pct;
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kFields[] = {

@@ -1,6 +1,11 @@
 #include "reports/memory/ReportTenderParts.h"
 
+#include "dataset/TndDataRecord.h"
 #include "dataset/TndIDTree.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
 #include "measure/contract/TContractModules.h"
 #include "measure/contract/TDealBillsData.h"
 #include "measure/ledger/TBillsCompileData.h"
@@ -13,6 +18,7 @@
 #include "project/tender/TProjectData.h"
 #include "reports/memory/TReportTable.h"
 
+#include <QScopeGuard>
 #include <cstring>
 
 TCompileBillsIDTree* CompileTreeOf(TProjectData& tender)
@@ -39,6 +45,50 @@ TDealBillsData* DealBillsOf(TProjectData& tender)
 {
     const TDealBillsModule* deal = TDealBillsModule::Of(tender);
     return deal ? &deal->Data() : nullptr;
+}
+
+const TBGLData* OpenChangeOrdersOf(TProjectData& tender)
+{
+    const TBGLModule* module = TBGLModule::Of(tender);
+    return module && module->Data().IsOpen() ? &module->Data() : nullptr;
+}
+
+void ForEachChangeOrder(const TBGLData& changes, const std::function<void(const TRecordSet& order, int orderID)>& visit)
+{
+    TRecordSet& orders = changes.cdsBGL();
+    const int position = orders.RecNo();
+    const auto restore = qScopeGuard([&orders, position] {
+        if (position > 0)
+            orders.SetRecNo(position);
+    });
+    for (orders.First(); !orders.Eof(); orders.Next()) {
+        const TRecordField* id = orders.FindField(QStringLiteral("ID"));
+        visit(orders, id ? id->AsInteger() : -1);
+    }
+}
+
+QHash<int, std::vector<const TndDataRecord*>> ChangeBillsByOrder(const TBGLData& changes)
+{
+    QHash<int, std::vector<const TndDataRecord*>> billsByOrder;
+    for (const TndDataRecord* bill : changes.AllBills())
+        billsByOrder[static_cast<int>(ColumnFloat(bill, "BGID"))].push_back(bill);
+    return billsByOrder;
+}
+
+QString CursorText(const TRecordSet& cursor, const char* field)
+{
+    const TRecordField* column = cursor.FindField(QLatin1String(field));
+    return column ? column->AsString() : QString();
+}
+
+QString ColumnText(const TndDataRecord* record, const char* field)
+{
+    return record ? TextOf(record->ValueByName(QLatin1String(field))) : QString();
+}
+
+double ColumnFloat(const TndDataRecord* record, const char* field)
+{
+    return record ? FloatOf(record->ValueByName(QLatin1String(field))) : 0.0;
 }
 
 TBillsRecord* BillsRecordOf(const TndIDTreeNode* node)

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <algorithm>
 #include <functional>
 #include <vector>
 
+class TBGLData;
 class TBillsRecord;
 class TCompileBillsIDTree;
 class TDealBillsData;
 class TMeasureBillsIDTree;
 class TProjectData;
+class TRecordSet;
 class TStageData;
 class TndDataRecord;
 class TndIDTree;
@@ -22,6 +25,20 @@ TMeasureBillsIDTree* MeasureTreeOf(TProjectData& tender);
 // The stage the viewed period shows; nullptr without a connected period.
 TStageData* ViewedStageOf(TProjectData& tender);
 TDealBillsData* DealBillsOf(TProjectData& tender);
+const TBGLData* OpenChangeOrdersOf(TProjectData& tender);
+
+// Visits the change orders in the order of their rows, the rows' cursor on
+// each (orderID -1 without an ID column), and puts the cursor back where the
+// change-order page left it, also when a visit throws.
+void ForEachChangeOrder(
+    const TBGLData& changes, const std::function<void(const TRecordSet& order, int orderID)>& visit);
+// The change bills of each order by the order's ID, in their stored order.
+QHash<int, std::vector<const TndDataRecord*>> ChangeBillsByOrder(const TBGLData& changes);
+// A column of the cursor's current row as text; empty without the column.
+QString CursorText(const TRecordSet& cursor, const char* field);
+// A column of a stored row; empty or 0 without the row.
+QString ColumnText(const TndDataRecord* record, const char* field);
+double ColumnFloat(const TndDataRecord* record, const char* field);
 
 // The ledger record of a bills tree node; nullptr for none.
 TBillsRecord* BillsRecordOf(const TndIDTreeNode* node);

@@ -1,29 +1,21 @@
 #include "reports/memory/TrmBGBillsGatherData.h"
 
-#include "dataset/TndDataRecord.h"
-#include "dataset/recordset/TRecordField.h"
-#include "dataset/recordset/TRecordSet.h"
 #include "measure/changes/TBGLData.h"
-#include "measure/changes/TBGLModule.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "project/util/TextUtils.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderAccess.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
-#include <QHash>
 #include <deque>
 
 namespace
 {
-
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
-constexpr auto kInt = TndFieldType::Integer;
 
 // clang-format off
 const TReportField kFields[] = {
@@ -69,47 +61,28 @@ double percentOf(double end, double total)
     return total == 0 ? 0.0 : SafeRoundTo(-2, RoundMode::HalfAwayFromZero, end / total * 100);
 }
 
-QString textOf(const TndDataRecord* record, const char* field)
-{
-    return record ? TextOf(record->ValueByName(QLatin1String(field))) : QString();
-}
-
-double floatOf(const TndDataRecord* record, const char* field)
-{
-    return record ? FloatOf(record->ValueByName(QLatin1String(field))) : 0.0;
-}
-
 // The change orders in their order with their bills, read without moving
 // the cursors or filters of an open tender's change-order page.
 void readOrders(TProjectData& tender, TTenderData& data)
 {
-    const TBGLModule* module = TBGLModule::Of(tender);
-    if (!module || !module->Data().IsOpen())
+    const TBGLData* changes = OpenChangeOrdersOf(tender);
+    if (!changes)
         return;
-    const TBGLData& changes = module->Data();
-    QHash<int, std::vector<const TndDataRecord*>> billsByOrder;
-    for (const TndDataRecord* bill : changes.AllBills())
-        billsByOrder[static_cast<int>(floatOf(bill, "BGID"))].push_back(bill);
-    TRecordSet& orders = changes.cdsBGL();
-    const int position = orders.RecNo();
-    for (orders.First(); !orders.Eof(); orders.Next()) {
-        const TRecordField* id = orders.FindField(QStringLiteral("ID"));
-        const TRecordField* code = orders.FindField(QStringLiteral("Code"));
+    const auto billsByOrder = ChangeBillsByOrder(*changes);
+    ForEachChangeOrder(*changes, [&](const TRecordSet& cursor, int orderID) {
         TBGLOrder& order = data.Orders.emplace_back();
-        order.Code = code ? code->AsString() : QString();
-        for (const TndDataRecord* bill : billsByOrder.value(id ? id->AsInteger() : -1)) {
+        order.Code = CursorText(cursor, "Code");
+        for (const TndDataRecord* bill : billsByOrder.value(orderID)) {
             TBGBills& entry = order.Bills.emplace_back();
-            entry.B_Code = textOf(bill, "B_Code");
+            entry.B_Code = ColumnText(bill, "B_Code");
             entry.IndexCode = MakeCodeSortKey(entry.B_Code);
-            entry.Name = textOf(bill, "Name");
-            entry.Units = textOf(bill, "Units");
-            entry.Price = floatOf(bill, "Price");
-            entry.Quantity = floatOf(bill, "Quantity");
-            entry.TotalPrice = floatOf(bill, "TotalPrice");
+            entry.Name = ColumnText(bill, "Name");
+            entry.Units = ColumnText(bill, "Units");
+            entry.Price = ColumnFloat(bill, "Price");
+            entry.Quantity = ColumnFloat(bill, "Quantity");
+            entry.TotalPrice = ColumnFloat(bill, "TotalPrice");
         }
-    }
-    if (position > 0)
-        orders.SetRecNo(position);
+    });
 }
 
 // The first bill of the first order of the code, both exact; nullptr when

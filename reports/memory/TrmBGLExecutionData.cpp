@@ -10,6 +10,7 @@
 #include "project/util/RoundUtils.h"
 #include "project/util/TextUtils.h"
 #include "project/util/UtilityLib.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -17,10 +18,6 @@
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 const TReportField kFields[]
     = { { "BGLCode", kWide, 50 }, { "Code", kText, 50 }, { "B_Code", kText, 50 }, { "Name", kWide, 100 },

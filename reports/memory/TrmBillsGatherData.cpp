@@ -11,7 +11,9 @@
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
+#include "reports/memory/BillsGatherKinds.h"
 #include "reports/memory/EstimateBillsOutput.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderAccess.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TGclGatherList.h"
@@ -19,11 +21,6 @@
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
-constexpr auto kInt = TndFieldType::Integer;
 
 // clang-format off
 const TReportField kFxFields[] = {
@@ -74,52 +71,7 @@ const TReportField kFlowFields[] = {
 };
 // clang-format on
 
-// Fixed items of the ledger template the kinds read.
-constexpr int kFixedMeasureItems = 2; // kind 7: its children
-constexpr int kFixedOtherItems = 3; // kind 8: it and the items after it
-constexpr int kFixedDaywork = 40;
-constexpr int kFixedCompensation = 47;
-constexpr int kFixedOther48 = 48;
-constexpr int kFixedLand = 21; // land acquisition and demolition compensation
 constexpr int kFixedLimit = 100; // fixed items have IDs below this
-
-bool isGclKind(int kind)
-{
-    return kind == 2 || kind == 6 || kind == 9 || kind == 14;
-}
-
-bool isEstimateKind(int kind)
-{
-    return kind == 4 || kind == 5 || kind == 15 || kind == 17;
-}
-
-bool isHierarchyKind(int kind)
-{
-    return kind == 0 || kind == 1 || kind == 3 || kind == 7 || kind == 8 || kind == 11 || kind == 12 || kind == 13
-        || kind == 16;
-}
-
-// Kinds that read the work items only: a bills item ends its sibling chain.
-bool readsNoBills(int kind)
-{
-    return kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8 || kind == 17;
-}
-
-int fixedItemOfKind(int kind)
-{
-    switch (kind) {
-    case 11:
-        return kFixedDaywork;
-    case 12:
-        return kFixedCompensation;
-    case 13:
-        return kFixedOther48;
-    case 15:
-        return kFixedLand;
-    default:
-        return 0;
-    }
-}
 
 TGclGatherItem gclItemOf(const TGatherLedgerItem& item)
 {
@@ -236,18 +188,22 @@ TndDataSet& TrmBillsGatherData::EstimateBills() const
     return m_estimateBills->DataSet();
 }
 
-TndDataSet* TrmBillsGatherData::outputOf(int kind) const
+TndDataSet* TrmBillsGatherData::outputOf(const TBillsGatherKind& kind) const
 {
-    if (isEstimateKind(kind))
-        return &EstimateBills();
-    if (kind == 10)
-        return &BGLFlow();
-    if (isGclKind(kind))
-        return kind == 2 ? &GclBills() : &ProjectGclBills();
-    if (kind == 3 || kind == 11)
-        return &ProjectBills();
-    if (isHierarchyKind(kind))
+    switch (kind.Output) {
+    case TGatherOutput::FxBills:
         return &FxBills();
+    case TGatherOutput::GclBills:
+        return &GclBills();
+    case TGatherOutput::ProjectBills:
+        return &ProjectBills();
+    case TGatherOutput::EstimateBills:
+        return &EstimateBills();
+    case TGatherOutput::ProjectGclBills:
+        return &ProjectGclBills();
+    case TGatherOutput::BGLFlow:
+        return &BGLFlow();
+    }
     return nullptr;
 }
 
@@ -261,14 +217,16 @@ TndDataSet* TrmBillsGatherData::GetDataSet(const TMemoryReportRequest& request)
 TndDataSet* TrmBillsGatherData::GetDataSet(
     int gatherKind, const QList<const TSelectProject*>& tenders, const RoundingDigits& digits)
 {
-    TndDataSet* output = outputOf(gatherKind);
-    if (!output)
+    const TBillsGatherKind* kind = BillsGatherKindOf(gatherKind);
+    if (!kind)
         return nullptr;
+    TndDataSet* output = outputOf(*kind);
     for (TReportTable* table : { m_fxBills.get(), m_gclBills.get(), m_projectBills.get(), m_projectGclBills.get(),
              m_bglFlow.get(), m_estimateBills.get() })
         table->Reset();
     Request request;
     request.Kind = gatherKind;
+    request.Spec = kind;
     request.SlotCount = int(tenders.size());
     request.Tenders = tenders;
     request.Digits = digits;
@@ -276,8 +234,7 @@ TndDataSet* TrmBillsGatherData::GetDataSet(
         request.SlotNames.append(QString());
     request.Rows
         = std::make_unique<TBillsGatherRows>(request.SlotCount, Settings ? Settings() : TBillsGatherSettings {});
-    const bool matchPrice = gatherKind != 6 && gatherKind != 9 && gatherKind != 14;
-    request.GclList = std::make_unique<TGclGatherList>(request.SlotCount, matchPrice);
+    request.GclList = std::make_unique<TGclGatherList>(request.SlotCount, kind->SplitByPrice);
     request.FixedList = std::make_unique<TFixedIDBillsList>(request.SlotCount);
     // Everything is gathered before a record is written: a tender that fails
     // leaves the tables empty, so nothing is drawn from a partial gather.
@@ -296,6 +253,7 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
     const TCompileBillsIDTree* tree = CompileTreeOf(tender);
     if (!tree)
         return;
+    const TBillsGatherKind& spec = *request.Spec;
     const int kind = request.Kind;
     const TSelectProject* entry = request.Tenders.value(slot);
     const bool role = entry && EstimateBills::HoldsRole(kind, *entry);
@@ -305,61 +263,82 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
         else
             carryValues(row, item, slot);
     };
-    const bool noBills = readsNoBills(kind);
     TBillsGatherRows& rows = *request.Rows;
-    if (kind == 10) {
+    switch (spec.Read) {
+    case TGatherRead::WholeTree:
+        rows.Walk(tree->GetFirstNode(), nullptr, spec.WithoutBills, carry);
+        break;
+    case TGatherRead::FixedChildren:
+        if (const TndIDTreeNode* fixed = tree->FindNode(spec.FixedItem))
+            rows.Walk(fixed->GetFirstChild(), nullptr, spec.WithoutBills, carry);
+        break;
+    case TGatherRead::FixedAndAfter:
+        rows.Walk(tree->FindNode(spec.FixedItem), nullptr, spec.WithoutBills, carry);
+        break;
+    case TGatherRead::FixedSubtree:
+        rows.WalkFixed(tree->FindNode(spec.FixedItem), spec.WithoutBills, carry);
+        break;
+    case TGatherRead::BillsList:
+        gatherBillsList(request, tender, *tree, slot);
+        break;
+    case TGatherRead::ChangeOrders:
         ReadChangeOrderFlow(tender, request.Flow);
-    } else if (kind == 7) {
-        if (const TndIDTreeNode* fixed = tree->FindNode(kFixedMeasureItems))
-            rows.Walk(fixed->GetFirstChild(), nullptr, noBills, carry);
-    } else if (kind == 8) {
-        rows.Walk(tree->FindNode(kFixedOtherItems), nullptr, noBills, carry);
-    } else if (const int fixedID = fixedItemOfKind(kind)) {
-        rows.WalkFixed(tree->FindNode(fixedID), noBills, carry);
-    } else if (isHierarchyKind(kind) || isEstimateKind(kind)) {
-        rows.Walk(tree->GetFirstNode(), nullptr, noBills, carry);
-    } else if (isGclKind(kind)) {
-        ForEachNode(*tree, [&](TndIDTreeNode* node) {
-            const TBillsRecord* bills = BillsRecordOf(node);
-            if (!bills)
-                return;
-            const TGatherLedgerItem item = TGatherLedgerItem::Of(*bills);
-            if (!node->GetHasChildren() && item.IsBills() && !(kind == 9 && item.TotalPrice == 0))
-                request.GclList->Add(gclItemOf(item), slot);
-            if (kind != 2 && node->ID() < kFixedLimit)
-                request.FixedList->Add(node->ID(), slot, item.TotalPrice, item.AddGatherTotalPrice);
-        });
-        if (kind == 9) {
-            const TLedgerModules* ledger = TLedgerModules::Of(tender);
-            if (ledger) {
-                const TBillsData& bills = ledger->BillsData();
-                request.FixedList->Add(-1, slot, bills.GetBillsTotal(BillsAmount::TotalPrice),
-                    bills.GetBillsTotal(BillsAmount::AddGather));
-            }
-        }
+        break;
+    }
+}
+
+void TrmBillsGatherData::gatherBillsList(
+    Request& request, TProjectData& tender, const TCompileBillsIDTree& tree, int slot)
+{
+    const TBillsGatherKind& spec = *request.Spec;
+    ForEachNode(tree, [&](TndIDTreeNode* node) {
+        const TBillsRecord* bills = BillsRecordOf(node);
+        if (!bills)
+            return;
+        const TGatherLedgerItem item = TGatherLedgerItem::Of(*bills);
+        if (!node->GetHasChildren() && item.IsBills() && !(spec.PricedBillsOnly && item.TotalPrice == 0))
+            request.GclList->Add(gclItemOf(item), slot);
+        if (spec.FixedItems && node->ID() < kFixedLimit)
+            request.FixedList->Add(node->ID(), slot, item.TotalPrice, item.AddGatherTotalPrice);
+    });
+    if (!spec.TenderTotals)
+        return;
+    if (const TLedgerModules* ledger = TLedgerModules::Of(tender)) {
+        const TBillsData& bills = ledger->BillsData();
+        request.FixedList->Add(
+            -1, slot, bills.GetBillsTotal(BillsAmount::TotalPrice), bills.GetBillsTotal(BillsAmount::AddGather));
     }
 }
 
 void TrmBillsGatherData::fillOutput(Request& request)
 {
-    const int kind = request.Kind;
-    if (kind == 4 || kind == 5 || kind == 7 || kind == 11 || kind == 16)
+    const TBillsGatherKind& spec = *request.Spec;
+    if (spec.RowTotal)
         request.Rows->CalculateTotal();
-    if (kind == 6 || kind == 9 || kind == 14)
+    if (spec.ListTotal)
         request.GclList->CalculateTotal();
-    if (isEstimateKind(kind)) {
+    switch (spec.Output) {
+    case TGatherOutput::FxBills:
+        m_fxBills->Fill([&] { writeFxBills(request); });
+        break;
+    case TGatherOutput::GclBills:
+        m_gclBills->Fill([&] { writeGclBills(request); });
+        break;
+    case TGatherOutput::ProjectBills:
+        m_projectBills->Fill([&] { writeProjectBills(request); });
+        break;
+    case TGatherOutput::EstimateBills:
         m_estimateBills->Fill([&] {
             const auto* firstTop = static_cast<TReportCacheNode*>(request.Rows->Tree().Root()->GetFirstChild());
-            EstimateBills::Write(*m_estimateBills, kind, request.Rows->RowsInOrder(), firstTop, request.Rows->Total());
+            EstimateBills::Write(
+                *m_estimateBills, request.Kind, request.Rows->RowsInOrder(), firstTop, request.Rows->Total());
         });
-    } else if (kind == 10)
-        m_bglFlow->Fill([&] { WriteChangeOrderFlow(*m_bglFlow, request.Flow); });
-    else if (kind == 2)
-        m_gclBills->Fill([&] { writeGclBills(request); });
-    else if (isGclKind(kind))
+        break;
+    case TGatherOutput::ProjectGclBills:
         m_projectGclBills->Fill([&] { writeProjectGclBills(request); });
-    else if (kind == 3 || kind == 11)
-        m_projectBills->Fill([&] { writeProjectBills(request); });
-    else
-        m_fxBills->Fill([&] { writeFxBills(request); });
+        break;
+    case TGatherOutput::BGLFlow:
+        m_bglFlow->Fill([&] { WriteChangeOrderFlow(*m_bglFlow, request.Flow); });
+        break;
+    }
 }

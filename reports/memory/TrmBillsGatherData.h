@@ -11,10 +11,12 @@
 #include <memory>
 
 class TBillsGatherRows;
+class TCompileBillsIDTree;
 class TFixedIDBillsList;
 class TGclGatherList;
 class TMemoryReportManager;
 class TReportTable;
+struct TBillsGatherKind;
 
 // The ledger bills of several tenders gathered into one report (data types
 // 9..13, 20..29, 33, 35, 62). The gather kind (Args[0]) says what is read of
@@ -50,6 +52,7 @@ private:
     // The working structures of one request, freed at its end.
     struct Request {
         int Kind = 0;
+        const TBillsGatherKind* Spec = nullptr;
         int SlotCount = 0;
         QStringList SlotNames;
         std::unique_ptr<TBillsGatherRows> Rows;
@@ -61,12 +64,13 @@ private:
         ~Request();
     };
     void gatherTender(Request& request, TProjectData& tender, int slot);
+    void gatherBillsList(Request& request, TProjectData& tender, const TCompileBillsIDTree& tree, int slot);
     void fillOutput(Request& request);
     void writeFxBills(Request& request);
     void writeProjectBills(Request& request);
     void writeGclBills(Request& request);
     void writeProjectGclBills(Request& request);
-    TndDataSet* outputOf(int kind) const;
+    TndDataSet* outputOf(const TBillsGatherKind& kind) const;
 
     TMemoryReportManager& m_manager;
     std::unique_ptr<TReportTable> m_fxBills;

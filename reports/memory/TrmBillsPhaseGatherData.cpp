@@ -4,6 +4,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TStageRecord.h"
 #include "project/tender/TProjectData.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderAccess.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
@@ -16,11 +17,6 @@ using BillsGatherText::PairText;
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
-constexpr auto kInt = TndFieldType::Integer;
 
 // clang-format off
 const TReportField kFields[] = {

@@ -5,6 +5,7 @@
 #include "measure/ledger/TLedgerModules.h"
 #include "project/tender/TProjectData.h"
 #include "reports/memory/ChapterGatherTender.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/TReportTable.h"
 
 #include <algorithm>
@@ -13,16 +14,9 @@
 namespace
 {
 
-constexpr auto kFloat = TndFieldType::Float;
-
-const TReportField kFields[]
-    = { { "SerialNo", TndFieldType::Integer }, { "Name", TndFieldType::WideString, 200 }, { "TotalPrice", kFloat },
-          { "EndCTotalPrice", kFloat }, { "EndGatherTotalPrice", kFloat }, { "CurDealTotalPrice", kFloat },
-          { "PreDealTotalPrice", kFloat }, { "EndDealTotalPrice", kFloat }, { "Precent", kFloat } };
-
-const QString kCompleted = QStringLiteral("本期完成计量");
-const QString kPayable = QStringLiteral("本期应付");
-const QString kPaid = QStringLiteral("本期实付");
+const TReportField kFields[] = { { "SerialNo", kInt }, { "Name", kWide, 200 }, { "TotalPrice", kFloat },
+    { "EndCTotalPrice", kFloat }, { "EndGatherTotalPrice", kFloat }, { "CurDealTotalPrice", kFloat },
+    { "PreDealTotalPrice", kFloat }, { "EndDealTotalPrice", kFloat }, { "Precent", kFloat } };
 
 struct TDealPayData {
     QString Name;

@@ -11,6 +11,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/UtilityLib.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderAccess.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
@@ -19,9 +20,6 @@
 
 namespace
 {
-
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kFields[] = {

@@ -15,6 +15,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -26,17 +27,15 @@
 namespace
 {
 
-constexpr auto kFloat = TndFieldType::Float;
-
 // clang-format off
 const TReportField kFields[] = {
-    { "PhaseIndex", TndFieldType::Integer }, { "Qyht", kFloat }, { "Fhqd", kFloat }, { "Bg", kFloat },
+    { "PhaseIndex", kInt }, { "Qyht", kFloat }, { "Fhqd", kFloat }, { "Bg", kFloat },
     { "Sp", kFloat }, { "Wy", kFloat }, { "Cljg", kFloat }, { "Bgh", kFloat },
     { "EndGather", kFloat }, { "PreGather", kFloat }, { "CurGather", kFloat },
     { "AddKhBlj", kFloat }, { "CurKhBlj", kFloat }, { "AddKhNmggz", kFloat }, { "CurKhNmggz", kFloat },
     { "Dyyfk", kFloat }, { "AddKhDyyfk", kFloat }, { "CurKhDyyfk", kFloat },
     { "AddKAddedTax", kFloat }, { "CurKAddedTax", kFloat }, { "AddSjzf", kFloat }, { "CurSjzf", kFloat },
-    { "Memo", TndFieldType::WideString, 255 }, { "tzpf", kFloat }, { "jj", kFloat }, { "fk", kFloat },
+    { "Memo", kWide, 255 }, { "tzpf", kFloat }, { "jj", kFloat }, { "fk", kFloat },
     { "spje", kFloat }, { "CurYlnmggzbzj", kFloat }, { "AddYlnmggzbzj", kFloat }, { "CurZlbzj", kFloat },
     { "AddZlbzj", kFloat }, { "CurYlgcdjjk", kFloat }, { "AddYlgcdjjk", kFloat },
 };

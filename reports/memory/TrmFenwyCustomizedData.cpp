@@ -1,9 +1,5 @@
 #include "reports/memory/TrmFenwyCustomizedData.h"
 
-#include "reports/memory/TrmFenwyCustomizedBuild.h"
-
-using namespace fenwy;
-
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
 #include "measure/certificates/TCertificateModules.h"
@@ -19,20 +15,13 @@ using namespace fenwy;
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "reports/memory/ChapterGatherTender.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
-
-#include <QHash>
-#include <cstring>
-#include <deque>
+#include "reports/memory/TrmFenwyCustomizedBuild.h"
 
 namespace
 {
-
-constexpr auto kInt = TndFieldType::Integer;
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kCustom2[] = {

@@ -1,6 +1,8 @@
 #include "reports/memory/TrmFenwyCustomizedData.h"
 
 #include "dataset/TndDataSet.h"
+#include "reports/memory/ChapterGatherTender.h"
+#include "reports/memory/TReportTable.h"
 #include "reports/memory/TrmFenwyCustomizedBuild.h"
 
 #include <optional>
@@ -8,12 +10,10 @@
 // The rows of the tables of customised set one, written from a finished
 // build.
 
-using namespace fenwy;
-
 namespace
 {
 
-void writeChapterAmounts(TReportRowWriter& row, const ChapterSums& sums)
+void writeChapterAmounts(TReportRowWriter& row, const fenwy::ChapterSums& sums)
 {
     row.Float("TotalPrice", sums.TotalPrice);
     row.Float("CurGatherTotalPrice", sums.CurGatherTotalPrice);
@@ -25,7 +25,7 @@ void writeChapterAmounts(TReportRowWriter& row, const ChapterSums& sums)
 void TrmFenwyCustomizedData::writeSummary(const Build& build)
 {
     TReportTable& t = *m_custom2;
-    for (const TGclChapter& chapter : build.Chapters()) {
+    for (const fenwy::TGclChapter& chapter : build.Chapters()) {
         TReportRowWriter row(t, t.Append());
         row.Int("Chapter", chapter.Number * 100);
         row.Text("Name", chapter.Name);
@@ -34,7 +34,7 @@ void TrmFenwyCustomizedData::writeSummary(const Build& build)
         row.Float("PreGatherTotalPrice", chapter.Sum.PreGatherTotalPrice);
         row.Float("Percent", PercentOf(chapter.Sum.EndGatherTotalPrice, chapter.Sum.TotalPrice));
     }
-    const ChapterSums& total = build.Chapter20().Sum;
+    const fenwy::ChapterSums& total = build.Chapter20().Sum;
     for (const QString& name : { build.Chapter20().Name, QStringLiteral("小  计") }) {
         TReportRowWriter row(t, t.Append());
         row.Text("Name", name);
@@ -52,14 +52,14 @@ void TrmFenwyCustomizedData::writeSummary(const Build& build)
         row.Float("PreGatherTotalPrice", pre);
         row.Float("CurGatherTotalPrice", cur);
     };
-    for (const TPayNode& item : build.Additions)
+    for (const fenwy::TPayNode& item : build.Additions)
         payRow(item.Name, item.Cur, item.End, item.Pre);
-    const TPayNode& plus = build.AdditionSum;
+    const fenwy::TPayNode& plus = build.AdditionSum;
     payRow(QStringLiteral("合  计"), total.CurGatherTotalPrice + plus.Cur, total.EndGatherTotalPrice + plus.End,
         total.PreGatherTotalPrice + plus.Pre);
-    for (const TPayNode& item : build.Deductions)
+    for (const fenwy::TPayNode& item : build.Deductions)
         payRow(item.Name, item.Cur, item.End, item.Pre);
-    const TPayNode& minus = build.DeductionSum;
+    const fenwy::TPayNode& minus = build.DeductionSum;
     payRow(QStringLiteral("支  付"), total.CurGatherTotalPrice + plus.Cur - minus.Cur,
         total.EndGatherTotalPrice + plus.End - minus.End, total.PreGatherTotalPrice + plus.Pre - minus.Pre);
 }
@@ -67,7 +67,7 @@ void TrmFenwyCustomizedData::writeSummary(const Build& build)
 void TrmFenwyCustomizedData::writeBillsByChapter(const Build& build)
 {
     TReportTable& t = *m_custom3;
-    const auto totalRow = [&t](int chapterID, const QString& name, const ChapterSums& sums) {
+    const auto totalRow = [&t](int chapterID, const QString& name, const fenwy::ChapterSums& sums) {
         TReportRowWriter row(t, t.Append());
         row.Int("ChapterID", chapterID);
         row.Int("InnerPartID", 3);
@@ -76,7 +76,7 @@ void TrmFenwyCustomizedData::writeBillsByChapter(const Build& build)
         row.Float("PreGatherTotalPrice", sums.PreGatherTotalPrice);
         row.Float("Percent", PercentOf(sums.EndGatherTotalPrice, sums.TotalPrice));
     };
-    for (const TGclChapter& chapter : build.Chapters()) {
+    for (const fenwy::TGclChapter& chapter : build.Chapters()) {
         if (chapter.Nodes.empty())
             continue;
         TReportRowWriter header(t, t.Append());
@@ -84,7 +84,7 @@ void TrmFenwyCustomizedData::writeBillsByChapter(const Build& build)
         header.Int("InnerPartID", 1);
         header.Text("B_Code", chapter.CodeText);
         header.Text("Name", chapter.Name);
-        for (const TGclNode* node : Build::SortedNodes(chapter)) {
+        for (const fenwy::TGclNode* node : Build::SortedNodes(chapter)) {
             TReportRowWriter row(t, t.Append());
             row.Int("ChapterID", chapter.Number);
             row.Int("InnerPartID", 2);
@@ -123,7 +123,7 @@ void TrmFenwyCustomizedData::writePerTender(const Build& build, bool withChapter
                 row.Int("SerialNo", ++serialNo);
             return row;
         };
-        const auto totalRow = [&](int chapterID, const QString& name, const TGclChapter& chapter) {
+        const auto totalRow = [&](int chapterID, const QString& name, const fenwy::TGclChapter& chapter) {
             TReportRowWriter row = begin(chapterID, 3);
             row.Text("Name", name);
             writeChapterAmounts(row, chapter.Sum);
@@ -132,7 +132,7 @@ void TrmFenwyCustomizedData::writePerTender(const Build& build, bool withChapter
             row.Float("CurPercent", PercentOf(chapter.Sum.CurGatherTotalPrice, chapter.Sum.TotalPrice));
             row.Float("EndPercent", PercentOf(chapter.Sum.EndGatherTotalPrice, chapter.Sum.TotalPrice));
         };
-        for (const TGclChapter& chapter : build.Chapters()) {
+        for (const fenwy::TGclChapter& chapter : build.Chapters()) {
             if (chapter.Nodes.empty())
                 continue;
             if (withChapterRows) {
@@ -140,7 +140,7 @@ void TrmFenwyCustomizedData::writePerTender(const Build& build, bool withChapter
                 header.Text("B_Code", chapter.CodeText);
                 header.Text("Name", chapter.Name);
             }
-            for (const TGclNode* node : Build::SortedNodes(chapter)) {
+            for (const fenwy::TGclNode* node : Build::SortedNodes(chapter)) {
                 TReportRowWriter row = begin(chapter.Number, 2);
                 row.Text("IndexCode", node->IndexCode);
                 row.Text("B_Code", node->B_Code);
@@ -153,7 +153,7 @@ void TrmFenwyCustomizedData::writePerTender(const Build& build, bool withChapter
                 row.Float("CurGatherTotalPrice", node->Sum.CurGatherTotalPrice);
                 row.Float("EndGatherQuantity", node->Sum.EndGatherQuantity);
                 row.Float("EndGatherTotalPrice", node->Sum.EndGatherTotalPrice);
-                const Amounts& own = node->Tender[i];
+                const fenwy::Amounts& own = node->Tender[i];
                 row.Float("P_CurGatherQuantity", own.CurGatherQuantity);
                 row.Float("P_CurGatherTotalPrice", own.CurGatherTotalPrice);
                 row.Float("P_EndGatherQuantity", own.EndGatherQuantity);
@@ -185,7 +185,7 @@ void TrmFenwyCustomizedData::writePayments(const Build& build)
             row.Float("PulsPayTotalPrice", *amount);
     };
     addRow(QStringLiteral("本期完成金额"), build.Completed.Cur);
-    for (const TPayNode& item : build.Additions)
+    for (const fenwy::TPayNode& item : build.Additions)
         addRow(item.Name, item.Cur);
     addRow(QStringLiteral("迟付款利息"), std::nullopt);
     for (size_t k = 0; k < build.Deductions.size(); ++k) {

@@ -4,6 +4,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportStageValues.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
@@ -14,11 +15,10 @@ namespace
 
 std::vector<TReportField> fieldsOf()
 {
-    std::vector<TReportField> fields = { { "Code", TndFieldType::String, 50 }, { "B_Code", TndFieldType::String, 50 },
-        { "Name", TndFieldType::WideString, 100 }, { "Units", TndFieldType::WideString, 20 },
-        { "Price", TndFieldType::Float }, { "Quantity", TndFieldType::Float }, { "TotalPrice", TndFieldType::Float } };
+    std::vector<TReportField> fields = { { "Code", kText, 50 }, { "B_Code", kText, 50 }, { "Name", kWide, 100 },
+        { "Units", kWide, 20 }, { "Price", kFloat }, { "Quantity", kFloat }, { "TotalPrice", kFloat } };
     AppendPeriodFields(fields, TrmFxBillsAddData::kMaxPeriods);
-    fields.push_back({ "MemoStr", TndFieldType::WideString, 100 });
+    fields.push_back({ "MemoStr", kWide, 100 });
     return fields;
 }
 

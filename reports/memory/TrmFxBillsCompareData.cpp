@@ -2,6 +2,7 @@
 
 #include "dataset/TndIDTree.h"
 #include "project/records/TBillsIDTree.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 #include "reports/memory/TrmBillsGatherData.h"
@@ -10,10 +11,6 @@ using BillsGatherText::PairText;
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kFields[] = {

@@ -6,6 +6,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportStageValues.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
@@ -18,11 +19,9 @@ namespace
 // The fixed fields, then Quantity1, TotalPrice1 ... Quantity50, TotalPrice50.
 std::vector<TReportField> fieldsOf()
 {
-    std::vector<TReportField> fields = { { "B_Code", TndFieldType::String, 50 },
-        { "IndexCode", TndFieldType::String, 50 }, { "Name", TndFieldType::WideString, 100 },
-        { "Units", TndFieldType::WideString, 20 }, { "Price", TndFieldType::Float },
-        { "DealQuantity", TndFieldType::Float }, { "DealTotalPrice", TndFieldType::Float },
-        { "Quantity", TndFieldType::Float }, { "TotalPrice", TndFieldType::Float } };
+    std::vector<TReportField> fields = { { "B_Code", kText, 50 }, { "IndexCode", kText, 50 }, { "Name", kWide, 100 },
+        { "Units", kWide, 20 }, { "Price", kFloat }, { "DealQuantity", kFloat }, { "DealTotalPrice", kFloat },
+        { "Quantity", kFloat }, { "TotalPrice", kFloat } };
     AppendPeriodFields(fields, TrmGclBillsAddData::kMaxPeriods);
     return fields;
 }
@@ -54,7 +53,7 @@ void AppendPeriodFields(std::vector<TReportField>& fields, int maxPeriods)
         names.push_back(QByteArray("TotalPrice") + QByteArray::number(n));
     }
     for (int i = 0; i < 2 * maxPeriods; ++i)
-        fields.push_back({ names[size_t(i)].constData(), TndFieldType::Float });
+        fields.push_back({ names[size_t(i)].constData(), kFloat });
 }
 
 void WritePeriodPairs(

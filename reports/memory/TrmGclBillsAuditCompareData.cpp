@@ -8,6 +8,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "project/util/TextUtils.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportStageValues.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
@@ -16,10 +17,6 @@
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kFields[] = {
@@ -33,7 +30,7 @@ const TReportField kFields[] = {
     { "ReplyCurQcTotalPrice", kFloat }, { "ReplyCurPcQuantity", kFloat }, { "ReplyCurPcTotalPrice", kFloat },
     { "ReplyCurGatherQuantity", kFloat }, { "ReplyCurGatherTotalPrice", kFloat },
     { "ReplyCurQcBGLCode", kWide, 100 }, { "ReplyCurPcBGLCode", kWide, 100 },
-    { "FlowIndex", TndFieldType::Integer },
+    { "FlowIndex", kInt },
 };
 const std::array<const char*, 8> kReferFields = { "ReferCurDealQuantity", "ReferCurDealTotalPrice",
     "ReferCurQcQuantity", "ReferCurQcTotalPrice", "ReferCurPcQuantity", "ReferCurPcTotalPrice",

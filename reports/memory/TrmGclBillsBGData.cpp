@@ -9,6 +9,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "project/util/TextUtils.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportStageValues.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
@@ -19,10 +20,6 @@
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kFields[] = {
@@ -41,7 +38,7 @@ const TReportField kFields[] = {
     { "AddQcTotalPrice", kFloat }, { "AddPcQuantity", kFloat }, { "AddPcTotalPrice", kFloat },
     { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat },
     { "AddQcBGLCode", kWide, 200 }, { "AddPcBGLCode", kWide, 200 },
-    { "SerialNo", TndFieldType::Integer },
+    { "SerialNo", kInt },
 };
 const std::array<const char*, 8> kCurFields = { "CurDealQuantity", "CurDealTotalPrice", "CurQcQuantity",
     "CurQcTotalPrice", "CurPcQuantity", "CurPcTotalPrice", "CurGatherQuantity", "CurGatherTotalPrice" };

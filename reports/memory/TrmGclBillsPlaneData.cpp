@@ -7,19 +7,17 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "project/util/UtilityLib.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
 namespace
 {
 
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-
 const TReportField kFields[] = { { "PreCode", kText, 50 }, { "LastCode", kText, 10 }, { "Code", kText, 50 },
     { "XmjName", kWide, 200 }, { "XmjUnits", kWide, 20 }, { "Peg", kWide, 50 }, { "BeginPeg", kWide, 50 },
     { "EndPeg", kWide, 50 }, { "NameBuWei", kWide, 200 }, { "DrawingCode", kWide, 50 }, { "B_Code", kText, 50 },
-    { "Name", kWide, 200 }, { "Units", kWide, 20 }, { "Quantity", TndFieldType::Float } };
+    { "Name", kWide, 200 }, { "Units", kWide, 20 }, { "Quantity", kFloat } };
 
 QString textOf(const TndIDTreeNode* node, TndValue* (TBillsRecord::*column)() const)
 {

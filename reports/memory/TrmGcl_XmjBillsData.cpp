@@ -3,6 +3,7 @@
 #include "dataset/TndDataSet.h"
 #include "measure/gathers/TGclGatherModel.h"
 #include "project/tender/TProjectData.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/TReportTable.h"
 
 #include <QHash>
@@ -12,13 +13,9 @@
 namespace
 {
 
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
-
 // clang-format off
 const TReportField kFields[] = {
-    { "IndexCode", kText, 50 }, { "IndexID", TndFieldType::Integer }, { "B_Code", kText, 50 },
+    { "IndexCode", kText, 50 }, { "IndexID", kInt }, { "B_Code", kText, 50 },
     { "Name", kWide, 200 }, { "Units", kWide, 20 }, { "Price", kFloat }, { "Code", kText, 50 },
     { "Peg", kWide, 50 }, { "NameDanWei", kWide, 200 }, { "NameFenBu", kWide, 200 },
     { "NameFenXiang", kWide, 200 }, { "NameUnit", kWide, 200 }, { "Position", kWide, 255 },

@@ -5,6 +5,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/tender/TStaffData.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/TReportTable.h"
 
 #include <QRegularExpression>
@@ -12,13 +13,11 @@
 namespace
 {
 
-constexpr auto kWide = TndFieldType::WideString;
-
 const TReportField kFields[] = { { "ProjectName", kWide, 50 }, { "DealCode", kWide, 20 }, { "CName", kWide, 50 },
-    { "SName", kWide, 50 }, { "PhaseIndex", kWide, 10 }, { "DealName", kWide, 100 },
-    { "FlowIndex", TndFieldType::Integer }, { "SName_2", kWide, 50 }, { "Deadline", kWide, 255 },
-    { "DealType", kWide, 50 }, { "PhaseStr", kWide, 10 }, { "CurTime", kWide, 10 }, { "DeadlineFormat", kWide, 20 },
-    { "PhaseNo", kWide, 10 }, { "TenderName", kWide, 100 }, { "RoundText", kWide, 100 } };
+    { "SName", kWide, 50 }, { "PhaseIndex", kWide, 10 }, { "DealName", kWide, 100 }, { "FlowIndex", kInt },
+    { "SName_2", kWide, 50 }, { "Deadline", kWide, 255 }, { "DealType", kWide, 50 }, { "PhaseStr", kWide, 10 },
+    { "CurTime", kWide, 10 }, { "DeadlineFormat", kWide, 20 }, { "PhaseNo", kWide, 10 }, { "TenderName", kWide, 100 },
+    { "RoundText", kWide, 100 } };
 
 } // namespace
 

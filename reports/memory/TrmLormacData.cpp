@@ -4,6 +4,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
 #include "reports/memory/ChapterGatherTender.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -14,10 +15,6 @@
 
 namespace
 {
-
-constexpr auto kInt = TndFieldType::Integer;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kCustom2[] = {
@@ -54,10 +51,6 @@ constexpr int kChapterCount = 10; // 1 .. 9 and 19
 // The payment classification of this set: an item whose name contains a
 // word goes to that word's node, the first word found winning.
 const char* const kPayWords[] = { "调配金", "价格调整", "索赔金额", "临时用地", "保险费" };
-
-const QString kCompleted = QStringLiteral("本期完成计量");
-const QString kPayable = QStringLiteral("本期应付");
-const QString kPaid = QStringLiteral("本期实付");
 
 struct Gathered {
     double CurGatherQuantity = 0, CurGatherTotalPrice = 0, EndGatherQuantity = 0, EndGatherTotalPrice = 0;

@@ -6,6 +6,7 @@
 #include "measure/ledger/TLedgerModules.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderAccess.h"
 #include "reports/memory/TReportTable.h"
 
@@ -14,8 +15,6 @@
 
 namespace
 {
-
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kFields[] = {

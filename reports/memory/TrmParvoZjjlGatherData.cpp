@@ -16,6 +16,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
 #include "project/util/TextUtils.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -27,11 +28,6 @@
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kMemo = TndFieldType::Memo;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kFields[] = {
@@ -49,7 +45,7 @@ const TReportField kFields[] = {
     { "BillsQuantity", kFloat }, { "BillsTotalPrice", kFloat },
     { "FenBuName", kWide, 50 }, { "DanWeiName", kWide, 255 }, { "ProjectName", kWide, 255 },
     { "DealCode", kWide, 50 }, { "CName", kWide, 50 }, { "SName", kWide, 50 }, { "PhaseIndex", kWide, 20 },
-    { "DealName", kWide, 50 }, { "FlowIndex", TndFieldType::Integer },
+    { "DealName", kWide, 50 }, { "FlowIndex", kInt },
 };
 const std::array<const char*, 6> kCurFields = { "BillsCurDealQuantity", "BillsCurDealTotalPrice",
     "BillsCurQcQuantity", "BillsCurQcTotalPrice", "BillsCurGatherQuantity", "BillsCurGatherTotalPrice" };

@@ -2,10 +2,6 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
-#include "dataset/recordset/TRecordField.h"
-#include "dataset/recordset/TRecordSet.h"
-#include "measure/changes/TBGLData.h"
-#include "measure/changes/TBGLModule.h"
 #include "measure/measurement/TStageData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -13,6 +9,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/TextUtils.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -20,10 +17,6 @@
 
 namespace
 {
-
-constexpr auto kText = TndFieldType::String;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kFields[] = {
@@ -54,25 +47,18 @@ struct XmjNode {
 QHash<QString, BGLNode> changeOrdersOf(TProjectData& tender)
 {
     QHash<QString, BGLNode> orders;
-    const TBGLModule* module = TBGLModule::Of(tender);
-    if (!module || !module->Data().IsOpen())
+    const TBGLData* changes = OpenChangeOrdersOf(tender);
+    if (!changes)
         return orders;
-    TRecordSet& bgl = module->Data().cdsBGL();
-    const int position = bgl.RecNo();
-    const auto text = [&bgl](const char* field) {
-        const TRecordField* f = bgl.FindField(QLatin1String(field));
-        return f ? f->AsString() : QString();
-    };
-    for (bgl.First(); !bgl.Eof(); bgl.Next()) {
+    ForEachChangeOrder(*changes, [&orders](const TRecordSet& order, int) {
+        const auto text = [&order](const char* field) { return CursorText(order, field); };
         const QString key = text("Code").toCaseFolded();
         if (!orders.contains(key)) {
             orders.insert(key,
                 { text("Code"), text("Name"), text("Pos_Reason"), text("Direction"), text("DrawingCode"),
                     text("ApprovalCode") });
         }
-    }
-    if (position > 0)
-        bgl.SetRecNo(position);
+    });
     return orders;
 }
 

@@ -10,6 +10,7 @@
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "reports/memory/ChapterGatherTender.h"
+#include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -17,10 +18,6 @@
 
 namespace
 {
-
-constexpr auto kInt = TndFieldType::Integer;
-constexpr auto kWide = TndFieldType::WideString;
-constexpr auto kFloat = TndFieldType::Float;
 
 // clang-format off
 const TReportField kCustom1[] = {

@@ -2,14 +2,19 @@
 // by change orders, on the planted branch.
 
 #include "dataset/TndDataSet.h"
+#include "dataset/recordset/TRecordSet.h"
+#include "measure/changes/TBGLData.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/measurement/TStageData.h"
 #include "project/records/TStageRecord.h"
 #include "project/tender/TProjectData.h"
+#include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TrmBGLExecutionData.h"
 #include "reports/memory/TrmXmjBGLDetailData.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/support/QtPrinters.h"
+
+#include <stdexcept>
 
 namespace
 {
@@ -101,6 +106,38 @@ TEST_F(ChangeOrderReports, WorkItemDetailListsLowerItemsAndTheirChangeOrders)
     const int missing = top[0] + 7;
     EXPECT_EQ(textAt(table, missing, "BGLCode"), QStringLiteral("BG-9"));
     EXPECT_TRUE(textAt(table, missing, "Reason").isEmpty());
+}
+
+// The change-order page's cursor stays on its order while reports read the
+// orders, also when a read fails half-way.
+TEST_F(ChangeOrderReports, ChangeOrdersAreReadWithThePagesCursorPutBack)
+{
+    auto tender = openTender();
+    const TBGLData* changes = OpenChangeOrdersOf(*tender);
+    ASSERT_TRUE(changes);
+    TRecordSet& cursor = changes->cdsBGL();
+    ASSERT_EQ(cursor.RecordCount(), 2);
+    cursor.SetRecNo(2);
+    QStringList read;
+    ForEachChangeOrder(*changes, [&read](const TRecordSet& order, int orderID) {
+        read << QStringLiteral("%1 %2").arg(orderID).arg(CursorText(order, "Code"));
+    });
+    EXPECT_EQ(read, (QStringList { "1 BG-1", "2 BG-2" }));
+    EXPECT_EQ(cursor.RecNo(), 2);
+
+    cursor.SetRecNo(1);
+    const auto failOnSecond = [](const TRecordSet&, int orderID) {
+        if (orderID == 2)
+            throw std::runtime_error("unreadable order");
+    };
+    EXPECT_THROW(ForEachChangeOrder(*changes, failOnSecond), std::runtime_error);
+    EXPECT_EQ(cursor.RecNo(), 1);
+
+    // The work-item detail reads the orders the same way.
+    cursor.SetRecNo(2);
+    TrmXmjBGLDetailData detail;
+    detail.GetDataSet(*tender);
+    EXPECT_EQ(cursor.RecNo(), 2);
 }
 
 TEST(XmjBGLDetailTexts, DesignQuantityText)

@@ -1,0 +1,151 @@
+// Every gather kind of the bills gather on one tender whose ledger has each
+// fixed item a kind starts at: which table a kind fills, which items it
+// reads and the rows it adds, row by row.
+
+#include "dataset/TndDataSet.h"
+#include "reports/memory/TrmBillsGatherData.h"
+#include "tests/reports/memory_multi/MultiTenderFixture.h"
+
+namespace
+{
+
+// The ledger (price × quantity, contract and change quantities):
+//   1 第一部分
+//     1-1 路基 > 203-1 挖方 10 × 5 (2 + 1)
+//     204-1 填方 4 × 10 (5), a bill among the work items
+//     1-2 桥梁 > 403-1 钢筋 2 × 10 (4)
+//   2 第二部分 > 2-1 隧道 > 503-1 洞身 100 × 2 (1)
+//   3 第三部分 > 3-1 绿化 > 701-1 植树 5 × 4 (4)
+//   fixed items 21, 40, 47 and 48, each over one bill
+// and one change order with one bill.
+class BillsGatherKinds : public MultiTender
+{
+protected:
+    BillsGatherKinds()
+    {
+        addTender(1, QStringLiteral("一标段"),
+            { { 1, -1, "1", nullptr, "第一部分", nullptr }, { 101, 1, "1-1", nullptr, "路基", nullptr },
+                { 201, 101, nullptr, "203-1", "挖方", "m3", 10, 5, 2, 1 },
+                { 202, 1, nullptr, "204-1", "填方", "m3", 4, 10, 5 }, { 102, 1, "1-2", nullptr, "桥梁", nullptr },
+                { 203, 102, nullptr, "403-1", "钢筋", "kg", 2, 10, 4 }, { 2, -1, "2", nullptr, "第二部分", nullptr },
+                { 111, 2, "2-1", nullptr, "隧道", nullptr }, { 211, 111, nullptr, "503-1", "洞身", "m", 100, 2, 1 },
+                { 3, -1, "3", nullptr, "第三部分", nullptr }, { 121, 3, "3-1", nullptr, "绿化", nullptr },
+                { 221, 121, nullptr, "701-1", "植树", "株", 5, 4, 4 },
+                { 21, -1, nullptr, nullptr, "土地征用及拆迁补偿", nullptr },
+                { 231, 21, nullptr, "801-1", "征地", "亩", 1000, 2, 1 },
+                { 40, -1, nullptr, nullptr, "计日工", nullptr },
+                { 240, 40, nullptr, "101-1", "劳务", "工日", 100, 3, 1 }, { 47, -1, nullptr, nullptr, "拆迁", nullptr },
+                { 247, 47, nullptr, "802-1", "拆房", "m2", 50, 2, 2 }, { 48, -1, nullptr, nullptr, "迁改", nullptr },
+                { 248, 48, nullptr, "803-1", "改线", "处", 500, 1 } },
+            { QStringLiteral("INSERT INTO BGL (ID, Code, Name, TotalPrice, CreatePhaseID) "
+                             "VALUES (1, 'BG-1', '涵洞变更', 30, 1)"),
+                QStringLiteral("INSERT INTO BGBills (ID, BGID, B_Code, Name, Units, Price, Quantity, TotalPrice) "
+                               "VALUES (1, 1, '203-1', '挖方', 'm3', 10, 3, 30)") });
+        module = std::make_unique<TrmBillsGatherData>(manager);
+        module->Settings = [] { return TBillsGatherSettings {}; };
+    }
+
+    std::unique_ptr<TrmBillsGatherData> module;
+};
+
+// The amount a table's rows are read by.
+const char* amountColumnOf(const QString& table)
+{
+    if (table == QLatin1String("cdsProjectBills"))
+        return "P_TotalPrice";
+    if (table == QLatin1String("cdsProjectGclBills"))
+        return "P_AddGatherTotalPrice";
+    if (table == QLatin1String("cdsBGLFlow"))
+        return "TotalPrice";
+    return "AddGatherTotalPrice";
+}
+
+// The table's name, then one line per row: its code, name and amount.
+QStringList outline(const TndDataSet& table)
+{
+    QStringList lines { table.Name() };
+    const char* amount = amountColumnOf(table.Name());
+    const bool flow = table.Name() == QLatin1String("cdsBGLFlow");
+    for (int r = 0; r < table.RecordCount(); ++r) {
+        const QString code = flow                  ? textAt(table, r, "MergeBGLCode")
+            : textAt(table, r, "B_Code").isEmpty() ? textAt(table, r, "Code")
+                                                   : textAt(table, r, "B_Code");
+        lines << QStringLiteral("%1 %2 %3").arg(code, textAt(table, r, "Name")).arg(floatAt(table, r, amount));
+    }
+    return lines;
+}
+
+// A kind, then its table and rows (see outline).
+struct KindCase {
+    int kind;
+    QStringList rows;
+};
+
+TEST_F(BillsGatherKinds, EachKindFillsItsTableWithTheItemsItReads)
+{
+    const KindCase cases[] = {
+        { 0,
+            { "cdsFxBills", "1 第一部分 58", "1-1 路基 30", "203-1 挖方 30", "1-2 桥梁 8", "403-1 钢筋 8",
+                "204-1 填方 20", "2 第二部分 100", "2-1 隧道 100", "503-1 洞身 100", "3 第三部分 20", "3-1 绿化 20",
+                "701-1 植树 20", " 土地征用及拆迁补偿 1000", "801-1 征地 1000", " 计日工 100", "101-1 劳务 100",
+                " 拆迁 100", "802-1 拆房 100", " 迁改 0", "803-1 改线 0" } },
+        { 1,
+            { "cdsFxBills", "1 第一部分 58", "1-1 路基 30", "2 第二部分 100", "2-1 隧道 100", "3 第三部分 20",
+                "3-1 绿化 20", " 土地征用及拆迁补偿 1000", " 计日工 100", " 拆迁 100", " 迁改 0" } },
+        { 2,
+            { "cdsGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8", "503-1 洞身 100",
+                "701-1 植树 20", "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0" } },
+        { 3,
+            { "cdsProjectBills", "1 第一部分 58", "1-1 路基 30", "2 第二部分 100", "2-1 隧道 100", "3 第三部分 20",
+                "3-1 绿化 20", " 土地征用及拆迁补偿 1000", " 计日工 100", " 拆迁 100", " 迁改 0" } },
+        { 4,
+            { "cdsEstimateBills", "1 第一部分 58", "1-1 路基 30", "2 第二部分 100", "2-1 隧道 100", "3 第三部分 20",
+                "3-1 绿化 20", " 土地征用及拆迁补偿 1000", " 计日工 100", " 拆迁 100", " 迁改 0",
+                " 公路基本造价 1378" } },
+        { 5,
+            { "cdsEstimateBills", "1 第一部分 58", "1-1 路基 30", "2 第二部分 100", "2-1 隧道 100", "3 第三部分 20",
+                "3-1 绿化 20", " 土地征用及拆迁补偿 1000", " 计日工 100", " 拆迁 100", " 迁改 0",
+                " 公路基本造价 1378" } },
+        { 6,
+            { "cdsProjectGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8",
+                "503-1 洞身 100", "701-1 植树 20", "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0", " 小计 1378",
+                " 变更引起调整合计 0", " 工程项目调价合计 0", " 工程项目索赔合计 0", " 计日工支出合计 100",
+                " 金额合计 1478", " 设备费 0" } },
+        { 7, { "cdsFxBills", "2-1 隧道 100", " 金额合计 100" } },
+        { 8,
+            { "cdsFxBills", "3 第三部分 20", "3-1 绿化 20", " 土地征用及拆迁补偿 1000", " 计日工 100", " 拆迁 100",
+                " 迁改 0" } },
+        { 9,
+            { "cdsProjectGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8",
+                "503-1 洞身 100", "701-1 植树 20", "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0",
+                " 第100章至900章清单合计 1378", " 计日工合计 100", " 暂列金额合计 0", " 其他类别费用合计 -1300",
+                " 金额合计 178" } },
+        { 10, { "cdsBGLFlow", "  0", "BG-1 挖方 30" } },
+        { 11, { "cdsProjectBills", " 计日工 100", "101-1 劳务 100", " 金额合计 100", " 金额总计：100.00 0" } },
+        { 12, { "cdsFxBills", " 拆迁 100", "802-1 拆房 100" } },
+        { 13, { "cdsFxBills", " 迁改 0", "803-1 改线 0" } },
+        { 14,
+            { "cdsProjectGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8",
+                "503-1 洞身 100", "701-1 植树 20", "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0",
+                " 合计 1378" } },
+        { 15,
+            { "cdsEstimateBills", " 土地征用及拆迁补偿 1000", "801-1 征地 1000", " 土地征用及拆迁补偿费用合计 1000" } },
+        { 16,
+            { "cdsFxBills", "1 第一部分 58", "1-1 路基 30", "203-1 挖方 30", "1-2 桥梁 8", "403-1 钢筋 8",
+                "204-1 填方 20", "2 第二部分 100", "2-1 隧道 100", "503-1 洞身 100", "3 第三部分 20", "3-1 绿化 20",
+                "701-1 植树 20", " 土地征用及拆迁补偿 1000", "801-1 征地 1000", " 计日工 100", "101-1 劳务 100",
+                " 拆迁 100", "802-1 拆房 100", " 迁改 0", "803-1 改线 0", " 公路基本造价 1378" } },
+        { 17,
+            { "cdsEstimateBills", "1 第一部分 58", "1-1 路基 30", "2 第二部分 100", "2-1 隧道 100", "3 第三部分 20",
+                "3-1 绿化 20", " 土地征用及拆迁补偿 1000", " 计日工 100", " 拆迁 100", " 迁改 0" } },
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const TndDataSet* table = module->GetDataSet(c.kind, select({ 1 }));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(outline(*table), c.rows);
+    }
+    EXPECT_EQ(module->GetDataSet(18, select({ 1 })), nullptr);
+}
+
+} // namespace
