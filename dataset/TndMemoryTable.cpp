@@ -39,11 +39,15 @@ TndMemoryTable::~TndMemoryTable()
 
 void TndMemoryTable::Reset(const QString& filter, bool filtered)
 {
-    // Closing a data set over a memory provider drops every row at once.
+    // Closing a data set over a memory provider drops every row at once; it
+    // closes the view too, which opens again with it.
+    const bool viewOpen = m_view && m_view->Active();
     m_dataSet->Close();
     m_dataSet->SetFilter(filter);
     m_dataSet->SetFiltered(filtered);
     m_dataSet->Open();
+    if (viewOpen)
+        m_view->Open();
 }
 
 void TndMemoryTable::Fill(const std::function<void()>& fill)
@@ -53,7 +57,8 @@ void TndMemoryTable::Fill(const std::function<void()>& fill)
         const TndDataSet::UpdateGuard update(*m_dataSet);
         fill();
     } catch (...) {
-        Reset();
+        // Emptied, not closed: a closed data set would close its view too.
+        m_dataSet->Refresh();
         throw;
     }
 }

@@ -46,8 +46,8 @@ public:
     void Reset(const QString& filter = {}, bool filtered = false);
     // Runs fill with the table in update and its controls disabled: indexes
     // and views are brought up to date once, at the end. When fill fails the
-    // table is left empty (Reset), so that nothing is shown or drawn from part
-    // of the data, and the error goes on.
+    // table is left empty (open, its filter kept), so that nothing is shown or
+    // drawn from part of the data, and the error goes on.
     void Fill(const std::function<void()>& fill);
     // Fill on the emptied table; the views are told once, at the end.
     void Refill(const std::function<void()>& fill);

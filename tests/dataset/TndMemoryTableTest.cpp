@@ -107,16 +107,22 @@ TEST(MemoryTable, ResetEmptiesAndSetsTheFilter)
     EXPECT_TRUE(table.DataSet().Active());
 }
 
-TEST(MemoryTable, FailedFillLeavesTheTableEmpty)
+TEST(MemoryTable, FailedFillLeavesTheTableEmptyAndItsViewOpen)
 {
-    TndMemoryTable table(QStringLiteral("cdsBills"), kFields);
+    TndMemoryTable table(QStringLiteral("nddBills"), kFields, QStringLiteral("ndvBills"));
+    table.View().Open();
     table.Reset(QStringLiteral("Code <> ''"), true);
-    EXPECT_THROW(table.Fill([&] {
-        appendRow(table, 1, QStringLiteral("A"));
+    EXPECT_TRUE(table.View().Active()) << "a reset keeps the view open";
+    table.Fill([&] { appendRow(table, 1, QStringLiteral("A")); });
+    EXPECT_THROW(table.Refill([&] {
+        appendRow(table, 2, QStringLiteral("B"));
         throw std::runtime_error("fill failed");
     }),
         std::runtime_error);
     EXPECT_EQ(table.DataSet().RecordCount(), 0) << "no part of the data is left to show";
+    EXPECT_TRUE(table.View().Active()) << "the next fill shows in the grid again";
+    EXPECT_EQ(table.View().RecordCount(), 0);
+    EXPECT_EQ(table.Filter(), QStringLiteral("Code <> ''"));
     EXPECT_FALSE(table.DataSet().InUpdate());
     EXPECT_FALSE(table.DataSet().ControlsDisabled());
 }
