@@ -10,6 +10,8 @@
 
 namespace
 {
+constexpr qsizetype kMaxNamesAt = 4096;
+
 [[noreturn]] void refused(const TndDataSet& dataSet)
 {
     throw EQmError(QStringLiteral("数据表“%1”无法添加记录").arg(dataSet.Name()));
@@ -113,14 +115,15 @@ bool TndMemoryTable::Filtered() const
 
 int TndMemoryTable::FieldIndex(QByteArrayView name) const
 {
-    // Looked up without a copy of the name; a new name is kept as a copy.
-    const auto known = m_fieldIndexes.constFind(QByteArray::fromRawData(name.data(), name.size()));
-    if (known != m_fieldIndexes.constEnd())
-        return *known;
+    const auto seen = m_namesAt.constFind(name.data());
+    if (seen != m_namesAt.constEnd() && QByteArrayView(seen->text) == name)
+        return seen->index;
     const TndField* field = m_dataSet->FindField(QString::fromLatin1(name));
     if (!field)
         throw EQmError(QStringLiteral("数据表“%1”没有字段“%2”").arg(m_dataSet->Name(), QString::fromLatin1(name)));
-    m_fieldIndexes.insert(name.toByteArray(), field->Index());
+    if (m_namesAt.size() >= kMaxNamesAt)
+        m_namesAt.clear(); // names built anew at ever other addresses
+    m_namesAt.insert(name.data(), { name.toByteArray(), field->Index() });
     return field->Index();
 }
 

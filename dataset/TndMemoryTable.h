@@ -84,9 +84,14 @@ private:
     std::unique_ptr<TndDataSet> m_dataSet;
     std::unique_ptr<TndDataView> m_view;
     QString m_indexFieldNames;
-    // Field positions by name text, found once per name: the writers ask for
-    // the same names row after row.
-    mutable QHash<QByteArray, int> m_fieldIndexes;
+    // Field positions by the address each name came at, checked against the
+    // text it had then: the writers ask with the same literals row after
+    // row, and a buffer that now holds another name is looked up afresh.
+    struct NameAt {
+        QByteArray text;
+        int index;
+    };
+    mutable QHash<const char*, NameAt> m_namesAt;
 };
 
 // Writes one row of a memory table by field name.
