@@ -16,6 +16,20 @@ void WriteStage(TndRowWriter& row, const TstgStageData& stage)
     row.Text("QcBGLNum", stage.QcBGLNum);
 }
 
+void AppendBillsDetails(TndMemoryTable& details, int billsID, const TstgSubTenderStages& stages)
+{
+    for (const auto& entry : stages.Items()) {
+        for (const TstgSubTenderDetailData& detail : entry->Details) {
+            details.Append([&](TndRowWriter& row) {
+                row.Int("BillsID", billsID);
+                row.Int("TenderID", entry->TenderID);
+                row.Int("SerialNo", detail.SerialNo);
+                WriteStage(row, detail.StageData);
+            });
+        }
+    }
+}
+
 void AppendSubTenders(TndMemoryTable& subTenders, const std::vector<TstgGatherSubTender>& tenders)
 {
     subTenders.Fill([&] {

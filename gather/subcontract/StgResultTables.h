@@ -11,6 +11,7 @@
 
 struct TstgGatherSubTender;
 struct TstgStageData;
+class TstgSubTenderStages;
 
 namespace stg
 {
@@ -25,6 +26,10 @@ inline constexpr FieldDef kBillsDetailFields[]
 
 // The contract and change values of a stage into a row of either table.
 void WriteStage(TndRowWriter& row, const TstgStageData& stage);
+
+// Appends to the bills detail table a row per sub tender's bill row under the
+// gathered item billsID.
+void AppendBillsDetails(TndMemoryTable& details, int billsID, const TstgSubTenderStages& stages);
 
 // Appends a row (ID, Name) per sub tender, in gather order.
 void AppendSubTenders(TndMemoryTable& subTenders, const std::vector<TstgGatherSubTender>& tenders);

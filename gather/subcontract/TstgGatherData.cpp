@@ -143,24 +143,10 @@ void TstgGatherData::loadTree(const TstgGatherCacheData& cache)
                     row.Bool("IsLeaf", node->IsLeaf);
                 });
                 if (node->Children().GetCount() == 0)
-                    appendBillsDetails(*node);
+                    AppendBillsDetails(m_billsDetail, node->ID(), node->SubTenderStages);
             }
         });
     });
-}
-
-void TstgGatherData::appendBillsDetails(const TstgGatherTreeNode& leaf)
-{
-    for (const auto& entry : leaf.SubTenderStages.Items()) {
-        for (const TstgSubTenderDetailData& detail : entry->Details) {
-            m_billsDetail.Append([&](TndRowWriter& row) {
-                row.Int("BillsID", leaf.ID());
-                row.Int("TenderID", entry->TenderID);
-                row.Int("SerialNo", detail.SerialNo);
-                WriteStage(row, detail.StageData);
-            });
-        }
-    }
 }
 
 void TstgGatherData::loadErrors(const TstgGatherCacheData& cache)

@@ -5,7 +5,6 @@
 #include <QString>
 
 class TstgGatherCacheData;
-class TstgGatherTreeNode;
 
 // The result of a sub-contract gather in four in-memory tables with a view
 // each, for the result window, the gather file and the Excel outputs:
@@ -43,8 +42,6 @@ public:
 private:
     void attachViewHandlers();
     void loadTree(const TstgGatherCacheData& cache);
-    // The rows of each sub tender under a leaf of the gather.
-    void appendBillsDetails(const TstgGatherTreeNode& leaf);
     void loadErrors(const TstgGatherCacheData& cache);
     static bool sameID(const TndDataRecord* record, const char* field, const TndDataRecord* current);
 

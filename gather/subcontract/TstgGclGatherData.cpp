@@ -73,7 +73,7 @@ void TstgGclGatherData::LoadFromCache(const TstgGatherGclCacheData& cache)
                     row.Float("Price", item->Price);
                     WriteStage(row, item->StageData);
                 });
-                appendBillsDetails(*item);
+                AppendBillsDetails(m_billsDetail, item->ID, item->SubTenderStages);
             }
         });
     });
@@ -84,18 +84,4 @@ void TstgGclGatherData::LoadFromCache(const TstgGatherGclCacheData& cache)
     ndvBillsDetail().Open();
     ndvBillsDetail().Refilter();
     ndvSubTenders().Open();
-}
-
-void TstgGclGatherData::appendBillsDetails(const TstgGatherGcl& item)
-{
-    for (const auto& entry : item.SubTenderStages.Items()) {
-        for (const TstgSubTenderDetailData& detail : entry->Details) {
-            m_billsDetail.Append([&](TndRowWriter& row) {
-                row.Int("BillsID", item.ID);
-                row.Int("TenderID", entry->TenderID);
-                row.Int("SerialNo", detail.SerialNo);
-                WriteStage(row, detail.StageData);
-            });
-        }
-    }
 }

@@ -5,7 +5,6 @@
 #include <QString>
 
 class TstgGatherGclCacheData;
-struct TstgGatherGcl;
 
 // The result of a bills-of-quantities gather: nddGatherGcl one row per item
 // in creation order (its view ordered by bills number), nddSubTenders the
@@ -34,8 +33,6 @@ public:
 
 private:
     void attachViewHandlers();
-    // The rows of each sub tender under an item.
-    void appendBillsDetails(const TstgGatherGcl& item);
 
     // Each with its view.
     TndMemoryTable m_gatherGcl;
