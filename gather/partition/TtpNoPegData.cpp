@@ -27,13 +27,15 @@ int idOrNone(const TCacheNode* node)
 } // namespace
 
 TtpNoPegData::TtpNoPegData()
-    : m_bills(QStringLiteral("nddNoPegBills"), QStringLiteral("ndvNoPegBills"),
+    : m_bills(QStringLiteral("nddNoPegBills"),
         { { "ID", kInt }, { "ParentID", kInt }, { "NextSiblingID", kInt }, { "Code", kText, 50 },
             { "B_Code", kText, 50 }, { "Name", kWide, 200 }, { "Units", kWide, 20 }, { "Price", kFloat },
             { "Quantity", kFloat }, { "TotalPrice", kFloat }, { "DgnQuantity1", kFloat }, { "DgnQuantity2", kFloat },
-            { "DrawingCode", kWide, 255 } })
+            { "DrawingCode", kWide, 255 } },
+        QStringLiteral("ndvNoPegBills"))
     , m_tree(std::make_unique<TndIDTree>())
 {
+    ndvNoPegBills().Open();
     ndvNoPegBills().OnGetText = [](QString& text, TndDataRecord*, TndValue* value, TndViewColumn* column, bool) {
         if (column && isAmountField(column->FieldName()) && value && !value->IsNull() && value->AsFloat() == 0)
             text.clear();
@@ -55,20 +57,20 @@ void TtpNoPegData::Fill(const TtpGatherTree& noPegTree)
     m_bills.Refill([&] {
         for (TCacheNode* item : noPegTree.Nodes()) {
             const auto* node = static_cast<const TtpGatherTreeNode*>(item);
-            m_bills.Append([&](TndDataRecord* r) {
-                SetRecordInt(r, "ID", node->ID());
-                SetRecordInt(r, "ParentID", idOrNone(node->ParentNode()));
-                SetRecordInt(r, "NextSiblingID", idOrNone(node->NextSibling()));
-                SetRecordText(r, "Code", node->Code);
-                SetRecordText(r, "B_Code", node->B_Code);
-                SetRecordText(r, "Name", node->Name);
-                SetRecordText(r, "Units", node->Units);
-                SetRecordFloat(r, "Price", node->Price);
-                SetRecordFloat(r, "Quantity", node->Quantity);
-                SetRecordFloat(r, "TotalPrice", node->TotalPrice);
-                SetRecordFloat(r, "DgnQuantity1", node->DgnQuantity1);
-                SetRecordFloat(r, "DgnQuantity2", node->DgnQuantity2);
-                SetRecordText(r, "DrawingCode", node->DrawingCode);
+            m_bills.Append([&](TndRowWriter& r) {
+                r.Int("ID", node->ID());
+                r.Int("ParentID", idOrNone(node->ParentNode()));
+                r.Int("NextSiblingID", idOrNone(node->NextSibling()));
+                r.Text("Code", node->Code);
+                r.Text("B_Code", node->B_Code);
+                r.Text("Name", node->Name);
+                r.Text("Units", node->Units);
+                r.Float("Price", node->Price);
+                r.Float("Quantity", node->Quantity);
+                r.Float("TotalPrice", node->TotalPrice);
+                r.Float("DgnQuantity1", node->DgnQuantity1);
+                r.Float("DgnQuantity2", node->DgnQuantity2);
+                r.Text("DrawingCode", node->DrawingCode);
             });
         }
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gather/partition/TtpMemoryTable.h"
+#include "dataset/TndMemoryTable.h"
 
 #include <memory>
 
@@ -23,6 +23,6 @@ public:
     void Fill(const TtpGatherTree& noPegTree);
 
 private:
-    TtpMemoryTable m_bills;
+    TndMemoryTable m_bills;
     std::unique_ptr<TndIDTree> m_tree;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gather/partition/TtpMemoryTable.h"
+#include "dataset/TndMemoryTable.h"
 
 class TtpGatherGclList;
 
@@ -20,7 +20,7 @@ public:
     void Fill(const TtpGatherGclList& gcls);
 
 private:
-    TtpMemoryTable m_gather;
-    TtpMemoryTable m_rela;
+    TndMemoryTable m_gather;
+    TndMemoryTable m_rela;
     bool m_filling = false;
 };

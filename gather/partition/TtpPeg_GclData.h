@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gather/partition/TtpMemoryTable.h"
+#include "dataset/TndMemoryTable.h"
 
 #include <QList>
 
@@ -25,7 +25,7 @@ public:
 private:
     void refilterBills();
 
-    TtpMemoryTable m_peg;
-    TtpMemoryTable m_gclBills;
+    TndMemoryTable m_peg;
+    TndMemoryTable m_gclBills;
     bool m_filling = false;
 };

@@ -1,23 +1,26 @@
 #include "gather/partition/TtpSelectTenderData.h"
 
 #include "dataset/TndDataRecord.h"
+#include "dataset/TndDataView.h"
 
 TtpSelectTenderData::TtpSelectTenderData()
-    : m_tenders(QStringLiteral("nddTenders"), QStringLiteral("ndvTenders"),
+    : m_tenders(QStringLiteral("nddTenders"),
         { { "ID", TndFieldType::Integer }, { "Name", TndFieldType::WideString, 255 },
-            { "NodeCount", TndFieldType::Integer }, { "TotalPrice", TndFieldType::Float } })
+            { "NodeCount", TndFieldType::Integer }, { "TotalPrice", TndFieldType::Float } },
+        QStringLiteral("ndvTenders"))
 {
+    ndvTenders().Open();
 }
 
 void TtpSelectTenderData::Fill(const TtpSelectTenderList& tenders)
 {
     m_tenders.Refill([&] {
         for (const auto& tender : tenders) {
-            m_tenders.Append([&](TndDataRecord* r) {
-                SetRecordInt(r, "ID", tender->ID);
-                SetRecordText(r, "Name", tender->Name);
-                SetRecordInt(r, "NodeCount", tender->NodeCount);
-                SetRecordFloat(r, "TotalPrice", tender->DealTotalPrice);
+            m_tenders.Append([&](TndRowWriter& r) {
+                r.Int("ID", tender->ID);
+                r.Text("Name", tender->Name);
+                r.Int("NodeCount", tender->NodeCount);
+                r.Float("TotalPrice", tender->DealTotalPrice);
             });
         }
     });

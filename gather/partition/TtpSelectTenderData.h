@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gather/partition/TtpMemoryTable.h"
+#include "dataset/TndMemoryTable.h"
 
 #include <QString>
 #include <memory>
@@ -29,5 +29,5 @@ public:
     void Fill(const TtpSelectTenderList& tenders);
 
 private:
-    TtpMemoryTable m_tenders;
+    TndMemoryTable m_tenders;
 };

@@ -1,38 +1,45 @@
 #include "gather/subcontract/StgResultTables.h"
 
-#include "dataset/TndDataView.h"
-#include "dataset/TndMemoryProvider.h"
 #include "gather/subcontract/TstgGatherCacheData.h"
 #include "gather/subcontract/TstgStageData.h"
 
 namespace stg
 {
 
-void WriteStage(TndDataRecord* record, const TstgStageData& stage)
+void WriteStage(TndRowWriter& row, const TstgStageData& stage)
 {
-    setFloat(record, "DealQuantity", stage.DealQuantity);
-    setFloat(record, "DealTotalPrice", stage.DealTotalPrice);
-    setFloat(record, "QcQuantity", stage.QcQuantity);
-    setFloat(record, "QcTotalPrice", stage.QcTotalPrice);
-    setText(record, "QcBGLCode", stage.QcBGLCode);
-    setText(record, "QcBGLNum", stage.QcBGLNum);
+    row.Float("DealQuantity", stage.DealQuantity);
+    row.Float("DealTotalPrice", stage.DealTotalPrice);
+    row.Float("QcQuantity", stage.QcQuantity);
+    row.Float("QcTotalPrice", stage.QcTotalPrice);
+    row.Text("QcBGLCode", stage.QcBGLCode);
+    row.Text("QcBGLNum", stage.QcBGLNum);
 }
 
-void OpenResultTable(TndDataSet& table, TndMemoryProvider& provider, TndDataView& view)
+void AppendBillsDetails(TndMemoryTable& details, int billsID, const TstgSubTenderStages& stages)
 {
-    table.SetProvider(&provider);
-    table.Open();
-    view.SetDataSet(&table);
-}
-
-void AppendSubTenders(TndDataSet& subTenders, const std::vector<TstgGatherSubTender>& tenders)
-{
-    const TndDataSet::UpdateGuard guard(subTenders);
-    for (const TstgGatherSubTender& tender : tenders) {
-        NewRecord record(subTenders);
-        setInt(record.get(), "ID", tender.ID);
-        setText(record.get(), "Name", tender.Name);
+    for (const auto& entry : stages.Items()) {
+        for (const TstgSubTenderDetailData& detail : entry->Details) {
+            details.Append([&](TndRowWriter& row) {
+                row.Int("BillsID", billsID);
+                row.Int("TenderID", entry->TenderID);
+                row.Int("SerialNo", detail.SerialNo);
+                WriteStage(row, detail.StageData);
+            });
+        }
     }
+}
+
+void AppendSubTenders(TndMemoryTable& subTenders, const std::vector<TstgGatherSubTender>& tenders)
+{
+    subTenders.Fill([&] {
+        for (const TstgGatherSubTender& tender : tenders) {
+            subTenders.Append([&](TndRowWriter& row) {
+                row.Int("ID", tender.ID);
+                row.Text("Name", tender.Name);
+            });
+        }
+    });
 }
 
 QString SubTenderNameIn(const TndDataSet& subTenders, int tenderID)

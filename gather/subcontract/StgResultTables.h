@@ -1,17 +1,17 @@
 #pragma once
 
 // What the two sub-contract gathers' result tables share: the table of each
-// sub tender's bill rows, the stage values they write, the sub tender list
-// and how a result table is opened.
+// sub tender's bill rows, the stage values they write and the sub tender
+// list.
 
+#include "dataset/TndMemoryTable.h"
 #include "gather/subcontract/StgFields.h"
 
 #include <vector>
 
-class TndDataView;
-class TndMemoryProvider;
 struct TstgGatherSubTender;
 struct TstgStageData;
+class TstgSubTenderStages;
 
 namespace stg
 {
@@ -25,13 +25,14 @@ inline constexpr FieldDef kBillsDetailFields[]
           { "QcBGLCode", TndFieldType::WideString, 255 }, { "QcBGLNum", TndFieldType::WideString, 255 } };
 
 // The contract and change values of a stage into a row of either table.
-void WriteStage(TndDataRecord* record, const TstgStageData& stage);
+void WriteStage(TndRowWriter& row, const TstgStageData& stage);
 
-// Opens the table over its memory provider and puts the view on it.
-void OpenResultTable(TndDataSet& table, TndMemoryProvider& provider, TndDataView& view);
+// Appends to the bills detail table a row per sub tender's bill row under the
+// gathered item billsID.
+void AppendBillsDetails(TndMemoryTable& details, int billsID, const TstgSubTenderStages& stages);
 
 // Appends a row (ID, Name) per sub tender, in gather order.
-void AppendSubTenders(TndDataSet& subTenders, const std::vector<TstgGatherSubTender>& tenders);
+void AppendSubTenders(TndMemoryTable& subTenders, const std::vector<TstgGatherSubTender>& tenders);
 
 // The name of the sub tender with that ID in the list; "" when none.
 QString SubTenderNameIn(const TndDataSet& subTenders, int tenderID);

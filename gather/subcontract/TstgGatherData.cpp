@@ -1,7 +1,6 @@
 #include "gather/subcontract/TstgGatherData.h"
 
 #include "dataset/TndDataView.h"
-#include "dataset/TndMemoryProvider.h"
 #include "dataset/TndViewColumn.h"
 #include "gather/subcontract/StgFields.h"
 #include "gather/subcontract/StgResultTables.h"
@@ -44,43 +43,16 @@ int relaSerialNo(const TstgGatherTreeNode& classified, int tenderID, const TstgS
 } // namespace
 
 TstgGatherData::TstgGatherData()
-    : m_gatherTreeProvider(std::make_unique<TndMemoryProvider>())
-    , m_subTendersProvider(std::make_unique<TndMemoryProvider>())
-    , m_billsDetailProvider(std::make_unique<TndMemoryProvider>())
-    , m_errorDetailProvider(std::make_unique<TndMemoryProvider>())
-    , m_gatherTree(std::make_unique<TndDataSet>(QStringLiteral("nddGatherTree")))
-    , m_subTenders(std::make_unique<TndDataSet>(QStringLiteral("nddSubTenders")))
-    , m_billsDetail(std::make_unique<TndDataSet>(QStringLiteral("nddBillsDetail")))
-    , m_errorDetail(std::make_unique<TndDataSet>(QStringLiteral("nddErrorDetail")))
-    , m_gatherTreeView(std::make_unique<TndDataView>(QStringLiteral("ndvGatherTree")))
-    , m_subTendersView(std::make_unique<TndDataView>(QStringLiteral("ndvSubTenders")))
-    , m_billsDetailView(std::make_unique<TndDataView>(QStringLiteral("ndvBillsDetail")))
-    , m_errorDetailView(std::make_unique<TndDataView>(QStringLiteral("ndvErrorDetail")))
+    : m_gatherTree(QStringLiteral("nddGatherTree"), kGatherTreeFields, QStringLiteral("ndvGatherTree"))
+    , m_subTenders(QStringLiteral("nddSubTenders"), kSubTenderFields, QStringLiteral("ndvSubTenders"))
+    , m_billsDetail(QStringLiteral("nddBillsDetail"), kBillsDetailFields, QStringLiteral("ndvBillsDetail"))
+    , m_errorDetail(QStringLiteral("nddErrorDetail"), kErrorDetailFields, QStringLiteral("ndvErrorDetail"))
 {
-    createTables();
+    nddErrorDetail().AddIndex(QStringLiteral("idxTenderID"), QStringLiteral("TenderID"));
     attachViewHandlers();
 }
 
-TstgGatherData::~TstgGatherData()
-{
-    m_errorDetailView.reset();
-    m_billsDetailView.reset();
-    m_subTendersView.reset();
-    m_gatherTreeView.reset();
-}
-
-void TstgGatherData::createTables()
-{
-    AddFieldDefs(*m_gatherTree, kGatherTreeFields);
-    AddFieldDefs(*m_subTenders, kSubTenderFields);
-    AddFieldDefs(*m_billsDetail, kBillsDetailFields);
-    AddFieldDefs(*m_errorDetail, kErrorDetailFields);
-    OpenResultTable(*m_gatherTree, *m_gatherTreeProvider, *m_gatherTreeView);
-    OpenResultTable(*m_subTenders, *m_subTendersProvider, *m_subTendersView);
-    OpenResultTable(*m_billsDetail, *m_billsDetailProvider, *m_billsDetailView);
-    OpenResultTable(*m_errorDetail, *m_errorDetailProvider, *m_errorDetailView);
-    m_errorDetail->AddIndex(QStringLiteral("idxTenderID"), QStringLiteral("TenderID"));
-}
+TstgGatherData::~TstgGatherData() = default;
 
 bool TstgGatherData::sameID(const TndDataRecord* record, const char* field, const TndDataRecord* current)
 {
@@ -89,24 +61,21 @@ bool TstgGatherData::sameID(const TndDataRecord* record, const char* field, cons
 
 void TstgGatherData::attachViewHandlers()
 {
-    m_gatherTreeView->OnGetText = [](QString& text, TndDataRecord*, TndValue* value, TndViewColumn*, bool) {
+    ndvGatherTree().OnGetText = [](QString& text, TndDataRecord*, TndValue* value, TndViewColumn*, bool) {
         if (value && !value->IsNull() && value->DataType() == TndFieldType::Float && value->AsFloat() == 0)
             text.clear();
     };
-    m_gatherTreeView->OnCurrentChanged = [this](TndDataRecord*) { m_billsDetailView->Refilter(); };
-    m_billsDetailView->OnFilterRecord = [this](TndDataRecord* record, bool& allow) {
-        allow = sameID(record, "BillsID", m_gatherTreeView->Current());
+    ndvGatherTree().OnCurrentChanged = [this](TndDataRecord*) { ndvBillsDetail().Refilter(); };
+    ndvBillsDetail().OnFilterRecord
+        = [this](TndDataRecord* record, bool& allow) { allow = sameID(record, "BillsID", ndvGatherTree().Current()); };
+    ndvSubTenders().OnCurrentChanged = [this](TndDataRecord*) { ndvErrorDetail().Refilter(); };
+    ndvErrorDetail().OnFilterRecord
+        = [this](TndDataRecord* record, bool& allow) { allow = sameID(record, "TenderID", ndvSubTenders().Current()); };
+    ndvBillsDetail().OnGetText = [this](QString& text, TndDataRecord* record, TndValue*, TndViewColumn* column, bool) {
+        if (column && column->FieldName() == QLatin1String("TenderName"))
+            text = SubTenderName(intOf(record, "TenderID"));
     };
-    m_subTendersView->OnCurrentChanged = [this](TndDataRecord*) { m_errorDetailView->Refilter(); };
-    m_errorDetailView->OnFilterRecord = [this](TndDataRecord* record, bool& allow) {
-        allow = sameID(record, "TenderID", m_subTendersView->Current());
-    };
-    m_billsDetailView->OnGetText
-        = [this](QString& text, TndDataRecord* record, TndValue*, TndViewColumn* column, bool) {
-              if (column && column->FieldName() == QLatin1String("TenderName"))
-                  text = SubTenderName(intOf(record, "TenderID"));
-          };
-    m_errorDetailView->OnGetText
+    ndvErrorDetail().OnGetText
         = [this](QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool) {
               if (!column)
                   return;
@@ -115,95 +84,90 @@ void TstgGatherData::attachViewHandlers()
               else if (column->FieldName() == QLatin1String("ErrorType"))
                   text = ErrorTypeText(value && !value->IsNull() ? value->AsInteger() : 0);
           };
-    m_billsDetailView->SetFiltered(true);
-    m_errorDetailView->SetFiltered(true);
+    ndvBillsDetail().SetFiltered(true);
+    ndvErrorDetail().SetFiltered(true);
 }
 
 QString TstgGatherData::SubTenderName(int tenderID) const
 {
-    return SubTenderNameIn(*m_subTenders, tenderID);
+    return SubTenderNameIn(nddSubTenders(), tenderID);
 }
 
 int TstgGatherData::ErrorCount(int tenderID) const
 {
     int count = 0;
-    for (int i = 0; i < m_errorDetail->RecordCount(); ++i)
-        count += intOf(m_errorDetail->Records(i), "TenderID") == tenderID ? 1 : 0;
+    for (int i = 0; i < nddErrorDetail().RecordCount(); ++i)
+        count += intOf(nddErrorDetail().Records(i), "TenderID") == tenderID ? 1 : 0;
     return count;
 }
 
 void TstgGatherData::LoadFromCache(const TstgGatherCacheData& cache)
 {
-    AppendSubTenders(*m_subTenders, cache.SubTenders());
+    AppendSubTenders(m_subTenders, cache.SubTenders());
     loadTree(cache);
     loadErrors(cache);
     {
-        const TndDataSet::UpdateGuard subTenders(*m_subTenders);
-        for (int i = 0; i < m_subTenders->RecordCount(); ++i) {
-            TndDataRecord* record = m_subTenders->Records(i);
+        const TndDataSet::UpdateGuard subTenders(nddSubTenders());
+        for (int i = 0; i < nddSubTenders().RecordCount(); ++i) {
+            TndDataRecord* record = nddSubTenders().Records(i);
             const TndDataRecord::UpdateGuard edit(*record);
-            setInt(record, "ErrorCount", ErrorCount(intOf(record, "ID")));
+            TndRowWriter(m_subTenders, record).Int("ErrorCount", ErrorCount(intOf(record, "ID")));
         }
     }
-    m_gatherTreeView->Open();
-    m_billsDetailView->Open();
-    m_billsDetailView->Refilter();
-    m_subTendersView->Open();
-    m_errorDetailView->Open();
-    m_errorDetailView->Refilter();
+    ndvGatherTree().Open();
+    ndvBillsDetail().Open();
+    ndvBillsDetail().Refilter();
+    ndvSubTenders().Open();
+    ndvErrorDetail().Open();
+    ndvErrorDetail().Refilter();
 }
 
 void TstgGatherData::loadTree(const TstgGatherCacheData& cache)
 {
-    const TndDataSet::UpdateGuard tree(*m_gatherTree);
-    const TndDataSet::UpdateGuard details(*m_billsDetail);
-    for (TCacheNode* item : cache.Tree().Nodes()) {
-        const auto* node = static_cast<const TstgGatherTreeNode*>(item);
-        {
-            NewRecord record(*m_gatherTree);
-            setInt(record.get(), "ID", node->ID());
-            setInt(record.get(), "ParentID", node->GetParentID());
-            setInt(record.get(), "NextSiblingID", node->GetNextSiblingID());
-            setText(record.get(), "Code", node->Code);
-            setText(record.get(), "B_Code", node->B_Code);
-            setText(record.get(), "Name", node->Name);
-            setText(record.get(), "Units", node->Units);
-            WriteStage(record.get(), node->StageData);
-            setBool(record.get(), "IsSubTender", node->IsSubTender);
-            setBool(record.get(), "IsSumBase", node->IsSumBase);
-            setBool(record.get(), "IsLeaf", node->IsLeaf);
-        }
-        if (node->Children().GetCount() > 0)
-            continue;
-        for (const auto& entry : node->SubTenderStages.Items()) {
-            for (const TstgSubTenderDetailData& detail : entry->Details) {
-                NewRecord record(*m_billsDetail);
-                setInt(record.get(), "BillsID", node->ID());
-                setInt(record.get(), "TenderID", entry->TenderID);
-                setInt(record.get(), "SerialNo", detail.SerialNo);
-                WriteStage(record.get(), detail.StageData);
+    // The items' update ends last, after their details'.
+    m_gatherTree.Fill([&] {
+        m_billsDetail.Fill([&] {
+            for (TCacheNode* item : cache.Tree().Nodes()) {
+                const auto* node = static_cast<const TstgGatherTreeNode*>(item);
+                m_gatherTree.Append([&](TndRowWriter& row) {
+                    row.Int("ID", node->ID());
+                    row.Int("ParentID", node->GetParentID());
+                    row.Int("NextSiblingID", node->GetNextSiblingID());
+                    row.Text("Code", node->Code);
+                    row.Text("B_Code", node->B_Code);
+                    row.Text("Name", node->Name);
+                    row.Text("Units", node->Units);
+                    WriteStage(row, node->StageData);
+                    row.Bool("IsSubTender", node->IsSubTender);
+                    row.Bool("IsSumBase", node->IsSumBase);
+                    row.Bool("IsLeaf", node->IsLeaf);
+                });
+                if (node->Children().GetCount() == 0)
+                    AppendBillsDetails(m_billsDetail, node->ID(), node->SubTenderStages);
             }
-        }
-    }
+        });
+    });
 }
 
 void TstgGatherData::loadErrors(const TstgGatherCacheData& cache)
 {
-    const TndDataSet::UpdateGuard errors(*m_errorDetail);
-    for (const TstgErrorInfo& info : cache.ErrorInfos()) {
-        const QString relaCode = info.Node->Code + info.Node->B_Code;
-        for (const TstgGatherTreeNode* leaf : info.Leaves) {
-            for (const auto& entry : leaf->SubTenderStages.Items()) {
-                for (const TstgSubTenderDetailData& detail : entry->Details) {
-                    NewRecord record(*m_errorDetail);
-                    setInt(record.get(), "TenderID", entry->TenderID);
-                    setText(record.get(), "RelaCode", relaCode);
-                    setInt(record.get(), "RelaSerialNo", relaSerialNo(*info.Node, entry->TenderID, detail));
-                    setText(record.get(), "DetailCode", leaf->Code + leaf->B_Code);
-                    setInt(record.get(), "DetailSerialNo", detail.SerialNo);
-                    setInt(record.get(), "ErrorType", info.ErrorType);
+    m_errorDetail.Fill([&] {
+        for (const TstgErrorInfo& info : cache.ErrorInfos()) {
+            const QString relaCode = info.Node->Code + info.Node->B_Code;
+            for (const TstgGatherTreeNode* leaf : info.Leaves) {
+                for (const auto& entry : leaf->SubTenderStages.Items()) {
+                    for (const TstgSubTenderDetailData& detail : entry->Details) {
+                        m_errorDetail.Append([&](TndRowWriter& row) {
+                            row.Int("TenderID", entry->TenderID);
+                            row.Text("RelaCode", relaCode);
+                            row.Int("RelaSerialNo", relaSerialNo(*info.Node, entry->TenderID, detail));
+                            row.Text("DetailCode", leaf->Code + leaf->B_Code);
+                            row.Int("DetailSerialNo", detail.SerialNo);
+                            row.Int("ErrorType", info.ErrorType);
+                        });
+                    }
                 }
             }
         }
-    }
+    });
 }

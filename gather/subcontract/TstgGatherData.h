@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <memory>
+#include "dataset/TndMemoryTable.h"
 
-class TndDataRecord;
-class TndDataSet;
-class TndDataView;
-class TndMemoryProvider;
+#include <QString>
+
 class TstgGatherCacheData;
 
 // The result of a sub-contract gather in four in-memory tables with a view
@@ -28,14 +25,14 @@ public:
     // views.
     void LoadFromCache(const TstgGatherCacheData& cache);
 
-    TndDataSet& nddGatherTree() const { return *m_gatherTree; }
-    TndDataSet& nddSubTenders() const { return *m_subTenders; }
-    TndDataSet& nddBillsDetail() const { return *m_billsDetail; }
-    TndDataSet& nddErrorDetail() const { return *m_errorDetail; }
-    TndDataView& ndvGatherTree() const { return *m_gatherTreeView; }
-    TndDataView& ndvSubTenders() const { return *m_subTendersView; }
-    TndDataView& ndvBillsDetail() const { return *m_billsDetailView; }
-    TndDataView& ndvErrorDetail() const { return *m_errorDetailView; }
+    TndDataSet& nddGatherTree() const { return m_gatherTree.DataSet(); }
+    TndDataSet& nddSubTenders() const { return m_subTenders.DataSet(); }
+    TndDataSet& nddBillsDetail() const { return m_billsDetail.DataSet(); }
+    TndDataSet& nddErrorDetail() const { return m_errorDetail.DataSet(); }
+    TndDataView& ndvGatherTree() const { return m_gatherTree.View(); }
+    TndDataView& ndvSubTenders() const { return m_subTenders.View(); }
+    TndDataView& ndvBillsDetail() const { return m_billsDetail.View(); }
+    TndDataView& ndvErrorDetail() const { return m_errorDetail.View(); }
 
     // The name of a gathered sub tender; empty when none has the ID.
     QString SubTenderName(int tenderID) const;
@@ -43,23 +40,14 @@ public:
     int ErrorCount(int tenderID) const;
 
 private:
-    void createTables();
     void attachViewHandlers();
     void loadTree(const TstgGatherCacheData& cache);
     void loadErrors(const TstgGatherCacheData& cache);
     static bool sameID(const TndDataRecord* record, const char* field, const TndDataRecord* current);
 
-    // Created in this order, freed in reverse.
-    std::unique_ptr<TndMemoryProvider> m_gatherTreeProvider;
-    std::unique_ptr<TndMemoryProvider> m_subTendersProvider;
-    std::unique_ptr<TndMemoryProvider> m_billsDetailProvider;
-    std::unique_ptr<TndMemoryProvider> m_errorDetailProvider;
-    std::unique_ptr<TndDataSet> m_gatherTree;
-    std::unique_ptr<TndDataSet> m_subTenders;
-    std::unique_ptr<TndDataSet> m_billsDetail;
-    std::unique_ptr<TndDataSet> m_errorDetail;
-    std::unique_ptr<TndDataView> m_gatherTreeView;
-    std::unique_ptr<TndDataView> m_subTendersView;
-    std::unique_ptr<TndDataView> m_billsDetailView;
-    std::unique_ptr<TndDataView> m_errorDetailView;
+    // Each with its view.
+    TndMemoryTable m_gatherTree;
+    TndMemoryTable m_subTenders;
+    TndMemoryTable m_billsDetail;
+    TndMemoryTable m_errorDetail;
 };

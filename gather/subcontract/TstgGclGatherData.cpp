@@ -1,7 +1,6 @@
 #include "gather/subcontract/TstgGclGatherData.h"
 
 #include "dataset/TndDataView.h"
-#include "dataset/TndMemoryProvider.h"
 #include "dataset/TndViewColumn.h"
 #include "gather/subcontract/StgFields.h"
 #include "gather/subcontract/StgResultTables.h"
@@ -26,94 +25,63 @@ const FieldDef kSubTenderFields[] = { { "ID", kInt }, { "Name", kWide, 255 } };
 } // namespace
 
 TstgGclGatherData::TstgGclGatherData()
-    : m_gatherGclProvider(std::make_unique<TndMemoryProvider>())
-    , m_subTendersProvider(std::make_unique<TndMemoryProvider>())
-    , m_billsDetailProvider(std::make_unique<TndMemoryProvider>())
-    , m_gatherGcl(std::make_unique<TndDataSet>(QStringLiteral("nddGatherGcl")))
-    , m_subTenders(std::make_unique<TndDataSet>(QStringLiteral("nddSubTenders")))
-    , m_billsDetail(std::make_unique<TndDataSet>(QStringLiteral("nddBillsDetail")))
-    , m_gatherGclView(std::make_unique<TndDataView>(QStringLiteral("ndvGatherGcl")))
-    , m_subTendersView(std::make_unique<TndDataView>(QStringLiteral("ndvSubTenders")))
-    , m_billsDetailView(std::make_unique<TndDataView>(QStringLiteral("ndvBillsDetail")))
+    : m_gatherGcl(QStringLiteral("nddGatherGcl"), kGatherGclFields, QStringLiteral("ndvGatherGcl"))
+    , m_subTenders(QStringLiteral("nddSubTenders"), kSubTenderFields, QStringLiteral("ndvSubTenders"))
+    , m_billsDetail(QStringLiteral("nddBillsDetail"), kBillsDetailFields, QStringLiteral("ndvBillsDetail"))
 {
-    createTables();
     attachViewHandlers();
 }
 
-TstgGclGatherData::~TstgGclGatherData()
-{
-    m_billsDetailView.reset();
-    m_subTendersView.reset();
-    m_gatherGclView.reset();
-}
-
-void TstgGclGatherData::createTables()
-{
-    AddFieldDefs(*m_gatherGcl, kGatherGclFields);
-    AddFieldDefs(*m_subTenders, kSubTenderFields);
-    AddFieldDefs(*m_billsDetail, kBillsDetailFields);
-    OpenResultTable(*m_gatherGcl, *m_gatherGclProvider, *m_gatherGclView);
-    OpenResultTable(*m_subTenders, *m_subTendersProvider, *m_subTendersView);
-    OpenResultTable(*m_billsDetail, *m_billsDetailProvider, *m_billsDetailView);
-}
+TstgGclGatherData::~TstgGclGatherData() = default;
 
 void TstgGclGatherData::attachViewHandlers()
 {
-    m_gatherGclView->OnGetText = [](QString& text, TndDataRecord*, TndValue* value, TndViewColumn*, bool) {
+    ndvGatherGcl().OnGetText = [](QString& text, TndDataRecord*, TndValue* value, TndViewColumn*, bool) {
         if (value && !value->IsNull() && value->DataType() == TndFieldType::Float && value->AsFloat() == 0)
             text.clear();
     };
-    m_gatherGclView->OnCurrentChanged = [this](TndDataRecord*) { m_billsDetailView->Refilter(); };
-    m_billsDetailView->OnFilterRecord = [this](TndDataRecord* record, bool& allow) {
-        const TndDataRecord* current = m_gatherGclView->Current();
+    ndvGatherGcl().OnCurrentChanged = [this](TndDataRecord*) { ndvBillsDetail().Refilter(); };
+    ndvBillsDetail().OnFilterRecord = [this](TndDataRecord* record, bool& allow) {
+        const TndDataRecord* current = ndvGatherGcl().Current();
         allow = current && intOf(record, "BillsID") == intOf(current, "ID");
     };
-    m_billsDetailView->OnGetText
-        = [this](QString& text, TndDataRecord* record, TndValue*, TndViewColumn* column, bool) {
-              if (column && column->FieldName() == QLatin1String("TenderName"))
-                  text = SubTenderName(intOf(record, "TenderID"));
-          };
-    m_billsDetailView->SetFiltered(true);
+    ndvBillsDetail().OnGetText = [this](QString& text, TndDataRecord* record, TndValue*, TndViewColumn* column, bool) {
+        if (column && column->FieldName() == QLatin1String("TenderName"))
+            text = SubTenderName(intOf(record, "TenderID"));
+    };
+    ndvBillsDetail().SetFiltered(true);
 }
 
 QString TstgGclGatherData::SubTenderName(int tenderID) const
 {
-    return SubTenderNameIn(*m_subTenders, tenderID);
+    return SubTenderNameIn(nddSubTenders(), tenderID);
 }
 
 void TstgGclGatherData::LoadFromCache(const TstgGatherGclCacheData& cache)
 {
-    AppendSubTenders(*m_subTenders, cache.SubTenders());
-    {
-        const TndDataSet::UpdateGuard items(*m_gatherGcl);
-        const TndDataSet::UpdateGuard details(*m_billsDetail);
-        for (const auto& item : cache.Items()) {
-            {
-                NewRecord record(*m_gatherGcl);
-                setInt(record.get(), "ID", item->ID);
-                setText(record.get(), "B_Code", item->B_Code);
-                setText(record.get(), "IndexCode", item->IndexCode);
-                setText(record.get(), "Name", item->Name);
-                setText(record.get(), "Units", item->Units);
-                setFloat(record.get(), "Price", item->Price);
-                WriteStage(record.get(), item->StageData);
+    AppendSubTenders(m_subTenders, cache.SubTenders());
+    // The items' update ends last, after their details'.
+    m_gatherGcl.Fill([&] {
+        m_billsDetail.Fill([&] {
+            for (const auto& item : cache.Items()) {
+                m_gatherGcl.Append([&](TndRowWriter& row) {
+                    row.Int("ID", item->ID);
+                    row.Text("B_Code", item->B_Code);
+                    row.Text("IndexCode", item->IndexCode);
+                    row.Text("Name", item->Name);
+                    row.Text("Units", item->Units);
+                    row.Float("Price", item->Price);
+                    WriteStage(row, item->StageData);
+                });
+                AppendBillsDetails(m_billsDetail, item->ID, item->SubTenderStages);
             }
-            for (const auto& entry : item->SubTenderStages.Items()) {
-                for (const TstgSubTenderDetailData& detail : entry->Details) {
-                    NewRecord record(*m_billsDetail);
-                    setInt(record.get(), "BillsID", item->ID);
-                    setInt(record.get(), "TenderID", entry->TenderID);
-                    setInt(record.get(), "SerialNo", detail.SerialNo);
-                    WriteStage(record.get(), detail.StageData);
-                }
-            }
-        }
-    }
-    if (!m_gatherGcl->FindIndex(QStringLiteral("idxIndexCode")))
-        m_gatherGcl->AddIndex(QStringLiteral("idxIndexCode"), QStringLiteral("IndexCode"));
-    m_gatherGclView->SetIndexName(QStringLiteral("idxIndexCode"));
-    m_gatherGclView->Open();
-    m_billsDetailView->Open();
-    m_billsDetailView->Refilter();
-    m_subTendersView->Open();
+        });
+    });
+    if (!nddGatherGcl().FindIndex(QStringLiteral("idxIndexCode")))
+        nddGatherGcl().AddIndex(QStringLiteral("idxIndexCode"), QStringLiteral("IndexCode"));
+    ndvGatherGcl().SetIndexName(QStringLiteral("idxIndexCode"));
+    ndvGatherGcl().Open();
+    ndvBillsDetail().Open();
+    ndvBillsDetail().Refilter();
+    ndvSubTenders().Open();
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <memory>
+#include "dataset/TndMemoryTable.h"
 
-class TndDataRecord;
-class TndDataSet;
-class TndDataView;
-class TndMemoryProvider;
+#include <QString>
+
 class TstgGatherGclCacheData;
 
 // The result of a bills-of-quantities gather: nddGatherGcl one row per item
@@ -24,27 +21,21 @@ public:
 
     void LoadFromCache(const TstgGatherGclCacheData& cache);
 
-    TndDataSet& nddGatherGcl() const { return *m_gatherGcl; }
-    TndDataSet& nddSubTenders() const { return *m_subTenders; }
-    TndDataSet& nddBillsDetail() const { return *m_billsDetail; }
+    TndDataSet& nddGatherGcl() const { return m_gatherGcl.DataSet(); }
+    TndDataSet& nddSubTenders() const { return m_subTenders.DataSet(); }
+    TndDataSet& nddBillsDetail() const { return m_billsDetail.DataSet(); }
     // Ordered by the index idxIndexCode.
-    TndDataView& ndvGatherGcl() const { return *m_gatherGclView; }
-    TndDataView& ndvSubTenders() const { return *m_subTendersView; }
-    TndDataView& ndvBillsDetail() const { return *m_billsDetailView; }
+    TndDataView& ndvGatherGcl() const { return m_gatherGcl.View(); }
+    TndDataView& ndvSubTenders() const { return m_subTenders.View(); }
+    TndDataView& ndvBillsDetail() const { return m_billsDetail.View(); }
 
     QString SubTenderName(int tenderID) const;
 
 private:
-    void createTables();
     void attachViewHandlers();
 
-    std::unique_ptr<TndMemoryProvider> m_gatherGclProvider;
-    std::unique_ptr<TndMemoryProvider> m_subTendersProvider;
-    std::unique_ptr<TndMemoryProvider> m_billsDetailProvider;
-    std::unique_ptr<TndDataSet> m_gatherGcl;
-    std::unique_ptr<TndDataSet> m_subTenders;
-    std::unique_ptr<TndDataSet> m_billsDetail;
-    std::unique_ptr<TndDataView> m_gatherGclView;
-    std::unique_ptr<TndDataView> m_subTendersView;
-    std::unique_ptr<TndDataView> m_billsDetailView;
+    // Each with its view.
+    TndMemoryTable m_gatherGcl;
+    TndMemoryTable m_subTenders;
+    TndMemoryTable m_billsDetail;
 };
