@@ -94,9 +94,10 @@ endfunction()
 # qm_add_test_repeat(<name> <test executable> <gtest filter> <count>): a further
 # CTest entry that runs the chosen tests of an executable count times in a
 # row, for roads whose faults show in some runs only (allocation order,
-# timing under the sanitizers).
+# timing under the sanitizers). Labelled "road": every run of it must pass.
 function(qm_add_test_repeat name executable filter count)
   add_test(NAME ${name} COMMAND ${executable} --gtest_color=no --gtest_filter=${filter} --gtest_repeat=${count})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+    LABELS road)
 endfunction()
