@@ -8,7 +8,6 @@
 #include "project/util/AppPaths.h"
 #include "project/util/FileUtils.h"
 #include "project/util/TLogUtils.h"
-#include "project/util/TTempOwner.h"
 #include "project/util/TextUtils.h"
 #include "project/util/WorkPoint.h"
 
@@ -88,10 +87,9 @@ private:
 // the program die first.
 std::unique_ptr<QTemporaryDir> privateTempFolder()
 {
-    auto folder = std::make_unique<QTemporaryDir>(GetAppTempPath() + QStringLiteral("web-XXXXXX"));
-    if (!folder->isValid())
+    auto folder = makeClaimedTempFolder(QStringLiteral("web"));
+    if (!folder)
         throw EQmError(QStringLiteral("无法创建临时文件夹：%1").arg(GetAppTempPath()));
-    TTempOwner::Claim(folder->path());
     return folder;
 }
 

@@ -99,6 +99,8 @@ QString savePicture(const QByteArray& bytes, TFetchContext& context, int source,
     if (context.Handlers.OnSetStreamType)
         context.Handlers.OnSetStreamType(source, row, streamType);
     extension = pictureExtension(streamType, extension);
+    if (context.TempFolder.isEmpty())
+        throw EPrintComError(QStringLiteral("无法创建报表图片的临时文件夹。"));
     QDir().mkpath(context.TempFolder);
     const QString name = context.TempFolder + QStringLiteral("帐单式流数据") + QString::number(source)
         + QLatin1Char('_') + QString::number(row) + extension;

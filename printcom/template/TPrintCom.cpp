@@ -2,6 +2,7 @@
 
 #include "platform/SqlDatabase.h"
 #include "printcom/data/PrintComData.h"
+#include "project/storage/StorageFiles.h"
 
 #include <QDir>
 #include <algorithm>
@@ -36,12 +37,12 @@ void TPrintCom::SetTempFolder(const QString& text)
 QString TPrintCom::TempFolder() const
 {
     // A template is outside input: its "临时目录" never chooses where the
-    // program writes. Each component has a private folder, made on first use
-    // and removed with the component.
-    if (!m_tempDir) {
-        m_tempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qumetra-report-XXXXXX"));
-    }
-    return m_tempDir->isValid() ? m_tempDir->path() + QLatin1Char('/') : QString();
+    // program writes. Each component has a private folder in the program's
+    // temporary folder, made on first use, removed with the component and
+    // claimed for the start-up clean-up should the program die first.
+    if (!m_tempDir)
+        m_tempDir = makeClaimedTempFolder(QStringLiteral("report-data"));
+    return m_tempDir ? m_tempDir->path() + QLatin1Char('/') : QString();
 }
 
 void TPrintCom::ClearTemplate()

@@ -73,6 +73,16 @@ QString makePrivateTempFileName()
     }
 }
 
+std::unique_ptr<QTemporaryDir> makeClaimedTempFolder(const QString& prefix)
+{
+    QDir().mkpath(GetAppTempPath());
+    auto folder = std::make_unique<QTemporaryDir>(GetAppTempPath() + prefix + QStringLiteral("-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    TTempOwner::Claim(folder->path());
+    return folder;
+}
+
 void restrictToOwner(const QString& path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -5,6 +5,9 @@
 // and replacing a file in one step.
 
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // The folder for deciphered working copies: the program's temporary folder +
 // "private-<user id>/", created on demand with access for its owner only
@@ -16,6 +19,13 @@ QString privateTempPath();
 // characters (never ".mdb" or ".ldb"), claimed for this instance
 // (TTempOwner) so that a crash leaves it to the next start to remove.
 QString makePrivateTempFileName();
+
+// A new folder of its own in the program's temporary folder, named prefix +
+// "-" + 6 random characters, for its owner only (0700) and claimed for this
+// instance (TTempOwner), so that a crash leaves it to the next start to
+// remove; it goes with its content when the object goes. nullptr when it
+// cannot be made.
+std::unique_ptr<QTemporaryDir> makeClaimedTempFolder(const QString& prefix);
 
 // Gives a file access for its owner only (0600). Failures are ignored: the
 // private folder already keeps others out.

@@ -2,6 +2,7 @@
 
 #include "exchange/cloud/TPHPWeb.h"
 #include "platform/UserInteraction.h"
+#include "project/storage/StorageFiles.h"
 #include "project/util/AppPaths.h"
 #include "project/util/TextUtils.h"
 #include "reports/TemplatePacker.h"
@@ -53,13 +54,13 @@ bool TReport::Download(const QString& version)
         downloadFailed();
         return false;
     }
-    QDir().mkpath(GetAppTempPath());
-    QTemporaryDir folder(GetAppTempPath() + QStringLiteral("report-XXXXXX"));
-    if (!folder.isValid()) {
+    // Claimed, so that a crash during the download leaves nothing for good.
+    const auto folder = makeClaimedTempFolder(QStringLiteral("report"));
+    if (!folder) {
         downloadFailed();
         return false;
     }
-    if (!downloadInto(folder.path(), version))
+    if (!downloadInto(folder->path(), version))
         return false;
     const bool hadLocal = !LocalVer.isEmpty();
     LocalVer = version;

@@ -1,10 +1,12 @@
 // Template settings into page geometry: paper, orientation, unit, margins,
 // display adjustment, database information and band extents.
 #include "printcom/template/TPrintComXML.h"
+#include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace
@@ -118,8 +120,10 @@ TEST(TemplateSettings, TheTemporaryFolderIsAlwaysTheProgramsOwn)
     report.SetTempFolder(QStringLiteral("c:\\work"));
     EXPECT_EQ(report.Settings.TempFolderText, QStringLiteral("c:\\work"));
     const QString folder = report.TempFolder();
-    EXPECT_TRUE(folder.startsWith(QDir::tempPath() + QStringLiteral("/qumetra-report-"))) << folder.toStdString();
+    // In the program's temporary folder, where the start-up clean-up finds it.
+    EXPECT_TRUE(folder.startsWith(GetAppTempPath() + QStringLiteral("report-data-"))) << folder.toStdString();
     EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
     EXPECT_EQ(report.TempFolder(), folder);
 }
 

@@ -140,6 +140,31 @@ TEST(TTempOwner, AKillLeavesDebrisThatTheNextStartRemovesButNotWhatARunningInsta
     EXPECT_EQ(reopened.GetConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Bills"))->toInt(), 100);
 }
 
+// The folders a download, a template's download and a report's pictures
+// work in are claimed: a kill while they hold files leaves nothing for good.
+TEST(TTempOwner, AClaimedTemporaryFolderLeftByAKillGoesAtTheNextStart)
+{
+    const pid_t crashed = inChild([] {
+        TProgramContext context;
+        const auto folder = makeClaimedTempFolder(QStringLiteral("report"));
+        if (!folder)
+            ::_exit(1);
+        QFile file(folder->path() + QStringLiteral("/template.xml"));
+        if (!file.open(QIODevice::WriteOnly) || file.write("<xml/>") != 6)
+            ::_exit(1);
+        file.close();
+        ::raise(SIGKILL);
+    });
+    ASSERT_TRUE(killed(crashed));
+    ASSERT_EQ(workingFolders().size(), 1) << "the kill left the folder";
+    EXPECT_TRUE(workingFolders().value(0).startsWith(QStringLiteral("report-")));
+
+    {
+        const TProgramContext nextStart;
+    }
+    EXPECT_EQ(workingFolders(), QStringList());
+}
+
 TEST(TTempOwner, ADeadOwnersListNeverRemovesWhatIsNotTheProgramsToRemove)
 {
     ScriptedInteraction ui;
