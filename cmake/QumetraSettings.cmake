@@ -28,6 +28,13 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/QumetraUnity.cmake)
 
+# scripts/test links the libraries as shared objects: the three dozen
+# sanitized test executables then share one copy of the code instead of
+# holding one each, which keeps the build folder to a third of its size and
+# the links short on a small machine. The program itself links them statically.
+set(QM_LIBRARY_KIND STATIC CACHE STRING "How the libraries are linked: STATIC or SHARED")
+set_property(CACHE QM_LIBRARY_KIND PROPERTY STRINGS STATIC SHARED)
+
 # The data side must never see a widget: a QtWidgets include in one of its
 # sources stops the build.
 add_library(qm_data_side INTERFACE)
@@ -42,7 +49,10 @@ function(qm_add_library name)
   # the layers above can already link it.
   if(ARG_SOURCES)
     set(scope PUBLIC)
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} ${QM_LIBRARY_KIND} ${ARG_SOURCES})
+    # No <name>_EXPORTS define (nothing reads it): the compiles of both kinds
+    # are then the same and share the compiler cache.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   else()
     set(scope INTERFACE)
     add_library(${name} INTERFACE)
