@@ -376,10 +376,12 @@ TEST(TemplateFile, AKillDuringAWriteLeavesNothingBehindAfterTheNextStart)
         return files;
     };
     ASSERT_FALSE(leftovers().isEmpty()) << "the kill came in the middle of the write";
-    for (const QString& path : leftovers())
-        if (path.startsWith(GetAppTempPath()))
+    for (const QString& path : leftovers()) {
+        if (path.startsWith(GetAppTempPath())) {
             EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions())
                 << "readable by others: " << path.toStdString();
+        }
+    }
 
     TTempOwner::RemoveOrphans(); // what the next start does
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u',').toStdString();
