@@ -7,6 +7,8 @@ namespace
 
 using Read = TGatherRead;
 using Out = TGatherOutput;
+using Roles = TGatherRoles;
+using Amount = TGatherAmount;
 
 // Fixed items of the ledger template the kinds start at.
 constexpr int kFixedMeasureItems = 2;
@@ -15,35 +17,81 @@ constexpr int kFixedLand = 21; // land acquisition and demolition compensation
 constexpr int kFixedDaywork = 40;
 constexpr int kFixedCompensation = 47;
 constexpr int kFixedOther48 = 48;
+constexpr int kFixedProvisionalSum = 19;
+constexpr int kFixedClaims = 45;
+constexpr int kFixedEquipment = 51;
+constexpr int kFixedPriceAdjustment = 54;
 
 // clang-format off
+// The amount rows of a tender's block of the bills lists.
+constexpr TGatherAmountRow kTotalRows[] = {
+    { "合计", 1, Amount::ListTotal },
+};
+constexpr TGatherAmountRow kPaymentRows[] = {
+    { "小计", 1, Amount::ListTotal },
+    { "变更引起调整合计", 2, Amount::Caption },
+    { "工程项目调价合计", 3, Amount::FixedItem, kFixedPriceAdjustment },
+    { "工程项目索赔合计", 3, Amount::FixedItem, kFixedClaims },
+    { "计日工支出合计", 3, Amount::FixedItem, kFixedDaywork },
+    { "金额合计", 3, Amount::SumAbove },
+    { "设备费", 4, Amount::FixedItem, kFixedEquipment },
+};
+constexpr TGatherAmountRow kBillsTotalsRows[] = {
+    { "第100章至900章清单合计", 1, Amount::ListTotal },
+    { "计日工合计", 2, Amount::FixedItem, kFixedDaywork },
+    { "暂列金额合计", 2, Amount::FixedItem, kFixedProvisionalSum },
+    { "其他类别费用合计", 2, Amount::FixedItemLessAbove, kGatherTenderTotals },
+    { "金额合计", 3, Amount::FixedItem, kGatherTenderTotals },
+};
+
+constexpr const char* kBasicCost = "公路基本造价";
+constexpr const char* kAmountTotal = "金额合计";
+
 constexpr TBillsGatherKind kKinds[] = {
     /*  0 */ { .Output = Out::FxBills },
     /*  1 */ { .WithoutBills = true, .Output = Out::FxBills },
     /*  2 */ { .Read = Read::BillsList, .Output = Out::GclBills },
     /*  3 */ { .WithoutBills = true, .Output = Out::ProjectBills },
-    /*  4 */ { .WithoutBills = true, .Output = Out::EstimateBills, .RowTotal = true },
-    /*  5 */ { .WithoutBills = true, .Output = Out::EstimateBills, .RowTotal = true },
+    /*  4 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::DesignStages, .RowTotal = true,
+               .TotalCaption = kBasicCost },
+    /*  5 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::ApprovedEstimate,
+               .RowTotal = true, .TotalCaption = kBasicCost },
     /*  6 */ { .Read = Read::BillsList, .FixedItems = true, .SplitByPrice = false, .Output = Out::ProjectGclBills,
-               .ListTotal = true },
+               .ListTotal = true, .AmountRows = kPaymentRows },
     /*  7 */ { .Read = Read::FixedChildren, .FixedItem = kFixedMeasureItems, .WithoutBills = true,
-               .Output = Out::FxBills, .RowTotal = true },
+               .Output = Out::FxBills, .RowTotal = true, .TotalCaption = kAmountTotal },
     /*  8 */ { .Read = Read::FixedAndAfter, .FixedItem = kFixedOtherItems, .WithoutBills = true,
                .Output = Out::FxBills },
     /*  9 */ { .Read = Read::BillsList, .PricedBillsOnly = true, .FixedItems = true, .TenderTotals = true,
-               .SplitByPrice = false, .Output = Out::ProjectGclBills, .ListTotal = true },
+               .SplitByPrice = false, .Output = Out::ProjectGclBills, .ListTotal = true,
+               .AmountRows = kBillsTotalsRows },
     /* 10 */ { .Read = Read::ChangeOrders, .Output = Out::BGLFlow },
     /* 11 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedDaywork, .Output = Out::ProjectBills,
-               .RowTotal = true },
+               .RowTotal = true, .TotalCaption = kAmountTotal, .GrandTotalCaption = "金额总计：%1" },
     /* 12 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedCompensation, .Output = Out::FxBills },
     /* 13 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedOther48, .Output = Out::FxBills },
     /* 14 */ { .Read = Read::BillsList, .FixedItems = true, .SplitByPrice = false, .Output = Out::ProjectGclBills,
-               .ListTotal = true },
-    /* 15 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedLand, .Output = Out::EstimateBills },
-    /* 16 */ { .Output = Out::FxBills, .RowTotal = true },
-    /* 17 */ { .WithoutBills = true, .Output = Out::EstimateBills },
+               .ListTotal = true, .AmountRows = kTotalRows },
+    /* 15 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedLand, .Output = Out::EstimateBills,
+               .Roles = Roles::DesignStages, .FirstTopCaption = "土地征用及拆迁补偿费用合计" },
+    /* 16 */ { .Output = Out::FxBills, .RowTotal = true, .TotalCaption = kBasicCost },
+    /* 17 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::DesignStages },
 };
 // clang-format on
+
+// A total row or list total row is written from a total the kind computes.
+constexpr bool totalsComputedWhereWritten()
+{
+    for (const TBillsGatherKind& kind : kKinds) {
+        if (kind.TotalCaption && !kind.RowTotal)
+            return false;
+        for (const TGatherAmountRow& row : kind.AmountRows)
+            if (row.Value == Amount::ListTotal && !kind.ListTotal)
+                return false;
+    }
+    return true;
+}
+static_assert(totalsComputedWhereWritten(), "a kind writes a total it does not compute");
 
 } // namespace
 

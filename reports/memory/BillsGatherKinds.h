@@ -1,7 +1,10 @@
 #pragma once
 
+#include <span>
+
 // The gather kinds of the bills gather, one descriptor per kind: what is
-// read of each tender, which table is filled and which totals it adds.
+// read of each tender, which table is filled, which totals it adds and the
+// rows and captions its output adds after the gathered rows.
 
 // What a kind reads of each tender's ledger tree.
 enum class TGatherRead {
@@ -16,6 +19,36 @@ enum class TGatherRead {
 // The table a kind fills.
 enum class TGatherOutput { FxBills, GclBills, ProjectBills, EstimateBills, ProjectGclBills, BGLFlow };
 
+// The design roles of the tender list a kind takes: a tender marked with
+// one fills its group of the cdsEstimateBills row and adds nothing to the
+// sums; in any other kind such a tender is gathered as usual.
+enum class TGatherRoles {
+    None,
+    DesignStages, // preliminary design, else construction design, else feasibility
+    ApprovedEstimate,
+};
+
+// The fixed-item ID under which the bills list keeps the tender's bills
+// totals (no ledger item has it).
+constexpr int kGatherTenderTotals = -1;
+
+// How an amount row of a tender's block of cdsProjectGclBills is valued.
+enum class TGatherAmount {
+    ListTotal, // the total of the bills list
+    Caption, // the caption alone, no amounts
+    FixedItem, // the totals of the fixed item (kGatherTenderTotals: the tender's bills totals)
+    SumAbove, // the amount rows above it added up
+    FixedItemLessAbove, // the fixed item's totals less the amount rows above it
+};
+
+// An amount row added after a tender's bills in cdsProjectGclBills.
+struct TGatherAmountRow {
+    const char* Caption;
+    int SerialNo; // the table is ordered by it within a tender's block
+    TGatherAmount Value;
+    int FixedItem = 0; // for FixedItem and FixedItemLessAbove
+};
+
 struct TBillsGatherKind {
     TGatherRead Read = TGatherRead::WholeTree;
     int FixedItem = 0; // the ledger template's item the read starts at
@@ -25,8 +58,20 @@ struct TBillsGatherKind {
     bool TenderTotals = false; // and the tender's bills totals
     bool SplitByPrice = true; // bills items of other prices keep rows of their own
     TGatherOutput Output = TGatherOutput::FxBills;
+    TGatherRoles Roles = TGatherRoles::None;
     bool RowTotal = false; // the hierarchy's total row is computed
     bool ListTotal = false; // the bills list's total is computed
+    // The hierarchy's total row added after the rows under this caption (in
+    // cdsProjectBills after each tender's block); none when null.
+    const char* TotalCaption = nullptr;
+    // cdsProjectBills: a line after each tender's total row with the total
+    // of all tenders in place of %1; none when null.
+    const char* GrandTotalCaption = nullptr;
+    // cdsEstimateBills: a copy of the first top-level row, its codes and
+    // units cleared, under this caption; none when null.
+    const char* FirstTopCaption = nullptr;
+    // cdsProjectGclBills: the amount rows after each tender's bills.
+    std::span<const TGatherAmountRow> AmountRows;
 };
 
 // The descriptor of a kind (0..17); nullptr for no kind.

@@ -1,6 +1,7 @@
 // The output tables of the multi-tender bills gather.
 #include "dataset/TndDataSet.h"
 #include "project/util/RoundUtils.h"
+#include "reports/memory/BillsGatherKinds.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TGclGatherList.h"
 #include "reports/memory/TReportTable.h"
@@ -106,6 +107,35 @@ struct AmountRecord {
     }
 };
 
+// The amount row of a tender's block (slot) valued as the row says; above
+// are the amount rows before it.
+AmountRecord amountOf(const TGatherAmountRow& row, const TGclGatherNode& listTotal, const TFixedIDBillsList& fixed,
+    size_t slot, const std::vector<AmountRecord>& above)
+{
+    const QString caption = QString::fromUtf8(row.Caption);
+    AmountRecord record { caption };
+    switch (row.Value) {
+    case TGatherAmount::ListTotal:
+        return { caption, true, listTotal.TotalPrice, listTotal.SlotTotalPrice[slot], listTotal.AddGatherTotalPrice(),
+            listTotal.SlotAddGatherTotalPrice[slot] };
+    case TGatherAmount::Caption:
+        break;
+    case TGatherAmount::FixedItem:
+        record = AmountRecord::Of(caption, fixed.Find(row.FixedItem), slot);
+        break;
+    case TGatherAmount::SumAbove:
+        for (const AmountRecord& other : above)
+            record.Add(other);
+        break;
+    case TGatherAmount::FixedItemLessAbove:
+        record = AmountRecord::Of(caption, fixed.Find(row.FixedItem), slot);
+        for (const AmountRecord& other : above)
+            record.Add(other, -1);
+        break;
+    }
+    return record;
+}
+
 } // namespace
 
 void TrmBillsGatherData::writeFxBills(Request& request)
@@ -114,11 +144,12 @@ void TrmBillsGatherData::writeFxBills(Request& request)
         TReportRowWriter out(*m_fxBills, m_fxBills->Append());
         writeFxRow(out, *row, request.Digits);
     }
-    if (request.Kind != 7 && request.Kind != 16)
+    const char* caption = request.Spec->TotalCaption;
+    if (!caption)
         return;
     const TReportCacheNode& total = request.Rows->Total();
     TReportRowWriter out(*m_fxBills, m_fxBills->Append());
-    out.Text("Name", request.Kind == 7 ? QStringLiteral("金额合计") : QStringLiteral("公路基本造价"));
+    out.Text("Name", QString::fromUtf8(caption));
     out.Float("TotalPrice", total.TotalPrice);
     out.Float("AddDealTotalPrice", total.AddDealTotalPrice);
     out.Float("AddQcTotalPrice", total.AddQcTotalPrice);
@@ -148,16 +179,18 @@ void TrmBillsGatherData::writeProjectBills(Request& request)
             out.Float("P_TotalPrice", row->SlotTotalPrice[i]);
             out.Float("P_Price", row->SlotPrice[i]);
         }
-        if (request.Kind != 11)
-            continue;
-        TReportRowWriter sum(*m_projectBills, m_projectBills->Append());
-        head(sum);
-        sum.Text("Name", QStringLiteral("金额合计"));
-        sum.Float("TotalPrice", total.GetGatheredTotal());
-        sum.Float("P_TotalPrice", total.SlotTotalPrice[i]);
-        TReportRowWriter grand(*m_projectBills, m_projectBills->Append());
-        head(grand);
-        grand.Text("Name", QStringLiteral("金额总计：%1").arg(total.GetPhaseTotalPrice(), 0, 'f', 2));
+        if (const char* caption = request.Spec->TotalCaption) {
+            TReportRowWriter sum(*m_projectBills, m_projectBills->Append());
+            head(sum);
+            sum.Text("Name", QString::fromUtf8(caption));
+            sum.Float("TotalPrice", total.GetGatheredTotal());
+            sum.Float("P_TotalPrice", total.SlotTotalPrice[i]);
+        }
+        if (const char* caption = request.Spec->GrandTotalCaption) {
+            TReportRowWriter grand(*m_projectBills, m_projectBills->Append());
+            head(grand);
+            grand.Text("Name", QString::fromUtf8(caption).arg(total.GetPhaseTotalPrice(), 0, 'f', 2));
+        }
     }
 }
 
@@ -234,38 +267,11 @@ void TrmBillsGatherData::writeProjectGclBills(Request& request)
             out.Float("AddGatherTotalPrice", record.AddGatherTotalPrice);
             out.Float("P_AddGatherTotalPrice", record.P_AddGatherTotalPrice);
         };
-        const auto entry = [&](const char* caption, int id) {
-            return AmountRecord::Of(QString::fromUtf8(caption), fixed.Find(id), i);
-        };
-        const QString subtotalCaption = request.Kind == 6 ? QStringLiteral("小计")
-            : request.Kind == 9                           ? QStringLiteral("第100章至900章清单合计")
-                                                          : QStringLiteral("合计");
-        AmountRecord subtotal { subtotalCaption, true, total.TotalPrice, total.SlotTotalPrice[i],
-            total.AddGatherTotalPrice(), total.SlotAddGatherTotalPrice[i] };
-        amount(subtotal, 1);
-        if (request.Kind == 6) {
-            amount({ QStringLiteral("变更引起调整合计") }, 2);
-            AmountRecord sum { QStringLiteral("金额合计") };
-            sum.Add(subtotal);
-            for (const auto& [caption, id] : { std::pair { "工程项目调价合计", 54 },
-                     std::pair { "工程项目索赔合计", 45 }, std::pair { "计日工支出合计", 40 } }) {
-                const AmountRecord record = entry(caption, id);
-                amount(record, 3);
-                sum.Add(record);
-            }
-            amount(sum, 3);
-            amount(entry("设备费", 51), 4);
-        } else if (request.Kind == 9) {
-            const AmountRecord daywork = entry("计日工合计", 40);
-            const AmountRecord provisional = entry("暂列金额合计", 19);
-            amount(daywork, 2);
-            amount(provisional, 2);
-            AmountRecord other = entry("其他类别费用合计", -1);
-            other.Add(subtotal, -1);
-            other.Add(daywork, -1);
-            other.Add(provisional, -1);
-            amount(other, 2);
-            amount(entry("金额合计", -1), 3);
+        std::vector<AmountRecord> above;
+        for (const TGatherAmountRow& row : request.Spec->AmountRows) {
+            AmountRecord record = amountOf(row, total, fixed, i, above);
+            amount(record, row.SerialNo);
+            above.push_back(std::move(record));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "project/cache/TReportCacheTree.h"
 #include "reports/TMemoryReportModule.h"
+#include "reports/memory/BillsGatherKinds.h"
 #include "reports/memory/BillsGatherRows.h"
 #include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/TReportTable.h"
@@ -77,19 +78,24 @@ Group ab(TReportCacheNode& r)
 
 using GroupOf = Group (*)(TReportCacheNode&);
 
-// The group the entry fills in the kind; nullptr when it holds no role.
-GroupOf groupOf(int kind, const TSelectProject& entry)
+// The group the entry fills among the roles a kind takes; nullptr when it
+// holds none of them.
+GroupOf groupOf(TGatherRoles roles, const TSelectProject& entry)
 {
-    if (kind == 5)
-        return entry.ApprovedEstimate ? ab : nullptr;
-    if (kind != 4 && kind != 15 && kind != 17)
+    switch (roles) {
+    case TGatherRoles::None:
         return nullptr;
-    if (entry.PreliminaryDesign)
-        return pd;
-    if (entry.ConstructionDesign)
-        return cdd;
-    if (entry.Feasibility)
-        return pas;
+    case TGatherRoles::ApprovedEstimate:
+        return entry.ApprovedEstimate ? ab : nullptr;
+    case TGatherRoles::DesignStages:
+        if (entry.PreliminaryDesign)
+            return pd;
+        if (entry.ConstructionDesign)
+            return cdd;
+        if (entry.Feasibility)
+            return pas;
+        return nullptr;
+    }
     return nullptr;
 }
 
@@ -200,11 +206,11 @@ void writeRow(TReportRowWriter& out, const TReportCacheNode& row)
             Pct(gather2, row.DgnQuantity2) });
 }
 
-void writeBasicCost(TReportRowWriter& out, const TReportCacheNode& total)
+void writeTotal(TReportRowWriter& out, const QString& caption, const TReportCacheNode& total)
 {
     const double cTotal = total.AddQcTotalPrice + total.AddPcTotalPrice;
     const double gathered = cTotal + total.AddDealTotalPrice;
-    out.Text("Name", QStringLiteral("公路基本造价"));
+    out.Text("Name", caption);
     out.Float("TotalPrice", total.TotalPrice);
     out.Float("AddDealTotalPrice", total.AddDealTotalPrice);
     out.Float("AddCTotalPrice", cTotal);
@@ -225,15 +231,15 @@ std::span<const TReportField> EstimateBills::Fields()
     return kFields;
 }
 
-bool EstimateBills::HoldsRole(int kind, const TSelectProject& entry)
+bool EstimateBills::HoldsRole(TGatherRoles roles, const TSelectProject& entry)
 {
-    return groupOf(kind, entry) != nullptr;
+    return groupOf(roles, entry) != nullptr;
 }
 
 void EstimateBills::CarryRole(
-    int kind, const TSelectProject& entry, TReportCacheNode& row, const TGatherLedgerItem& item)
+    TGatherRoles roles, const TSelectProject& entry, TReportCacheNode& row, const TGatherLedgerItem& item)
 {
-    const GroupOf of = groupOf(kind, entry);
+    const GroupOf of = groupOf(roles, entry);
     if (!of)
         return;
     const Group g = of(row);
@@ -244,22 +250,22 @@ void EstimateBills::CarryRole(
     *g.DgnPrice = item.DgnPrice;
 }
 
-void EstimateBills::Write(TReportTable& table, int kind, const std::vector<TReportCacheNode*>& rows,
+void EstimateBills::Write(TReportTable& table, const TBillsGatherKind& kind, const std::vector<TReportCacheNode*>& rows,
     const TReportCacheNode* firstTop, const TReportCacheNode& total)
 {
     for (const TReportCacheNode* row : rows) {
         TReportRowWriter out(table, table.Append());
         writeRow(out, *row);
     }
-    if (kind == 15 && firstTop) {
+    if (kind.FirstTopCaption && firstTop) {
         TReportRowWriter out(table, table.Append());
         writeRow(out, *firstTop);
         for (const char* field : { "XiangCode", "MuCode", "JieCode", "XiMuCode", "Code", "Units" })
             out.Text(field, QString());
-        out.Text("Name", QStringLiteral("土地征用及拆迁补偿费用合计"));
+        out.Text("Name", QString::fromUtf8(kind.FirstTopCaption));
     }
-    if (kind == 4 || kind == 5) {
+    if (kind.TotalCaption) {
         TReportRowWriter out(table, table.Append());
-        writeBasicCost(out, total);
+        writeTotal(out, QString::fromUtf8(kind.TotalCaption), total);
     }
 }

@@ -225,7 +225,6 @@ TndDataSet* TrmBillsGatherData::GetDataSet(
              m_bglFlow.get(), m_estimateBills.get() })
         table->Reset();
     Request request;
-    request.Kind = gatherKind;
     request.Spec = kind;
     request.SlotCount = int(tenders.size());
     request.Tenders = tenders;
@@ -254,12 +253,12 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
     if (!tree)
         return;
     const TBillsGatherKind& spec = *request.Spec;
-    const int kind = request.Kind;
+    const TGatherRoles roles = spec.Roles;
     const TSelectProject* entry = request.Tenders.value(slot);
-    const bool role = entry && EstimateBills::HoldsRole(kind, *entry);
-    const auto carry = [slot, role, kind, entry](TReportCacheNode& row, const TGatherLedgerItem& item) {
+    const bool role = entry && EstimateBills::HoldsRole(roles, *entry);
+    const auto carry = [slot, role, roles, entry](TReportCacheNode& row, const TGatherLedgerItem& item) {
         if (role)
-            EstimateBills::CarryRole(kind, *entry, row, item); // a design tender adds nothing to the sums
+            EstimateBills::CarryRole(roles, *entry, row, item); // a design tender adds nothing to the sums
         else
             carryValues(row, item, slot);
     };
@@ -305,8 +304,8 @@ void TrmBillsGatherData::gatherBillsList(
         return;
     if (const TLedgerModules* ledger = TLedgerModules::Of(tender)) {
         const TBillsData& bills = ledger->BillsData();
-        request.FixedList->Add(
-            -1, slot, bills.GetBillsTotal(BillsAmount::TotalPrice), bills.GetBillsTotal(BillsAmount::AddGather));
+        request.FixedList->Add(kGatherTenderTotals, slot, bills.GetBillsTotal(BillsAmount::TotalPrice),
+            bills.GetBillsTotal(BillsAmount::AddGather));
     }
 }
 
@@ -331,7 +330,7 @@ void TrmBillsGatherData::fillOutput(Request& request)
         m_estimateBills->Fill([&] {
             const auto* firstTop = static_cast<TReportCacheNode*>(request.Rows->Tree().Root()->GetFirstChild());
             EstimateBills::Write(
-                *m_estimateBills, request.Kind, request.Rows->RowsInOrder(), firstTop, request.Rows->Total());
+                *m_estimateBills, *request.Spec, request.Rows->RowsInOrder(), firstTop, request.Rows->Total());
         });
         break;
     case TGatherOutput::ProjectGclBills:

@@ -51,7 +51,6 @@ public:
 private:
     // The working structures of one request, freed at its end.
     struct Request {
-        int Kind = 0;
         const TBillsGatherKind* Spec = nullptr;
         int SlotCount = 0;
         QStringList SlotNames;

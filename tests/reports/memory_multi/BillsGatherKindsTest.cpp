@@ -17,35 +17,50 @@ namespace
 //   2 第二部分 > 2-1 隧道 > 503-1 洞身 100 × 2 (1)
 //   3 第三部分 > 3-1 绿化 > 701-1 植树 5 × 4 (4)
 //   fixed items 21, 40, 47 and 48, each over one bill
-// and one change order with one bill.
+// and one change order with one bill. Tender 2 has the same ledger.
 class BillsGatherKinds : public MultiTender
 {
 protected:
     BillsGatherKinds()
     {
-        addTender(1, QStringLiteral("一标段"),
-            { { 1, -1, "1", nullptr, "第一部分", nullptr }, { 101, 1, "1-1", nullptr, "路基", nullptr },
-                { 201, 101, nullptr, "203-1", "挖方", "m3", 10, 5, 2, 1 },
-                { 202, 1, nullptr, "204-1", "填方", "m3", 4, 10, 5 }, { 102, 1, "1-2", nullptr, "桥梁", nullptr },
-                { 203, 102, nullptr, "403-1", "钢筋", "kg", 2, 10, 4 }, { 2, -1, "2", nullptr, "第二部分", nullptr },
-                { 111, 2, "2-1", nullptr, "隧道", nullptr }, { 211, 111, nullptr, "503-1", "洞身", "m", 100, 2, 1 },
-                { 3, -1, "3", nullptr, "第三部分", nullptr }, { 121, 3, "3-1", nullptr, "绿化", nullptr },
-                { 221, 121, nullptr, "701-1", "植树", "株", 5, 4, 4 },
-                { 21, -1, nullptr, nullptr, "土地征用及拆迁补偿", nullptr },
-                { 231, 21, nullptr, "801-1", "征地", "亩", 1000, 2, 1 },
-                { 40, -1, nullptr, nullptr, "计日工", nullptr },
-                { 240, 40, nullptr, "101-1", "劳务", "工日", 100, 3, 1 }, { 47, -1, nullptr, nullptr, "拆迁", nullptr },
-                { 247, 47, nullptr, "802-1", "拆房", "m2", 50, 2, 2 }, { 48, -1, nullptr, nullptr, "迁改", nullptr },
-                { 248, 48, nullptr, "803-1", "改线", "处", 500, 1 } },
+        const QList<LedgerRow> ledger { { 1, -1, "1", nullptr, "第一部分", nullptr },
+            { 101, 1, "1-1", nullptr, "路基", nullptr }, { 201, 101, nullptr, "203-1", "挖方", "m3", 10, 5, 2, 1 },
+            { 202, 1, nullptr, "204-1", "填方", "m3", 4, 10, 5 }, { 102, 1, "1-2", nullptr, "桥梁", nullptr },
+            { 203, 102, nullptr, "403-1", "钢筋", "kg", 2, 10, 4 }, { 2, -1, "2", nullptr, "第二部分", nullptr },
+            { 111, 2, "2-1", nullptr, "隧道", nullptr }, { 211, 111, nullptr, "503-1", "洞身", "m", 100, 2, 1 },
+            { 3, -1, "3", nullptr, "第三部分", nullptr }, { 121, 3, "3-1", nullptr, "绿化", nullptr },
+            { 221, 121, nullptr, "701-1", "植树", "株", 5, 4, 4 },
+            { 21, -1, nullptr, nullptr, "土地征用及拆迁补偿", nullptr },
+            { 231, 21, nullptr, "801-1", "征地", "亩", 1000, 2, 1 }, { 40, -1, nullptr, nullptr, "计日工", nullptr },
+            { 240, 40, nullptr, "101-1", "劳务", "工日", 100, 3, 1 }, { 47, -1, nullptr, nullptr, "拆迁", nullptr },
+            { 247, 47, nullptr, "802-1", "拆房", "m2", 50, 2, 2 }, { 48, -1, nullptr, nullptr, "迁改", nullptr },
+            { 248, 48, nullptr, "803-1", "改线", "处", 500, 1 } };
+        addTender(1, QStringLiteral("一标段"), ledger,
             { QStringLiteral("INSERT INTO BGL (ID, Code, Name, TotalPrice, CreatePhaseID) "
                              "VALUES (1, 'BG-1', '涵洞变更', 30, 1)"),
                 QStringLiteral("INSERT INTO BGBills (ID, BGID, B_Code, Name, Units, Price, Quantity, TotalPrice) "
                                "VALUES (1, 1, '203-1', '挖方', 'm3', 10, 3, 30)") });
+        addTender(2, QStringLiteral("二标段"), ledger); // the same ledger, for a tender in a design role
         module = std::make_unique<TrmBillsGatherData>(manager);
         module->Settings = [] { return TBillsGatherSettings {}; };
     }
 
+    // The selection of tender 1, then tender 2 in the role.
+    QList<const TSelectProject*> withTender2As(bool TSelectProject::*role)
+    {
+        for (int i : { 0, 1 }) {
+            m_entries[i] = TSelectProject {};
+            m_entries[i].ProjectID = i + 1;
+            m_entries[i].IsTender = true;
+        }
+        m_entries[1].*role = true;
+        return { &m_entries[0], &m_entries[1] };
+    }
+
     std::unique_ptr<TrmBillsGatherData> module;
+
+private:
+    TSelectProject m_entries[2];
 };
 
 // The amount a table's rows are read by.
@@ -146,6 +161,54 @@ TEST_F(BillsGatherKinds, EachKindFillsItsTableWithTheItemsItReads)
         EXPECT_EQ(outline(*table), c.rows);
     }
     EXPECT_EQ(module->GetDataSet(18, select({ 1 })), nullptr);
+}
+
+// A kind, a design role of tender 2 and the group that role fills; a role
+// the kind does not take (group null) leaves tender 2 gathered as usual.
+struct RoleCase {
+    int kind;
+    bool TSelectProject::*role;
+    const char* group;
+};
+
+TEST_F(BillsGatherKinds, EachKindGivesTheDesignRolesItTakesTheirGroups)
+{
+    using P = TSelectProject;
+    const RoleCase cases[] = {
+        { 4, &P::PreliminaryDesign, "PDTotalPrice" },
+        { 4, &P::ConstructionDesign, "CDDTotalPrice" },
+        { 4, &P::Feasibility, "PASTotalPrice" },
+        { 4, &P::ApprovedEstimate, nullptr },
+        { 5, &P::PreliminaryDesign, nullptr },
+        { 5, &P::ConstructionDesign, nullptr },
+        { 5, &P::Feasibility, nullptr },
+        { 5, &P::ApprovedEstimate, "ABTotalPrice" },
+        { 15, &P::PreliminaryDesign, "PDTotalPrice" },
+        { 15, &P::ApprovedEstimate, nullptr },
+        { 17, &P::ConstructionDesign, "CDDTotalPrice" },
+        { 17, &P::Feasibility, "PASTotalPrice" },
+        { 17, &P::ApprovedEstimate, nullptr },
+        { 0, &P::PreliminaryDesign, nullptr },
+        { 3, &P::ConstructionDesign, nullptr },
+        { 7, &P::Feasibility, nullptr },
+        { 11, &P::ApprovedEstimate, nullptr },
+        { 16, &P::PreliminaryDesign, nullptr },
+    };
+    for (const RoleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << (c.group ? c.group : "-"));
+        const TndDataSet* alone = module->GetDataSet(c.kind, select({ 1 }));
+        ASSERT_TRUE(alone);
+        const double own = floatAt(*alone, 0, "TotalPrice");
+        ASSERT_NE(own, 0);
+        const TndDataSet* table = module->GetDataSet(c.kind, withTender2As(c.role));
+        ASSERT_TRUE(table);
+        if (c.group) {
+            EXPECT_DOUBLE_EQ(floatAt(*table, 0, "TotalPrice"), own) << "the design tender adds nothing";
+            EXPECT_DOUBLE_EQ(floatAt(*table, 0, c.group), own);
+        } else {
+            EXPECT_DOUBLE_EQ(floatAt(*table, 0, "TotalPrice"), 2 * own);
+        }
+    }
 }
 
 } // namespace
