@@ -73,6 +73,20 @@ public:
                     FormatTemplateReal(pos.RightPercent), FormatTemplateReal(pos.TopLayer),
                     FormatTemplateReal(pos.LayerSpan)));
     }
+    // The display options, written in three runs that object kinds put their
+    // own keys between: "缩放" to "精度", "前缀" and "后缀", "千分位" to "窄行输出".
+    KeyListBuilder& scaleZeroPrecision(const TShowInfoRec& show)
+    {
+        return yes(u"缩放", show.Shrink).yes(u"显示0", show.ShowZero).integer(u"精度", show.Precision);
+    }
+    KeyListBuilder& affixes(const TShowInfoRec& show) { return text(u"前缀", show.Prefix).text(u"后缀", show.Suffix); }
+    KeyListBuilder& grouping(const TShowInfoRec& show)
+    {
+        return text(u"千分位", show.ThousandSep)
+            .yes(u"补0", show.FillZero)
+            .yes(u"自动折行", show.WrapText)
+            .yes(u"窄行输出", show.Narrow);
+    }
     KeyListBuilder& layers(const TPosInfoRec& pos) { return pair(u"上下层", pos.TopLayer, pos.LayerSpan); }
     KeyListBuilder& across(const TPosInfoRec& pos) { return pair(u"左右位置", pos.LeftPercent, pos.RightPercent); }
 
@@ -110,10 +124,8 @@ QString SumKeyList(const TSumRec& s)
     KeyListBuilder b;
     b.text(u"名称", s.Name).integer(u"ID", s.ID).id(u"指标ID", s.Field).id(u"参数ID", s.Param);
     b.integer(u"类型", s.SumType).font(s.Font).align(s.Align).layers(s.Pos).across(s.Pos);
-    b.border(u"边框", s.Border).yes(u"缩放", s.ShowInfo.Shrink).yes(u"显示0", s.ShowInfo.ShowZero);
-    b.integer(u"精度", s.ShowInfo.Precision).text(u"前缀", s.ShowInfo.Prefix).text(u"后缀", s.ShowInfo.Suffix);
-    b.yes(u"显示", s.Visible).text(u"千分位", s.ShowInfo.ThousandSep).yes(u"补0", s.ShowInfo.FillZero);
-    b.yes(u"自动折行", s.ShowInfo.WrapText).yes(u"窄行输出", s.ShowInfo.Narrow).yes(u"大写", s.Capital);
+    b.border(u"边框", s.Border).scaleZeroPrecision(s.ShowInfo).affixes(s.ShowInfo).yes(u"显示", s.Visible);
+    b.grouping(s.ShowInfo).yes(u"大写", s.Capital);
     return b.result();
 }
 
@@ -131,10 +143,7 @@ QString ContentKeyList(const TContentRec& c)
     KeyListBuilder b;
     b.text(u"名称", c.Name).id(u"指标ID", c.Field).font(c.Font).align(c.Align).yes(u"合并", c.Combine);
     b.pair(u"上下层", c.TopPercent, c.BottomPercent).id(u"表栏ID", c.Column).border(u"边框", c.Border);
-    b.yes(u"缩放", c.ShowInfo.Shrink).yes(u"显示0", c.ShowInfo.ShowZero).integer(u"精度", c.ShowInfo.Precision);
-    b.text(u"前缀", c.ShowInfo.Prefix).text(u"后缀", c.ShowInfo.Suffix).yes(u"固化", c.Fixed);
-    b.text(u"千分位", c.ShowInfo.ThousandSep).yes(u"补0", c.ShowInfo.FillZero);
-    b.yes(u"自动折行", c.ShowInfo.WrapText).yes(u"窄行输出", c.ShowInfo.Narrow);
+    b.scaleZeroPrecision(c.ShowInfo).affixes(c.ShowInfo).yes(u"固化", c.Fixed).grouping(c.ShowInfo);
     return b.result();
 }
 
@@ -146,13 +155,11 @@ QString CrossTabKeyList(const TCrossContentRec& x)
     b.integer(u"统计类型", x.SumType).text(u"行值", x.RowValue.toString()).text(u"列值", x.ColValue.toString());
     b.yes(u"显示", x.Visible).text(u"名称", c.Name).id(u"指标ID", c.Field).font(c.Font).align(c.Align);
     b.yes(u"合并", c.Combine).pair(u"上下层", c.TopPercent, c.BottomPercent).across(c.Pos);
-    b.id(u"表栏ID", c.Column).border(u"边框", c.Border).yes(u"缩放", c.ShowInfo.Shrink);
-    b.yes(u"显示0", c.ShowInfo.ShowZero).integer(u"精度", c.ShowInfo.Precision).text(u"前缀", c.ShowInfo.Prefix);
-    b.text(u"后缀", c.ShowInfo.Suffix).yes(u"固化", c.Fixed).yes(u"合计显示", x.SumShow);
+    b.id(u"表栏ID", c.Column).border(u"边框", c.Border).scaleZeroPrecision(c.ShowInfo).affixes(c.ShowInfo);
+    b.yes(u"固化", c.Fixed).yes(u"合计显示", x.SumShow);
     b.yes(u"合计平均", x.SumAvgOccupy).pair(u"均分时左右位置", c.AvgPos.LeftPercent, c.AvgPos.RightPercent);
     b.yes(u"合计显示时特殊边框", c.SpecialWhenSum).border(u"特殊边框", c.SpecialBorder);
-    b.integer(u"显示事件标示", x.EventTag).text(u"千分位", c.ShowInfo.ThousandSep);
-    b.yes(u"补0", c.ShowInfo.FillZero).yes(u"自动折行", c.ShowInfo.WrapText).yes(u"窄行输出", c.ShowInfo.Narrow);
+    b.integer(u"显示事件标示", x.EventTag).grouping(c.ShowInfo);
     return b.result();
 }
 
@@ -169,9 +176,7 @@ QString HeadKeyList(const THeadRec& h)
     KeyListBuilder b;
     b.text(u"名称", h.Name).integer(u"ID", h.ID).text(u"前缀", h.Prefix).text(u"默认值", h.DefaultValue);
     b.font(h.Font).id(u"指标ID", h.Field).id(u"参数ID", h.Param).align(h.Align).layers(h.Pos).across(h.Pos);
-    b.yes(u"缩放", h.ShowInfo.Shrink).yes(u"显示0", h.ShowInfo.ShowZero).integer(u"精度", h.ShowInfo.Precision);
-    b.text(u"千分位", h.ShowInfo.ThousandSep).yes(u"补0", h.ShowInfo.FillZero);
-    b.yes(u"自动折行", h.ShowInfo.WrapText).yes(u"窄行输出", h.ShowInfo.Narrow);
+    b.scaleZeroPrecision(h.ShowInfo).grouping(h.ShowInfo);
     return b.result();
 }
 
@@ -207,10 +212,7 @@ QString TextItemKeyList(const TTextRec& t)
     KeyListBuilder b;
     b.text(u"名称", t.Name).integer(u"ID", t.ID).id(u"指标ID", t.Field).id(u"参数ID", t.Param);
     b.text(u"默认值", t.DefaultValue).font(t.Font).align(t.Align).layers(t.Pos).across(t.Pos);
-    b.border(u"边框", t.Border).yes(u"缩放", t.ShowInfo.Shrink).yes(u"显示0", t.ShowInfo.ShowZero);
-    b.integer(u"精度", t.ShowInfo.Precision).text(u"前缀", t.ShowInfo.Prefix).text(u"后缀", t.ShowInfo.Suffix);
-    b.text(u"千分位", t.ShowInfo.ThousandSep).yes(u"补0", t.ShowInfo.FillZero);
-    b.yes(u"自动折行", t.ShowInfo.WrapText).yes(u"窄行输出", t.ShowInfo.Narrow);
+    b.border(u"边框", t.Border).scaleZeroPrecision(t.ShowInfo).affixes(t.ShowInfo).grouping(t.ShowInfo);
     return b.result();
 }
 

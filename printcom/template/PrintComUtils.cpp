@@ -346,39 +346,35 @@ QString GroupThousands(const QString& text, const QString& separator)
     return text.left(sign) + integer + text.mid(integerEnd);
 }
 
+namespace
+{
+
+// Where a length starts between near and far: at near (code 0), centred (1)
+// or against far (2).
+int AlignedStart(int code, int near, int far, int length)
+{
+    switch (code) {
+    case 0:
+        return near;
+    case 1:
+        return near + (far - near - length) / 2;
+    default:
+        return far - length;
+    }
+}
+
+} // namespace
+
 TPixelRect PlaceInRect(int alignment, const TPixelRect& outer, const TPixelRect& inner)
 {
     if (alignment == 9)
         return outer;
     const int w = inner.width();
     const int h = inner.height();
+    const bool known = alignment >= 0 && alignment <= 8; // else centred both ways
     TPixelRect r;
-    switch (alignment % 3) {
-    case 0:
-        r.Left = outer.Left;
-        break;
-    case 1:
-        r.Left = outer.Left + (outer.width() - w) / 2;
-        break;
-    default:
-        r.Left = outer.Right - w;
-        break;
-    }
-    switch (alignment / 3) {
-    case 0:
-        r.Top = outer.Top;
-        break;
-    case 1:
-        r.Top = outer.Top + (outer.height() - h) / 2;
-        break;
-    default:
-        r.Top = outer.Bottom - h;
-        break;
-    }
-    if (alignment < 0 || alignment > 8) {
-        r.Left = outer.Left + (outer.width() - w) / 2;
-        r.Top = outer.Top + (outer.height() - h) / 2;
-    }
+    r.Left = AlignedStart(known ? alignment % 3 : 1, outer.Left, outer.Right, w);
+    r.Top = AlignedStart(known ? alignment / 3 : 1, outer.Top, outer.Bottom, h);
     r.Right = r.Left + w;
     r.Bottom = r.Top + h;
     return r;

@@ -273,6 +273,10 @@ public:
     void ReadTitleObject(const QString& text);
     void ReadTableHeadObject(const QString& text);
     void ReadTableFootObject(const QString& text);
+    // Reads one key a table head, table foot or vertical strip item shares
+    // (name, ID, prefix, default value, alignment, font, field, parameter,
+    // and the display options keys allows); false for any other key.
+    bool readHeadKey(TKeyReader& reader, const TKeyItem& item, THeadRec& head, const TShowKeys& keys) const;
     void ReadColumnHeadObject(const QString& text);
     void ReadColumnFootObject(const QString& text);
     // kind 0 flow display object, 1 bill display object

@@ -183,6 +183,31 @@ bool TPrintCom::readShowInfo(
     return true;
 }
 
+bool TPrintCom::readHeadKey(TKeyReader& reader, const TKeyItem& item, THeadRec& head, const TShowKeys& keys) const
+{
+    if (item.is(u"名称", u"NAME")) {
+        head.Name = item.Value;
+        reader.setName(item.Value);
+    } else if (item.is(u"ID", u"ID")) {
+        head.ID = reader.toInt(item);
+    } else if (item.is(u"前缀", u"PREFIX")) {
+        head.Prefix = item.Value;
+    } else if (item.is(u"默认值", u"VALUE")) {
+        head.DefaultValue = item.Value;
+    } else if (item.is(u"对齐", u"ALIGN")) {
+        head.Align = AlignCode(item.Value);
+    } else if (item.is(u"字体", u"FONT")) {
+        reader.readFont(item, head.Font);
+    } else if (item.is(u"指标ID", u"FIELDID")) {
+        head.Field = FindFieldByID(reader.toInt(item));
+    } else if (item.is(u"参数ID", u"PARAID")) {
+        head.Param = FindParamByID(reader.toInt(item));
+    } else {
+        return readShowInfo(reader, item, head.ShowInfo, keys);
+    }
+    return true;
+}
+
 std::unique_ptr<THeadRec> TPrintCom::readHeadRec(
     const QString& text, const TBand& band, const QString& kind, bool englishDisplayKeys) const
 {
@@ -195,31 +220,14 @@ std::unique_ptr<THeadRec> TPrintCom::readHeadRec(
     double a = 0;
     double b = 0;
     for (const TKeyItem& item : items) {
-        if (item.is(u"名称", u"NAME")) {
-            head->Name = item.Value;
-            reader.setName(item.Value);
-        } else if (item.is(u"ID", u"ID")) {
-            head->ID = reader.toInt(item);
-        } else if (item.is(u"前缀", u"PREFIX")) {
-            head->Prefix = item.Value;
-        } else if (item.is(u"默认值", u"VALUE")) {
-            head->DefaultValue = item.Value;
-        } else if (item.is(u"对齐", u"ALIGN")) {
-            head->Align = AlignCode(item.Value);
-        } else if (item.is(u"字体", u"FONT")) {
-            reader.readFont(item, head->Font);
-        } else if (item.is(u"指标ID", u"FIELDID")) {
-            head->Field = FindFieldByID(reader.toInt(item));
-        } else if (item.is(u"参数ID", u"PARAID")) {
-            head->Param = FindParamByID(reader.toInt(item));
-        } else if (item.is(u"上下层", u"UPDOWN")) {
+        if (item.is(u"上下层", u"UPDOWN")) {
             if (reader.readPair(item, a, b))
                 placeInBand(band, a, b, head->Rect, head->Pos);
         } else if (item.is(u"左右位置", u"LEFTRIGHT")) {
             if (reader.readPair(item, a, b))
                 placeAcross(band, a, b, head->Rect, head->Pos);
         } else {
-            readShowInfo(reader, item, head->ShowInfo, keys);
+            readHeadKey(reader, item, *head, keys);
         }
     }
     return head;

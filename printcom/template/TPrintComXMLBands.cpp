@@ -54,36 +54,25 @@ void TPrintComXML::readBands()
 {
     const double s = Settings.PixelsPerUnit;
     const TPixelRect page = Settings.PageRect;
-    auto read = [&](const QString& name, TBand& band, int edge, bool fromTop) {
+    // Places the band of a section, then reads its objects, each appended to list.
+    auto readBand = [&](const QString& name, TBand& band, int edge, bool fromTop,
+                        void (TPrintCom::*readObject)(const QString&), const auto& list) {
         const QDomElement element = section(name);
         placeBand(band, bandAttributes(element), s, page.Left, page.Right, edge, fromTop);
-        return element;
+        readObjects(element, {}, [&](const QDomElement& e, const QString& text) {
+            (this->*readObject)(text);
+            remember(list.back().get(), e);
+        });
     };
-    readObjects(read(QStringLiteral("表题信息"), Bands.Title, page.Top, true), {},
-        [this](const QDomElement& e, const QString& text) {
-            ReadTitleObject(text);
-            remember(m_lists.Titles.back().get(), e);
-        });
-    readObjects(read(QStringLiteral("表头信息"), Bands.TableHead, Bands.Title.Rect.Bottom, true), {},
-        [this](const QDomElement& e, const QString& text) {
-            ReadTableHeadObject(text);
-            remember(m_lists.TableHeads.back().get(), e);
-        });
-    readObjects(read(QStringLiteral("栏头信息"), Bands.ColumnHead, Bands.TableHead.Rect.Bottom, true), {},
-        [this](const QDomElement& e, const QString& text) {
-            ReadColumnHeadObject(text);
-            remember(m_lists.ColumnHeads.back().get(), e);
-        });
-    readObjects(read(QStringLiteral("表尾信息"), Bands.TableFoot, page.Bottom, false), {},
-        [this](const QDomElement& e, const QString& text) {
-            ReadTableFootObject(text);
-            remember(m_lists.TableFoots.back().get(), e);
-        });
-    readObjects(read(QStringLiteral("栏尾信息"), Bands.ColumnFoot, Bands.TableFoot.Rect.Top, false), {},
-        [this](const QDomElement& e, const QString& text) {
-            ReadColumnFootObject(text);
-            remember(m_lists.ColumnFoots.back().get(), e);
-        });
+    readBand(QStringLiteral("表题信息"), Bands.Title, page.Top, true, &TPrintCom::ReadTitleObject, m_lists.Titles);
+    readBand(QStringLiteral("表头信息"), Bands.TableHead, Bands.Title.Rect.Bottom, true,
+        &TPrintCom::ReadTableHeadObject, m_lists.TableHeads);
+    readBand(QStringLiteral("栏头信息"), Bands.ColumnHead, Bands.TableHead.Rect.Bottom, true,
+        &TPrintCom::ReadColumnHeadObject, m_lists.ColumnHeads);
+    readBand(QStringLiteral("表尾信息"), Bands.TableFoot, page.Bottom, false, &TPrintCom::ReadTableFootObject,
+        m_lists.TableFoots);
+    readBand(QStringLiteral("栏尾信息"), Bands.ColumnFoot, Bands.TableFoot.Rect.Top, false,
+        &TPrintCom::ReadColumnFootObject, m_lists.ColumnFoots);
 }
 
 void TPrintComXML::readTotals()

@@ -67,39 +67,17 @@ void TVerticalColumn::ReadItem(const QString& text)
     TKeyReader reader(QStringLiteral("表竖栏信息"));
     const QVector<TKeyItem> items = reader.split(text);
     auto head = std::make_unique<THeadRec>();
+    // The strip's items take no suffix, wrapping or narrow output.
+    TShowKeys keys = TShowKeys::all(true);
+    keys.Prefix = keys.Suffix = keys.WrapText = keys.Narrow = false;
+    keys.ThousandSepEnglish = {};
     for (const TKeyItem& item : items) {
-        if (item.is(u"名称", u"NAME")) {
-            head->Name = item.Value;
-            reader.setName(item.Value);
-        } else if (item.is(u"ID", u"ID")) {
-            head->ID = reader.toInt(item);
-        } else if (item.is(u"前缀", u"PREFIX")) {
-            head->Prefix = item.Value;
-        } else if (item.is(u"默认值", u"VALUE")) {
-            head->DefaultValue = item.Value;
-        } else if (item.is(u"字体", u"FONT")) {
-            reader.readFont(item, head->Font);
-        } else if (item.is(u"指标ID", u"FIELDID")) {
-            head->Field = m_owner.FindFieldByID(reader.toInt(item));
-        } else if (item.is(u"参数ID", u"PARAID")) {
-            head->Param = m_owner.FindParamByID(reader.toInt(item));
-        } else if (item.is(u"上下层", u"UPDOWN")) {
+        if (item.is(u"上下层", u"UPDOWN"))
             reader.readPair(item, head->Pos.TopLayer, head->Pos.LayerSpan);
-        } else if (item.is(u"左右位置", u"LEFTRIGHT")) {
+        else if (item.is(u"左右位置", u"LEFTRIGHT"))
             reader.readPair(item, head->Pos.LeftPercent, head->Pos.RightPercent);
-        } else if (item.is(u"对齐", u"ALIGN")) {
-            head->Align = AlignCode(item.Value);
-        } else if (item.is(u"缩放", u"SHRINK")) {
-            head->ShowInfo.Shrink = YesWord(item.Value);
-        } else if (item.is(u"显示0", u"SHOWZERO")) {
-            head->ShowInfo.ShowZero = YesWord(item.Value);
-        } else if (item.is(u"精度", u"PRECISION")) {
-            head->ShowInfo.Precision = reader.toInt(item, -1, 20);
-        } else if (item.is(u"千分位")) {
-            head->ShowInfo.ThousandSep = item.Value;
-        } else if (item.is(u"补0", u"FILLZERO")) {
-            head->ShowInfo.FillZero = YesWord(item.Value);
-        }
+        else
+            m_owner.readHeadKey(reader, item, *head, keys);
     }
     head->Rect = ItemRect(head->Pos);
     HeadItems.push_back(std::move(head));

@@ -9,21 +9,10 @@
 
 using BillsGatherText::PairText;
 using BillsGatherText::RoundedRatio;
+using BillsGatherText::WriteRowCodes;
 
 namespace
 {
-
-void writeRowCodes(TReportRowWriter& out, const TReportCacheNode& row)
-{
-    out.Text("XiangCode", row.XiangCode);
-    out.Text("MuCode", row.MuCode);
-    out.Text("JieCode", row.JieCode);
-    out.Text("XiMuCode", row.XimuCode);
-    out.Text("Code", row.Code);
-    out.Text("B_Code", row.B_Code);
-    out.Text("Name", row.Name);
-    out.Text("Units", row.Units);
-}
 
 void writeDesignColumns(TReportRowWriter& out, const TReportCacheNode& row, const RoundingDigits& digits)
 {
@@ -64,7 +53,7 @@ void writeDesignColumns(TReportRowWriter& out, const TReportCacheNode& row, cons
 
 void writeFxRow(TReportRowWriter& out, const TReportCacheNode& row, const RoundingDigits& digits)
 {
-    writeRowCodes(out, row);
+    WriteRowCodes(out, row);
     out.Float("Price", row.Price);
     out.Float("AddDealQuantity", row.AddDealQuantity);
     out.Float("AddDealTotalPrice", row.AddDealTotalPrice);
@@ -172,7 +161,7 @@ void TrmBillsGatherData::writeProjectBills(Request& request)
         for (const TReportCacheNode* row : rows) {
             TReportRowWriter out(*m_projectBills, m_projectBills->Append());
             head(out);
-            writeRowCodes(out, *row);
+            WriteRowCodes(out, *row);
             out.Float("Quantity", row->AddDealQuantity + row->AddQcQuantity);
             out.Float("TotalPrice", row->GetGatheredTotal());
             out.Float("P_Quantity", row->SlotQuantity[i]);

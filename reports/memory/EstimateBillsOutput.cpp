@@ -12,6 +12,7 @@
 
 using BillsGatherText::PairText;
 using BillsGatherText::Pct;
+using BillsGatherText::WriteRowCodes;
 
 namespace
 {
@@ -147,14 +148,7 @@ void writeCompare(TReportRowWriter& out, const CompareColumns& columns, const Co
 
 void writeRow(TReportRowWriter& out, const TReportCacheNode& row)
 {
-    out.Text("XiangCode", row.XiangCode);
-    out.Text("MuCode", row.MuCode);
-    out.Text("JieCode", row.JieCode);
-    out.Text("XiMuCode", row.XimuCode);
-    out.Text("Code", row.Code);
-    out.Text("B_Code", row.B_Code);
-    out.Text("Name", row.Name);
-    out.Text("Units", row.Units);
+    WriteRowCodes(out, row);
     out.Float("Price", row.Price);
     out.Float("Quantity", row.Quantity);
     out.Float("TotalPrice", row.TotalPrice);

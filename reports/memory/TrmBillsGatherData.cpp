@@ -120,6 +120,18 @@ void carryValues(TReportCacheNode& row, const TGatherLedgerItem& item, int slot)
 
 } // namespace
 
+void BillsGatherText::WriteRowCodes(TndRowWriter& out, const TReportCacheNode& row)
+{
+    out.Text("XiangCode", row.XiangCode);
+    out.Text("MuCode", row.MuCode);
+    out.Text("JieCode", row.JieCode);
+    out.Text("XiMuCode", row.XimuCode);
+    out.Text("Code", row.Code);
+    out.Text("B_Code", row.B_Code);
+    out.Text("Name", row.Name);
+    out.Text("Units", row.Units);
+}
+
 QString BillsGatherText::PairText(double x1, double x2)
 {
     if (x1 == 0)

@@ -15,6 +15,7 @@ class TCompileBillsIDTree;
 class TFixedIDBillsList;
 class TGclGatherList;
 class TMemoryReportManager;
+class TndRowWriter;
 class TReportTable;
 struct TBillsGatherKind;
 
@@ -90,4 +91,6 @@ QString PairText(double x1, double x2);
 double RoundedRatio(double amount, double quantity, const RoundingDigits& digits = {});
 // (a - b) / b x 100, 0 when b is 0; not rounded.
 double Pct(double a, double b);
+// Writes the codes, name and units of a row ("XiangCode" … "Units").
+void WriteRowCodes(TndRowWriter& out, const TReportCacheNode& row);
 } // namespace BillsGatherText

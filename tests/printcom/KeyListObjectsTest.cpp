@@ -72,6 +72,58 @@ TEST(KeyLists, LayersArePlacedInTheBandAndNeverPastItsBottom)
     EXPECT_EQ(report.Lists().TableHeads.at(1)->Rect, kDefaultObjectRect);
 }
 
+// Table heads, table feet and the items of a vertical strip share their
+// head keys but each accepts its own set of display keys.
+TEST(KeyLists, HeadObjectsReadTheirOwnDisplayKeys)
+{
+    const QString english = QStringLiteral("[NAME^n][ID^7][PREFIX^p][VALUE^v][ALIGN^下][SHRINK^F][SHOWZERO^F]"
+                                           "[PRECISION^3][FILLZERO^F][WRAPTEXT^T][NARROW^T][THOUSANDSEP^x][后缀^s]");
+    const QString chinese = QStringLiteral("[名称^c][缩放^F][千分位^,][自动折行^T][窄行输出^T]");
+    TPrintComXML report;
+    TVerticalColumn strip(report);
+    report.ReadTableHeadObject(english);
+    report.ReadTableFootObject(english);
+    strip.ReadItem(english);
+    report.ReadTableHeadObject(chinese);
+    report.ReadTableFootObject(chinese);
+    strip.ReadItem(chinese);
+    const struct {
+        const char* kind;
+        const THeadRec& fromEnglish;
+        const THeadRec& fromChinese;
+        bool englishDisplayKeys;
+        bool wrapAndNarrow;
+    } cases[] = {
+        { "表头", *report.Lists().TableHeads.at(0), *report.Lists().TableHeads.at(1), true, true },
+        { "表尾", *report.Lists().TableFoots.at(0), *report.Lists().TableFoots.at(1), false, true },
+        { "表竖栏", *strip.HeadItems.at(0), *strip.HeadItems.at(1), true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const THeadRec& e = c.fromEnglish;
+        EXPECT_EQ(e.Name, QStringLiteral("n"));
+        EXPECT_EQ(e.ID, 7);
+        EXPECT_EQ(e.Prefix, QStringLiteral("p"));
+        EXPECT_EQ(e.DefaultValue, QStringLiteral("v"));
+        EXPECT_EQ(e.Align, 7);
+        EXPECT_EQ(e.ShowInfo.Shrink, !c.englishDisplayKeys);
+        EXPECT_EQ(e.ShowInfo.ShowZero, !c.englishDisplayKeys);
+        EXPECT_EQ(e.ShowInfo.Precision, c.englishDisplayKeys ? 3 : 0);
+        EXPECT_EQ(e.ShowInfo.FillZero, !c.englishDisplayKeys);
+        EXPECT_EQ(e.ShowInfo.WrapText, c.englishDisplayKeys && c.wrapAndNarrow);
+        EXPECT_EQ(e.ShowInfo.Narrow, c.englishDisplayKeys && c.wrapAndNarrow);
+        EXPECT_EQ(e.ShowInfo.ThousandSep, QString());
+        EXPECT_EQ(e.ShowInfo.Suffix, QString());
+        EXPECT_EQ(e.ShowInfo.Prefix, QString());
+        const THeadRec& z = c.fromChinese;
+        EXPECT_EQ(z.Name, QStringLiteral("c"));
+        EXPECT_FALSE(z.ShowInfo.Shrink);
+        EXPECT_EQ(z.ShowInfo.ThousandSep, QStringLiteral(","));
+        EXPECT_EQ(z.ShowInfo.WrapText, c.wrapAndNarrow);
+        EXPECT_EQ(z.ShowInfo.Narrow, c.wrapAndNarrow);
+    }
+}
+
 TEST(KeyLists, ParameterValuesTakeTheTypeInForceWhenRead)
 {
     TPrintComXML report;

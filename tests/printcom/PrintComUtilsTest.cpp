@@ -170,6 +170,12 @@ TEST(PlaceInRect, KeepsTheSizeAndAlignsInside)
     EXPECT_EQ(PlaceInRect(4, outer, inner), (TPixelRect { 40, 20, 60, 30 }));
     EXPECT_EQ(PlaceInRect(8, outer, inner), (TPixelRect { 80, 40, 100, 50 }));
     EXPECT_EQ(PlaceInRect(9, outer, inner), outer);
+    // Off the origin; codes out of 0..9 centre both ways.
+    const TPixelRect moved { 10, 5, 110, 55 };
+    EXPECT_EQ(PlaceInRect(2, moved, inner), (TPixelRect { 90, 5, 110, 15 }));
+    EXPECT_EQ(PlaceInRect(6, moved, inner), (TPixelRect { 10, 45, 30, 55 }));
+    EXPECT_EQ(PlaceInRect(-1, moved, inner), (TPixelRect { 50, 25, 70, 35 }));
+    EXPECT_EQ(PlaceInRect(12, moved, inner), (TPixelRect { 50, 25, 70, 35 }));
     EXPECT_EQ(SortUnique({ 5, 1, 5, 3, 1 }), (QList<int> { 1, 3, 5 }));
 }
 

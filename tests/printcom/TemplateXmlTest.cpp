@@ -325,6 +325,47 @@ TEST(TemplateXml, RealsAreWrittenWithTwoDecimals)
     EXPECT_DOUBLE_EQ(again.FindColumnByID(12)->Font.Angle, 0.13);
 }
 
+// The display options stand in every written key list in the same order,
+// with the object's own keys between them where its kind has them.
+TEST(TemplateXml, DisplayOptionsAreWrittenInTheirOrder)
+{
+    TShowInfoRec show;
+    show.Shrink = false;
+    show.ShowZero = false;
+    show.Precision = 3;
+    show.Prefix = QStringLiteral("p");
+    show.Suffix = QStringLiteral("s");
+    show.ThousandSep = QStringLiteral(",");
+    show.FillZero = false;
+    show.WrapText = true;
+    show.Narrow = true;
+    TSumRec sum;
+    sum.ShowInfo = show;
+    TTextRec text;
+    text.ShowInfo = show;
+    THeadRec head;
+    head.ShowInfo = show;
+    TContentRec content;
+    content.ShowInfo = show;
+    TCrossContentRec cross;
+    cross.Content.ShowInfo = show;
+    const QString tail = QStringLiteral("[千分位^,][补0^F][自动折行^T][窄行输出^T]");
+    const struct {
+        QString written;
+        QString expected;
+    } cases[] = {
+        { SumKeyList(sum),
+            QStringLiteral("[缩放^F][显示0^F][精度^3][前缀^p][后缀^s][显示^T]") + tail + QStringLiteral("[大写^F]") },
+        { TextItemKeyList(text), QStringLiteral("[缩放^F][显示0^F][精度^3][前缀^p][后缀^s]") + tail },
+        { HeadKeyList(head), QStringLiteral("[缩放^F][显示0^F][精度^3]") + tail },
+        { ContentKeyList(content), QStringLiteral("[缩放^F][显示0^F][精度^3][前缀^p][后缀^s][固化^F]") + tail },
+        { CrossTabKeyList(cross), QStringLiteral("[缩放^F][显示0^F][精度^3][前缀^p][后缀^s][固化^F]") },
+        { CrossTabKeyList(cross), QStringLiteral("[显示事件标示^-1]") + tail },
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.written.contains(c.expected)) << c.written.toStdString();
+}
+
 QDomElement sectionOf(const QByteArray& xml, const QString& name)
 {
     static QDomDocument doc;

@@ -106,6 +106,22 @@ protected:
     {
         return list().Tree().FindNode(list().FindChildIDByName(name, parent));
     }
+    // A reply for 一标段 ("一标段.arf"): its tender file with Info.xml
+    // saying so and the figures of info.
+    QString replyOfFirst(TInfoXmlValues info)
+    {
+        const QString folder = GetExePath() + QStringLiteral("reply");
+        QDir().mkpath(folder);
+        QFile::copy(GetProjectsPath() + recordOf(first).FileName, folder + QStringLiteral("/t"));
+        info.ProjectName = QStringLiteral("一标段");
+        info.NeedUpdate = false;
+        info.AuditStatus = -1;
+        info.FileName = QStringLiteral("t");
+        WriteInfoXml(folder + QStringLiteral("/Info.xml"), info);
+        const QString reply = GetExePath() + QStringLiteral("一标段.arf");
+        zipFolder(folder, reply);
+        return reply;
+    }
 
     TndIDTreeNode* road = nullptr;
     TndIDTreeNode* first = nullptr;
@@ -291,19 +307,9 @@ TEST_F(TenderListFrame, TendersAndFoldersTravelAsFiles)
 
 TEST_F(TenderListFrame, AReplyIsReceivedOverTheTenderOfItsNameUnlessThatTenderIsOpen)
 {
-    // A reply for 一标段: its tender file with Info.xml saying so.
-    const QString folder = GetExePath() + QStringLiteral("reply");
-    QDir().mkpath(folder);
-    QFile::copy(GetProjectsPath() + recordOf(first).FileName, folder + QStringLiteral("/t"));
     TInfoXmlValues info;
-    info.ProjectName = QStringLiteral("一标段");
-    info.NeedUpdate = false;
     info.DealTotalPrice = 1234.5;
-    info.AuditStatus = -1;
-    info.FileName = QStringLiteral("t");
-    WriteInfoXml(folder + QStringLiteral("/Info.xml"), info);
-    const QString reply = GetExePath() + QStringLiteral("一标段.arf");
-    zipFolder(folder, reply);
+    const QString reply = replyOfFirst(info);
 
     // While it is open nothing is received.
     window->OpenProject(recordOf(first));
@@ -366,21 +372,11 @@ TEST_F(TenderListFrame, AReceivedReplyShowsItsFiguresAtOnce)
     const QImage reported = shownOnScreen(*window);
 
     // The reply of the audit: another figure, replied.
-    const QString folder = GetExePath() + QStringLiteral("reply");
-    QDir().mkpath(folder);
-    QFile::copy(GetProjectsPath() + recordOf(first).FileName, folder + QStringLiteral("/t"));
     TInfoXmlValues info;
-    info.ProjectName = QStringLiteral("一标段");
-    info.NeedUpdate = false;
     info.DealTotalPrice = 500000;
     info.PhaseTotalPrice = 63625;
     info.PhaseCount = 1;
-    info.AuditStatus = -1;
-    info.FileName = QStringLiteral("t");
-    WriteInfoXml(folder + QStringLiteral("/Info.xml"), info);
-    const QString reply = GetExePath() + QStringLiteral("一标段.arf");
-    zipFolder(folder, reply);
-    ui.answerPicker(reply);
+    ui.answerPicker(replyOfFirst(info));
     run("actnReceiveProject");
     ASSERT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(frame->Binding().CellText(3, firstRow), QStringLiteral("63625"));
