@@ -50,9 +50,10 @@ function(qm_add_library name)
   if(ARG_SOURCES)
     set(scope PUBLIC)
     add_library(${name} ${QM_LIBRARY_KIND} ${ARG_SOURCES})
-    # No <name>_EXPORTS define (nothing reads it): the compiles of both kinds
-    # are then the same and share the compiler cache.
-    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+    # Both kinds compile alike (position-independent, no <name>_EXPORTS
+    # define, which nothing reads), so that a static build after a shared one
+    # (the fresh-build test) finds every compile in the compiler cache.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "" POSITION_INDEPENDENT_CODE ON)
   else()
     set(scope INTERFACE)
     add_library(${name} INTERFACE)
