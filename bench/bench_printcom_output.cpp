@@ -145,7 +145,7 @@ bool loadFlowList(TPrintComXML& report, int pages)
         report.Paginate();
     };
     fill(1);
-    fill(report.Bands.Flow.RowsPerPage * std::max(1, report.Settings.ColumnsPerPage) * pages);
+    fill(report.GetRowsPerPage() * std::max(1, report.Settings.ColumnsPerPage) * pages);
     return report.GetPageCount() == pages;
 }
 

@@ -51,7 +51,7 @@ struct TCrossPage {
 TCrossPage TPrintCom::crossPage(const TPageDrawState& s) const
 {
     const TCrossTab& t = m_plan.Cross;
-    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int r = std::max(1, GetRowsPerPage());
     const int c = std::max(1, CrossTab.ColumnsPerPage);
     int x = s.Page - s.EmptyBefore - s.EmptyHere;
     TCrossPage page;
@@ -221,7 +221,7 @@ void TPrintCom::drawCrossLabels(TPageDrawState& s, const TCrossPage& page) const
         }
         drawCrossFillerColumns(s, page, *object);
     }
-    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int r = std::max(1, GetRowsPerPage());
     for (const TCrossContentRec* object : crossRole(4)) {
         if (!object->Visible)
             continue;
@@ -291,7 +291,7 @@ void TPrintCom::drawCrossCells(TPageDrawState& s) const
     TCrossPage page = crossPage(s);
     if (page.Group < 0)
         return;
-    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int r = std::max(1, GetRowsPerPage());
     const int dataRows = page.RowEnd - page.RowFirst;
     page.EmptyRows = Settings.ShowEmptyRows ? std::max(0, std::min(r, s.Place.RowsWithAreas) - dataRows) : 0;
     page.TotalsColumn = CrossTab.HorizontalSum ? int(m_plan.Cross.CrossCols[size_t(page.Group)].size()) - 1 : -1;

@@ -135,7 +135,7 @@ int TPrintCom::drawPage(int askedPage, TPageDrawState& s) const
     int page = askedPage;
     if (s.Mode != TDrawMode::Layout && CrossTab.Mode && CrossTab.DisplayOrder != 0)
         page = p.Cross.MapPage(
-            page, CrossTab.DisplayOrder, std::max(1, Bands.Flow.RowsPerPage), std::max(1, CrossTab.ColumnsPerPage));
+            page, CrossTab.DisplayOrder, std::max(1, GetRowsPerPage()), std::max(1, CrossTab.ColumnsPerPage));
     s.Page = page;
     s.AskedPage = askedPage;
     s.Place = LayoutAreas(page);
@@ -318,7 +318,7 @@ int TPrintCom::billPages(int bill) const
 {
     const TPagePlan& p = m_plan;
     const int slots = bill < int(p.BillSlots.size()) ? p.BillSlots[size_t(bill)] : p.BillRowSpans[size_t(bill)];
-    return std::max(1, ceilDiv(slots, std::max(1, Bands.Flow.RowsPerPage)));
+    return std::max(1, ceilDiv(slots, std::max(1, GetRowsPerPage())));
 }
 
 int TPrintCom::crossGroupOfPage(int page) const

@@ -52,7 +52,7 @@ std::pair<int, int> TPrintCom::pageLayoutRows(const TPageDrawState& s) const
 void TPrintCom::pageRowRange(TPageDrawState& s) const
 {
     const int n = std::max(1, Settings.ColumnsPerPage);
-    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int r = std::max(1, GetRowsPerPage());
     const int perPage = r * n;
     s.FirstRow = (s.Page - s.EmptyBefore - 1) * perPage;
     s.EndRow = std::min((s.Page - s.EmptyBefore - s.EmptyHere) * perPage, s.TotalRows);
@@ -64,7 +64,7 @@ void TPrintCom::drawFlowRows(TPageDrawState& s) const
 {
     const TPagePlan& p = m_plan;
     const int n = std::max(1, Settings.ColumnsPerPage);
-    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int r = std::max(1, GetRowsPerPage());
     TFlowBand& flow = s.Place.Bands.Flow;
     pageRowRange(s);
     int blankRows = 0;
@@ -114,7 +114,7 @@ bool TPrintCom::mergeBreaks(const TContentRec& object, int row, int next) const
 void TPrintCom::drawFlowSlot(TPageDrawState& s, int i, std::vector<int>& starts) const
 {
     const TPagePlan& p = m_plan;
-    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int r = std::max(1, GetRowsPerPage());
     const int slot = (i - s.FirstRow) % r;
     const int k = (i - s.FirstRow) / r;
     const int row = layoutRowOfSlot(i);

@@ -3,6 +3,7 @@
 #include "printcom/data/TCrossTab.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 using douArray = std::vector<double>;
@@ -49,6 +50,9 @@ struct TPagePlan {
     int PageCount = 0;
     std::array<int, 12> AreaHeights {}; // summed heights of the areas by type
     int Pitch = 0; // whole-row pitch, Round(RowHeight - 0.5)
+    // Flow rows of a page (of one column) this run fits in the page's room
+    // over the pitch; unset until pagination has fitted them.
+    std::optional<int> RowsPerPage;
     int TotalRows = 0; // rows to place: layout rows, or their summed lines
     int LastBillRows = 0;
     int LastPageRows = 0;

@@ -154,6 +154,7 @@ TPagePlacement TPrintCom::LayoutAreas(int pageNo) const
 {
     TPagePlacement place;
     place.Bands = Bands;
+    place.Bands.Flow.RowsPerPage = GetRowsPerPage(); // the page's rows are the run's
     stackBands(place.Bands);
     ComputeSumShifts(place.Bands);
     int upperSum = 0;

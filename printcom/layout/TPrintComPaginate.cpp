@@ -94,7 +94,7 @@ void TPrintCom::computeAreaHeights()
     }
     m_plan.Pitch = rowPitch();
     const int room = Bands.Totals.Rect.Top - Bands.ColumnHead.Rect.Bottom;
-    Bands.Flow.RowsPerPage = m_plan.Pitch > 0 ? (room - m_plan.AreaHeights[0]) / m_plan.Pitch : 0;
+    m_plan.RowsPerPage = m_plan.Pitch > 0 ? (room - m_plan.AreaHeights[0]) / m_plan.Pitch : 0;
 }
 
 void TPrintCom::Paginate()
@@ -108,7 +108,7 @@ void TPrintCom::Paginate()
     const bool hasRows = !m_lists.FlowFields.isEmpty();
     if (hasRows && m_plan.Pitch <= 0)
         throw EPrintComError(QStringLiteral("报表“%1”的流水行高为 0，无法分页。").arg(Settings.TemplateName));
-    if (hasRows && Bands.Flow.RowsPerPage <= 0)
+    if (hasRows && GetRowsPerPage() <= 0)
         throw EPrintComError(
             QStringLiteral("报表“%1”的流水区域容不下一行（每页行数为 0），无法分页。").arg(Settings.TemplateName));
     // From here the fetched columns change: a second pagination needs a new fetch.

@@ -204,7 +204,7 @@ void TPrintCom::placeRowsOnPages()
     const bool wrapped = !m_lists.WrappedFlowObjects.isEmpty();
     if (p.BillRowSpans.empty() && !wrapped)
         return;
-    const int r = std::max(1, Bands.Flow.RowsPerPage);
+    const int r = std::max(1, GetRowsPerPage());
     intArray ends; // the first source after each bill
     int end = 0;
     for (const int span : p.BillRowSpans)
@@ -267,7 +267,7 @@ void TPrintCom::buildPageTable()
     if (p.RowLayout.empty())
         return;
     computeAreaHeights();
-    const int R = std::max(1, Bands.Flow.RowsPerPage);
+    const int R = std::max(1, GetRowsPerPage());
     const int pitch = std::max(1, p.Pitch);
     const int room
         = Bands.Totals.Rect.Top - Bands.ColumnHead.Rect.Bottom - p.AreaHeights[0] - p.AreaHeights[1] - p.AreaHeights[2];
@@ -307,7 +307,7 @@ void TPrintCom::buildPageTable()
 void TPrintCom::crossPageTable()
 {
     TPagePlan& p = m_plan;
-    const int R = std::max(1, Bands.Flow.RowsPerPage);
+    const int R = std::max(1, GetRowsPerPage());
     const int C = std::max(1, CrossTab.ColumnsPerPage);
     for (size_t g = 0; g < p.Cross.CrossRows.size(); ++g) {
         const int rows = int(p.Cross.CrossRows[g].size());

@@ -202,6 +202,9 @@ public:
     // their fetch (pagination inserts and removes flow values).
     void Paginate();
     int GetPageCount() const { return m_plan.PageCount; }
+    // The flow rows per page the run lays out: what pagination fitted to the
+    // page, before it the template's own. The template keeps its value.
+    int GetRowsPerPage() const { return m_plan.RowsPerPage.value_or(Bands.Flow.RowsPerPage); }
     const TPagePlan& Plan() const { return m_plan; }
 
     // ---- page drawing ----

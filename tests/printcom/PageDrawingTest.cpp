@@ -123,9 +123,51 @@ protected:
         return false;
     }
 
+    // Every object written back into the document, then the document saved.
+    QByteArray writeBack()
+    {
+        QByteArray saved;
+        for (const auto& title : report.Lists().Titles)
+            report.SaveTitleObject(title.get());
+        for (const auto& object : report.Lists().FlowObjects)
+            report.SaveFlowObject(object.get());
+        for (const auto& sum : report.Lists().Sums)
+            report.SaveSumObject(sum.get());
+        for (const auto& head : report.Lists().TableHeads)
+            report.SaveHeadFootObject(0, head.get());
+        for (const auto& column : report.Lists().ColumnHeads)
+            report.SaveColumnObject(0, column.get());
+        EXPECT_TRUE(report.SaveToStream(saved));
+        return saved;
+    }
+    // Draws every page in every mode (canvas, cell grid, workbook, layout,
+    // PDF, read back into pdfText) and returns the output-data pages.
+    RecordingSink drawInEveryMode()
+    {
+        RecordingSink workbook;
+        for (int page = 1; page <= report.GetPageCount(); ++page) {
+            render(page);
+            QList<int> rows;
+            QList<int> columns;
+            report.CollectPageGrid(page, rows, columns);
+            report.DrawPage(page, TDrawMode::Workbook, workbook);
+        }
+        {
+            QImage image(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
+            QPainter painter(&image);
+            report.DrawPage(1, painter, 0, 0, TDrawMode::Layout);
+        }
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("drawn.pdf"));
+        EXPECT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
+        pdfText = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+        return output();
+    }
+
     ScriptedInteraction ui;
     UserInteractionScope scope;
     TPrintComXML report;
+    QString pdfText;
 };
 
 TEST_F(PageDrawingTest, FlowListPageOneHasItsColumnHeads)
@@ -370,6 +412,7 @@ QString geometryOf(const TPrintCom& report)
     for (const TBand* band : { &b.Title, &b.TableHead, &b.ColumnHead, static_cast<const TBand*>(&b.Flow), &b.Totals,
              &b.ColumnFoot, &b.TableFoot })
         add(QStringLiteral("band"), band->Rect);
+    parts << QStringLiteral("flow rows %1 of %2").arg(b.Flow.RowsPerPage).arg(b.Flow.RowHeight);
     parts << QStringLiteral("shifts %1 %2 %3 %4")
                  .arg(b.GrandTotalShift)
                  .arg(b.BillTotalShift)
@@ -426,41 +469,10 @@ TEST_F(PageDrawingTest, DrawingLeavesTheTemplateAsLoaded)
     ASSERT_EQ(report.Lists().VerticalColumns.size(), 1u);
     fillRows(40, [](int i) { return i == 0 ? QStringLiteral("K1标段") : QStringLiteral("第%1号|变更令").arg(i); });
     ASSERT_GE(report.GetPageCount(), 2);
-    auto writeBack = [this]() {
-        QByteArray saved;
-        for (const auto& title : report.Lists().Titles)
-            report.SaveTitleObject(title.get());
-        for (const auto& object : report.Lists().FlowObjects)
-            report.SaveFlowObject(object.get());
-        for (const auto& sum : report.Lists().Sums)
-            report.SaveSumObject(sum.get());
-        for (const auto& head : report.Lists().TableHeads)
-            report.SaveHeadFootObject(0, head.get());
-        for (const auto& column : report.Lists().ColumnHeads)
-            report.SaveColumnObject(0, column.get());
-        EXPECT_TRUE(report.SaveToStream(saved));
-        return saved;
-    };
     const QByteArray before = writeBack();
     const QString geometry = geometryOf(report);
-    RecordingSink workbook;
-    for (int page = 1; page <= report.GetPageCount(); ++page) {
-        render(page);
-        QList<int> rows;
-        QList<int> columns;
-        report.CollectPageGrid(page, rows, columns);
-        report.DrawPage(page, TDrawMode::Workbook, workbook);
-    }
-    {
-        QImage image(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
-        QPainter painter(&image);
-        report.DrawPage(1, painter, 0, 0, TDrawMode::Layout);
-    }
-    const RecordingSink drawn = output();
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("drawn.pdf"));
-    ASSERT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
-    EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }).contains(QStringLiteral("K1标段")));
+    const RecordingSink drawn = drawInEveryMode();
+    EXPECT_TRUE(pdfText.contains(QStringLiteral("K1标段")));
     EXPECT_EQ(geometryOf(report).toStdString(), geometry.toStdString());
     const QByteArray after = writeBack();
     EXPECT_EQ(QString::fromUtf8(after).toStdString(), QString::fromUtf8(before).toStdString());
@@ -468,6 +480,50 @@ TEST_F(PageDrawingTest, DrawingLeavesTheTemplateAsLoaded)
     // The pages show the field's value and the last page's area all the same.
     EXPECT_TRUE(drawn.texts(0).contains(QStringLiteral("K1标段")));
     EXPECT_TRUE(drawn.texts(report.GetPageCount() - 1).contains(QStringLiteral("审核意见：同意")));
+}
+
+// Pagination fits the flow rows of a run to the room of the page: an area
+// shown on every page takes rows away, and snaking columns were loaded with
+// the rows of every column. The run keeps the rows it fitted: through
+// pagination and drawing the template keeps the rows per page it was loaded
+// with, its geometry and the document it saves, and every row prints once.
+TEST_F(PageDrawingTest, PaginationLeavesTheRowsPerPageAsLoaded)
+{
+    const QString everyPageArea
+        = QStringLiteral("<活动区域信息><区域 类型=\"0\" ID=\"1\" 名称=\"说明\" 上接壤区域=\"\" 下接壤区域=\"合计\" "
+                         "高度=\"2\" 层数=\"1\"><文本 内容=\"[名称^说明][默认值^金额以元计][上下层^1|1]"
+                         "[左右位置^0|100]\"/></区域></活动区域信息>");
+    const struct {
+        const char* name;
+        QString sections;
+        int columns;
+        int pages; // pages of as many rows as the loaded rows per page
+    } cases[] = {
+        { "an area on every page", kPageTotals + everyPageArea, 1, 2 },
+        { "two columns per page", kPageTotals, 2, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString xml = QString::fromUtf8(flowListWith(c.sections));
+        xml.replace(QStringLiteral("[分栏数量^1]"), QStringLiteral("[分栏数量^%1]").arg(c.columns));
+        load(xml.toUtf8());
+        const int loadedRows = report.Bands.Flow.RowsPerPage;
+        const QString geometry = geometryOf(report);
+        const QByteArray document = writeBack();
+        fillRows(loadedRows);
+        ASSERT_EQ(report.GetPageCount(), c.pages);
+        const RecordingSink drawn = drawInEveryMode();
+        EXPECT_EQ(report.Bands.Flow.RowsPerPage, loadedRows);
+        EXPECT_EQ(geometryOf(report).toStdString(), geometry.toStdString());
+        EXPECT_EQ(QString::fromUtf8(writeBack()).toStdString(), QString::fromUtf8(document).toStdString());
+        std::map<double, int> printed; // amount → times printed
+        for (int page = 0; page < int(drawn.pages.size()); ++page) {
+            for (const QString& text : drawn.texts(page))
+                ++printed[amountOf(text)];
+        }
+        for (int i = 1; i <= loadedRows; ++i)
+            EXPECT_EQ(printed[1000.5 * i], 1) << i;
+    }
 }
 
 // A paint device that keeps the texts drawn on it, to read what a chart or

@@ -200,7 +200,7 @@ TEST_F(PageModesTest, EmptyRowsFillThePageWhenShown)
     load(flowList());
     rows(numbered(3));
     const Sink sink = output();
-    EXPECT_EQ(int(sink.withText(QString(), 0).size()), 3 * (report.Bands.Flow.RowsPerPage - 3));
+    EXPECT_EQ(int(sink.withText(QString(), 0).size()), 3 * (report.GetRowsPerPage() - 3));
 }
 
 TEST_F(PageModesTest, DividedColumnHeadsRepeatPerSnakingColumn)

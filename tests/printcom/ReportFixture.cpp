@@ -43,5 +43,5 @@ void FlowListReport::fillPages(int pages)
 
 int FlowListReport::rowsPerPage() const
 {
-    return Bands.Flow.RowsPerPage * std::max(1, Settings.ColumnsPerPage);
+    return GetRowsPerPage() * std::max(1, Settings.ColumnsPerPage);
 }

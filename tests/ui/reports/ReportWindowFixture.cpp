@@ -120,7 +120,7 @@ void ReportWindowTest::fillRows(SqlDatabase& db, int rows, const QString& prefix
 
 int ReportWindowTest::rowsForPages(int pages) const
 {
-    const int perPage = form->PreviewComXML().Bands.Flow.RowsPerPage;
+    const int perPage = form->PreviewComXML().GetRowsPerPage();
     EXPECT_GT(perPage, 0);
     return perPage * (pages - 1) + 1;
 }
