@@ -52,46 +52,31 @@ constexpr TBillsGatherKind kKinds[] = {
     /*  1 */ { .WithoutBills = true, .Output = Out::FxBills },
     /*  2 */ { .Read = Read::BillsList, .Output = Out::GclBills },
     /*  3 */ { .WithoutBills = true, .Output = Out::ProjectBills },
-    /*  4 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::DesignStages, .RowTotal = true,
+    /*  4 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::DesignStages,
                .TotalCaption = kBasicCost },
     /*  5 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::ApprovedEstimate,
-               .RowTotal = true, .TotalCaption = kBasicCost },
+               .TotalCaption = kBasicCost },
     /*  6 */ { .Read = Read::BillsList, .FixedItems = true, .SplitByPrice = false, .Output = Out::ProjectGclBills,
-               .ListTotal = true, .AmountRows = kPaymentRows },
+               .AmountRows = kPaymentRows },
     /*  7 */ { .Read = Read::FixedChildren, .FixedItem = kFixedMeasureItems, .WithoutBills = true,
-               .Output = Out::FxBills, .RowTotal = true, .TotalCaption = kAmountTotal },
+               .Output = Out::FxBills, .TotalCaption = kAmountTotal },
     /*  8 */ { .Read = Read::FixedAndAfter, .FixedItem = kFixedOtherItems, .WithoutBills = true,
                .Output = Out::FxBills },
     /*  9 */ { .Read = Read::BillsList, .PricedBillsOnly = true, .FixedItems = true, .TenderTotals = true,
-               .SplitByPrice = false, .Output = Out::ProjectGclBills, .ListTotal = true,
-               .AmountRows = kBillsTotalsRows },
+               .SplitByPrice = false, .Output = Out::ProjectGclBills, .AmountRows = kBillsTotalsRows },
     /* 10 */ { .Read = Read::ChangeOrders, .Output = Out::BGLFlow },
     /* 11 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedDaywork, .Output = Out::ProjectBills,
-               .RowTotal = true, .TotalCaption = kAmountTotal, .GrandTotalCaption = "金额总计：%1" },
+               .TotalCaption = kAmountTotal, .GrandTotalCaption = "金额总计：%1" },
     /* 12 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedCompensation, .Output = Out::FxBills },
     /* 13 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedOther48, .Output = Out::FxBills },
     /* 14 */ { .Read = Read::BillsList, .FixedItems = true, .SplitByPrice = false, .Output = Out::ProjectGclBills,
-               .ListTotal = true, .AmountRows = kTotalRows },
+               .AmountRows = kTotalRows },
     /* 15 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedLand, .Output = Out::EstimateBills,
                .Roles = Roles::DesignStages, .FirstTopCaption = "土地征用及拆迁补偿费用合计" },
-    /* 16 */ { .Output = Out::FxBills, .RowTotal = true, .TotalCaption = kBasicCost },
+    /* 16 */ { .Output = Out::FxBills, .TotalCaption = kBasicCost },
     /* 17 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::DesignStages },
 };
 // clang-format on
-
-// A total row or list total row is written from a total the kind computes.
-constexpr bool totalsComputedWhereWritten()
-{
-    for (const TBillsGatherKind& kind : kKinds) {
-        if (kind.TotalCaption && !kind.RowTotal)
-            return false;
-        for (const TGatherAmountRow& row : kind.AmountRows)
-            if (row.Value == Amount::ListTotal && !kind.ListTotal)
-                return false;
-    }
-    return true;
-}
-static_assert(totalsComputedWhereWritten(), "a kind writes a total it does not compute");
 
 } // namespace
 

@@ -59,8 +59,6 @@ struct TBillsGatherKind {
     bool SplitByPrice = true; // bills items of other prices keep rows of their own
     TGatherOutput Output = TGatherOutput::FxBills;
     TGatherRoles Roles = TGatherRoles::None;
-    bool RowTotal = false; // the hierarchy's total row is computed
-    bool ListTotal = false; // the bills list's total is computed
     // The hierarchy's total row added after the rows under this caption (in
     // cdsProjectBills after each tender's block); none when null.
     const char* TotalCaption = nullptr;
@@ -72,6 +70,17 @@ struct TBillsGatherKind {
     const char* FirstTopCaption = nullptr;
     // cdsProjectGclBills: the amount rows after each tender's bills.
     std::span<const TGatherAmountRow> AmountRows;
+
+    // The hierarchy's total is computed when a total row is written.
+    constexpr bool ComputesRowTotal() const { return TotalCaption != nullptr; }
+    // The bills list's total is computed when an amount row shows it.
+    constexpr bool ComputesListTotal() const
+    {
+        for (const TGatherAmountRow& row : AmountRows)
+            if (row.Value == TGatherAmount::ListTotal)
+                return true;
+        return false;
+    }
 };
 
 // The descriptor of a kind (0..17); nullptr for no kind.

@@ -324,9 +324,9 @@ void TrmBillsGatherData::gatherBillsList(
 void TrmBillsGatherData::fillOutput(Request& request)
 {
     const TBillsGatherKind& spec = *request.Spec;
-    if (spec.RowTotal)
+    if (spec.ComputesRowTotal())
         request.Rows->CalculateTotal();
-    if (spec.ListTotal)
+    if (spec.ComputesListTotal())
         request.GclList->CalculateTotal();
     switch (spec.Output) {
     case TGatherOutput::FxBills:
