@@ -9,8 +9,10 @@
 #include "project/tender/PasswordInput.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
+#include "project/util/ShippedFiles.h"
 #include "ui/changes/TBGLSelectForm.h"
 #include "ui/common/ProductInfo.h"
+#include "ui/common/QtTranslations.h"
 #include "ui/common/TWindowInteraction.h"
 #include "ui/dialogs/TPasswordInputForm.h"
 #include "ui/dialogs/TrmfImportForm.h"
@@ -19,6 +21,7 @@
 #include "ui/main/TWelcomeForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QTimer>
 #include <memory>
@@ -59,11 +62,28 @@ int runMainWindow(QApplication& app, TWindowInteraction& interaction, const TSta
     return result;
 }
 
+// A program folder of one's own gets what the program ships from beside the
+// program; what cannot be copied is named (the first few files of it).
+void seedShippedFiles()
+{
+    const SeedResult seeded = SeedProgramFolder(QCoreApplication::applicationDirPath());
+    if (seeded.failed.isEmpty())
+        return;
+    constexpr int kNamed = 10;
+    QStringList named = seeded.failed.mid(0, kNamed);
+    if (seeded.failed.size() > kNamed)
+        named << QStringLiteral("……（共%1个文件）").arg(seeded.failed.size());
+    ShowWarning(QStringLiteral("程序文件夹[%1]缺少以下文件，且无法从程序所在的文件夹复制：\n%2")
+                    .arg(QDir::toNativeSeparators(GetExePath()), named.join(QLatin1Char('\n'))));
+}
+
 } // namespace
 
 int RunProgram(QApplication& app, const TStartOptions& options)
 {
     installCjkFontSubstitutions();
+    // Before the first box: the stock buttons say "确定" and "取消".
+    InstallQtChineseTranslations(app);
     TWindowInteraction interaction;
     UserInteractionScope seam(interaction);
     PasswordInputScope password([] { return TPasswordInputForm::Execute(); });
@@ -77,6 +97,7 @@ int RunProgram(QApplication& app, const TStartOptions& options)
     QApplication::setApplicationName(QStringLiteral("qumetra"));
     QApplication::setApplicationDisplayName(product::Title());
     QApplication::setQuitOnLastWindowClosed(true);
+    seedShippedFiles();
     if (options.splash) {
         ShowWelcomeSplash();
         CloseWelcomeSplash();
