@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
@@ -47,7 +49,12 @@ TEST_F(ChineseQt, StockButtonsSayTheirChineseWords)
 TEST_F(ChineseQt, TheFileDialogSpeaksChinese)
 {
     ASSERT_NE(translator, nullptr);
-    QFileDialog dialog(nullptr, QStringLiteral("导出PDF"), QDir::tempPath(), QStringLiteral("PDF 文件 (*.pdf)"));
+    QTemporaryDir folder;
+    for (const QString& name : { QStringLiteral("中期支付证书.pdf"), QStringLiteral("清单支付报表.pdf") }) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFileDialog dialog(nullptr, QStringLiteral("导出PDF"), folder.path(), QStringLiteral("PDF 文件 (*.pdf)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.resize(640, 420);

@@ -1,6 +1,7 @@
 // A program folder of one's own (QUMETRA_HOME naming an empty folder) gets
 // what the program ships from beside the program at start, and keeps what
 // the user has there.
+#include "dataset/TndDataSet.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
 #include "project/options/TStandardLibs.h"
@@ -14,7 +15,6 @@
 #include "ui/main/TMainForm.h"
 #include "ui/project/TProjectFrame.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,9 +23,10 @@
 namespace
 {
 
+// The folder the build puts the program and what it ships in.
 QString shippedFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    return QStringLiteral(QM_SHIPPED_DIR);
 }
 
 QByteArray contentsOf(const QString& path)
