@@ -220,6 +220,19 @@ QString ndFloatToStr(double value)
     return text;
 }
 
+QString ndPlainFloatText(double value)
+{
+    if (!std::isfinite(value))
+        return ndFloatToStr(value);
+    if (value == 0)
+        return QStringLiteral("0"); // also -0
+    // Fixed notation without a precision is the shortest that round-trips;
+    // 1e308 needs 309 digits.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
 std::optional<double> ndTryStrToFloat(QStringView text)
 {
     QByteArray latin;

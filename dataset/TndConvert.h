@@ -28,6 +28,10 @@ std::optional<qint64> ndRoundHalfEven(double value);
 // General float text: up to 15 significant digits, scientific ("1E15",
 // "1.5E-5") outside 1E-5 .. 1E15.
 QString ndFloatToStr(double value);
+// A number as windows show it and offer it for editing: plain digits, never
+// an exponent, the fewest digits that read back to the same double
+// ("600000", "1234567.89", "-0.5", "0").
+QString ndPlainFloatText(double value);
 // A decimal number with optional blanks around it, sign, decimal point and
 // exponent.
 std::optional<double> ndTryStrToFloat(QStringView text);

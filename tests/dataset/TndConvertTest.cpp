@@ -30,6 +30,34 @@ TEST(TndConvert, FloatTextHasFifteenDigitsAndSwitchesToExponentAtTheLimits)
     }
 }
 
+TEST(TndConvert, PlainFloatTextHasNoExponentAndReadsBackToTheSameNumber)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        { 0.0, "0" },
+        { -0.0, "0" },
+        { 600000.0, "600000" },
+        { 1234567.89, "1234567.89" },
+        { 1e12, "1000000000000" },
+        { -0.5, "-0.5" },
+        { 123456789012.34, "123456789012.34" },
+        { 0.1 + 0.2, "0.30000000000000004" },
+        { 0.000005, "0.000005" },
+        { 1.5e-7, "0.00000015" },
+        { 2.5e20, "250000000000000000000" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = ndPlainFloatText(c.value);
+        EXPECT_EQ(text, QString::fromLatin1(c.text));
+        EXPECT_FALSE(text.contains(QLatin1Char('e'), Qt::CaseInsensitive));
+        EXPECT_EQ(ndTryStrToFloat(text), c.value);
+        EXPECT_EQ(text.toDouble(), c.value);
+    }
+}
+
 TEST(TndConvert, ParsesNumbersAndRefusesOtherTexts)
 {
     EXPECT_EQ(ndTryStrToFloat(u" 12.5 "), 12.5);

@@ -6,6 +6,7 @@
 #include "controls/adapters/TndGridTreeDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/clipboard/TKxSheet.h"
+#include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
 #include "dataset/TndIDTree.h"
@@ -336,6 +337,51 @@ TEST_F(LedgerFrame, TheExpressionBoxEditsFormulasAndMemos)
     EXPECT_FALSE(box->isReadOnly());
     click("Name");
     EXPECT_TRUE(box->text().isEmpty());
+}
+
+TEST_F(LedgerFrame, TheExpressionBoxFollowsTheCurrentCellThroughKeysClicksAndEdits)
+{
+    open(0);
+    TBillsIDTreeNode* leaf = leafBill();
+    ASSERT_NE(leaf, nullptr);
+    QLineEdit* box = frame->ExprsEdit();
+    const int quantity = colOf("OrgQuantity");
+    const int row = rowOf(leaf);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    select(leaf, "OrgQuantity");
+    grid().setFocus();
+    const auto cellText = [this](int col, int r) { return grid().GetCell(col, r)->GetText(); };
+    const auto press = [this](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &grid(), key);
+    };
+    const QRect nameCell = TKxGridGeometry(grid()).CellRectToClient(CellBlock(colOf("Name"), row));
+    const QRect quantityCell = TKxGridGeometry(grid()).CellRectToClient(CellBlock(quantity, row));
+
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, quantityCell.center());
+    ASSERT_EQ(grid().GetCurCol(), quantity);
+    EXPECT_EQ(box->text(), cellText(quantity, row));
+    for (const QChar ch : QStringLiteral("8000")) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::sendKeyEvent(QTest::Click, focus ? focus : &grid(), Qt::Key(ch.unicode()), QString(ch), Qt::NoModifier);
+    }
+    press(Qt::Key_Return);
+    ASSERT_EQ(cellText(quantity, row), QStringLiteral("8000"));
+    ASSERT_EQ(grid().GetCurRow(), row + 1);
+    EXPECT_EQ(box->text(), cellText(quantity, row + 1));
+    press(Qt::Key_Up);
+    EXPECT_EQ(box->text(), QStringLiteral("8000"));
+    press(Qt::Key_Delete);
+    ASSERT_NE(cellText(quantity, row), QStringLiteral("8000"));
+    EXPECT_EQ(box->text(), cellText(quantity, row));
+    press(Qt::Key_Right);
+    EXPECT_EQ(box->text(), QString()) << "the amount is no expression column";
+    press(Qt::Key_Right);
+    ASSERT_EQ(grid().GetCurCol(), colOf("MisQuantity"));
+    EXPECT_EQ(box->text(), cellText(colOf("MisQuantity"), row));
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, nameCell.center());
+    EXPECT_EQ(box->text(), QString());
 }
 
 TEST_F(LedgerFrame, RowsTakeTheLedgerPalette)

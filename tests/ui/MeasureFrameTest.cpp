@@ -6,6 +6,7 @@
 
 #include "controls/adapters/TndGridTreeDBA.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
 #include "dataset/TndDataSet.h"
@@ -371,6 +372,88 @@ TEST_F(MeasureFrame, AQuantityTypedIntoTheGridReachesTheStageTheAncestorsAndTheP
     bool allow = true;
     grid().OnCellCanEdit(nullptr, { colOf("CurQcQuantity"), rowOf(leaf) }, allow);
     EXPECT_FALSE(allow);
+}
+
+TEST_F(MeasureFrame, TheExpressionBoxFollowsTheCurrentCellThroughKeysClicksAndEdits)
+{
+    open(6);
+    TMeasureBillsIDTreeNode* leaf = deepestLeaf();
+    ASSERT_NE(leaf, nullptr);
+    QLineEdit* box = frame->ExprsEdit();
+    const int quantity = colOf("CurDealQuantity");
+    const int row = rowOf(leaf);
+    select(leaf, "CurDealQuantity");
+    const auto cellText = [this](int col, int r) { return grid().GetCell(col, r)->GetText(); };
+    const auto click = [this](int col, int r) {
+        const QRect cell = TKxGridGeometry(grid()).CellRectToClient(CellBlock(col, r));
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(grid().GetCurCol(), col);
+        ASSERT_EQ(grid().GetCurRow(), r);
+    };
+    const auto press = [this](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &grid(), key);
+    };
+    // The first key opens the cell's editor, which then has the focus.
+    const auto typeKeys = [](QWidget* target, const QString& text) {
+        for (const QChar ch : text) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::sendKeyEvent(
+                QTest::Click, focus ? focus : target, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        }
+    };
+
+    click(quantity, row);
+    EXPECT_EQ(box->text(), QString());
+    // 8000 typed and Enter: the cell below is current, the box shows it.
+    typeKeys(&grid(), QStringLiteral("8000"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(cellText(quantity, row), QStringLiteral("8000"));
+    ASSERT_EQ(grid().GetCurRow(), row + 1);
+    EXPECT_EQ(box->text(), cellText(quantity, row + 1));
+    EXPECT_NE(box->text(), QStringLiteral("8000"));
+    press(Qt::Key_Up);
+    EXPECT_EQ(box->text(), QStringLiteral("8000"));
+    // The cell cleared with Delete: the box follows it.
+    press(Qt::Key_Delete);
+    ASSERT_NE(cellText(quantity, row), QStringLiteral("8000"));
+    EXPECT_EQ(box->text(), cellText(quantity, row));
+    typeKeys(&grid(), QStringLiteral("999999999999"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Up);
+    EXPECT_EQ(box->text(), cellText(quantity, row));
+    press(Qt::Key_Delete);
+    EXPECT_EQ(box->text(), cellText(quantity, row));
+    EXPECT_FALSE(box->text().contains(QStringLiteral("999999999999")));
+    EXPECT_DOUBLE_EQ(stageValue(leaf, &TStageRecord::DealQuantity), 0);
+    // Sideways: the amount beside it is an expression column too, the change
+    // quantity after it is not.
+    typeKeys(&grid(), QStringLiteral("12.5"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Up);
+    press(Qt::Key_Right);
+    ASSERT_EQ(grid().GetCurCol(), colOf("CurDealTotalPrice"));
+    EXPECT_FALSE(box->text().isEmpty());
+    EXPECT_EQ(box->text(), cellText(colOf("CurDealTotalPrice"), row));
+    press(Qt::Key_Right);
+    EXPECT_EQ(box->text(), QString());
+    click(colOf("Name"), row);
+    EXPECT_EQ(box->text(), QString());
+    // A formula typed into the box and Enter: kept as typed after moving
+    // away and back.
+    click(quantity, row);
+    EXPECT_EQ(box->text(), QStringLiteral("12.5"));
+    box->setFocus();
+    box->selectAll();
+    typeKeys(box, QStringLiteral("2*3"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(stageValue(leaf, &TStageRecord::DealQuantity), 6);
+    EXPECT_EQ(box->text(), QStringLiteral("2*3"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(box->text(), cellText(quantity, row + 1));
+    press(Qt::Key_Up);
+    EXPECT_EQ(box->text(), QStringLiteral("2*3"));
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join('\n').toStdString();
 }
 
 TEST_F(MeasureFrame, ADigitOnTheChangeQuantityOpensThePickerAndItsChoiceIsMeasured)

@@ -197,6 +197,31 @@ TEST_F(ProjectProperties, ATenderWithoutPeriodsHasEverythingOpenButTheSigners)
     EXPECT_FALSE(form.PhasePicker()->isVisible());
 }
 
+TEST_F(ProjectProperties, NumbersShowInPlainDigitsAndSaveBackUnchanged)
+{
+    open(0);
+    properties().SetContractPrice(600000);
+    properties().SetStartedSubsist(1e12);
+    properties().SetMaterialSubsist(1234567.89);
+    properties().Road().LoadLength = 0.00005;
+    TProjectPropertiesForm& form = dialog();
+    const std::pair<const char*, const char*> shown[] = {
+        { "ContractPrice", "600000" },
+        { "StartedSubsist", "1000000000000" },
+        { "MaterialSubsist", "1234567.89" },
+        { "LoadLength", "0.00005" },
+    };
+    for (const auto& [key, text] : shown)
+        EXPECT_EQ(form.TextField(QLatin1String(key))->text(), QLatin1String(text)) << key;
+    form.ScrollToSection(Section::Payment);
+    saveShot(form, QStringLiteral("properties-payment-600000"));
+    form.SaveToProject();
+    EXPECT_EQ(properties().ContractPrice(), 600000);
+    EXPECT_EQ(properties().StartedSubsist(), 1e12);
+    EXPECT_EQ(properties().MaterialSubsist(), 1234567.89);
+    EXPECT_EQ(properties().Road().LoadLength, 0.00005);
+}
+
 TEST_F(ProjectProperties, TwoPeriodsLockTheMoneyAndTheDigits)
 {
     open(2);

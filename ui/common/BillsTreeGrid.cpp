@@ -124,6 +124,20 @@ QObject* WriteStripIntoGrid(QLineEdit* edit, TKXGrid* grid, std::function<bool()
     return new StripWriter(edit, grid, std::move(takesText));
 }
 
+void FollowCurrentCell(TKXGrid& grid, std::function<void()> show)
+{
+    grid.OnCurrentChanged = [before = grid.OnCurrentChanged, show](TKxGridModel* sender, int col, int row) {
+        if (before)
+            before(sender, col, row);
+        runGuarded(show);
+    };
+    grid.OnCellTextChanged = [before = grid.OnCellTextChanged, show](TKxGridModel* sender, int col, int row) {
+        if (before)
+            before(sender, col, row);
+        runGuarded(show);
+    };
+}
+
 void PasteIntoShownRows(TKXGrid& grid, const TGridRect& bounds, TKxSheet& sheet)
 {
     for (int row = bounds.Top; row < bounds.Bottom; ++row) {

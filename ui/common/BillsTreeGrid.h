@@ -78,6 +78,13 @@ void ConfirmBillsDeletes(TndGridTreeDBA& adapter);
 // destructor: the edit may lose the focus while the frame goes.
 QObject* WriteStripIntoGrid(QLineEdit* edit, TKXGrid* grid, std::function<bool()> takesText);
 
+// Keeps an expression strip on the grid's current cell: `show` runs each time
+// the current cell moves (keys, mouse or code) and each time a cell's text
+// changes (typed, cleared, pasted, written from the strip), after the
+// handlers the grid already has. A strip that kept the text of a cell left
+// behind would write it into the next cell on leaving.
+void FollowCurrentCell(TKXGrid& grid, std::function<void()> show);
+
 // Text pasted over the bounds goes into the editable cells of the rows shown;
 // rows hidden under collapsed nodes are passed over.
 void PasteIntoShownRows(TKXGrid& grid, const TGridRect& bounds, TKxSheet& sheet);

@@ -131,7 +131,7 @@ void TBillsCompileFrame::bindGridEvents()
             m_popup->popup(QCursor::pos());
         },
         [this] { showExpression(); });
-    m_grid->OnCellTextChanged = [this](TKxGridModel*, int, int) { showExpression(); };
+    FollowCurrentCell(*m_grid, [this] { showExpression(); });
     m_grid->OnCopy = [this](TKxGridModel*, const TGridRect& bounds, bool& allow) { gridCopy(bounds, allow); };
     m_grid->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) { gridPaste(allow); };
     m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {

@@ -203,6 +203,7 @@ void TBillsMeasureFrame::bindGridEvents()
     };
     m_grid->OnCurrentChanging = [this](TKxGridModel*, const QPoint&, bool&) { m_previousRow = m_grid->GetCurRow(); };
     m_grid->OnCurrentChanged = [this](TKxGridModel*, int, int) { currentChanged(); };
+    FollowCurrentCell(*m_grid, [this] { showExpression(); });
     m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };

@@ -16,6 +16,8 @@
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
 #include "platform/UserInteraction.h"
+#include "project/properties/TDecimalManager.h"
+#include "project/properties/TProjProperties.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/BillsTreeGrid.h"
 #include "ui/common/WindowHelpers.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 using namespace PaymentValues;
@@ -98,6 +102,7 @@ TDealPaymentFrame::TDealPaymentFrame(TProjectData& tender, TDealPaymentData& dat
 TDealPaymentFrame::~TDealPaymentFrame()
 {
     m_grid->OnCurrentChanged = nullptr;
+    m_grid->OnCellTextChanged = nullptr;
     m_grid->OnCellGetColor = nullptr;
     m_grid->OnShowHint = nullptr;
     m_grid->OnCanEditAcceptKey = nullptr;
@@ -158,6 +163,31 @@ void TDealPaymentFrame::createColumns()
         });
     PaneColumnOf(columns, "IsMinus").SetEditType(TndGridEditType::sgeCheckBox);
     PaneColumnOf(columns, "TotalPrice").SetVisible(false);
+    fitAmountColumns();
+}
+
+void TDealPaymentFrame::fitAmountColumns()
+{
+    // The widest amounts the pane expects: twelve digits grouped by
+    // thousands with a sign and the tender's payment decimals, and a limit
+    // shown unrounded in the fifteen digits a double keeps. Narrower, a cell
+    // shows "#" marks and a caption breaks inside its words.
+    const int digits = m_tender.Properties().DecimalManager().DealPayDecimal().TotalPrice().GetEffectiveDigits();
+    QString grouped = QStringLiteral("-888,888,888,888");
+    if (digits > 0)
+        grouped += QLatin1Char('.') + QString(digits, QLatin1Char('8'));
+    const QString unrounded = QStringLiteral("-888888888888.888");
+    constexpr int kTextMargins = 4 + 4; // what a cell keeps beside its text, and some air
+    TndGridColumnList& columns = m_adapter->Columns();
+    for (const char* field : { "CurTotalPrice", "EndTotalPrice", "TotalPrice", "StartedPrice", "RangePrice" }) {
+        TndGridColumn& column = PaneColumnOf(columns, field);
+        const QFontMetrics metrics(column.Font());
+        const int amount = std::max(metrics.horizontalAdvance(grouped), metrics.horizontalAdvance(unrounded));
+        const TndGridColumnTitle& title = column.Title();
+        const int caption
+            = QFontMetrics(title.Font()).horizontalAdvance(title.Caption()) + title.LeftMargin() + title.RightMargin();
+        column.SetWidth(std::max({ column.Width(), amount + kTextMargins, caption + kTextMargins }));
+    }
 }
 
 void TDealPaymentFrame::fillParameters()
@@ -226,8 +256,7 @@ void TDealPaymentFrame::createPopup()
 
 void TDealPaymentFrame::bindGridEvents()
 {
-    m_grid->OnCurrentChanged = [this](TKxGridModel*, int, int) { showExpression(); };
-    m_grid->OnCellTextChanged = [this](TKxGridModel*, int, int) { showExpression(); };
+    FollowCurrentCell(*m_grid, [this] { showExpression(); });
     m_grid->OnCellGetColor = [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); };
     m_grid->OnShowHint = [this](QString& text, bool& canShow, THintInfo&, const QPoint& coord) {
         if (std::optional<QString> hint = CellHint(coord)) {

@@ -81,6 +81,7 @@ protected:
 private:
     void createControls();
     void createColumns();
+    void fitAmountColumns();
     void fillParameters();
     void createActions();
     void createPopup();

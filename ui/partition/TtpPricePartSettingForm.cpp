@@ -1,5 +1,6 @@
 #include "ui/partition/TtpPricePartSettingForm.h"
 
+#include "dataset/TndConvert.h"
 #include "gather/partition/TtpAmountText.h"
 #include "platform/UserInteraction.h"
 
@@ -27,7 +28,7 @@ TtpPricePartSettingForm::TtpPricePartSettingForm(const TPricePartInfo& info, QWi
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,20}")), this));
     m_lePartTotalPrice->setAlignment(Qt::AlignRight);
     if (info.TargetAmount > 0)
-        m_lePartTotalPrice->setText(QString::number(info.TargetAmount, 'f', -1));
+        m_lePartTotalPrice->setText(ndPlainFloatText(info.TargetAmount));
     m_leMinLength->setObjectName(QStringLiteral("leMinLength"));
     m_leMinLength->setRange(0, 50);
     m_leMinLength->setSingleStep(1);

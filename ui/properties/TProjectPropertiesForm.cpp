@@ -2,6 +2,7 @@
 
 #include "controls/kit/combo/TVokComboBox.h"
 #include "controls/kit/small/TMScrollBox.h"
+#include "dataset/TndConvert.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TDealPaymentData.h"
@@ -80,11 +81,6 @@ QString TRoadInfo::*roadMember(const QString& key)
     if (key == QLatin1String("EndPeg"))
         return &TRoadInfo::EndPeg;
     return nullptr;
-}
-
-QString shortestText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 double numberOf(const QString& text)
@@ -390,7 +386,7 @@ void TProjectPropertiesForm::loadRoad()
 {
     const TRoadInfo& road = m_tender.Properties().Road();
     m_cbLoadLevel->setCurrentIndex(road.LoadLevel);
-    m_edtLoadLength->setText(shortestText(road.LoadLength));
+    m_edtLoadLength->setText(ndPlainFloatText(road.LoadLength));
     m_edtLaneCount->setText(QString::number(road.LaneCount));
     for (const auto& [key, edit] : m_textFields) {
         if (auto member = roadMember(key))
@@ -407,7 +403,7 @@ void TProjectPropertiesForm::loadPayment()
         { m_edtMaterialSubsist, properties.MaterialSubsist() },
     };
     for (const auto& [edit, value] : values) {
-        edit->setText(shortestText(value));
+        edit->setText(ndPlainFloatText(value));
         edit->setReadOnly(m_locks.moneyReadOnly);
     }
     m_seSubsistStart->setValue(properties.SubsistStart());

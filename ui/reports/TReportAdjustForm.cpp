@@ -1,5 +1,6 @@
 #include "ui/reports/TReportAdjustForm.h"
 
+#include "dataset/TndConvert.h"
 #include "reports/TReportConfig.h"
 #include "ui/reports/ReportPrinter.h"
 
@@ -265,7 +266,7 @@ void TReportAdjustForm::Init()
     // Page page.
     cbFontName->clear();
     cbFontName->addItems(QFontDatabase::families());
-    edtReportCellLine->setText(QString::number(m_config.GridLineWidth));
+    edtReportCellLine->setText(ndPlainFloatText(m_config.GridLineWidth));
     seBorderLine->setValue(m_config.BorderLineWidth);
     chkRepBorderUnderLine->setChecked(m_config.BorderHorzLines);
     chkRepBorderVerLine->setChecked(m_config.BorderVertLines);

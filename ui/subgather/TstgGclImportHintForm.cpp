@@ -2,6 +2,7 @@
 
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TkxCell.h"
+#include "dataset/TndConvert.h"
 #include "exchange/excel/TExcelExportor.h"
 #include "gather/subcontract/TstgGclFailList.h"
 #include "project/util/FilePickers.h"
@@ -13,17 +14,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace
-{
-
-// The shortest general form of a number.
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
-} // namespace
 
 TstgGclImportHintForm::TstgGclImportHintForm(const TstgGclFailList& fails, QWidget* parent)
     : QDialog(parent)
@@ -47,7 +37,7 @@ TstgGclImportHintForm::TstgGclImportHintForm(const TstgGclFailList& fails, QWidg
     for (int i = 0; i < fails.Count(); ++i) {
         const TstgGclSubGatherRow& fail = fails.Item(i);
         const QString texts[]
-            = { fail.B_Code, fail.Name, fail.Units, numberText(fail.Price), numberText(fail.DealQuantity) };
+            = { fail.B_Code, fail.Name, fail.Units, ndPlainFloatText(fail.Price), ndPlainFloatText(fail.DealQuantity) };
         for (int c = 1; c <= 5; ++c)
             m_grid->GetCell(c, i + 1)->SetText(texts[c - 1]);
     }

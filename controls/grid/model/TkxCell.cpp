@@ -8,6 +8,7 @@
 #include "controls/grid/model/TKxGridModel.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/paint/DrawGridCellText.h"
+#include "dataset/TndConvert.h"
 
 #include <QDataStream>
 #include <QPainter>
@@ -268,7 +269,11 @@ void TkxCell::DoSetText(const QString& value)
 
 void TkxCell::SetValue(const QVariant& value)
 {
-    m_text = value.toString();
+    const int type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        m_text = ndPlainFloatText(value.toDouble());
+    else
+        m_text = value.toString();
     Invalidate();
 }
 

@@ -103,7 +103,8 @@ public:
     QString GetDisplayText() const override;
     // The write pipeline: CanModify, then DoSetText.
     void SetText(const QString& value) override;
-    // Stores the value as text and repaints; no event, no check.
+    // Stores the value as text (a real number in plain digits) and repaints;
+    // no event, no check.
     void SetValue(const QVariant& value);
     // The text the cell itself keeps.
     const QString& StoredText() const { return m_text; }

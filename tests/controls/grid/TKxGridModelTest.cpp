@@ -286,6 +286,26 @@ TEST_F(GridModel, ReadingGoesThroughAdapterThenEvent)
     EXPECT_EQ(grid.FindCell(5, 5), nullptr);
 }
 
+TEST_F(GridModel, AValueIsStoredAsPlainText)
+{
+    const struct {
+        QVariant value;
+        const char* text;
+    } cases[] = {
+        { QVariant(600000.0), "600000" },
+        { QVariant(1e12), "1000000000000" },
+        { QVariant(-0.5f), "-0.5" },
+        { QVariant(0.00005), "0.00005" },
+        { QVariant(42), "42" },
+        { QVariant(QStringLiteral("1e5")), "1e5" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        grid.Cells(2, 3)->SetValue(c.value);
+        EXPECT_EQ(grid.Cells(2, 3)->StoredText(), QLatin1String(c.text));
+    }
+}
+
 TEST_F(GridModel, CellValueChangedWhenTextChangedIsUnassigned)
 {
     TkxCell* sender = nullptr;

@@ -4,6 +4,8 @@
 
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TKxGridGeometry.h"
+#include "controls/grid/paint/DrawGridCellText.h"
 #include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPageControl.h"
 #include "dataset/TndDataRecord.h"
@@ -17,6 +19,8 @@
 #include "measure/payment/TPayFormula.h"
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
+#include "project/properties/TDecimalManager.h"
+#include "project/properties/TProjProperties.h"
 #include "project/records/TBillsRecord.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/panes/PaneFixture.h"
@@ -26,6 +30,8 @@
 #include "ui/project/TProjectFrame.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -591,6 +597,72 @@ TEST_F(DealPaymentPane, TheWorkAreaDocksThePaneAndRefreshesIt)
     tender->SwitchPhase(1);
     area.RefreshFrames();
     EXPECT_FALSE(canEdit(pane->Grid(), colOf(pane->Adapter(), "CurTotalPrice"), 1));
+}
+
+TEST_F(DealPaymentPane, TwelveDigitAmountsAndEveryCaptionFitTheirColumnsAt1366By768)
+{
+    open();
+    const struct {
+        int digits;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        { 3, "123456789012.345", "123456789012.345" }, // fifteen digits, all a double shows
+        { 0, "123456789012", "123456789012" }, { 2, "123456789012.34", "123456789012.34" }, // the picture's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        TDecimalManager& decimals = tender->Properties().DecimalManager();
+        decimals.SetDealPayAlone(true);
+        decimals.DealPayDecimal().TotalPrice().SetDigits(c.digits);
+        // The work area as a 1366 x 768 screen leaves it below the main
+        // window's menu, tool bar, tabs and status bar; the pane keeps its
+        // fixed width.
+        TProjectFrame area(*tender);
+        area.resize(1366, 660);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        area.AssistantButton(TProjectFrame::aDealPayment)->click();
+        auto* pane = area.AssistantPages()->findChild<TDealPaymentFrame*>(QStringLiteral("TDealPaymentFrame"));
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(pane->isVisible());
+        TKXGrid& grid = pane->Grid();
+        TndGridDBA& adapter = pane->Adapter();
+        setNumber(kPayment, "RangePrice", -987654321098.7654);
+        setNumber(kPayment, "StartedPrice", 123456789012.3456);
+        typeInto(grid, colOf(adapter, "CurTotalPrice"), rowOf(2), QString::fromLatin1(c.typed));
+        ASSERT_EQ(text(grid, colOf(adapter, "CurTotalPrice"), rowOf(2)).remove(QLatin1Char(',')),
+            QString::fromLatin1(c.shown));
+        EXPECT_EQ(text(grid, colOf(adapter, "RangePrice"), 0), QStringLiteral("付(扣)款限额"));
+
+        for (int col = grid.FixedColCount(); col < grid.ColCount(); ++col) {
+            TndGridColumn* column = nullptr;
+            ASSERT_TRUE(adapter.ColumnAtGridCol(col, column) && column) << col;
+            const TndGridColumnTitle& title = column->Title();
+            SCOPED_TRACE(column->FieldName().toStdString());
+            // Measured as the grid draws: the cell's rectangle less its
+            // margins (and the title's own beside the caption).
+            const QRect header = TKxGridGeometry(grid).CellRectToClient(CellBlock(col, 0));
+            const QString caption = text(grid, col, 0);
+            EXPECT_LE(QFontMetrics(title.Font()).horizontalAdvance(caption),
+                GridCellTextWidth(header.adjusted(title.LeftMargin(), 0, -title.RightMargin(), 0), 2))
+                << caption.toStdString();
+            const QFontMetrics metrics(column->Font());
+            for (int row = grid.FixedRowCount(); row < grid.RowCount(); ++row) {
+                const QString shown = text(grid, col, row);
+                const int width = GridCellTextWidth(TKxGridGeometry(grid).CellRectToClient(CellBlock(col, row)), 2);
+                EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+                EXPECT_EQ(FitGridCellText(metrics, width, shown), shown);
+            }
+        }
+        // The limits scrolled into view for the picture.
+        grid.SetCurRow(rowOf(kPayment));
+        grid.SetCurCol(colOf(adapter, "RangePrice"));
+        grid.SetLeftCol(colOf(adapter, "EndTotalPrice"));
+        if (c.digits == 2)
+            saveShot(area, QStringLiteral("TDealPaymentFrame_1366x768_12_digits"));
+    }
 }
 
 TEST_F(DealPaymentPane, PictureOfThePane)

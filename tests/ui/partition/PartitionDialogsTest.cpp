@@ -103,6 +103,21 @@ TEST(AmountDialog, RefusesNoTargetAndNoLength)
     EXPECT_EQ(form.Info().StepMetres, 10);
 }
 
+TEST(AmountDialog, OffersTheTargetItWasGivenInPlainDigits)
+{
+    ScriptedInteraction ui;
+    for (const double target : { 1234567.89, 600000.0, 1e12 }) {
+        SCOPED_TRACE(target);
+        TPricePartInfo info;
+        info.TargetAmount = target;
+        TtpPricePartSettingForm form(info);
+        const QString shown = form.TargetEdit()->text();
+        EXPECT_FALSE(shown.contains(QLatin1Char('e'), Qt::CaseInsensitive)) << shown.toStdString();
+        EXPECT_EQ(shown.toDouble(), target);
+        EXPECT_FALSE(shown.endsWith(QLatin1Char('0')) && shown.contains(QLatin1Char('.'))) << shown.toStdString();
+    }
+}
+
 TEST(TrialDialog, NeedsAChainage)
 {
     ScriptedInteraction ui;

@@ -78,6 +78,22 @@ TEST(ReportSettings, OkRewritesReportIniAndCancelLeavesItUntouched)
     EXPECT_EQ(config.BillsRule, 2);
 }
 
+TEST(ReportSettings, TheGridLineWidthIsOfferedAsItIsAndSavedUnchanged)
+{
+    QTemporaryDir dir;
+    for (const double width : { 0.123456789, 0.00001 }) {
+        SCOPED_TRACE(width);
+        TReportConfig config(dir.filePath(QStringLiteral("Report.ini")));
+        config.GridLineWidth = width;
+        TReportAdjustForm form(config);
+        form.Init();
+        const QString shown = form.edtReportCellLine->text();
+        EXPECT_FALSE(shown.contains(QLatin1Char('e'), Qt::CaseInsensitive)) << shown.toStdString();
+        form.Save();
+        EXPECT_EQ(config.GridLineWidth, width) << shown.toStdString();
+    }
+}
+
 TEST(ReportSettings, ShotsOfThePages)
 {
     QTemporaryDir dir;

@@ -215,10 +215,14 @@ TEST_F(SubGatherGcl, TheItemsShowInBillsNumberOrderAndTheFailuresInTheirWindow)
 
     TstgGclFailList fails;
     fails.Add({ QStringLiteral("999-1"), QStringLiteral("临时便道"), QStringLiteral("km"), 12.5, 3 });
+    fails.Add({ QStringLiteral("999-2"), QStringLiteral("测量放样"), QStringLiteral("m"), 0.00005, 1e15 });
     TstgGclImportHintForm hint(fails);
     EXPECT_EQ(hint.windowTitle(), QStringLiteral("s未导入清单项"));
     EXPECT_EQ(cellText(hint.zgFails(), 1, 0), QStringLiteral("清单编号"));
     EXPECT_EQ(cellText(hint.zgFails(), 4, 1), QStringLiteral("12.5"));
+    // Tiny prices and huge quantities in plain digits, not "5e-05".
+    EXPECT_EQ(cellText(hint.zgFails(), 4, 2), QStringLiteral("0.00005"));
+    EXPECT_EQ(cellText(hint.zgFails(), 5, 2), QStringLiteral("1000000000000000"));
     hint.show();
     saveShot(hint, QStringLiteral("stg-gcl-fails"));
     ui.answerPicker(std::nullopt);
@@ -232,7 +236,8 @@ TEST_F(SubGatherGcl, TheItemsShowInBillsNumberOrderAndTheFailuresInTheirWindow)
     const QString rows = openpyxl(
         book, QStringLiteral("for r in ws.iter_rows(values_only=True): print([v for v in r if v is not None])"));
     EXPECT_EQ(rows.trimmed(),
-        QStringLiteral("['清单编号', '名称', '单位', '单价', '合同计量']\n['999-1', '临时便道', 'km', '12.5', '3']"))
+        QStringLiteral("['清单编号', '名称', '单位', '单价', '合同计量']\n['999-1', '临时便道', 'km', '12.5', '3']\n"
+                       "['999-2', '测量放样', 'm', '0.00005', '1000000000000000']"))
         << rows.toStdString();
 }
 
