@@ -99,10 +99,10 @@ TEST_F(XlsxRead, AnXlsFileWhoseStructureCannotBeFollowedIsRefusedNotReadInPart)
     QFile source(QStringLiteral(QM_EXCEL_FIXTURES "/flat_ledger_merged.xls"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QByteArray bytes = source.readAll();
-    ASSERT_EQ(ReadXlsMergedRanges(bytes)->size(), 3u);
+    ASSERT_EQ(ReadXlsActiveSheet(bytes)->mergedRanges.size(), 3u);
     const QByteArray broken = bytes.left(512) + QByteArray(bytes.size() - 512, '\xff');
-    EXPECT_FALSE(ReadXlsMergedRanges(broken).has_value());
-    EXPECT_FALSE(ReadXlsMergedRanges(bytes.left(300)).has_value());
+    EXPECT_FALSE(ReadXlsActiveSheet(broken).has_value());
+    EXPECT_FALSE(ReadXlsActiveSheet(bytes.left(300)).has_value());
     const QString path = file(QStringLiteral("broken.xls"));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
