@@ -21,6 +21,10 @@ struct XlsMergedRange {
 struct XlsActiveSheet {
     int index = 0;
     std::vector<XlsMergedRange> mergedRanges;
+    // The cells the cell reader sets aside for all sheets together, as their
+    // DIMENSIONS records declare them (or their cells reach, without one):
+    // it holds them all in memory from the moment it opens the file.
+    qint64 cellsSetAside = 0;
 };
 
 // Reads the active sheet's place and merged areas from the whole workbook

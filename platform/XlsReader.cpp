@@ -48,7 +48,7 @@ std::optional<double> plainNumber(const QString& text)
 
 } // namespace
 
-XlsReader::XlsReader(const QString& path)
+XlsReader::XlsReader(const QString& path, qint64 maxCells)
 {
     if (!QFileInfo(path).isFile())
         throw EXlsReader(QStringLiteral("文件“%1”不存在。").arg(path));
@@ -64,6 +64,10 @@ XlsReader::XlsReader(const QString& path)
     if (!active)
         throw EXlsReader(damagedMessage(path), QStringLiteral("compound file or BIFF records unreadable"));
     m_merged = std::move(active->mergedRanges);
+    // freexl sets every declared cell aside when it opens the file.
+    if (active->cellsSetAside > maxCells)
+        throw EXlsReader(QStringLiteral("Excel文件“%1”的行数或列数超出了可以导入的范围。").arg(path),
+            QStringLiteral("%1 cells declared").arg(active->cellsSetAside));
 
     FreexlHandle handle;
     int rc = freexl_open(QFile::encodeName(path).constData(), handle.out());

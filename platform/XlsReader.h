@@ -18,8 +18,12 @@ QM_DECLARE_ERROR(EXlsReader, EQmError);
 class XlsReader
 {
 public:
-    // Opens the workbook and reads its active sheet; throws EXlsReader.
-    explicit XlsReader(const QString& path);
+    // Opens the workbook and reads its active sheet; throws EXlsReader. A
+    // workbook whose sheets declare more than maxCells cells together is
+    // refused before it is opened.
+    explicit XlsReader(const QString& path, qint64 maxCells = kDefaultMaxCells);
+
+    static constexpr qint64 kDefaultMaxCells = 4000000;
 
     // One past the last used row and column of the sheet.
     int rowCount() const { return m_rowCount; }

@@ -86,7 +86,7 @@ namespace
 
 ExcelSheet loadXls(const QString& path, const ExcelReadLimits& limits)
 {
-    const XlsReader reader(path);
+    const XlsReader reader(path, limits.maxCells);
     if (reader.rowCount() > limits.maxRows || reader.columnCount() > limits.maxColumns
         || qint64(reader.rowCount()) * reader.columnCount() > limits.maxCells)
         throw EExcelFile(QStringLiteral("Excel文件“%1”的行数或列数超出了可以导入的范围。").arg(path));

@@ -188,3 +188,44 @@ TEST(XlsReader, RefusesCompoundFilesThatWouldMisleadTheCellReader)
         }
     }
 }
+
+// freexl sets aside every cell the sheets declare (each DIMENSIONS record
+// anew) when it opens a file: a file of a few kilobytes could declare
+// gigabytes of them.
+TEST(XlsReader, RefusesSheetsThatDeclareMoreCellsThanTheLimit)
+{
+    const auto sheet = [](std::optional<std::pair<uint32_t, uint16_t>> dimensions, int copies = 1) {
+        return XlsTestSheet { "S", { { 0, 0, 1 } }, {}, dimensions, copies };
+    };
+    XlsTestSheet farCell { "S", { { 0, 0, 1 }, { 65535, 255, 2 } }, {}, std::nullopt, 0 };
+    struct Case {
+        const char* what;
+        std::vector<XlsTestSheet> sheets;
+    };
+    const Case cases[] = {
+        { "16 million rows", { sheet(std::pair(16000000u, uint16_t(1))) } },
+        { "4 thousand million rows of no columns", { sheet(std::pair(0xFFFFFFFFu, uint16_t(0))) } },
+        { "a declaration repeated", { sheet(std::pair(1000000u, uint16_t(1)), 5) } },
+        { "six sheets", std::vector<XlsTestSheet>(6, sheet(std::pair(1000000u, uint16_t(1)))) },
+        { "no declaration and a cell far away", { farCell } },
+    };
+    const QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("declared.xls"));
+        writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook(c.sheets)).bytes);
+        try {
+            XlsReader xls(path);
+            ADD_FAILURE() << "opened";
+        } catch (const EXlsReader& e) {
+            EXPECT_TRUE(e.userMessage().contains(path));
+            EXPECT_TRUE(e.userMessage().contains(QStringLiteral("超出了可以导入的范围"))) << e.what();
+        }
+    }
+
+    // Up to the limit the sheet is read.
+    const QString path = dir.filePath(QStringLiteral("small.xls"));
+    writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook({ sheet(std::pair(3u, uint16_t(2))) })).bytes);
+    EXPECT_EQ(XlsReader(path, 6).cellText(0, 0), QStringLiteral("1"));
+    EXPECT_THROW(XlsReader(path, 5), EXlsReader);
+}

@@ -52,13 +52,16 @@ QByteArray sheetRecords(const XlsTestSheet& sheet)
         rows = std::max(rows, cell.row + 1);
         columns = std::max(columns, cell.column + 1);
     }
+    const auto [declaredRows, declaredColumns]
+        = sheet.dimensions.value_or(std::pair(uint32_t(rows), uint16_t(columns)));
     QByteArray dimensions;
     put32(dimensions, 0);
-    put32(dimensions, uint32_t(rows));
+    put32(dimensions, declaredRows);
     put16(dimensions, 0);
-    put16(dimensions, uint16_t(columns));
+    put16(dimensions, declaredColumns);
     put16(dimensions, 0);
-    putRecord(out, 0x0200, dimensions);
+    for (int i = 0; i < sheet.dimensionCopies; ++i)
+        putRecord(out, 0x0200, dimensions);
     for (const XlsTestCell& cell : sheet.numbers) {
         QByteArray number;
         put16(number, uint16_t(cell.row));

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // Excel 97-2003 workbooks (.xls) put together byte by byte, for what no
@@ -20,6 +22,10 @@ struct XlsTestSheet {
     QByteArray name; // Latin-1
     std::vector<XlsTestCell> numbers;
     std::vector<XlsMergedRange> merged;
+    // The rows and columns its DIMENSIONS records declare: as far as the
+    // cells reach unless given; no record with 0 copies.
+    std::optional<std::pair<uint32_t, uint16_t>> dimensions = std::nullopt;
+    int dimensionCopies = 1;
 };
 
 // The BIFF8 records of a workbook stream: the globals, whose window shows the

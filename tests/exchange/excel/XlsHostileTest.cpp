@@ -44,6 +44,13 @@ void writeFarRightMergedXlsx(const QString& path)
     zip.close();
 }
 
+// Sheets of one cell that each declare rows of one column.
+QByteArray declaringXls(int sheets, uint32_t rows)
+{
+    const XlsTestSheet sheet { "S", { { 0, 0, 1 } }, {}, std::pair(rows, uint16_t(1)) };
+    return BuildXlsCompoundFile(BuildBiffWorkbook(std::vector<XlsTestSheet>(size_t(sheets), sheet))).bytes;
+}
+
 struct HostileCase {
     const char* what;
     QString path;
@@ -71,6 +78,10 @@ protected:
             { "merged areas far right (.xls)", save(QStringLiteral("merged.xls"), farRightMergedXls()),
                 "单元格超过4000000个" },
             { "merged areas far right (.xlsx)", xlsx, "单元格超过4000000个" },
+            { "a sheet declaring 16 million rows", save(QStringLiteral("rows.xls"), declaringXls(1, 16000000)),
+                "超出了可以导入的范围" },
+            { "six sheets declaring 3 million rows each", save(QStringLiteral("sheets.xls"), declaringXls(6, 3000000)),
+                "超出了可以导入的范围" },
         };
     }
 
