@@ -1,214 +1,159 @@
 #include "platform/XlsMergedCells.h"
 
-#include <QString>
-#include <cstdint>
-#include <cstring>
+#include "platform/XlsCompoundFile.h"
+
+#include <algorithm>
 
 namespace
 {
 
-// A fault of the file's structure; ends the reading.
-struct Broken {
-};
-
-constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
-constexpr uint32_t kLastSectorId = 0xFFFFFFFA; // ids above are markers
-constexpr int kDirEntryBytes = 128;
-
-uint16_t u16(const QByteArray& data, qint64 at)
-{
-    if (at < 0 || at + 2 > data.size())
-        throw Broken {};
-    const auto* p = reinterpret_cast<const unsigned char*>(data.constData() + at);
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t u32(const QByteArray& data, qint64 at)
-{
-    return uint32_t(u16(data, at)) | (uint32_t(u16(data, at + 2)) << 16);
-}
-
-// The sectors of an OLE compound file (the container of .xls workbooks) and
-// the streams they chain into.
-class CompoundFile
-{
-public:
-    explicit CompoundFile(const QByteArray& file)
-        : m_file(file)
-    {
-        static const char magic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-        if (m_file.size() < 512 || std::memcmp(m_file.constData(), magic, 8) != 0)
-            throw Broken {};
-        const int shift = u16(m_file, 0x1E);
-        const int miniShift = u16(m_file, 0x20);
-        if (shift < 7 || shift > 16 || miniShift < 1 || miniShift >= shift)
-            throw Broken {};
-        m_sectorSize = 1 << shift;
-        m_miniSectorSize = 1 << miniShift;
-        m_miniCutoff = u32(m_file, 0x38);
-        readFat();
-        m_directory = chain(m_fat, u32(m_file, 0x30), m_sectorSize, nullptr);
-        m_miniFat = chain(m_fat, u32(m_file, 0x3C), m_sectorSize, nullptr);
-        // The root entry's stream holds the mini sectors.
-        m_miniStream = chain(m_fat, u32(m_directory, 0x74), m_sectorSize, nullptr);
-    }
-
-    // The stream of the first directory entry called name; empty when none.
-    QByteArray Stream(const QString& name) const
-    {
-        for (qint64 at = 0; at + kDirEntryBytes <= m_directory.size(); at += kDirEntryBytes) {
-            const int nameBytes = u16(m_directory, at + 0x40);
-            if (u16(m_directory, at + 0x42) % 256 != 2 || nameBytes < 2 || nameBytes > 64)
-                continue;
-            const QString entry = QString::fromUtf16(
-                reinterpret_cast<const char16_t*>(m_directory.constData() + at), nameBytes / 2 - 1);
-            if (entry.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            const uint32_t start = u32(m_directory, at + 0x74);
-            const uint32_t size = u32(m_directory, at + 0x78);
-            QByteArray data = size < m_miniCutoff ? chain(miniFatTable(), start, m_miniSectorSize, &m_miniStream)
-                                                  : chain(m_fat, start, m_sectorSize, nullptr);
-            if (data.size() < qint64(size))
-                throw Broken {};
-            data.truncate(size);
-            return data;
-        }
-        return {};
-    }
-
-private:
-    qint64 sectorOffset(uint32_t id) const { return (qint64(id) + 1) * m_sectorSize; }
-
-    void readFat()
-    {
-        std::vector<uint32_t> fatSectors;
-        for (int i = 0; i < 109; ++i)
-            fatSectors.push_back(u32(m_file, 0x4C + 4 * i));
-        uint32_t difat = u32(m_file, 0x44);
-        const int perSector = m_sectorSize / 4 - 1;
-        for (int guard = 0; difat <= kLastSectorId; ++guard) {
-            if (guard > m_file.size() / m_sectorSize)
-                throw Broken {};
-            for (int i = 0; i < perSector; ++i)
-                fatSectors.push_back(u32(m_file, sectorOffset(difat) + 4 * i));
-            difat = u32(m_file, sectorOffset(difat) + 4 * perSector);
-        }
-        for (uint32_t id : fatSectors) {
-            if (id > kLastSectorId)
-                continue;
-            for (int i = 0; i < m_sectorSize / 4; ++i)
-                m_fat.push_back(u32(m_file, sectorOffset(id) + 4 * i));
-        }
-    }
-
-    std::vector<uint32_t> miniFatTable() const
-    {
-        std::vector<uint32_t> table;
-        for (qint64 at = 0; at + 4 <= m_miniFat.size(); at += 4)
-            table.push_back(u32(m_miniFat, at));
-        return table;
-    }
-
-    // The sectors of a chain joined; from the mini stream when given.
-    QByteArray chain(const std::vector<uint32_t>& fat, uint32_t id, int size, const QByteArray* mini) const
-    {
-        QByteArray data;
-        const QByteArray& source = mini ? *mini : m_file;
-        for (size_t steps = 0; id != kEndOfChain; ++steps) {
-            if (id > kLastSectorId || id >= fat.size() || steps > fat.size())
-                throw Broken {}; // a broken or looping chain
-            const qint64 at = mini ? qint64(id) * size : sectorOffset(id);
-            if (at + size > source.size())
-                throw Broken {};
-            data.append(source.constData() + at, size);
-            id = fat[id];
-        }
-        return data;
-    }
-
-    const QByteArray& m_file;
-    int m_sectorSize = 512;
-    int m_miniSectorSize = 64;
-    uint32_t m_miniCutoff = 4096;
-    std::vector<uint32_t> m_fat;
-    QByteArray m_directory;
-    QByteArray m_miniFat;
-    QByteArray m_miniStream;
-};
-
 constexpr uint16_t kBof = 0x0809;
 constexpr uint16_t kEof = 0x000A;
 constexpr uint16_t kBoundSheet = 0x0085;
+constexpr uint16_t kWindow1 = 0x003D;
 constexpr uint16_t kMergedCells = 0x00E5;
 constexpr uint16_t kFilePass = 0x002F;
+constexpr uint16_t kDimensions = 0x0200;
+constexpr uint16_t kMulRk = 0x00BD;
 
-// The stream offset of the first worksheet's BOF record, from the first
-// BOUNDSHEET record of the workbook globals; -1 for a workbook protected by a
-// password (its records are enciphered).
-qint64 firstSheetOffset(const QByteArray& stream)
+// What the workbook globals say about the sheets: where each sheet's records
+// start (one BOUNDSHEET record per sheet, in tab order) and which tab the
+// first window shows.
+struct WorkbookGlobals {
+    std::vector<qint64> sheetOffsets;
+    int activeTab = 0;
+    bool enciphered = false;
+};
+
+WorkbookGlobals readGlobals(const QByteArray& stream)
 {
+    WorkbookGlobals globals;
+    bool windowSeen = false;
     for (qint64 at = 0; at + 4 <= stream.size();) {
-        const uint16_t type = u16(stream, at);
-        const uint16_t length = u16(stream, at + 2);
-        if (type == kFilePass)
-            return -1;
+        const uint16_t type = XlsField16(stream, at);
+        const uint16_t length = XlsField16(stream, at + 2);
+        if (type == kFilePass) {
+            globals.enciphered = true; // the records after it are enciphered
+            return globals;
+        }
         if (type == kBoundSheet)
-            return u32(stream, at + 4);
+            globals.sheetOffsets.push_back(XlsField32(stream, at + 4));
+        if (type == kWindow1 && !windowSeen) {
+            windowSeen = true;
+            globals.activeTab = XlsField16(stream, at + 4 + 10);
+        }
         if (type == kEof)
-            break;
+            return globals;
         at += 4 + length;
     }
-    throw Broken {};
+    throw XlsStructureBroken {}; // no end of the globals
+}
+
+// The cell records the cell reader sizes a sheet by when it declares no
+// dimensions: each starts with the cell's row and column.
+bool isSizingCellRecord(uint16_t type)
+{
+    return type == 0x0203 || type == 0x0205 || type == 0x027E || type == 0x0204 || type == 0x00FD;
+}
+
+// The cells the cell reader sets aside, reading the stream from its start:
+// for every DIMENSIONS record of a listed sheet its rows times its columns
+// (each record gets a table of its own), and for a listed sheet without one
+// the rows and columns its cells reach.
+qint64 cellsSetAside(const QByteArray& stream, const std::vector<qint64>& sheetOffsets)
+{
+    const bool biff8 = XlsField16(stream, 4) == 0x0600;
+    qint64 total = 0;
+    bool inSheet = false;
+    bool dimensioned = false;
+    qint64 lastRow = 0;
+    qint64 lastColumn = 0;
+    const auto endSheet = [&] {
+        if (inSheet && !dimensioned)
+            total += (lastRow + 1) * (lastColumn + 1);
+        inSheet = false;
+    };
+    for (qint64 at = 0; at + 4 <= stream.size();) {
+        const uint16_t type = XlsField16(stream, at);
+        const uint16_t length = XlsField16(stream, at + 2);
+        const qint64 data = at + 4;
+        if (type == kBof) {
+            endSheet();
+            inSheet = at > 0 && std::find(sheetOffsets.begin(), sheetOffsets.end(), at) != sheetOffsets.end();
+            dimensioned = false;
+            lastRow = lastColumn = 0;
+        } else if (type == kEof) {
+            endSheet();
+        } else if (inSheet && type == kDimensions) {
+            dimensioned = true;
+            const qint64 rows = biff8 ? XlsField32(stream, data + 4) : XlsField16(stream, data + 2);
+            const qint64 columns = XlsField16(stream, data + (biff8 ? 10 : 6));
+            total += rows * std::max<qint64>(columns, 1);
+        } else if (inSheet && !dimensioned && (isSizingCellRecord(type) || type == kMulRk) && length >= 4) {
+            lastRow = std::max<qint64>(lastRow, XlsField16(stream, data));
+            lastColumn = std::max<qint64>(lastColumn, XlsField16(stream, data + 2));
+            if (type == kMulRk)
+                lastColumn = std::max<qint64>(lastColumn, XlsField16(stream, data + length - 2));
+        }
+        at = data + length;
+    }
+    endSheet();
+    return total;
 }
 
 std::vector<XlsMergedRange> mergedRangesOfSheet(const QByteArray& stream, qint64 at)
 {
-    if (u16(stream, at) != kBof)
-        throw Broken {};
+    if (XlsField16(stream, at) != kBof)
+        throw XlsStructureBroken {};
     std::vector<XlsMergedRange> ranges;
     int nested = 0;
-    at += 4 + u16(stream, at + 2);
+    at += 4 + XlsField16(stream, at + 2);
     while (at + 4 <= stream.size()) {
-        const uint16_t type = u16(stream, at);
-        const uint16_t length = u16(stream, at + 2);
+        const uint16_t type = XlsField16(stream, at);
+        const uint16_t length = XlsField16(stream, at + 2);
         // An embedded chart has its own BOF .. EOF inside the sheet.
         if (type == kBof)
             ++nested;
         if (type == kEof && nested-- == 0)
             return ranges;
         if (type == kMergedCells && nested == 0) {
-            const int count = u16(stream, at + 4);
+            const int count = XlsField16(stream, at + 4);
             if (2 + 8 * count > length)
-                throw Broken {};
+                throw XlsStructureBroken {};
             for (int i = 0; i < count; ++i) {
                 const qint64 r = at + 6 + 8 * i;
-                XlsMergedRange range { u16(stream, r), u16(stream, r + 2), u16(stream, r + 4), u16(stream, r + 6) };
+                XlsMergedRange range { XlsField16(stream, r), XlsField16(stream, r + 2), XlsField16(stream, r + 4),
+                    XlsField16(stream, r + 6) };
                 if (range.lastRow >= range.firstRow && range.lastColumn >= range.firstColumn)
                     ranges.push_back(range);
             }
         }
         at += 4 + length;
     }
-    throw Broken {}; // no end of the sheet
+    throw XlsStructureBroken {}; // no end of the sheet
 }
 
 } // namespace
 
-std::optional<std::vector<XlsMergedRange>> ReadXlsMergedRanges(const QByteArray& file)
+std::optional<XlsActiveSheet> ReadXlsActiveSheet(const QByteArray& file)
 {
+    const std::optional<QByteArray> stream = ReadXlsWorkbookStream(file);
+    if (!stream || stream->isEmpty())
+        return std::nullopt;
     try {
-        const CompoundFile compound(file);
-        QByteArray stream = compound.Stream(QStringLiteral("Workbook"));
-        if (stream.isEmpty())
-            stream = compound.Stream(QStringLiteral("Book"));
-        if (stream.isEmpty())
-            return std::nullopt;
-        const qint64 sheet = firstSheetOffset(stream);
+        const WorkbookGlobals globals = readGlobals(*stream);
         // An enciphered workbook is refused as such by the cell reader.
-        if (sheet < 0)
-            return std::vector<XlsMergedRange> {};
-        return mergedRangesOfSheet(stream, sheet);
-    } catch (const Broken&) {
+        if (globals.enciphered)
+            return XlsActiveSheet {};
+        if (globals.sheetOffsets.empty())
+            throw XlsStructureBroken {};
+        XlsActiveSheet sheet;
+        if (globals.activeTab < int(globals.sheetOffsets.size()))
+            sheet.index = globals.activeTab;
+        sheet.mergedRanges = mergedRangesOfSheet(*stream, globals.sheetOffsets[size_t(sheet.index)]);
+        sheet.cellsSetAside = cellsSetAside(*stream, globals.sheetOffsets);
+        return sheet;
+    } catch (const XlsStructureBroken&) {
         return std::nullopt;
     }
 }

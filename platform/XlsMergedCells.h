@@ -13,10 +13,24 @@ struct XlsMergedRange {
     int lastColumn = 0;
 };
 
-// The merged areas of the first worksheet of an Excel 97-2003 workbook, as its
-// MERGEDCELLS records hold them (the .xls cell reader gives no merged areas).
-// file is the whole workbook file: an OLE compound file whose "Workbook" (or
-// "Book") stream holds the BIFF records. nullopt when the file's structure
-// cannot be followed (then no one can tell which cells are merged); none for a
-// workbook protected by a password, which the cell reader refuses.
-std::optional<std::vector<XlsMergedRange>> ReadXlsMergedRanges(const QByteArray& file);
+// The sheet an import reads from an Excel 97-2003 workbook: the active one,
+// which the workbook's window names (the first when none or no such sheet
+// is named), counted over all the workbook's sheets in their order, and its
+// merged areas as its MERGEDCELLS records hold them (the .xls cell reader
+// gives no merged areas).
+struct XlsActiveSheet {
+    int index = 0;
+    std::vector<XlsMergedRange> mergedRanges;
+    // The cells the cell reader sets aside for all sheets together, as their
+    // DIMENSIONS records declare them (or their cells reach, without one):
+    // it holds them all in memory from the moment it opens the file.
+    qint64 cellsSetAside = 0;
+};
+
+// Reads the active sheet's place and merged areas from the whole workbook
+// file: an OLE compound file whose workbook stream holds the BIFF records.
+// nullopt when the file's structure cannot be followed or would lead the cell
+// reader astray (see ReadXlsWorkbookStream): then no one can tell which cells
+// are merged, and the file must not be read. The first sheet without merged
+// areas for a workbook protected by a password, which the cell reader refuses.
+std::optional<XlsActiveSheet> ReadXlsActiveSheet(const QByteArray& file);

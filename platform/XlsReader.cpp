@@ -48,22 +48,26 @@ std::optional<double> plainNumber(const QString& text)
 
 } // namespace
 
-XlsReader::XlsReader(const QString& path)
+XlsReader::XlsReader(const QString& path, qint64 maxCells)
 {
     if (!QFileInfo(path).isFile())
         throw EXlsReader(QStringLiteral("文件“%1”不存在。").arg(path));
 
     // Cells under a merged area read as empty: a sheet whose merged areas
     // cannot be found is refused rather than read in part. The structure is
-    // followed before freexl opens the file, which does not stand every
-    // damaged file.
+    // checked before freexl opens the file: freexl trusts it, and a damaged
+    // or hostile one makes it read outside its buffers or fill all memory.
     QFile file(path);
-    std::optional<std::vector<XlsMergedRange>> merged;
+    std::optional<XlsActiveSheet> active;
     if (file.open(QIODevice::ReadOnly))
-        merged = ReadXlsMergedRanges(file.readAll());
-    if (!merged)
+        active = ReadXlsActiveSheet(file.readAll());
+    if (!active)
         throw EXlsReader(damagedMessage(path), QStringLiteral("compound file or BIFF records unreadable"));
-    m_merged = std::move(*merged);
+    m_merged = std::move(active->mergedRanges);
+    // freexl sets every declared cell aside when it opens the file.
+    if (active->cellsSetAside > maxCells)
+        throw EXlsReader(QStringLiteral("Excel文件“%1”的行数或列数超出了可以导入的范围。").arg(path),
+            QStringLiteral("%1 cells declared").arg(active->cellsSetAside));
 
     FreexlHandle handle;
     int rc = freexl_open(QFile::encodeName(path).constData(), handle.out());
@@ -80,7 +84,11 @@ XlsReader::XlsReader(const QString& path)
     if (sheets == 0)
         throw EXlsReader(QStringLiteral("Excel文件“%1”中没有工作表。").arg(path));
 
-    rc = freexl_select_active_worksheet(handle.get(), 0);
+    // freexl lists every sheet of the workbook, as the window's tab index
+    // counts them.
+    if (unsigned(active->index) >= sheets)
+        throw EXlsReader(damagedMessage(path), QStringLiteral("active sheet %1 of %2").arg(active->index).arg(sheets));
+    rc = freexl_select_active_worksheet(handle.get(), static_cast<unsigned short>(active->index));
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (rc == FREEXL_OK)

@@ -11,14 +11,19 @@
 // not an old-format Excel workbook.
 QM_DECLARE_ERROR(EXlsReader, EQmError);
 
-// Reads the first worksheet of an Excel 97-2003 workbook (.xls) into memory,
-// with its merged areas. Rows and columns count from 0; a cell outside the
+// Reads the active worksheet of an Excel 97-2003 workbook (.xls) into memory,
+// with its merged areas: the sheet the workbook was showing when saved, the
+// first when it names none. Rows and columns count from 0; a cell outside the
 // used range reads as empty.
 class XlsReader
 {
 public:
-    // Opens the workbook and reads its first sheet; throws EXlsReader.
-    explicit XlsReader(const QString& path);
+    // Opens the workbook and reads its active sheet; throws EXlsReader. A
+    // workbook whose sheets declare more than maxCells cells together is
+    // refused before it is opened.
+    explicit XlsReader(const QString& path, qint64 maxCells = kDefaultMaxCells);
+
+    static constexpr qint64 kDefaultMaxCells = 4000000;
 
     // One past the last used row and column of the sheet.
     int rowCount() const { return m_rowCount; }

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
+#include <unordered_map>
 
 const ExcelRow& ExcelSheet::Row(int index) const
 {
@@ -26,6 +28,30 @@ ExcelCell& ExcelSheet::CellAt(int row, int column)
     if (column >= static_cast<int>(cells.size()))
         cells.resize(size_t(column) + 1);
     return cells[size_t(column)];
+}
+
+bool ExcelSheet::MarkMergedAreas(const std::vector<ExcelMergedArea>& areas, qint64 maxCells)
+{
+    if (qint64(areas.size()) > maxCells)
+        return false; // each area has a first cell of its own
+    qint64 cells = 0;
+    for (const ExcelRow& row : m_rows)
+        cells += row.CellCount();
+    std::unordered_map<int, int> widths; // per row, the width the areas need
+    for (const ExcelMergedArea& area : areas) {
+        int& width = widths[area.row];
+        width = std::max(width, area.column + 1);
+    }
+    for (const auto& [row, width] : widths)
+        cells += std::max(0, width - Row(row).CellCount());
+    if (cells > maxCells)
+        return false;
+    for (const ExcelMergedArea& area : areas) {
+        ExcelCell& first = CellAt(area.row, area.column);
+        first.rowSpan = area.rowSpan;
+        first.colSpan = area.colSpan;
+    }
+    return true;
 }
 
 int ExcelColumnIndex(QStringView letters)
@@ -60,7 +86,7 @@ namespace
 
 ExcelSheet loadXls(const QString& path, const ExcelReadLimits& limits)
 {
-    const XlsReader reader(path);
+    const XlsReader reader(path, limits.maxCells);
     if (reader.rowCount() > limits.maxRows || reader.columnCount() > limits.maxColumns
         || qint64(reader.rowCount()) * reader.columnCount() > limits.maxCells)
         throw EExcelFile(QStringLiteral("Excel文件“%1”的行数或列数超出了可以导入的范围。").arg(path));
@@ -82,13 +108,15 @@ ExcelSheet loadXls(const QString& path, const ExcelReadLimits& limits)
             cells[size_t(c)].text = plain ? ExcelNumberText(*number) : text;
         }
     }
+    std::vector<ExcelMergedArea> areas;
     for (const XlsMergedRange& range : reader.mergedRanges()) {
         if (range.lastRow >= limits.maxRows || range.lastColumn >= limits.maxColumns)
             continue; // as the .xlsx reader: a merge it cannot place leaves its cells plain
-        ExcelCell& first = sheet.CellAt(range.firstRow, range.firstColumn);
-        first.rowSpan = range.lastRow - range.firstRow + 1;
-        first.colSpan = range.lastColumn - range.firstColumn + 1;
+        areas.push_back({ range.firstRow, range.firstColumn, range.lastRow - range.firstRow + 1,
+            range.lastColumn - range.firstColumn + 1 });
     }
+    if (!sheet.MarkMergedAreas(areas, limits.maxCells))
+        throw EExcelFile(QStringLiteral("无法导入Excel文件“%1”：单元格超过%2个。").arg(path).arg(limits.maxCells));
     return sheet;
 }
 

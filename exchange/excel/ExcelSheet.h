@@ -23,6 +23,14 @@ struct ExcelRow {
     int CellCount() const { return static_cast<int>(cells.size()); }
 };
 
+// A merged area by its first cell and the rows and columns it covers.
+struct ExcelMergedArea {
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int colSpan = 1;
+};
+
 // The sheet an import reads: its rows up to the last stored row. Rows and
 // columns count from 0; a row past the end reads as a row without cells.
 class ExcelSheet
@@ -37,6 +45,11 @@ public:
     std::vector<ExcelRow>& Rows() { return m_rows; }
     // A cell, adding rows and cells up to it.
     ExcelCell& CellAt(int row, int column);
+    // Sets the spans of the merged areas' first cells. The cells this adds
+    // (a first cell right of a row's end takes the cells left of it too)
+    // count with the kept ones against maxCells: past it, nothing is changed
+    // and false is returned, before any cell is made.
+    bool MarkMergedAreas(const std::vector<ExcelMergedArea>& areas, qint64 maxCells);
 
 private:
     std::vector<ExcelRow> m_rows;
@@ -59,7 +72,7 @@ struct ExcelReadLimits {
 };
 
 // Reads the sheet an import works on, with its merged areas: an .xlsx file's
-// active sheet or an .xls file's first sheet. The kind goes by the file's
+// active sheet or an .xls file's active sheet. The kind goes by the file's
 // extension. Throws EExcelFile.
 ExcelSheet LoadExcelSheet(const QString& path, const ExcelReadLimits& limits = {});
 

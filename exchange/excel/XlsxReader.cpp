@@ -202,6 +202,7 @@ void XlsxReader::readSheet(const QByteArray& xml)
     QStringView type;
     QString typeText;
     ExcelCell* cell = nullptr;
+    std::vector<ExcelMergedArea> mergedAreas;
     const auto checkPlace = [&] {
         if (row >= m_limits.maxRows)
             throw QStringLiteral("行数超过%1行").arg(m_limits.maxRows);
@@ -270,9 +271,12 @@ void XlsxReader::readSheet(const QByteArray& xml)
             if (corners.size() != 2 || !parseCellRef(corners[0], r1, c1) || !parseCellRef(corners[1], r2, c2) || r2 < r1
                 || c2 < c1 || r2 >= m_limits.maxRows || c2 >= m_limits.maxColumns)
                 continue; // a merge the reader cannot place leaves its cells plain
-            ExcelCell& first = m_sheet.CellAt(r1, c1);
-            first.rowSpan = r2 - r1 + 1;
-            first.colSpan = c2 - c1 + 1;
+            mergedAreas.push_back({ r1, c1, r2 - r1 + 1, c2 - c1 + 1 });
+            if (qint64(mergedAreas.size()) > m_limits.maxCells)
+                throw QStringLiteral("单元格超过%1个").arg(m_limits.maxCells);
         }
     }
+    // The merged areas' first cells count with the stored ones.
+    if (!m_sheet.MarkMergedAreas(mergedAreas, m_limits.maxCells))
+        throw QStringLiteral("单元格超过%1个").arg(m_limits.maxCells);
 }

@@ -99,10 +99,10 @@ TEST_F(XlsxRead, AnXlsFileWhoseStructureCannotBeFollowedIsRefusedNotReadInPart)
     QFile source(QStringLiteral(QM_EXCEL_FIXTURES "/flat_ledger_merged.xls"));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QByteArray bytes = source.readAll();
-    ASSERT_EQ(ReadXlsMergedRanges(bytes)->size(), 3u);
+    ASSERT_EQ(ReadXlsActiveSheet(bytes)->mergedRanges.size(), 3u);
     const QByteArray broken = bytes.left(512) + QByteArray(bytes.size() - 512, '\xff');
-    EXPECT_FALSE(ReadXlsMergedRanges(broken).has_value());
-    EXPECT_FALSE(ReadXlsMergedRanges(bytes.left(300)).has_value());
+    EXPECT_FALSE(ReadXlsActiveSheet(broken).has_value());
+    EXPECT_FALSE(ReadXlsActiveSheet(bytes.left(300)).has_value());
     const QString path = file(QStringLiteral("broken.xls"));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -132,6 +132,9 @@ TEST_F(XlsxRead, HostileAndDamagedWorkbooksAreRefusedWithAMessage)
     for (int r = 1; r <= 300; ++r)
         farRight += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"/></row>";
     farRight += "</sheetData></worksheet>";
+    QByteArray manyMerges;
+    for (int r = 1; r <= 20001; ++r)
+        manyMerges += "<mergeCell ref=\"A" + QByteArray::number(r) + ":B" + QByteArray::number(r) + "\"/>";
     QByteArray deep = "<worksheet><sheetData>";
     for (int i = 0; i < 100; ++i)
         deep += "<x>";
@@ -157,6 +160,12 @@ TEST_F(XlsxRead, HostileAndDamagedWorkbooksAreRefusedWithAMessage)
         { "a declared count of strings", "<worksheet/>", "<sst uniqueCount=\"4000001\"><si><t>a</t></si></sst>", {},
             "共享字符串超过1000000个" },
         { "empty cells far to the right", farRight, {}, {}, "单元格超过4000000个" },
+        { "merged areas far to the right",
+            "<worksheet><sheetData/><mergeCells><mergeCell ref=\"XFB1:XFC1\"/><mergeCell ref=\"XFB2:XFC3\"/>"
+            "</mergeCells></worksheet>",
+            {}, fewCells, "单元格超过20000个" },
+        { "many merged areas", "<worksheet><sheetData/><mergeCells>" + manyMerges + "</mergeCells></worksheet>", {},
+            fewCells, "单元格超过20000个" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

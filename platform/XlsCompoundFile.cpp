@@ -1,0 +1,221 @@
+#include "platform/XlsCompoundFile.h"
+
+#include <QString>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+uint16_t XlsField16(const QByteArray& data, qint64 at)
+{
+    if (at < 0 || at + 2 > data.size())
+        throw XlsStructureBroken {};
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData() + at);
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+uint32_t XlsField32(const QByteArray& data, qint64 at)
+{
+    return uint32_t(XlsField16(data, at)) | (uint32_t(XlsField16(data, at + 2)) << 16);
+}
+
+namespace
+{
+
+constexpr uint32_t kFreeSectorId = 0xFFFFFFFF;
+constexpr uint32_t kChainEnd = 0xFFFFFFFE;
+constexpr int kHeaderFatSlots = 109;
+constexpr int kDirectoryEntryBytes = 128;
+
+// Where a directory entry points: its first sector and its size in bytes.
+struct StreamPlace {
+    uint32_t start = kChainEnd;
+    uint32_t size = 0;
+};
+
+// The sectors of a compound file, read the way the cell reader reads them;
+// every sector id is checked against the sectors the file really has, so no
+// table or stream grows past the file's own size.
+class CompoundSectors
+{
+public:
+    explicit CompoundSectors(const QByteArray& file)
+        : m_file(file)
+    {
+        static const char magic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        if (m_file.size() < 512 || std::memcmp(m_file.constData(), magic, 8) != 0)
+            throw XlsStructureBroken {};
+        // The cell reader knows sectors of 512 and 4096 bytes and mini
+        // sectors of 64 only.
+        const int shift = XlsField16(m_file, 0x1E);
+        if ((shift != 9 && shift != 12) || XlsField16(m_file, 0x20) != 6)
+            throw XlsStructureBroken {};
+        m_sectorSize = 1 << shift;
+        m_sectorCount = std::max<qint64>(0, m_file.size() / m_sectorSize - 1);
+        m_named.assign(size_t(m_sectorCount), false);
+        readFat();
+    }
+
+    // The sectors of the chain from start joined and cut to size; a chain that
+    // leaves the file, names a sector twice or is shorter than size is broken.
+    QByteArray Chain(uint32_t start, uint32_t size) const
+    {
+        QByteArray data;
+        std::vector<bool> seen(size_t(m_sectorCount), false);
+        for (uint32_t id = start; id != kChainEnd; id = m_fat[id]) {
+            if (id >= m_sectorCount || id >= m_fat.size() || seen[id])
+                throw XlsStructureBroken {};
+            seen[id] = true;
+            data.append(m_file.constData() + sectorOffset(id), m_sectorSize);
+        }
+        if (data.size() < qint64(size))
+            throw XlsStructureBroken {};
+        data.truncate(qsizetype(size));
+        return data;
+    }
+
+    // One whole sector.
+    QByteArray Sector(uint32_t id) const
+    {
+        requireSector(id);
+        return m_file.mid(sectorOffset(id), m_sectorSize);
+    }
+
+    uint32_t SectorCount() const { return uint32_t(m_sectorCount); }
+
+private:
+    qint64 sectorOffset(uint32_t id) const { return (qint64(id) + 1) * m_sectorSize; }
+
+    void requireSector(uint32_t id) const
+    {
+        if (id >= m_sectorCount)
+            throw XlsStructureBroken {};
+    }
+
+    // A sector of the allocation table, of its extension, or any other that a
+    // table names: it must exist and be named only once.
+    void claim(uint32_t id)
+    {
+        requireSector(id);
+        if (m_named[id])
+            throw XlsStructureBroken {};
+        m_named[id] = true;
+    }
+
+    void addFatSector(uint32_t id)
+    {
+        claim(id);
+        for (int i = 0; i < m_sectorSize / 4; ++i)
+            m_fat.push_back(XlsField32(m_file, sectorOffset(id) + 4 * i));
+    }
+
+    // The table's sectors as the cell reader collects them: the header's 109
+    // slots, then as many extension sectors as the header counts, each ending
+    // early at an end-of-chain mark and naming the next in its last slot.
+    void readFat()
+    {
+        for (int i = 0; i < kHeaderFatSlots; ++i) {
+            const uint32_t id = XlsField32(m_file, 0x4C + 4 * i);
+            if (id != kFreeSectorId)
+                addFatSector(id);
+        }
+        const uint32_t extensionCount = XlsField32(m_file, 0x48);
+        if (extensionCount > m_sectorCount)
+            throw XlsStructureBroken {};
+        uint32_t extension = XlsField32(m_file, 0x44);
+        const int slots = m_sectorSize / 4;
+        for (uint32_t block = 0; block < extensionCount; ++block) {
+            claim(extension);
+            const qint64 at = sectorOffset(extension);
+            bool ended = false;
+            for (int i = 0; i < slots && !ended; ++i) {
+                const uint32_t id = XlsField32(m_file, at + 4 * i);
+                if (id == kChainEnd)
+                    ended = true;
+                else if (i == slots - 1)
+                    extension = id;
+                else if (id != kFreeSectorId)
+                    addFatSector(id);
+            }
+            if (ended)
+                break;
+        }
+        if (m_fat.empty())
+            throw XlsStructureBroken {};
+    }
+
+    const QByteArray& m_file;
+    int m_sectorSize = 512;
+    qint64 m_sectorCount = 0;
+    std::vector<bool> m_named;
+    std::vector<uint32_t> m_fat;
+};
+
+// An entry's name as the cell reader compares it: its UTF-16 units up to the
+// first NUL. The stored length counts bytes, at most 64 and even; anything
+// else makes the reader convert bytes outside the entry.
+QString entryName(const QByteArray& directory, qint64 at)
+{
+    const int bytes = XlsField16(directory, at + 0x40);
+    if (bytes > 64 || bytes % 2 != 0)
+        throw XlsStructureBroken {};
+    QString name;
+    for (int i = 0; i < bytes / 2; ++i) {
+        const char16_t unit = XlsField16(directory, at + 2 * i);
+        if (unit == 0)
+            break;
+        name.append(QChar(unit));
+    }
+    return name;
+}
+
+StreamPlace entryPlace(const QByteArray& directory, qint64 at)
+{
+    return { XlsField32(directory, at + 0x74), XlsField32(directory, at + 0x78) };
+}
+
+QByteArray workbookStream(const QByteArray& file)
+{
+    const CompoundSectors sectors(file);
+    // The directory's chain must hold, but the cell reader looks at its first
+    // sector only: the workbook is the first entry there called "Workbook" or
+    // "Book", and the last "Root Entry" before it holds the mini stream.
+    const uint32_t directoryStart = XlsField32(file, 0x30);
+    sectors.Chain(directoryStart, 0);
+    const QByteArray directory = sectors.Sector(directoryStart);
+    StreamPlace root;
+    std::optional<StreamPlace> book;
+    for (qint64 at = 0; at < directory.size() && !book; at += kDirectoryEntryBytes) {
+        const QString name = entryName(directory, at);
+        if (name == QLatin1String("Root Entry"))
+            root = entryPlace(directory, at);
+        else if (name == QLatin1String("Workbook") || name == QLatin1String("Book"))
+            book = entryPlace(directory, at);
+    }
+    if (!book)
+        throw XlsStructureBroken {};
+
+    // The mini allocation table is read sector by sector as the header counts.
+    const uint32_t miniFatSectors = XlsField32(file, 0x40);
+    if (miniFatSectors > sectors.SectorCount())
+        throw XlsStructureBroken {};
+    // With a mini table, a stream up to the cut-off size is read from the
+    // start of the root's mini stream, which must hold all of it.
+    const bool inMiniStream = miniFatSectors > 0 && book->size <= XlsField32(file, 0x38);
+    if (!inMiniStream)
+        return sectors.Chain(book->start, book->size);
+    const QByteArray miniStream = sectors.Chain(root.start, root.size);
+    if (book->size > root.size)
+        throw XlsStructureBroken {};
+    return miniStream.left(book->size);
+}
+
+} // namespace
+
+std::optional<QByteArray> ReadXlsWorkbookStream(const QByteArray& file)
+{
+    try {
+        return workbookStream(file);
+    } catch (const XlsStructureBroken&) {
+        return std::nullopt;
+    }
+}
