@@ -184,9 +184,11 @@ TndIDTreeNode* TReceiveProject::findTarget() const
     const TndIDTreeNode* folder = typeOf(m_selected) == 1 ? m_selected->Parent() : m_selected;
     const std::vector<TndIDTreeNode*>& nodes
         = folder ? folder->Children() : GetProjectManagerData().Tree().Root()->Children();
+    // Names compare exactly ("K1" is not "k1"), as the list stores them: a
+    // name longer than the column finds the row it was stored in.
+    const QString stored = ListNodeName(m_info.ProjectName);
     for (TndIDTreeNode* node : nodes) {
-        // Names compare exactly: "K1" is not "k1".
-        if (node->GetRecord() && listText(*node->GetRecord(), "Name") == m_info.ProjectName)
+        if (node->GetRecord() && listText(*node->GetRecord(), "Name") == stored)
             return node;
     }
     return nullptr;
@@ -233,7 +235,7 @@ TndIDTreeNode* TReceiveProject::place(const QString& tenderFile, const QString& 
             ~EndUpdate() { record.EndUpdate(); }
         } endUpdate { record };
         setListValue(record, "Type", 1);
-        setListValue(record, "Name", m_info.ProjectName);
+        setListValue(record, "Name", ListNodeName(m_info.ProjectName));
         setListValue(record, "FileName", QFileInfo(destination).fileName());
     } catch (...) {
         if (node)

@@ -103,8 +103,10 @@ public:
     // replaces another. Returns the file written, empty when the tender has
     // no file; raises EQmError when no copy could be written.
     QString ExportTender(int id);
-    // "<Name made safe>[yyyy-MM-dd hh,mm,ss].mtf": the name of that export.
-    static QString ExportTenderFileName(const QString& name, const QDateTime& time);
+    // "<Name made safe>[yyyy-MM-dd hh,mm,ss].mtf", or with "(number)" before
+    // ".mtf" from number 2 on: the name of that export. The name part is cut
+    // so that the whole stays a file name of at most 255 bytes.
+    static QString ExportTenderFileName(const QString& name, const QDateTime& time, int number = 1);
     // The row's backup folder (ending with "/"), made with its "说明.txt"
     // when the row has none yet.
     QString GetBackupFolder(int id);

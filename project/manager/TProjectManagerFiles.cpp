@@ -162,10 +162,12 @@ void TProjectManagerData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
 
 // ---- exports and backups -----------------------------------------------------------
 
-QString TProjectManagerData::ExportTenderFileName(const QString& name, const QDateTime& time)
+QString TProjectManagerData::ExportTenderFileName(const QString& name, const QDateTime& time, int number)
 {
-    return SafeFileNameFromText(name) + QLatin1Char('[') + time.toString(QStringLiteral("yyyy-MM-dd hh,mm,ss"))
-        + QStringLiteral("].mtf");
+    QString suffix = QLatin1Char('[') + time.toString(QStringLiteral("yyyy-MM-dd hh,mm,ss")) + QLatin1Char(']');
+    if (number > 1)
+        suffix += QStringLiteral("(%1)").arg(number);
+    return SafeFileNameWithSuffix(name, suffix + QStringLiteral(".mtf"));
 }
 
 QString TProjectManagerData::ExportTender(int id)
@@ -190,10 +192,9 @@ QString TProjectManagerData::freeExportTarget(const QString& name, const QDateTi
 {
     // Names have a resolution of one second: a second copy within it gets a
     // number, so a copy never replaces another.
-    const QString first = GetTenderBackupPath() + ExportTenderFileName(name, time);
-    QString target = first;
+    QString target = GetTenderBackupPath() + ExportTenderFileName(name, time);
     for (int number = 2; QFileInfo::exists(target); ++number)
-        target = first.chopped(4) + QStringLiteral("(%1).mtf").arg(number);
+        target = GetTenderBackupPath() + ExportTenderFileName(name, time, number);
     return target;
 }
 

@@ -382,3 +382,49 @@ TEST_F(ReceiveRoad, AReplyLackingBillsOfTheListedTenderIsTakenOnlyWhenTheUserCon
         EXPECT_EQ(contractor->Children().size(), 1u) << "no second tender";
     }
 }
+
+// Tender names of any length: receipts, safety exports and backups write
+// temporary and backup files whose names stay within 255 bytes, and a reply
+// carrying the full name of a tender stored cut to 100 characters finds it.
+TEST_F(ReceiveRoad, LongTenderNamesAreReceivedAndBackedUpOverTheTenderOfTheirName)
+{
+    const QString wide = QString::fromUtf8("\xf0\xa0\x80\x80"); // U+20000, 4 bytes
+    const struct {
+        const char* what;
+        QString name;
+    } cases[] = {
+        { "70 CJK characters", QString(70, QChar(0x6807)) },
+        { "100 CJK characters", QString(100, QChar(0x6bb5)) },
+        { "101 CJK characters", QString(101, QChar(0x6d4b)) },
+        { "200 CJK characters", QString(200, QChar(0x8bd5)) },
+        { "ASCII, CJK and pairs", QStringLiteral("K0+000~K5+200 ") + QString(60, QChar(0x8def)) + wide.repeated(40) },
+    };
+    const QByteArray k1File = readFile(tenderFileOf(k1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        TndIDTreeNode* listed = list().AddTender(c.name, contractor);
+        writeFile(tenderFileOf(listed), k1File);
+        const size_t tenders = contractor->Children().size();
+        const QStringList backupsBefore = backups();
+
+        const QString reply = GetExePath() + QStringLiteral("long.arf");
+        ASSERT_TRUE(TReplyProject(c.name, tenderFileOf(listed), listed->ID()).ExportTo(reply));
+        TReceiveProject receive(contractor);
+        EXPECT_NO_THROW(EXPECT_EQ(receive.Execute(reply), listed));
+        EXPECT_EQ(contractor->Children().size(), tenders) << "no second tender of the name";
+        EXPECT_EQ(row(listed).AuditStatus, -1);
+        EXPECT_EQ(backups().size(), backupsBefore.size() + 1);
+
+        EXPECT_NO_THROW(list().BackupTenderAfterSave(listed->ID()));
+        EXPECT_TRUE(QFileInfo::exists(list().GetBackupFolder(listed->ID()) + QStringLiteral("s1.mtf")));
+        EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Warning).isEmpty())
+            << ui.texts(IUserInteraction::Kind::Warning).join(QLatin1Char('\n')).toStdString();
+        QDirIterator it(
+            GetExePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            EXPECT_LE(it.fileName().toUtf8().size(), 255) << it.filePath().toStdString();
+        }
+    }
+}
