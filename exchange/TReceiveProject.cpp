@@ -7,6 +7,7 @@
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
 #include "platform/StepClock.h"
+#include "platform/UserInteraction.h"
 #include "project/manager/ProjectsInfoFields.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/manager/TenderListNames.h"
@@ -48,23 +49,26 @@ LedgerCodes ledgerOf(const QString& tenderFile)
     return codes;
 }
 
-// Whether two ledgers can be one tender's at two moments: a tender's bills
-// keep their IDs and codes, and bills are added (changes) but the ledger is
-// not replaced. An empty ledger (a tender not yet compiled) matches any.
-bool sameTender(const LedgerCodes& listed, const LedgerCodes& received)
+// How a received ledger stands to the listed one of the same name.
+struct LedgerComparison {
+    bool otherCodes = false; // a bill of both carries other codes in each
+    int missing = 0; // bills of the listed ledger the received one lacks
+};
+
+// A tender's bills keep their IDs and codes, and bills are added (changes)
+// but the ledger is not replaced: the listed bills are looked up in the
+// received ledger.
+LedgerComparison compareLedgers(const LedgerCodes& listed, const LedgerCodes& received)
 {
-    if (listed.isEmpty() || received.isEmpty())
-        return true;
-    bool shared = false;
+    LedgerComparison comparison;
     for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
         const auto other = received.constFind(it.key());
         if (other == received.cend())
-            continue;
-        if (*other != it.value())
-            return false;
-        shared = true;
+            ++comparison.missing;
+        else if (*other != it.value())
+            comparison.otherCodes = true;
     }
-    return shared;
+    return comparison;
 }
 
 } // namespace
@@ -180,9 +184,11 @@ TndIDTreeNode* TReceiveProject::findTarget() const
     const TndIDTreeNode* folder = typeOf(m_selected) == 1 ? m_selected->Parent() : m_selected;
     const std::vector<TndIDTreeNode*>& nodes
         = folder ? folder->Children() : GetProjectManagerData().Tree().Root()->Children();
+    // Names compare exactly ("K1" is not "k1"), as the list stores them: a
+    // name longer than the column finds the row it was stored in.
+    const QString stored = ListNodeName(m_info.ProjectName);
     for (TndIDTreeNode* node : nodes) {
-        // Names compare exactly: "K1" is not "k1".
-        if (node->GetRecord() && listText(*node->GetRecord(), "Name") == m_info.ProjectName)
+        if (node->GetRecord() && listText(*node->GetRecord(), "Name") == stored)
             return node;
     }
     return nullptr;
@@ -229,7 +235,7 @@ TndIDTreeNode* TReceiveProject::place(const QString& tenderFile, const QString& 
             ~EndUpdate() { record.EndUpdate(); }
         } endUpdate { record };
         setListValue(record, "Type", 1);
-        setListValue(record, "Name", m_info.ProjectName);
+        setListValue(record, "Name", ListNodeName(m_info.ProjectName));
         setListValue(record, "FileName", QFileInfo(destination).fileName());
     } catch (...) {
         if (node)
@@ -256,11 +262,28 @@ void TReceiveProject::checkSameTender(
             QStringLiteral("Receive Project --> listed tender not read: %1").arg(QString::fromLocal8Bit(error.what())));
         return;
     }
-    if (!sameTender(listed, ledgerOf(tenderFile)))
+    // A listed tender not yet compiled has nothing to tell it apart.
+    if (listed.isEmpty())
+        return;
+    const LedgerCodes received = ledgerOf(tenderFile);
+    const QString listedName = listText(*target->GetRecord(), "Name");
+    const QString listedFileName = listText(*target->GetRecord(), "FileName");
+    if (received.isEmpty())
+        throw EQmError(
+            QStringLiteral("文件[%1]中的标段“%2”没有任何清单，不能替换标段列表中有%3条清单的标段“%4”（文件[%5]），"
+                           "未能接收。")
+                .arg(shown, m_info.ProjectName, QString::number(listed.size()), listedName, listedFileName));
+    const LedgerComparison comparison = compareLedgers(listed, received);
+    if (comparison.otherCodes || comparison.missing == listed.size())
         throw EQmError(QStringLiteral("文件[%1]中的标段“%2”与标段列表中的标段“%3”（文件[%4]）的台账不同，"
                                       "不是同一个标段，未能接收。")
-                           .arg(shown, m_info.ProjectName, listText(*target->GetRecord(), "Name"),
-                               listText(*target->GetRecord(), "FileName")));
+                           .arg(shown, m_info.ProjectName, listedName, listedFileName));
+    // Bills that would go are the user's call, never a silent loss.
+    if (comparison.missing > 0
+        && !ShowConfirm(QStringLiteral("文件[%1]中的标段“%2”缺少标段列表中该标段的%3条清单，接收后这些清单将被删除"
+                                       "（原标段会先备份）。\n是否继续接收？")
+                            .arg(shown, m_info.ProjectName, QString::number(comparison.missing))))
+        throw EAbort();
 }
 
 void TReceiveProject::writeRecord(TndIDTreeNode* node) const

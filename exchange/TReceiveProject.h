@@ -35,7 +35,11 @@ public:
     // is no exchange file, names no plain tender file, lacks a number or
     // NeedUpdate in its Info.xml, or holds a reply whose tender does not
     // open, or carries another tender (another ledger) than the listed one
-    // of its name, raises EQmError before anything is written.
+    // of its name, or an empty ledger in place of a listed one that has
+    // bills, raises EQmError before anything is written. A received ledger
+    // that lacks bills of the listed one is taken only when the user
+    // confirms the question saying how many would go; a "no" ends with
+    // EAbort and nothing written.
     TndIDTreeNode* Execute(const QString& fileName);
     TReceiveResult Result() const { return m_result; }
 
@@ -54,7 +58,9 @@ private:
     TndIDTreeNode* findTarget() const;
     TndIDTreeNode* place(const QString& tenderFile, const QString& shown);
     // Refuses (EQmError naming both) a received tender whose ledger shows it
-    // is another tender than the listed one of the same name.
+    // is another tender than the listed one of the same name: a bill of both
+    // with other codes, no listed bill in it, or no bill at all. Asks before
+    // a ledger that lacks listed bills is taken (EAbort on "no").
     void checkSameTender(
         const TndIDTreeNode* target, const QString& listedFile, const QString& tenderFile, const QString& shown) const;
     void writeRecord(TndIDTreeNode* node) const;

@@ -88,14 +88,15 @@ QString TReportBase::GetDefaultFileName()
 {
     TProjProperties& properties = m_tender->Properties();
     // The name and the company come from the tender: they must not reach
-    // another folder.
-    QString name = GetSupportManager().ConfigInfo().GetAuditPath() + SafeFileNameFromText(m_name)
-        + QStringLiteral("-第%1期").arg(m_tender->PhaseCount());
+    // another folder. A long tender name is cut so that the file name stays
+    // one the file system takes, with its period, status and date whole.
+    QString rest = QStringLiteral("-第%1期").arg(m_tender->PhaseCount());
     const QString company = properties.GetAuditCompany();
     if (!company.isEmpty())
-        name += QLatin1Char('-') + SafeFileNameFromText(company);
-    name += QStringLiteral("-%1-").arg(properties.GetAuditStatusText());
-    return name + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + m_extension;
+        rest += QLatin1Char('-') + SafeFileNameFromText(company);
+    rest += QStringLiteral("-%1-").arg(properties.GetAuditStatusText());
+    rest += QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + m_extension;
+    return GetSupportManager().ConfigInfo().GetAuditPath() + SafeFileNameWithSuffix(m_name, rest);
 }
 
 bool TReportBase::writeAndCheck()

@@ -77,7 +77,7 @@ TndIDTreeNode* TTenderImport::Execute()
             ~EndUpdate() { record.EndUpdate(); }
         } endUpdate { record };
         setListValue(record, "Type", 1);
-        setListValue(record, "Name", m_name);
+        setListValue(record, "Name", ListNodeName(m_name));
         setListValue(record, "FileName", QFileInfo(m_tenderFile).fileName());
         WriteInfoSummary(record, info, info.AuditStatus);
     } catch (...) {

@@ -251,8 +251,10 @@ int TProjectManagerData::FindChildIDByName(const QString& name, const TndIDTreeN
 {
     if (!node)
         return -1;
+    // Compared as stored: a name longer than the column finds its row.
+    const QString stored = ListNodeName(name);
     for (const TndIDTreeNode* child : node->Children()) {
-        if (child->GetRecord() && listText(*child->GetRecord(), "Name") == name)
+        if (child->GetRecord() && listText(*child->GetRecord(), "Name") == stored)
             return child->ID();
     }
     return -1;
@@ -317,7 +319,7 @@ TndIDTreeNode* TProjectManagerData::addNode(
     TndDataRecord* record = node->GetRecord();
     try {
         setListValue(*record, "Type", type);
-        setListValue(*record, "Name", name);
+        setListValue(*record, "Name", ListNodeName(name));
         if (fill)
             fill(*record);
     } catch (...) {

@@ -100,11 +100,15 @@ public:
     // Before a received file replaces a tender: exports the tender to
     // "TenderBackup/<Name>[yyyy-MM-dd hh,mm,ss].mtf" when its file exists.
     // A name already taken gets "(2)", "(3)" … before ".mtf": a copy never
-    // replaces another. Returns the file written, empty when the tender has
-    // no file; raises EQmError when no copy could be written.
+    // replaces another, also when another program run exports at the same
+    // moment (the name is created exclusively before the copy is written
+    // into it). Returns the file written, empty when the tender has no file;
+    // raises EQmError when no copy could be written.
     QString ExportTender(int id);
-    // "<Name made safe>[yyyy-MM-dd hh,mm,ss].mtf": the name of that export.
-    static QString ExportTenderFileName(const QString& name, const QDateTime& time);
+    // "<Name made safe>[yyyy-MM-dd hh,mm,ss].mtf", or with "(number)" before
+    // ".mtf" from number 2 on: the name of that export. The name part is cut
+    // so that the whole stays a file name of at most 255 bytes.
+    static QString ExportTenderFileName(const QString& name, const QDateTime& time, int number = 1);
     // The row's backup folder (ending with "/"), made with its "说明.txt"
     // when the row has none yet.
     QString GetBackupFolder(int id);
@@ -143,8 +147,9 @@ private:
     QString makeBackupFolder(TndDataRecord& record);
     void backupTender(int id, bool onOpen);
     void exportTo(const TTenderListRow& row, const QString& target) const;
-    // A name in the safety export folder that no file holds yet.
-    static QString freeExportTarget(const QString& name, const QDateTime& time);
+    // A name in the safety export folder that no file held, created empty
+    // (exclusively) for the export to replace.
+    static QString reserveExportTarget(const QString& name, const QDateTime& time);
     void removeTenderFiles(const TndIDTreeNode* node);
     void removeToTrash(const QString& path);
     QString tenderFilePath(const TTenderListRow& row) const;

@@ -162,10 +162,12 @@ void TProjectManagerData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
 
 // ---- exports and backups -----------------------------------------------------------
 
-QString TProjectManagerData::ExportTenderFileName(const QString& name, const QDateTime& time)
+QString TProjectManagerData::ExportTenderFileName(const QString& name, const QDateTime& time, int number)
 {
-    return SafeFileNameFromText(name) + QLatin1Char('[') + time.toString(QStringLiteral("yyyy-MM-dd hh,mm,ss"))
-        + QStringLiteral("].mtf");
+    QString suffix = QLatin1Char('[') + time.toString(QStringLiteral("yyyy-MM-dd hh,mm,ss")) + QLatin1Char(']');
+    if (number > 1)
+        suffix += QStringLiteral("(%1)").arg(number);
+    return SafeFileNameWithSuffix(name, suffix + QStringLiteral(".mtf"));
 }
 
 QString TProjectManagerData::ExportTender(int id)
@@ -177,24 +179,42 @@ QString TProjectManagerData::ExportTender(int id)
     if (tenderFile.isEmpty() || !QFileInfo(tenderFile).isFile())
         return {};
     QDir().mkpath(GetTenderBackupPath());
-    const QString target = freeExportTarget(row->Name, QDateTime::currentDateTime());
-    exportTo(*row, target);
+    const QString target = reserveExportTarget(row->Name, QDateTime::currentDateTime());
+    // The reserved name holds an empty file until the copy replaces it.
+    const auto dropReservation = [&target] {
+        if (QFileInfo(target).size() == 0)
+            QFile::remove(target);
+    };
+    try {
+        exportTo(*row, target);
+    } catch (...) {
+        dropReservation();
+        throw;
+    }
     // The caller is about to replace the tender: without a copy it has to stop.
-    if (!QFileInfo(target).isFile())
+    if (QFileInfo(target).size() == 0) {
+        dropReservation();
         throw EQmError(
             QStringLiteral("无法备份标段[%1]！").arg(row->Name), QStringLiteral("no copy at %1").arg(target));
+    }
     return target;
 }
 
-QString TProjectManagerData::freeExportTarget(const QString& name, const QDateTime& time)
+QString TProjectManagerData::reserveExportTarget(const QString& name, const QDateTime& time)
 {
-    // Names have a resolution of one second: a second copy within it gets a
-    // number, so a copy never replaces another.
-    const QString first = GetTenderBackupPath() + ExportTenderFileName(name, time);
-    QString target = first;
-    for (int number = 2; QFileInfo::exists(target); ++number)
-        target = first.chopped(4) + QStringLiteral("(%1).mtf").arg(number);
-    return target;
+    // Names have a resolution of one second: a second copy within it, from
+    // this run or another one, gets a number. The name is taken by creating
+    // it, which fails when it exists: two runs can never both take it.
+    for (int number = 1;; ++number) {
+        const QString target = GetTenderBackupPath() + ExportTenderFileName(name, time, number);
+        QFile reservation(target);
+        if (reservation.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return target;
+        const QFileInfo taken(target);
+        if (!taken.exists() && !taken.isSymLink())
+            throw EQmError(
+                QStringLiteral("无法写入文件[%1]！").arg(QDir::toNativeSeparators(target)), reservation.errorString());
+    }
 }
 
 QString TProjectManagerData::GetBackupFolder(int id)

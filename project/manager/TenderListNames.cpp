@@ -42,8 +42,19 @@ QString SafeFileNameFromText(const QString& name)
     qsizetype end = safe.size();
     while (end > start && (safe[end - 1] == QLatin1Char('.') || safe[end - 1].isSpace()))
         --end;
-    safe = safe.mid(start, std::min<qsizetype>(end - start, kMaxSafeNameLength));
+    safe = CutTextAtCharacter(safe.mid(start, end - start), kMaxSafeNameLength);
     return safe.isEmpty() ? QStringLiteral("_") : safe;
+}
+
+QString SafeFileNameWithSuffix(const QString& name, const QString& suffix)
+{
+    const qsizetype room = kMaxFileNameBytes - suffix.toUtf8().size();
+    return CutTextAtCharacter(SafeFileNameFromText(name), -1, std::max<qsizetype>(room, 1)) + suffix;
+}
+
+QString ListNodeName(const QString& name)
+{
+    return CutTextAtCharacter(name, kListNameLength);
 }
 
 void CheckNodeName(const QString& name)

@@ -23,6 +23,20 @@ QString ListFilePath(const QString& folder, const QString& name);
 // characters; "_" when nothing is left.
 QString SafeFileNameFromText(const QString& name);
 
+// A tender's Name made safe (SafeFileNameFromText) and cut where a
+// character ends so that, followed by suffix, it is a file name of at most
+// kMaxFileNameBytes bytes of UTF-8: "<safe name><suffix>".
+QString SafeFileNameWithSuffix(const QString& name, const QString& suffix);
+
+// The longest Name a row of the tender list keeps (the size of its column).
+constexpr qsizetype kListNameLength = 100;
+
+// A folder's or tender's name as the tender list stores it: at most
+// kListNameLength characters, cut where a character ends. Every name is
+// stored and compared in this form, so that a name longer than the column
+// still finds the row it was stored in.
+QString ListNodeName(const QString& name);
+
 // Raises EQmError with a message for the user when a folder or tender name
 // is empty, blank, "." or "..".
 void CheckNodeName(const QString& name);

@@ -78,11 +78,9 @@ QString operationTarget(const QString& from, const QString& to)
 
 QString sideFileFor(const QString& target)
 {
-    const QFileInfo info(target);
     QString side;
     do
-        side = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') + GetRandomString(8)
-            + QStringLiteral(".part");
+        side = SideFileName(target);
     while (pathExists(side));
     TTempOwner::Claim(side);
     return side;

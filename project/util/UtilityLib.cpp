@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QStringEncoder>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -83,9 +84,7 @@ bool isAllDigits(QStringView text)
 
 bool copyFileThroughSide(const QString& source, const QString& destination)
 {
-    const QFileInfo target(destination);
-    const QString side = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
-        + GetRandomString(8) + QStringLiteral(".part");
+    const QString side = SideFileName(destination);
     TTempOwner::Claim(side);
     if (!QFile::copy(source, side))
         return false;
@@ -103,6 +102,36 @@ bool copyFileThroughSide(const QString& source, const QString& destination)
 }
 
 } // namespace
+
+QString CutTextAtCharacter(const QString& text, qsizetype maxUnits, qsizetype maxBytes)
+{
+    const auto fits = [&](qsizetype units, qsizetype bytes) {
+        return (maxUnits < 0 || units <= maxUnits) && (maxBytes < 0 || bytes <= maxBytes);
+    };
+    if (fits(text.size(), text.toUtf8().size()))
+        return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > end; next = characters.toNextBoundary()) {
+        const qsizetype more = QStringView(text).mid(end, next - end).toUtf8().size();
+        if (!fits(next, bytes + more))
+            break;
+        bytes += more;
+        end = next;
+    }
+    return text.left(end);
+}
+
+QString SideFileName(const QString& target)
+{
+    // ".", ".", 8 random characters, ".part" and the zip library's ".XXXXXX".
+    constexpr qsizetype kSideBytes = 1 + 1 + 8 + 5 + 7;
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.")
+        + CutTextAtCharacter(info.fileName(), -1, kMaxFileNameBytes - kSideBytes) + QLatin1Char('.')
+        + GetRandomString(8) + QStringLiteral(".part");
+}
 
 double AdvRoundTo(double value, int digits)
 {

@@ -18,6 +18,7 @@
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
 #include "platform/QmError.h"
+#include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/properties/TProjProperties.h"
@@ -34,8 +35,12 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace
 {
@@ -267,4 +272,159 @@ TEST_F(ReceiveRoad, ATenderWithoutALedgerYetTakesTheReceivedOneOfItsName)
     EXPECT_EQ(received, empty);
     EXPECT_EQ(supervisor->Children().size(), 1u);
     EXPECT_EQ(row(empty).AuditStatus, 1);
+}
+
+namespace
+{
+
+// The bill IDs of a tender file's ledger.
+QList<qint64> ledgerIds(const QString& tenderFile)
+{
+    TProjectData tender;
+    tender.OpenStaffData(tenderFile);
+    QList<qint64> ids;
+    SqlStatement query = tender.GetConnection().prepare(QStringLiteral("Select ID From Bills Order By ID"));
+    while (query.step())
+        ids << query.int64(0);
+    return ids;
+}
+
+// A copy of a tender file with its ledger changed by one statement.
+QString editedLedger(const QString& tenderFile, const QString& copy, const QString& sql)
+{
+    EXPECT_TRUE(QFile::copy(tenderFile, copy));
+    TProjectData tender;
+    tender.OpenStaffData(copy);
+    tender.GetConnection().execute(sql);
+    tender.SaveStaffData(copy);
+    return copy;
+}
+
+} // namespace
+
+// A reply is taken over the listed tender of its name. One that lacks bills
+// of the listed ledger would delete them: the user is asked first, with their
+// number. An empty ledger never replaces one with bills, and a ledger sharing
+// a single bill is no reply of that tender unless the user says so.
+TEST_F(ReceiveRoad, AReplyLackingBillsOfTheListedTenderIsTakenOnlyWhenTheUserConfirms)
+{
+    TndIDTreeNode* audited = TReceiveProject(supervisor).Execute(submitK1());
+    ASSERT_NE(audited, nullptr);
+    const QList<qint64> listedIds = ledgerIds(tenderFileOf(k1));
+    ASSERT_GT(listedIds.size(), 60);
+    ASSERT_EQ(listedIds.first(), 1);
+    const qint64 kept = listedIds[49];
+    const int subsetMissing = int(listedIds.size()) - 50;
+
+    struct Case {
+        const char* what;
+        QString sql; // empty: the reply as the auditor wrote it
+        std::optional<bool> answer; // the user's answer; none when no question is due
+        int missing; // the number the question names
+        bool taken;
+    };
+    const Case cases[] = {
+        { "a subset of 50 bills, answered no", QStringLiteral("Delete From Bills Where ID > %1").arg(kept), false,
+            subsetMissing, false },
+        { "an emptied ledger", QStringLiteral("Delete From Bills"), std::nullopt, 0, false },
+        { "only bill 1 shared, answered no", QStringLiteral("Update Bills Set ID = ID + 100000 Where ID <> 1"), false,
+            int(listedIds.size()) - 1, false },
+        { "a subset of 50 bills, answered yes", QStringLiteral("Delete From Bills Where ID > %1").arg(kept), true,
+            subsetMissing, true },
+        { "the full reply", QString(), std::nullopt, 0, true },
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString edited = GetExePath() + QStringLiteral("edited%1").arg(++number);
+        const QString tenderFile
+            = c.sql.isEmpty() ? tenderFileOf(audited) : editedLedger(tenderFileOf(audited), edited, c.sql);
+        const QList<qint64> receivedIds = ledgerIds(tenderFile);
+        const QString reply = GetExePath() + QStringLiteral("reply%1.arf").arg(number);
+        ASSERT_TRUE(TReplyProject(QStringLiteral("K1"), tenderFile, audited->ID()).ExportTo(reply));
+        QFile::remove(edited);
+
+        const QMap<QString, QByteArray> before = programFiles();
+        const TTenderListRow listed = row(k1);
+        const QStringList backupsBefore = backups();
+        ui.clear();
+        if (c.answer)
+            ui.answerQuestions({ *c.answer });
+        TndIDTreeNode* target = nullptr;
+        try {
+            target = TReceiveProject(contractor).Execute(reply);
+        } catch (const EAbort&) {
+            EXPECT_EQ(c.answer, std::optional<bool>(false)) << "only a no ends silently";
+        } catch (const EQmError& error) {
+            EXPECT_FALSE(c.answer.has_value()) << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(QFileInfo(reply).fileName())) << error.userMessage().toStdString();
+        }
+        const QStringList questions = ui.texts(IUserInteraction::Kind::Confirm);
+        if (c.answer) {
+            ASSERT_EQ(questions.size(), 1);
+            EXPECT_TRUE(questions.first().contains(QStringLiteral("缺少")));
+            EXPECT_TRUE(questions.first().contains(QStringLiteral("%1条清单").arg(c.missing)))
+                << questions.first().toStdString();
+        } else {
+            EXPECT_TRUE(questions.isEmpty()) << questions.join(QLatin1Char('\n')).toStdString();
+        }
+        if (c.taken) {
+            EXPECT_EQ(target, k1);
+            EXPECT_EQ(row(k1).AuditStatus, -1);
+            EXPECT_EQ(ledgerIds(tenderFileOf(k1)), receivedIds);
+            EXPECT_EQ(backups().size(), backupsBefore.size() + 1) << "the listed tender was backed up first";
+        } else {
+            EXPECT_EQ(target, nullptr);
+            EXPECT_EQ(programFiles(), before) << "nothing written";
+            EXPECT_EQ(row(k1).AuditStatus, listed.AuditStatus);
+            EXPECT_EQ(ledgerIds(tenderFileOf(k1)), listedIds);
+        }
+        EXPECT_EQ(contractor->Children().size(), 1u) << "no second tender";
+    }
+}
+
+// Tender names of any length: receipts, safety exports and backups write
+// temporary and backup files whose names stay within 255 bytes, and a reply
+// carrying the full name of a tender stored cut to 100 characters finds it.
+TEST_F(ReceiveRoad, LongTenderNamesAreReceivedAndBackedUpOverTheTenderOfTheirName)
+{
+    const QString wide = QString::fromUtf8("\xf0\xa0\x80\x80"); // U+20000, 4 bytes
+    const struct {
+        const char* what;
+        QString name;
+    } cases[] = {
+        { "70 CJK characters", QString(70, QChar(0x6807)) },
+        { "100 CJK characters", QString(100, QChar(0x6bb5)) },
+        { "101 CJK characters", QString(101, QChar(0x6d4b)) },
+        { "200 CJK characters", QString(200, QChar(0x8bd5)) },
+        { "ASCII, CJK and pairs", QStringLiteral("K0+000~K5+200 ") + QString(60, QChar(0x8def)) + wide.repeated(40) },
+    };
+    const QByteArray k1File = readFile(tenderFileOf(k1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        TndIDTreeNode* listed = list().AddTender(c.name, contractor);
+        writeFile(tenderFileOf(listed), k1File);
+        const size_t tenders = contractor->Children().size();
+        const QStringList backupsBefore = backups();
+
+        const QString reply = GetExePath() + QStringLiteral("long.arf");
+        ASSERT_TRUE(TReplyProject(c.name, tenderFileOf(listed), listed->ID()).ExportTo(reply));
+        TReceiveProject receive(contractor);
+        EXPECT_NO_THROW(EXPECT_EQ(receive.Execute(reply), listed));
+        EXPECT_EQ(contractor->Children().size(), tenders) << "no second tender of the name";
+        EXPECT_EQ(row(listed).AuditStatus, -1);
+        EXPECT_EQ(backups().size(), backupsBefore.size() + 1);
+
+        EXPECT_NO_THROW(list().BackupTenderAfterSave(listed->ID()));
+        EXPECT_TRUE(QFileInfo::exists(list().GetBackupFolder(listed->ID()) + QStringLiteral("s1.mtf")));
+        EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Warning).isEmpty())
+            << ui.texts(IUserInteraction::Kind::Warning).join(QLatin1Char('\n')).toStdString();
+        QDirIterator it(
+            GetExePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            EXPECT_LE(it.fileName().toUtf8().size(), 255) << it.filePath().toStdString();
+        }
+    }
 }

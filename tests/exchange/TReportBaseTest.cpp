@@ -207,6 +207,25 @@ TEST_F(ReportFiles, ATenderWhoseLastPeriodDisagreesWithItsStatusWritesNoFile)
     EXPECT_FALSE(QFileInfo::exists(GetExePath() + QStringLiteral("picked.rmf")));
 }
 
+// A tender name of 200 CJK characters (600 bytes) is cut in the proposed
+// name, which the file system then takes.
+TEST_F(ReportFiles, TheDefaultNameOfALongNamedTenderIsAFileNameTheFileSystemTakes)
+{
+    const QString name = QString(200, QChar(0x6807));
+    TSubmitProject submit(name, tenderFileOf(k1), k1->ID());
+    ui.answerPicker(std::nullopt);
+    EXPECT_TRUE(submit.Export());
+    const QString proposed = submit.GetDefaultFileName();
+    const QString fileName = QFileInfo(proposed).fileName();
+    EXPECT_EQ(QFileInfo(ui.pickerCalls().last().presetName).fileName(), fileName);
+    EXPECT_LE(fileName.toUtf8().size(), 255) << fileName.toStdString();
+    EXPECT_TRUE(fileName.endsWith(QStringLiteral("-第3期-原报-%1.rmf").arg(today()))) << fileName.toStdString();
+    EXPECT_TRUE(fileName.startsWith(name.left(70))) << fileName.toStdString();
+    QDir().mkpath(QFileInfo(proposed).absolutePath());
+    EXPECT_TRUE(submit.ExportTo(proposed));
+    EXPECT_TRUE(TTenderFileChecker().Check(proposed));
+}
+
 TEST_F(ReportFiles, TheDefaultNameTellsTenderPeriodCompanyStatusAndDate)
 {
     const QString audits = GetExePath() + QStringLiteral("上报批复文件/");

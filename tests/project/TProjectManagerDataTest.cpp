@@ -608,6 +608,11 @@ TEST(TProjectManagerData, ASafetyExportNeverReplacesAnotherOfTheSameSecond)
     // is a failure, not an empty answer.
     TProjectManagerData::SetTenderExporter([](const TTenderListRow&, const QString&) {});
     EXPECT_THROW(list.ExportTender(id), EQmError);
+    // Nor does it leave an empty file under the name it had taken.
+    TProjectManagerData::SetTenderExporter(
+        [](const TTenderListRow&, const QString&) { throw EQmError(QStringLiteral("磁盘已满")); });
+    EXPECT_THROW(list.ExportTender(id), EQmError);
+    EXPECT_EQ(QDir(GetTenderBackupPath()).entryList(QDir::Files | QDir::Hidden).size(), earlier.size() + 2);
 }
 
 TEST(TProjectManagerData, TheBackupFolderIsMadeOnceWithItsNote)

@@ -62,6 +62,49 @@ TEST(TenderListNames, NamesAreMadeSafeForFileNames)
     EXPECT_EQ(SafeFileNameFromText(QString(300, QLatin1Char('x'))).size(), 100);
 }
 
+// Long names, and names whose cut falls inside a character: a name is stored
+// in the list at most 100 characters long, and a file name made of it stays
+// within 255 bytes of UTF-8 with its suffix kept whole.
+TEST(TenderListNames, LongNamesAreCutWhereACharacterEnds)
+{
+    const QString cjk70 = QString(70, QChar(0x6807));
+    const QString cjk100 = QString(100, QChar(0x6807));
+    const QString cjk200 = QString(200, QChar(0x6bb5));
+    const QString wide = QString::fromUtf8("\xf0\xa0\x80\x80"); // U+20000, a surrogate pair, 4 bytes
+    const QString accented = QStringLiteral("e\u0301"); // a letter with its combining mark
+    const QString suffix = QStringLiteral("[2020-03-03 14,05,09](12).mtf"); // 29 bytes
+    struct Case {
+        const char* what;
+        QString name;
+        QString stored; // as the list keeps it
+        QString filePart; // the name part of the file name
+    };
+    const Case cases[] = {
+        { "70 CJK characters", cjk70, cjk70, cjk70 },
+        { "100 CJK characters", cjk100, cjk100, cjk100.left(75) }, // 75 * 3 = 255 - 30
+        { "101 CJK characters", cjk100 + QChar(0x6807), cjk100, cjk100.left(75) },
+        { "200 CJK characters", cjk200, cjk200.left(100), cjk200.left(75) },
+        { "a pair across character 100", QString(99, QLatin1Char('a')) + wide + QStringLiteral("b"),
+            QString(99, QLatin1Char('a')), QString(99, QLatin1Char('a')) },
+        { "a combining mark across character 100", QString(99, QLatin1Char('a')) + accented,
+            QString(99, QLatin1Char('a')), QString(99, QLatin1Char('a')) },
+        { "CJK after ASCII across byte 226", QString(10, QLatin1Char('K')) + QString(90, QChar(0x6807)),
+            QString(10, QLatin1Char('K')) + QString(90, QChar(0x6807)),
+            QString(10, QLatin1Char('K')) + QString(72, QChar(0x6807)) },
+        { "pairs after CJK across byte 226", QString(40, QChar(0x6807)) + wide.repeated(30),
+            QString(40, QChar(0x6807)) + wide.repeated(30), QString(40, QChar(0x6807)) + wide.repeated(26) },
+        { "unsafe characters", QStringLiteral("../K1"), QStringLiteral("../K1"), QStringLiteral("_K1") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ListNodeName(c.name), c.stored);
+        EXPECT_EQ(ListNodeName(ListNodeName(c.name)), c.stored) << "a stored name stays as it is";
+        const QString file = SafeFileNameWithSuffix(c.name, suffix);
+        EXPECT_EQ(file, c.filePart + suffix);
+        EXPECT_LE(file.toUtf8().size(), 255);
+    }
+}
+
 TEST(TenderListNames, EmptyBlankAndDotNamesAreRefused)
 {
     for (const char* name : { "", "   ", "\t", ".", "..", " .. " }) {
