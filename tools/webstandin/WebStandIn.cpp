@@ -134,6 +134,14 @@ void WebStandIn::queueRawReply(const QString& path, const QByteArray& raw, int t
     m_queued[path].push_back(reply);
 }
 
+void WebStandIn::queueRepeatingReply(const QString& path, const QByteArray& raw, const QByteArray& repeat)
+{
+    Reply reply;
+    reply.raw = raw;
+    reply.repeat = repeat;
+    m_queued[path].push_back(reply);
+}
+
 void WebStandIn::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -202,6 +210,8 @@ void WebStandIn::refuse(QTcpSocket* socket, int status)
 
 void WebStandIn::send(QTcpSocket* socket, const Reply& reply)
 {
+    if (!reply.repeat.isEmpty())
+        return sendRepeating(socket, reply);
     if (reply.trickleMs > 0) {
         socket->write(reply.raw);
         auto* timer = new QTimer(socket);
@@ -218,6 +228,25 @@ void WebStandIn::send(QTcpSocket* socket, const Reply& reply)
     }
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void WebStandIn::sendRepeating(QTcpSocket* socket, const Reply& reply)
+{
+    m_repeatedBytes = 0;
+    m_repeatingClosed = false;
+    // Only a little is kept waiting in the socket: what goes out is what the
+    // client's side took.
+    const auto feed = [socket, chunk = reply.repeat] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 2 * chunk.size())
+            socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, [this, feed](qint64 written) {
+        m_repeatedBytes += written;
+        feed();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this] { m_repeatingClosed = true; });
+    socket->write(reply.raw);
+    feed();
 }
 
 void WebStandIn::parseMultipart(Request& request, const QByteArray& body) const
