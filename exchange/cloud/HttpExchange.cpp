@@ -62,6 +62,11 @@ public:
     // as fast as it gives): it is told again when the request has gone out
     // and when the headers came.
     void boundQtBuffer() { m_reply.setReadBufferSize(kReadBufferBytes); }
+    void onUploadProgress(qint64 sent, qint64 total)
+    {
+        if (total > 0 && sent == total)
+            m_outcome.sentWhole = true;
+    }
     void onTimeout() { fail(&HttpOutcome::timedOut); }
     void onCancel() { fail(&HttpOutcome::cancelled); }
 
@@ -110,6 +115,8 @@ HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
         QObject::connect(reply.get(), &QNetworkReply::requestSent, &loop, [&] { reader.boundQtBuffer(); });
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] { reader.onHeaders(); });
         QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] { reader.onData(); });
+        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop,
+            [&](qint64 sent, qint64 total) { reader.onUploadProgress(sent, total); });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer cancelPoll;
         QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {

@@ -29,6 +29,9 @@ struct HttpOutcome {
     bool tooLarge = false; // the reply announced or sent more than allowed
     bool timedOut = false; // the call ran out of its total time
     bool cancelled = false; // the user cancelled it in the progress window
+    // The request's body had gone out whole: the service may have it and
+    // may have acted on it, whatever became of the answer.
+    bool sentWhole = false;
 
     // A status 200 whose body came whole, as long as it said it was.
     bool ok() const { return reached && status == 200 && error.isEmpty(); }

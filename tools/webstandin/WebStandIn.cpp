@@ -142,6 +142,13 @@ void WebStandIn::queueRepeatingReply(const QString& path, const QByteArray& raw,
     m_queued[path].push_back(reply);
 }
 
+void WebStandIn::queueSilence(const QString& path)
+{
+    Reply reply;
+    reply.silent = true;
+    m_queued[path].push_back(reply);
+}
+
 void WebStandIn::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -169,6 +176,8 @@ void WebStandIn::onReadyRead(QTcpSocket* socket)
             return;
         }
         const QByteArray head = connection.buffer.left(connection.headerEnd);
+        if (m_stalled.remove(pathOf(head)))
+            return stall(socket);
         bool valid = true;
         const QByteArray length = headerValue(head, "Content-Length");
         connection.contentLength = length.isEmpty() ? 0 : length.toLongLong(&valid);
@@ -186,11 +195,8 @@ void WebStandIn::onReadyRead(QTcpSocket* socket)
 void WebStandIn::handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
 {
     Request request;
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    request.method = requestLine.value(0);
-    QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(requestLine.value(1)));
-    path = path.left(path.indexOf(QLatin1Char('?')) < 0 ? path.size() : path.indexOf(QLatin1Char('?')));
-    request.path = path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : path;
+    request.method = head.left(head.indexOf(' '));
+    request.path = pathOf(head);
     request.contentType = headerValue(head, "Content-Type");
     request.bodySize = body.size();
     if (request.contentType.startsWith("multipart/form-data"))
@@ -198,7 +204,25 @@ void WebStandIn::handle(QTcpSocket* socket, const QByteArray& head, const QByteA
     if (m_keepBodies)
         request.body = body;
     m_requests.append(request);
+    if (onRequestRead)
+        onRequestRead(m_requests.last());
     send(socket, answer(m_requests.last()));
+}
+
+QString WebStandIn::pathOf(const QByteArray& head) const
+{
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(requestLine.value(1)));
+    path = path.left(path.indexOf(QLatin1Char('?')) < 0 ? path.size() : path.indexOf(QLatin1Char('?')));
+    return path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : path;
+}
+
+void WebStandIn::stall(QTcpSocket* socket)
+{
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    // Neither Qt nor the system may take much more of the request.
+    socket->setReadBufferSize(4096);
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
 }
 
 void WebStandIn::refuse(QTcpSocket* socket, int status)
@@ -210,6 +234,8 @@ void WebStandIn::refuse(QTcpSocket* socket, int status)
 
 void WebStandIn::send(QTcpSocket* socket, const Reply& reply)
 {
+    if (reply.silent)
+        return;
     if (!reply.repeat.isEmpty())
         return sendRepeating(socket, reply);
     if (reply.trickleMs > 0) {

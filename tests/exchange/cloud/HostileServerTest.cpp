@@ -212,6 +212,45 @@ TEST_F(CloudFixture, ACancelInTheProgressWindowStopsTheCallAndReplacesNothing)
     EXPECT_TRUE(tempEntries().isEmpty());
 }
 
+TEST_F(CloudFixture, ACancelOnceTheWholePackageWentSaysTheServiceMayHaveIt)
+{
+    web->SetCallLimits(60000, 1 << 20);
+    const QString path = QStringLiteral("period/7/8/2/creat");
+    const QString mayHaveIt = QStringLiteral("已取消：请求已完整发送，云端可能已收到并处理，请在云端核对。");
+    const QString nothingChanged = QStringLiteral("已取消：与云端的通信已中止，未做任何更改。");
+    QString msg;
+
+    // The service reads the whole package, then never answers; the user
+    // cancels after that. The package stays: it is what the service may hold.
+    const QByteArray archive = zipBytes();
+    const QString sent = makeFile(QStringLiteral("Web/Users/7/ProjectFile.up"), archive);
+    standIn.queueSilence(path);
+    standIn.onRequestRead = [this](const WebStandIn::Request&) { ui.cancelProgress(); };
+    EXPECT_THROW(web->UploadAuditPackage(7, 8, 2, sent, QStringLiteral("jl"), true, msg, true, {}), EAbort);
+    ASSERT_EQ(standIn.requests().size(), 1);
+    EXPECT_EQ(partNames(standIn.requests().first()).first(), QStringLiteral("upfile(file)"));
+    EXPECT_TRUE(standIn.requests().first().parts.first().data == archive) << "the service had it whole";
+    EXPECT_TRUE(web->LastCallCancelled());
+    EXPECT_TRUE(web->LastCancelCameAfterSending());
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Info), QStringList { mayHaveIt });
+    EXPECT_TRUE(readFile(sent) == archive) << "the package the service may hold is kept";
+
+    // Cancelled while a large package is still going out (the service reads
+    // no further than the head): nothing reached the service whole, and the
+    // package goes as it always did.
+    standIn.onRequestRead = nullptr;
+    const QString big = makeFile(QStringLiteral("Web/Users/7/Big.up"), {});
+    ASSERT_TRUE(QFile(big).resize(qint64(64) << 20));
+    standIn.stallAfterHead(path);
+    ui.clear();
+    EXPECT_THROW(web->UploadAuditPackage(7, 8, 2, big, QStringLiteral("jl"), true, msg, true, {}), EAbort);
+    EXPECT_EQ(standIn.requests().size(), 1) << "the service never had the second request whole";
+    EXPECT_TRUE(web->LastCallCancelled());
+    EXPECT_FALSE(web->LastCancelCameAfterSending());
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Info), QStringList { nothingChanged });
+    EXPECT_FALSE(QFile::exists(big));
+}
+
 // A reply sent in chunks without end (no length announced) is refused at the
 // size limit of a call, an error page as well as an answer, and the client
 // stops taking it there instead of piling it up: the service sees the
