@@ -2,6 +2,7 @@
 
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
+#include "platform/SqlQueryGuard.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TProgramContext.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <chrono>
 #include <sqlite3.h>
 #include <utility>
 
@@ -57,12 +57,6 @@ int denyTokenizer(void*, int action, const char*, const char* function, const ch
     if (action == SQLITE_FUNCTION && function && sqlite3_stricmp(function, "fts3_tokenizer") == 0)
         return SQLITE_DENY;
     return SQLITE_OK;
-}
-
-qint64 steadyMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 bool isInsideFolder(const QString& path, const QString& folder)
@@ -231,27 +225,14 @@ SqlStatement* TMemoryReportManager::OpenQuery(
     if (sql.trimmed().isEmpty())
         return m_query.get();
     m_query.reset();
+    m_queryGuard.reset();
     if (!m_queryDatabase || m_queryDatabase->path() != databaseFile) {
         m_queryDatabase.reset();
         m_queryDatabase = std::make_unique<SqlDatabase>(SqlDatabase::open(databaseFile, SqlDatabase::Mode::ReadOnly));
-        sqlite3* db = m_queryDatabase->handle();
-        sqlite3_set_authorizer(db, denyTokenizer, nullptr);
-        // Every 10,000 steps of the engine the clock is looked at.
-        sqlite3_progress_handler(
-            db, 10'000,
-            [](void* self) -> int {
-                auto& manager = *static_cast<TMemoryReportManager*>(self);
-                manager.m_queryTimedOut
-                    = steadyMilliseconds() - manager.m_queryStarted > manager.m_queryBounds.maxMilliseconds;
-                return manager.m_queryTimedOut ? 1 : 0;
-            },
-            this);
+        sqlite3_set_authorizer(m_queryDatabase->handle(), denyTokenizer, nullptr);
     }
-    sqlite3_limit(m_queryDatabase->handle(), SQLITE_LIMIT_LENGTH, m_queryBounds.maxValueBytes);
-    m_queryName = templateName;
-    m_queryRows = 0;
-    m_queryTimedOut = false;
-    m_queryStarted = steadyMilliseconds();
+    m_queryGuard = std::make_unique<SqlQueryGuard>(
+        m_queryDatabase->handle(), m_queryBounds, SqlQueryGuard::ShownName(templateName));
     refuseChangingStatement(*m_queryDatabase, sql);
     m_query = std::make_unique<SqlStatement>(m_queryDatabase->prepare(sql));
     return m_query.get();
@@ -261,25 +242,14 @@ bool TMemoryReportManager::StepQuery()
 {
     if (!m_query)
         return false;
-    const QString shown = m_queryName.isEmpty() ? QStringLiteral("报表") : QStringLiteral("报表[%1]").arg(m_queryName);
     bool row = false;
     try {
         row = m_query->step();
     } catch (const ESqlError& error) {
-        if (m_queryTimedOut)
-            throw EQmError(QStringLiteral("%1的查询运行超过 %2 秒，已停止。请检查报表模板的查询语句。")
-                               .arg(shown)
-                               .arg(m_queryBounds.maxMilliseconds / 1000.0),
-                error.detail());
-        if (error.resultCode() == SQLITE_TOOBIG)
-            throw EQmError(QStringLiteral("%1的查询结果中有过大的数据，已停止。请检查报表模板的查询语句。").arg(shown),
-                error.detail());
+        m_queryGuard->RaiseIfBeyond(error.resultCode(), error.detail());
         throw;
     }
-    if (row && ++m_queryRows > m_queryBounds.maxRows)
-        throw EQmError(QStringLiteral("%1的查询返回的数据超过 %2 行，已停止。请检查报表模板的查询语句。")
-                           .arg(shown)
-                           .arg(m_queryBounds.maxRows),
-            m_query->sql());
+    if (row)
+        m_queryGuard->CountRow(m_query->sql());
     return row;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SqlQueryGuard.h"
 #include "reports/TMemoryReportModule.h"
 
 #include <QList>
@@ -82,13 +83,9 @@ public:
     // rows, its time or the size of a value.
     bool StepQuery();
 
-    // What a template query may cost: rows read, time from OpenQuery to its
-    // last row, bytes of one value (text or blob).
-    struct QueryBounds {
-        qint64 maxRows = 1'000'000;
-        int maxMilliseconds = 120'000;
-        int maxValueBytes = 16 * 1024 * 1024;
-    };
+    // What a template query may cost (the bounds every template query of the
+    // program runs within).
+    using QueryBounds = SqlQueryBounds;
     void SetQueryBounds(const QueryBounds& bounds) { m_queryBounds = bounds; }
 
     // ---- dialogs and tender access; the report window sets the dialogs ----
@@ -141,9 +138,6 @@ private:
     QList<TSelectProject> m_selections[6];
     std::unique_ptr<SqlDatabase> m_queryDatabase;
     std::unique_ptr<SqlStatement> m_query;
+    std::unique_ptr<SqlQueryGuard> m_queryGuard; // bounds m_query while it lives
     QueryBounds m_queryBounds;
-    QString m_queryName;
-    qint64 m_queryRows = 0;
-    qint64 m_queryStarted = 0; // steady-clock milliseconds
-    bool m_queryTimedOut = false;
 };

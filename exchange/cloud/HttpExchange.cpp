@@ -29,6 +29,7 @@ public:
     // refused before it is read.
     void onHeaders()
     {
+        boundQtBuffer();
         if (!isSuccess())
             return;
         const QVariant length = m_reply.header(QNetworkRequest::ContentLengthHeader);
@@ -36,14 +37,18 @@ public:
             fail(&HttpOutcome::tooLarge);
     }
 
+    // A body of another status is read all the same (and dropped), so that
+    // it is counted against the limit rather than left to pile up unread.
     void onData()
     {
-        if (!isSuccess() || m_failed)
+        if (m_failed)
             return;
         const QByteArray chunk = m_reply.readAll();
         m_received += chunk.size();
         if (m_received > limit())
             return fail(&HttpOutcome::tooLarge);
+        if (!isSuccess())
+            return;
         if (!m_limits.sink) {
             m_outcome.body += chunk;
         } else if (m_limits.sink->write(chunk) != chunk.size()) {
@@ -52,6 +57,16 @@ public:
         }
     }
 
+    // Qt's network thread hears of the bound only once the request runs
+    // there (a bound set before is lost, and the thread then reads the line
+    // as fast as it gives): it is told again when the request has gone out
+    // and when the headers came.
+    void boundQtBuffer() { m_reply.setReadBufferSize(kReadBufferBytes); }
+    void onUploadProgress(qint64 sent, qint64 total)
+    {
+        if (total > 0 && sent == total)
+            m_outcome.sentWhole = true;
+    }
     void onTimeout() { fail(&HttpOutcome::timedOut); }
     void onCancel() { fail(&HttpOutcome::cancelled); }
 
@@ -90,13 +105,18 @@ HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
     if (!reply)
         return outcome;
     BodyReader reader(*reply, limits, outcome);
+    reader.boundQtBuffer();
     if (!reply->isFinished()) {
         QEventLoop loop;
         QTimer deadline;
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { reader.onTimeout(); });
+        QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &loop, [&] { reader.boundQtBuffer(); });
+        QObject::connect(reply.get(), &QNetworkReply::requestSent, &loop, [&] { reader.boundQtBuffer(); });
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] { reader.onHeaders(); });
         QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] { reader.onData(); });
+        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop,
+            [&](qint64 sent, qint64 total) { reader.onUploadProgress(sent, total); });
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer cancelPoll;
         QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {

@@ -15,6 +15,9 @@ class QNetworkReply;
 // web client blocks its caller this way, as the service's protocol expects;
 // meanwhile the progress window, which offers the cancel, is the only window
 // that takes input.
+// The body is taken as it arrives, whatever the status, and Qt holds no more
+// than kReadBufferBytes of it unread: a reply without end costs no more
+// memory than the limit.
 // No redirect is followed: a form never goes to an address its sender did
 // not choose.
 struct HttpOutcome {
@@ -26,6 +29,9 @@ struct HttpOutcome {
     bool tooLarge = false; // the reply announced or sent more than allowed
     bool timedOut = false; // the call ran out of its total time
     bool cancelled = false; // the user cancelled it in the progress window
+    // The request's body had gone out whole: the service may have it and
+    // may have acted on it, whatever became of the answer.
+    bool sentWhole = false;
 
     // A status 200 whose body came whole, as long as it said it was.
     bool ok() const { return reached && status == 200 && error.isEmpty(); }
@@ -39,6 +45,7 @@ struct HttpLimits {
 };
 
 inline constexpr int kCancelPollMs = 50;
+inline constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
     const std::function<QNetworkReply*(QNetworkAccessManager&)>& start, const HttpLimits& limits = {});

@@ -34,6 +34,8 @@ namespace
 
 const QString kQueryError = QStringLiteral("查询数据出错, 请重试");
 const QString kCancelledText = QStringLiteral("已取消：与云端的通信已中止，未做任何更改。");
+const QString kCancelledAfterSendingText
+    = QStringLiteral("已取消：请求已完整发送，云端可能已收到并处理，请在云端核对。");
 
 QByteArray gbk(const QString& text)
 {
@@ -66,7 +68,8 @@ QByteArray formLine(const QString& name, const QString& value)
     return gbk(name) + '=' + (value.isEmpty() ? QByteArray() : percentEncode(gbk(value)));
 }
 
-// Deletes a file when it leaves scope, whatever happened in between.
+// Deletes a file when it leaves scope, whatever happened in between, unless
+// told to keep it.
 class FileRemover
 {
 public:
@@ -74,12 +77,18 @@ public:
         : m_path(std::move(path))
     {
     }
-    ~FileRemover() { QFile::remove(m_path); }
+    ~FileRemover()
+    {
+        if (!m_keep)
+            QFile::remove(m_path);
+    }
     FileRemover(const FileRemover&) = delete;
     FileRemover& operator=(const FileRemover&) = delete;
+    void keep() { m_keep = true; }
 
 private:
     QString m_path;
+    bool m_keep = false;
 };
 
 // A private folder below the program's "Temp" folder, removed with its
@@ -256,10 +265,13 @@ TPHPWeb::Reply TPHPWeb::decode(const HttpOutcome& outcome) const
 void TPHPWeb::endIfCancelled(const HttpOutcome& reply) const
 {
     m_lastCancelled = reply.cancelled;
+    m_lastCancelledAfterSending = reply.cancelled && reply.sentWhole;
     if (!reply.cancelled)
         return;
-    WriteLog(QStringLiteral("Web call --> cancelled by the user"));
-    ShowInfo(kCancelledText);
+    WriteLog(m_lastCancelledAfterSending
+            ? QStringLiteral("Web call --> cancelled by the user after the request went whole")
+            : QStringLiteral("Web call --> cancelled by the user"));
+    ShowInfo(m_lastCancelledAfterSending ? kCancelledAfterSendingText : kCancelledText);
     throw EAbort();
 }
 
@@ -441,7 +453,7 @@ bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QS
 {
     if (!QFileInfo(fileName).isFile())
         return false;
-    const FileRemover removePackage(fileName);
+    FileRemover removePackage(fileName);
     requireServer();
     QString url;
     QList<FormPart> parts;
@@ -464,11 +476,21 @@ bool TPHPWeb::UploadAuditPackage(int userId, int tenderId, int phaseNo, const QS
     parts.append({ QStringLiteral("MD5_JL"), md5JL, {} });
     parts.append({ QStringLiteral("MD5_Zip"), MD5OfText(fileName), {} });
     WriteLog(UrlForLog(url));
+    m_lastCancelledAfterSending = false; // an abort before the call keeps nothing
     Reply reply;
     try {
         reply = postMultipart(url, parts);
     } catch (const EWebError&) {
         throw EAbort(); // a package that did not go ends the whole command, silently
+    } catch (const EAbort&) {
+        // Cancelled after the package went whole: the service may hold it,
+        // and the package is what to compare with it (its digest went as
+        // MD5_Zip); the next package of the tender replaces it.
+        if (m_lastCancelledAfterSending) {
+            removePackage.keep();
+            WriteLog(QStringLiteral("Upload --> cancelled after sending; package kept: %1").arg(fileName));
+        }
+        throw;
     }
     return statusIsTrue(reply, msg);
 }

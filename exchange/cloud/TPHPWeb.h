@@ -59,6 +59,9 @@ public:
     // progress window. A cancelled call says so in an info box and ends the
     // command (EAbort); nothing it would have replaced is touched.
     bool LastCallCancelled() const { return m_lastCancelled; }
+    // Whether that cancel came after the request had gone out whole: the
+    // service may have it, and the info box says so.
+    bool LastCancelCameAfterSending() const { return m_lastCancelledAfterSending; }
 
     // ---- the request core and its wrappers ----------------------------------
     // Mode 0 fills keys (key names on entry) with their values; 1 the rows
@@ -93,7 +96,9 @@ public:
         const QStringList& fileFields, const QStringList& files, QString& msg);
     // Sends the package of a period: a new period (isCreate), an approval or
     // a rejection (isPass false). The package file is deleted in every
-    // outcome; a failed connection ends the command (EAbort).
+    // outcome but one: a cancel after the package went out whole keeps it,
+    // as the service may hold it. A failed connection ends the command
+    // (EAbort).
     bool UploadAuditPackage(int userId, int tenderId, int phaseNo, const QString& fileName, const QString& md5JL,
         bool isCreate, QString& msg, bool isPass, const QString& memo);
     // Fetches url into fileName, trying twice. The body is written to a
@@ -172,6 +177,7 @@ private:
     int m_timeoutMs = 60000;
     HttpLimits m_limits;
     mutable bool m_lastCancelled = false;
+    mutable bool m_lastCancelledAfterSending = false;
 };
 
 // The program's client, made on first use.

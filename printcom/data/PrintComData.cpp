@@ -7,6 +7,7 @@
 #include "dataset/TndValue.h"
 #include "dataset/TndViewColumn.h"
 #include "platform/SqlDatabase.h"
+#include "platform/SqlQueryGuard.h"
 #include "platform/StepClock.h"
 #include "platform/UserInteraction.h"
 #include "printcom/template/PrintComUtils.h"
@@ -217,12 +218,14 @@ QVariant columnValue(sqlite3_stmt* stmt, int column)
         QStringLiteral("报表模板“%1”中的查询不是单条只读的SELECT语句，已拒绝执行。").arg(templateName), sql);
 }
 
-// Runs one checked query; rows of values.
-std::vector<QVariantList> runRows(
-    SqlDatabase& db, const QString& sql, const QVariantList& params, const QString& templateName, int* columnCount)
+// Runs one checked query within its bounds; rows of values. A query stopped
+// at a bound hands out none of its rows.
+std::vector<QVariantList> runRows(SqlDatabase& db, const QString& sql, const QVariantList& params,
+    const QString& templateName, const SqlQueryBounds& bounds, int* columnCount)
 {
     if (!startsAsQuery(sql))
         refuse(templateName, sql);
+    SqlQueryGuard guard(db.handle(), bounds, SqlQueryGuard::ShownName(templateName));
     Statement statement(db.handle(), sql);
     if (!statement.error().isEmpty())
         throw EPrintComError(QStringLiteral("报表模板“%1”中的查询有误：%2").arg(templateName, statement.error()), sql);
@@ -238,13 +241,17 @@ std::vector<QVariantList> runRows(
     std::vector<QVariantList> rows;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        guard.CountRow(sql);
         QVariantList row;
         for (int c = 0; c < *columnCount; ++c)
             row.push_back(columnValue(stmt, c));
         rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE)
-        throw EPrintComError(kDataError, QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    if (rc != SQLITE_DONE) {
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        guard.RaiseIfBeyond(rc, detail);
+        throw EPrintComError(kDataError, detail);
+    }
     return rows;
 }
 
@@ -324,11 +331,11 @@ SqlDatabase& QueryConnection(const TDBInfoRec& dbInfo, const TDataSourceHandlers
     return owned;
 }
 
-QList<QVariantList> RunQueryColumns(
-    SqlDatabase& db, const QString& sql, const QVariantList& params, const QString& templateName)
+QList<QVariantList> RunQueryColumns(SqlDatabase& db, const QString& sql, const QVariantList& params,
+    const QString& templateName, const SqlQueryBounds& bounds)
 {
     int columns = 0;
-    const std::vector<QVariantList> rows = runRows(db, sql, params, templateName, &columns);
+    const std::vector<QVariantList> rows = runRows(db, sql, params, templateName, bounds, &columns);
     QList<QVariantList> out(columns);
     for (const QVariantList& row : rows)
         for (int c = 0; c < columns; ++c)
@@ -368,7 +375,8 @@ void RunAdoQueries(const TDBInfoRec& dbInfo, const QList<TParamRec*>& params, co
             values.push_back(bindValue(param));
         }
         int columns = 0;
-        const std::vector<QVariantList> rows = runRows(*connection, query.SQL, values, context.TemplateName, &columns);
+        const std::vector<QVariantList> rows
+            = runRows(*connection, query.SQL, values, context.TemplateName, context.QueryBounds, &columns);
         FieldSink sink(fields, columnOffset, columns, int(rows.size()));
         QString extension;
         for (int r = 0; r < int(rows.size()); ++r)

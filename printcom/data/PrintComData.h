@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SqlQueryGuard.h"
 #include "printcom/template/PrintComTypes.h"
 
 #include <QList>
@@ -30,6 +31,8 @@ struct TFetchContext {
     TDataSourceHandlers Handlers;
     QString TempFolder; // ends with a separator
     QString TemplateName;
+    // What each of the template's queries may cost.
+    SqlQueryBounds QueryBounds;
 };
 
 // The report data sources. The fields of a level are filled by position: each
@@ -44,7 +47,8 @@ void RunBdeQueries(const TDBInfoRec& dbInfo, const QList<TParamRec*>& params, co
 // Kind 4: queries on the host's SQLite connection (or a database file named
 // by the template's connection text, opened read-only). Only a single SELECT
 // (or WITH … SELECT) runs, its placeholders bound from the parameters in
-// order; anything else raises EPrintComError naming the template.
+// order; anything else raises EPrintComError naming the template. A query
+// beyond the context's bounds raises EQmError and fills none of its fields.
 void RunAdoQueries(const TDBInfoRec& dbInfo, const QList<TParamRec*>& params, const QList<TSQLRec*>& queries,
     const QList<TFieldRec*>& fields, TFetchContext& context);
 // Kind 5: the host's data sets, one per binding.
@@ -68,9 +72,9 @@ bool ReadDataViewIntoFields(TndDataView& view, const QList<TFieldRec*>& fields, 
 SqlDatabase& QueryConnection(const TDBInfoRec& dbInfo, const TDataSourceHandlers& handlers, SqlDatabase& owned);
 
 // Runs a report query read-only and returns its columns (the "sql" formula
-// function); the same checks as RunAdoQueries.
-QList<QVariantList> RunQueryColumns(
-    SqlDatabase& db, const QString& sql, const QVariantList& params, const QString& templateName);
+// function); the same checks and bounds as RunAdoQueries.
+QList<QVariantList> RunQueryColumns(SqlDatabase& db, const QString& sql, const QVariantList& params,
+    const QString& templateName, const SqlQueryBounds& bounds = {});
 // True when sql is one read-only SELECT or WITH … SELECT statement.
 bool IsReadOnlyQuery(SqlDatabase& db, const QString& sql);
 // The value a field of the type holds for v (an invalid variant when the type

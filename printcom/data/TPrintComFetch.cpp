@@ -14,9 +14,50 @@ template <class T> QList<T*> listOf(const std::vector<std::unique_ptr<T>>& owned
     return list;
 }
 
+// The values of fields as they were, put back when a fetch fails halfway so
+// that no field keeps the rows of a fetch that did not come whole.
+class FieldValuesSnapshot
+{
+public:
+    explicit FieldValuesSnapshot(const QList<TFieldRec*>& fields)
+    {
+        for (TFieldRec* field : fields)
+            m_saved.push_back({ field, field->Values, field->ValueCount, field->SpareCount });
+    }
+    void restore() const
+    {
+        for (const Saved& saved : m_saved) {
+            saved.field->Values = saved.values;
+            saved.field->ValueCount = saved.valueCount;
+            saved.field->SpareCount = saved.spareCount;
+        }
+    }
+
+private:
+    struct Saved {
+        TFieldRec* field;
+        QVector<QVariant> values;
+        int valueCount;
+        int spareCount;
+    };
+    std::vector<Saved> m_saved;
+};
+
 } // namespace
 
 void TPrintCom::FetchData()
+{
+    const FieldValuesSnapshot before(m_lists.BillFields + m_lists.FlowFields);
+    try {
+        fetchLevels();
+    } catch (...) {
+        before.restore();
+        throw;
+    }
+    MarkDataFetched();
+}
+
+void TPrintCom::fetchLevels()
 {
     TFetchContext context;
     context.Handlers.OnSetParam = OnSetParamEvent;
@@ -26,6 +67,7 @@ void TPrintCom::FetchData()
     context.Handlers.OnGetConnection = OnGetDataConnection;
     context.TempFolder = TempFolder();
     context.TemplateName = Settings.TemplateName;
+    context.QueryBounds = QueryBounds;
     const TDBInfoRec& db = Settings.DbInfo;
     const TTemplateLists& l = m_lists;
     switch (db.DataKind) {
@@ -51,7 +93,6 @@ void TPrintCom::FetchData()
     default:
         break;
     }
-    MarkDataFetched();
 }
 
 void TPrintCom::MarkDataFetched()

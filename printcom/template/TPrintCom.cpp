@@ -178,7 +178,7 @@ QList<QVariantList> TPrintCom::RunFormulaQuery(const QString& sql, const QVarian
     handlers.OnGetConnection = OnGetDataConnection;
     SqlDatabase owned;
     SqlDatabase& db = PrintComData::QueryConnection(Settings.DbInfo, handlers, owned);
-    return PrintComData::RunQueryColumns(db, sql, params, Settings.TemplateName);
+    return PrintComData::RunQueryColumns(db, sql, params, Settings.TemplateName, QueryBounds);
 }
 
 TTitleRec* TPrintCom::FindTitleByID(int id) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SqlQueryGuard.h"
 #include "printcom/draw/TPageCellSink.h"
 #include "printcom/formula/TPrintComFormula.h"
 #include "printcom/layout/TPagePlan.h"
@@ -153,6 +154,9 @@ public:
     TTemplateBands Bands;
     TCrossTabSettings CrossTab;
     bool Printing = false; // true while a print job draws
+    // What each of the template's own queries and of its "sql" formulas may
+    // cost (rows, time, size of a value).
+    SqlQueryBounds QueryBounds;
 
     // ---- lifecycle ----
     enum class State { Created, Loaded, Fetched, Paginated };
@@ -192,7 +196,8 @@ public:
     // Fills the values of the bill fields, then the flow fields, by the data
     // kind of the template's database information (4 queries on the host's
     // connection, 5 the host's data sets, 6 its data views; other kinds
-    // fetch nothing). Errors of the fetch reach the caller.
+    // fetch nothing). Errors of the fetch reach the caller, and the fields
+    // then hold what they held before it.
     void FetchData();
     // For hosts that fill the fields' values themselves: the values count as
     // a new fetch.
@@ -384,6 +389,9 @@ private:
     bool readContentKey(const TKeyReader& reader, const TKeyItem& item, TContentRec& content);
     bool readSumKey(const TKeyReader& reader, const TKeyItem& item, TSumRec& sum, const TBand& band);
     void readPaperSize(const QString& paper, bool landscape, double& widthCm, double& heightCm) const;
+
+    // The data fetch of both levels (TPrintComFetch.cpp).
+    void fetchLevels();
 
     // Pagination (TPrintComPaginate.cpp, TPrintComPlan.cpp).
     bool dataConsistent() const;

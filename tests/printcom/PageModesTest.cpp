@@ -375,6 +375,73 @@ TEST_F(PageModesTest, FetchFromTheHostConnection)
     EXPECT_NO_THROW(report.Paginate());
 }
 
+// Queries a template brings that would run without end or build values
+// without bound, and the word of the bound each must be stopped by (rows
+// ×100 beyond the bound of the tests, work that never gives a row, a value
+// and a text larger than allowed).
+struct BeyondBounds {
+    const char* what;
+    QString sql;
+    const char* told;
+};
+
+const SqlQueryBounds kNarrowBounds { .maxRows = 1000, .maxMilliseconds = 200, .maxValueBytes = 50000 };
+
+std::vector<BeyondBounds> queriesBeyondBounds()
+{
+    const QString counting
+        = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) ");
+    return {
+        { "rows far beyond the bound", counting.arg(100000) + QStringLiteral("SELECT x, 'BG-' || x, x FROM c"), "行" },
+        { "work without a row", counting.arg(100000000) + QStringLiteral("SELECT x, 'BG', x FROM c WHERE x < 0"),
+            "秒" },
+        { "a value beyond its size", QStringLiteral("SELECT 1, zeroblob(100000), 1"), "过大" },
+        { "a text beyond its size", QStringLiteral("SELECT 1, hex(zeroblob(30000)), 1"), "过大" },
+    };
+}
+
+// The host's connection has its own settings back after a query under
+// bounds: values of any size, work of any length.
+void expectConnectionUnbound(SqlDatabase& db)
+{
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT length(zeroblob(100000))")).value_or(0).toInt(), 100000);
+    EXPECT_EQ(db.scalar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                       "WHERE x < 300000) SELECT count(*) FROM c"))
+                  .value_or(0)
+                  .toInt(),
+        300000);
+}
+
+TEST_F(PageModesTest, ATemplateQueryBeyondItsBoundsIsStoppedAndFillsNoField)
+{
+    SqlDatabase db = SqlDatabase::openMemory();
+    for (const BeyondBounds& c : queriesBeyondBounds()) {
+        SCOPED_TRACE(c.what);
+        // A bill query that reads, then the flow query beyond its bounds.
+        load(flowList({},
+            { { QStringLiteral("[驱动^5]"), QStringLiteral("[驱动^4]") },
+                { QStringLiteral("<流水查询对象 SQL打开方式=\"0\" SQL语句=\"select * from BGL where Num {= 100\">"),
+                    QStringLiteral("<帐单查询对象 SQL打开方式=\"0\" SQL语句=\"SELECT '甲标段'\">"
+                                   "<指标对象 内容=\"[名称^标段名][ID^9][数据类型^8]\"/></帐单查询对象>"
+                                   "<流水查询对象 SQL打开方式=\"0\" SQL语句=\"%1\">")
+                        .arg(c.sql.toHtmlEscaped()) } }));
+        report.QueryBounds = kNarrowBounds;
+        report.OnGetDataConnection = [&db](SqlDatabase*& connection) { connection = &db; };
+        try {
+            report.FetchData();
+            ADD_FAILURE() << "the query ran to an end";
+        } catch (const EQmError& error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("报表[变更令清单]")))
+                << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.told))) << error.userMessage().toStdString();
+        }
+        EXPECT_NE(report.state(), TPrintCom::State::Fetched);
+        for (const int id : { 9, 1, 2, 3 })
+            EXPECT_EQ(report.FindFieldByID(id)->ValueCount, 0) << "field " << id;
+        expectConnectionUnbound(db);
+    }
+}
+
 // The "sql" formula function runs on the connection of the report's own
 // queries: the host's, else the database file the template names, and only
 // a single read-only SELECT.
@@ -454,6 +521,29 @@ TEST_F(SqlFormulaTest, RefusesAQueryThatWrites)
                 << e.userMessage().toStdString();
         }
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Bills")).value_or(0).toInt(), 3);
+    }
+}
+
+TEST_F(SqlFormulaTest, AQueryBeyondItsBoundsIsStoppedAndStoresNothing)
+{
+    SqlDatabase db = SqlDatabase::openMemory();
+    for (const BeyondBounds& c : queriesBeyondBounds()) {
+        SCOPED_TRACE(c.what);
+        loadWithQuery(c.sql);
+        report.QueryBounds = kNarrowBounds;
+        report.OnGetDataConnection = [&db](SqlDatabase*& connection) { connection = &db; };
+        try {
+            rows(numbered(2));
+            ADD_FAILURE() << "the query ran to an end";
+        } catch (const EQmError& error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("报表[变更令清单]")))
+                << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.told))) << error.userMessage().toStdString();
+        }
+        const TFieldRec* code = report.FindFieldByID(2);
+        EXPECT_EQ(code->Values.mid(0, code->ValueCount),
+            (QVector<QVariant> { QStringLiteral("BG-1"), QStringLiteral("BG-2") }));
+        expectConnectionUnbound(db);
     }
 }
 

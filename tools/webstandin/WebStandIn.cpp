@@ -134,6 +134,21 @@ void WebStandIn::queueRawReply(const QString& path, const QByteArray& raw, int t
     m_queued[path].push_back(reply);
 }
 
+void WebStandIn::queueRepeatingReply(const QString& path, const QByteArray& raw, const QByteArray& repeat)
+{
+    Reply reply;
+    reply.raw = raw;
+    reply.repeat = repeat;
+    m_queued[path].push_back(reply);
+}
+
+void WebStandIn::queueSilence(const QString& path)
+{
+    Reply reply;
+    reply.silent = true;
+    m_queued[path].push_back(reply);
+}
+
 void WebStandIn::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -161,6 +176,8 @@ void WebStandIn::onReadyRead(QTcpSocket* socket)
             return;
         }
         const QByteArray head = connection.buffer.left(connection.headerEnd);
+        if (m_stalled.remove(pathOf(head)))
+            return stall(socket);
         bool valid = true;
         const QByteArray length = headerValue(head, "Content-Length");
         connection.contentLength = length.isEmpty() ? 0 : length.toLongLong(&valid);
@@ -178,11 +195,8 @@ void WebStandIn::onReadyRead(QTcpSocket* socket)
 void WebStandIn::handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
 {
     Request request;
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-    request.method = requestLine.value(0);
-    QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(requestLine.value(1)));
-    path = path.left(path.indexOf(QLatin1Char('?')) < 0 ? path.size() : path.indexOf(QLatin1Char('?')));
-    request.path = path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : path;
+    request.method = head.left(head.indexOf(' '));
+    request.path = pathOf(head);
     request.contentType = headerValue(head, "Content-Type");
     request.bodySize = body.size();
     if (request.contentType.startsWith("multipart/form-data"))
@@ -190,7 +204,25 @@ void WebStandIn::handle(QTcpSocket* socket, const QByteArray& head, const QByteA
     if (m_keepBodies)
         request.body = body;
     m_requests.append(request);
+    if (onRequestRead)
+        onRequestRead(m_requests.last());
     send(socket, answer(m_requests.last()));
+}
+
+QString WebStandIn::pathOf(const QByteArray& head) const
+{
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(requestLine.value(1)));
+    path = path.left(path.indexOf(QLatin1Char('?')) < 0 ? path.size() : path.indexOf(QLatin1Char('?')));
+    return path.startsWith(m_prefix) ? path.mid(m_prefix.size()) : path;
+}
+
+void WebStandIn::stall(QTcpSocket* socket)
+{
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    // Neither Qt nor the system may take much more of the request.
+    socket->setReadBufferSize(4096);
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
 }
 
 void WebStandIn::refuse(QTcpSocket* socket, int status)
@@ -202,6 +234,10 @@ void WebStandIn::refuse(QTcpSocket* socket, int status)
 
 void WebStandIn::send(QTcpSocket* socket, const Reply& reply)
 {
+    if (reply.silent)
+        return;
+    if (!reply.repeat.isEmpty())
+        return sendRepeating(socket, reply);
     if (reply.trickleMs > 0) {
         socket->write(reply.raw);
         auto* timer = new QTimer(socket);
@@ -218,6 +254,25 @@ void WebStandIn::send(QTcpSocket* socket, const Reply& reply)
     }
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void WebStandIn::sendRepeating(QTcpSocket* socket, const Reply& reply)
+{
+    m_repeatedBytes = 0;
+    m_repeatingClosed = false;
+    // Only a little is kept waiting in the socket: what goes out is what the
+    // client's side took.
+    const auto feed = [socket, chunk = reply.repeat] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 2 * chunk.size())
+            socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, [this, feed](qint64 written) {
+        m_repeatedBytes += written;
+        feed();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this] { m_repeatingClosed = true; });
+    socket->write(reply.raw);
+    feed();
 }
 
 void WebStandIn::parseMultipart(Request& request, const QByteArray& body) const

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <deque>
@@ -49,6 +50,12 @@ public:
         // With raw: after it, one more byte of filler every this many
         // milliseconds, without end (a server that is never done).
         int trickleMs = 0;
+        // With raw: after it, these bytes again and again, as fast as the
+        // client takes them, until it closes (a reply that never stops
+        // growing).
+        QByteArray repeat;
+        // No answer at all: the connection stays open and silent.
+        bool silent = false;
     };
     struct Sign {
         int phase = 0;
@@ -101,6 +108,20 @@ public:
     void queueReply(const QString& path, int status, const QByteArray& body);
     // The next request to path gets these bytes as they stand (see Reply::raw).
     void queueRawReply(const QString& path, const QByteArray& raw, int trickleMs = 0);
+    // The next request to path gets raw, then repeat without end (see Reply).
+    void queueRepeatingReply(const QString& path, const QByteArray& raw, const QByteArray& repeat);
+    // The next request to path is read whole and never answered.
+    void queueSilence(const QString& path);
+    // The next request to path is read no further than its head: the
+    // stand-in stops reading that connection, so its sender stalls once the
+    // line is full, and the request is never recorded nor answered.
+    void stallAfterHead(const QString& path) { m_stalled.insert(path); }
+    // What the last repeating reply handed to the line (bytes), and whether
+    // its client has closed the connection.
+    qint64 repeatedBytes() const { return m_repeatedBytes; }
+    bool repeatingClosed() const { return m_repeatingClosed; }
+    // Called with each request once it was read whole, before the answer.
+    std::function<void(const Request&)> onRequestRead;
     // A file served by GET at prefix + "files/" + name.
     void addFile(const QString& name, const QByteArray& content) { m_files.insert(name, content); }
     // What "sign/list" lists.
@@ -118,6 +139,9 @@ private:
     void onNewConnection();
     void refuse(QTcpSocket* socket, int status);
     void send(QTcpSocket* socket, const Reply& reply);
+    void sendRepeating(QTcpSocket* socket, const Reply& reply);
+    QString pathOf(const QByteArray& head) const;
+    void stall(QTcpSocket* socket);
     void onReadyRead(QTcpSocket* socket);
     void handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
     Reply answer(const Request& request);
@@ -133,6 +157,9 @@ private:
     QList<Request> m_requests;
     QHash<QString, std::deque<Reply>> m_queued;
     QHash<QString, QByteArray> m_files;
+    QSet<QString> m_stalled;
+    qint64 m_repeatedBytes = 0;
+    bool m_repeatingClosed = false;
     QHash<QTcpSocket*, Connection> m_connections;
     QList<Sign> m_signs;
     QList<ReportTemplate> m_reportTemplates;

@@ -4,6 +4,8 @@
 #include "platform/ZipArchive.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +48,43 @@ QByteArray sendRaw(quint16 port, const QByteArray& request)
     socket.connectToHost(QHostAddress::LocalHost, port);
     loop.exec();
     return answer + socket.readAll();
+}
+
+// Memory figures mean what they say only without the sanitizers, which keep
+// freed memory in quarantine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
+// The process's peak resident memory in bytes (VmHWM); 0 when unknown.
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+// Starts the peak over from the present use; the present use in bytes, or
+// 0 when the system cannot start it over.
+qint64 resetPeakResidentBytes()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return 0;
+    clear.close();
+    return peakResidentBytes();
 }
 
 QByteArray zipBytes()
@@ -171,6 +210,79 @@ TEST_F(CloudFixture, ACancelInTheProgressWindowStopsTheCallAndReplacesNothing)
     EXPECT_EQ(standIn.requests().size(), 2) << "a cancelled download is not tried again";
     EXPECT_EQ(readFile(target), QByteArray("the old file"));
     EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+TEST_F(CloudFixture, ACancelOnceTheWholePackageWentSaysTheServiceMayHaveIt)
+{
+    web->SetCallLimits(60000, 1 << 20);
+    const QString path = QStringLiteral("period/7/8/2/creat");
+    const QString mayHaveIt = QStringLiteral("已取消：请求已完整发送，云端可能已收到并处理，请在云端核对。");
+    const QString nothingChanged = QStringLiteral("已取消：与云端的通信已中止，未做任何更改。");
+    QString msg;
+
+    // The service reads the whole package, then never answers; the user
+    // cancels after that. The package stays: it is what the service may hold.
+    const QByteArray archive = zipBytes();
+    const QString sent = makeFile(QStringLiteral("Web/Users/7/ProjectFile.up"), archive);
+    standIn.queueSilence(path);
+    standIn.onRequestRead = [this](const WebStandIn::Request&) { ui.cancelProgress(); };
+    EXPECT_THROW(web->UploadAuditPackage(7, 8, 2, sent, QStringLiteral("jl"), true, msg, true, {}), EAbort);
+    ASSERT_EQ(standIn.requests().size(), 1);
+    EXPECT_EQ(partNames(standIn.requests().first()).first(), QStringLiteral("upfile(file)"));
+    EXPECT_TRUE(standIn.requests().first().parts.first().data == archive) << "the service had it whole";
+    EXPECT_TRUE(web->LastCallCancelled());
+    EXPECT_TRUE(web->LastCancelCameAfterSending());
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Info), QStringList { mayHaveIt });
+    EXPECT_TRUE(readFile(sent) == archive) << "the package the service may hold is kept";
+
+    // Cancelled while a large package is still going out (the service reads
+    // no further than the head): nothing reached the service whole, and the
+    // package goes as it always did.
+    standIn.onRequestRead = nullptr;
+    const QString big = makeFile(QStringLiteral("Web/Users/7/Big.up"), {});
+    ASSERT_TRUE(QFile(big).resize(qint64(64) << 20));
+    standIn.stallAfterHead(path);
+    ui.clear();
+    EXPECT_THROW(web->UploadAuditPackage(7, 8, 2, big, QStringLiteral("jl"), true, msg, true, {}), EAbort);
+    EXPECT_EQ(standIn.requests().size(), 1) << "the service never had the second request whole";
+    EXPECT_TRUE(web->LastCallCancelled());
+    EXPECT_FALSE(web->LastCancelCameAfterSending());
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Info), QStringList { nothingChanged });
+    EXPECT_FALSE(QFile::exists(big));
+}
+
+// A reply sent in chunks without end (no length announced) is refused at the
+// size limit of a call, an error page as well as an answer, and the client
+// stops taking it there instead of piling it up: the service sees the
+// connection closed before it sent twice the limit, and, where memory is
+// measured as it is (no sanitizers), the client's peak stays near the limit.
+TEST_F(CloudFixture, AnEndlessChunkedReplyIsRefusedAtTheLimitAndNotHoarded)
+{
+    const qint64 limit = 32 << 20;
+    web->SetCallLimits(60000, limit);
+    const QString path = QStringLiteral("tender/list");
+    const QByteArray piece(64 * 1024, '1');
+    for (const QByteArray status : { "200 OK", "500 Internal Server Error" }) {
+        SCOPED_TRACE(status.constData());
+        standIn.queueRepeatingReply(path,
+            "HTTP/1.1 " + status
+                + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                  "b\r\n{\"status\":\"\r\n",
+            QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        const qint64 before = resetPeakResidentBytes();
+        QStringList keys { QStringLiteral("id") };
+        EXPECT_EQ(web->PostGetValues(web->BaseURL() + path, {}, {}, keys), -1);
+        const qint64 peak = peakResidentBytes();
+        QDeadlineTimer deadline(20000);
+        while (!standIn.repeatingClosed() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(standIn.repeatingClosed());
+        EXPECT_GT(standIn.repeatedBytes(), limit);
+        EXPECT_LT(standIn.repeatedBytes(), 2 * limit);
+        // The body up to the limit and Qt's bounded buffer.
+        if (kMemoryMeasured && before > 0 && peak > 0)
+            EXPECT_LT(peak - before, 2 * limit) << "peak grew by " << (peak - before) / (1 << 20) << " MiB";
+    }
 }
 
 TEST_F(CloudFixture, RepliesAreReadByTheirCharsetAndMustBeJson)
