@@ -13,8 +13,7 @@
 // ends with "/" and stands for every file below it.
 const QStringList& ShippedItems();
 
-struct SeedResult
-{
+struct SeedResult {
     QStringList copied; // relative paths
     QStringList failed; // relative paths that could not be copied
 };

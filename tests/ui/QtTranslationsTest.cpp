@@ -1,6 +1,6 @@
 // Qt's stock dialogs and buttons speak Chinese, as the program's own windows do.
-#include "tests/support/Shots.h"
 #include "ui/common/QtTranslations.h"
+#include "tests/support/Shots.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

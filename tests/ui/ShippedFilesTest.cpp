@@ -1,6 +1,7 @@
 // A program folder of one's own (QUMETRA_HOME naming an empty folder) gets
 // what the program ships from beside the program at start, and keeps what
 // the user has there.
+#include "project/util/ShippedFiles.h"
 #include "dataset/TndDataSet.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
@@ -9,7 +10,6 @@
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
 #include "project/util/DealPaymentText.h"
-#include "project/util/ShippedFiles.h"
 #include "reports/TTemplateManager.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/main/TMainForm.h"
