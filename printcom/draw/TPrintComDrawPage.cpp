@@ -407,6 +407,14 @@ QString TPrintCom::NumberText(double value, const TShowInfoRec& show) const
     return GroupThousands(FormatDecimals(text, show.Precision, Settings.PadDecimals), show.ThousandSep);
 }
 
+QString TPrintCom::SumText(double value, const TShowInfoRec& show) const
+{
+    const QString text = FormatDecimals(FormulaValue::toText(QVariant(value)), show.Precision, Settings.PadDecimals);
+    if (!show.ShowZero && isZeroText(text))
+        return {}; // "显示0" off: a sum of 0 stays blank
+    return AddAffixes(show, GroupThousands(text, show.ThousandSep));
+}
+
 void TPrintCom::raiseContentDisplay(TFontRec& font, const QString& text, const TFieldRec* field, const TParamRec* param,
     const TShowInfoRec& show, const TPageDrawState& s) const
 {

@@ -1,7 +1,6 @@
 // The totals objects of a page (page, grand and bill totals) and the items of
 // active areas.
 #include "printcom/draw/PageDrawState.h"
-#include "printcom/formula/FormulaValue.h"
 #include "printcom/formula/TPrintComFormula.h"
 #include "printcom/template/PrintComUtils.h"
 #include "printcom/template/TPrintCom.h"
@@ -65,8 +64,9 @@ double TPrintCom::billSum(const TFieldRec* field, int bill) const
 
 QString TPrintCom::TotalText(const TSumRec& sum, double value) const
 {
-    const QString text = sum.Capital ? ConvertCap(value) : NumberText(value, sum.ShowInfo);
-    return sum.ShowInfo.Prefix + text + sum.ShowInfo.Suffix;
+    if (sum.Capital)
+        return AddAffixes(sum.ShowInfo, ConvertCap(value));
+    return SumText(value, sum.ShowInfo);
 }
 
 void TPrintCom::drawTotals(TPageDrawState& s) const
@@ -179,12 +179,8 @@ void TPrintCom::drawAreaItem(TPageDrawState& s, const TPixelRect& area, const TA
         emitCell(s, moved(s.Place.rectOf(t)), text, t.Font, t.Align, t.ShowInfo, border);
     } else if (item.Sum) {
         const TSumRec& sum = *item.Sum;
-        const QString value = FormulaValue::toText(QVariant(areaSum(sum, s)));
         const TShowInfoRec& show = sum.ShowInfo;
-        QString text = FormatDecimals(value, show.Precision, Settings.PadDecimals);
-        if (!show.ShowZero && IsNumberText(text) && text.toDouble() == 0)
-            text.clear(); // "显示0" off: a total of 0 stays blank
-        text = text.isEmpty() ? text : AddAffixes(show, GroupThousands(text, show.ThousandSep));
+        const QString text = SumText(areaSum(sum, s), show);
         TBorderRec border = sum.Border;
         if (left)
             applyFrame(border, sum.Pos.LeftPercent == 0, sum.Pos.RightPercent == 100, false, false);

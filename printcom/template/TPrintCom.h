@@ -435,6 +435,9 @@ private:
     QString PageValueText(const TPageDrawState& s, const QString& own, const TFieldRec* field, const TParamRec* param,
         const TShowInfoRec& show) const;
     QString NumberText(double value, const TShowInfoRec& show) const;
+    // A sum as its object shows it: NumberText, blank for 0 with ShowZero
+    // off, then the prefix and suffix.
+    QString SumText(double value, const TShowInfoRec& show) const;
     void raiseContentDisplay(TFontRec& font, const QString& text, const TFieldRec* field, const TParamRec* param,
         const TShowInfoRec& show, const TPageDrawState& s) const;
     TPixelRect snakedColumn(const TPixelRect& rect, const TPixelRect& band, int k) const;
