@@ -280,7 +280,7 @@ void TPrintCom::drawCrossValues(TPageDrawState& s, const TCrossPage& page) const
                     continue;
                 const TPixelRect cell = crossCell(s, *shown, i - page.RowFirst, j - page.ColFirst, totals);
                 emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals,
-                    RowValueNumber(object->Content, text));
+                    s.exporting() ? RowValueNumber(object->Content, text) : TCellNumber());
             }
         }
         for (int j = page.ColFirst; j < page.ColEnd; ++j)

@@ -226,7 +226,8 @@ void TPrintCom::emitFlowCell(TPageDrawState& s, const TContentRec& object, const
         return;
     }
     QString text = source >= 0 ? RowValueText(object, source) : QString();
-    const TCellNumber number = RowValueNumber(object, text);
+    // Only the workbook modes keep a figure's number.
+    const TCellNumber number = s.exporting() ? RowValueNumber(object, text) : TCellNumber();
     TFontRec font = object.Font;
     if (OnFlowDataPrintEvent)
         OnFlowDataPrintEvent(text, font, field ? field->ID : -1, cell, s.Painter);
