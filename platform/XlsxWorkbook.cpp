@@ -120,7 +120,9 @@ lxw_format* XlsxWorkbook::Format(const XlsxCellStyle& style)
         format_set_rotation(f, int16_t(style.rotation));
     setFont(f, style);
     setBorders(f, style);
-    if (style.decimals >= 0)
+    if (!style.numberFormat.isEmpty())
+        format_set_num_format(f, style.numberFormat.toUtf8().constData());
+    else if (style.decimals >= 0)
         format_set_num_format(f, style.decimals == 0 ? "0" : ("0." + QByteArray(style.decimals, '0')).constData());
     m_formats.emplace(std::move(key), f);
     return f;

@@ -33,11 +33,12 @@ struct XlsxCellStyle {
     int rotation = 0; // -90 to 90 degrees, counter-clockwise
     int borders[4] = { NoLine, NoLine, NoLine, NoLine }; // left, right, top, bottom; black
     int decimals = -1; // number cells: fixed decimals
+    QString numberFormat; // number cells: the spreadsheet's format code (before decimals)
 
     auto key() const
     {
         return std::make_tuple(hAlign, vAlign, wrap, shrink, fontName, fontSize, charset, bold, italic, underline,
-            strikeOut, rotation, borders[0], borders[1], borders[2], borders[3], decimals);
+            strikeOut, rotation, borders[0], borders[1], borders[2], borders[3], decimals, numberFormat);
     }
 };
 

@@ -15,6 +15,28 @@ enum class TDrawMode : int {
     OutputData = 9, // every cell handed to a sink as output data
 };
 
+// The number a cell shows when its text is a figure the report formatted
+// from a number (an amount, a quantity, a sum): the number as printed, that
+// is rounded to the decimals shown, and how it is written. A workbook keeps
+// such a cell as a number in that format, so that it sums; a cell whose
+// text is no such figure has none.
+struct TCellNumber {
+    bool Valid = false;
+    double Value = 0;
+    int Decimals = 0; // digits after the decimal point as printed
+    bool Grouped = false; // thousands separated by ","
+    QString Prefix;
+    QString Suffix;
+    QString Text; // the text the number was printed as
+};
+
+// The number of a figure as the report printed it: text is prefix, the
+// number with its decimals (thousands grouped by separator, which must be
+// empty or ","), then suffix. Not valid when the text is not exactly that
+// figure, when the separator is another, or when the number cannot be
+// written back with the same digits (too many of them).
+TCellNumber PrintedNumber(const QString& text, const QString& prefix, const QString& suffix, const QString& separator);
+
 // One cell of a page as the export modes hand it on: the rectangle in pixels
 // of the unscaled page (no page offset, no scale), the text as drawn (after
 // OnReplaceString in the output-data mode), and the records of the object
@@ -30,6 +52,8 @@ struct TPageCell {
     // A picture cell (a field of type 11): the file shown, fitted into Rect
     // keeping its aspect ratio; Text is then empty.
     QString PictureFile;
+    // Set when Text is exactly the figure of a number.
+    TCellNumber Number;
 };
 
 // The worksheet page set-up of a page in the workbook mode.

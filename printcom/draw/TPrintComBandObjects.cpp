@@ -95,13 +95,17 @@ void TPrintCom::drawTitles(TPageDrawState& s) const
 
 void TPrintCom::drawHead(TPageDrawState& s, const THeadRec& head, int dy) const
 {
-    QString text = PageValueText(s, head.DefaultValue, head.Field, head.Param, head.ShowInfo);
-    text = head.Prefix + text + head.Suffix;
+    const QString value = PageValueText(s, head.DefaultValue, head.Field, head.Param, head.ShowInfo);
+    const QString text = head.Prefix + value + head.Suffix;
+    const TShowInfoRec& show = head.ShowInfo;
+    const TCellNumber number = PageValueNumber(value, head.Field, head.Param, show).Valid
+        ? PrintedNumber(text, head.Prefix + show.Prefix, show.Suffix + head.Suffix, show.ThousandSep)
+        : TCellNumber();
     TFontRec font = head.Font;
     raiseContentDisplay(font, text, head.Field, head.Param, head.ShowInfo, s);
     TPixelRect rect = s.Place.rectOf(head);
     moved(rect, dy);
-    emitCell(s, rect, text, font, head.Align, head.ShowInfo, TBorderRec());
+    emitCell(s, rect, text, font, head.Align, head.ShowInfo, TBorderRec(), number);
 }
 
 void TPrintCom::drawHeads(TPageDrawState& s, const std::vector<std::unique_ptr<THeadRec>>& heads, int dy) const
@@ -250,7 +254,8 @@ void TPrintCom::drawBillObjects(TPageDrawState& s) const
         if (s.exporting())
             applyFrame(border, object->Pos.LeftPercent == 0, object->Pos.RightPercent == 100, object->Pos.TopLayer == 1,
                 false);
-        emitCell(s, rect, text, font, object->Align, object->ShowInfo, border);
+        emitCell(s, rect, text, font, object->Align, object->ShowInfo, border,
+            PageValueNumber(text, field, nullptr, object->ShowInfo));
     }
     endGroup(s);
 }

@@ -104,7 +104,7 @@ TPixelRect TPrintCom::crossCell(
 }
 
 void TPrintCom::emitCrossCell(TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text,
-    int fieldId, bool totals) const
+    int fieldId, bool totals, const TCellNumber& number) const
 {
     const TContentRec& c = object.Content;
     TFontRec font = c.Font;
@@ -118,7 +118,7 @@ void TPrintCom::emitCrossCell(TPageDrawState& s, const TCrossContentRec& object,
         applyFrame(border, cell.Left <= columns.first(), cell.Right >= columns.last(), false, false);
     if (c.Field)
         raiseContentDisplay(font, text, c.Field, nullptr, c.ShowInfo, s);
-    emitCell(s, cell, text, font, c.Align, c.ShowInfo, border);
+    emitCell(s, cell, text, font, c.Align, c.ShowInfo, border, number);
 }
 
 QList<TCrossContentRec*> TPrintCom::crossRole(int role) const
@@ -252,7 +252,8 @@ void TPrintCom::drawCrossRowTotals(TPageDrawState& s, const TCrossPage& page) co
             }
             const TShowInfoRec& show = object->Content.ShowInfo;
             const QString text = sum == 0 ? QString() : AddAffixes(show, NumberText(sum, show));
-            emitCrossCell(s, *object, crossCell(s, *object, i - page.RowFirst, -1, false), text, -1, false);
+            emitCrossCell(s, *object, crossCell(s, *object, i - page.RowFirst, -1, false), text, -1, false,
+                PrintedNumber(text, show.Prefix, show.Suffix, show.ThousandSep));
         }
         drawCrossEmptyRows(s, page, *object, -1);
     }
@@ -278,7 +279,8 @@ void TPrintCom::drawCrossValues(TPageDrawState& s, const TCrossPage& page) const
                 if (!shown)
                     continue;
                 const TPixelRect cell = crossCell(s, *shown, i - page.RowFirst, j - page.ColFirst, totals);
-                emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals);
+                emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals,
+                    s.exporting() ? RowValueNumber(object->Content, text) : TCellNumber());
             }
         }
         for (int j = page.ColFirst; j < page.ColEnd; ++j)

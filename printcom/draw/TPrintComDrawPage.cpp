@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -40,7 +42,36 @@ QString marginText(double units, const QString& unitName)
     return FormatDecimals(QString::number(cm, 'f', 10), 5, true);
 }
 
+// The types whose values the report formats as numbers with decimals.
+bool isNumberType(int dataType)
+{
+    return dataType == ValueType::Float || dataType == ValueType::Double || dataType == 15;
+}
+
 } // namespace
+
+TCellNumber PrintedNumber(const QString& text, const QString& prefix, const QString& suffix, const QString& separator)
+{
+    if (text.size() < prefix.size() + suffix.size() || !text.startsWith(prefix) || !text.endsWith(suffix))
+        return {};
+    if (!separator.isEmpty() && separator != QLatin1String(","))
+        return {}; // a workbook groups thousands by "," only
+    const QString shown = text.mid(prefix.size(), text.size() - prefix.size() - suffix.size());
+    QString digits = shown;
+    digits.remove(QLatin1Char(','));
+    static const QRegularExpression plain(QStringLiteral("^-?\\d+(?:\\.(\\d+))?$"));
+    const QRegularExpressionMatch match = plain.match(digits);
+    if (!match.hasMatch() || GroupThousands(digits, separator) != shown)
+        return {};
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    const int decimals = int(match.capturedLength(1));
+    // The digits written back from the number: what a workbook shows.
+    if (!ok || !std::isfinite(value) || (value == 0 && digits.startsWith(QLatin1Char('-')))
+        || QString::number(value, 'f', decimals) != digits)
+        return {};
+    return { true, value, decimals, !separator.isEmpty(), prefix, suffix, text };
+}
 
 // ---- entry points -------------------------------------------------------------
 
@@ -201,7 +232,7 @@ void TPrintCom::drawWatermark(TPageDrawState& s) const
 // ---- cells --------------------------------------------------------------------
 
 void TPrintCom::emitCell(TPageDrawState& s, const TPixelRect& rect, QString text, const TFontRec& font, int align,
-    const TShowInfoRec& show, const TBorderRec& border) const
+    const TShowInfoRec& show, const TBorderRec& border, const TCellNumber& number) const
 {
     s.Placed = true;
     s.LastCellBottom = rect.Bottom;
@@ -213,7 +244,9 @@ void TPrintCom::emitCell(TPageDrawState& s, const TPixelRect& rect, QString text
     case TDrawMode::OutputData: {
         if (s.Mode == TDrawMode::OutputData && OnReplaceString)
             OnReplaceString(text);
-        TPageCell cell { rect, text, font, align, show, border, {} };
+        // A text an event changed is no longer the figure of the number.
+        const bool figure = number.Valid && number.Text == text;
+        TPageCell cell { rect, text, font, align, show, border, {}, figure ? number : TCellNumber() };
         s.Sink->AddCell(cell);
         return;
     }
@@ -385,6 +418,13 @@ QString TPrintCom::PageValueText(const TPageDrawState& s, const QString& own, co
     return text.isEmpty() ? text : AddAffixes(show, text);
 }
 
+TCellNumber TPrintCom::PageValueNumber(
+    const QString& text, const TFieldRec* field, const TParamRec* param, const TShowInfoRec& show) const
+{
+    const int dataType = field && field->ValueCount > 0 ? field->DataType : param ? param->DataType : -1;
+    return isNumberType(dataType) ? PrintedNumber(text, show.Prefix, show.Suffix, show.ThousandSep) : TCellNumber();
+}
+
 QString TPrintCom::RowValueText(const TContentRec& object, int source) const
 {
     const TFieldRec* field = object.Field;
@@ -401,10 +441,26 @@ QString TPrintCom::RowValueText(const TContentRec& object, int source) const
     return text.isEmpty() ? text : AddAffixes(object.ShowInfo, text);
 }
 
+TCellNumber TPrintCom::RowValueNumber(const TContentRec& object, const QString& text) const
+{
+    if (!object.Field || !isNumberType(object.Field->DataType))
+        return {};
+    const TShowInfoRec& show = object.ShowInfo;
+    return PrintedNumber(text, show.Prefix, show.Suffix, show.ThousandSep);
+}
+
 QString TPrintCom::NumberText(double value, const TShowInfoRec& show) const
 {
     const QString text = FormulaValue::toText(QVariant(value));
     return GroupThousands(FormatDecimals(text, show.Precision, Settings.PadDecimals), show.ThousandSep);
+}
+
+QString TPrintCom::SumText(double value, const TShowInfoRec& show) const
+{
+    const QString text = FormatDecimals(FormulaValue::toText(QVariant(value)), show.Precision, Settings.PadDecimals);
+    if (!show.ShowZero && isZeroText(text))
+        return {}; // "显示0" off: a sum of 0 stays blank
+    return AddAffixes(show, GroupThousands(text, show.ThousandSep));
 }
 
 void TPrintCom::raiseContentDisplay(TFontRec& font, const QString& text, const TFieldRec* field, const TParamRec* param,

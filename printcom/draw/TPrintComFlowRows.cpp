@@ -180,8 +180,9 @@ void TPrintCom::drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slo
     }
     emitCell(s, rowCell(s, group.GroupRect, slot, slot + 1, k), group.GroupContent, group.Font, group.GroupAlign,
         group.ShowInfo, group.Border);
-    emitCell(s, rowCell(s, group.Rect, slot, slot + 1, k), AddAffixes(group.ShowInfo, NumberText(sum, format)),
-        group.Font, group.Align, group.ShowInfo, group.Border);
+    const QString text = AddAffixes(group.ShowInfo, NumberText(sum, format));
+    emitCell(s, rowCell(s, group.Rect, slot, slot + 1, k), text, group.Font, group.Align, group.ShowInfo, group.Border,
+        PrintedNumber(text, group.ShowInfo.Prefix, group.ShowInfo.Suffix, format.ThousandSep));
 }
 
 TBorderRec TPrintCom::exportBorder(
@@ -225,6 +226,8 @@ void TPrintCom::emitFlowCell(TPageDrawState& s, const TContentRec& object, const
         return;
     }
     QString text = source >= 0 ? RowValueText(object, source) : QString();
+    // Only the workbook modes keep a figure's number.
+    const TCellNumber number = s.exporting() ? RowValueNumber(object, text) : TCellNumber();
     TFontRec font = object.Font;
     if (OnFlowDataPrintEvent)
         OnFlowDataPrintEvent(text, font, field ? field->ID : -1, cell, s.Painter);
@@ -240,5 +243,5 @@ void TPrintCom::emitFlowCell(TPageDrawState& s, const TContentRec& object, const
             show.WrapText = true;
         }
     }
-    emitCell(s, cell, text, font, object.Align, show, exportBorder(object, cell, k, s));
+    emitCell(s, cell, text, font, object.Align, show, exportBorder(object, cell, k, s), number);
 }

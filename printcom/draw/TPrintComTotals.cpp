@@ -1,7 +1,6 @@
 // The totals objects of a page (page, grand and bill totals) and the items of
 // active areas.
 #include "printcom/draw/PageDrawState.h"
-#include "printcom/formula/FormulaValue.h"
 #include "printcom/formula/TPrintComFormula.h"
 #include "printcom/template/PrintComUtils.h"
 #include "printcom/template/TPrintCom.h"
@@ -65,8 +64,9 @@ double TPrintCom::billSum(const TFieldRec* field, int bill) const
 
 QString TPrintCom::TotalText(const TSumRec& sum, double value) const
 {
-    const QString text = sum.Capital ? ConvertCap(value) : NumberText(value, sum.ShowInfo);
-    return sum.ShowInfo.Prefix + text + sum.ShowInfo.Suffix;
+    if (sum.Capital)
+        return AddAffixes(sum.ShowInfo, ConvertCap(value));
+    return SumText(value, sum.ShowInfo);
 }
 
 void TPrintCom::drawTotals(TPageDrawState& s) const
@@ -81,6 +81,7 @@ void TPrintCom::drawTotals(TPageDrawState& s) const
             continue;
         TPixelRect rect = sum.Rect;
         QString text;
+        TCellNumber number;
         int dy = bands.Flow.FlowShift;
         if (sum.Field) {
             double value = 0;
@@ -98,6 +99,8 @@ void TPrintCom::drawTotals(TPageDrawState& s) const
                 value = billSum(sum.Field, bill);
             }
             text = TotalText(sum, value);
+            if (!sum.Capital)
+                number = PrintedNumber(text, sum.ShowInfo.Prefix, sum.ShowInfo.Suffix, sum.ShowInfo.ThousandSep);
         } else {
             if (sum.SumType == 1) {
                 if (!last)
@@ -119,7 +122,7 @@ void TPrintCom::drawTotals(TPageDrawState& s) const
             applyFrame(border, sum.Pos.LeftPercent == 0, sum.Pos.RightPercent == 100, sum.Pos.TopLayer == 1, false);
         TFontRec font = sum.Font;
         raiseContentDisplay(font, text, sum.Field, sum.Param, sum.ShowInfo, s);
-        emitCell(s, rect, text, font, sum.Align, sum.ShowInfo, border);
+        emitCell(s, rect, text, font, sum.Align, sum.ShowInfo, border, number);
     }
     endGroup(s);
 }
@@ -176,19 +179,17 @@ void TPrintCom::drawAreaItem(TPageDrawState& s, const TPixelRect& area, const TA
         TBorderRec border = t.Border;
         if (left)
             applyFrame(border, t.Pos.LeftPercent == 0, t.Pos.RightPercent == 100, false, false);
-        emitCell(s, moved(s.Place.rectOf(t)), text, t.Font, t.Align, t.ShowInfo, border);
+        emitCell(s, moved(s.Place.rectOf(t)), text, t.Font, t.Align, t.ShowInfo, border,
+            PageValueNumber(text, t.Field, t.Param, t.ShowInfo));
     } else if (item.Sum) {
         const TSumRec& sum = *item.Sum;
-        const QString value = FormulaValue::toText(QVariant(areaSum(sum, s)));
         const TShowInfoRec& show = sum.ShowInfo;
-        QString text = FormatDecimals(value, show.Precision, Settings.PadDecimals);
-        if (!show.ShowZero && IsNumberText(text) && text.toDouble() == 0)
-            text.clear(); // "显示0" off: a total of 0 stays blank
-        text = text.isEmpty() ? text : AddAffixes(show, GroupThousands(text, show.ThousandSep));
+        const QString text = SumText(areaSum(sum, s), show);
         TBorderRec border = sum.Border;
         if (left)
             applyFrame(border, sum.Pos.LeftPercent == 0, sum.Pos.RightPercent == 100, false, false);
-        emitCell(s, moved(s.Place.rectOf(sum)), text, sum.Font, sum.Align, show, border);
+        emitCell(s, moved(s.Place.rectOf(sum)), text, sum.Font, sum.Align, show, border,
+            PrintedNumber(text, show.Prefix, show.Suffix, show.ThousandSep));
     } else if (item.Column) {
         const TColumnRec& column = *item.Column;
         if (s.exporting() && !column.ExcelOutput)

@@ -93,7 +93,8 @@ TPageItem& TPrintComOutputData::pageAt(int page)
 }
 
 void TPrintComOutputData::AddCell(QPaintDevice* device, int page, const QString& text, const TPixelRect& cell,
-    TFontRec font, const TShowInfoRec& show, const TBorderRec& lines, int alignCode, const TCellPadding& padding)
+    TFontRec font, const TShowInfoRec& show, const TBorderRec& lines, int alignCode, const TCellPadding& padding,
+    const TCellNumber& number)
 {
     if (page < 0)
         return;
@@ -105,6 +106,8 @@ void TPrintComOutputData::AddCell(QPaintDevice* device, int page, const QString&
     record.BorderKey = FindOrAddStyle(lines);
     record.AlignKey = FindOrAddControl(alignCode, show);
     record.Text = text;
+    if (number.Valid && number.Text == text)
+        record.Number = number;
     record.Left = cell.Left;
     record.Right = cell.Right;
     record.Top = cell.Top;

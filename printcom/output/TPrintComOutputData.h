@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printcom/draw/TPageCellSink.h"
 #include "printcom/template/PrintComTypes.h"
 
 #include <QString>
@@ -59,6 +60,7 @@ struct TOutputCellRecord {
     QString BorderKey; // "style_n"
     QString Text;
     int Left = 0, Right = 0, Top = 0, Bottom = 0;
+    TCellNumber Number; // valid when Text is the figure of a number
 };
 
 // One exported page.
@@ -91,9 +93,10 @@ public:
     // negative page records nothing). A text with "|" is fitted first: the
     // font shrinks a pixel at a time (not to 3 or less) until its lines fit
     // the cell inside the padding. device sizes the texts (nullptr: the
-    // screen's metrics).
+    // screen's metrics). number: the number the text is the figure of.
     void AddCell(QPaintDevice* device, int page, const QString& text, const TPixelRect& cell, TFontRec font,
-        const TShowInfoRec& show, const TBorderRec& lines, int alignCode, const TCellPadding& padding);
+        const TShowInfoRec& show, const TBorderRec& lines, int alignCode, const TCellPadding& padding,
+        const TCellNumber& number = {});
     void SetBottomSpace(int page, int pixels);
 
     QString FindOrAddFont(const TFontRec& font);

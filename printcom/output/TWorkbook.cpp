@@ -62,6 +62,8 @@ XlsxCellStyle styleOf(const TWorkbookCell& cell)
     style.underline = cell.Underline;
     style.strikeOut = cell.StrikeOut;
     style.rotation = rotationAngle(cell.Rotation);
+    if (cell.IsNumber)
+        style.numberFormat = cell.NumberFormat;
     std::copy(std::begin(cell.Borders), std::end(cell.Borders), std::begin(style.borders));
     return style;
 }
@@ -119,10 +121,13 @@ void writeSheet(XlsxWorkbook& book, const TWorkbookSheet& sheet)
             const bool spans = area.lastRow > area.row || area.lastCol > area.col;
             if (spans && std::none_of(merged.begin(), merged.end(), [&](const Area& a) { return a.overlaps(area); })) {
                 merged.push_back(area);
-                book.Merge(area.row, area.col, area.lastRow, area.lastCol, cell.Text, format);
-            } else {
+                book.Merge(
+                    area.row, area.col, area.lastRow, area.lastCol, cell.IsNumber ? QString() : cell.Text, format);
+            } else if (!cell.IsNumber) {
                 book.Text(int(r), int(c), cell.Text, format);
             }
+            if (cell.IsNumber)
+                book.Number(int(r), int(c), cell.Number, format);
         }
     }
 }

@@ -8,14 +8,19 @@
 
 // A small workbook of the report export: sheets of rows of cells with their
 // look, row heights and column widths in pixels, and a page set-up; saved
-// as an .xlsx file. Cells are texts only: nothing written here becomes a
-// formula.
+// as an .xlsx file. Cells are texts or numbers: nothing written here
+// becomes a formula.
 
 struct TWorkbookCell {
     enum Line { NoLine = 0, Thin = 1, Medium = 2, Thick = 3 };
 
     QString Text;
     bool Filled = false; // set by the export; other cells stay blank
+    // A figure of the report kept as a number: its value and format code
+    // (Text is then what the format shows).
+    bool IsNumber = false;
+    double Number = 0;
+    QString NumberFormat;
     int ColSpan = 1;
     int RowSpan = 1;
     bool Wrap = false;

@@ -88,7 +88,27 @@ void setAlignment(TWorkbookCell& cell, int code)
     cell.VAlign = code / 3;
 }
 
+// A literal of a format code: quoted, a quote inside as an escaped quote.
+QString formatLiteral(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\\\"\"")) + QLatin1Char('"');
+}
+
 } // namespace
+
+QString ExcelNumberFormat(const TCellNumber& number)
+{
+    QString digits = number.Grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (number.Decimals > 0)
+        digits += QLatin1Char('.') + QString(number.Decimals, QLatin1Char('0'));
+    if (number.Prefix.isEmpty() && number.Suffix.isEmpty())
+        return digits;
+    const QString prefix = formatLiteral(number.Prefix);
+    const QString suffix = formatLiteral(number.Suffix);
+    return prefix + digits + suffix + QLatin1Char(';') + prefix + QLatin1Char('-') + digits + suffix;
+}
 
 void SetWorkbookBorder(TWorkbookCell& cell, int side, double width)
 {
@@ -116,7 +136,7 @@ void FindEdgeIndexes(const QList<int>& edges, int& leftPos, int& rightPos, int l
 
 void FillWorkbookCell(QPaintDevice* device, const TPixelRect& rect, TWorkbookSheet& sheet, int rowOffset, int alignCode,
     const TBorderRec& borders, const TShowInfoRec& show, const TFontRec& font, const QString& text,
-    const QList<int>& columnEdges, const QList<int>& rowEdges)
+    const QList<int>& columnEdges, const QList<int>& rowEdges, const TCellNumber& number)
 {
     int c1 = 0, c2 = 1, r1 = 0, r2 = 1;
     edgePair(columnEdges, rect.Left, rect.Right, c1, c2);
@@ -135,6 +155,9 @@ void FillWorkbookCell(QPaintDevice* device, const TPixelRect& rect, TWorkbookShe
     cell.FontName = font.Name;
     cell.FontSize = cell.Wrap ? fittedSize(device, font, rect, value) : points(font.Size);
     cell.Text = value;
+    cell.IsNumber = number.Valid && number.Text == text;
+    cell.Number = cell.IsNumber ? number.Value : 0;
+    cell.NumberFormat = cell.IsNumber ? ExcelNumberFormat(number) : QString();
     cell.Bold = font.Weight > 400;
     cell.Italic = font.Italic == 1;
     cell.Underline = font.Underline == 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printcom/draw/TPageCellSink.h"
 #include "printcom/template/PrintComTypes.h"
 
 #include <QList>
@@ -15,10 +16,17 @@ struct TWorkbookCell;
 // sheet. The text's "|" (or, without one, its CR LF pairs) become line
 // feeds; a cell over several grid columns or rows spans them; wrapped text
 // gets the largest font whose lines fit the cell (device sizes them,
-// nullptr the screen); sizes go from pixels to points.
+// nullptr the screen); sizes go from pixels to points. A text that is the
+// figure of number becomes a number cell in that figure's format.
 void FillWorkbookCell(QPaintDevice* device, const TPixelRect& cell, TWorkbookSheet& sheet, int rowOffset, int alignCode,
     const TBorderRec& borders, const TShowInfoRec& show, const TFontRec& font, const QString& text,
-    const QList<int>& columnEdges, const QList<int>& rowEdges);
+    const QList<int>& columnEdges, const QList<int>& rowEdges, const TCellNumber& number = {});
+
+// The spreadsheet's format code that shows a number as the report printed
+// it: its decimals, "," between thousands when grouped, the prefix and
+// suffix as quoted literals (with them a second section writes the minus
+// sign after the prefix, as the report does).
+QString ExcelNumberFormat(const TCellNumber& number);
 
 // One side (TBorderRec::Side) of a workbook cell by the report line width:
 // none up to 0.2, thin up to 1, medium up to 2, thick above.

@@ -2,10 +2,12 @@
 
 #include "platform/XlsxWorkbook.h"
 #include "printcom/output/TPrintComOutputData.h"
+#include "printcom/output/WorkbookCells.h"
 #include "printcom/template/PrintComUtils.h"
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -225,13 +227,25 @@ XlsxCellStyle cellStyle(const TPrintComOutputData& data, const TOutputCellRecord
     }
     if (const TOutputFontRec* font = data.FontByKey(cell.FontKey); font && font->Angle != 0)
         turnAlignment(font->Angle, style);
+    if (cell.Number.Valid)
+        style.numberFormat = ExcelNumberFormat(cell.Number);
     return style;
 }
 
-// One grid cell of a page: its format and text.
+// One grid cell of a page: its format and text, or the number its text is
+// the figure of.
 struct GridCell {
     lxw_format* format = nullptr;
     QString text;
+    std::optional<double> number;
+
+    void writeTo(XlsxWorkbook& book, int row, int col, lxw_format* base) const
+    {
+        if (number)
+            book.Number(row, col, *number, format ? format : base);
+        else
+            book.Text(row, col, text, format ? format : base);
+    }
 };
 
 class SheetWriter
@@ -255,8 +269,10 @@ public:
             writePage(grid, p, *pages[p], columns);
         for (const TXlsxMerge& m : grid.Merges) {
             const GridCell& first = m_firstCells.value(cellKey(m.FirstRow, m.FirstCol));
-            m_book.Merge(
-                m.FirstRow, m.FirstCol, m.LastRow, m.LastCol, first.text, first.format ? first.format : m_base);
+            m_book.Merge(m.FirstRow, m.FirstCol, m.LastRow, m.LastCol, first.number ? QString() : first.text,
+                first.format ? first.format : m_base);
+            if (first.number)
+                first.writeTo(m_book, m.FirstRow, m.FirstCol, m_base);
         }
     }
 
@@ -266,7 +282,8 @@ private:
     lxw_format* formatOf(const TOutputCellRecord& cell)
     {
         const QString key = cell.FontKey + QLatin1Char('/') + cell.BorderKey + QLatin1Char('/') + cell.AlignKey
-            + (cell.Text.contains(QLatin1Char('|')) ? QLatin1String("/|") : QLatin1String());
+            + (cell.Text.contains(QLatin1Char('|')) ? QLatin1String("/|") : QLatin1String())
+            + (cell.Number.Valid ? QLatin1Char('/') + ExcelNumberFormat(cell.Number) : QString());
         if (lxw_format* known = m_formats.value(key))
             return known;
         lxw_format* format = m_book.Format(cellStyle(m_data, cell));
@@ -292,16 +309,17 @@ private:
                         *g = { format, {} };
                 }
             }
-            if (GridCell* first = at(s.r, s.c); first && !cell.Text.trimmed().isEmpty())
+            if (GridCell* first = at(s.r, s.c); first && !cell.Text.trimmed().isEmpty()) {
                 first->text = QString(cell.Text).replace(QLatin1Char('|'), QLatin1Char('\n'));
+                if (cell.Number.Valid)
+                    first->number = cell.Number.Value;
+            }
         }
         for (int r = 1; r <= rows; ++r) {
             const int row = r + offset - 1;
             m_book.RowHeight(row, rowHeight(y[r + 1] - y[r]));
-            for (int c = 1; c <= columns; ++c) {
-                const GridCell& g = *at(r, c);
-                m_book.Text(row, c - 1, g.text, g.format ? g.format : m_base);
-            }
+            for (int c = 1; c <= columns; ++c)
+                at(r, c)->writeTo(m_book, row, c - 1, m_base);
         }
         const size_t end = p + 1 < grid.MergeStarts.size() ? grid.MergeStarts[p + 1] : grid.Merges.size();
         for (size_t i = grid.MergeStarts[p]; i < end; ++i) {

@@ -250,6 +250,9 @@ public:
     QString RowValueText(const TContentRec& object, int source) const;
     // The text of a totals object for a sum.
     QString TotalText(const TSumRec& sum, double value) const;
+    // The number a flow object's text shows (RowValueText of a number
+    // field), none for a text.
+    TCellNumber RowValueNumber(const TContentRec& object, const QString& text) const;
 
     const TTemplateLists& Lists() const { return m_lists; }
 
@@ -433,7 +436,7 @@ private:
     void endGroup(TPageDrawState& s) const;
     void drawWatermark(TPageDrawState& s) const;
     void emitCell(TPageDrawState& s, const TPixelRect& rect, QString text, const TFontRec& font, int align,
-        const TShowInfoRec& show, const TBorderRec& border) const;
+        const TShowInfoRec& show, const TBorderRec& border, const TCellNumber& number = {}) const;
     void warnOnce(TPageDrawState& s, const QString& text, const QString& title) const;
     void emitPicture(TPageDrawState& s, const TPixelRect& cell, const QString& file, int align,
         const TBorderRec& border, bool flowCell) const;
@@ -442,7 +445,14 @@ private:
     QString fieldPageValue(const TPageDrawState& s, const TFieldRec& field) const;
     QString PageValueText(const TPageDrawState& s, const QString& own, const TFieldRec* field, const TParamRec* param,
         const TShowInfoRec& show) const;
+    // The number a PageValueText shows when its field or parameter holds
+    // numbers.
+    TCellNumber PageValueNumber(
+        const QString& text, const TFieldRec* field, const TParamRec* param, const TShowInfoRec& show) const;
     QString NumberText(double value, const TShowInfoRec& show) const;
+    // A sum as its object shows it: NumberText, blank for 0 with ShowZero
+    // off, then the prefix and suffix.
+    QString SumText(double value, const TShowInfoRec& show) const;
     void raiseContentDisplay(TFontRec& font, const QString& text, const TFieldRec* field, const TParamRec* param,
         const TShowInfoRec& show, const TPageDrawState& s) const;
     TPixelRect snakedColumn(const TPixelRect& rect, const TPixelRect& band, int k) const;
@@ -493,7 +503,7 @@ private:
     TPixelRect crossCell(
         const TPageDrawState& s, const TCrossContentRec& object, int rowSlot, int colSlot, bool totals) const;
     void emitCrossCell(TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text,
-        int fieldId, bool totals) const;
+        int fieldId, bool totals, const TCellNumber& number = {}) const;
     void drawCrossCells(TPageDrawState& s) const;
     QList<TCrossContentRec*> crossRole(int role) const;
     void drawCrossEmptyRows(

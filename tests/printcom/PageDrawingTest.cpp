@@ -396,6 +396,59 @@ TEST_F(PageDrawingTest, AreaTotalsHonourShowZero)
     }
 }
 
+// 显示0 off leaves a totals object's zero blank (page and grand totals) in
+// the cells and the PDF; with it on, or for a total that is not zero, the
+// total prints.
+TEST_F(PageDrawingTest, TotalsHonourShowZero)
+{
+    const QString totals
+        = QStringLiteral("<合计信息 高度=\"1.4\" 层数=\"2\">"
+                         "<合计 内容=\"[名称^本页][指标ID^3][类型^0][上下层^1|1][左右位置^0|60.125][精度^2][千分位^,]"
+                         "[前缀^本页小计：][显示0^%1]\"/>"
+                         "<合计 内容=\"[名称^总计][指标ID^3][类型^1][上下层^2|1][左右位置^0|60.125][精度^2][千分位^,]"
+                         "[前缀^累计合计：][显示0^%1]\"/></合计信息>");
+    const struct {
+        bool showZero;
+        double amount; // each of the two rows
+        bool printed;
+    } cases[] = { { false, 0.0, false }, { true, 0.0, true }, { false, 1250.5, true }, { false, -0.001, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.showZero << " " << c.amount);
+        TPrintComXML one;
+        ASSERT_TRUE(
+            one.LoadFromStream(flowListWith(totals.arg(c.showZero ? QStringLiteral("T") : QStringLiteral("F")))))
+            << one.LastError().toStdString();
+        ASSERT_EQ(one.Lists().Sums.size(), 2u);
+        TFieldRec* serial = one.FindFieldByID(1);
+        TFieldRec* codes = one.FindFieldByID(2);
+        TFieldRec* amount = one.FindFieldByID(3);
+        for (TFieldRec* f : { serial, codes, amount })
+            SetValueCount(*f, 2);
+        for (int i = 0; i < 2; ++i) {
+            serial->Values[i] = i + 1;
+            codes->Values[i] = QStringLiteral("BG-%1").arg(i + 1);
+            amount->Values[i] = c.amount;
+        }
+        one.MarkDataFetched();
+        one.Paginate();
+        ASSERT_EQ(one.GetPageCount(), 1);
+        const QString figure = c.amount > 0 ? QStringLiteral("2,501.00") : QStringLiteral("0.00");
+        RecordingSink sink;
+        one.DrawPage(1, TDrawMode::OutputData, sink);
+        for (const char* prefix : { "本页小计：", "累计合计：" })
+            EXPECT_EQ(sink.texts(0).contains(QString::fromUtf8(prefix) + figure), c.printed)
+                << prefix << " in " << sink.texts(0).join(u' ').toStdString();
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("totals.pdf"));
+        ASSERT_TRUE(SaveReportPdf(one, pdf, 1, 1));
+        // Compared in compatibility form: a face may give radicals for ideographs.
+        const auto plain = [](const QString& t) { return t.normalized(QString::NormalizationForm_KC); };
+        const QString text = plain(runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }));
+        EXPECT_EQ(text.contains(plain(QStringLiteral("本页小计："))), c.printed) << text.toStdString();
+        EXPECT_EQ(text.contains(plain(QStringLiteral("累计合计：") + figure)), c.printed) << text.toStdString();
+    }
+}
+
 // Every rectangle and shift of a template's geometry, as text: what the
 // page layout places for a page, the template itself keeps.
 QString geometryOf(const TPrintCom& report)

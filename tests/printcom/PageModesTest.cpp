@@ -235,6 +235,27 @@ TEST_F(PageModesTest, TheFlowCellEventMayChangeTheText)
     EXPECT_FALSE(billRaised);
 }
 
+// An amount hands its number on with its cell; one whose text an event
+// changed (the flow-cell event, the output's text replacement) no longer
+// shows that number and hands none on.
+TEST_F(PageModesTest, AFigureChangedByAnEventCarriesNoNumber)
+{
+    load(flowList());
+    report.OnFlowDataPrintEvent = [](QString& text, TFontRec&, int id, const TPixelRect&, QPainter*) {
+        if (id == 3 && text == QStringLiteral("200.00"))
+            text = QStringLiteral("约200.00");
+    };
+    report.OnReplaceString = [](QString& text) { text.replace(QStringLiteral("300.00"), QStringLiteral("300.00*")); };
+    rows(numbered(3));
+    const Sink sink = output();
+    const TPageCell first = sink.withText(QStringLiteral("100.00"), 0).at(0);
+    EXPECT_TRUE(first.Number.Valid);
+    EXPECT_EQ(first.Number.Value, 100.0);
+    for (const char* changed : { "约200.00", "300.00*" })
+        EXPECT_FALSE(sink.withText(QString::fromUtf8(changed), 0).at(0).Number.Valid) << changed;
+    EXPECT_FALSE(sink.withText(QStringLiteral("BG-1"), 0).at(0).Number.Valid);
+}
+
 TEST_F(PageModesTest, BillTotalsSumTheirOwnBill)
 {
     QString xml = QString::fromUtf8(readTemplate(QStringLiteral("master_detail.xml")));
@@ -333,6 +354,11 @@ TEST_F(PageModesTest, CrossTabCellsWithTheirTotalsColumn)
     EXPECT_EQ(sink.withText(QStringLiteral("40.00"), 0).size(), 2u); // B's cell and total
     EXPECT_EQ(sink.withText(QStringLiteral("A"), 0).size(), 1u);
     EXPECT_EQ(sink.withText(QStringLiteral("2"), 0).size(), 1u); // the column head
+    // Cells and totals hand their numbers on to the workbooks; heads do not.
+    EXPECT_TRUE(a1.Number.Valid && a1.Number.Value == 20 && a1.Number.Decimals == 2);
+    EXPECT_EQ(sink.withText(QStringLiteral("80.00"), 0).at(0).Number.Value, 80);
+    for (const char* head : { "A", "2" })
+        EXPECT_FALSE(sink.withText(QString::fromUtf8(head), 0).at(0).Number.Valid) << head;
     // A handler may hide the cells of a column.
     hidden << report.Plan().Cross.CrossCols.at(0).at(1);
     sink = output();

@@ -24,7 +24,10 @@
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
 #include "platform/ZipArchive.h"
+#include "printcom/output/TPrintComOutputData.h"
 #include "printcom/output/TReportPdf.h"
+#include "printcom/output/TWorkbookExport.h"
+#include "printcom/output/XlsxPagesWriter.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
@@ -40,6 +43,7 @@
 #include "reports/TReportPrepare.h"
 #include "reports/TTemplateNode.h"
 #include "reports/memory/MemoryReportProgram.h"
+#include "tests/printcom/WorkbookReadBack.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
@@ -568,6 +572,38 @@ protected:
         EXPECT_TRUE(text.contains(QStringLiteral("¥") + figure(payable))) << text.toStdString();
     }
 
+    // The report shown last written by both Excel writers of the report
+    // window (the workbook export, the .xlsx of the output data), all pages
+    // on one sheet, read back by openpyxl and checked against the texts the
+    // pages drew and the figures of the PDF: per writer, the cells read.
+    std::vector<std::vector<ReadBackCell>> expectWorkbooks(const QString& pdfText)
+    {
+        QTemporaryDir dir;
+        const int pages = report.GetPageCount();
+        TPrintComOutputData data;
+        OutputPages(report, data, nullptr, 1, {}, pages);
+        QStringList drawn;
+        for (const TPageItem& page : data.Pages())
+            for (const TOutputCellRecord& cell : page.Cells)
+                drawn << cell.Text;
+        const QString output = dir.filePath(QStringLiteral("output.xlsx"));
+        ExportPagesToXlsx(data, report.Settings.PaperName, true, {}, output);
+        const QString workbook = dir.filePath(QStringLiteral("workbook.xlsx"));
+        EXPECT_TRUE(ExportToWorkbook(report, nullptr, 1, nullptr, {}, true, workbook, pages));
+        static const QRegularExpression figure(QStringLiteral("-?[\\d,]+(\\.\\d+)?"));
+        std::vector<std::vector<ReadBackCell>> books;
+        for (const QString& path : { output, workbook }) {
+            SCOPED_TRACE(path.toStdString());
+            books.push_back(ReadWorkbookCells(path));
+            const std::vector<ReadBackCell> numbers = ExpectWorkbookShowsDrawnTexts(books.back(), drawn);
+            EXPECT_FALSE(numbers.empty());
+            for (const ReadBackCell& cell : numbers)
+                EXPECT_TRUE(pdfText.contains(figure.match(cell.shown).captured()))
+                    << cell.shown.toStdString() << " not in the PDF";
+        }
+        return books;
+    }
+
     // Payments of a whole period from its approved quantities.
     Payments paidThrough(const Payments& before, const Payments& period) const
     {
@@ -665,6 +701,50 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
         QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit, none);
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第1期")), 1,
         QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit);
+}
+
+// The five payment forms written to workbooks: every figure is a number cell
+// showing what the page printed, texts (bill codes, chapter names) stay
+// texts, and a zero the form leaves blank is no cell.
+TEST_F(StandardForms, PaymentFormsWriteTheirFiguresToWorkbooksAsNumbers)
+{
+    buildTender();
+    ASSERT_FALSE(HasFatalFailure());
+    TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+    certificates.BuildByXmj();
+    certificates.Save();
+    const Payments period1 = payments(completion(period1Audit), completion(period1Audit), {});
+    const double payable = payments(completion(period2Audit), completion(period1Audit) + completion(period2Audit),
+        paidThrough({}, period1))[QStringLiteral("本期应付金额")];
+    const struct {
+        const char* form;
+        const char* text; // a text cell of the form
+    } forms[] = { { "中期支付证书", "计日工" }, { "清单支付报表", "203-1-a" }, { "中间计量表", "203-1-a" },
+        { "中间计量汇总表", "203-1-a" }, { "计量支付汇总表", "期次" } };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        const QString form = QString::fromUtf8(f.form);
+        const QString pdfText = printed(form, form + QStringLiteral("_Excel"));
+        for (const std::vector<ReadBackCell>& cells : expectWorkbooks(pdfText)) {
+            const auto text = std::find_if(cells.begin(), cells.end(),
+                [&](const ReadBackCell& cell) { return cell.shown == QString::fromUtf8(f.text); });
+            ASSERT_NE(text, cells.end());
+            EXPECT_EQ(text->type, QStringLiteral("s"));
+            if (form != QStringLiteral("中期支付证书"))
+                continue;
+            // 计日工 has nothing this period: its zeros stay blank, no cell.
+            for (const ReadBackCell& cell : cells)
+                EXPECT_FALSE(cell.sheet == text->sheet && cell.row == text->row && cell.col != text->col)
+                    << cell.shown.toStdString();
+            // The payable amount in figures: a number with ¥ as a literal.
+            const auto total = std::find_if(cells.begin(), cells.end(),
+                [](const ReadBackCell& cell) { return cell.format.startsWith(QStringLiteral("\"¥\"")); });
+            ASSERT_NE(total, cells.end());
+            EXPECT_EQ(total->number, payable);
+            EXPECT_EQ(total->shown, QStringLiteral("¥") + figure(payable));
+            EXPECT_EQ(total->format, QStringLiteral("\"¥\"#,##0.00;\"¥\"-#,##0.00"));
+        }
+    }
 }
 
 // 0号台账清单分解表: a second bill under the code of 203-1-a, with another
