@@ -1,8 +1,8 @@
 // The commands of the report window say why they do nothing, refuse a page
 // range that runs backwards before any file dialog, leave the shown report
 // alone when a box of the template tree is ticked, name the chosen file when
-// it cannot be written, and start their file dialogs where the last file
-// went.
+// it cannot be written, start their file dialogs where the last file went,
+// and keep their switches over a restart.
 #include "controls/kit/tree/TExTreeView.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/util/AppPaths.h"
@@ -12,6 +12,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/ui/reports/ReportWindowFixture.h"
 #include "ui/reports/ReportPrinter.h"
+#include "ui/reports/TReportAdjustForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QPrinter>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <optional>
@@ -309,4 +311,61 @@ TEST_F(ReportWindowTest, ExportDialogsStartInTheFolderLastUsed)
     ASSERT_EQ(user.pickerCalls().size(), 1);
     EXPECT_EQ(QFileInfo(user.pickerCalls()[0].presetName).absolutePath(), batch);
     InstallPickerFolders(previous);
+}
+
+TEST_F(ReportWindowTest, TheOutputSwitchesAndEverySettingAreKeptOverARestart)
+{
+    writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
+    TReportsForm& window = open();
+    ASSERT_FALSE(window.chkFillZero->isChecked());
+    ASSERT_TRUE(window.chkExcelMode->isChecked());
+    ASSERT_FALSE(window.chkExcel2010->isChecked());
+    window.chkFillZero->click();
+    window.chkExcelMode->click();
+    window.chkExcel2010->click();
+
+    TReportAdjustForm settings(*config);
+    settings.Init();
+    settings.seUpEdge->setValue(20);
+    settings.chkNarrow->setChecked(true);
+    settings.cbShowPriceChange->setChecked(true);
+    settings.cbShowBGLCode->setChecked(true);
+    settings.SelectFontTile(2);
+    settings.cbFontName->setEditText(QStringLiteral("黑体"));
+    settings.cbFontSize->setCurrentText(QStringLiteral("12"));
+    settings.sbBold->setChecked(true);
+    settings.SelectFontTile(0);
+    settings.sbItalic->setChecked(true);
+    settings.Save();
+
+    // The program ends: the settings go with it; a new start reads them.
+    form.reset();
+    const QString file = config->FileName();
+    config.reset();
+    config = std::make_unique<TReportConfig>(file);
+    EXPECT_TRUE(config->FillZero);
+    EXPECT_FALSE(config->ExcelSinglePage);
+    EXPECT_TRUE(config->Excel2010);
+    EXPECT_EQ(config->TopMargin, 20);
+    EXPECT_TRUE(config->NarrowContent);
+    EXPECT_TRUE(config->ShowPriceChange);
+    EXPECT_TRUE(config->ShowBGLCode);
+    EXPECT_EQ(config->BodyFont.Name, QStringLiteral("黑体"));
+    EXPECT_EQ(config->BodyFont.Size, 12);
+    EXPECT_TRUE(config->BodyFont.Bold);
+    EXPECT_TRUE(config->TitleFont.Italic);
+    EXPECT_FALSE(config->TitleFont.Bold);
+    TReportsForm& again = open();
+    EXPECT_TRUE(again.chkFillZero->isChecked());
+    EXPECT_FALSE(again.chkExcelMode->isChecked());
+    EXPECT_TRUE(again.chkExcel2010->isChecked());
+    ASSERT_TRUE(again.SelectTemplate(QStringLiteral("变更令清单")));
+    EXPECT_TRUE(again.PreviewComXML().Settings.PadDecimals) << "the report is drawn with the kept switch";
+    TReportAdjustForm shown(*config);
+    shown.Init();
+    EXPECT_TRUE(shown.cbShowPriceChange->isChecked());
+    EXPECT_TRUE(shown.cbShowBGLCode->isChecked());
+    shown.SelectFontTile(2);
+    EXPECT_EQ(shown.cbFontName->currentText(), QStringLiteral("黑体"));
+    EXPECT_TRUE(shown.sbBold->isChecked());
 }
