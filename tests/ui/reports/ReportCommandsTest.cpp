@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QPrinter>
@@ -221,6 +222,36 @@ TEST_F(ReportWindowTest, TickingBoxesLeavesTheShownReportAlone)
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(text.left() + 40, text.center().y()));
     EXPECT_EQ(window.PageCount(), 0);
     EXPECT_EQ(user.texts(IUserInteraction::Kind::Info), QStringList { QStringLiteral("报表无数据,请选择其他报表。") });
+}
+
+TEST_F(ReportWindowTest, ABatchNamesEveryTemplateItDidNotOutputAndWhy)
+{
+    const QString hint = QStringLiteral("请先在“中间计量”中“自动生成”本期的中间计量证书。");
+    writeTemplate(
+        QStringLiteral("zj.srt"), QStringLiteral("中间计量表"), QStringLiteral("无数据提示=%1\r\n").arg(hint));
+    const QString gone = writeTemplate(QStringLiteral("bg.srt"), QStringLiteral("变更令清单"));
+    writeEmptyTemplate(QStringLiteral("e.srt"), QStringLiteral("空报表"));
+    fillRows(main, 0);
+    TReportsForm& window = open();
+    for (const char* name : { "中间计量表", "变更令清单", "空报表" })
+        templateLeaf(window.extvReport(), QString::fromUtf8(name))->SetCheckState(3);
+    ASSERT_TRUE(QFile::remove(gone));
+    const QString out = dir.filePath(QStringLiteral("batch"));
+    QDir().mkpath(out);
+    user.answerPicker(out);
+    commandButton(window, QStringLiteral("导出Excel"))->click();
+    const QStringList warnings = user.texts(IUserInteraction::Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    const QStringList lines = warnings[0].split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("以下报表没有导出Excel："));
+    const QStringList expected { QStringLiteral("“中间计量表”：报表无数据。") + hint,
+        QStringLiteral("“变更令清单”：报表模板文件“%1”不存在。").arg(QDir::toNativeSeparators(gone)),
+        QStringLiteral("“空报表”：报表模板无法读取。") };
+    for (const QString& line : expected)
+        EXPECT_TRUE(lines.contains(line)) << qPrintable(warnings[0]);
+    EXPECT_EQ(lines.size(), 4) << qPrintable(warnings[0]);
+    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_EQ(window.extvReport().CheckedLeafCount(), 0);
 }
 
 TEST_F(ReportWindowTest, AnExportIntoAReadOnlyFolderNamesTheChosenFile)
