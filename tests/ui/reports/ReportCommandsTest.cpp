@@ -254,6 +254,40 @@ TEST_F(ReportWindowTest, ABatchNamesEveryTemplateItDidNotOutputAndWhy)
     EXPECT_EQ(window.extvReport().CheckedLeafCount(), 0);
 }
 
+TEST_F(ReportWindowTest, TemplateCommandsSayWhyTheyDoNothing)
+{
+    const QString file = writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
+    TReportsForm& window = open();
+    ASSERT_TRUE(window.extvReport().GetSelected());
+    ASSERT_TRUE(window.extvReport().GetSelected()->GetHasChildren()) << "a category is selected";
+    window.tbExportSrtClick();
+    window.tbDeleteSrtClick();
+    EXPECT_EQ(user.texts(IUserInteraction::Kind::Warning),
+        (QStringList { QStringLiteral("请先在左侧的报表列表中选择要导出的报表模板。"),
+            QStringLiteral("请先在左侧的报表列表中选择要删除的报表模板。") }));
+
+    // A template file that cannot be deleted stays listed.
+    ASSERT_TRUE(window.SelectTemplate(QStringLiteral("变更令清单")));
+    user.clear();
+    {
+        const ReadOnlyFolderScope locked(QFileInfo(file).absolutePath());
+        window.tbDeleteSrtClick();
+    }
+    const QStringList warnings = user.texts(IUserInteraction::Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QDir::toNativeSeparators(file))) << qPrintable(warnings[0]);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(templateLeaf(window.extvReport(), QStringLiteral("变更令清单")));
+    EXPECT_EQ(templates->GetCount(), 1);
+
+    // A template of the templates folder is there already.
+    user.clear();
+    user.answerPicker(file);
+    window.tbImportSrtClick();
+    EXPECT_EQ(user.texts(IUserInteraction::Kind::Warning),
+        QStringList { QStringLiteral("报表模板[a.srt]就在报表模板文件夹中，不需要导入。") });
+}
+
 TEST_F(ReportWindowTest, AnExportIntoAReadOnlyFolderNamesTheChosenFile)
 {
     writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
