@@ -63,13 +63,14 @@ void setFont(lxw_format* f, const XlsxCellStyle& style)
 
 } // namespace
 
-XlsxWorkbook::XlsxWorkbook(const QString& path, Raiser raiser)
+XlsxWorkbook::XlsxWorkbook(const QString& path, Raiser raiser, const QString& shownName)
     : m_path(path)
+    , m_shownName(shownName.isEmpty() ? path : shownName)
     , m_raiser(raiser ? raiser : raiseXlsxFile)
 {
     m_book = workbook_new(QFile::encodeName(path).constData());
     if (!m_book)
-        m_raiser(QStringLiteral("无法创建Excel文件“%1”。").arg(path), {});
+        m_raiser(QStringLiteral("无法创建Excel文件“%1”。").arg(m_shownName), {});
 }
 
 XlsxWorkbook::~XlsxWorkbook()
@@ -81,14 +82,14 @@ XlsxWorkbook::~XlsxWorkbook()
 void XlsxWorkbook::check(int error, const char* step) const
 {
     if (error != LXW_NO_ERROR)
-        m_raiser(QStringLiteral("写入Excel文件“%1”失败。").arg(m_path),
+        m_raiser(QStringLiteral("写入Excel文件“%1”失败。").arg(m_shownName),
             QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(lxw_strerror(lxw_error(error)))));
 }
 
 lxw_worksheet* XlsxWorkbook::sheet() const
 {
     if (!m_sheet)
-        m_raiser(QStringLiteral("写入Excel文件“%1”失败。").arg(m_path), QStringLiteral("no worksheet"));
+        m_raiser(QStringLiteral("写入Excel文件“%1”失败。").arg(m_shownName), QStringLiteral("no worksheet"));
     return m_sheet;
 }
 
@@ -97,7 +98,7 @@ void XlsxWorkbook::AddSheet(const QString& name)
     const QByteArray utf8 = name.toUtf8();
     m_sheet = workbook_add_worksheet(m_book, name.isEmpty() ? nullptr : utf8.constData());
     if (!m_sheet)
-        m_raiser(QStringLiteral("写入Excel文件“%1”失败：工作表名“%2”不可用。").arg(m_path, name), {});
+        m_raiser(QStringLiteral("写入Excel文件“%1”失败：工作表名“%2”不可用。").arg(m_shownName, name), {});
 }
 
 lxw_format* XlsxWorkbook::Format(const XlsxCellStyle& style)
@@ -212,7 +213,7 @@ void WriteXlsxAside(const QString& fileName, const std::function<void(XlsxWorkbo
     const QString aside = fileName + QStringLiteral(".part");
     QFile::remove(aside);
     try {
-        XlsxWorkbook book(aside);
+        XlsxWorkbook book(aside, nullptr, fileName);
         fill(book);
         book.Close();
     } catch (...) {

@@ -59,7 +59,9 @@ class XlsxWorkbook
 public:
     using Raiser = void (*)(const QString& userMessage, const QString& detail);
 
-    explicit XlsxWorkbook(const QString& path, Raiser raiser = nullptr);
+    // shownName is the file the messages name (path when empty): a
+    // workbook written aside names the file the user chose.
+    explicit XlsxWorkbook(const QString& path, Raiser raiser = nullptr, const QString& shownName = {});
     // A workbook not closed is discarded (its file may stay half-written:
     // callers write to a file aside).
     ~XlsxWorkbook();
@@ -96,6 +98,7 @@ private:
     lxw_worksheet* sheet() const;
 
     QString m_path;
+    QString m_shownName;
     Raiser m_raiser;
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;

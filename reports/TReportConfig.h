@@ -17,7 +17,9 @@ struct TReportFont {
 // The print settings of every report, kept in "Report.ini" of the program
 // folder: paper and margins (section "纸张"), the six report fonts, line
 // widths and switches (section "页面"), and the settings of gathers over
-// several tenders (section "汇总"). Every line of the file the program does
+// several tenders (section "汇总"), the report window's output switches
+// (section "输出") and the report format switches (section "报表格式").
+// Every line of the file the program does
 // not write stays as it was.
 class TReportConfig
 {
@@ -30,8 +32,8 @@ public:
     // Reads the three sections; a missing key or a value that is no number
     // keeps its default.
     void LoadFromIni();
-    // Writes "纸张", "页面" and "汇总" (the gathers read their settings from
-    // the file). Raises EQmError when the file cannot be written.
+    // Writes every section (the gathers read their settings from the file).
+    // Raises EQmError when the file cannot be written.
     void SaveToIni() const;
 
     // The border line width when the border's horizontal lines are drawn, else 0.
@@ -62,6 +64,16 @@ public:
     bool GridVertLines = true;
     bool AutoWrapPrint = false;
     bool NarrowContent = false;
+
+    // The report window's output switches (section "输出"): decimals
+    // filled with zeros, Excel output on one sheet, Excel 2010 workbooks.
+    bool FillZero = false;
+    bool ExcelSinglePage = true;
+    bool Excel2010 = false;
+    // The report format page of the settings (section "报表格式"): the
+    // columns of price changes and of change-order codes shown.
+    bool ShowPriceChange = false;
+    bool ShowBGLCode = false;
 
     // Lowest level the gathers of several tenders show: 0 项, 1 目, 2 节,
     // 3 细目, 4 项目节, 5 最底层.

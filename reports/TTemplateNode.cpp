@@ -77,7 +77,7 @@ void TTemplateNode::resetValues()
 {
     HeaderText.clear();
     Name = Category = CategoryName = SubCategory = SubCategoryName = QString();
-    Category3 = Category3Name = Category4 = Category4Name = QString();
+    Category3 = Category3Name = Category4 = Category4Name = NoDataHint = QString();
     HasPriceChange = MultiTableFilter = HasExtras = false;
     InteractType = InteractSubType = DataPrepare = DatabaseKind = OwnFormat = 0;
 }
@@ -119,6 +119,7 @@ void TTemplateNode::setValue(QStringView key, QStringView value, quint32& seen)
         { u"数据准备", &TTemplateNode::DataPrepare },
         { u"数据库", &TTemplateNode::DatabaseKind },
         { u"自主格式", &TTemplateNode::OwnFormat },
+        { u"无数据提示", &TTemplateNode::NoDataHint },
     };
     for (quint32 i = 0; i < std::size(keys); ++i) {
         if (key.compare(QStringView(keys[i].name), Qt::CaseInsensitive) != 0)

@@ -52,6 +52,10 @@ public:
     int DataPrepare = 0; // 数据准备: the preparation mode, 0 none
     int DatabaseKind = 0; // 数据库: TReportDatabaseKind
     int OwnFormat = 0; // 自主格式: the template keeps its own lines
+    // 无数据提示: what the user does to give the report data (shown when
+    // the report has no page), for a report whose data another command
+    // makes first.
+    QString NoDataHint;
 
 private:
     void load();

@@ -1,5 +1,6 @@
 #include "project/util/FileUtils.h"
 
+#include "platform/FileFault.h"
 #include "platform/ZipArchive.h"
 #include "project/util/AppPaths.h"
 #include "project/util/TLogUtils.h"
@@ -262,6 +263,16 @@ void ZipFolder(const QString& folder, const QString& target, bool)
         if (error)
             throw EZipError(QStringLiteral("无法写入文件“%1”").arg(target), QString::fromStdString(error.message()));
         WriteLog(QStringLiteral("Zip --> Pass"));
+    } catch (const EFileAccessError& e) {
+        QFile::remove(side);
+        WriteLog(QStringLiteral("Zip --> Error"));
+        // The side file is the writer's own business: the user is told of
+        // the file he keeps.
+        throw EFileAccessError(e.fault(), e.path() == side ? target : e.path(), e.detail());
+    } catch (const EZipError& e) {
+        QFile::remove(side);
+        WriteLog(QStringLiteral("Zip --> Error"));
+        throw EZipError(QString(e.userMessage()).replace(side, target), e.detail());
     } catch (...) {
         QFile::remove(side);
         WriteLog(QStringLiteral("Zip --> Error"));

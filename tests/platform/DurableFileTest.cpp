@@ -3,6 +3,7 @@
 #include "platform/DurableFile.h"
 #include "platform/XlsxWorkbook.h"
 #include "tests/support/DiskSyncRecorder.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace
 {
@@ -58,4 +60,44 @@ TEST(DurableFile, AWorkbookReachesTheDiskBeforeItReplacesTheOldOne)
     WriteXlsxAside(target, [](XlsxWorkbook& book) { book.AddSheet(QStringLiteral("表1")); });
     EXPECT_NE(readAll(target), QByteArray("old workbook"));
     EXPECT_TRUE(recorder.replacedDurably(target)) << recorder.synced().join(u',').toStdString();
+}
+
+// The file beside the target is the writer's own business: a failure names
+// the file the user chose, and nothing is left beside it.
+TEST(DurableFile, AWorkbookThatCannotBeWrittenNamesTheChosenFile)
+{
+    QTemporaryDir folder;
+    const QString readOnly = folder.filePath(QStringLiteral("只读"));
+    QDir().mkpath(readOnly);
+    struct Case {
+        const char* name;
+        QString target;
+        bool readOnlyFolder;
+        QString sheet;
+    };
+    const Case cases[] = {
+        { "a read-only folder", readOnly + QStringLiteral("/报表.xlsx"), true, QStringLiteral("表1") },
+        { "a folder that is not there", folder.filePath(QStringLiteral("没有/报表.xlsx")), false,
+            QStringLiteral("表1") },
+        { "a sheet name the workbook refuses", folder.filePath(QStringLiteral("报表.xlsx")), false,
+            QStringLiteral("表[1]") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString message;
+        {
+            std::optional<ReadOnlyFolderScope> locked;
+            if (c.readOnlyFolder)
+                locked.emplace(readOnly);
+            try {
+                WriteXlsxAside(c.target, [&c](XlsxWorkbook& book) { book.AddSheet(c.sheet); });
+            } catch (const EXlsxFile& e) {
+                message = e.userMessage();
+            }
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("“%1”").arg(c.target))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral(".part"))) << message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.target));
+        EXPECT_FALSE(QFileInfo::exists(c.target + QStringLiteral(".part")));
+    }
 }

@@ -192,6 +192,27 @@ TEST(FileUtils, ZipFolderLeavesAGoodTargetAloneOnFailure)
     EXPECT_EQ(ZipReader(target).entries().size(), 1);
 }
 
+TEST(FileUtils, AnArchiveThatCannotBeWrittenNamesTheTargetNotItsSideFile)
+{
+    TempProgramFolder dir;
+    writeFile(dir.filePath(QStringLiteral("work/Main.dat")), "m");
+    const QString locked = dir.filePath(QStringLiteral("只读"));
+    QDir().mkpath(locked);
+    const QString target = locked + QStringLiteral("/tender.mtf");
+    QString message;
+    {
+        const ReadOnlyFolderScope readOnly(locked);
+        try {
+            ZipFolder(dir.filePath(QStringLiteral("work")), target);
+        } catch (const EQmError& e) {
+            message = e.userMessage();
+        }
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("“%1”").arg(target))) << qPrintable(message);
+    EXPECT_FALSE(message.contains(QStringLiteral(".part"))) << qPrintable(message);
+    EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 TEST(FileUtils, ZipFolderLogsItsSteps)
 {
     TempProgramFolder dir;

@@ -52,12 +52,10 @@ QGroupBox* ruleGroup(const QString& title, QButtonGroup*& group, QWidget* owner)
     return box;
 }
 
-const TReportFont& tileFont(const TReportConfig& config, int tile)
-{
-    const TReportFont* fonts[] = { &config.TitleFont, &config.ColumnTitleFont, &config.BodyFont, &config.TotalFont,
-        &config.TableHeadFootFont, &config.PageHeadFootFont };
-    return *fonts[qBound(0, tile, 5)];
-}
+// The fonts of the tiles 0 to 5.
+constexpr TReportFont TReportConfig::*kTileFonts[]
+    = { &TReportConfig::TitleFont, &TReportConfig::ColumnTitleFont, &TReportConfig::BodyFont, &TReportConfig::TotalFont,
+          &TReportConfig::TableHeadFootFont, &TReportConfig::PageHeadFootFont };
 
 } // namespace
 
@@ -96,6 +94,8 @@ TReportAdjustForm::TReportAdjustForm(TReportConfig& config, QWidget* parent)
     layout->addLayout(bar);
     layout->addWidget(jpsReportAdjust, 1);
     layout->addLayout(buttons);
+    for (size_t tile = 0; tile < m_fonts.size(); ++tile)
+        m_fonts[tile] = m_config.*kTileFonts[tile];
     ShowPage(0);
     resize(520, 400);
 }
@@ -173,8 +173,12 @@ QWidget* TReportAdjustForm::buildPagePage()
     sbItalic->setText(QStringLiteral("I"));
     sbUnderline = new QToolButton;
     sbUnderline->setText(QStringLiteral("U"));
-    for (QToolButton* button : { sbBold, sbItalic, sbUnderline })
+    for (QToolButton* button : { sbBold, sbItalic, sbUnderline }) {
         button->setCheckable(true);
+        connect(button, &QToolButton::toggled, this, [this] { fontEdited(); });
+    }
+    connect(cbFontName, &QComboBox::currentTextChanged, this, [this] { fontEdited(); });
+    connect(cbFontSize, &QComboBox::currentTextChanged, this, [this] { fontEdited(); });
     fontRow->addWidget(cbFontName, 1);
     fontRow->addWidget(cbFontSize);
     fontRow->addWidget(sbBold);
@@ -193,16 +197,16 @@ QWidget* TReportAdjustForm::buildPagePage()
 
 QWidget* TReportAdjustForm::buildTemplatePage()
 {
-    // Shown as the settings have always had them; nothing reads or keeps them.
+    // Kept with the other settings.
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("项目显示")));
-    auto* price = new QCheckBox(QStringLiteral("单价变更"));
-    auto* codes = new QCheckBox(QStringLiteral("变更令"));
-    price->setToolTip(QStringLiteral("控制变更单价、本期单价变更列显示"));
-    codes->setToolTip(price->toolTip());
-    layout->addWidget(price);
-    layout->addWidget(codes);
+    cbShowPriceChange = new QCheckBox(QStringLiteral("单价变更"));
+    cbShowBGLCode = new QCheckBox(QStringLiteral("变更令"));
+    cbShowPriceChange->setToolTip(QStringLiteral("控制变更单价、本期单价变更列显示"));
+    cbShowBGLCode->setToolTip(cbShowPriceChange->toolTip());
+    layout->addWidget(cbShowPriceChange);
+    layout->addWidget(cbShowBGLCode);
     layout->addStretch();
     return page;
 }
@@ -274,7 +278,13 @@ void TReportAdjustForm::Init()
     chkRepCellVerLine->setChecked(m_config.GridVertLines);
     chkAutoRetLine->setChecked(m_config.AutoWrapPrint);
     chkNarrow->setChecked(m_config.NarrowContent);
+    for (size_t tile = 0; tile < m_fonts.size(); ++tile)
+        m_fonts[tile] = m_config.*kTileFonts[tile];
     SelectFontTile(0);
+
+    // Format page.
+    cbShowPriceChange->setChecked(m_config.ShowPriceChange);
+    cbShowBGLCode->setChecked(m_config.ShowBGLCode);
 
     // Gather page.
     if (QAbstractButton* level = rgGatherLevel->button(m_config.GatherLevel))
@@ -289,7 +299,8 @@ void TReportAdjustForm::SelectFontTile(int tile)
 {
     m_fontTile = qBound(0, tile, 5);
     drawFontTiles();
-    const TReportFont& font = tileFont(m_config, m_fontTile);
+    const TReportFont font = m_fonts[size_t(m_fontTile)];
+    m_showingFont = true;
     const int nameIndex = cbFontName->findText(font.Name);
     if (nameIndex >= 0)
         cbFontName->setCurrentIndex(nameIndex);
@@ -299,6 +310,24 @@ void TReportAdjustForm::SelectFontTile(int tile)
     sbBold->setChecked(font.Bold);
     sbItalic->setChecked(font.Italic);
     sbUnderline->setChecked(font.Underline);
+    m_showingFont = false;
+}
+
+void TReportAdjustForm::fontEdited()
+{
+    if (m_showingFont)
+        return;
+    TReportFont& font = m_fonts[size_t(m_fontTile)];
+    const QString name = cbFontName->currentText().trimmed();
+    if (!name.isEmpty())
+        font.Name = name;
+    bool isNumber = false;
+    const int size = cbFontSize->currentText().toInt(&isNumber);
+    if (isNumber && size > 0)
+        font.Size = size;
+    font.Bold = sbBold->isChecked();
+    font.Italic = sbItalic->isChecked();
+    font.Underline = sbUnderline->isChecked();
 }
 
 void TReportAdjustForm::drawFontTiles()
@@ -347,6 +376,10 @@ void TReportAdjustForm::Save()
     m_config.GridVertLines = chkRepCellVerLine->isChecked();
     m_config.AutoWrapPrint = chkAutoRetLine->isChecked();
     m_config.NarrowContent = chkNarrow->isChecked();
+    for (size_t tile = 0; tile < m_fonts.size(); ++tile)
+        m_config.*kTileFonts[tile] = m_fonts[tile];
+    m_config.ShowPriceChange = cbShowPriceChange->isChecked();
+    m_config.ShowBGLCode = cbShowBGLCode->isChecked();
     m_config.GatherLevel = rgGatherLevel->checkedId() >= 0 ? rgGatherLevel->checkedId() : m_config.GatherLevel;
     m_config.XmjRule = gbXmjCompare->checkedId() >= 0 ? gbXmjCompare->checkedId() : m_config.XmjRule;
     m_config.BillsRule = gbGclCompare->checkedId() >= 0 ? gbGclCompare->checkedId() : m_config.BillsRule;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "reports/TReportConfig.h"
+
 #include <QDialog>
+#include <array>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -11,12 +14,12 @@ class QLineEdit;
 class QSpinBox;
 class QStackedWidget;
 class QToolButton;
-class TReportConfig;
 
 // "报表设置": the print settings of the reports on four pages (paper with
 // margins and printer, lines and switches with the six report fonts, report
 // format switches, gather level and matching rules). OK writes them into
-// the settings and saves "Report.ini"; Cancel leaves both as they were.
+// the settings, fonts included, and saves "Report.ini"; Cancel leaves both
+// as they were.
 class TReportAdjustForm : public QDialog
 {
 public:
@@ -55,6 +58,8 @@ public:
     QToolButton* sbBold = nullptr;
     QToolButton* sbItalic = nullptr;
     QToolButton* sbUnderline = nullptr;
+    QCheckBox* cbShowPriceChange = nullptr;
+    QCheckBox* cbShowBGLCode = nullptr;
     QButtonGroup* rgGatherLevel = nullptr;
     QButtonGroup* gbXmjCompare = nullptr;
     QButtonGroup* gbGclCompare = nullptr;
@@ -67,11 +72,16 @@ private:
     QWidget* buildGatherPage();
     void paperChosen(const QString& name);
     void drawFontTiles();
+    // The font of the selected tile takes what the font controls show.
+    void fontEdited();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TReportConfig& m_config;
     QList<QToolButton*> m_pageButtons;
     int m_fontTile = 0;
+    // The six fonts as edited, kept by OK.
+    std::array<TReportFont, 6> m_fonts;
+    bool m_showingFont = false;
 };
 
 // Shows the settings dialog; true when confirmed (the settings then saved).

@@ -275,6 +275,8 @@ void TReportsForm::ShowSelectedReport()
     if (!node)
         return;
     const WaitCursor wait;
+    m_shownName = node->Name;
+    m_shownHint = node->NoDataHint;
     try {
         prepareTemplate(*node);
         LoadTemplate(*node, *m_preview);
@@ -285,13 +287,22 @@ void TReportsForm::ShowSelectedReport()
         return;
     }
     if (m_preview->GetPageCount() == 0)
-        ShowInfo(QStringLiteral("报表无数据,请选择其他报表。")); // the preview shows the template's layout
+        ShowInfo(noDataText(node->Name, node->NoDataHint)); // the preview shows the template's layout
     try {
         showPages();
     } catch (const EQmError&) {
         ShowInfo(QStringLiteral("当前报表显示可能存在问题,请与软件的技术支持联系。"));
         clearPreview();
     }
+}
+
+QString TReportsForm::noDataText(const QString& name, const QString& hint, const QString& action)
+{
+    if (action.isEmpty() && hint.isEmpty())
+        return QStringLiteral("报表无数据,请选择其他报表。");
+    const QString what = action.isEmpty() ? QStringLiteral("报表“%1”无数据。").arg(name)
+                                          : QStringLiteral("报表“%1”无数据，无法%2。").arg(name, action);
+    return what + (hint.isEmpty() ? QStringLiteral("请选择其他报表。") : hint);
 }
 
 bool TReportsForm::LoadTemplate(TTemplateNode& node, TPrintComXML& engine)

@@ -98,7 +98,9 @@ public:
     // is longer than 31 pages. Returns the files written.
     QStringList ExportExcelRange(int first, int last, TPrintComXML& engine, const QString& file);
     // Output of one template of a batch: it is prepared and loaded first.
-    void OutputTemplate(TTemplateNode& node, OutputKind kind, const QString& file);
+    // Empty when it was output (or the user cancelled its file), else why
+    // it was not.
+    QString OutputTemplate(TTemplateNode& node, OutputKind kind, const QString& file);
     void tbImportSrtClick();
     void tbExportSrtClick();
     void tbDeleteSrtClick();
@@ -140,6 +142,13 @@ private:
     void pressViewButton(QToolButton* button);
     void pagesEdited(QComboBox* box, int& accepted);
     void exportExcelFile(int first, int last, TPrintComXML& engine, const QString& file);
+    // Whether the shown report can be printed or exported (action names the
+    // command): a report with pages and, withRange, a printed range within
+    // them; else the user is told why.
+    bool canOutputShown(const QString& action, bool withRange = true);
+    // Why a report shows no page (and so cannot be output by the action),
+    // with what to do about it.
+    static QString noDataText(const QString& name, const QString& hint, const QString& action = {});
     void batchOutput(OutputKind kind);
     void resizePreview();
     void redrawPreview();
@@ -158,6 +167,10 @@ private:
     int m_pagesPerView = 1;
     int m_acceptedStart = 1;
     int m_acceptedEnd = 1;
+    // The report the preview shows (the template list may be read again
+    // meanwhile: its name and hint are kept, not the node).
+    QString m_shownName;
+    QString m_shownHint;
 };
 
 // Opens the report window for the tender (modal); the tender's "P_" tables

@@ -65,39 +65,97 @@ QList<TTemplateNode*> TReportsForm::checkedTemplates() const
     return nodes;
 }
 
+namespace
+{
+
+QString actionOf(TReportsForm::OutputKind kind)
+{
+    switch (kind) {
+    case TReportsForm::OutputKind::Print:
+        return QStringLiteral("打印");
+    case TReportsForm::OutputKind::Pdf:
+        return QStringLiteral("导出PDF");
+    case TReportsForm::OutputKind::Excel:
+        break;
+    }
+    return QStringLiteral("导出Excel");
+}
+
+} // namespace
+
+bool TReportsForm::canOutputShown(const QString& action, bool withRange)
+{
+    if (m_shownName.isEmpty()) {
+        ShowWarning(QStringLiteral("请先在左侧的报表列表中选择一个报表，再%1。").arg(action));
+        return false;
+    }
+    if (PageCount() == 0) {
+        ShowWarning(noDataText(m_shownName, m_shownHint, action));
+        return false;
+    }
+    if (!withRange)
+        return true;
+    const int first = RangeStart();
+    const int last = RangeEnd();
+    if (first < 1 || last < 1 || first > PageCount() || last > PageCount()) {
+        ShowWarning(QStringLiteral("打印范围“%1”至“%2”无效（报表共%3页），无法%4。请重新选择打印起始页码和结束页码。")
+                        .arg(xcbStartPage->currentText(), xcbEndPage->currentText())
+                        .arg(PageCount())
+                        .arg(action));
+        return false;
+    }
+    if (first > last) {
+        ShowWarning(QStringLiteral("打印起始页码（%1）大于打印结束页码（%2），无法%3。请重新选择打印范围。")
+                        .arg(first)
+                        .arg(last)
+                        .arg(action));
+        return false;
+    }
+    return true;
+}
+
 void TReportsForm::batchOutput(OutputKind kind)
 {
     QString folder;
     if (kind == OutputKind::Excel
         && !SelectFolder(folder, QStringLiteral("请选择导出报表路径"), FileKindOfExtension(QStringLiteral("xlsx"))))
         return;
+    if (kind == OutputKind::Print && !CheckPrinter(ReportPrinter()))
+        return;
     const QList<TTemplateNode*> nodes = checkedTemplates();
-    struct ReadyAgain {
-        ~ReadyAgain() { ShowProgress(0, QStringLiteral("就绪")); }
-    } ready;
-    for (int i = 0; i < nodes.size(); ++i) {
-        TTemplateNode* node = nodes[i];
-        ShowProgress(int(i * 100 / nodes.size()), QStringLiteral("正在输出报表：%1").arg(node->Name));
-        if (!QFileInfo::exists(node->FileName))
-            continue;
-        const QString file = kind == OutputKind::Excel
-            ? QDir(folder).filePath(QFileInfo(node->FileName).completeBaseName() + QStringLiteral(".xlsx"))
-            : QString();
-        OutputTemplate(*node, kind, file);
+    QStringList skipped;
+    {
+        struct ReadyAgain {
+            ~ReadyAgain() { ShowProgress(0, QStringLiteral("就绪")); }
+        } ready;
+        for (int i = 0; i < nodes.size(); ++i) {
+            TTemplateNode* node = nodes[i];
+            ShowProgress(int(i * 100 / nodes.size()), QStringLiteral("正在输出报表：%1").arg(node->Name));
+            const QString file = kind == OutputKind::Excel
+                ? QDir(folder).filePath(QFileInfo(node->FileName).completeBaseName() + QStringLiteral(".xlsx"))
+                : QString();
+            const QString reason = OutputTemplate(*node, kind, file);
+            if (!reason.isEmpty())
+                skipped << QStringLiteral("“%1”：%2").arg(node->Name, reason);
+        }
     }
     m_tree->UncheckAll();
+    if (!skipped.isEmpty())
+        ShowWarning(QStringLiteral("以下报表没有%1：\r\n").arg(actionOf(kind)) + skipped.join(QStringLiteral("\r\n")));
 }
 
-void TReportsForm::OutputTemplate(TTemplateNode& node, OutputKind kind, const QString& file)
+QString TReportsForm::OutputTemplate(TTemplateNode& node, OutputKind kind, const QString& file)
 {
     if (!QFileInfo::exists(node.FileName))
-        return;
+        return QStringLiteral("报表模板文件“%1”不存在。").arg(QDir::toNativeSeparators(node.FileName));
     const WaitCursor wait;
     // Each template of a batch is prepared for its own data before it is
     // drawn: its opinions, preparation tables and database.
     prepareTemplate(node);
-    if (!LoadTemplate(node, *m_batch) || m_batch->GetPageCount() == 0)
-        return;
+    if (!LoadTemplate(node, *m_batch))
+        return QStringLiteral("报表模板无法读取。");
+    if (m_batch->GetPageCount() == 0)
+        return QStringLiteral("报表无数据。") + node.NoDataHint;
     switch (kind) {
     case OutputKind::Pdf: {
         QString pdf = m_batch->Settings.TemplateName + QStringLiteral(".pdf");
@@ -113,11 +171,12 @@ void TReportsForm::OutputTemplate(TTemplateNode& node, OutputKind kind, const QS
         PrintCopies(*m_batch, ReportPrinter(), 1);
         break;
     }
+    return {};
 }
 
 void TReportsForm::xlbPrintCurPageClick()
 {
-    if (PageCount() == 0)
+    if (!canOutputShown(QStringLiteral("打印当前页"), false))
         return;
     SetPrinterPaper(m_services.Config->PaperName);
     PrintPage(*m_preview, ReportPrinter(), m_currentPage, 1);
@@ -129,7 +188,7 @@ void TReportsForm::xlbPrintClick()
         batchOutput(OutputKind::Print);
         return;
     }
-    if (PageCount() == 0 || !CheckPrinter(ReportPrinter()))
+    if (!canOutputShown(QStringLiteral("打印")) || !CheckPrinter(ReportPrinter()))
         return;
     // The paper of the settings, whatever another window or print left on
     // the printer.
@@ -144,7 +203,7 @@ void TReportsForm::xlbToPDFClick()
         batchOutput(OutputKind::Pdf);
         return;
     }
-    if (PageCount() == 0)
+    if (!canOutputShown(QStringLiteral("导出PDF")))
         return;
     QString file = m_preview->Settings.TemplateName + QStringLiteral(".pdf");
     if (!SelectSaveFile(file, QStringLiteral("pdf")))
@@ -159,7 +218,7 @@ void TReportsForm::xlbToExcelClick()
         batchOutput(OutputKind::Excel);
         return;
     }
-    if (PageCount() == 0 || RangeEnd() < RangeStart())
+    if (!canOutputShown(QStringLiteral("导出Excel")))
         return;
     TExTreeNode* selected = m_tree->GetSelected();
     QString file = (selected ? selected->Text() : m_preview->Settings.TemplateName) + QStringLiteral(".xlsx");
@@ -218,8 +277,10 @@ void TReportsForm::tbImportSrtClick()
     for (const QString& file : std::as_const(files)) {
         const QString name = QFileInfo(file).fileName();
         const QString target = QDir(m_services.Templates->Folder()).filePath(name);
-        if (QFileInfo(target).absoluteFilePath() == QFileInfo(file).absoluteFilePath())
+        if (QFileInfo(target).absoluteFilePath() == QFileInfo(file).absoluteFilePath()) {
+            ShowWarning(QStringLiteral("报表模板[%1]就在报表模板文件夹中，不需要导入。").arg(name));
             continue;
+        }
         if (QFileInfo::exists(target)) {
             if (!ShowQuestion(QStringLiteral("已存在报表模板") + name + QStringLiteral(",是否覆盖原模板?")))
                 continue;
@@ -242,8 +303,10 @@ void TReportsForm::tbImportSrtClick()
 void TReportsForm::tbExportSrtClick()
 {
     TTemplateNode* node = selectedTemplate();
-    if (!node)
+    if (!node) {
+        ShowWarning(QStringLiteral("请先在左侧的报表列表中选择要导出的报表模板。"));
         return;
+    }
     QString file = node->Name + QStringLiteral(".srt");
     if (!SelectSaveFile(file, QStringLiteral("srt")))
         return;
@@ -256,10 +319,17 @@ void TReportsForm::tbExportSrtClick()
 void TReportsForm::tbDeleteSrtClick()
 {
     TTemplateNode* node = selectedTemplate();
-    if (!node)
+    if (!node) {
+        ShowWarning(QStringLiteral("请先在左侧的报表列表中选择要删除的报表模板。"));
         return;
+    }
+    // A file that stays would list the template again at the next opening.
+    if (!QFile::remove(node->FileName) && QFileInfo::exists(node->FileName)) {
+        ShowWarning(
+            QStringLiteral("报表模板文件“%1”无法删除，模板没有删除。").arg(QDir::toNativeSeparators(node->FileName)));
+        return;
+    }
     m_tree->Items().Delete(m_tree->GetSelected());
-    QFile::remove(node->FileName);
     if (m_services.Templates->Current == node)
         m_services.Templates->Current = nullptr;
     m_services.Templates->Remove(node);

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace
 {
@@ -122,11 +123,17 @@ QWidget* TReportsForm::buildOptionBar()
     papers->addButton(rdbtnA4);
     connect(rdbtnA3, &QRadioButton::clicked, this, [this] { runGuarded([this] { PaperClick(rdbtnA3->text()); }); });
     connect(rdbtnA4, &QRadioButton::clicked, this, [this] { runGuarded([this] { PaperClick(rdbtnA4->text()); }); });
+    // The switches are the settings' and kept at once, like every setting
+    // the user changes.
+    TReportConfig& config = *m_services.Config;
     chkFillZero = new QCheckBox(QStringLiteral("小数补0"));
-    connect(chkFillZero, &QCheckBox::clicked, this, [this] {
-        runGuarded([this] {
+    chkFillZero->setChecked(config.FillZero);
+    connect(chkFillZero, &QCheckBox::clicked, this, [this, &config] {
+        runGuarded([this, &config] {
             m_preview->Settings.PadDecimals = chkFillZero->isChecked();
             redrawPreview();
+            config.FillZero = chkFillZero->isChecked();
+            config.SaveToIni();
         });
     });
     layout->addWidget(rdbtnA3);
@@ -135,8 +142,17 @@ QWidget* TReportsForm::buildOptionBar()
     layout->addSpacing(16);
     layout->addWidget(new QLabel(QStringLiteral("Excel格式选择")));
     chkExcelMode = new QCheckBox(QStringLiteral("Excel单页输出"));
-    chkExcelMode->setChecked(true);
+    chkExcelMode->setChecked(config.ExcelSinglePage);
     chkExcel2010 = new QCheckBox(QStringLiteral("Excel2010格式"));
+    chkExcel2010->setChecked(config.Excel2010);
+    for (auto [box, field] : { std::pair { chkExcelMode, &TReportConfig::ExcelSinglePage },
+             std::pair { chkExcel2010, &TReportConfig::Excel2010 } })
+        connect(box, &QCheckBox::clicked, this, [field, &config](bool checked) {
+            runGuarded([field, &config, checked] {
+                config.*field = checked;
+                config.SaveToIni();
+            });
+        });
     layout->addWidget(chkExcelMode);
     layout->addWidget(chkExcel2010);
     layout->addStretch();

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <utility>
 
 int ToggledCheckState(TCheckMode mode, int state)
 {
@@ -243,6 +244,7 @@ void TExCustomTreeView::setHoverNode(TExTreeNode* node)
 void TExCustomTreeView::mousePressEvent(QMouseEvent* event)
 {
     m_consumeRelease = false;
+    m_pressToggledBox = false;
     const QPoint pos = event->position().toPoint();
     TExTreeNode* node = nullptr;
     // A press on a check box toggles it and does nothing else.
@@ -253,6 +255,7 @@ void TExCustomTreeView::mousePressEvent(QMouseEvent* event)
             setHoverNode(node);
         }
         m_consumeRelease = true;
+        m_pressToggledBox = true;
         event->accept();
         return;
     }
@@ -314,7 +317,10 @@ void TExCustomTreeView::mouseReleaseEvent(QMouseEvent* event)
         QTreeWidget::mouseReleaseEvent(event);
         m_syncingSelection = false;
     }
-    if (event->button() == Qt::LeftButton && OnClick)
+    // A press that toggled a check box was the box's alone: it is no click
+    // on the node (the owner would act on its selection again).
+    const bool toggledBox = std::exchange(m_pressToggledBox, false);
+    if (event->button() == Qt::LeftButton && OnClick && !toggledBox)
         runGuarded([&] { OnClick(this); });
 }
 
@@ -324,6 +330,7 @@ void TExCustomTreeView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && hitsCheckBox(event->position().toPoint(), &node)) {
         runGuarded([&] { ClickCheckBox(node); });
         m_consumeRelease = true;
+        m_pressToggledBox = true;
         event->accept();
         return;
     }

@@ -262,6 +262,7 @@ private:
     TExTreeNode* m_hoverNode = nullptr;
     TExTreeNode* m_rightClickNode = nullptr;
     bool m_consumeRelease = false;
+    bool m_pressToggledBox = false; // the last press toggled a check box
     bool m_syncingSelection = false;
     bool m_undoingExpand = false;
     QTimer m_changeTimer;

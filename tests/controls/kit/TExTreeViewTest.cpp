@@ -140,6 +140,10 @@ TEST(TExTreeView, MouseOnACheckBoxTogglesWithoutSelecting)
     tree.view.SetSelected(tree.B);
     int changes = 0;
     tree.view.OnChange = [&](TExCustomTreeView*, TExTreeNode*) { ++changes; };
+    // The owner's click handler (the report window shows the selected
+    // report on it): a press consumed by a box is no click.
+    int clicks = 0;
+    tree.view.OnClick = [&](TExCustomTreeView*) { ++clicks; };
 
     QWidget* viewport = tree.view.viewport();
     const QPoint box = tree.view.CheckBoxRect(tree.A1).center();
@@ -147,6 +151,7 @@ TEST(TExTreeView, MouseOnACheckBoxTogglesWithoutSelecting)
     EXPECT_EQ(tree.states(), QStringLiteral("33311"));
     EXPECT_EQ(tree.view.GetSelected(), tree.B);
     EXPECT_EQ(changes, 0);
+    EXPECT_EQ(clicks, 0);
     saveShot(tree.view, QStringLiteral("kit_extreeview_flat_nogray"));
 
     // The second press of a double click (it arrives as the double click)
@@ -154,13 +159,19 @@ TEST(TExTreeView, MouseOnACheckBoxTogglesWithoutSelecting)
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, box);
     EXPECT_EQ(tree.states(), QStringLiteral("11111"));
     EXPECT_EQ(tree.view.GetSelected(), tree.B);
+    EXPECT_EQ(clicks, 0);
 
-    // A press on the text selects the node.
+    // A press on the text selects the node and is a click.
     const QRect text = tree.view.visualItemRect(tree.A2);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(text.left() + 30, text.center().y()));
     EXPECT_EQ(tree.view.GetSelected(), tree.A2);
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(clicks, 1);
     EXPECT_EQ(tree.states(), QStringLiteral("11111"));
+    // A box ticked right after a click on a text is still no click.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, tree.view.CheckBoxRect(tree.B).center());
+    EXPECT_EQ(tree.B->GetCheckState(), 3);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(TExTreeView, ChangingCanVetoASelection)

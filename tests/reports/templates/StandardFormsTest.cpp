@@ -461,11 +461,29 @@ protected:
                 << head;
     }
 
+    // Before the period's certificates are built their form has no page, and
+    // its template says what to do (the report window shows it).
+    void expectNoCertificatesYet()
+    {
+        const QString file = kPacked + QStringLiteral("/中间计量表.srt");
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        CheckTemplate(archiver.ExtractDocument(), TTemplateNode(file).HeaderText, context, report);
+        EXPECT_EQ(report.GetPageCount(), 0);
+        const QString hint = TTemplateNode(file).NoDataHint;
+        EXPECT_TRUE(hint.contains(QStringLiteral("尚未生成中间计量证书"))) << qPrintable(hint);
+        EXPECT_TRUE(hint.endsWith(QStringLiteral("再打开此报表。"))) << "the whole hint: " << qPrintable(hint);
+    }
+
     // The intermediate measurement certificates built by work item: every
     // measured bill of the stage in its certificate with quantity, price and
     // amount; the summary's total is the stage's completion.
     void expectCertificates(const Quantities& current)
     {
+        expectNoCertificatesYet();
         TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
         certificates.BuildByXmj();
         certificates.Save();
