@@ -44,13 +44,41 @@ void TBillsPriceExcelImport::ReadData()
         for (; m_row < rowCount; ++m_row) {
             const ExcelRow& row = Sheet().Row(m_row);
             const QString code = GetCellText(row, m_codeCol);
-            if (IsValidBillItemCode(code))
+            if (IsValidBillItemCode(code)) {
                 m_prices.emplace_back(code, ReadFloat(m_row, m_priceCol));
+                CheckFigures(m_row, { { TenderFigure::Price, m_prices.back().second } });
+            }
         }
     }
     CheckNumbers();
     write();
     UpdateProgressPro(QString(), 100, 0, 2);
+}
+
+void TBillsPriceExcelImport::checkAmounts(
+    const QHash<QString, std::vector<TBillsRecord*>>& byCode, const RoundingDigits& digits) const
+{
+    const auto number = [](const TndValue* value) { return value && !value->IsNull() ? value->AsFloat() : 0.0; };
+    QStringList refused;
+    for (const auto& [code, typed] : m_prices) {
+        const double price = RoundPrice(digits, typed);
+        for (const TBillsRecord* record : byCode.value(code.toLower())) {
+            const QString error = FigureRangeError(digits,
+                std::initializer_list<TenderFigureValue> {
+                    { TenderFigure::Amount, price * number(record->OrgQuantity()) },
+                    { TenderFigure::Amount, price * number(record->MisQuantity()) },
+                    { TenderFigure::Amount, price * number(record->OthQuantity()) },
+                    { TenderFigure::Amount, price * number(record->Quantity()) } });
+            if (!error.isEmpty()) {
+                refused << QStringLiteral("清单“%1”：%2").arg(record->B_Code()->AsString(), error);
+                break;
+            }
+        }
+    }
+    if (!refused.isEmpty())
+        throw EExcelFile(QStringLiteral("以下清单按导入的单价计算的金额超出允许范围，未能导入，原数据未作改变：\n%1")
+                             .arg(refused.join(u'\n')),
+            QStringLiteral("%1 prices make amounts out of range").arg(refused.size()));
 }
 
 void TBillsPriceExcelImport::write()
@@ -67,6 +95,7 @@ void TBillsPriceExcelImport::write()
             byCode[code.toLower()].push_back(record);
     }
     const RoundingDigits digits = LedgerDigits(Tender());
+    checkAmounts(byCode, digits);
     {
         const TndDataSet::UpdateGuard update(set);
         for (const auto& [code, price] : m_prices) {

@@ -2,8 +2,11 @@
 
 #include "exchange/excel/TDetailExcelImport.h"
 
+#include <QHash>
 #include <utility>
 #include <vector>
+
+class TBillsRecord;
 
 // "导入清单单价Excel": every ledger bill whose item code stands in the sheet
 // takes the sheet's unit price (all bills of that code, under any item); the
@@ -25,6 +28,9 @@ protected:
 
 private:
     void write();
+    // Refuses the sheet (EExcelFile) when a price makes an amount of a bill
+    // of its code that the tender's digits cannot hold.
+    void checkAmounts(const QHash<QString, std::vector<TBillsRecord*>>& byCode, const RoundingDigits& digits) const;
 
     int m_row = 0;
     int m_codeCol = -1;

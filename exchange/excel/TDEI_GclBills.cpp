@@ -56,6 +56,9 @@ void TDEI_GclBills::ReadData()
         node->Units = GetCellText(row, kUnits);
         node->Price = ReadFloat(r, kPrice);
         node->Quantity = ReadFloat(r, kQuantity);
+        CheckFigures(r,
+            { { TenderFigure::Price, node->Price }, { TenderFigure::Quantity, node->Quantity },
+                { TenderFigure::Amount, node->Price * node->Quantity } });
         UpdateProgressPro(QString(), (r + 1) * 100 / rowCount, 0, 2);
     }
     CheckNumbers();

@@ -117,6 +117,9 @@ void TDealBillsExcelImport::ReadData()
         bill->Price = ReadFloat(m_row, m_cols[kPrice]);
         bill->Quantity = ReadFloat(m_row, m_cols[kQuantity]);
         bill->TotalPrice = ReadFloat(m_row, m_cols[kTotal]);
+        CheckFigures(m_row,
+            { { TenderFigure::Price, bill->Price }, { TenderFigure::Quantity, bill->Quantity },
+                { TenderFigure::Amount, bill->TotalPrice }, { TenderFigure::Amount, bill->Price * bill->Quantity } });
         m_bills.Add(std::move(bill));
     }
     CheckNumbers();

@@ -1,5 +1,6 @@
 #include "exchange/excel/TDetailExcelImport.h"
 
+#include "exchange/excel/ExcelLedgerWriter.h"
 #include "project/util/UtilityLib.h"
 
 #include <QStringList>
@@ -71,11 +72,29 @@ double TDetailExcelImport::ReadFloat(int rowIndex, int col)
     return 0.0;
 }
 
+void TDetailExcelImport::CheckFigures(int rowIndex, std::initializer_list<TenderFigureValue> figures)
+{
+    if (!m_digits)
+        m_digits = LedgerDigits(m_tender);
+    if (QString error = FigureRangeError(*m_digits, figures); !error.isEmpty())
+        m_outOfRange.push_back({ rowIndex, std::move(error) });
+}
+
 void TDetailExcelImport::CheckNumbers() const
 {
+    constexpr size_t kShown = 20;
+    if (m_badNumbers.empty() && !m_outOfRange.empty()) {
+        QStringList rows;
+        for (size_t i = 0; i < m_outOfRange.size() && i < kShown; ++i)
+            rows << QStringLiteral("第%1行：%2").arg(m_outOfRange[i].row + 1).arg(m_outOfRange[i].message);
+        if (m_outOfRange.size() > kShown)
+            rows << QStringLiteral("……共%1行").arg(m_outOfRange.size());
+        throw EExcelFile(
+            QStringLiteral("Excel表中以下行的数值超出允许范围，未能导入，原数据未作改变：\n%1").arg(rows.join(u'\n')),
+            QStringLiteral("%1 rows out of range").arg(m_outOfRange.size()));
+    }
     if (m_badNumbers.empty())
         return;
-    constexpr size_t kShown = 20;
     QStringList cells;
     for (size_t i = 0; i < m_badNumbers.size() && i < kShown; ++i) {
         const BadNumber& bad = m_badNumbers[i];

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "exchange/excel/ExcelSheet.h"
+#include "project/util/RoundUtils.h"
 
 #include <QString>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -57,8 +59,13 @@ protected:
     // text that is no number also reads as 0 and is noted, so that
     // CheckNumbers refuses the sheet before anything is written.
     double ReadFloat(int rowIndex, int col);
+    // Notes a sheet row (rows count from 0) with a figure the tender's
+    // digits cannot hold (FigureRangeError), so that CheckNumbers refuses the
+    // sheet before anything is written.
+    void CheckFigures(int rowIndex, std::initializer_list<TenderFigureValue> figures);
     // Throws EExcelFile naming every cell ReadFloat could not read as a
-    // number (row and column as Excel shows them, and the text).
+    // number (row and column as Excel shows them, and the text), else every
+    // row CheckFigures found out of range.
     void CheckNumbers() const;
 
 private:
@@ -67,10 +74,16 @@ private:
         int col;
         QString text;
     };
+    struct OutOfRange {
+        int row;
+        QString message;
+    };
 
     TProjectData& m_tender;
     ExcelSheet m_sheet;
     std::vector<BadNumber> m_badNumbers;
+    std::optional<RoundingDigits> m_digits;
+    std::vector<OutOfRange> m_outOfRange;
 };
 
 template <class Fn> void TDetailExcelImport::ReadRow(int rowIndex, Fn&& fn)

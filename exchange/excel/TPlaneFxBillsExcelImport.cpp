@@ -100,6 +100,13 @@ void TPlaneFxBillsExcelImport::readGroup(int level, TBillsCacheNode* parent)
     }
 }
 
+void TPlaneFxBillsExcelImport::checkBill(const TBillsCacheNode& bill)
+{
+    CheckFigures(m_row,
+        { { TenderFigure::Price, bill.Price }, { TenderFigure::Quantity, bill.Quantity },
+            { TenderFigure::Amount, bill.Price * bill.Quantity } });
+}
+
 void TPlaneFxBillsExcelImport::readBill(TBillsCacheNode* parent)
 {
     const ExcelRow& row = Sheet().Row(m_row);
@@ -111,6 +118,7 @@ void TPlaneFxBillsExcelImport::readBill(TBillsCacheNode* parent)
         const double quantity = ReadFloat(m_row, m_quantityCol);
         if (TBillsCacheNode* same = m_tree->FindBillsChild(parent, bCode, name, units, price)) {
             same->Quantity += quantity;
+            checkBill(*same);
         } else {
             TBillsCacheNode* bill = m_tree->AddBillsNode(parent, nullptr, -1);
             bill->B_Code = bCode;
@@ -120,6 +128,7 @@ void TPlaneFxBillsExcelImport::readBill(TBillsCacheNode* parent)
             bill->Price = price;
             bill->DrawingCode = GetCellText(row, m_drawingCol);
             bill->MemoStr = GetCellText(row, m_memoCol);
+            checkBill(*bill);
         }
     }
     ++m_row;

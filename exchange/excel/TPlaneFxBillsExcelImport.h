@@ -30,6 +30,8 @@ private:
     bool findHeader();
     void readGroup(int level, TBillsCacheNode* parent);
     void readBill(TBillsCacheNode* parent);
+    // Notes the bill of the current row when its figures do not fit.
+    void checkBill(const TBillsCacheNode& bill);
     void write();
 
     std::unique_ptr<TBillsCacheTree> m_tree;

@@ -182,6 +182,15 @@ void Tdei_CustomBills::readRow(int rowIndex)
     node->OthQuantity = ReadFloat(rowIndex, m_cols.othQuantity);
     node->DgnQuantity1 = ReadFloat(rowIndex, m_cols.dgnQuantity1);
     node->DgnQuantity2 = ReadFloat(rowIndex, m_cols.dgnQuantity2);
+    const double price = node->Price;
+    const double quantity = node->Quantity + node->MisQuantity + node->OthQuantity;
+    CheckFigures(rowIndex,
+        { { TenderFigure::Price, price }, { TenderFigure::Quantity, node->Quantity },
+            { TenderFigure::Quantity, node->MisQuantity }, { TenderFigure::Quantity, node->OthQuantity },
+            { TenderFigure::Quantity, quantity }, { TenderFigure::Quantity, node->DgnQuantity1 },
+            { TenderFigure::Quantity, node->DgnQuantity2 }, { TenderFigure::Amount, price * node->Quantity },
+            { TenderFigure::Amount, price * node->MisQuantity }, { TenderFigure::Amount, price * node->OthQuantity },
+            { TenderFigure::Amount, price * quantity } });
 }
 
 void Tdei_CustomBills::write()

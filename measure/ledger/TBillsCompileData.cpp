@@ -15,6 +15,7 @@
 #include "project/util/UtilityLib.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -54,6 +55,41 @@ constexpr const char* kViewColumns[] = {
     "IsGatherZJJL",
     "IndexCode",
 };
+
+double numberOf(const TndValue* value)
+{
+    return value && !value->IsNull() ? value->AsFloat() : 0.0;
+}
+
+// The first figure of a bill the tender's digits cannot hold once `field`
+// takes `value` (FigureRangeError); empty when all fit. A typed quantity or
+// price makes each component's amount its quantity times the price; a
+// typed amount stands as typed.
+QString billFiguresError(const TBillsRecord& record, const QString& field, double value, const RoundingDigits& digits)
+{
+    const std::optional<BillsComponent> typed = componentOfField(field);
+    const bool amountTyped = typed && isAmountField(field);
+    const double price = isField(field, "Price") ? value : numberOf(record.Price());
+    std::vector<TenderFigureValue> figures { { TenderFigure::Price, price } };
+    double quantitySum = 0;
+    double amountSum = 0;
+    for (const BillsComponent component : kBillsComponents) {
+        const bool thisOne = typed == component;
+        const double quantity = thisOne && !amountTyped ? value : numberOf(componentQuantity(record, component));
+        double amount = numberOf(componentAmount(record, component));
+        if (thisOne && amountTyped)
+            amount = value;
+        else if (!amountTyped)
+            amount = price * quantity;
+        quantitySum += quantity;
+        amountSum += amount;
+        figures.push_back({ TenderFigure::Quantity, quantity });
+        figures.push_back({ TenderFigure::Amount, amount });
+    }
+    figures.push_back({ TenderFigure::Quantity, quantitySum });
+    figures.push_back({ TenderFigure::Amount, amountSum });
+    return FigureRangeError(digits, figures);
+}
 
 // The fields that locked bill information protects.
 bool isLockedInfoField(const QString& field)
@@ -329,6 +365,8 @@ bool TBillsCompileData::convertTypedText(
         if (!number)
             return false;
         const double rounded = isAmount ? RoundTotalPrice(digits, *number) : RoundQuantity(digits, *number);
+        if (!figuresFit(record, field, rounded))
+            return false;
         setComponentFormula(record, *component, isFormula ? text : QString());
         TMeasureBaseRecord::UpdateIntegerValue(record.CalcType(), isAmount ? 1 : 0);
         text = FloatToText(rounded);
@@ -340,7 +378,11 @@ bool TBillsCompileData::convertTypedText(
         if (!number)
             return false;
         const bool isPrice = isField(field, "Price");
-        text = FloatToText(isPrice ? RoundPrice(digits, *number) : RoundQuantity(digits, *number));
+        const double rounded = isPrice ? RoundPrice(digits, *number) : RoundQuantity(digits, *number);
+        if (isPrice ? !figuresFit(record, field, rounded)
+                    : !showFigureError(FigureRangeError(TenderFigure::Quantity, digits, rounded)))
+            return false;
+        text = FloatToText(rounded);
         if (isPrice)
             TMeasureBaseRecord::UpdateIntegerValue(record.CalcType(), 0);
         return true;
@@ -350,6 +392,19 @@ bool TBillsCompileData::convertTypedText(
     else if (node && isField(field, "B_Code"))
         m_tree->ReplaceChildB_CodePrefix(node, record.B_Code()->AsString(), text);
     return true;
+}
+
+bool TBillsCompileData::figuresFit(const TBillsRecord& record, const QString& field, double value) const
+{
+    return showFigureError(billFiguresError(record, field, value, Digits()));
+}
+
+bool TBillsCompileData::showFigureError(const QString& error)
+{
+    if (error.isEmpty())
+        return true;
+    ShowError(error);
+    return false;
 }
 
 // ---- value changes -------------------------------------------------------------

@@ -115,6 +115,11 @@ private:
     bool passesLock(const TBillsRecord& record, const QString& field) const;
     bool passesEditRules(const TBillsIDTreeNode* node, const QString& field, const QString& text);
     bool convertTypedText(TBillsIDTreeNode* node, TBillsRecord& record, const QString& field, QString& text);
+    // The bill's figures fit the tender's digits once field takes value;
+    // else the user is told which does not, and the edit is refused.
+    bool figuresFit(const TBillsRecord& record, const QString& field, double value) const;
+    // True for an empty error; else shows it and answers false.
+    static bool showFigureError(const QString& error);
     QString currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column) const;
     bool allowGatherTick(TBillsIDTreeNode* node);
 

@@ -14,6 +14,8 @@
 #include "project/util/Formula.h"
 #include "project/util/UtilityLib.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -65,6 +67,60 @@ std::optional<TypedNumber> readTypedNumber(const QString& text)
         return std::nullopt;
     }
     return TypedNumber { *result.value, true };
+}
+
+// The unit price a kind's amount is paid at: the change of the price for
+// Pc, the price for the others.
+double unitPriceOf(double price, double newPrice, MeasureKind kind)
+{
+    return kind == MeasureKind::Pc ? newPrice - price : price;
+}
+
+// The first figure of a kind of a stage record (columns c, of a record yet
+// to be made when empty) the tender's digits cannot hold once the kind's
+// current quantity, or with amountTyped its amount, takes value; empty when
+// all fit. The quantity's amount is paid at the kind's unit price.
+QString stageFiguresError(const TBillsRecord& bills, const StageKindColumns& c, MeasureKind kind, double value,
+    bool amountTyped, const RoundingDigits& digits)
+{
+    const double amount
+        = amountTyped ? value : unitPriceOf(floatOf(bills.Price()), floatOf(bills.NewPrice()), kind) * value;
+    std::vector<TenderFigureValue> figures;
+    if (!amountTyped) {
+        figures.push_back({ TenderFigure::Quantity, value });
+        figures.push_back({ TenderFigure::Quantity, value + floatOf(c.preQuantity) });
+    }
+    figures.push_back({ TenderFigure::Amount, amount });
+    figures.push_back({ TenderFigure::Amount, amount + floatOf(c.preTotalPrice) });
+    return FigureRangeError(digits, figures);
+}
+
+// The same for a bill's price, change price and ledger quantity (and the
+// amount they make), with the quantities of the bill's stage record
+// (nullptr when it has none).
+QString billPricesError(
+    const TStageRecord* stage, double price, double newPrice, double quantity, const RoundingDigits& digits)
+{
+    std::vector<TenderFigureValue> figures { { TenderFigure::Price, price }, { TenderFigure::Price, newPrice },
+        { TenderFigure::Quantity, quantity }, { TenderFigure::Amount, price * quantity } };
+    if (stage) {
+        for (const MeasureKind kind : kMeasureKinds) {
+            const StageKindColumns c = stageKindColumns(*stage, kind);
+            const double unitPrice = unitPriceOf(price, newPrice, kind);
+            figures.push_back({ TenderFigure::Amount, unitPrice * floatOf(c.quantity) });
+            figures.push_back({ TenderFigure::Amount, unitPrice * floatOf(c.endQuantity) });
+        }
+    }
+    return FigureRangeError(digits, figures);
+}
+
+// True for an empty error; else shows it and answers false.
+bool figuresFit(const QString& error)
+{
+    if (error.isEmpty())
+        return true;
+    ShowError(error);
+    return false;
 }
 
 QString cleanTyped(const QString& text)
@@ -169,7 +225,7 @@ void TBillsMeasureText::SetText(
         allow = quantityInput(*bills, *static_cast<TStageRecord*>(value->DataRecord()), *kind, text);
     } else if (const std::optional<MeasureKind> amountKind = currentAmountKind(field)) {
         allow = amountInput(*bills, *static_cast<TStageRecord*>(value->DataRecord()), *amountKind, text);
-    } else if (!convertPlainInput(field, text)) {
+    } else if (!convertPlainInput(*bills, node ? node->StageRecord() : nullptr, field, text)) {
         allow = false;
     }
 }
@@ -242,9 +298,11 @@ bool TBillsMeasureText::quantityInput(TBillsRecord& bills, TStageRecord& record,
     if (!typed)
         return false;
     const double quantity = RoundQuantity(m_owner.MeasureDigits(), typed->value);
+    const StageKindColumns c = stageKindColumns(record, kind);
+    if (!figuresFit(stageFiguresError(bills, c, kind, quantity, false, m_owner.MeasureDigits())))
+        return false;
     if (kind != MeasureKind::Deal && !m_measure.SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
         return false;
-    const StageKindColumns c = stageKindColumns(record, kind);
     TMeasureBaseRecord::UpdateIntegerValue(c.flag, int(typed->formula ? MeasureFlag::Formula : MeasureFlag::Quantity));
     TMeasureBaseRecord::UpdateStringValue(c.formula, typed->formula ? text : QString());
     text = FloatToText(quantity);
@@ -257,6 +315,10 @@ bool TBillsMeasureText::amountInput(TBillsRecord& bills, TStageRecord& record, M
     const std::optional<TypedNumber> typed = readTypedNumber(text);
     if (!typed)
         return false;
+    const double amount = RoundTotalPrice(m_owner.MeasureDigits(), typed->value);
+    if (!figuresFit(
+            stageFiguresError(bills, stageKindColumns(record, kind), kind, amount, true, m_owner.MeasureDigits())))
+        return false;
     if (kind != MeasureKind::Deal) {
         const double quantity = typed->formula ? 0.0 : typed->value;
         if (!m_measure.SelectChangeOrders(integerOf(bills.ID()), record, kind, quantity))
@@ -267,12 +329,13 @@ bool TBillsMeasureText::amountInput(TBillsRecord& bills, TStageRecord& record, M
     if (!c.quantity->IsNull())
         c.quantity->Clear();
     TMeasureBaseRecord::UpdateStringValue(c.formula, typed->formula ? text : QString());
-    text = FloatToText(RoundTotalPrice(m_owner.MeasureDigits(), typed->value));
+    text = FloatToText(amount);
     TMeasureBaseRecord::UpdateIntegerValue(bills.CalcType(), 1);
     return true;
 }
 
-bool TBillsMeasureText::convertPlainInput(const QString& field, QString& text) const
+bool TBillsMeasureText::convertPlainInput(
+    const TBillsRecord& bills, const TStageRecord* stage, const QString& field, QString& text) const
 {
     const bool quantity = isField(field, "Quantity") || fieldContains(field, "DgnQuantity");
     const bool price = isField(field, "Price") || isField(field, "NewPrice");
@@ -282,7 +345,15 @@ bool TBillsMeasureText::convertPlainInput(const QString& field, QString& text) c
     if (!typed)
         return false;
     const RoundingDigits digits = m_owner.MeasureDigits();
-    text = FloatToText(quantity ? RoundQuantity(digits, typed->value) : RoundPrice(digits, typed->value));
+    const double value = quantity ? RoundQuantity(digits, typed->value) : RoundPrice(digits, typed->value);
+    const QString error = fieldContains(field, "DgnQuantity")
+        ? FigureRangeError(TenderFigure::Quantity, digits, value)
+        : billPricesError(stage, isField(field, "Price") ? value : floatOf(bills.Price()),
+            isField(field, "NewPrice") ? value : floatOf(bills.NewPrice()),
+            isField(field, "Quantity") ? value : floatOf(bills.Quantity()), digits);
+    if (!figuresFit(error))
+        return false;
+    text = FloatToText(value);
     return true;
 }
 
@@ -324,6 +395,12 @@ void TBillsMeasureText::NeedLookupRecord(TndDataRecord* record, TndViewColumn* c
             throw EQmError(kNoParameters, QStringLiteral("formula with a parameter: %1").arg(text));
     const std::optional<TypedNumber> typed = readTypedNumber(text);
     if (!typed)
+        return;
+
+    const double typedValue = quantityKind ? RoundQuantity(m_owner.MeasureDigits(), typed->value)
+                                           : RoundTotalPrice(m_owner.MeasureDigits(), typed->value);
+    if (!figuresFit(stageFiguresError(*node->GetBillsRecord(), StageKindColumns {},
+            quantityKind ? *quantityKind : *amountKind, typedValue, !quantityKind, m_owner.MeasureDigits())))
         return;
 
     TStageRecord* stageRecord = stage->LocateOrAddRecord(node->ID());

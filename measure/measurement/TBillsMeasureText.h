@@ -40,7 +40,8 @@ private:
     bool passesNodeRules(const TBillsIDTreeNode& node, const QString& field, const QString& text, bool& allow) const;
     bool quantityInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text);
     bool amountInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text);
-    bool convertPlainInput(const QString& field, QString& text) const;
+    bool convertPlainInput(
+        const TBillsRecord& bills, const TStageRecord* stage, const QString& field, QString& text) const;
 
     TBillsMeasureData& m_measure;
     IMeasureOwner& m_owner;

@@ -68,24 +68,25 @@ void TIniFile::parse(const QString& text)
 {
     if (text.isEmpty())
         return;
-    // Each line keeps its own end; new lines take CR LF when any line has it.
+    // Each line keeps its own end: CR LF, LF, or a bare CR (old Mac files, or
+    // a file cut between CR and LF); new lines take CR LF when any line has it.
     if (text.contains(QStringLiteral("\r\n")))
         m_lineEnd = QStringLiteral("\r\n");
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        lines.removeLast();
     QString section;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString& raw = lines[i];
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype stop = start;
+        while (stop < text.size() && text[stop] != QLatin1Char('\n') && text[stop] != QLatin1Char('\r'))
+            ++stop;
         Line line;
-        if (i + 1 < lines.size() || text.endsWith(QLatin1Char('\n')))
-            line.end = QStringLiteral("\n");
-        if (raw.endsWith(QLatin1Char('\r'))) {
-            raw.chop(1);
-            line.end.prepend(QLatin1Char('\r'));
+        line.text = text.mid(start, stop - start);
+        if (stop < text.size()) {
+            const bool crlf
+                = text[stop] == QLatin1Char('\r') && stop + 1 < text.size() && text[stop + 1] == QLatin1Char('\n');
+            line.end = text.mid(stop, crlf ? 2 : 1);
         }
-        line.text = raw;
-        const QString trimmed = raw.trimmed();
+        start = stop + line.end.size();
+        const QString trimmed = line.text.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             section = trimmed.mid(1, trimmed.size() - 2).trimmed();
             line.isSection = true;

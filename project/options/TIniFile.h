@@ -65,7 +65,7 @@ private:
 
     struct Line {
         QString text; // the line without its end
-        QString end; // "\n", "\r\n", or empty for a last line without one
+        QString end; // "\n", "\r\n", a bare "\r", or empty for a last line without one
         QString section; // for a section line: its name
         QString key; // for a key line: its key as written
         bool isSection = false;

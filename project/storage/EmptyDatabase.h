@@ -21,9 +21,11 @@ enum class TenderDatabaseKind { Main, Period };
 
 // The one test of "is this a tender's database", for every open and import:
 // true when it is the program's empty database (a new tender or period),
-// false when it is a tender's database of that kind (it carries the mark, or
-// it holds the kind's own tables). A database without tables and without the
-// mark raises EQmError naming it (shownName) as damaged; one with tables but
-// neither the mark nor the kind's tables (another program's database)
-// raises EQmError naming it as no tender's database.
+// false when it is a tender's database of that kind: it holds the kind's own
+// tables (Bills and ProjProperties; PhaseProperty and PhasePay) with the
+// columns every tender has had (their key and NOT NULL columns, as the table
+// definitions give them; the upgrader adds the others). A database without
+// tables and without the mark raises EQmError naming it (shownName) as
+// damaged; one with tables that lacks any of those (another program's
+// database, marked or not) raises EQmError naming it as no tender's database.
 bool CheckTenderDatabase(SqlDatabase& db, TenderDatabaseKind kind, const QString& shownName);

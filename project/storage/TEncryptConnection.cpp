@@ -95,16 +95,35 @@ bool decipheresToSameBytes(const QString& enciphered, const QString& plain)
     throw EQmError(QStringLiteral("无法写入文件[%1]").arg(workingCopy), out.errorString());
 }
 
+// The body of a stored file passes its tag under the key in force. Nothing
+// deciphered is kept.
+bool bodyPassesUnderKeyInForce(const QString& storedFile)
+{
+    try {
+        TenderFileCipher().decryptTo(storedFile, TenderFileHeader::Size, [](QByteArrayView) {});
+        return true;
+    } catch (const ECipherDamaged&) {
+        return false;
+    }
+}
+
 // Runs decipher, the decipherment of the body of a stored file under the key
 // in force. A file whose key check names another key is not damaged: it was
 // saved under another key setting, and is told so before anything is
-// deciphered. A body that fails its tag under the right key is damaged; one
-// without a key check (saved before it existed) may be either.
+// deciphered, unless its body passes its tag under the key in force: then
+// the key check itself was changed, and the file is damaged. A body that
+// fails its tag under the right key is damaged; one without a key check
+// (saved before it existed) may be either.
 template <class Decipher> void decipherStored(const QString& storedFile, Decipher decipher)
 {
     const std::optional<TenderFileHeader> header = readTenderHeader(storedFile);
     const bool checked = header && header->hasKeyCheck();
     if (checked && !header->keyCheckMatches(TenderCipherKey())) {
+        if (bodyPassesUnderKeyInForce(storedFile))
+            throw ECipherDamaged(QStringLiteral("文件[%1]已损坏：文件头中的密钥校验值与文件内容不符，无法打开。\n"
+                                                "为免丢失数据，请使用备份恢复。")
+                                     .arg(storedFile),
+                QStringLiteral("key check value differs, body deciphers under the key in force"));
         throw ECipherKeyMismatch(QStringLiteral("文件[%1]是在另一加密密钥设置下保存的，与本机的密钥设置不符，"
                                                 "无法解密（文件本身没有损坏）。\n请在选项文件“ZazuveDor.ini”"
                                                 "的[Storage]节中将 CipherKey 设为保存该文件时的设置后再打开。")

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -123,6 +124,46 @@ double SafeRoundTo(int exponent, int mode, double x)
     if (!std::isfinite(nudged))
         return x;
     return static_cast<double>(RoundToDigits(exponent, mode, nudged));
+}
+
+double FigureLimit(int digits)
+{
+    constexpr int kSignificantDigits = 15;
+    return static_cast<double>(powerOfTen(kSignificantDigits - std::clamp(digits, 0, kSignificantDigits)));
+}
+
+bool FigureFits(double x, int digits)
+{
+    return std::isfinite(x) && std::fabs(x) < FigureLimit(digits);
+}
+
+QString FigureRangeError(TenderFigure figure, const RoundingDigits& digits, double x)
+{
+    const auto [name, places] = [&]() -> std::pair<QString, int> {
+        switch (figure) {
+        case TenderFigure::Quantity:
+            return { QStringLiteral("数量"), digits.quantity };
+        case TenderFigure::Price:
+            return { QStringLiteral("单价"), digits.price };
+        case TenderFigure::Amount:
+            break;
+        }
+        return { QStringLiteral("金额"), digits.totalPrice };
+    }();
+    if (FigureFits(x, places))
+        return {};
+    return QStringLiteral("%1超出允许范围：按本标段%1的小数位数（%2位），%1的绝对值须小于%3。")
+        .arg(name)
+        .arg(places)
+        .arg(QString::number(static_cast<qint64>(FigureLimit(places))));
+}
+
+QString FigureRangeError(const RoundingDigits& digits, std::span<const TenderFigureValue> figures)
+{
+    for (const TenderFigureValue& figure : figures)
+        if (QString error = FigureRangeError(figure.figure, digits, figure.value); !error.isEmpty())
+            return error;
+    return {};
 }
 
 int DecimalPlacesOf(double x)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <span>
 
 // The one rounding arithmetic of the program, the display form of chainage
 // (K12+345.6) and the sort key of segmented codes. Every stored quantity,
@@ -33,6 +34,26 @@ long double RoundToDigits(int exponent, int mode, long double x);
 // more decimals are asked and x has fewer, x comes back unchanged. Infinities
 // and NaN come back unchanged.
 double SafeRoundTo(int exponent, int mode, double x);
+
+// The range a tender's figures may take. A figure rounded to d decimals is
+// held exactly by a double, and sums and differences of two such figures
+// stay exact, while it has at most 15 significant digits: |x| < 10^(15-d).
+// A larger figure (and 1e200 times 1e200 is no number at all) is refused
+// where it is typed or imported, before anything is stored.
+enum class TenderFigure { Quantity, Price, Amount };
+// 10^(15 - digits), digits taken between 0 and 15.
+double FigureLimit(int digits);
+// x is a finite number below FigureLimit(digits) in magnitude.
+bool FigureFits(double x, int digits);
+// Empty when x fits the tender's digits for its kind of figure; else the
+// message that tells the user so, such as "金额超出允许范围：…".
+QString FigureRangeError(TenderFigure figure, const RoundingDigits& digits, double x);
+// The message of the first figure that does not fit; empty when all fit.
+struct TenderFigureValue {
+    TenderFigure figure;
+    double value;
+};
+QString FigureRangeError(const RoundingDigits& digits, std::span<const TenderFigureValue> figures);
 
 // Minus the number of decimals of x as "0.############" shows it (0 for none).
 int DecimalPlacesOf(double x);

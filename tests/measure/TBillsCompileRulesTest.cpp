@@ -72,6 +72,61 @@ TEST_F(CompileRules, EveryRefusalShowsItsMessageAndKeepsTheValue)
     }
 }
 
+// A figure the tender's digits cannot hold (a quantity, a price, or the
+// amount they make) is refused where it is typed, with its message; nothing
+// changes, and what is saved and read again holds no infinity.
+TEST_F(CompileRules, FiguresBeyondTheTendersDigitsAreRefusedAndNeverStored)
+{
+    // Bill 110 takes a large price, which on its own fits.
+    tender.type(110, "Price", QStringLiteral("1e9"));
+    ASSERT_EQ(tender.number(110, "Price"), 1e9);
+    struct Case {
+        int id;
+        const char* field;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        { 101, "Price", "1e200", "单价超出允许范围" },
+        { 101, "OrgQuantity", "1e200", "数量超出允许范围" },
+        { 101, "MisQuantity", "-1e200", "数量超出允许范围" },
+        { 101, "OthQuantity", "1e12", "数量超出允许范围" }, // 3 decimals: below 10^12
+        { 101, "OrgQuantity", "=99999999*99999999", "数量超出允许范围" },
+        { 102, "OrgTotalPrice", "1e200", "金额超出允许范围" },
+        { 102, "MisTotalPrice", "1e15", "金额超出允许范围" }, // whole units: below 10^15
+        { 110, "OrgQuantity", "1e7", "金额超出允许范围" }, // 1e9 × 1e7
+        { 110, "DgnQuantity1", "1e200", "数量超出允许范围" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.field + " '" + c.text + "'");
+        ui.clear();
+        const QVariant before = tender.variant(c.id, c.field);
+        const double total = tender.number(1, "TotalPrice");
+        tender.type(c.id, c.field, QString::fromUtf8(c.text));
+        ASSERT_EQ(ui.texts(Kind::Error).size(), 1);
+        EXPECT_TRUE(ui.texts(Kind::Error).first().startsWith(QString::fromUtf8(c.error)))
+            << ui.texts(Kind::Error).first().toStdString();
+        EXPECT_EQ(tender.variant(c.id, c.field), before);
+        EXPECT_EQ(tender.number(1, "TotalPrice"), total);
+    }
+
+    // The largest figures that fit are taken.
+    ui.clear();
+    tender.type(101, "OrgQuantity", QStringLiteral("99999999999.999"));
+    tender.type(102, "OrgTotalPrice", QStringLiteral("999999999999999"));
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+    EXPECT_EQ(tender.number(101, "OrgTotalPrice"), 1e12); // 10 × 99999999999.999 in whole units
+    EXPECT_EQ(tender.number(102, "OrgTotalPrice"), 999999999999999.0);
+
+    tender.bills->Save();
+    tender.reopen();
+    const auto largest = tender.db.scalar(QStringLiteral(
+        "SELECT max(max(abs(ifnull(Price, 0)), abs(ifnull(OrgQuantity, 0)), abs(ifnull(MisQuantity, 0)), "
+        "abs(ifnull(OrgTotalPrice, 0)), abs(ifnull(MisTotalPrice, 0)), abs(ifnull(TotalPrice, 0)))) FROM Bills"));
+    ASSERT_TRUE(largest.has_value());
+    EXPECT_LT(largest->toDouble(), 1e16);
+}
+
 TEST_F(CompileRules, AcceptedEditsOfLeavesAndParents)
 {
     // A parent's code may be cleared without the measured check.

@@ -139,6 +139,79 @@ TEST(MeasureTypedText, EveryRefusalShowsItsMessageAndChangesNothing)
     }
 }
 
+// A figure the tender's digits cannot hold (a quantity, a price, or the
+// amount they make at the kind's unit price) is refused where it is typed,
+// with its message, and changes nothing.
+TEST(MeasureTypedText, FiguresBeyondTheTendersDigitsAreRefusedAndChangeNothing)
+{
+    const auto measured = [](MeasureTender& t) {
+        putStage(t, 101, { { "DealQuantity", 2 }, { "DealTotalPrice", 20 } });
+    };
+    const auto amountOnly = [](MeasureTender& t) {
+        putBills(t, 200, { { "Price", QVariant() }, { "OrgQuantity", QVariant() }, { "AddDealTotalPrice", 9 } });
+        putStage(t, 200, { { "DealTotalPrice", 9 }, { "DealFlag", 2 } });
+    };
+    const QString quantity = QStringLiteral("数量超出允许范围");
+    const QString price = QStringLiteral("单价超出允许范围");
+    const QString amount = QStringLiteral("金额超出允许范围");
+    const Refusal cases[] = {
+        { "a measured quantity", measured, 101, "CurDealQuantity", "1e200", quantity },
+        { "a first quantity", nullptr, 101, "CurQcQuantity", "1e200", quantity },
+        { "a first quantity of a formula", nullptr, 101, "CurDealQuantity", "99999999*99999999", quantity },
+        { "a quantity whose amount does not fit",
+            [](MeasureTender& t) {
+                putBills(t, 200, { { "Price", 1e6 } });
+            },
+            200, "CurDealQuantity", "1e10", amount },
+        { "a quantity whose sum with the earlier periods does not fit",
+            [](MeasureTender& t) {
+                putStage(t, 101, { { "PreDealQuantity", 9e11 } });
+            },
+            101, "CurDealQuantity", "2e11", quantity },
+        { "a typed amount", amountOnly, 200, "CurDealTotalPrice", "1e200", amount },
+        { "a price", nullptr, 101, "Price", "1e200", price },
+        { "a change price", nullptr, 102, "NewPrice", "-1e200", price },
+        { "a change price whose difference does not fit",
+            [](MeasureTender& t) {
+                putStage(t, 102, { { "PcQuantity", 1e10 } });
+            },
+            102, "NewPrice", "1e6", amount },
+        { "a ledger quantity", nullptr, 101, "Quantity", "1e200", quantity },
+        { "a design quantity", nullptr, 110, "DealDgnQuantity1", "1e200", quantity },
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto tender = openSmall();
+        if (c.setUp)
+            c.setUp(*tender);
+        const QStringList before = tender->snapshot();
+        ScriptedInteraction ui;
+        tender->type(c.id, QLatin1String(c.column), QLatin1String(c.text));
+        const QStringList errors = ui.texts(Kind::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith(c.message)) << errors.first().toStdString();
+        EXPECT_EQ(tender->snapshot(), before);
+        EXPECT_EQ(tender->owner.payment.calls, 0);
+    }
+}
+
+// Typed one after the other, a price of 1e200 and a quantity of 1e200 are
+// both refused; what is saved and read again holds no infinity.
+TEST(MeasureTypedText, AHugePriceAndQuantityLeaveNoInfinityInTheSavedTender)
+{
+    auto tender = openSmall();
+    ScriptedInteraction ui;
+    tender->type(101, QStringLiteral("Price"), QStringLiteral("1e200"));
+    tender->type(101, QStringLiteral("CurDealQuantity"), QStringLiteral("1e200"));
+    EXPECT_EQ(ui.texts(Kind::Error).size(), 2);
+    EXPECT_EQ(billsValue(*tender, 101, "Price"), 10);
+    tender->saveAndReopen();
+    for (const QString& line : tender->snapshot())
+        EXPECT_FALSE(line.contains(QStringLiteral("inf"), Qt::CaseInsensitive)) << line.toStdString();
+    EXPECT_EQ(billsValue(*tender, 101, "Price"), 10);
+    EXPECT_EQ(tender->stageRecord(101), nullptr);
+}
+
 TEST(MeasureTypedText, AParameterInAFirstFormulaEndsTheInputWithoutARecord)
 {
     auto tender = openSmall();

@@ -21,6 +21,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
+#include "project/storage/EmptyDatabase.h"
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TEncryptConnection.h"
 #include "project/storage/TenderCipher.h"
@@ -173,6 +174,21 @@ TEST_F(ImportProject, AnEmptyOrForeignMainDatabaseIsRefusedAsDamagedBeforeAnyTab
                 QFile::remove(mainDat);
                 QFile::copy(QStringLiteral(QM_BASE_DAT), mainDat);
             } },
+        { "another program's database under the program's mark",
+            [](const QString& mainDat) {
+                QFile::remove(mainDat);
+                SqlDatabase db = SqlDatabase::open(mainDat);
+                db.execute(QStringLiteral("CREATE TABLE Customers (ID INTEGER, Name TEXT)"));
+                db.exec(QStringLiteral("PRAGMA application_id = %1").arg(kEmptyDatabaseMark));
+            } },
+        { "Bills and ProjProperties of another program",
+            [](const QString& mainDat) {
+                QFile::remove(mainDat);
+                SqlDatabase db = SqlDatabase::open(mainDat);
+                db.exec(QStringLiteral("CREATE TABLE Bills (ID INTEGER, Name TEXT);"
+                                       "CREATE TABLE ProjProperties (ID INTEGER, Name TEXT, PropValue TEXT);"
+                                       "INSERT INTO Bills VALUES (1, 'x')"));
+            } },
     };
     for (const auto& [what, damage] : damages) {
         SCOPED_TRACE(what);
@@ -189,11 +205,29 @@ TEST_F(ImportProject, AnEmptyOrForeignMainDatabaseIsRefusedAsDamagedBeforeAnyTab
             ADD_FAILURE() << "the import went through";
         } catch (const EQmError& error) {
             EXPECT_TRUE(error.userMessage().contains(QStringLiteral("已损坏"))) << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(QFileInfo(damaged).fileName()))
+                << error.userMessage().toStdString();
         }
         EXPECT_EQ(tableText(db, QStringLiteral("Bills"), kLedgerColumns), bills);
         EXPECT_EQ(tableText(db, QStringLiteral("ProjProperties"), QStringLiteral("Name, PropValue")), properties);
         EXPECT_EQ(TLedgerModules::Of(*tender)->BillsData().nddBills().RecordCount(), records);
     }
+}
+
+// A tender written before some columns existed imports: the upgrader gives
+// its copy the columns it lacks.
+TEST_F(ImportProject, AnOlderTenderWithoutTheColumnsAddedSinceImports)
+{
+    const QString tenderFile = writeTender(QStringLiteral("{D}"), threePeriods(5), [](const QString& folder) {
+        SqlDatabase db = SqlDatabase::open(folder + QStringLiteral("/Main.dat"));
+        for (const char* column : { "CurHasMeasure", "ApprovalCode", "Alias" })
+            db.exec(QStringLiteral("ALTER TABLE Bills DROP COLUMN %1").arg(QString::fromLatin1(column)));
+    });
+    const QString older = writeExchangeFile(tenderFile);
+    auto tender = openFull(QStringLiteral("{A}"));
+    tender->ImportProjectFile(older);
+    EXPECT_EQ(TLedgerModules::Of(*tender)->BillsData().nddBills().RecordCount(), int(generated.bills.size()));
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
 }
 
 // ---- the quantities of another tender's period ---------------------------------------

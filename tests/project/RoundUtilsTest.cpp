@@ -158,6 +158,49 @@ TEST(RoundUtils, RoundingFollowsTheDigitsOfEachTender)
     EXPECT_EQ(RoundTotalPrice(2.5), 3.0);
 }
 
+// A figure fits its digits while it has at most 15 significant digits; each
+// kind of figure is measured by its own digits and named in the message.
+TEST(RoundUtils, FiguresFitTheirDigitsBelowFifteenSignificantDigits)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double x;
+        int digits;
+        bool fits;
+    } cases[] = {
+        { 999999999999999.0, 0, true },
+        { 1e15, 0, false },
+        { -1e15, 0, false },
+        { 9999999999999.99, 2, true },
+        { 1e13, 2, false },
+        { 99999999999.999, 3, true },
+        { 1e12, 3, false },
+        { 0.0, 15, true },
+        { 1.0, 15, false },
+        { 1e200, 0, false },
+        { inf, 0, false },
+        { -inf, 2, false },
+        { std::nan(""), 2, false },
+        { 1e14, -1, true }, // digits below 0 count as 0
+        { 1e15, -1, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FigureFits(c.x, c.digits), c.fits) << c.x << " with " << c.digits << " digits";
+
+    const RoundingDigits digits { 3, 2, 0 };
+    EXPECT_EQ(FigureRangeError(TenderFigure::Quantity, digits, 99999999999.999), QString());
+    EXPECT_EQ(FigureRangeError(TenderFigure::Quantity, digits, 1e12),
+        QStringLiteral("数量超出允许范围：按本标段数量的小数位数（3位），数量的绝对值须小于1000000000000。"));
+    EXPECT_EQ(FigureRangeError(TenderFigure::Price, digits, 1e13),
+        QStringLiteral("单价超出允许范围：按本标段单价的小数位数（2位），单价的绝对值须小于10000000000000。"));
+    EXPECT_EQ(FigureRangeError(TenderFigure::Amount, digits, 1e200 * 1e200),
+        QStringLiteral("金额超出允许范围：按本标段金额的小数位数（0位），金额的绝对值须小于1000000000000000。"));
+    const TenderFigureValue figures[]
+        = { { TenderFigure::Price, 1.0 }, { TenderFigure::Amount, 2e15 }, { TenderFigure::Quantity, 2e12 } };
+    EXPECT_TRUE(FigureRangeError(digits, figures).startsWith(QStringLiteral("金额"))) << "the first that does not fit";
+    EXPECT_EQ(FigureRangeError(digits, std::span(figures, 1)), QString());
+}
+
 TEST(RoundUtils, PosOfEither)
 {
     EXPECT_EQ(PosOfEither(QStringLiteral("ak+"), QStringLiteral("K"), QStringLiteral("k")), 2);

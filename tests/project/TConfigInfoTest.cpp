@@ -246,4 +246,39 @@ TEST(TIniFile, NewKeysJoinTheEndOfTheirSectionAndQuotedValuesReadWithoutQuotes)
     EXPECT_EQ(readFile(iniPath()), "[A]\nx=1\nz=2\n\n[B]\ny=\"a b\"\n\n[C]\nw=3\n");
 }
 
+// A bare CR ends a line as LF and CR LF do: files from old Mac editors, and
+// a file cut between the CR and the LF of its last line. Written values,
+// old and new, read back.
+TEST(TIniFile, ABareCarriageReturnEndsALine)
+{
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QByteArray written; // after k := 3 and a new key n := 2
+    };
+    const Case cases[] = {
+        { "last line cut after its CR", "[A]\nk=1\r", "[A]\nk=3\rn=2\n" },
+        { "CR line ends only", "[A]\rk=1\r", "[A]\rk=3\rn=2\n" },
+        { "CR before more lines", "[A]\rk=1\r[B]\ny=5\n", "[A]\rk=3\rn=2\n[B]\ny=5\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(iniPath(), c.file);
+        {
+            TIniFile ini(iniPath());
+            EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("1"));
+            EXPECT_EQ(ini.ToBytes(), c.file) << "read and written back unchanged";
+            ini.WriteInteger(QStringLiteral("A"), QStringLiteral("k"), 3);
+            ini.WriteInteger(QStringLiteral("A"), QStringLiteral("n"), 2);
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(readFile(iniPath()), c.written);
+        const TIniFile reread(iniPath());
+        EXPECT_EQ(
+            reread.ReadSectionKeys(QStringLiteral("A")), (QStringList { QStringLiteral("k"), QStringLiteral("n") }));
+        EXPECT_EQ(reread.ReadInteger(QStringLiteral("A"), QStringLiteral("k"), 0), 3);
+        EXPECT_EQ(reread.ReadInteger(QStringLiteral("A"), QStringLiteral("n"), 0), 2);
+    }
+}
+
 } // namespace

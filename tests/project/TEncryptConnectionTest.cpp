@@ -580,6 +580,66 @@ TEST_F(TEncryptConnectionTest, AnotherKeyIsToldApartFromDamage)
     }
 }
 
+// One flipped byte anywhere in the front of a saved file: the bytes the
+// program reads are told as damage, never as a file saved under another key;
+// the bytes it only carries leave the file opening with its rows.
+TEST_F(TEncryptConnectionTest, AFlippedByteInTheFrontOfAFileIsToldAsDamage)
+{
+    const QString saved = makePlainDatabase(QStringLiteral("Main.dat"));
+    {
+        TEncryptConnection connection;
+        connection.Open(saved);
+        connection.Save();
+    }
+    const QByteArray good = readFile(saved);
+    constexpr qint64 body = TenderFileHeader::Size;
+    struct Flip {
+        const char* what;
+        qint64 offset;
+        bool opens;
+    };
+    const Flip flips[] = {
+        { "tag length", TenderFileHeader::TagOffset, false },
+        { "tag letter", TenderFileHeader::TagOffset + 3, false },
+        { "marker", TenderFileHeader::MarkerOffset, true },
+        { "cipher name", TenderFileHeader::CipherNameOffset + 2, true },
+        { "format version", TenderFileHeader::FormatVersionOffset + 2, true },
+        { "version of the last save", TenderFileHeader::SavedVersionOffset + 1, true },
+        { "carried bytes", 500, true },
+        { "key check mark", TenderFileHeader::KeyCheckOffset, true },
+        { "key check salt", TenderFileHeader::KeyCheckOffset + 6, false },
+        { "key check value", TenderFileHeader::KeyCheckOffset + 20, false },
+        { "body mark", body, false },
+        { "nonce", body + 4 + 5, false },
+        { "cipher text", body + FileCipher::Overhead + 100, false },
+        { "authentication tag", good.size() - 1, false },
+    };
+    for (const Flip& flip : flips) {
+        SCOPED_TRACE(flip.what);
+        QByteArray bytes = good;
+        bytes[flip.offset] = static_cast<char>(bytes[flip.offset] ^ 0x01);
+        const QString path = m_folder.filePath(QStringLiteral("flipped.dat"));
+        writeFile(path, bytes);
+        QString message;
+        try {
+            TEncryptConnection connection;
+            connection.Open(path);
+            EXPECT_EQ(rowCount(connection), 3);
+        } catch (const EQmError& e) {
+            message = e.userMessage();
+        }
+        if (flip.opens) {
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        } else {
+            EXPECT_TRUE(message.contains(QStringLiteral("已损坏"))) << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("没有损坏"))) << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("密钥设置不符"))) << message.toStdString();
+        }
+        EXPECT_EQ(readFile(path), bytes) << "the file is left as it was";
+        EXPECT_EQ(privateFiles(), QStringList());
+    }
+}
+
 TEST_F(TEncryptConnectionTest, EverySaveWritesTheKeyCheckButKeepsOtherBytesInItsPlace)
 {
     const QString path = makePlainDatabase(QStringLiteral("Main.dat"));

@@ -170,19 +170,84 @@ TEST(TenderFaults, AnotherProgramsDatabaseIsNoTenderAndNeverOpened)
         }
         EXPECT_EQ(fileBytes(file), before) << "nothing was saved over the tender file";
     }
+}
 
-    // A tender's database is known by its mark, or by its own tables when it
-    // was written before the mark.
-    QTemporaryDir scratch;
-    const QString path = scratch.filePath(QStringLiteral("x.dat"));
-    SqlDatabase db = SqlDatabase::open(path);
-    db.execute(QStringLiteral("CREATE TABLE Bills (ID INTEGER)"));
-    EXPECT_THROW(CheckTenderDatabase(db, TenderDatabaseKind::Main, QStringLiteral("x")), EQmError);
-    db.execute(QStringLiteral("CREATE TABLE ProjProperties (Name TEXT)"));
-    EXPECT_FALSE(CheckTenderDatabase(db, TenderDatabaseKind::Main, QStringLiteral("x")));
-    EXPECT_THROW(CheckTenderDatabase(db, TenderDatabaseKind::Period, QStringLiteral("x")), EQmError);
-    db.execute(QStringLiteral("PRAGMA application_id = %1").arg(kEmptyDatabaseMark));
-    EXPECT_FALSE(CheckTenderDatabase(db, TenderDatabaseKind::Period, QStringLiteral("x")));
+// A database is a tender's only when it holds the tables of its kind with the
+// columns every tender has had; the program's mark alone makes none. An
+// older tender without the columns added since opens and gets them.
+TEST(TenderFaults, ADatabaseIsATendersOnlyWithTheTablesAndColumnsEveryTenderHad)
+{
+    const auto replaced = [](const char* sql, bool marked) {
+        return [sql, marked](const QString& file) {
+            QFile::remove(file);
+            SqlDatabase db = SqlDatabase::open(file);
+            db.exec(QString::fromLatin1(sql));
+            if (marked)
+                db.exec(QStringLiteral("PRAGMA application_id = %1").arg(kEmptyDatabaseMark));
+        };
+    };
+    const char* const foreignBills = "CREATE TABLE Bills (ID INTEGER, Name TEXT);"
+                                     "CREATE TABLE ProjProperties (ID INTEGER, Name TEXT, PropValue TEXT);"
+                                     "INSERT INTO Bills VALUES (1, 'x')";
+    const char* const mainTables = "CREATE TABLE Bills (ID INTEGER, ParentID INTEGER, NextSiblingID INTEGER);"
+                                   "CREATE TABLE ProjProperties (ID INTEGER, Name TEXT, PropValue TEXT)";
+    const auto dropped = [](std::initializer_list<const char*> statements) {
+        return [statements](const QString& file) {
+            SqlDatabase db = SqlDatabase::open(file);
+            for (const char* statement : statements)
+                db.exec(QString::fromLatin1(statement));
+        };
+    };
+    struct Case {
+        const char* what;
+        const char* entry;
+        std::function<void(const QString&)> change;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "another program's table under the program's mark", "Main.dat",
+            replaced("CREATE TABLE Accounts (Name TEXT)", true), false },
+        { "Bills and ProjProperties of another program", "Main.dat", replaced(foreignBills, false), false },
+        { "the same under the program's mark", "Main.dat", replaced(foreignBills, true), false },
+        { "a main database's tables as a period database, marked", "Phase1.dat", replaced(mainTables, true), false },
+        { "a period database without PhasePay's key", "Phase1.dat",
+            replaced("CREATE TABLE PhaseProperty (ID INTEGER, Name TEXT, PropValue TEXT);"
+                     "CREATE TABLE PhasePay (TotalPrice0 REAL)",
+                true),
+            false },
+        { "a tender as written", "Main.dat", [](const QString&) {}, true },
+        { "an older tender without the columns added since", "Main.dat",
+            dropped({ "ALTER TABLE Bills DROP COLUMN CurHasMeasure", "ALTER TABLE Bills DROP COLUMN ApprovalCode",
+                "ALTER TABLE Bills DROP COLUMN Alias" }),
+            true },
+        { "an older period without the columns added since", "Phase1.dat",
+            dropped({ "ALTER TABLE PhasePay DROP COLUMN StopCalc" }), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInteraction ui;
+        TenderFolder folder(false);
+        c.change(folder.path(QString::fromLatin1(c.entry)));
+        const QString file = folder.zip();
+        const QByteArray before = fileBytes(file);
+        TProjectData tender;
+        const QString message = openFailure(tender);
+        if (c.opens) {
+            EXPECT_EQ(message, QString());
+            SqlDatabase& db = tender.GetConnection();
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Bills"))->toInt(), 200);
+            QStringList columns;
+            for (const SqlColumnInfo& info : db.columns(QStringLiteral("Bills")))
+                columns << info.name;
+            for (const char* column : { "CurHasMeasure", "ApprovalCode", "Alias" })
+                EXPECT_TRUE(columns.contains(QString::fromLatin1(column))) << column << " was added";
+            continue;
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("不是本程序的标段数据库"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.entry))) << message.toStdString();
+        EXPECT_TRUE(message.contains(file)) << message.toStdString();
+        EXPECT_EQ(fileBytes(file), before) << "nothing was saved over the tender file";
+    }
 }
 
 TEST(TenderFaults, TheProgramsOwnEmptyDatabaseIsNew)

@@ -165,6 +165,49 @@ TEST_F(CustomBillsImport, LettersInANumberColumnRefuseTheSheetNamingTheCellsAndK
     }
 }
 
+// A row whose figures the tender's digits cannot hold (a price, a quantity,
+// or the amount they make) refuses the sheet, naming the row; the ledger
+// stays as it was.
+TEST_F(CustomBillsImport, FiguresBeyondTheTendersDigitsRefuseTheSheetNamingTheRow)
+{
+    struct Case {
+        const char* what;
+        QVariant price;
+        QVariant quantity;
+        QVariant misQuantity;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a price of 1e200", 1e200, 1.0, QVariant(), "单价超出允许范围" },
+        { "a quantity of 1e200", 1.0, t("1e200"), QVariant(), "数量超出允许范围" },
+        { "a negative quantity of a component", 1.0, 1.0, -1e200, "数量超出允许范围" },
+        { "an amount of 1e10 × 1e6", t("1e10"), 1e6, QVariant(), "金额超出允许范围" },
+        { "quantities that fit but whose sum does not", 1.0, 6e11, 6e11, "数量超出允许范围" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = ledgerRows();
+        const QString path = file(QStringLiteral("huge.xlsx"));
+        writeXlsx(path,
+            {
+                { t("层次编号"), t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量"),
+                    t("设计错漏数量") },
+                { t("1"), t("1"), QVariant(), t("第100章至700章清单合计") },
+                { t("1.1"), QVariant(), t("101-1"), t("保险费"), t("总额"), 100.0, 1.0 },
+                { t("1.2"), QVariant(), t("101-2"), t("临时道路"), t("km"), c.price, c.quantity, c.misQuantity },
+            });
+        try {
+            import(path, true);
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("第4行：%1").arg(QString::fromUtf8(c.message))))
+                << error.userMessage().toStdString();
+            EXPECT_FALSE(error.userMessage().contains(QStringLiteral("第3行"))) << error.userMessage().toStdString();
+        }
+        EXPECT_EQ(ledgerRows(), before);
+    }
+}
+
 TEST_F(CustomBillsImport, FullWidthDigitsReadAsTheNumberTheyShow)
 {
     const QString path = file(QStringLiteral("fullwidth.xlsx"));

@@ -17,6 +17,9 @@
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
 
+#include <functional>
+#include <vector>
+
 using Kind = IUserInteraction::Kind;
 
 namespace
@@ -202,6 +205,75 @@ TEST_F(NodeImports, ContractBillsKeepTheMostDetailedCodesInSheetOrder)
     TDealBillsExcelImport(*tender).ImportFile(bad);
     EXPECT_EQ(ui.texts(Kind::Error), QStringList({ "导入的Excel格式有误！" }));
     EXPECT_EQ(dealBills(), QStringList({ "0|101-1-a|80", "1|102补|10" }));
+}
+
+// A row whose figures the tender's digits cannot hold refuses the whole
+// sheet of each import, naming the row; nothing is taken.
+TEST_F(NodeImports, FiguresBeyondTheTendersDigitsRefuseTheSheet)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::vector<QVariant>> rows;
+        std::function<void(const QString&)> import;
+        const char* message;
+    };
+    const auto flat = [this](const QString& path) {
+        TPlaneFxBillsExcelImport importer(*tender);
+        importer.ParentID = itemID("1-2-2");
+        importer.ImportFile(path);
+    };
+    const auto deal = [this](const QString& path) { TDealBillsExcelImport(*tender).ImportFile(path); };
+    const auto prices = [this](const QString& path) { TBillsPriceExcelImport(*tender).ImportFile(path); };
+    const std::vector<QVariant> flatHeader { t("第1层"), t("清单号"), t("清单名称"), t("单位"), t("单价"), t("数量") };
+    const std::vector<QVariant> dealHeader { t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量"), t("合价") };
+    const Case cases[] = {
+        { "a flat sheet's price",
+            { flatHeader, { t("甲"), t("203-1"), t("挖土方"), t("m3"), 1.0, 1.0 },
+                { t("甲"), t("203-2"), t("填方"), t("m3"), 1e200, 1.0 } },
+            flat, "单价超出允许范围" },
+        { "a flat sheet's amount",
+            { flatHeader, { t("甲"), t("203-1"), t("挖土方"), t("m3"), 1.0, 1.0 },
+                { t("甲"), t("203-2"), t("填方"), t("m3"), 1e10, 1e6 } },
+            flat, "金额超出允许范围" },
+        { "a contract bill's total",
+            { dealHeader, { t("101-1"), t("保险费"), t("总额"), 1.0, 1.0, 1.0 },
+                { t("101-2"), t("x"), t("项"), 1.0, 1.0, 1e200 } },
+            deal, "金额超出允许范围" },
+        { "a contract bill's quantity",
+            { dealHeader, { t("101-1"), t("保险费"), t("总额"), 1.0, 1.0, 1.0 },
+                { t("101-2"), t("x"), t("项"), 1.0, 1e200, 1.0 } },
+            deal, "数量超出允许范围" },
+        { "a unit price",
+            { { t("子目号"), t("名称"), t("单价") }, { t("203-1-a"), t("挖土方"), 8.0 },
+                { t("204-1"), t("填方"), -1e200 } },
+            prices, "单价超出允许范围" },
+        { "a unit price whose amount does not fit",
+            { { t("子目号"), t("名称"), t("单价") }, { t("203-1-a"), t("挖土方"), 8.0 },
+                { t("209-1"), t("巨量"), 1e10 } },
+            prices, "清单“209-1”：金额超出允许范围" },
+    };
+    // A bill of a large quantity, whose price alone fits.
+    const QString large = file(QStringLiteral("large.xlsx"));
+    writeXlsx(large, { flatHeader, { t("甲"), t("209-1"), t("巨量"), t("m3"), 1.0, 1e6 } });
+    flat(large);
+    ASSERT_TRUE(ui.texts(Kind::Error).isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList ledger = subtree(1);
+        const QStringList contract = dealBills();
+        const QString path = file(QStringLiteral("huge.xlsx"));
+        writeXlsx(path, c.rows);
+        try {
+            c.import(path);
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            const QString message = QString::fromUtf8(c.message);
+            const QString where = message.startsWith(u'清') ? message : QStringLiteral("第3行：") + message;
+            EXPECT_TRUE(error.userMessage().contains(where)) << error.userMessage().toStdString();
+        }
+        EXPECT_EQ(subtree(1), ledger);
+        EXPECT_EQ(dealBills(), contract);
+    }
 }
 
 TEST_F(NodeImports, BillCodesAreCheckedAsTheSheetsHoldThem)
