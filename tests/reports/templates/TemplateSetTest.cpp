@@ -293,6 +293,45 @@ TEST_F(ShippedTemplates, EveryTemplateUnpacksLoadsBindsAndPaginates)
     }
 }
 
+// Every shipped form, laid out with a 12-digit amount in each amount field
+// (the first row's; the others 0, so that the totals print it too), shows
+// it grouped and with its decimals on one line of its cell in the cell's
+// font: the engine neither wraps nor shrinks it.
+TEST_F(ShippedTemplates, EveryAmountColumnTakesATwelveDigitAmount)
+{
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
+    QStringList documents = sourceNames();
+    const TTemplateNode perPeriod(kPacked + QStringLiteral("/近五期完成计量台账.srt"));
+    documents << perPeriod.DocumentFileName(tender->PhaseIndex());
+    for (const QString& name : documents) {
+        SCOPED_TRACE(name.toStdString());
+        const bool variant = name.endsWith(QLatin1String(".srt"));
+        TReportArchiver archiver;
+        archiver.OpenArchive(variant ? name : kPacked + QLatin1Char('/') + name + QStringLiteral(".srt"));
+        const QString header = variant
+            ? perPeriod.HeaderText
+            : TTemplateNode(kPacked + QLatin1Char('/') + name + QStringLiteral(".srt")).HeaderText;
+        ASSERT_EQ(CheckTemplate(archiver.ExtractDocument(), header, context, report), QStringList());
+        const QList<TFieldRec*> amounts = AmountFields(report);
+        if (amounts.isEmpty())
+            continue;
+        for (TFieldRec* field : amounts) {
+            for (int row = 0; row < field->ValueCount; ++row) {
+                const double value = row == 0 ? 123456789012.0 : 0.0;
+                field->Values[row] = field->DataType == 8 ? QVariant(QString::number(value, 'f', 2)) : QVariant(value);
+            }
+        }
+        report.MarkDataFetched();
+        report.Paginate();
+        const AmountFit fit = FitOfAmounts(report, QStringLiteral("123,456,789,012.00"));
+        EXPECT_GT(fit.Shown, 0);
+        EXPECT_EQ(fit.Overflowing, QStringList());
+        if (name == QStringLiteral("0号台账清单分解表") || name == QStringLiteral("中间计量表"))
+            shoot(1, QStringLiteral("amounts_%1_p1").arg(name));
+    }
+}
+
 // A form that changes by period is listed once and read from the variant of
 // the period the tender shows: every period the data can give has one, and
 // each shows the five latest periods up to its own.
