@@ -211,10 +211,12 @@ AmountFit FitOfAmounts(TPrintCom& report, const QString& figure)
     for (int page = 1; page <= report.GetPageCount(); ++page)
         report.DrawPage(page, TDrawMode::OutputData, sink);
     AmountFit fit;
+    QList<int> shownAt; // the left edges of the cells that show the figure
     for (const TPageCell& cell : sink.cells) {
         if (!cell.Text.contains(figure))
             continue;
         ++fit.Shown;
+        shownAt << cell.Rect.Left;
         const QFontMetricsF metrics(ReportFont(cell.Font, cell.Font.Size));
         if (WrapLines(cell.Rect, report.Settings.CellPadding, false, metrics, cell.Text).size() != 1)
             fit.Overflowing << QStringLiteral("\"%1\" in a cell %2 px wide at %3 px")
@@ -222,5 +224,8 @@ AmountFit FitOfAmounts(TPrintCom& report, const QString& figure)
                                    .arg(cell.Rect.width())
                                    .arg(cell.Font.Size);
     }
+    for (const auto& object : report.Lists().FlowObjects)
+        if (showsAnAmount(*object) && !shownAt.contains(object->Rect.Left))
+            fit.ColumnsNotShown << object->Field->Name;
     return fit;
 }

@@ -43,10 +43,12 @@ struct TFieldRec;
 QList<TFieldRec*> AmountFields(const TPrintCom& report);
 
 // The amount cells of every page of a paginated report whose values were
-// set to one figure: how many show it, and the texts of those that do not
-// fit their cell on one line in their font (the engine would shrink them).
+// set to one figure: how many show it, the amount columns of the flow that
+// show it nowhere, and the texts of the cells that do not fit their cell on
+// one line in their font (the engine would shrink them).
 struct AmountFit {
     int Shown = 0;
+    QStringList ColumnsNotShown;
     QStringList Overflowing;
 };
 AmountFit FitOfAmounts(TPrintCom& report, const QString& figure);

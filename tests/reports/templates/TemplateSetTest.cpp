@@ -326,6 +326,7 @@ TEST_F(ShippedTemplates, EveryAmountColumnTakesATwelveDigitAmount)
         report.Paginate();
         const AmountFit fit = FitOfAmounts(report, QStringLiteral("123,456,789,012.00"));
         EXPECT_GT(fit.Shown, 0);
+        EXPECT_EQ(fit.ColumnsNotShown, QStringList());
         EXPECT_EQ(fit.Overflowing, QStringList());
         if (name == QStringLiteral("0号台账清单分解表") || name == QStringLiteral("中间计量表"))
             shoot(1, QStringLiteral("amounts_%1_p1").arg(name));
