@@ -11,8 +11,8 @@ namespace
 constexpr char16_t kRunSigns[] = u".,:-+~～×÷/%‰°′″'_#&*=<>±·²³℃‰Φφ";
 
 // Nothing breaks before these: closing brackets and the marks that end a
-// clause.
-constexpr char16_t kClosing[] = u")]}）】」』》〉”’，。、；：！？…";
+// clause, full-width or not.
+constexpr char16_t kClosing[] = u")]},.:;!?%）】」』》〉”’，。、；：！？…";
 // Nothing breaks after these: opening brackets and quotes.
 constexpr char16_t kOpening[] = u"([{（【「『《〈“‘";
 

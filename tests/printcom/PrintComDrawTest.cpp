@@ -120,6 +120,7 @@ TEST(WrapLines, BreaksBetweenTermsNotInsideThem)
         // Plain CJK breaks anywhere; no line starts with closing punctuation.
         { "计量支付证书中间计量表变更", "计量支付证", { "计量支付证", "书中间计量", "表变更" } },
         { "挖土方弃方运距，超过", "挖土方弃方运距", { "挖土方弃方运", "距，超过" } },
+        { "路基土石方:挖方", "路基土石方", { "路基土石", "方:挖方" } },
         // A lone last character takes the one before it.
         { "计量支付证书中间计量表变更", "计量支付证书中间计量表变", { "计量支付证书中间计量表", "变更" } },
     };
