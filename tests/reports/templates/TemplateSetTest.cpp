@@ -328,7 +328,10 @@ TEST_F(ShippedTemplates, EveryAmountColumnTakesATwelveDigitAmount)
         EXPECT_GT(fit.Shown, 0);
         EXPECT_EQ(fit.ColumnsNotShown, QStringList());
         EXPECT_EQ(fit.Overflowing, QStringList());
-        if (name == QStringLiteral("0号台账清单分解表") || name == QStringLiteral("中间计量表"))
+        // The breakdown, the certificate and the forms of most amount columns.
+        static const QStringList shown { QStringLiteral("0号台账清单分解表"), QStringLiteral("中间计量表"),
+            QStringLiteral("逐期支付汇总表"), QStringLiteral("各期完成计量清单") };
+        if (shown.contains(name))
             shoot(1, QStringLiteral("amounts_%1_p1").arg(name));
     }
 }
