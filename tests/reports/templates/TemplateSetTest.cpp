@@ -322,8 +322,21 @@ TEST_F(ShippedTemplates, EveryAmountColumnTakesATwelveDigitAmount)
                 field->Values[row] = field->DataType == 8 ? QVariant(QString::number(value, 'f', 2)) : QVariant(value);
             }
         }
+        // The ledger breakdown's quantities (ledger, contract, difference)
+        // take millions too.
+        const bool breakdown = name == QStringLiteral("0号台账清单分解表");
+        for (const char* quantity : { "Quantity", "DealQuantity", "DifferQuantity" }) {
+            TFieldRec* field = breakdown ? report.FindFieldByName(QLatin1String(quantity)) : nullptr;
+            for (int row = 0; field && row < field->ValueCount; ++row)
+                field->Values[row] = row == 0 ? 1234567.89 : 0.0;
+        }
         report.MarkDataFetched();
         report.Paginate();
+        if (breakdown) {
+            const AmountFit millions = FitOfAmounts(report, QStringLiteral("1,234,567.890"));
+            EXPECT_GE(millions.Shown, 3);
+            EXPECT_EQ(millions.Overflowing, QStringList());
+        }
         const AmountFit fit = FitOfAmounts(report, QStringLiteral("123,456,789,012.00"));
         EXPECT_GT(fit.Shown, 0);
         EXPECT_EQ(fit.ColumnsNotShown, QStringList());
