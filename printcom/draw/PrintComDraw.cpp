@@ -1,5 +1,6 @@
 #include "printcom/draw/PrintComDraw.h"
 
+#include "printcom/draw/LineBreaks.h"
 #include "printcom/draw/ReportFonts.h"
 #include "printcom/template/PrintComUtils.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 TPixelRect ScaleRect(const TPixelRect& rect, double scale)
 {
@@ -25,8 +27,50 @@ TCellPadding scalePadding(const TCellPadding& p, double scale)
         RoundEven(p.Bottom * scale) };
 }
 
-// Appends the lines of one part: characters (a surrogate pair as one) are
-// added while the line's summed advance stays below the width.
+qsizetype unitLength(QStringView text, qsizetype i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+}
+
+template <typename AdvanceOf> double widthOf(QStringView text, qsizetype from, qsizetype to, AdvanceOf& advanceOf)
+{
+    double width = 0;
+    for (qsizetype i = from; i < to; i += unitLength(text, i))
+        width += advanceOf(text, i, unitLength(text, i));
+    return width;
+}
+
+// A last line of one CJK character takes the end of the line before it,
+// from that line's last break on, when the two still fit.
+template <typename AdvanceOf>
+void keepLastCharacterCompany(QStringView part, double maxWidth, AdvanceOf& advanceOf, std::vector<qsizetype>& starts)
+{
+    if (starts.size() < 2)
+        return;
+    const qsizetype last = starts.back();
+    const qsizetype previous = starts[starts.size() - 2];
+    const qsizetype length = unitLength(part, last);
+    if (last + length != part.size())
+        return;
+    const char32_t ch
+        = length == 2 ? QChar::surrogateToUcs4(part.at(last), part.at(last + 1)) : char32_t(part.at(last).unicode());
+    if (!IsCjkCharacter(ch))
+        return;
+    for (qsizetype at = last - 1; at > previous; --at) {
+        if (part.at(at).isLowSurrogate() || !LineBreakAllowed(part, at))
+            continue;
+        if (widthOf(part, at, part.size(), advanceOf) < maxWidth)
+            starts.back() = at;
+        return;
+    }
+}
+
+// Appends the lines of one part. A line grows while its summed advance
+// stays below the width; a character that would reach it ends the line at
+// the last place a line may break (LineBreakAllowed), or, in a run wider
+// than the cell, before that character. A space never starts a line: it
+// stays at the end of the line it follows. Every line takes at least one
+// character (a surrogate pair as one).
 template <typename AdvanceOf>
 void wrapPart(QStringView part, double maxWidth, AdvanceOf&& advanceOf, QStringList& lines)
 {
@@ -34,20 +78,35 @@ void wrapPart(QStringView part, double maxWidth, AdvanceOf&& advanceOf, QStringL
         lines << QString();
         return;
     }
-    qsizetype lineStart = 0;
+    std::vector<qsizetype> starts { 0 };
     double lineWidth = 0;
+    qsizetype lastBreak = -1;
+    double widthBeforeBreak = 0;
     for (qsizetype i = 0; i < part.size();) {
-        const qsizetype length = part.at(i).isHighSurrogate() && i + 1 < part.size() ? 2 : 1;
+        const qsizetype length = unitLength(part, i);
         const double advance = advanceOf(part, i, length);
-        if (i > lineStart && lineWidth + advance >= maxWidth) {
-            lines << part.mid(lineStart, i - lineStart).toString();
-            lineStart = i;
-            lineWidth = 0;
+        if (i > starts.back() && LineBreakAllowed(part, i)) {
+            lastBreak = i;
+            widthBeforeBreak = lineWidth;
+        }
+        while (i > starts.back() && lineWidth + advance >= maxWidth && !part.at(i).isSpace()) {
+            if (lastBreak > starts.back()) {
+                starts.push_back(lastBreak);
+                lineWidth -= widthBeforeBreak;
+            } else {
+                starts.push_back(i);
+                lineWidth = 0;
+            }
+            lastBreak = -1;
         }
         lineWidth += advance;
         i += length;
     }
-    lines << part.mid(lineStart).toString();
+    keepLastCharacterCompany(part, maxWidth, advanceOf, starts);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : part.size();
+        lines << part.mid(starts[k], end - starts[k]).toString();
+    }
 }
 
 template <typename AdvanceOf>

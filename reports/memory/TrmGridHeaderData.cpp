@@ -17,7 +17,7 @@ const TReportField kFields[] = { { "ProjectName", kWide, 50 }, { "DealCode", kWi
     { "SName", kWide, 50 }, { "PhaseIndex", kWide, 10 }, { "DealName", kWide, 100 }, { "FlowIndex", kInt },
     { "SName_2", kWide, 50 }, { "Deadline", kWide, 255 }, { "DealType", kWide, 50 }, { "PhaseStr", kWide, 10 },
     { "CurTime", kWide, 10 }, { "DeadlineFormat", kWide, 20 }, { "PhaseNo", kWide, 10 }, { "TenderName", kWide, 100 },
-    { "RoundText", kWide, 100 } };
+    { "RoundText", kWide, 100 }, { "PhaseHead", kWide, 20 }, { "RoundHead", kWide, 110 }, { "FormNo", kWide, 40 } };
 
 } // namespace
 
@@ -59,9 +59,23 @@ TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender)
     // The form's 合同段 is the tender's name (the contract's name where the
     // tender has none), and the head says which round the figures are.
     row.Text("TenderName", tender.Name().isEmpty() ? contract.DealName : tender.Name());
-    row.Text(
-        "RoundText", period > 0 ? tender.StaffData().RoundText(period, tender.PhaseData().StageIndex()) : QString());
+    const QString round
+        = period > 0 ? tender.StaffData().RoundText(period, tender.PhaseData().StageIndex()) : QString();
+    row.Text("RoundText", round);
+    // The head lines of the period, whole with their labels, so that a form
+    // shown without an open period prints nothing there.
+    row.Text("PhaseHead", period > 0 ? QStringLiteral("期数：%1").arg(period) : QString());
+    row.Text("RoundHead", period > 0 ? QStringLiteral("审核：") + round : QString());
+    row.Text("FormNo", FormNoText(contract.DealIndex, period));
     return &m_table->DataSet();
+}
+
+QString TrmGridHeaderData::FormNoText(const QString& dealIndex, int period)
+{
+    if (period <= 0)
+        return {};
+    const QString number = PhaseStrText(period);
+    return dealIndex.trimmed().isEmpty() ? number : dealIndex.trimmed() + QLatin1Char('-') + number;
 }
 
 QString TrmGridHeaderData::DeadlineYearMonth(const QString& deadline)

@@ -13,7 +13,8 @@ class TReportTable;
 // in two forms, the deadline and the current month; for the heads of the
 // forms also the period's plain number (PhaseNo), the tender's name
 // (TenderName) and the round of the figures (RoundText, empty without a
-// period).
+// period); the head lines "期数：n" (PhaseHead) and "审核：round" (RoundHead)
+// and the form number of the period (FormNo), all empty without a period.
 class TrmGridHeaderData final : public TMemoryReportModule
 {
 public:
@@ -32,6 +33,11 @@ public:
     // ("03"); 0 when no period is open. PhaseNo holds the plain number.
     static QString PhaseIndexText(int period) { return QStringLiteral("%1 期").arg(period); }
     static QString PhaseStrText(int period) { return QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')); }
+
+    // The number of a period's form: the contract's number, "-" and the
+    // period in two digits ("A1-03"); the period alone without a contract
+    // number; empty without a period.
+    static QString FormNoText(const QString& dealIndex, int period);
 
     // Today's date; tests set their own.
     std::function<QDate()> Today = [] { return QDate::currentDate(); };

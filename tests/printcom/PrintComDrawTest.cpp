@@ -10,7 +10,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -91,6 +93,49 @@ TEST(WrapLines, BreaksGreedilyByTheCharactersAdvances)
     // Every line takes at least one character, however narrow the cell.
     EXPECT_EQ(WrapLines({ 0, 0, 3, 10 }, padding, false, metrics, QStringLiteral("计量")).size(), 2);
     EXPECT_EQ(WrapLines(cell, padding, false, metrics, QString()), QStringList { QString() });
+}
+
+// A line breaks between CJK characters and at spaces and punctuation, never
+// inside a run of Latin letters, digits and their signs unless the run alone
+// is wider than the cell; a last line of one CJK character takes company.
+// Each cell's inner width lies just above the width of `fits`, where a
+// character-by-character break would cut the texts' terms.
+TEST(WrapLines, BreaksBetweenTermsNotInsideThem)
+{
+    const QFontMetricsF metrics(ReportFont(songti(16), 16));
+    const TCellPadding padding;
+    for (const QChar digit : QStringLiteral("1234567890"))
+        ASSERT_EQ(metrics.horizontalAdvance(digit), metrics.horizontalAdvance(QLatin1Char('0')));
+    struct Case {
+        const char* text;
+        const char* fits;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        { "钢筋混凝土圆管涵1-Φ1.5m", "钢筋混凝土圆管涵1-Φ1", { "钢筋混凝土圆管涵", "1-Φ1.5m" } },
+        { "K12+300～K12+860 左幅", "K12+300～K12+860 左", { "K12+300～K12+860 ", "左幅" } },
+        { "盖板涵 4m×3m", "盖板涵 4m", { "盖板涵 ", "4m×3m" } },
+        // A run wider than the cell breaks by character, on lines of its own.
+        { "涵1234567890123456789", "1234567", { "涵", "1234567", "8901234", "56789" } },
+        // Plain CJK breaks anywhere; no line starts with closing punctuation.
+        { "计量支付证书中间计量表变更", "计量支付证", { "计量支付证", "书中间计量", "表变更" } },
+        { "挖土方弃方运距，超过", "挖土方弃方运距", { "挖土方弃方运", "距，超过" } },
+        { "路基土石方:挖方", "路基土石方", { "路基土石", "方:挖方" } },
+        // A lone last character takes the one before it.
+        { "计量支付证书中间计量表变更", "计量支付证书中间计量表变", { "计量支付证书中间计量表", "变更" } },
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        const double inner = metrics.horizontalAdvance(QString::fromUtf8(c.fits));
+        const int width = int(std::ceil(inner + 0.5)) + padding.Left + padding.Right + 2;
+        const QStringList lines = WrapLines({ 0, 0, width, 100 }, padding, false, metrics, text);
+        QStringList expected;
+        for (const char* line : c.lines)
+            expected << QString::fromUtf8(line);
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(lines.join(QString()), text); // nothing lost or doubled
+    }
 }
 
 TEST(DrawTextInRect, ASixLineTextInAThreeLineCellShrinksUntilItFits)

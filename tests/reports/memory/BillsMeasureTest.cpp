@@ -217,6 +217,11 @@ TEST_F(BillsMeasure, HeaderRowOfTheTender)
     EXPECT_EQ(textAt(table, 0, "CurTime"), QStringLiteral("202603"));
     EXPECT_EQ(textAt(table, 0, "DeadlineFormat"), QStringLiteral("201506"));
     EXPECT_EQ(intAt(table, 0, "FlowIndex"), 0);
+    // The head lines and the form number of the open period.
+    EXPECT_EQ(textAt(table, 0, "PhaseHead"), QStringLiteral("期数：3"));
+    EXPECT_EQ(textAt(table, 0, "RoundHead"), QStringLiteral("审核：") + textAt(table, 0, "RoundText"));
+    EXPECT_FALSE(textAt(table, 0, "RoundText").isEmpty());
+    EXPECT_EQ(textAt(table, 0, "FormNo"), QStringLiteral("A1-03"));
     EXPECT_EQ(module.GetDataSet(*tender)->RecordCount(), 1) << "a second call replaces the row";
 }
 
@@ -228,6 +233,9 @@ TEST_F(BillsMeasure, HeaderWithoutAnOpenPeriod)
     EXPECT_EQ(textAt(table, 0, "PhaseIndex"), QStringLiteral("0 期"));
     EXPECT_EQ(textAt(table, 0, "PhaseNo"), QStringLiteral("0"));
     EXPECT_EQ(textAt(table, 0, "PhaseStr"), QStringLiteral("00"));
+    // Nothing for the head lines that name a period.
+    for (const char* field : { "PhaseHead", "RoundHead", "RoundText", "FormNo" })
+        EXPECT_EQ(textAt(table, 0, field), QString()) << field;
 }
 
 TEST(GridHeaderTexts, PeriodAndDeadlineForms)
@@ -235,6 +243,9 @@ TEST(GridHeaderTexts, PeriodAndDeadlineForms)
     EXPECT_EQ(TrmGridHeaderData::PhaseIndexText(12), QStringLiteral("12 期"));
     EXPECT_EQ(TrmGridHeaderData::PhaseStrText(12), QStringLiteral("12"));
     EXPECT_EQ(TrmGridHeaderData::PhaseStrText(1), QStringLiteral("01"));
+    EXPECT_EQ(TrmGridHeaderData::FormNoText(QStringLiteral("YJ3"), 12), QStringLiteral("YJ3-12"));
+    EXPECT_EQ(TrmGridHeaderData::FormNoText(QStringLiteral(" "), 2), QStringLiteral("02"));
+    EXPECT_EQ(TrmGridHeaderData::FormNoText(QStringLiteral("YJ3"), 0), QString());
     const struct {
         const char* deadline;
         const char* expected;

@@ -4,12 +4,16 @@
 #include "dataset/TndField.h"
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
+#include "printcom/draw/PrintComDraw.h"
+#include "printcom/draw/ReportFonts.h"
+#include "printcom/draw/TPageCellSink.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/tender/TProjectData.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/TReportPrepare.h"
 #include "tests/support/ScriptedInteraction.h"
 
+#include <QFontMetricsF>
 #include <QRegularExpression>
 
 namespace
@@ -152,4 +156,76 @@ QStringList CheckTemplate(
     for (const ScriptedInteraction::Message& message : context.Ui.messages())
         problems << QStringLiteral("box \"%1\": %2").arg(message.title, message.text);
     return problems;
+}
+
+namespace
+{
+
+// Unit prices ("Price", "BasePrice", not "TotalPrice") and percentages
+// share the amounts' two decimals; they are not amounts.
+bool namesAnAmount(const QString& fieldName)
+{
+    const QString name = fieldName.toLower();
+    for (const char* ratio : { "percent", "precent", "rate", "riskrange", "ecoindex" })
+        if (name.contains(QLatin1String(ratio)))
+            return false;
+    return !name.endsWith(QLatin1String("price")) || name.contains(QLatin1String("totalprice"));
+}
+
+bool showsAnAmount(const TContentRec& object)
+{
+    return object.Field && object.ShowInfo.Precision == 2 && object.ShowInfo.ThousandSep == QLatin1String(",")
+        && namesAnAmount(object.Field->Name);
+}
+
+// The cells of every page in the output-data mode.
+class AmountCellSink : public TPageCellSink
+{
+public:
+    void AddCell(const TPageCell& cell) override { cells.push_back(cell); }
+    std::vector<TPageCell> cells;
+};
+
+} // namespace
+
+QList<TFieldRec*> AmountFields(const TPrintCom& report)
+{
+    const TTemplateLists& lists = report.Lists();
+    QList<TFieldRec*> fields;
+    auto add = [&fields](const TContentRec& object) {
+        if (showsAnAmount(object) && !fields.contains(object.Field))
+            fields << object.Field;
+    };
+    for (const auto& object : lists.FlowObjects)
+        add(*object);
+    for (const auto& object : lists.BillObjects)
+        add(*object);
+    for (const auto& object : lists.CrossTabs)
+        add(object->Content);
+    return fields;
+}
+
+AmountFit FitOfAmounts(TPrintCom& report, const QString& figure)
+{
+    AmountCellSink sink;
+    for (int page = 1; page <= report.GetPageCount(); ++page)
+        report.DrawPage(page, TDrawMode::OutputData, sink);
+    AmountFit fit;
+    QList<int> shownAt; // the left edges of the cells that show the figure
+    for (const TPageCell& cell : sink.cells) {
+        if (!cell.Text.contains(figure))
+            continue;
+        ++fit.Shown;
+        shownAt << cell.Rect.Left;
+        const QFontMetricsF metrics(ReportFont(cell.Font, cell.Font.Size));
+        if (WrapLines(cell.Rect, report.Settings.CellPadding, false, metrics, cell.Text).size() != 1)
+            fit.Overflowing << QStringLiteral("\"%1\" in a cell %2 px wide at %3 px")
+                                   .arg(cell.Text)
+                                   .arg(cell.Rect.width())
+                                   .arg(cell.Font.Size);
+    }
+    for (const auto& object : report.Lists().FlowObjects)
+        if (showsAnAmount(*object) && !shownAt.contains(object->Rect.Left))
+            fit.ColumnsNotShown << object->Field->Name;
+    return fit;
 }

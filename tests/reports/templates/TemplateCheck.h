@@ -33,3 +33,22 @@ struct TemplateCheckContext {
 // `report` for a caller who wants to draw it.
 QStringList CheckTemplate(
     const QByteArray& document, const QString& headerText, TemplateCheckContext& context, TPrintComXML& report);
+
+class TPrintCom;
+struct TFieldRec;
+
+// The amount fields of a loaded report: fields shown by its flow, bill or
+// cross-tab objects as numbers with two decimals and thousands grouped,
+// other than unit prices and percentages.
+QList<TFieldRec*> AmountFields(const TPrintCom& report);
+
+// The amount cells of every page of a paginated report whose values were
+// set to one figure: how many show it, the amount columns of the flow that
+// show it nowhere, and the texts of the cells that do not fit their cell on
+// one line in their font (the engine would shrink them).
+struct AmountFit {
+    int Shown = 0;
+    QStringList ColumnsNotShown;
+    QStringList Overflowing;
+};
+AmountFit FitOfAmounts(TPrintCom& report, const QString& figure);

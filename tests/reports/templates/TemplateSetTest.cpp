@@ -293,6 +293,62 @@ TEST_F(ShippedTemplates, EveryTemplateUnpacksLoadsBindsAndPaginates)
     }
 }
 
+// Every shipped form, laid out with a 12-digit amount in each amount field
+// (the first row's; the others 0, so that the totals print it too), shows
+// it grouped and with its decimals on one line of its cell in the cell's
+// font: the engine neither wraps nor shrinks it.
+TEST_F(ShippedTemplates, EveryAmountColumnTakesATwelveDigitAmount)
+{
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
+    QStringList documents = sourceNames();
+    const TTemplateNode perPeriod(kPacked + QStringLiteral("/近五期完成计量台账.srt"));
+    documents << perPeriod.DocumentFileName(tender->PhaseIndex());
+    for (const QString& name : documents) {
+        SCOPED_TRACE(name.toStdString());
+        const bool variant = name.endsWith(QLatin1String(".srt"));
+        TReportArchiver archiver;
+        archiver.OpenArchive(variant ? name : kPacked + QLatin1Char('/') + name + QStringLiteral(".srt"));
+        const QString header = variant
+            ? perPeriod.HeaderText
+            : TTemplateNode(kPacked + QLatin1Char('/') + name + QStringLiteral(".srt")).HeaderText;
+        ASSERT_EQ(CheckTemplate(archiver.ExtractDocument(), header, context, report), QStringList());
+        const QList<TFieldRec*> amounts = AmountFields(report);
+        if (amounts.isEmpty())
+            continue;
+        for (TFieldRec* field : amounts) {
+            for (int row = 0; row < field->ValueCount; ++row) {
+                const double value = row == 0 ? 123456789012.0 : 0.0;
+                field->Values[row] = field->DataType == 8 ? QVariant(QString::number(value, 'f', 2)) : QVariant(value);
+            }
+        }
+        // The ledger breakdown's quantities (ledger, contract, difference)
+        // take millions too.
+        const bool breakdown = name == QStringLiteral("0号台账清单分解表");
+        for (const char* quantity : { "Quantity", "DealQuantity", "DifferQuantity" }) {
+            TFieldRec* field = breakdown ? report.FindFieldByName(QLatin1String(quantity)) : nullptr;
+            for (int row = 0; field && row < field->ValueCount; ++row)
+                field->Values[row] = row == 0 ? 1234567.89 : 0.0;
+        }
+        report.MarkDataFetched();
+        report.Paginate();
+        if (breakdown) {
+            const AmountFit millions = FitOfAmounts(report, QStringLiteral("1,234,567.890"));
+            EXPECT_GE(millions.Shown, 3);
+            EXPECT_EQ(millions.Overflowing, QStringList());
+        }
+        const AmountFit fit = FitOfAmounts(report, QStringLiteral("123,456,789,012.00"));
+        EXPECT_GT(fit.Shown, 0);
+        EXPECT_EQ(fit.ColumnsNotShown, QStringList());
+        EXPECT_EQ(fit.Overflowing, QStringList());
+        // The breakdown, the certificate and the forms of most amount columns.
+        static const QStringList shown { QStringLiteral("0号台账清单分解表"), QStringLiteral("中间计量表"),
+            QStringLiteral("逐期支付汇总表"), QStringLiteral("各期完成计量清单") };
+        if (shown.contains(name))
+            shoot(1, QStringLiteral("amounts_%1_p1").arg(name));
+    }
+}
+
 // A form that changes by period is listed once and read from the variant of
 // the period the tender shows: every period the data can give has one, and
 // each shows the five latest periods up to its own.
