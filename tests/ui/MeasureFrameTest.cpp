@@ -418,13 +418,13 @@ TEST_F(MeasureFrame, TheExpressionBoxFollowsTheCurrentCellThroughKeysClicksAndEd
     press(Qt::Key_Delete);
     ASSERT_NE(cellText(quantity, row), QStringLiteral("8000"));
     EXPECT_EQ(box->text(), cellText(quantity, row));
-    typeKeys(&grid(), QStringLiteral("999999999999"));
+    typeKeys(&grid(), QStringLiteral("99999999"));
     press(Qt::Key_Return);
     press(Qt::Key_Up);
     EXPECT_EQ(box->text(), cellText(quantity, row));
     press(Qt::Key_Delete);
     EXPECT_EQ(box->text(), cellText(quantity, row));
-    EXPECT_FALSE(box->text().contains(QStringLiteral("999999999999")));
+    EXPECT_FALSE(box->text().contains(QStringLiteral("99999999")));
     EXPECT_DOUBLE_EQ(stageValue(leaf, &TStageRecord::DealQuantity), 0);
     // Sideways: the amount beside it is an expression column too, the change
     // quantity after it is not.

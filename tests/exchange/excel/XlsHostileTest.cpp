@@ -1,5 +1,5 @@
 #include "exchange/excel/ExcelSheet.h"
-#include "platform/ZipArchive.h"
+#include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XlsBuilder.h"
@@ -35,13 +35,7 @@ void writeFarRightMergedXlsx(const QString& path)
     for (int row = 1; row <= 16000; ++row)
         sheet += "<mergeCell ref=\"XFB" + QByteArray::number(row) + ":XFC" + QByteArray::number(row) + "\"/>";
     sheet += "</mergeCells></worksheet>";
-    ZipWriter zip(path);
-    zip.addData(QStringLiteral("xl/workbook.xml"),
-        "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-    zip.addData(QStringLiteral("xl/_rels/workbook.xml.rels"),
-        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
-    zip.addData(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
-    zip.close();
+    writeHandMadeXlsx(path, sheet);
 }
 
 // Sheets of one cell that each declare rows of one column.

@@ -1,5 +1,7 @@
 #include "tests/exchange/excel/XlsxFixture.h"
 
+#include "platform/ZipArchive.h"
+
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -28,6 +30,19 @@ void writeXlsx(const QString& path, const std::vector<std::vector<QVariant>>& ro
             lxw_col_t(m.lastCol), m.text.toUtf8().constData(), nullptr);
     }
     ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+
+void writeHandMadeXlsx(const QString& path, const QByteArray& sheetXml, const QByteArray& sharedStrings)
+{
+    ZipWriter zip(path);
+    zip.addData(QStringLiteral("xl/workbook.xml"),
+        "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    zip.addData(QStringLiteral("xl/_rels/workbook.xml.rels"),
+        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    zip.addData(QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml);
+    if (!sharedStrings.isEmpty())
+        zip.addData(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
+    zip.close();
 }
 
 QString openpyxl(const QString& path, const QString& script)

@@ -1,7 +1,6 @@
 #include "exchange/excel/XlsxReader.h"
 #include "exchange/excel/ExcelSheet.h"
 #include "platform/XlsMergedCells.h"
-#include "platform/ZipArchive.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFiles.h"
@@ -23,15 +22,7 @@ protected:
     QString handMade(const QByteArray& sheetXml, const QByteArray& sharedStrings = {})
     {
         const QString path = file(QStringLiteral("hand.xlsx"));
-        ZipWriter zip(path);
-        zip.addData(QStringLiteral("xl/workbook.xml"),
-            "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-        zip.addData(QStringLiteral("xl/_rels/workbook.xml.rels"),
-            "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
-        zip.addData(QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml);
-        if (!sharedStrings.isEmpty())
-            zip.addData(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
-        zip.close();
+        writeHandMadeXlsx(path, sheetXml, sharedStrings);
         return path;
     }
 

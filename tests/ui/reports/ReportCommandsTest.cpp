@@ -29,14 +29,6 @@
 namespace
 {
 
-QToolButton* commandButton(QWidget& window, const QString& caption)
-{
-    for (QToolButton* button : window.findChildren<QToolButton*>())
-        if (button->text() == caption)
-            return button;
-    return nullptr;
-}
-
 TExTreeNode* templateLeaf(TExTreeView& tree, const QString& name)
 {
     for (TExTreeNode* node = tree.Items().GetFirstNode(); node; node = node->GetNext())

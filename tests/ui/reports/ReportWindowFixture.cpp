@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QToolButton>
 
 namespace
 {
@@ -132,6 +133,14 @@ TReportsForm& ReportWindowTest::open()
     form = std::make_unique<TReportsForm>(tender, services);
     form->resize(1180, 760);
     return *form;
+}
+
+QToolButton* commandButton(QWidget& window, const QString& caption)
+{
+    for (QToolButton* button : window.findChildren<QToolButton*>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
 }
 
 QString workbookTexts(const QString& path)

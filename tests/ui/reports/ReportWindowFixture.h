@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class QToolButton;
+class QWidget;
+
 // A report window over small templates of its own: a flow list of change
 // orders read by query from the table BGL (No, Code, Amount) of the
 // database the template's "数据库" picks, the tender's own by default.
@@ -46,6 +49,9 @@ protected:
     std::unique_ptr<TMemoryReportManager> manager;
     std::unique_ptr<TReportsForm> form;
 };
+
+// The window's tool button with that caption; nullptr when it has none.
+QToolButton* commandButton(QWidget& window, const QString& caption);
 
 // The texts of every cell of every sheet of a workbook, and its sheet count
 // first.

@@ -339,14 +339,6 @@ TEST_F(ReportWindowTest, QueryDataSetsRunTheTemplatesQueryText)
 namespace
 {
 
-QToolButton* toolButton(QWidget& window, const QString& caption)
-{
-    for (QToolButton* button : window.findChildren<QToolButton*>())
-        if (button->text() == caption)
-            return button;
-    return nullptr;
-}
-
 QPageSize::PageSizeId printerPaper()
 {
     return ReportPrinter().pageLayout().pageSize().id();
@@ -461,7 +453,7 @@ TEST_F(ReportWindowTest, AnOutputThatFailsIsShownAndTheWindowStays)
     for (const Case& c : { Case { "导出PDF", "证书.pdf" }, Case { "导出Excel", "证书.xlsx" } }) {
         SCOPED_TRACE(c.button);
         user.clear();
-        QToolButton* button = toolButton(window, QString::fromUtf8(c.button));
+        QToolButton* button = commandButton(window, QString::fromUtf8(c.button));
         ASSERT_TRUE(button);
         user.answerPicker(missing + QString::fromUtf8(c.file));
         button->click();
@@ -472,7 +464,7 @@ TEST_F(ReportWindowTest, AnOutputThatFailsIsShownAndTheWindowStays)
     }
     // The window goes on working.
     user.answerPicker(dir.filePath(QStringLiteral("证书.pdf")));
-    toolButton(window, QStringLiteral("导出PDF"))->click();
+    commandButton(window, QStringLiteral("导出PDF"))->click();
     EXPECT_GT(pdfPages(dir.filePath(QStringLiteral("证书.pdf"))), 0);
 }
 
