@@ -21,6 +21,7 @@
 #include "ui/reports/TReportAdjustForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
