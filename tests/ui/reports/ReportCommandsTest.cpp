@@ -212,6 +212,26 @@ TEST_F(ReportWindowTest, AfterAReportFailsNoCommandOutputsThePreviousReport)
     }
 }
 
+// A double click on a template's name builds its report once.
+TEST_F(ReportWindowTest, ADoubleClickOnANameBuildsTheReportOnce)
+{
+    writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
+    fillRows(main, 0); // each build says the report has no data
+    TReportsForm& window = open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TExTreeView& tree = window.extvReport();
+    const QRect text = tree.visualItemRect(templateLeaf(tree, QStringLiteral("变更令清单")));
+    const QPoint at(text.left() + 40, text.center().y());
+    QWidget* viewport = tree.viewport();
+    user.clear();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    EXPECT_EQ(user.texts(IUserInteraction::Kind::Info), QStringList { QStringLiteral("报表无数据,请选择其他报表。") });
+}
+
 TEST_F(ReportWindowTest, AStartPageAboveTheEndPageIsRefusedBeforeAnyDialog)
 {
     writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
