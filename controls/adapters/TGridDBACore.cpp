@@ -74,6 +74,11 @@ void TGridDBACore::attachGrid()
     });
     grid.SetOptions(grid.Options() | TGridOption::goCellNotMaintainData);
     HookGrid(grid);
+    // Texts are measured in the fonts they are drawn with.
+    grid.SetAdapterCellFont([this](TKxGridModel*, const QPoint& coord, QFont& font) {
+        if (const TndGridColumn* column = ColumnAt(coord.x()))
+            font = coord.y() < m_grid->FixedRowCount() ? column->Title().Font() : column->Font();
+    });
     grid.AddLink(this);
     ApplyColumns();
 }
@@ -82,6 +87,7 @@ void TGridDBACore::detachGrid()
 {
     TKXGrid& grid = *m_grid;
     UnhookGrid(grid);
+    grid.SetAdapterCellFont({});
     grid.RemoveLink(this);
     disconnect(m_gridGone);
     grid.SetOptions(grid.Options() & ~TGridOptions(TGridOption::goCellNotMaintainData));
@@ -212,6 +218,8 @@ void TGridDBACore::ApplyColumns()
     const int first = FirstGridCol();
     grid.SetColCount(n + first);
     PrepareColumnCells(grid);
+    for (int col = 0; col < grid.ColCount(); ++col)
+        grid.SetColFitsFigures(col, false);
     int c = first;
     for (int i = 0; i < m_columns->Count(); ++i) {
         const TndGridColumn& column = *m_columns->GetItem(i);
@@ -219,6 +227,7 @@ void TGridDBACore::ApplyColumns()
             continue;
         const TndGridColumnTitle& title = column.Title();
         grid.SetColWidths(c, column.Width());
+        grid.SetColFitsFigures(c, column.FitsFigures());
         if (grid.FixedRowCount() > 0)
             grid.GetCell(c, 0)->SetHeight(title.CaptionAcrossRows());
         grid.SetColTextAlign(c, TCellTextAligns::AlignmentToCode(column.Alignment()));

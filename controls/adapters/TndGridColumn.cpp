@@ -217,6 +217,14 @@ void TndGridColumn::SetWidth(int width)
     Changed();
 }
 
+void TndGridColumn::SetFitsFigures(bool fits)
+{
+    if (fits == m_fitsFigures)
+        return;
+    m_fitsFigures = fits;
+    Changed();
+}
+
 void TndGridColumn::SetEditType(TndGridEditType type)
 {
     m_editType = type;
@@ -228,6 +236,7 @@ void TndGridColumn::Assign(const TndGridColumn& other)
     if (m_list)
         m_list->BeginUpdate();
     m_width = other.m_width;
+    m_fitsFigures = other.m_fitsFigures;
     m_visible = other.m_visible;
     m_font = other.m_font;
     m_fieldName = other.m_fieldName;

@@ -108,6 +108,10 @@ public:
     void SetVisible(bool visible);
     int Width() const { return m_width; }
     void SetWidth(int width);
+    // The column widens past its width to show every number in view whole
+    // (the grid's figure columns); its width stays the least.
+    bool FitsFigures() const { return m_fitsFigures; }
+    void SetFitsFigures(bool fits);
     TndGridColumnTitle& Title() { return m_title; }
     const TndGridColumnTitle& Title() const { return m_title; }
     virtual bool ReadOnly() const { return m_readOnly; }
@@ -116,8 +120,8 @@ public:
     // Stores the kind and re-lays the columns out at once.
     void SetEditType(TndGridEditType type);
 
-    // Copies width, visibility, font, field name, view column, title,
-    // alignment and read-only flag (not the edit type).
+    // Copies width, figure fitting, visibility, font, field name, view
+    // column, title, alignment and read-only flag (not the edit type).
     void Assign(const TndGridColumn& other);
 
     // Marks the column changed: the list re-lays the columns out.
@@ -131,6 +135,7 @@ private:
     QFont m_font;
     bool m_visible = true;
     int m_width = 100;
+    bool m_fitsFigures = false;
     TndGridColumnTitle m_title;
     bool m_readOnly = false;
     TndGridEditType m_editType = TndGridEditType::sgeNormal;

@@ -41,6 +41,12 @@ TKXGrid::TKXGrid(QWidget* parent)
     m_hintTimer = std::make_unique<QTimer>();
     m_hintTimer->setSingleShot(true);
     QObject::connect(m_hintTimer.get(), &QTimer::timeout, this, [this] { showHint(); });
+    // Coalesced: a refresh asks for many repaints, the columns are fitted
+    // once after it.
+    m_figureFit = std::make_unique<QTimer>();
+    m_figureFit->setSingleShot(true);
+    m_figureFit->setInterval(0);
+    QObject::connect(m_figureFit.get(), &QTimer::timeout, this, [this] { runGuarded([this] { FitFigureColumns(); }); });
     m_focusConnection = QObject::connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     resize(300, 200);
@@ -53,6 +59,7 @@ TKXGrid::~TKXGrid()
     QObject::disconnect(m_focusConnection);
     m_autoScroll->stop();
     m_hintTimer->stop();
+    m_figureFit->stop();
     // An open edit closes without saving; a borrowed control goes back to
     // its owner before the cells go.
     m_editor->ForgetCell(m_editor->Cell());
@@ -69,6 +76,7 @@ void TKXGrid::SetBorderStyle(TBorderStyle style)
 
 void TKXGrid::InvalidateCells(const TGridRect& block)
 {
+    scheduleFigureFit();
     const TGridRect expanded = Unions().Expand(block);
     const QRect pixels = TKxGridGeometry(*this).CellRectToClient(expanded);
     viewport()->update(pixels.adjusted(0, 0, 1, 1));
@@ -76,6 +84,7 @@ void TKXGrid::InvalidateCells(const TGridRect& block)
 
 void TKXGrid::InvalidateCols(int first, int count)
 {
+    scheduleFigureFit();
     const TKxGridGeometry geometry(*this);
     const int left = geometry.GetColLeft(first) - 1;
     const qint64 last = std::min<qint64>(qint64(first) + count, INT_MAX / 4);
@@ -85,6 +94,7 @@ void TKXGrid::InvalidateCols(int first, int count)
 
 void TKXGrid::InvalidateRows(int first, int count)
 {
+    scheduleFigureFit();
     const TKxGridGeometry geometry(*this);
     const int top = geometry.GetRowTop(first) - 1;
     const qint64 last = std::min<qint64>(qint64(first) + count, INT_MAX / 4);
@@ -94,12 +104,29 @@ void TKXGrid::InvalidateRows(int first, int count)
 
 void TKXGrid::InvalidateGridRect(const QRect& rect)
 {
+    scheduleFigureFit();
     viewport()->update(rect);
 }
 
 void TKXGrid::InvalidateGrid()
 {
+    scheduleFigureFit();
     viewport()->update();
+}
+
+// ---- figure columns
+
+void TKXGrid::scheduleFigureFit()
+{
+    if (HasFigureColumns() && !m_figureFit->isActive())
+        m_figureFit->start();
+}
+
+void TKXGrid::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // Shown with its figures whole from the first paint.
+    runGuarded([this] { FitFigureColumns(); });
 }
 
 // ---- painting
@@ -143,6 +170,7 @@ void TKXGrid::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     SetClientSize(viewport()->size());
     UpdateScrollBars();
+    scheduleFigureFit();
 }
 
 void TKXGrid::changeEvent(QEvent* event)
@@ -232,6 +260,7 @@ void TKXGrid::wheelEvent(QWheelEvent* event)
 
 void TKXGrid::TopLeftChanged(int oldLeft, int oldTop)
 {
+    scheduleFigureFit();
     const TKxGridGeometry geometry(*this);
     const QSize client = ClientSize();
     if (oldLeft != LeftCol()) {

@@ -99,6 +99,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -145,6 +146,8 @@ private:
     void updateHover(const QPoint& pixel);
     void updateCursor(const QPoint& pixel);
     void showHint();
+    // Figure columns are fitted once the event loop is back.
+    void scheduleFigureFit();
 
     TBorderStyle m_borderStyle = TBorderStyle::bsSingle;
     QImage m_buffer; // reused by every paint
@@ -154,6 +157,7 @@ private:
     TKxCellMaskEdit* m_maskEdit = nullptr; // likewise
     std::unique_ptr<QTimer> m_autoScroll;
     std::unique_ptr<QTimer> m_hintTimer;
+    std::unique_ptr<QTimer> m_figureFit;
     QMetaObject::Connection m_focusConnection;
     bool m_focusInside = false;
     bool m_swallowRelease = false;

@@ -505,25 +505,6 @@ void TKXGrid::updateCursor(const QPoint& pixel)
         viewport()->setCursor(shape);
 }
 
-namespace
-{
-
-// The width of a cell text as the hint measures it.
-int hintTextWidth(TKxGridModel& grid, const QPoint& coord, QFont font, const QString& text)
-{
-    grid.DoCellGetFont(coord.x(), coord.y(), font);
-    int width = QFontMetrics(font).horizontalAdvance(text);
-    // A number may be drawn bold (the top rows of tree grids): the whole
-    // value is offered whenever it could be shown as marks.
-    if (IsNumericCellText(text)) {
-        font.setBold(true);
-        width = std::max(width, QFontMetrics(font).horizontalAdvance(text));
-    }
-    return width;
-}
-
-} // namespace
-
 TKXGrid::GridHint TKXGrid::HintFor(const QPoint& pixel)
 {
     if (Sizing().Active())
@@ -549,7 +530,7 @@ TKXGrid::GridHint TKXGrid::HintFor(const QPoint& pixel)
         return {};
     // Only a text that is cut off (or a number shown as "#" marks): wider
     // than the cell, or running past the client's right edge.
-    const int width = hintTextWidth(*this, coord, cell->Font(), text);
+    const int width = CellTextWidth(coord.x(), coord.y(), text);
     const int left = bounds.x() + 1 + 2;
     if (width <= bounds.width() - 5 && left + width <= ClientSize().width())
         return {};

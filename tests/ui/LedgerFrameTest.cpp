@@ -21,6 +21,7 @@
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/RealSizeFigures.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/ledger/BillsBlockClipboard.h"
@@ -663,4 +664,61 @@ TEST_F(LedgerFrame, TheWorkAreaShowsTheLedger)
     area.AssistantButton(TProjectFrame::aDealPayment)->click();
     QApplication::processEvents();
     saveShot(area, QStringLiteral("ledger-frame"));
+}
+
+// The ledger of a tender of 410,383,152,129.00: every amount, price and
+// quantity in view is shown whole, also once an edit makes it wider.
+TEST_F(LedgerFrame, RealSizeFiguresAreShownWholeNotAsMarks)
+{
+    TenderSpec spec;
+    spec.bills = 300;
+    const RealSizeTender made
+        = writeRealSizeTender(GetProjectsPath() + QStringLiteral("{REALSIZE}"), spec, 410'383'152'129);
+    tender = OpenListedTender(QStringLiteral("{REALSIZE}"), QStringLiteral("{REALSIZE}"));
+    TBillsCompileData& ledger = compileOf(*tender);
+    double total = 0;
+    for (const TndIDTreeNode* chapter : ledger.Tree().Root()->Children())
+        total += static_cast<const TBillsRecord*>(chapter->GetRecord())->TotalPrice()->AsFloat();
+    ASSERT_DOUBLE_EQ(total, 410'383'152'129.0);
+
+    frame = std::make_unique<TBillsCompileFrame>(*tender, ledger);
+    frame->resize(1280, 600);
+    frame->ExpandToLevel(1);
+    TndIDTreeNode* lumpSum = ledger.Tree().FindNode(made.lumpSumId);
+    TndIDTreeNode* large = ledger.Tree().FindNode(made.largeQuantityId);
+    ASSERT_TRUE(lumpSum && large);
+    for (TndIDTreeNode* p = lumpSum->Parent(); p; p = p->Parent())
+        p->SetExpanded(true);
+    frame->show();
+    QApplication::processEvents();
+
+    QList<int> figures;
+    for (const char* field : { "Price", "DgnQuantity1", "DgnQuantity2", "DgnPrice", "OrgQuantity", "OrgTotalPrice",
+             "MisQuantity", "MisTotalPrice", "OthQuantity", "OthTotalPrice", "Quantity", "TotalPrice" })
+        figures << colOf(field);
+    // The figure a cell shows, thousands separators or not.
+    const auto shown = [&](const TndIDTreeNode* node, const char* field) {
+        return grid().GetDisplayTextAt(colOf(field), rowOf(node)).remove(QLatin1Char(','));
+    };
+    const TndIDTreeNode* chapter = lumpSum;
+    while (chapter->GetLevel() > 0)
+        chapter = chapter->Parent();
+    ASSERT_TRUE(grid().IsRowVisible(rowOf(large)));
+    ASSERT_LE(rowOf(large), TKxGridGeometry(grid()).GetLastVisibleCoord(true, true).y()) << "the bill is in view";
+    EXPECT_EQ(shown(large, "OrgQuantity"), QStringLiteral("1234567.89"));
+    EXPECT_GT(shown(chapter, "TotalPrice").toDouble(), 4e11) << qPrintable(shown(chapter, "TotalPrice"));
+    EXPECT_EQ(FiguresShownAsMarks(grid(), figures), "");
+    for (int col : figures)
+        EXPECT_GE(grid().GetColWidths(col), 60) << "the configured width is the least";
+    EXPECT_EQ(grid().GetColWidths(colOf("Name")), 180);
+    saveShot(*frame, QStringLiteral("ledger-frame-real-size-figures"));
+
+    // A quantity typed wider than every one in view widens its column.
+    const int quantityWidth = grid().GetColWidths(colOf("OrgQuantity"));
+    grid().GetCell(colOf("OrgQuantity"), rowOf(large))->SetText(QStringLiteral("123456789.12"));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(large, "OrgQuantity"), QStringLiteral("123456789.12"));
+    EXPECT_GT(grid().GetColWidths(colOf("OrgQuantity")), quantityWidth);
+    EXPECT_EQ(FiguresShownAsMarks(grid(), figures), "");
+    saveShot(*frame, QStringLiteral("ledger-frame-real-size-figures-edited"));
 }

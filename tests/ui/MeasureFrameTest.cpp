@@ -30,6 +30,7 @@
 #include "project/util/RoundUtils.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/RealSizeFigures.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/changes/TBGLSelectForm.h"
@@ -87,6 +88,11 @@ public:
         spec.paymentItems = paymentItems;
         spec.contractPrice = paymentItems > 0 ? 5e7 : 0;
         writeTenderFile(GetProjectsPath() + QStringLiteral("{MEASURE}"), spec);
+        openWritten();
+    }
+    // Opens the tender file "{MEASURE}" written before, its frame shown.
+    void openWritten()
+    {
         tender = std::make_unique<TProjectData>();
         TTenderListRecord record;
         record.ID = 1;
@@ -696,4 +702,65 @@ TEST_F(MeasureFrame, TheWorkAreaShowsTheMeasurement)
     EXPECT_EQ(tender->PhaseCount(), 2);
     QApplication::processEvents();
     saveShot(area, QStringLiteral("measure-frame"));
+}
+
+// The measurement of a tender of 410,383,152,129.00: every amount, price
+// and quantity in view is shown whole, also once this period's measured
+// figures grow.
+TEST_F(MeasureFrame, RealSizeFiguresAreShownWholeNotAsMarks)
+{
+    TenderSpec spec;
+    spec.bills = 400;
+    spec.seed = 3;
+    spec.periods = 1;
+    spec.auditRounds = 1;
+    const RealSizeTender made
+        = writeRealSizeTender(GetProjectsPath() + QStringLiteral("{MEASURE}"), spec, 410'383'152'129);
+    openWritten();
+    frame->resize(1900, 600);
+    frame->ExpandToLevel(1);
+    TMeasureBillsIDTree& tree = data().Tree();
+    TndIDTreeNode* lumpSum = tree.FindNode(made.lumpSumId);
+    TndIDTreeNode* large = tree.FindNode(made.largeQuantityId);
+    ASSERT_TRUE(lumpSum && large);
+    for (TndIDTreeNode* p = lumpSum->Parent(); p; p = p->Parent())
+        p->SetExpanded(true);
+    QApplication::processEvents();
+    ASSERT_LE(rowOf(large), TKxGridGeometry(grid()).GetLastVisibleCoord(true, true).y()) << "the bill is in view";
+
+    QList<int> figures;
+    for (const char* field : { "Price", "NewPrice", "Quantity", "TotalPrice", "CurDealQuantity", "CurDealTotalPrice",
+             "CurQcQuantity", "CurQcTotalPrice", "CurPcQuantity", "CurPcTotalPrice", "CurGatherQuantity",
+             "CurGatherTotalPrice", "EndDealQuantity", "EndDealTotalPrice", "EndQcQuantity", "EndQcTotalPrice",
+             "EndPcQuantity", "EndPcTotalPrice", "EndGatherQuantity", "EndGatherTotalPrice", "DealDgnQuantity1",
+             "DealDgnQuantity2", "CDgnQuantity1", "CDgnQuantity2", "AddDgnPrice", "AddCompleteRate" })
+        if (colOf(field) > 0)
+            figures << colOf(field);
+    ASSERT_GT(figures.size(), 20);
+    // The figure a cell shows, thousands separators or not.
+    const auto shown = [&](const TndIDTreeNode* node, const char* field) {
+        return grid().GetDisplayTextAt(colOf(field), rowOf(node)).remove(QLatin1Char(','));
+    };
+    const TndIDTreeNode* chapter = lumpSum;
+    while (chapter->GetLevel() > 0)
+        chapter = chapter->Parent();
+    EXPECT_GT(shown(chapter, "TotalPrice").toDouble(), 4e11) << qPrintable(shown(chapter, "TotalPrice"));
+    EXPECT_EQ(FiguresShownAsMarks(grid(), figures), "");
+
+    // This period measures the whole lump sum and the large quantity: the
+    // period's amounts reach the ledger's.
+    const int amountWidth = grid().GetColWidths(colOf("CurDealTotalPrice"));
+    select(lumpSum, "CurDealQuantity");
+    typeInto(grid(), colOf("CurDealQuantity"), rowOf(lumpSum), QStringLiteral("1"));
+    select(large, "CurDealQuantity");
+    typeInto(grid(), colOf("CurDealQuantity"), rowOf(large), QStringLiteral("1234567.89"));
+    ASSERT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join('\n').toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(shown(large, "CurDealQuantity"), QStringLiteral("1234567.89"));
+    EXPECT_EQ(shown(lumpSum, "CurDealTotalPrice"), shown(lumpSum, "TotalPrice"));
+    EXPECT_GT(grid().GetColWidths(colOf("CurDealTotalPrice")), amountWidth);
+    EXPECT_EQ(FiguresShownAsMarks(grid(), figures), "");
+    for (int col : figures)
+        EXPECT_GE(grid().GetColWidths(col), 60) << "the configured width is the least";
+    saveShot(*frame, QStringLiteral("measure-frame-real-size-figures"));
 }

@@ -72,6 +72,15 @@ private:
     bool m_writing = false;
 };
 
+// Quantities, prices, amounts and rates: the columns of figures, which
+// widen to show every figure whole.
+bool holdsFigures(const char* field)
+{
+    const QLatin1String name(field);
+    return name.contains(QLatin1String("Quantity")) || name.endsWith(QLatin1String("Price"))
+        || name.endsWith(QLatin1String("Rate"));
+}
+
 } // namespace
 
 ExpressionStrip MakeExpressionStrip(QWidget* owner, QObject* keyFilter, int height)
@@ -206,6 +215,7 @@ void AddBillsColumns(TndGridTreeDBA& adapter, std::span<const BillsColumnSpec> s
         c->Title().SetCaptionAcrossRows(spec.rows);
         c->Title().SetFont(font);
         c->SetWidth(spec.width > 0 ? spec.width : defaultWidth);
+        c->SetFitsFigures(holdsFigures(spec.field));
         c->SetAlignment(spec.align);
         c->SetFont(qstrcmp(spec.field, "Units") == 0 ? unitsFont : font);
         c->SetReadOnly(spec.readOnly);

@@ -58,7 +58,8 @@ struct BillsColumnSpec {
 };
 
 // Adds the columns to the adapter, captions and cells in 宋体 9, the units in
-// TolvaSimSun 9.
+// TolvaSimSun 9. The columns of quantities, prices, amounts and rates widen
+// past their width to show every figure whole.
 void AddBillsColumns(TndGridTreeDBA& adapter, std::span<const BillsColumnSpec> specs, int defaultWidth);
 
 // The mouse on a bills tree grid: the expand button of a node's tree cell

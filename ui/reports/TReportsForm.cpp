@@ -281,8 +281,14 @@ void TReportsForm::ShowSelectedReport()
         prepareTemplate(*node);
         LoadTemplate(*node, *m_preview);
     } catch (const EQmError& e) {
-        // Errors of the data and the engine: the user is told, the window stays.
+        // Errors of the data and the engine: the user is told, the window
+        // stays, and no report is shown: the engine drops whatever pages it
+        // holds (a previous report's) so that no command outputs them.
         ShowError(e.userMessage());
+        m_shownName.clear();
+        m_shownHint.clear();
+        m_preview->ClearTemplate();
+        setPageLists();
         clearPreview();
         return;
     }

@@ -105,6 +105,24 @@ public:
     const TSizes& ColWidths() const { return m_colWidths; }
     const TSizes& RowHeights() const { return m_rowHeights; }
 
+    // A column that fits its figures widens, never narrows, so that no
+    // number it shows turns into "#" marks: the width it was given stays its
+    // least. Kept by column index (a column laid out again is marked again).
+    void SetColFitsFigures(int col, bool fits);
+    bool ColFitsFigures(int col) const;
+    bool HasFigureColumns() const;
+    // Widens the figure columns to the numbers of the data rows in view
+    // (rows above them and below are measured when they come into view);
+    // true when one widened. The grid control runs it after every repaint
+    // request, scroll and resize.
+    bool FitFigureColumns();
+    // The font a cell's text is drawn with: the cell's (or the grid's), the
+    // adapter's, then OnCellGetFont.
+    QFont CellTextFont(int col, int row);
+    // The width of a cell's text drawn in that font; a number is measured
+    // bold too, as the top rows of tree grids draw it.
+    int CellTextWidth(int col, int row, const QString& text);
+
     // A row of height 0 is hidden. Hiding keeps the row's height aside;
     // showing gives it back.
     bool IsRowVisible(int row) const { return GetRowHeights(row) > 0; }
@@ -403,6 +421,7 @@ public:
     void SetAdapterCanEditAcceptKey(TKxCanEditAcceptKeyEvent hook) { m_adapterCanEditAcceptKey = std::move(hook); }
     void SetAdapterMoveCurrent(TKxGridMoveCurrentEvent hook) { m_adapterMoveCurrent = std::move(hook); }
     void SetAdapterBeforePasteRow(TKxCellNotifyEvent hook) { m_adapterBeforePasteRow = std::move(hook); }
+    void SetAdapterCellFont(TKxCellGetFontEvent hook) { m_adapterCellFont = std::move(hook); }
     void SetAdapterAfterPasteRow(TKxCellNotifyEvent hook) { m_adapterAfterPasteRow = std::move(hook); }
     void SetAdapterChangeScale(TKxChangeScaleEvent hook) { m_adapterChangeScale = std::move(hook); }
     const TKxKeyDownEvent& AdapterKeyDown() const { return m_adapterKeyDown; }
@@ -518,6 +537,8 @@ private:
     QString m_keyRefusal;
     TKxGridMoveCurrentEvent m_adapterMoveCurrent;
     TKxCellNotifyEvent m_adapterBeforePasteRow;
+    TKxCellGetFontEvent m_adapterCellFont;
+    std::vector<bool> m_figureCols;
     TKxCellNotifyEvent m_adapterAfterPasteRow;
     TKxChangeScaleEvent m_adapterChangeScale;
 };

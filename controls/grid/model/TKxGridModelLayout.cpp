@@ -5,6 +5,7 @@
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
+#include "controls/grid/paint/DrawGridCellText.h"
 
 #include <QDataStream>
 #include <QFontMetrics>
@@ -191,6 +192,79 @@ void TKxGridModel::SetColWidths(int col, int width)
     }
     if (OnColWidthChange)
         OnColWidthChange(this, col, width);
+}
+
+// ---- figure columns
+
+void TKxGridModel::SetColFitsFigures(int col, bool fits)
+{
+    if (col < 0)
+        return;
+    if (std::size_t(col) >= m_figureCols.size()) {
+        if (!fits)
+            return;
+        m_figureCols.resize(std::size_t(col) + 1, false);
+    }
+    m_figureCols[std::size_t(col)] = fits;
+}
+
+bool TKxGridModel::ColFitsFigures(int col) const
+{
+    return col >= 0 && std::size_t(col) < m_figureCols.size() && m_figureCols[std::size_t(col)];
+}
+
+QFont TKxGridModel::CellTextFont(int col, int row)
+{
+    const TkxCell* cell = FindCell(col, row);
+    QFont font = cell ? cell->Font() : Font();
+    if (m_adapterCellFont)
+        m_adapterCellFont(this, { col, row }, font);
+    DoCellGetFont(col, row, font);
+    return font;
+}
+
+int TKxGridModel::CellTextWidth(int col, int row, const QString& text)
+{
+    QFont font = CellTextFont(col, row);
+    int width = QFontMetrics(font).horizontalAdvance(text);
+    if (IsNumericCellText(text)) {
+        font.setBold(true);
+        width = std::max(width, QFontMetrics(font).horizontalAdvance(text));
+    }
+    return width;
+}
+
+bool TKxGridModel::HasFigureColumns() const
+{
+    return std::any_of(m_figureCols.begin(), m_figureCols.end(), [](bool fits) { return fits; });
+}
+
+bool TKxGridModel::FitFigureColumns()
+{
+    if (!HasFigureColumns())
+        return false;
+    const int lastRow = TKxGridGeometry(*this).GetLastVisibleCoord(false, false).y();
+    const int firstRow = std::max(TopRow(), FixedRowCount());
+    bool widened = false;
+    for (int col = FixedColCount(); col < std::min(ColCount(), int(m_figureCols.size())); ++col) {
+        // A hidden column stays hidden.
+        if (!m_figureCols[std::size_t(col)] || GetColWidths(col) == 0)
+            continue;
+        int widest = 0;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            if (!IsRowVisible(row) || GetUnionRect(col, row).Width() > 1)
+                continue;
+            const QString text = GetDisplayTextAt(col, row);
+            if (IsNumericCellText(text))
+                widest = std::max(widest, CellTextWidth(col, row, text));
+        }
+        const int needed = GridColWidthForText(widest);
+        if (widest > 0 && needed > GetColWidths(col)) {
+            SetColWidths(col, needed);
+            widened = true;
+        }
+    }
+    return widened;
 }
 
 void TKxGridModel::SetRowHeights(int row, int height)

@@ -47,6 +47,16 @@ int GridCellTextWidth(const QRect& rect, int leftMargin)
     return RightOf(rect) - 2 - (rect.x() + leftMargin);
 }
 
+int GridColWidthForText(int textWidth)
+{
+    // The cell is drawn from the pixel after the grid line, with the left
+    // margin of every cell and 2 pixels at the right.
+    constexpr int kLine = 1;
+    constexpr int kLeftMargin = 2;
+    constexpr int kRightMargin = 2;
+    return textWidth + kLine + kLeftMargin + kRightMargin;
+}
+
 void DrawGridCellText(QPainter& canvas, const QRect& rect, int leftMargin, bool wrap, Qt::Alignment alignment,
     const QString& source, int topMargin)
 {

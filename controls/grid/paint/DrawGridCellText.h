@@ -29,3 +29,7 @@ QString FitGridCellText(const QFontMetrics& metrics, int width, const QString& t
 // The width of a cell's text area (rect less the margins DrawGridCellText
 // keeps).
 int GridCellTextWidth(const QRect& rect, int leftMargin);
+
+// The column width whose cells show a text of that width whole: the text
+// area of a cell (GridCellTextWidth) lies inside the column's grid line.
+int GridColWidthForText(int textWidth);

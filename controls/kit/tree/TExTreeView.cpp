@@ -245,6 +245,7 @@ void TExCustomTreeView::mousePressEvent(QMouseEvent* event)
 {
     m_consumeRelease = false;
     m_pressToggledBox = false;
+    m_releaseEndsDoubleClick = false;
     const QPoint pos = event->position().toPoint();
     TExTreeNode* node = nullptr;
     // A press on a check box toggles it and does nothing else.
@@ -317,10 +318,13 @@ void TExCustomTreeView::mouseReleaseEvent(QMouseEvent* event)
         QTreeWidget::mouseReleaseEvent(event);
         m_syncingSelection = false;
     }
-    // A press that toggled a check box was the box's alone: it is no click
-    // on the node (the owner would act on its selection again).
+    // A press that toggled a check box was the box's alone, and the release
+    // that ends a double click ends no new click (the first release of the
+    // double click was the click): neither is a click on the node, whose
+    // owner would act on its selection again.
     const bool toggledBox = std::exchange(m_pressToggledBox, false);
-    if (event->button() == Qt::LeftButton && OnClick && !toggledBox)
+    const bool endsDoubleClick = std::exchange(m_releaseEndsDoubleClick, false);
+    if (event->button() == Qt::LeftButton && OnClick && !toggledBox && !endsDoubleClick)
         runGuarded([&] { OnClick(this); });
 }
 
@@ -334,6 +338,7 @@ void TExCustomTreeView::mouseDoubleClickEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    m_releaseEndsDoubleClick = event->button() == Qt::LeftButton;
     QTreeWidget::mouseDoubleClickEvent(event);
     if (OnDblClick)
         runGuarded([&] { OnDblClick(this); });

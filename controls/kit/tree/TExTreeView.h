@@ -263,6 +263,7 @@ private:
     TExTreeNode* m_rightClickNode = nullptr;
     bool m_consumeRelease = false;
     bool m_pressToggledBox = false; // the last press toggled a check box
+    bool m_releaseEndsDoubleClick = false; // the next release ends a double click
     bool m_syncingSelection = false;
     bool m_undoingExpand = false;
     QTimer m_changeTimer;

@@ -521,3 +521,80 @@ TEST(TKXGridWidget, ScrolledPixelsMatchAFreshPaint)
     grid.SetRowHeights(41, 40);
     EXPECT_EQ(onScreen(), fresh()) << "after heightening a row";
 }
+
+// ---- figure columns
+
+namespace
+{
+
+// Whether the grid draws the text of a cell as it is (not as "#" marks),
+// measured as the painter does, in the bold a top row of a tree may take.
+bool showsWhole(TKXGrid& grid, int col, int row)
+{
+    const QString text = grid.GetDisplayTextAt(col, row);
+    const QRect cell = TKxGridGeometry(grid).CellRectToClient(CellBlock(col, row)).adjusted(1, 1, 0, 0);
+    QFont bold = grid.CellTextFont(col, row);
+    bold.setBold(true);
+    for (const QFont& font : { grid.CellTextFont(col, row), bold })
+        if (FitGridCellText(QFontMetrics(font), GridCellTextWidth(cell, 2), text) != text)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(TKXGridWidget, FigureColumnsWidenToShowEveryNumberInViewWhole)
+{
+    TKXGrid grid;
+    grid.setFont(QFont(QStringLiteral("宋体"), 9));
+    grid.SetColCount(5);
+    grid.SetRowCount(200);
+    grid.SetColWidthRange(1, 4, 60);
+    grid.resize(600, 300);
+    // Columns 1 and 2 hold figures, column 3 does not; column 4 is a figure
+    // column hidden at width 0.
+    for (int col : { 1, 2, 4 })
+        grid.SetColFitsFigures(col, true);
+    grid.SetColWidths(4, 0);
+    const QStringList figures { QStringLiteral("20,468,939.22"), QStringLiteral("1,234,567.89"),
+        QStringLiteral("-2,668.18"), QStringLiteral("12.5%") };
+    for (int row = 1; row <= figures.size(); ++row)
+        for (int col : { 1, 3, 4 })
+            grid.Cells(col, row)->SetText(figures[row - 1]);
+    grid.Cells(2, 1)->SetText(QStringLiteral("路基土石方工程及其附属设施"));
+    grid.Cells(1, 150)->SetText(QStringLiteral("9,999,999,999,999.99"));
+    grid.show();
+    QApplication::processEvents();
+
+    const int opened = grid.GetColWidths(1);
+    EXPECT_GT(opened, 60);
+    for (int row = 1; row <= figures.size(); ++row)
+        EXPECT_TRUE(showsWhole(grid, 1, row)) << qPrintable(figures[row - 1]);
+    EXPECT_EQ(grid.GetColWidths(2), 60) << "a text is cut as ever, not widened for";
+    EXPECT_EQ(grid.GetColWidths(3), 60) << "not a figure column";
+    EXPECT_FALSE(showsWhole(grid, 3, 1));
+    EXPECT_EQ(grid.GetColWidths(4), 0) << "a hidden column stays hidden";
+
+    // A figure that grows after an edit widens its column.
+    grid.Cells(1, 2)->SetText(QStringLiteral("410,383,152,129.00"));
+    QApplication::processEvents();
+    EXPECT_GT(grid.GetColWidths(1), opened);
+    EXPECT_TRUE(showsWhole(grid, 1, 2));
+    // A figure below the view counts once it is scrolled into view.
+    const int beforeScroll = grid.GetColWidths(1);
+    grid.SetTopLeft(grid.LeftCol(), 140);
+    QApplication::processEvents();
+    EXPECT_GT(grid.GetColWidths(1), beforeScroll);
+    EXPECT_TRUE(showsWhole(grid, 1, 150));
+    // Figures that shrink leave the column as wide as it became; a width
+    // set wider stays.
+    const int widest = grid.GetColWidths(1);
+    grid.Cells(1, 150)->SetText(QStringLiteral("1.00"));
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetColWidths(1), widest);
+    grid.SetColWidths(2, 300);
+    grid.Cells(2, 141)->SetText(QStringLiteral("1,234,567.89"));
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetColWidths(2), 300);
+    saveShot(grid, QStringLiteral("grid_figure_columns"));
+}

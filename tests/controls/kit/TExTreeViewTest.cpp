@@ -174,6 +174,36 @@ TEST(TExTreeView, MouseOnACheckBoxTogglesWithoutSelecting)
     EXPECT_EQ(clicks, 1);
 }
 
+// A double click on a name reaches the widget as press, release, double
+// click, release: one click (the first release) and one double click. The
+// report window builds the report on each click.
+TEST(TExTreeView, ADoubleClickOnANameIsOneClick)
+{
+    SmallTree tree(TCheckMode::cmNoGray);
+    tree.view.resize(260, 160);
+    ASSERT_TRUE(showActive(tree.view));
+    int clicks = 0;
+    int doubleClicks = 0;
+    tree.view.OnClick = [&](TExCustomTreeView*) { ++clicks; };
+    tree.view.OnDblClick = [&](TExCustomTreeView*) { ++doubleClicks; };
+    QWidget* viewport = tree.view.viewport();
+    const QRect text = tree.view.visualItemRect(tree.A1);
+    const QPoint at(text.left() + 30, text.center().y());
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(tree.view.GetSelected(), tree.A1);
+
+    // The next single click is a click again.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST(TExTreeView, ChangingCanVetoASelection)
 {
     SmallTree tree(TCheckMode::cmNoGray);

@@ -4,9 +4,12 @@
 // it cannot be written, start their file dialogs where the last file went,
 // and keep their switches over a restart.
 #include "controls/kit/tree/TExTreeView.h"
+#include "platform/QmError.h"
+#include "platform/SeamContext.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/util/AppPaths.h"
 #include "project/util/FilePickers.h"
+#include "reports/IReportGatherControl.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TestFiles.h"
@@ -125,6 +128,108 @@ TEST_F(ReportWindowTest, EveryOutputCommandWithoutPagesSaysWhatIsMissing)
     }
     EXPECT_EQ(dialog.calls, 0);
     EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+namespace
+{
+
+// A gather whose database cannot be had: its error reaches the window.
+struct BrokenGather final : IReportGatherControl {
+    SqlDatabase* GetConnection(const TTemplateNode&) override
+    {
+        throw EQmError(QStringLiteral("汇总数据库无法打开。"));
+    }
+};
+
+// A gather database without the tables the template reads.
+struct EmptyGather final : IReportGatherControl {
+    explicit EmptyGather(SqlDatabase& db)
+        : db(db)
+    {
+    }
+    SqlDatabase* GetConnection(const TTemplateNode&) override { return &db; }
+    SqlDatabase& db;
+};
+
+} // namespace
+
+// A report whose preparation fails shows nothing: no command outputs the
+// pages of the report shown before it.
+TEST_F(ReportWindowTest, AfterAReportFailsNoCommandOutputsThePreviousReport)
+{
+    SqlDatabase empty = SqlDatabase::open(dir.filePath(QStringLiteral("empty.dat")));
+    struct Case {
+        const char* name;
+        TReportGatherControlFactory gather;
+    };
+    const Case cases[] = {
+        { "the gather database cannot be had",
+            [](TReportDatabaseKind, TProjectData&) { return std::make_unique<BrokenGather>(); } },
+        { "the data cannot be read",
+            [&empty](TReportDatabaseKind, TProjectData&) { return std::make_unique<EmptyGather>(empty); } },
+    };
+    writeTemplate(QStringLiteral("own.srt"), QStringLiteral("变更令清单"));
+    writeTemplate(QStringLiteral("all.srt"), QStringLiteral("汇总变更令"), QStringLiteral("数据库=1\r\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SeamScope<TReportGatherControlFactory> factory(c.gather);
+        TReportsForm& window = open();
+        window.show();
+        ASSERT_TRUE(window.SelectTemplate(QStringLiteral("变更令清单")));
+        ASSERT_EQ(window.PageCount(), 1);
+        user.clear();
+        window.SelectTemplate(QStringLiteral("汇总变更令"));
+        ASSERT_EQ(user.texts(IUserInteraction::Kind::Error).size(), 1) << "the failure is told";
+        EXPECT_EQ(window.PageCount(), 0);
+        EXPECT_EQ(window.xcbPages->count(), 0) << "no page to go to";
+
+        const QString out = dir.filePath(QStringLiteral("out-%1").arg(QString::fromUtf8(c.name)));
+        QDir().mkpath(out);
+        const PrinterToFile printer(QDir(out).filePath(QStringLiteral("printed.pdf")));
+        const PrintDialogAnswer dialog(true);
+        for (const char* command : kCommands) {
+            SCOPED_TRACE(command);
+            user.clear();
+            commandButton(window, QString::fromUtf8(command))->click();
+            const QStringList warnings = user.texts(IUserInteraction::Kind::Warning);
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_EQ(warnings[0],
+                QStringLiteral("请先在左侧的报表列表中选择一个报表，再%1。")
+                    .arg(QString::fromUtf8(command) == QStringLiteral("当前页") ? QStringLiteral("打印当前页")
+                                                                                : QString::fromUtf8(command)));
+            EXPECT_TRUE(user.pickerCalls().isEmpty()) << "no file dialog for nothing to write";
+        }
+        EXPECT_EQ(dialog.calls, 0);
+        EXPECT_TRUE(QDir(out).isEmpty());
+
+        // The report shown again is output again.
+        ASSERT_TRUE(window.SelectTemplate(QStringLiteral("变更令清单")));
+        user.clear();
+        commandButton(window, QStringLiteral("当前页"))->click();
+        EXPECT_TRUE(user.texts(IUserInteraction::Kind::Warning).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(QDir(out).filePath(QStringLiteral("printed.pdf"))));
+        form.reset();
+    }
+}
+
+// A double click on a template's name builds its report once.
+TEST_F(ReportWindowTest, ADoubleClickOnANameBuildsTheReportOnce)
+{
+    writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
+    fillRows(main, 0); // each build says the report has no data
+    TReportsForm& window = open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TExTreeView& tree = window.extvReport();
+    const QRect text = tree.visualItemRect(templateLeaf(tree, QStringLiteral("变更令清单")));
+    const QPoint at(text.left() + 40, text.center().y());
+    QWidget* viewport = tree.viewport();
+    user.clear();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    EXPECT_EQ(user.texts(IUserInteraction::Kind::Info), QStringList { QStringLiteral("报表无数据,请选择其他报表。") });
 }
 
 TEST_F(ReportWindowTest, AStartPageAboveTheEndPageIsRefusedBeforeAnyDialog)
