@@ -123,6 +123,7 @@ void TDealBillsExcelImport::ReadData()
         return;
     }
     for (; m_row < Sheet().RowCount(); ++m_row) {
+        NoteRowRead(m_row);
         const ExcelRow& row = Sheet().Row(m_row);
         const QString code = GetCellText(row, m_cols[kCode]);
         QString bare = code;
@@ -144,6 +145,7 @@ void TDealBillsExcelImport::ReadData()
         m_bills.Add(std::move(bill));
     }
     CheckNumbers();
+    NoteWriting();
     write();
 }
 

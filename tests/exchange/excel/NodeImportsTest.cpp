@@ -270,6 +270,53 @@ TEST(DealBillList, KeepsWhatAScanOfEveryEarlierBillKeeps)
         ASSERT_EQ(list.Items(i).B_Code, scanned[size_t(i)]) << i;
 }
 
+// An import shows the progress window from the start to the end: loading,
+// the rows read in steps, the writing; it closes also when the sheet is
+// refused.
+TEST_F(NodeImports, AContractBillImportReportsItsProgress)
+{
+    std::vector<std::vector<QVariant>> rows { { t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量"),
+        t("合价") } };
+    for (int i = 1; i <= 400; ++i)
+        rows.push_back({ QVariant(QStringLiteral("101-%1").arg(i)), t("子目"), t("m3"), 2.0, 3.0, 6.0 });
+    const QString path = file(QStringLiteral("deal.xlsx"));
+    writeXlsx(path, rows);
+    ui.clear();
+    TDealBillsExcelImport(*tender).ImportFile(path);
+    ASSERT_EQ(dealBills().size(), 400);
+
+    const QList<ScriptedInteraction::Progress>& progress = ui.progress();
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress.first().what, QStringLiteral("show"));
+    EXPECT_EQ(progress.first().text, QStringLiteral("导入Excel数据"));
+    EXPECT_EQ(progress.last().what, QStringLiteral("close"));
+    QList<int> gauge;
+    QStringList texts;
+    for (const ScriptedInteraction::Progress& p : progress.mid(1, progress.size() - 2)) {
+        EXPECT_EQ(p.what, QStringLiteral("update"));
+        gauge << p.value;
+        if (!p.text.isEmpty())
+            texts << p.text;
+    }
+    EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end())) << gauge.size();
+    EXPECT_EQ(gauge.last(), progress.first().value);
+    EXPECT_EQ(texts, QStringList({ "读取Excel文件", "读取Excel数据", "写入读取的Excel数据" }));
+    // The rows move the gauge in many small steps, not once per row.
+    const auto rowSteps
+        = std::count_if(gauge.begin(), gauge.end(), [&](int v) { return v > gauge[1] && v < gauge.last(); });
+    EXPECT_GE(rowSteps, 20);
+    EXPECT_LT(rowSteps, 100);
+
+    ui.clear();
+    rows.push_back({ t("101-999"), t("子目"), t("m3"), t("两元"), 3.0, 6.0 });
+    writeXlsx(path, rows);
+    EXPECT_THROW(TDealBillsExcelImport(*tender).ImportFile(path), EExcelFile);
+    ASSERT_FALSE(ui.progress().isEmpty());
+    EXPECT_EQ(ui.progress().first().what, QStringLiteral("show"));
+    EXPECT_EQ(ui.progress().last().what, QStringLiteral("close"));
+    EXPECT_EQ(dealBills().size(), 400);
+}
+
 // A row whose figures the tender's digits cannot hold refuses the whole
 // sheet of each import, naming the row; nothing is taken.
 TEST_F(NodeImports, FiguresBeyondTheTendersDigitsRefuseTheSheet)
