@@ -58,7 +58,8 @@ protected:
     [[noreturn]] static void FailAtRow(int rowIndex, const QString& text, const QString& detail = {});
 
     // Progress of ReadData: the sheet rows before rowIndex (rows count from
-    // 0) are read; the gauge moves once per hundredth of the sheet.
+    // 0) are read; the window is told only when its gauge moves, at most
+    // fifty times over the sheet.
     void NoteRowRead(int rowIndex);
     // Progress of ReadData: the rows are read, the tender is being written.
     void NoteWriting();
