@@ -14,13 +14,11 @@
 
 void TBillsPriceExcelImport::BeginImport()
 {
-    ShowProgressHint(QStringLiteral("导入Excel清单单价"), 100, QString(), 0);
     m_row = 0;
 }
 
 void TBillsPriceExcelImport::EndImport()
 {
-    CloseProgressHint();
 }
 
 void TBillsPriceExcelImport::ReadData()
@@ -39,9 +37,9 @@ void TBillsPriceExcelImport::ReadData()
                 m_priceCol = c;
         }
     }
-    UpdateProgressPro(QStringLiteral("写入读取的Excel数据"), 0, 2, 2);
     if (m_codeCol >= 0 && m_priceCol >= 0) {
         for (; m_row < rowCount; ++m_row) {
+            NoteRowRead(m_row);
             const ExcelRow& row = Sheet().Row(m_row);
             const QString code = GetCellText(row, m_codeCol);
             if (IsValidBillItemCode(code)) {
@@ -51,8 +49,8 @@ void TBillsPriceExcelImport::ReadData()
         }
     }
     CheckNumbers();
+    NoteWriting();
     write();
-    UpdateProgressPro(QString(), 100, 0, 2);
 }
 
 void TBillsPriceExcelImport::checkAmounts(
@@ -103,7 +101,7 @@ void TBillsPriceExcelImport::write()
                 record->Price()->SetAsFloat(RoundPrice(digits, price));
         }
     }
-    UpdateProgressPro(QStringLiteral("正在计算导入后的数据"), 100, 2, 2);
+    UpdateProgressPro(QStringLiteral("正在计算导入后的数据"), 0, 2, 0);
     if (ITenderDataHooks* hooks = Tender().DataHooks())
         hooks->CalculateLedger();
 }

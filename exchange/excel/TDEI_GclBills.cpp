@@ -29,7 +29,6 @@ void TDEI_GclBills::ImportFileToParent(const QString& fileName, int parentID)
 
 void TDEI_GclBills::BeginImport()
 {
-    ShowProgressHint(QStringLiteral("导入Excel数据"), 100, QString(), 0);
     m_tree = std::make_unique<TGclCacheTree>();
     if (TLedgerModules* ledger = TLedgerModules::Of(Tender()); ledger && ledger->BillsData().IsOpen())
         m_tree->AdjustNewID(ledger->BillsData().GetMaxID() + 1);
@@ -38,13 +37,12 @@ void TDEI_GclBills::BeginImport()
 void TDEI_GclBills::EndImport()
 {
     m_tree.reset();
-    CloseProgressHint();
 }
 
 void TDEI_GclBills::ReadData()
 {
-    const int rowCount = Sheet().RowCount();
-    for (int r = 1; r < rowCount; ++r) {
+    for (int r = 1; r < Sheet().RowCount(); ++r) {
+        NoteRowRead(r);
         const ExcelRow& row = Sheet().Row(r);
         const QString code = GetCellText(row, kCode);
         const QString name = GetCellText(row, kName);
@@ -59,7 +57,6 @@ void TDEI_GclBills::ReadData()
         CheckFigures(r,
             { { TenderFigure::Price, node->Price }, { TenderFigure::Quantity, node->Quantity },
                 { TenderFigure::Amount, node->Price * node->Quantity } });
-        UpdateProgressPro(QString(), (r + 1) * 100 / rowCount, 0, 2);
     }
     CheckNumbers();
     write();
@@ -67,7 +64,7 @@ void TDEI_GclBills::ReadData()
 
 void TDEI_GclBills::write()
 {
-    UpdateProgressPro(QStringLiteral("写入读取的Excel数据"), 0, 2, 2);
+    NoteWriting();
     const RoundingDigits digits = LedgerDigits(Tender());
     std::vector<TImportedBill> bills;
     bills.reserve(size_t(m_tree->Nodes().GetCount()));
@@ -85,5 +82,4 @@ void TDEI_GclBills::write()
         bills.push_back(std::move(bill));
     }
     AddBillsUnder(Tender(), m_parentID, bills, std::nullopt);
-    UpdateProgressPro(QString(), 100, 0, 2);
 }

@@ -34,13 +34,34 @@ void setField(TndDataRecord* record, const char* field, const QVariant& value)
 
 void TDealBillList::Add(std::unique_ptr<TDealBill> bill)
 {
-    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-        if (bill->B_Code.startsWith((*it)->B_Code + QLatin1Char('-'))) {
-            m_items.erase(it);
-            break;
-        }
+    // The codes this one continues are its parts before each "-".
+    const QString& code = bill->B_Code;
+    QList<qsizetype>* replaced = nullptr;
+    for (qsizetype dash = code.indexOf(u'-'); dash >= 0; dash = code.indexOf(u'-', dash + 1)) {
+        const auto it = m_keptByCode.find(code.left(dash));
+        if (it != m_keptByCode.end() && !it->isEmpty() && (!replaced || it->front() < replaced->front()))
+            replaced = &*it;
     }
-    m_items.push_back(std::move(bill));
+    if (replaced) {
+        m_added[size_t(replaced->front())].reset();
+        replaced->removeFirst();
+    }
+    m_keptByCode[code].append(qsizetype(m_added.size()));
+    m_added.push_back(std::move(bill));
+    m_keptValid = false;
+}
+
+const std::vector<const TDealBill*>& TDealBillList::kept() const
+{
+    if (!m_keptValid) {
+        m_kept.clear();
+        for (const std::unique_ptr<TDealBill>& bill : m_added) {
+            if (bill)
+                m_kept.push_back(bill.get());
+        }
+        m_keptValid = true;
+    }
+    return m_kept;
 }
 
 TDealBillsExcelImport::TDealBillsExcelImport(TProjectData& tender)
@@ -102,6 +123,7 @@ void TDealBillsExcelImport::ReadData()
         return;
     }
     for (; m_row < Sheet().RowCount(); ++m_row) {
+        NoteRowRead(m_row);
         const ExcelRow& row = Sheet().Row(m_row);
         const QString code = GetCellText(row, m_cols[kCode]);
         QString bare = code;
@@ -123,6 +145,7 @@ void TDealBillsExcelImport::ReadData()
         m_bills.Add(std::move(bill));
     }
     CheckNumbers();
+    NoteWriting();
     write();
 }
 

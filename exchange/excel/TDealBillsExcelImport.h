@@ -2,6 +2,8 @@
 
 #include "exchange/excel/TDetailExcelImport.h"
 
+#include <QHash>
+#include <QList>
 #include <memory>
 #include <vector>
 
@@ -19,16 +21,26 @@ public:
 
 // The read bills in sheet order. A bill whose code continues an earlier
 // one's (101-1-a after 101-1) replaces that earlier one: only the most
-// detailed bills are kept.
+// detailed bills are kept. Of several earlier bills it continues, the one
+// read first goes; a repeated code is kept as often as it comes.
 class TDealBillList
 {
 public:
     void Add(std::unique_ptr<TDealBill> bill);
-    int Count() const { return static_cast<int>(m_items.size()); }
-    const TDealBill& Items(int index) const { return *m_items[size_t(index)]; }
+    int Count() const { return static_cast<int>(kept().size()); }
+    const TDealBill& Items(int index) const { return *kept()[size_t(index)]; }
 
 private:
-    std::vector<std::unique_ptr<TDealBill>> m_items;
+    const std::vector<const TDealBill*>& kept() const;
+
+    // Every bill added, in order; a replaced one is null.
+    std::vector<std::unique_ptr<TDealBill>> m_added;
+    // Per code, the places in m_added of its bills still kept, first first,
+    // so that a bill finds the one it replaces without a scan.
+    QHash<QString, QList<qsizetype>> m_keptByCode;
+    // The kept bills in order, made again after an Add.
+    mutable std::vector<const TDealBill*> m_kept;
+    mutable bool m_keptValid = true;
 };
 
 // "导入签约合同清单Excel": the signed-contract bills (DealBills) are replaced

@@ -1,9 +1,22 @@
 #include "exchange/excel/TDetailExcelImport.h"
 
 #include "exchange/excel/ExcelLedgerWriter.h"
+#include "platform/UserInteraction.h"
 #include "project/util/UtilityLib.h"
 
 #include <QStringList>
+#include <algorithm>
+
+namespace
+{
+
+// The progress gauge of an import: loading the workbook up to kRowsFrom,
+// reading its rows up to kWritingFrom, writing the tender up to kDone.
+constexpr int kRowsFrom = 10;
+constexpr int kWritingFrom = 60;
+constexpr int kDone = 100;
+
+} // namespace
 
 TDetailExcelImport::TDetailExcelImport(TProjectData& tender)
     : m_tender(tender)
@@ -14,10 +27,15 @@ TDetailExcelImport::~TDetailExcelImport() = default;
 
 void TDetailExcelImport::ImportFile(const QString& fileName)
 {
+    const ProgressHintScope progress(QStringLiteral("导入Excel数据"), kDone);
     BeginImport();
     try {
+        UpdateProgressPro(QStringLiteral("读取Excel文件"), 0, 2, 2);
         m_sheet = LoadExcelSheet(fileName);
+        m_shownGauge = kRowsFrom;
+        UpdateProgressPro(QStringLiteral("读取Excel数据"), kRowsFrom, 2, 2);
         ReadData();
+        UpdateProgressPro(QString(), kDone, 0, 2);
     } catch (...) {
         EndImport();
         throw;
@@ -119,6 +137,22 @@ bool TDetailExcelImport::IsValidBillItemCode(const QString& code)
             return false;
     }
     return true;
+}
+
+void TDetailExcelImport::NoteRowRead(int rowIndex)
+{
+    const int rows = std::max(1, m_sheet.RowCount());
+    const int gauge = kRowsFrom + int(qint64(kWritingFrom - kRowsFrom) * std::min(rowIndex, rows) / rows);
+    if (gauge > m_shownGauge) {
+        m_shownGauge = gauge;
+        UpdateProgressPro(QString(), gauge, 0, 2);
+    }
+}
+
+void TDetailExcelImport::NoteWriting()
+{
+    m_shownGauge = kWritingFrom;
+    UpdateProgressPro(QStringLiteral("写入读取的Excel数据"), kWritingFrom, 2, 2);
 }
 
 void TDetailExcelImport::FailAtRow(int rowIndex, const QString& text, const QString& detail)

@@ -25,6 +25,8 @@ public:
 
     // BeginImport, then the workbook is loaded and ReadData runs; EndImport
     // runs in every case and an error travels on to the caller afterwards.
+    // The progress window shows from start to end: the loading, the rows
+    // read (NoteRowRead) and the writing (NoteWriting).
     void ImportFile(const QString& fileName);
 
     // The cell's text without NUL characters; empty for a column outside the
@@ -55,6 +57,13 @@ protected:
     template <class Fn> void ReadRow(int rowIndex, Fn&& fn);
     [[noreturn]] static void FailAtRow(int rowIndex, const QString& text, const QString& detail = {});
 
+    // Progress of ReadData: the sheet rows before rowIndex (rows count from
+    // 0) are read; the window is told only when its gauge moves, at most
+    // fifty times over the sheet.
+    void NoteRowRead(int rowIndex);
+    // Progress of ReadData: the rows are read, the tender is being written.
+    void NoteWriting();
+
     // A number cell of a sheet row (rows count from 0): empty reads as 0; a
     // text that is no number also reads as 0 and is noted, so that
     // CheckNumbers refuses the sheet before anything is written.
@@ -84,6 +93,7 @@ private:
     std::vector<BadNumber> m_badNumbers;
     std::optional<RoundingDigits> m_digits;
     std::vector<OutOfRange> m_outOfRange;
+    int m_shownGauge = -1;
 };
 
 template <class Fn> void TDetailExcelImport::ReadRow(int rowIndex, Fn&& fn)

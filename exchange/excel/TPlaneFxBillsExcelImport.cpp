@@ -16,7 +16,6 @@ TPlaneFxBillsExcelImport::~TPlaneFxBillsExcelImport() = default;
 
 void TPlaneFxBillsExcelImport::BeginImport()
 {
-    ShowProgressHint(QStringLiteral("导入Excel数据"), 100, QString(), 0);
     m_tree = std::make_unique<TBillsCacheTree>();
     if (TLedgerModules* ledger = TLedgerModules::Of(Tender()); ledger && ledger->BillsData().IsOpen())
         m_tree->AdjustNewID(ledger->BillsData().GetMaxID() + 1);
@@ -25,12 +24,11 @@ void TPlaneFxBillsExcelImport::BeginImport()
 void TPlaneFxBillsExcelImport::EndImport()
 {
     m_tree.reset();
-    CloseProgressHint();
 }
 
 bool TPlaneFxBillsExcelImport::findHeader()
 {
-    UpdateProgressPro(QStringLiteral("正在识别Excel数据格式"), 0, 2, 2);
+    UpdateProgressPro(QStringLiteral("正在识别Excel数据格式"), 0, 2, 0);
     for (; m_row < Sheet().RowCount() && m_levelCols[0] < 0; ++m_row) {
         const ExcelRow& row = Sheet().Row(m_row);
         for (int c = 0; c < row.CellCount(); ++c) {
@@ -57,11 +55,10 @@ void TPlaneFxBillsExcelImport::ReadData()
         ShowError(QStringLiteral("导入的Excel格式有误！"));
         return;
     }
-    UpdateProgressPro(QStringLiteral("正在解析平面台账数据"), 0, 2, 2);
-    const int rowCount = Sheet().RowCount();
-    while (m_row < rowCount) {
-        UpdateProgressPro(QString(), m_row * 100 / rowCount, 0, 2);
+    UpdateProgressPro(QStringLiteral("正在解析平面台账数据"), 0, 2, 0);
+    while (m_row < Sheet().RowCount()) {
         readGroup(1, nullptr);
+        NoteRowRead(m_row);
     }
     CheckNumbers();
     write();
@@ -136,11 +133,10 @@ void TPlaneFxBillsExcelImport::readBill(TBillsCacheNode* parent)
 
 void TPlaneFxBillsExcelImport::write()
 {
-    UpdateProgressPro(QStringLiteral("写入读取的Excel数据"), 0, 2, 2);
+    NoteWriting();
     const std::vector<TImportedBill> bills = BillsOfCacheTree(*m_tree, LedgerDigits(Tender()), ParentID);
     std::optional<bool> measureAdd;
     if (Tender().PhaseCount() > 0)
         measureAdd = !Tender().IsTenderUnlocked();
     AddBillsUnder(Tender(), ParentID, bills, measureAdd);
-    UpdateProgressPro(QString(), 100, 0, 2);
 }

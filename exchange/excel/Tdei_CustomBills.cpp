@@ -97,7 +97,6 @@ void Tdei_CustomBills::ImportTemplateToTree(TBillsCacheTree& tree, const QString
 
 void Tdei_CustomBills::BeginImport()
 {
-    ShowProgressHint(QStringLiteral("导入Excel数据"), 100, QStringLiteral("读取Excel数据"), 100);
     m_tree = std::make_unique<TBillsCacheTree>();
     m_tree->AdjustNewID(kFirstNewID);
     m_tree->SetSeparator(m_withLevelCode ? u'.' : u'-');
@@ -112,7 +111,6 @@ void Tdei_CustomBills::EndImport()
 {
     m_templateTree.reset();
     m_tree.reset();
-    CloseProgressHint();
 }
 
 void Tdei_CustomBills::ReadData()
@@ -125,15 +123,9 @@ void Tdei_CustomBills::ReadData()
         ShowError(QStringLiteral("导入的Excel格式有误！表头中没有“层次编号”列，0号台账未作改变。"));
         return;
     }
-    const int rowCount = Sheet().RowCount();
-    int shown = -1;
-    for (int r = 1; r < rowCount; ++r) {
+    for (int r = 1; r < Sheet().RowCount(); ++r) {
         ReadRow(r, [&] { readRow(r); });
-        const int p = std::min(100, (r + 2) * 100 / rowCount);
-        if (p != shown) {
-            shown = p;
-            UpdateProgressPro(QString(), p / 2, 0, 2);
-        }
+        NoteRowRead(r + 1);
     }
     CheckNumbers();
     write();
@@ -195,8 +187,7 @@ void Tdei_CustomBills::readRow(int rowIndex)
 
 void Tdei_CustomBills::write()
 {
-    UpdateProgressPro(QStringLiteral("写入读取的Excel数据"), 50, 2, 2);
+    NoteWriting();
     const std::vector<TImportedBill> bills = BillsOfCacheTree(*m_tree, LedgerDigits(Tender()));
     ReplaceLedger(Tender(), bills);
-    UpdateProgressPro(QString(), 100, 0, 2);
 }

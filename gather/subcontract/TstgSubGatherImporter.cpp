@@ -113,6 +113,7 @@ protected:
         if (!m_headerFound)
             return;
         for (int r = 1; r < Sheet().RowCount(); ++r) {
+            NoteRowRead(r);
             const ExcelRow& row = Sheet().Row(r);
             const QString bCode = GetCellText(row, columns[0]);
             if (bCode.isEmpty())

@@ -109,8 +109,8 @@ void TDealBillsData::beforeAddRecord(TndDataRecord* record)
 
 void TDealBillsData::ClearAll()
 {
-    for (TndDataRecord* record : m_bills->GetRecordList())
-        m_bills->DeleteRecord(record);
+    // At once: one by one, each delete would move every record after it.
+    m_bills->DeleteAll();
 }
 
 TndDataRecord* TDealBillsData::LocateByB_Code(const QString& code) const

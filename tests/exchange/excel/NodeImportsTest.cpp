@@ -17,7 +17,9 @@
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 using Kind = IUserInteraction::Kind;
@@ -205,6 +207,114 @@ TEST_F(NodeImports, ContractBillsKeepTheMostDetailedCodesInSheetOrder)
     TDealBillsExcelImport(*tender).ImportFile(bad);
     EXPECT_EQ(ui.texts(Kind::Error), QStringList({ "导入的Excel格式有误！" }));
     EXPECT_EQ(dealBills(), QStringList({ "0|101-1-a|80", "1|102补|10" }));
+}
+
+// Which bills of a list are kept: a code continued by a later one ("101-1"
+// by "101-1-a") goes, of several it continues the one read first, a repeated
+// code stays as often as it comes, and case counts.
+TEST(DealBillList, KeepsTheMostDetailedBillsInTheOrderRead)
+{
+    const struct {
+        QStringList added;
+        QStringList kept;
+    } cases[] = {
+        { { "101-1", "101-1-a", "101-1-b" }, { "101-1-a", "101-1-b" } },
+        { { "101", "101-1", "101-1-a", "102" }, { "101-1-a", "102" } },
+        { { "101-1", "101-10", "101-1-a" }, { "101-10", "101-1-a" } },
+        { { "101-1", "101-1", "101-1-a" }, { "101-1", "101-1-a" } },
+        { { "101-1", "101", "101-1-a" }, { "101", "101-1-a" } },
+        { { "101", "101-1", "101-2" }, { "101-1", "101-2" } },
+        { { "A-1", "a-1-b" }, { "A-1", "a-1-b" } },
+        { { "101-", "101--a", "-1", "-1-2" }, { "101--a", "-1-2" } },
+        { { "101-1-a", "101-1" }, { "101-1-a", "101-1" } },
+        { {}, {} },
+    };
+    for (const auto& c : cases) {
+        TDealBillList list;
+        for (const QString& code : c.added) {
+            auto bill = std::make_unique<TDealBill>();
+            bill->B_Code = code;
+            list.Add(std::move(bill));
+        }
+        QStringList kept;
+        for (int i = 0; i < list.Count(); ++i)
+            kept << list.Items(i).B_Code;
+        EXPECT_EQ(kept, c.kept) << c.added.join(u' ').toStdString();
+    }
+}
+
+// Many random codes of few parts give the bills the scan of every earlier
+// bill keeps, in its order: the list checked against that scan.
+TEST(DealBillList, KeepsWhatAScanOfEveryEarlierBillKeeps)
+{
+    std::mt19937 random(7);
+    const auto part = [&random] { return QString::number(std::uniform_int_distribution<int>(1, 3)(random)); };
+    TDealBillList list;
+    std::vector<QString> scanned;
+    for (int i = 0; i < 1000; ++i) {
+        QString code = part();
+        for (int depth = std::uniform_int_distribution<int>(0, 3)(random); depth > 0; --depth)
+            code += u'-' + part();
+        const auto earlier = std::find_if(
+            scanned.begin(), scanned.end(), [&](const QString& kept) { return code.startsWith(kept + u'-'); });
+        if (earlier != scanned.end())
+            scanned.erase(earlier);
+        scanned.push_back(code);
+        auto bill = std::make_unique<TDealBill>();
+        bill->B_Code = code;
+        bill->Quantity = i;
+        list.Add(std::move(bill));
+    }
+    ASSERT_EQ(list.Count(), int(scanned.size()));
+    for (int i = 0; i < list.Count(); ++i)
+        ASSERT_EQ(list.Items(i).B_Code, scanned[size_t(i)]) << i;
+}
+
+// An import shows the progress window from the start to the end: loading,
+// the rows read in steps, the writing; it closes also when the sheet is
+// refused.
+TEST_F(NodeImports, AContractBillImportReportsItsProgress)
+{
+    std::vector<std::vector<QVariant>> rows { { t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量"),
+        t("合价") } };
+    for (int i = 1; i <= 400; ++i)
+        rows.push_back({ QVariant(QStringLiteral("101-%1").arg(i)), t("子目"), t("m3"), 2.0, 3.0, 6.0 });
+    const QString path = file(QStringLiteral("deal.xlsx"));
+    writeXlsx(path, rows);
+    ui.clear();
+    TDealBillsExcelImport(*tender).ImportFile(path);
+    ASSERT_EQ(dealBills().size(), 400);
+
+    const QList<ScriptedInteraction::Progress>& progress = ui.progress();
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress.first().what, QStringLiteral("show"));
+    EXPECT_EQ(progress.first().text, QStringLiteral("导入Excel数据"));
+    EXPECT_EQ(progress.last().what, QStringLiteral("close"));
+    QList<int> gauge;
+    QStringList texts;
+    for (const ScriptedInteraction::Progress& p : progress.mid(1, progress.size() - 2)) {
+        EXPECT_EQ(p.what, QStringLiteral("update"));
+        gauge << p.value;
+        if (!p.text.isEmpty())
+            texts << p.text;
+    }
+    EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end())) << gauge.size();
+    EXPECT_EQ(gauge.last(), progress.first().value);
+    EXPECT_EQ(texts, QStringList({ "读取Excel文件", "读取Excel数据", "写入读取的Excel数据" }));
+    // The rows move the gauge in many small steps, not once per row.
+    const auto rowSteps
+        = std::count_if(gauge.begin(), gauge.end(), [&](int v) { return v > gauge[1] && v < gauge.last(); });
+    EXPECT_GE(rowSteps, 20);
+    EXPECT_LT(rowSteps, 100);
+
+    ui.clear();
+    rows.push_back({ t("101-999"), t("子目"), t("m3"), t("两元"), 3.0, 6.0 });
+    writeXlsx(path, rows);
+    EXPECT_THROW(TDealBillsExcelImport(*tender).ImportFile(path), EExcelFile);
+    ASSERT_FALSE(ui.progress().isEmpty());
+    EXPECT_EQ(ui.progress().first().what, QStringLiteral("show"));
+    EXPECT_EQ(ui.progress().last().what, QStringLiteral("close"));
+    EXPECT_EQ(dealBills().size(), 400);
 }
 
 // A row whose figures the tender's digits cannot hold refuses the whole
