@@ -141,6 +141,23 @@ TBGBillsNode readBill(const QXmlStreamAttributes& attributes, const TBGLNode& or
     return bill;
 }
 
+// The first figure of an order of the block, rounded as it is stored, that
+// the tender's digits cannot hold: a bill's price, quantity or amount, the
+// sum of the bills' amounts or the order's total. Empty when all fit.
+QString blockFiguresError(const TBGLNode& node, const RoundingDigits& digits)
+{
+    double sum = 0;
+    for (const TBGBillsNode& bill : node.Bills) {
+        const double amount = RoundTotalPrice(digits, bill.TotalPrice);
+        sum = RoundTotalPrice(digits, sum + amount);
+        if (QString error = TBGLData::BillFiguresError(
+                digits, RoundPrice(digits, bill.Price), RoundQuantity(digits, bill.Quantity), amount, sum);
+            !error.isEmpty())
+            return error;
+    }
+    return FigureRangeError(TenderFigure::Amount, digits, RoundTotalPrice(digits, node.TotalPrice));
+}
+
 QString tooLarge()
 {
     return QStringLiteral("变更令块超过%1行（变更令与清单合计）。").arg(TBGLClipboard::kMaxBlockRows);
@@ -348,6 +365,10 @@ std::vector<int> TBGLClipboard::PasteBlock(const QByteArray& document, int creat
         return created;
     if (!m_data.IsOpen())
         throw EQmError(QStringLiteral("变更令未打开，无法粘贴。"));
+    const RoundingDigits digits = m_data.m_owner.ChangeOrderDigits();
+    for (const TBGLNode& node : m_nodes)
+        if (const QString error = blockFiguresError(node, digits); !error.isEmpty())
+            throw EQmError(QStringLiteral("变更令“%1”：%2").arg(node.Code, error));
     m_data.cdsBGBillsView().CheckBrowseMode();
     m_data.cdsBGLView().CheckBrowseMode();
     const ControlsOff controls(m_data.cdsBGLView());

@@ -62,8 +62,9 @@ public:
     // in period createPhaseID; answers the IDs of the new orders in block
     // order (none for a block without orders). Raises EQmError, before any
     // change, for a document that does not read, a bad number, an empty code
-    // or one holding ";", a bill code repeated within an order, or a block
-    // over the limits.
+    // or one holding ";", a bill code repeated within an order, a block
+    // over the limits, or a figure the tender's digits cannot hold (a bill's
+    // price, quantity or amount, an order's total), naming the order.
     std::vector<int> PasteBlock(const QByteArray& document, int createPhaseID);
 
     // The document of the nodes held, and the nodes read from a document.

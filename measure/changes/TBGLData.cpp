@@ -181,6 +181,14 @@ double TBGLData::SumTotalPrice() const
     return sum;
 }
 
+QString TBGLData::BillFiguresError(
+    const RoundingDigits& digits, double price, double quantity, double amount, double orderTotal)
+{
+    const TenderFigureValue figures[] = { { TenderFigure::Price, price }, { TenderFigure::Quantity, quantity },
+        { TenderFigure::Amount, amount }, { TenderFigure::Amount, orderTotal } };
+    return FigureRangeError(digits, figures);
+}
+
 double TBGLData::GetTotalPriceToPhase(int phaseID) const
 {
     double sum = 0;
@@ -390,6 +398,22 @@ std::variant<CloudOrder, QString> readCloudOrder(const QJsonObject& object)
     return order;
 }
 
+// The first figure of the order's bills, rounded as they are stored, that
+// the tender's digits cannot hold; empty when all fit.
+QString cloudFiguresError(const CloudOrder& order, const RoundingDigits& digits)
+{
+    double total = 0;
+    for (const CloudBill& bill : order.bills) {
+        const double price = RoundPrice(digits, bill.price);
+        const double quantity = RoundQuantity(digits, bill.quantity);
+        const double amount = RoundTotalPrice(digits, quantity * price);
+        total = RoundTotalPrice(digits, total + amount);
+        if (QString error = TBGLData::BillFiguresError(digits, price, quantity, amount, total); !error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
 } // namespace
 
 QStringList TBGLData::ImportCloudJson(const QString& text)
@@ -407,6 +431,10 @@ QStringList TBGLData::ImportCloudJson(const QString& text)
             continue;
         }
         CloudOrder& order = std::get<CloudOrder>(read);
+        if (const QString error = cloudFiguresError(order, digits); !error.isEmpty()) {
+            refused.append(QStringLiteral("变更令“%1”：%2").arg(order.code, error));
+            continue;
+        }
         const int orderID = GetNewIDOfIndex(*m_bgl);
         order.code = uniqueCode(order.code, orderID, importedCodes);
         m_bgl->Append();

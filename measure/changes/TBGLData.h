@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measure/measurement/IStageHooks.h"
+#include "project/util/RoundUtils.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,9 +62,10 @@ public:
     QString GetCloudIDs() const;
     // Adds the orders of a JSON array from the web service with their bills.
     // They pass the rules of typed ones: an order whose code is empty or
-    // holds ";", whose numbers are no numbers or whose bills repeat a code
-    // is left out whole, with its reason; a code already in use gets "[n]".
-    // Returns the reasons (also shown as one warning).
+    // holds ";", whose numbers are no numbers or do not fit the tender's
+    // digits (BillFiguresError) or whose bills repeat a code is left out
+    // whole, with its reason; a code already in use gets "[n]". Returns the
+    // reasons (also shown as one warning).
     QStringList ImportCloudJson(const QString& text);
     // Row index of the view exists and was typed here (not taken from the
     // web service): only such rows may be edited.
@@ -73,6 +75,12 @@ public:
     // none), read without moving a cursor.
     std::vector<const TndDataRecord*> AllBills() const;
     const TndDataRecord* FindOrder(int orderID) const { return orderByID(orderID); }
+
+    // The first figure of a change bill the tender's digits cannot hold
+    // (FigureRangeError): its price, its quantity, its amount and the total
+    // of its order once the bill holds that amount. Empty when all fit.
+    static QString BillFiguresError(
+        const RoundingDigits& digits, double price, double quantity, double amount, double orderTotal);
 
     // The view's current order changed.
     std::function<void()> OnScroll;

@@ -168,6 +168,12 @@ void TBGLDataRules::billsBeforePost(TRecordSet& set, bool& allow)
         refuse(QStringLiteral("变更清单的清单数量应大于已变更数量！"));
         return;
     }
+    if (m_billChanges.contains(QStringLiteral("Price")) || m_billChanges.contains(QStringLiteral("Quantity"))) {
+        if (const QString error = figuresError(set); !error.isEmpty()) {
+            refuse(error);
+            return;
+        }
+    }
     if (!m_billChanges.contains(QStringLiteral("B_Code")))
         return;
     const QString bCode = set.FieldByName(QStringLiteral("B_Code")).AsString();
@@ -179,6 +185,20 @@ void TBGLDataRules::billsBeforePost(TRecordSet& set, bool& allow)
             return;
         }
     }
+}
+
+QString TBGLDataRules::figuresError(TRecordSet& set) const
+{
+    const RoundingDigits digits = m_owner.ChangeOrderDigits();
+    const double price = set.FieldByName(QStringLiteral("Price")).AsFloat();
+    const double quantity = set.FieldByName(QStringLiteral("Quantity")).AsFloat();
+    const double amount = RoundTotalPrice(digits, quantity * price);
+    // The bill's amount is still the one its order's total holds.
+    const double old = set.FieldByName(QStringLiteral("TotalPrice")).AsFloat();
+    const int orderID = set.FieldByName(QStringLiteral("BGID")).AsInteger();
+    const double orderTotal
+        = m_data.m_columns->real(m_data.orderByID(orderID), m_data.m_columns->bglTotalPrice) - old + amount;
+    return TBGLData::BillFiguresError(digits, price, quantity, amount, orderTotal);
 }
 
 void TBGLDataRules::billsAfterPost(TRecordSet& set)

@@ -12,8 +12,9 @@ class TRecordSet;
 // change-order page edits: new IDs and the order of a new bill, a code that
 // is unique and free of ";", rows taken from the web service or drawn upon
 // by the measurement kept as they are, the numbers of a typed bill rounded to
-// the tender's digits, a bill's total and its order's total and execution
-// rate following its price and quantity. A refused post shows its message
+// the tender's digits and refused when the digits cannot hold them (or the
+// amount and order total they make), a bill's total and its order's total
+// and execution rate following its price and quantity. A refused post shows its message
 // and aborts silently (EAbort); a refused delete raises its message.
 class TBGLDataRules
 {
@@ -34,6 +35,9 @@ private:
     void billsAfterInsert(TRecordSet& set);
     void billsBeforePost(TRecordSet& set, bool& allow);
     void billsAfterPost(TRecordSet& set);
+    // The first figure of the bill being posted, or of its order's total,
+    // that the tender's digits cannot hold; empty when all fit.
+    QString figuresError(TRecordSet& set) const;
     void billsBeforeDelete(TRecordSet& set);
     void billsAfterDelete(TRecordSet& set);
     void quantitySetText(TRecordField& field, const QString& text);

@@ -11,8 +11,10 @@
 #include "measure/measurement/MeasureKind.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TCalcDecimal.h"
 #include "project/records/TDetailGLRecord.h"
+#include "project/records/TProjectGLRecord.h"
 #include "project/util/UtilityLib.h"
 
 #include <QSet>
@@ -160,9 +162,8 @@ void TPriceMarginBillsData::bindEvents()
         if (floatOf(row->Quantity()) != 0)
             materialChanged(*row);
     };
-    m_materialView->OnSetText = [this](QString& text, TndDataRecord*, TndValue* value, TndViewColumn* column, bool&) {
-        materialSetText(text, value, column);
-    };
+    m_materialView->OnSetText = [this](QString& text, TndDataRecord*, TndValue* value, TndViewColumn* column,
+                                    bool& allow) { materialSetText(text, value, column, allow); };
 }
 
 // ---- the lists -------------------------------------------------------------------
@@ -384,12 +385,33 @@ void TPriceMarginBillsData::materialChanged(TDetailGLRecord& row)
         materials->BuildGatherRows();
 }
 
-void TPriceMarginBillsData::materialSetText(QString& text, TndValue* value, TndViewColumn* column)
+void TPriceMarginBillsData::materialSetText(QString& text, TndValue* value, TndViewColumn* column, bool& allow)
 {
     if (isNumberField(value) && !CheckNumeric(text))
         text.clear();
-    if (column && column->FieldName().compare(kQuantity, Qt::CaseInsensitive) == 0)
-        text = m_owner.MaterialDecimal().Quantity().RoundText(text);
+    if (!value || !column || column->FieldName().compare(kQuantity, Qt::CaseInsensitive) != 0)
+        return;
+    text = m_owner.MaterialDecimal().Quantity().RoundText(text);
+    if (const QString error
+        = quantityFiguresError(*static_cast<TDetailGLRecord*>(value->DataRecord()), ParseNumberText(text).value_or(0));
+        !error.isEmpty())
+        RejectWithError(allow, error);
+}
+
+QString TPriceMarginBillsData::quantityFiguresError(const TDetailGLRecord& row, double quantity) const
+{
+    const QString error
+        = FigureRangeError(TenderFigure::Quantity, m_owner.MaterialDecimal().GetRoundingDigits(), quantity);
+    const TProjectGLData* materials = m_owner.ProjectGLData();
+    const TProjectGLRecord* material = materials ? materials->FindRecord(integerOf(row.GLID())) : nullptr;
+    if (!error.isEmpty() || !material)
+        return error;
+    // The material's adjustment quantity takes the change at the bill's
+    // gather quantity.
+    TMaterialInputs inputs = TProjectGLData::InputsOf(*material);
+    const double gather = m_owner.BillsGatherQuantity(integerOf(row.BillsID())).value_or(0);
+    inputs.adjustmentQuantity += (quantity - floatOf(row.Quantity())) * gather;
+    return materials->FiguresError(*material, inputs);
 }
 
 // ---- price margins of the occurrences ------------------------------------------------

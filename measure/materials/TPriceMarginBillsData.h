@@ -79,7 +79,11 @@ private:
 
     // A material quantity changed or a material with a quantity went.
     void materialChanged(TDetailGLRecord& row);
-    void materialSetText(QString& text, TndValue* value, TndViewColumn* column);
+    // A typed quantity of a material of a bill is rounded; one the material
+    // digits cannot hold, or that makes the material's figures or sums
+    // beyond them, is refused.
+    void materialSetText(QString& text, TndValue* value, TndViewColumn* column, bool& allow);
+    QString quantityFiguresError(const TDetailGLRecord& row, double quantity) const;
 
     IMaterialOwner& m_owner;
     std::unique_ptr<TndMemoryProvider> m_gclProvider;

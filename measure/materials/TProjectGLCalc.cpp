@@ -38,27 +38,48 @@ void TProjectGLData::calculateDelta(TProjectGLRecord& material)
     updateFloat(material.ValidDeltaPrice(), delta.validDeltaPrice);
 }
 
+double TProjectGLData::CalcAdjustmentAmount(double quantity, double validDeltaPrice, const RoundingDigits& digits)
+{
+    return RoundTotalPrice(digits, quantity * validDeltaPrice);
+}
+
+TMaterialUsage TProjectGLData::CalcUsage(const TMaterialInputs& inputs, double deltaPrice, const RoundingDigits& d)
+{
+    const double info = inputs.infoPrice;
+    const double base = inputs.basePrice;
+    const double used = inputs.usedQuantity;
+    const double adjusted = inputs.adjustmentQuantity;
+    TMaterialUsage usage;
+    usage.usedTotalPrice = RoundTotalPrice(d, info * used);
+    usage.usedQuantityDifference = RoundQuantity(d, adjusted - used);
+    usage.usedQuantityAmount = RoundTotalPrice(d, usage.usedQuantityDifference * base);
+    usage.deltaAmount = RoundTotalPrice(d, -used * deltaPrice);
+    usage.total = RoundTotalPrice(d, adjusted * base - used * info);
+    return usage;
+}
+
+TMaterialInputs TProjectGLData::InputsOf(const TProjectGLRecord& material)
+{
+    return { floatOf(material.BasePrice()), floatOf(material.RiskRange()), floatOf(material.InfoPrice()),
+        floatOf(material.UsedQuantity()), floatOf(material.PM_Quantity()) };
+}
+
 void TProjectGLData::calculateAdjustment(TProjectGLRecord& material, double quantitySum)
 {
     const RoundingDigits d = digits();
     const double quantity = RoundQuantity(d, quantitySum);
     updateFloat(material.PM_Quantity(), quantity);
-    updateFloat(material.PM_TotalPrice(), RoundTotalPrice(d, quantity * floatOf(material.ValidDeltaPrice())));
+    updateFloat(material.PM_TotalPrice(), CalcAdjustmentAmount(quantity, floatOf(material.ValidDeltaPrice()), d));
 }
 
 void TProjectGLData::calculateUsage(TProjectGLRecord& material)
 {
-    const RoundingDigits d = digits();
-    const double info = floatOf(material.InfoPrice());
-    const double base = floatOf(material.BasePrice());
-    const double used = floatOf(material.UsedQuantity());
-    const double adjusted = floatOf(material.PM_Quantity());
-    updateFloat(material.UsedTotalPrice(), RoundTotalPrice(d, info * used));
-    const double usedDifference = RoundQuantity(d, adjusted - used);
-    updateFloat(material.PAL_UsedQuantity(), usedDifference);
-    updateFloat(material.PAL_UsedTotalPrice(), RoundTotalPrice(d, usedDifference * base));
-    updateFloat(material.PAL_DeltaPrice(), RoundTotalPrice(d, -used * floatOf(material.DeltaPrice())));
-    updateFloat(material.PAL_Total(), RoundTotalPrice(d, adjusted * base - used * info));
+    const TMaterialUsage usage = CalcUsage(InputsOf(material), floatOf(material.DeltaPrice()), digits());
+    updateFloat(material.UsedTotalPrice(), usage.usedTotalPrice);
+    updateFloat(material.PAL_UsedQuantity(), usage.usedQuantityDifference);
+    updateFloat(material.PAL_UsedTotalPrice(), usage.usedQuantityAmount);
+    updateFloat(material.PAL_DeltaPrice(), usage.deltaAmount);
+    updateFloat(material.PAL_Total(), usage.total);
 }
 
 // Bills that are no node of the measurement tree (removed after their

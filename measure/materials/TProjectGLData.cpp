@@ -330,6 +330,49 @@ void TProjectGLData::LoadStageAdjustments()
 
 // ---- the summary -----------------------------------------------------------------
 
+QString TProjectGLData::FiguresError(const TProjectGLRecord& material, const TMaterialInputs& inputs) const
+{
+    using Figure = TenderFigure;
+    const RoundingDigits d = digits();
+    const TMaterialDelta delta = CalcDelta(inputs.basePrice, inputs.riskRange, inputs.infoPrice, d);
+    TMaterialInputs rounded = inputs;
+    rounded.adjustmentQuantity = RoundQuantity(d, inputs.adjustmentQuantity);
+    const double adjustment = CalcAdjustmentAmount(rounded.adjustmentQuantity, delta.validDeltaPrice, d);
+    const TMaterialUsage usage = CalcUsage(rounded, delta.deltaPrice, d);
+    std::vector<TenderFigureValue> figures { { Figure::Price, inputs.basePrice }, { Figure::Price, inputs.infoPrice },
+        { Figure::Quantity, inputs.usedQuantity }, { Figure::Quantity, rounded.adjustmentQuantity },
+        { Figure::Price, delta.deltaPrice }, { Figure::Price, delta.validDeltaPrice }, { Figure::Amount, adjustment },
+        { Figure::Amount, usage.usedTotalPrice }, { Figure::Quantity, usage.usedQuantityDifference },
+        { Figure::Amount, usage.usedQuantityAmount }, { Figure::Amount, usage.deltaAmount },
+        { Figure::Amount, usage.total } };
+    // The summary rows with the material's new amounts.
+    const auto newAmount = [&](GLColumn column) {
+        switch (column) {
+        case GLColumn::PM_TotalPrice:
+            return adjustment;
+        case GLColumn::PAL_UsedTotalPrice:
+            return usage.usedQuantityAmount;
+        case GLColumn::PAL_DeltaPrice:
+            return usage.deltaAmount;
+        default:
+            return usage.total;
+        }
+    };
+    const std::vector<TProjectGLRecord*> list = materials();
+    for (const GatherSource& row : kGatherRows) {
+        double current = newAmount(row.current);
+        double previous = 0;
+        for (const TProjectGLRecord* other : list) {
+            previous += floatOf(other->Value(row.previous));
+            if (other != &material)
+                current += floatOf(other->Value(row.current));
+        }
+        figures.push_back({ Figure::Amount, current });
+        figures.push_back({ Figure::Amount, previous + current });
+    }
+    return FigureRangeError(d, figures);
+}
+
 void TProjectGLData::BuildGatherRows()
 {
     if (!m_gather->Active())

@@ -25,12 +25,36 @@ struct TMaterialDelta {
     double validDeltaPrice = 0;
 };
 
+// What a material's analysis of the quantity used (实耗) gives: the amount
+// of the quantity used at the information price, the quantity and amount of
+// the difference to the adjustment quantity, the amount of the price
+// difference and the saving.
+struct TMaterialUsage {
+    double usedTotalPrice = 0;
+    double usedQuantityDifference = 0;
+    double usedQuantityAmount = 0;
+    double deltaAmount = 0;
+    double total = 0;
+};
+
+// The figures a material's rules read: base price, risk range, information
+// price, quantity used and adjustment quantity.
+struct TMaterialInputs {
+    double basePrice = 0;
+    double riskRange = 0;
+    double infoPrice = 0;
+    double usedQuantity = 0;
+    double adjustmentQuantity = 0;
+};
+
 // The materials of the price adjustment (调差工料, table ProjectGL) with the
 // viewed period's prices and the viewed stage's adjustment from GLPrice: the
 // price difference beyond the risk range (价差), the adjustment quantity and
 // amount of the measured bills that consume them (材料调差), the analysis of
 // the quantity actually used (实耗), the four-row summary and "价差计算".
-// Every rounding uses the tender's material digits (GLDecimal).
+// Every rounding uses the tender's material digits (GLDecimal); a typed
+// figure those digits cannot hold, or one whose results or sums they cannot
+// hold, is refused and nothing is stored.
 class TProjectGLData
 {
 public:
@@ -84,6 +108,17 @@ public:
     // Algorithm of the valid difference: d := info - base, r := base x risk
     // / 100; d - r above r, d + r below -r, 0 inside (equality included).
     static TMaterialDelta CalcDelta(double basePrice, double riskRange, double infoPrice, const RoundingDigits& digits);
+    // The analysis of the quantity used, each figure rounded.
+    static TMaterialUsage CalcUsage(const TMaterialInputs& inputs, double deltaPrice, const RoundingDigits& digits);
+    // The adjustment amount: quantity x valid difference, rounded.
+    static double CalcAdjustmentAmount(double quantity, double validDeltaPrice, const RoundingDigits& digits);
+
+    // The figures the material holds now.
+    static TMaterialInputs InputsOf(const TProjectGLRecord& material);
+    // The first figure the material digits cannot hold (FigureRangeError)
+    // once the material takes the inputs: the inputs, what the rules make
+    // of them and the sums of the summary rows. Empty when all fit.
+    QString FiguresError(const TProjectGLRecord& material, const TMaterialInputs& inputs) const;
 
     TndDataSet& nddProjectGL() const { return *m_materials; }
     TndDataView& ndvProjectGL() const { return *m_view; }

@@ -139,10 +139,22 @@ void TProjectGLData::viewSetText(
         return;
     }
     const TCalcDecimal& decimal = m_owner.MaterialDecimal();
-    if (isField(field, "BasePrice") || isField(field, "InfoPrice"))
+    TMaterialInputs inputs = InputsOf(material);
+    double* typed = nullptr;
+    if (isField(field, "BasePrice") || isField(field, "InfoPrice")) {
         text = decimal.Price().RoundText(text);
-    else if (isField(field, "UsedQuantity"))
+        typed = isField(field, "BasePrice") ? &inputs.basePrice : &inputs.infoPrice;
+        // A new price takes the adjustment quantity from the bills again.
+        inputs.adjustmentQuantity = materialQuantitySum(integerOf(material.ID()));
+    } else if (isField(field, "UsedQuantity")) {
         text = decimal.Quantity().RoundText(text);
+        typed = &inputs.usedQuantity;
+    }
+    if (!typed)
+        return;
+    *typed = ParseNumberText(text).value_or(0);
+    if (const QString error = FiguresError(material, inputs); !error.isEmpty())
+        RejectWithError(allow, error);
 }
 
 bool TProjectGLData::checkCodeText(const QString& text, TProjectGLRecord& material, bool& allow)

@@ -5,6 +5,8 @@
 #include "platform/UserInteraction.h"
 #include "project/util/UtilityLib.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -20,6 +22,22 @@ QString textOfField(const TndDataRecord& row, const QString& name)
 {
     const TndValue* value = row.ValueByName(name);
     return value ? value->AsString().trimmed() : QString();
+}
+
+double amountOf(const TndDataRecord& row, const QString& name)
+{
+    const TndValue* value = row.ValueByName(name);
+    return value && !value->IsNull() ? value->AsFloat() : 0.0;
+}
+
+// The first amount the digits cannot hold once the value holds amount: the
+// amount itself and, for the amount of a period, the amount to its end.
+QString amountsError(const TndDataRecord& row, const TndValue& value, double amount, const RoundingDigits& digits)
+{
+    std::vector<TenderFigureValue> figures { { TenderFigure::Amount, amount } };
+    if (isField(value, QStringLiteral("CurTotalPrice")))
+        figures.push_back({ TenderFigure::Amount, amountOf(row, QStringLiteral("PreTotalPrice")) + amount });
+    return FigureRangeError(digits, figures);
 }
 
 } // namespace
@@ -46,8 +64,14 @@ OtherMeasureInput checkOtherMeasureText(
         ShowError(QStringLiteral("编号、名称不可同时为空，请先填写编号或名称，再填写其他信息。"));
         return OtherMeasureInput::RefuseAndDelete;
     }
-    if (value.FieldName().contains(QLatin1String("TotalPrice"), Qt::CaseInsensitive))
-        text = FloatToText(RoundTotalPrice(digits, ParseNumberText(text).value_or(0)));
+    if (value.FieldName().contains(QLatin1String("TotalPrice"), Qt::CaseInsensitive)) {
+        const double amount = RoundTotalPrice(digits, ParseNumberText(text).value_or(0));
+        if (const QString error = amountsError(row, value, amount, digits); !error.isEmpty()) {
+            ShowError(error);
+            return OtherMeasureInput::Refuse;
+        }
+        text = FloatToText(amount);
+    }
     return OtherMeasureInput::Accept;
 }
 

@@ -2,7 +2,8 @@
 
 // The typing rules the two lists of other measurement items share: code and
 // name may not both be empty, a row without either takes nothing else, and
-// amounts are rounded to the tender's amount digits. Zero amounts show blank.
+// amounts are rounded to the tender's amount digits and must fit them. Zero
+// amounts show blank.
 
 #include "project/util/RoundUtils.h"
 
@@ -18,7 +19,9 @@ enum class OtherMeasureInput {
 };
 
 // Checks a text typed into a value of the row; an error box tells a refusal.
-// An amount's text is rewritten as its rounded number.
+// An amount's text is rewritten as its rounded number; an amount the digits
+// cannot hold (FigureRangeError), or a period's amount whose end amount they
+// cannot hold, is refused.
 OtherMeasureInput checkOtherMeasureText(
     const TndDataRecord& row, const TndValue& value, QString& text, const RoundingDigits& digits);
 

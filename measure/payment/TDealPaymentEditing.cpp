@@ -15,6 +15,8 @@
 #include "project/util/RoundUtils.h"
 #include "project/util/UtilityLib.h"
 
+#include <vector>
+
 using namespace PaymentValues;
 
 using namespace DealPaymentColumns;
@@ -140,6 +142,9 @@ void TDealPaymentEditing::setLimitText(QString& text, TndDataRecord* item, bool 
     }
     TndValue& formula = valueOf(*item, started ? kSFormula : kRFormula);
     if (isNumberText(text)) {
+        const double number = CheckStringNull(text) ? 0 : ParseNumberText(text).value_or(0);
+        if (refuseAmountBeyondDigits(number, allow))
+            return;
         formula.Clear();
         return; // the number is stored as typed
     }
@@ -154,8 +159,35 @@ void TDealPaymentEditing::setLimitText(QString& text, TndDataRecord* item, bool 
     } catch (const EFormulaError& error) {
         return RejectWithError(allow, error.userMessage());
     }
+    if (refuseAmountBeyondDigits(amount, allow))
+        return;
     formula.SetAsString(text);
     text = amountText(amount);
+}
+
+bool TDealPaymentEditing::refuseAmountBeyondDigits(double amount, bool& allow)
+{
+    const QString error = FigureRangeError(TenderFigure::Amount, m_tender.DealPayDecimal().GetRoundingDigits(), amount);
+    if (!error.isEmpty())
+        RejectWithError(allow, error);
+    return !allow;
+}
+
+QString TDealPaymentEditing::periodFiguresError(const TndDataRecord& item, TndDataRecord* row, int stage, double amount)
+{
+    const double previous = row ? floatOf(*row, TPhasePayData::PreTotalPriceField(stage)) : 0;
+    const double replaced = row ? floatOf(*row, TPhasePayData::TotalPriceField(stage)) : 0;
+    const double change = amount - replaced;
+    std::vector<TenderFigureValue> figures { { TenderFigure::Amount, amount },
+        { TenderFigure::Amount, previous + amount }, { TenderFigure::Amount, floatOf(item, kTotalPrice) + change } };
+    // The result item: the ordinary payments less the ordinary deductions.
+    TPhasePayData* pay = m_tender.PhasePayData();
+    if (pay && intOf(item, kCalcType) == TDealPaymentData::kCalcOrdinary) {
+        const double signedChange = boolOf(item, kIsMinus) ? -change : change;
+        figures.push_back({ TenderFigure::Amount, pay->GetPayTotal(1) + signedChange });
+        figures.push_back({ TenderFigure::Amount, pay->GetPayTotal(2) + signedChange });
+    }
+    return FigureRangeError(m_tender.DealPayDecimal().GetRoundingDigits(), figures);
 }
 
 std::optional<double> TDealPaymentEditing::typedAmount(
@@ -210,22 +242,19 @@ void TDealPaymentEditing::setCurrentAmountText(QString& text, TndDataRecord* ite
         allow = false; // the column is not bound to the period yet
         return;
     }
-    const std::optional<double> amount
-        = typedAmount(text, floatOf(*row, TPhasePayData::PreTotalPriceField(stage)), item, allow);
-    if (!amount)
+    const double previous = floatOf(*row, TPhasePayData::PreTotalPriceField(stage));
+    const std::optional<double> amount = typedAmount(text, previous, item, allow);
+    if (!amount || refuseAmountBeyondDigits(*amount, allow))
         return;
+    const bool stopped = boolOf(*row, kStopCalc);
+    const std::optional<double> limited = stopped ? std::nullopt : limitTypedAmount(item, *amount, previous);
+    if (const QString error = periodFiguresError(*item, row, stage, limited.value_or(0)); !error.isEmpty())
+        return RejectWithError(allow, error);
     if (isNumberText(text))
         itemFormula.Clear();
     else
         itemFormula.SetAsString(text);
     valueOf(*row, TPhasePayData::FormulaField(stage)).SetAsString(text);
-
-    if (boolOf(*row, kStopCalc)) {
-        text.clear();
-        return;
-    }
-    const std::optional<double> limited
-        = limitTypedAmount(item, *amount, floatOf(*row, TPhasePayData::PreTotalPriceField(stage)));
     text = limited ? amountText(*limited) : QString();
 }
 
@@ -240,16 +269,21 @@ void TDealPaymentEditing::NeedLookupRecord(TndDataRecord* item, TndViewColumn* c
         return;
     bool allow = true;
     const std::optional<double> amount = typedAmount(text, 0, item, allow);
-    if (!amount)
+    if (!amount || refuseAmountBeyondDigits(*amount, allow))
         return; // refused with the reason; no row was made
 
     const int stage = period->StageIndex();
+    const std::optional<double> limited = limitTypedAmount(item, *amount, 0);
+    if (const QString error = periodFiguresError(*item, nullptr, stage, limited.value_or(0)); !error.isEmpty()) {
+        ShowError(error);
+        return;
+    }
     TndDataRecord* row = pay->AddRecord(intOf(*item, kID));
     if (!row)
         return;
     valueOf(*row, TPhasePayData::FormulaField(stage)).SetAsString(text);
     if (!CheckNumeric(text))
         valueOf(*item, kFormula).SetAsString(text);
-    if (const std::optional<double> limited = limitTypedAmount(item, *amount, 0))
+    if (limited)
         valueOf(*row, TPhasePayData::TotalPriceField(stage)).SetAsFloat(*limited);
 }

@@ -14,6 +14,8 @@ class TndViewColumn;
 // result item, locked items and formulas, thresholds and limits after
 // measuring), the current amount typed with its start, limit and plan, and
 // an amount typed for an item that has no row in the viewed period yet.
+// An amount the payment digits cannot hold, or one that would make such an
+// end, accumulated or result amount, is refused and nothing is stored.
 class TDealPaymentEditing
 {
 public:
@@ -37,6 +39,13 @@ private:
     // Applies start and limit to a typed amount and tells the user what
     // they changed; nothing when the item has not started.
     std::optional<double> limitTypedAmount(TndDataRecord* item, double amount, double previous);
+    // Refuses, with its message, an amount the payment digits cannot hold
+    // (FigureRangeError); true when refused.
+    bool refuseAmountBeyondDigits(double amount, bool& allow);
+    // The first amount the payment digits cannot hold once the item's row
+    // (nullptr: none yet) holds amount at the stage: the amount, its end
+    // amount, the item's accumulated amount and the result item's amounts.
+    QString periodFiguresError(const TndDataRecord& item, TndDataRecord* row, int stage, double amount);
 
     TDealPaymentData& m_items;
     IPaymentOwner& m_tender;

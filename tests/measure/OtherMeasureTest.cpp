@@ -125,6 +125,70 @@ TEST_F(OtherMeasure, ACurrentAmountCarriesIntoEndAndAccumulated)
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
+// An amount the tender's digits cannot hold, or one whose end amount they
+// cannot hold, is refused in both lists with its message; nothing changes,
+// and the saved rows hold no such amount.
+TEST_F(OtherMeasure, AmountsBeyondTheTendersDigitsAreRefusedAndNeverStored)
+{
+    storeItem(1, 1, "QT-1", 1, 0);
+    storeDetail(1, 2, 1, 900000000000000, 0, 900000000000000);
+    TOtherMeasurePhaseData phase(owner);
+    phase.Open(db);
+    TOtherMeasureOnceData once(owner);
+    once.Open(db);
+    TndDataRecord* oneOff = once.ndvOnce().AddRecord();
+    type(once.ndvOnce(), oneOff, "Name", QStringLiteral("征地补偿"));
+    const struct {
+        const char* note;
+        TndDataView& view;
+        TndDataRecord* row;
+        const char* column;
+        const char* text;
+    } cases[] = {
+        { "an account number as a period's amount", phase.ndvPhase(), item(phase, 1), "CurTotalPrice",
+            "6222021234567890123" },
+        { "a period's amount whose end does not fit", phase.ndvPhase(), item(phase, 1), "CurTotalPrice",
+            "100000000000000" },
+        { "an account number as a one-off amount", once.ndvOnce(), oneOff, "TotalPrice", "6222021234567890123" },
+    };
+    const auto amounts = [](const TndDataRecord* row) {
+        QStringList values;
+        for (const char* field : { "TotalPrice", "CurTotalPrice", "EndTotalPrice", "AddTotalPrice" })
+            if (const TndValue* value = row->ValueByName(QLatin1String(field)))
+                values << value->AsString();
+        return values;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        const QStringList before = amounts(c.row);
+        ui.clear();
+        type(c.view, c.row, c.column, QString::fromUtf8(c.text));
+        EXPECT_EQ(ui.texts(Kind::Error).size(), 1);
+        EXPECT_TRUE(ui.texts(Kind::Error).value(0).startsWith(QStringLiteral("金额超出允许范围")))
+            << ui.texts(Kind::Error).value(0).toStdString();
+        EXPECT_EQ(amounts(c.row), before);
+    }
+    // The largest amount whose end fits is taken.
+    ui.clear();
+    type(phase.ndvPhase(), item(phase, 1), "CurTotalPrice", QStringLiteral("99999999999999"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(amount(item(phase, 1), "EndTotalPrice"), 999999999999999.0);
+    phase.Save();
+    once.Save();
+    const struct {
+        const char* table;
+        const char* column;
+    } saved[] = { { "OtherMeasurePhase", "CurTotalPrice" }, { "OtherMeasurePhase", "EndTotalPrice" },
+        { "OMPhaseDetail", "CurTotalPrice" }, { "OMPhaseDetail", "EndTotalPrice" },
+        { "OtherMeasureOnce", "TotalPrice" } };
+    for (const auto& at : saved) {
+        const std::optional<QVariant> largest = db.scalar(QStringLiteral("SELECT max(abs(ifnull(%2, 0))) FROM %1")
+                                                              .arg(QLatin1String(at.table), QLatin1String(at.column)));
+        ASSERT_TRUE(largest.has_value());
+        EXPECT_LT(largest->toDouble(), 1e15) << at.table << "." << at.column;
+    }
+}
+
 TEST_F(OtherMeasure, NewItemsNumberOnAndRememberWhereTheyWereAdded)
 {
     storeItem(7, 3, "QT-7", 1, 0);

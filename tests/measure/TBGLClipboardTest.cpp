@@ -289,6 +289,20 @@ TEST_F(ChangeOrderBlock, ABadBlockChangesNothing)
             blockOf(QStringLiteral("<BGLNode Code=\"&a;\" TotalPrice=\"1\"/>"),
                 QStringLiteral("<!DOCTYPE BGLBlock_M [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>")),
             "有误" },
+        { "an account number as a bill's quantity",
+            blockOf(kGoodOrder
+                + QStringLiteral("<BGLNode Code=\"X\" TotalPrice=\"1\"><BGBill B_Code=\"1\" Price=\"1\" "
+                                 "Quantity=\"6222021234567890123\" TotalPrice=\"1\"/></BGLNode>")),
+            "变更令“X”：数量超出允许范围" },
+        { "an order total beyond the digits",
+            blockOf(kGoodOrder + QStringLiteral("<BGLNode Code=\"X\" TotalPrice=\"1e15\"/>")),
+            "变更令“X”：金额超出允许范围" },
+        { "bill amounts whose sum is beyond the digits",
+            blockOf(QStringLiteral("<BGLNode Code=\"X\" TotalPrice=\"1\">"
+                                   "<BGBill B_Code=\"1\" Price=\"1\" Quantity=\"1\" TotalPrice=\"6e14\"/>"
+                                   "<BGBill B_Code=\"2\" Price=\"1\" Quantity=\"1\" TotalPrice=\"6e14\"/>"
+                                   "</BGLNode>")),
+            "变更令“X”：金额超出允许范围" },
         { "more rows than a block may hold",
             blockOf(QStringLiteral("<BGLNode Code=\"BIG\" TotalPrice=\"1\">%1</BGLNode>").arg(many)), "超过" },
     };

@@ -237,6 +237,71 @@ TEST_F(ChangeOrders, TheRulesOfATypedBill)
     }
 }
 
+// A quantity or price the tender's digits cannot hold, or one whose amount
+// or order total they cannot hold, is refused with its message; neither the
+// bill nor its order changes, and the saved rows hold no such figure.
+TEST_F(ChangeOrders, FiguresBeyondTheTendersDigitsAreRefusedAndNeverStored)
+{
+    const struct {
+        const char* name;
+        const char* field;
+        const char* text;
+        double orderTotal; // of order 1 before the edit
+        const char* message;
+    } cases[] = {
+        { "an account number as a quantity", "Quantity", "6222021234567890123", 1500,
+            "数量超出允许范围：按本标段数量的小数位数（2位），数量的绝对值须小于10000000000000。" },
+        { "an account number as a price", "Price", "6222021234567890123", 1500, "单价超出允许范围" },
+        { "a price whose amount does not fit", "Price", "9999999999999", 1500, "金额超出允许范围" },
+        { "a quantity the order's total cannot take", "Quantity", "300", 999999999999000, "金额超出允许范围" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.execute(QStringLiteral("UPDATE BGL SET TotalPrice = ? WHERE ID = 1"), { c.orderTotal });
+        data.Open(db);
+        ui.clear();
+        gotoOrder(1);
+        gotoBill(2);
+        bills().Edit();
+        bill(c.field).SetText(QString::fromUtf8(c.text));
+        EXPECT_FALSE(post(bills()));
+        bills().Cancel();
+        const QStringList errors = ui.texts(Kind::Error);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.value(0).startsWith(QString::fromUtf8(c.message))) << errors.value(0).toStdString();
+        EXPECT_EQ(stored(QStringLiteral("BGBills"), 2, QStringLiteral("Quantity")).toDouble(), 100);
+        EXPECT_EQ(stored(QStringLiteral("BGBills"), 2, QStringLiteral("Price")).toDouble(), 5);
+        EXPECT_EQ(stored(QStringLiteral("BGBills"), 2, QStringLiteral("TotalPrice")).toDouble(), 500);
+        EXPECT_EQ(stored(QStringLiteral("BGL"), 1, QStringLiteral("TotalPrice")).toDouble(), c.orderTotal);
+    }
+    data.Save();
+    const std::optional<QVariant> largest
+        = db.scalar(QStringLiteral("SELECT max(abs(Price), abs(Quantity), abs(TotalPrice)) FROM BGBills"
+                                   " UNION ALL SELECT max(abs(TotalPrice)) FROM BGL ORDER BY 1 DESC LIMIT 1"));
+    ASSERT_TRUE(largest.has_value());
+    EXPECT_LT(largest->toDouble(), 1e15);
+}
+
+// An order of the web service whose figures the tender's digits cannot hold
+// is left out whole, naming it and the figure.
+TEST_F(ChangeOrders, OrdersFromTheWebServiceBeyondTheDigitsAreLeftOut)
+{
+    const QString json = QStringLiteral(R"([
+        {"cid": 601, "pnum": "BG-A", "changeBills": [{"lnum": "203-1", "unitprice": 1, "samount": "6222021234567890123"}]},
+        {"cid": 602, "pnum": "BG-B", "changeBills": [{"lnum": "203-1", "unitprice": 9000000000, "samount": 60000},
+                                                      {"lnum": "204-1", "unitprice": 9000000000, "samount": 60000}]},
+        {"cid": 603, "pnum": "BG-C", "changeBills": [{"lnum": "203-1", "unitprice": 10, "samount": 5}]}
+    ])");
+    const int orders = data.cdsBGL().RecordCount();
+    const int bills = data.cdsBGBills().RecordCount();
+    const QStringList refused = data.ImportCloudJson(json);
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused[0].startsWith(QStringLiteral("变更令“BG-A”：数量超出允许范围"))) << refused[0].toStdString();
+    EXPECT_TRUE(refused[1].startsWith(QStringLiteral("变更令“BG-B”：金额超出允许范围"))) << refused[1].toStdString();
+    EXPECT_EQ(data.cdsBGL().RecordCount(), orders + 1) << "only BG-C came in";
+    EXPECT_EQ(data.cdsBGBills().RecordCount(), bills + 1);
+}
+
 TEST_F(ChangeOrders, QuantitiesAndPricesRoundAndTheTotalsFollow)
 {
     gotoOrder(1);

@@ -550,6 +550,71 @@ TEST_F(DealPayment, TheFirstAmountOfAnItemWithoutRowMakesTheRow)
     EXPECT_TRUE(lastError().contains(QStringLiteral("除数不能为零")));
 }
 
+// An amount the tender's digits cannot hold (typed, or the value of a typed
+// formula), or one that would make such an end, accumulated or result
+// amount, is refused with its message and nothing of the edit is stored.
+TEST_F(DealPayment, AmountsBeyondTheTendersDigitsAreRefusedAndNothingIsStored)
+{
+    tender.contractPrice = 1e6;
+    openPeriod(2);
+    const int paid = idOf(addItem({ .name = "甲" }));
+    const int other = idOf(addItem({ .name = "乙" }));
+    const int deducted = idOf(addItem({ .name = "丙", .isMinus = true }));
+    typeInto(other, QStringLiteral("CurTotalPrice"), QStringLiteral("900000000000000"));
+    ASSERT_TRUE(ui.texts(Kind::Error).isEmpty());
+    for (const int id : { paid, deducted })
+        if (!row(id))
+            pay->AddRecord(id);
+    const int fresh = idOf(addItem({ .name = "丁" }));
+    pay->DeleteItem(fresh);
+    const struct {
+        const char* note;
+        int id;
+        const char* column;
+        const char* text;
+        double previous;
+    } cases[] = {
+        { "an account number as this period's amount", paid, "CurTotalPrice", "6222021234567890123", 0 },
+        { "a formula whose amount does not fit", paid, "CurTotalPrice", "htj*10000000000", 0 },
+        { "an amount whose end does not fit", deducted, "CurTotalPrice", "2e14", 9e14 },
+        { "a payment the result cannot take beside another", paid, "CurTotalPrice", "2e14", 0 },
+        { "an account number for an item without a row", fresh, "CurTotalPrice", "6222021234567890123", 0 },
+        { "an account number as a threshold", paid, "StartedPrice", "6222021234567890123", 0 },
+        { "a limit formula whose amount does not fit", paid, "RangePrice", "htj*10000000000", 0 },
+    };
+    const auto stored = [this](int id) {
+        QStringList values;
+        for (const char* field : { "TotalPrice", "Formula", "StartedPrice", "SFormula", "RangePrice", "RFormula" })
+            values << itemText(id, QString::fromLatin1(field));
+        if (const TndDataRecord* r = row(id))
+            for (const char* field : { "TotalPrice0", "Formula0", "EndTotalPrice0" })
+                values << textOf(*r, QString::fromLatin1(field));
+        return values;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        if (TndDataRecord* r = row(c.id)) {
+            valueOf(*r, QStringLiteral("PreTotalPrice0")).SetAsFloat(c.previous);
+            tender.items->SetTotalPrice(c.id, c.previous);
+        }
+        const QStringList before = stored(c.id);
+        const QStringList others = stored(other);
+        ui.clear();
+        typeInto(c.id, QString::fromLatin1(c.column), QString::fromUtf8(c.text));
+        const QStringList errors = ui.texts(Kind::Error);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.value(0).startsWith(QStringLiteral("金额超出允许范围"))) << errors.value(0).toStdString();
+        EXPECT_EQ(stored(c.id), before);
+        EXPECT_EQ(stored(other), others);
+    }
+    EXPECT_EQ(row(fresh), nullptr) << "no row is made for a refused amount";
+    // What fits beside the other payment is taken.
+    ui.clear();
+    typeInto(paid, QStringLiteral("CurTotalPrice"), QStringLiteral("99999999999999"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_DOUBLE_EQ(rowAmount(paid, QStringLiteral("TotalPrice0")), 99999999999999.0);
+}
+
 TEST_F(DealPayment, DisplayAndEditTexts)
 {
     openPeriod();

@@ -171,6 +171,32 @@ TEST_F(PriceMarginLists, AnEditedMaterialQuantityMovesItsMaterialAndTheBillsMarg
     EXPECT_TRUE(fixture.ui.texts(Kind::Error).isEmpty());
 }
 
+// A material quantity of a bill the digits cannot hold, or one that makes
+// its material's adjustment beyond them, is refused and changes nothing.
+TEST_F(PriceMarginLists, MaterialQuantitiesBeyondTheTendersDigitsAreRefused)
+{
+    ASSERT_TRUE(selectAdjustedOccurrence());
+    TndDataView& materials = lists().ndvDetailGL();
+    int row = 0;
+    while (floatOf(static_cast<TDetailGLRecord*>(materials.Records(row))->Material()->ValidDeltaPrice()) == 0)
+        ++row;
+    auto* edited = static_cast<TDetailGLRecord*>(materials.Records(row));
+    TProjectGLRecord& material = *edited->Material();
+    const int quantityColumn = materials.FindColumn(QStringLiteral("Quantity"))->Index();
+    for (const char* text : { "6222021234567890123", "999999999999" }) {
+        SCOPED_TRACE(text);
+        const double quantity = floatOf(edited->Quantity());
+        const double adjustment = floatOf(material.PM_TotalPrice());
+        fixture.ui.clear();
+        materials.SetCellText(row, quantityColumn, QString::fromLatin1(text));
+        const QStringList errors = fixture.ui.texts(Kind::Error);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.value(0).contains(QStringLiteral("超出允许范围"))) << errors.value(0).toStdString();
+        EXPECT_EQ(floatOf(edited->Quantity()), quantity);
+        EXPECT_EQ(floatOf(material.PM_TotalPrice()), adjustment);
+    }
+}
+
 TEST_F(PriceMarginLists, MaterialsAttachToTheCurrentOccurrencesBill)
 {
     ASSERT_GT(lists().ndvDetailGclBills().RecordCount(), 0);

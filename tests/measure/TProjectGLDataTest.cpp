@@ -199,6 +199,52 @@ TEST_F(Materials, UsedQuantityGivesTheConsumptionAnalysis)
         materials.nddGather().Records(3)->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("节余金额"));
 }
 
+// A price or quantity the material digits cannot hold, or one whose
+// adjustment, analysis or summary sums they cannot hold, is refused with its
+// message; no material changes, and what is saved holds no such figure.
+TEST_F(Materials, FiguresBeyondTheTendersDigitsAreRefusedAndNeverStored)
+{
+    fixture.open();
+    TProjectGLData& materials = fixture.materials();
+    materials.CalculatePriceMargin();
+    // A material of no bill, priced at 1e9 over a base price of 0, and
+    // another whose saving is near the bound.
+    TProjectGLRecord& m = fixture.appendMaterial();
+    fixture.typeMaterial(m, "Code", QStringLiteral("70"));
+    fixture.typeMaterial(m, "BasePrice", QStringLiteral("0"));
+    fixture.typeMaterial(m, "InfoPrice", QStringLiteral("1000000000"));
+    fixture.material(2).PAL_Total()->SetAsFloat(-900000000000000);
+    ASSERT_TRUE(fixture.ui.texts(IUserInteraction::Kind::Error).isEmpty());
+    const struct {
+        const char* note;
+        const char* column;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        { "an account number as the information price", "InfoPrice", "6222021234567890123", "单价超出允许范围" },
+        { "an account number as the base price", "BasePrice", "6222021234567890123", "单价超出允许范围" },
+        { "an account number as the quantity used", "UsedQuantity", "6222021234567890123", "数量超出允许范围" },
+        { "a quantity used whose amount does not fit", "UsedQuantity", "2000000", "金额超出允许范围" },
+        { "a quantity used whose saving the summary cannot take", "UsedQuantity", "200000", "金额超出允许范围" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        const QStringList before = snapshot();
+        fixture.ui.clear();
+        fixture.typeMaterial(m, c.column, QString::fromUtf8(c.text));
+        const QStringList errors = fixture.ui.texts(IUserInteraction::Kind::Error);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.value(0).startsWith(QString::fromUtf8(c.message))) << errors.value(0).toStdString();
+        EXPECT_EQ(snapshot(), before);
+    }
+    // What the summary can take is taken.
+    fixture.ui.clear();
+    fixture.typeMaterial(m, "UsedQuantity", QStringLiteral("50000"));
+    EXPECT_TRUE(fixture.ui.messages().isEmpty());
+    EXPECT_EQ(floatOf(m.UsedTotalPrice()), 50000000000000.0);
+    EXPECT_EQ(floatOf(m.PAL_Total()), -50000000000000.0);
+}
+
 TEST_F(Materials, SaveAndReopenKeepPricesAdjustmentAndEarlierUse)
 {
     TProjectData& tender = fixture.open();
