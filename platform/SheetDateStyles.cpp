@@ -1,6 +1,5 @@
 #include "platform/SheetDateStyles.h"
 
-#include <QDate>
 #include <algorithm>
 #include <cmath>
 
@@ -9,8 +8,9 @@ namespace
 
 // The last day both spreadsheet programs show: 9999-12-31.
 constexpr double kLastSerialDay = 2958465;
-// Days from 1899-12-30 to 1904-01-01.
+// Days from 1899-12-30 to 1904-01-01 and to 1970-01-01.
 constexpr qint64 kDays1904 = 1462;
+constexpr qint64 kDays1970 = 25569;
 
 // Skips a quoted text, a bracketed part or an escaped character starting at
 // i; returns the index of its last character. A bracket of time letters only
@@ -81,6 +81,35 @@ SheetDateKind SheetBuiltInFormatDateKind(int formatId)
     return formatId == 22 ? SheetDateKind::DateTime : SheetDateKind::None;
 }
 
+namespace
+{
+
+// Writes value as width digits.
+void putDigits(char16_t*& out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = char16_t(u'0' + value % 10);
+    out += width;
+}
+
+// The year, month and day of a count of days from 1970-01-01, by whole eras
+// of 400 years of the Gregorian calendar: plain arithmetic, as cheap as
+// reading the number itself.
+void civilDate(qint64 days, int& year, int& month, int& day)
+{
+    days += 719468; // from 0000-03-01
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153; // March is 0
+    day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+} // namespace
+
 std::optional<QString> SheetDateText(double serial, SheetDateKind kind, bool since1904)
 {
     const double shift = since1904 ? double(kDays1904) : 0;
@@ -92,18 +121,29 @@ std::optional<QString> SheetDateText(double serial, SheetDateKind kind, bool sin
         ++days;
         seconds -= 86400;
     }
-    const QDate date = QDate(1899, 12, 30).addDays(days + (since1904 ? kDays1904 : 0));
-    const QString dateText = QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
-    const QString timeText
-        = QString::asprintf("%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
-    switch (kind) {
-    case SheetDateKind::Date:
-        return dateText;
-    case SheetDateKind::Time:
-        return timeText;
-    default:
-        return dateText + QLatin1Char(' ') + timeText;
+    const bool date = kind != SheetDateKind::Time;
+    const bool time = kind != SheetDateKind::Date;
+    char16_t text[19];
+    char16_t* out = text;
+    if (date) {
+        int year = 0, month = 0, day = 0;
+        civilDate(days + (since1904 ? kDays1904 : 0) - kDays1970, year, month, day);
+        putDigits(out, year, 4);
+        *out++ = u'-';
+        putDigits(out, month, 2);
+        *out++ = u'-';
+        putDigits(out, day, 2);
     }
+    if (date && time)
+        *out++ = u' ';
+    if (time) {
+        putDigits(out, int(seconds / 3600), 2);
+        *out++ = u':';
+        putDigits(out, int(seconds / 60 % 60), 2);
+        *out++ = u':';
+        putDigits(out, int(seconds % 60), 2);
+    }
+    return QString(reinterpret_cast<const QChar*>(text), out - text);
 }
 
 void SheetDateStyles::AddFormat(int formatId, QStringView code)
