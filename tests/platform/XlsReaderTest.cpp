@@ -142,9 +142,9 @@ TEST(XlsReader, ReadsBothSectorSizesAndAWorkbookInTheMiniStream)
     }
 }
 
-// Compound files whose structure would make the cell reader read outside its
+// Compound files whose structure would make a reader read outside its
 // buffers, loop, or take memory far beyond the file's size: each is refused
-// before the cell reader sees it.
+// before any cell is read.
 TEST(XlsReader, RefusesCompoundFilesThatWouldMisleadTheCellReader)
 {
     using Damage = std::function<void(XlsTestFile&)>;
@@ -191,9 +191,9 @@ TEST(XlsReader, RefusesCompoundFilesThatWouldMisleadTheCellReader)
     }
 }
 
-// freexl sets aside every cell the sheets declare (each DIMENSIONS record
-// anew) when it opens a file: a file of a few kilobytes could declare
-// gigabytes of them.
+// A file of a few kilobytes could declare gigabytes of cells (each
+// DIMENSIONS record anew): what the sheets declare is refused past the limit
+// before any cell is read.
 TEST(XlsReader, RefusesSheetsThatDeclareMoreCellsThanTheLimit)
 {
     const auto sheet = [](std::optional<std::pair<uint32_t, uint16_t>> dimensions, int copies = 1) {
