@@ -3,7 +3,8 @@
 # and UndefinedBehaviorSanitizer and runs it for SECONDS (default 600), one
 # process. Seeds: the test fixtures made by LibreOffice, gnumeric and xlwt,
 # and their workbook streams alone. Needs clang (14 or later), Qt 6 and
-# python3-xlrd. Findings are left as crash-* files in the work folder.
+# python3-xlrd. Findings are left as crash-* files in the work folder;
+# XLS_FUZZ_MAX_LEN caps the input size (smaller runs faster).
 #     bash tools/fuzz/run_xls_fuzz.sh [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,4 +25,4 @@ d = xlrd.compdoc.CompDoc(open(sys.argv[1], "rb").read())
 open(sys.argv[2], "wb").write(d.get_named_stream("Workbook"))' "$f" "$work/seeds/$(basename "$f").stream"
 done
 cd "$work"
-./xls_fuzz -max_total_time="$seconds" -max_len=262144 -rss_limit_mb=2048 -print_final_stats=1 corpus seeds
+./xls_fuzz -max_total_time="$seconds" -max_len="${XLS_FUZZ_MAX_LEN:-262144}" -rss_limit_mb=2048 -print_final_stats=1 corpus seeds
