@@ -13,13 +13,11 @@ struct XlsStructureBroken {
 uint16_t XlsField16(const QByteArray& data, qint64 at);
 uint32_t XlsField32(const QByteArray& data, qint64 at);
 
-// The workbook stream of an Excel 97-2003 workbook (.xls) as the cell reader
-// (freexl) reads it. The file is an OLE compound file; before the cell reader
-// opens it, every structure that reader follows is checked here, since it
-// trusts them: the sector size (512 or 4096 bytes), the sectors of the
-// allocation table and of its extension (each inside the file and named
-// once), the first sector of the directory (each entry's name at most 64
-// bytes, an even count) and the chain and size of the stream it reads (inside
-// the file, no sector twice). nullopt when anything of that is damaged or
-// hostile: then the file must not be given to the cell reader.
+// The workbook stream of an Excel 97-2003 workbook (.xls), an OLE compound
+// file. Every structure followed is checked: the sector size (512 or 4096
+// bytes), the sectors of the allocation table and of its extension (each
+// inside the file and named once), the first sector of the directory (each
+// entry's name at most 64 bytes, an even count) and the chain and size of the
+// stream (inside the file, no sector twice). nullopt when anything of that is
+// damaged or hostile: then the file must not be read.
 std::optional<QByteArray> ReadXlsWorkbookStream(const QByteArray& file);

@@ -49,17 +49,16 @@ WorkbookGlobals readGlobals(const QByteArray& stream)
     throw XlsStructureBroken {}; // no end of the globals
 }
 
-// The cell records the cell reader sizes a sheet by when it declares no
-// dimensions: each starts with the cell's row and column.
+// The cell records a sheet that declares no dimensions is sized by: each
+// starts with the cell's row and column.
 bool isSizingCellRecord(uint16_t type)
 {
     return type == 0x0203 || type == 0x0205 || type == 0x027E || type == 0x0204 || type == 0x00FD;
 }
 
-// The cells the cell reader sets aside, reading the stream from its start:
-// for every DIMENSIONS record of a listed sheet its rows times its columns
-// (each record gets a table of its own), and for a listed sheet without one
-// the rows and columns its cells reach.
+// The cells the sheets declare, reading the stream from its start: for every
+// DIMENSIONS record of a listed sheet its rows times its columns, and for a
+// listed sheet without one the rows and columns its cells reach.
 qint64 cellsSetAside(const QByteArray& stream, const std::vector<qint64>& sheetOffsets)
 {
     const bool biff8 = XlsField16(stream, 4) == 0x0600;
@@ -135,25 +134,33 @@ std::vector<XlsMergedRange> mergedRangesOfSheet(const QByteArray& stream, qint64
 
 } // namespace
 
-std::optional<XlsActiveSheet> ReadXlsActiveSheet(const QByteArray& file)
+std::optional<XlsActiveSheet> ReadXlsActiveSheetOfStream(const QByteArray& stream)
 {
-    const std::optional<QByteArray> stream = ReadXlsWorkbookStream(file);
-    if (!stream || stream->isEmpty())
+    if (stream.isEmpty())
         return std::nullopt;
     try {
-        const WorkbookGlobals globals = readGlobals(*stream);
-        // An enciphered workbook is refused as such by the cell reader.
-        if (globals.enciphered)
-            return XlsActiveSheet {};
+        const WorkbookGlobals globals = readGlobals(stream);
+        if (globals.enciphered) {
+            XlsActiveSheet sheet;
+            sheet.enciphered = true;
+            return sheet;
+        }
         if (globals.sheetOffsets.empty())
             throw XlsStructureBroken {};
         XlsActiveSheet sheet;
         if (globals.activeTab < int(globals.sheetOffsets.size()))
             sheet.index = globals.activeTab;
-        sheet.mergedRanges = mergedRangesOfSheet(*stream, globals.sheetOffsets[size_t(sheet.index)]);
-        sheet.cellsSetAside = cellsSetAside(*stream, globals.sheetOffsets);
+        sheet.offset = globals.sheetOffsets[size_t(sheet.index)];
+        sheet.mergedRanges = mergedRangesOfSheet(stream, sheet.offset);
+        sheet.cellsSetAside = cellsSetAside(stream, globals.sheetOffsets);
         return sheet;
     } catch (const XlsStructureBroken&) {
         return std::nullopt;
     }
+}
+
+std::optional<XlsActiveSheet> ReadXlsActiveSheet(const QByteArray& file)
+{
+    const std::optional<QByteArray> stream = ReadXlsWorkbookStream(file);
+    return stream ? ReadXlsActiveSheetOfStream(*stream) : std::nullopt;
 }

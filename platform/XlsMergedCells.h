@@ -16,21 +16,27 @@ struct XlsMergedRange {
 // The sheet an import reads from an Excel 97-2003 workbook: the active one,
 // which the workbook's window names (the first when none or no such sheet
 // is named), counted over all the workbook's sheets in their order, and its
-// merged areas as its MERGEDCELLS records hold them (the .xls cell reader
-// gives no merged areas).
+// merged areas as its MERGEDCELLS records hold them.
 struct XlsActiveSheet {
     int index = 0;
+    // Where the sheet's records start in the workbook stream.
+    qint64 offset = 0;
+    // The workbook is protected by a password: its records are enciphered
+    // and nothing else is known.
+    bool enciphered = false;
     std::vector<XlsMergedRange> mergedRanges;
-    // The cells the cell reader sets aside for all sheets together, as their
-    // DIMENSIONS records declare them (or their cells reach, without one):
-    // it holds them all in memory from the moment it opens the file.
+    // The cells all sheets together declare, as their DIMENSIONS records
+    // give them (or their cells reach, without one): a workbook declaring
+    // more than an import takes is refused before its cells are read.
     qint64 cellsSetAside = 0;
 };
 
 // Reads the active sheet's place and merged areas from the whole workbook
 // file: an OLE compound file whose workbook stream holds the BIFF records.
-// nullopt when the file's structure cannot be followed or would lead the cell
-// reader astray (see ReadXlsWorkbookStream): then no one can tell which cells
-// are merged, and the file must not be read. The first sheet without merged
-// areas for a workbook protected by a password, which the cell reader refuses.
+// nullopt when the file's structure cannot be followed (see
+// ReadXlsWorkbookStream): then no one can tell which cells are merged, and
+// the file must not be read. Only enciphered set for a workbook protected by
+// a password.
 std::optional<XlsActiveSheet> ReadXlsActiveSheet(const QByteArray& file);
+// The same from the workbook stream.
+std::optional<XlsActiveSheet> ReadXlsActiveSheetOfStream(const QByteArray& stream);

@@ -19,8 +19,8 @@ class XlsReader
 {
 public:
     // Opens the workbook and reads its active sheet; throws EXlsReader. A
-    // workbook whose sheets declare more than maxCells cells together is
-    // refused before it is opened.
+    // workbook whose sheets declare more than maxCells cells together, or
+    // whose active sheet spans more, is refused.
     explicit XlsReader(const QString& path, qint64 maxCells = kDefaultMaxCells);
 
     static constexpr qint64 kDefaultMaxCells = 4000000;
@@ -30,8 +30,8 @@ public:
     int columnCount() const { return m_columnCount; }
 
     // The cell as text: texts as stored, numbers in their shortest exact form
-    // (54, 0.125), dates and times as "yyyy-MM-dd", "HH:mm:ss". Empty for an
-    // empty cell.
+    // (54, 0.125), dates and times as "yyyy-MM-dd", "HH:mm:ss" (see
+    // XlsCellValue), a formula as its result. Empty for an empty cell.
     QString cellText(int row, int column) const;
     // The cell as a number: a numeric cell, or a text cell that holds a plain
     // decimal number; nullopt otherwise.
@@ -46,6 +46,10 @@ private:
         QString text;
     };
     const Cell* cellAt(int row, int column) const;
+    // Reads the cells of the sheet whose records start at sheetAt.
+    void readCells(const QByteArray& stream, qint64 sheetAt, qint64 maxCells);
+    struct CellsBeyondLimit {
+    };
 
     int m_rowCount = 0;
     int m_columnCount = 0;

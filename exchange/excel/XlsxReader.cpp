@@ -98,6 +98,11 @@ QString resolveTarget(const QString& target)
     return parts.join(u'/');
 }
 
+bool isTrue(QStringView value)
+{
+    return value == QLatin1String("1") || value == QLatin1String("true");
+}
+
 } // namespace
 
 XlsxReader::XlsxReader(const QString& path, const ExcelReadLimits& limits)
@@ -108,6 +113,7 @@ XlsxReader::XlsxReader(const QString& path, const ExcelReadLimits& limits)
         m_zip = std::make_unique<ZipReader>(path);
         const QString sheetPath = activeSheetPath();
         readSharedStrings();
+        readStyles();
         readSheet(part(sheetPath, true));
     } catch (const EZipError& error) {
         throw EExcelFile(QStringLiteral("无法读取Excel文件“%1”，文件已损坏或不是Excel工作簿(.xlsx)。").arg(path),
@@ -140,7 +146,7 @@ QByteArray XlsxReader::part(const QString& name, bool required) const
     return {};
 }
 
-QString XlsxReader::activeSheetPath() const
+QString XlsxReader::activeSheetPath()
 {
     // The workbook names its sheets in order and which tab is active.
     PartReader book(part(QStringLiteral("xl/workbook.xml"), true), m_limits.maxDepth);
@@ -151,6 +157,8 @@ QString XlsxReader::activeSheetPath() const
             continue;
         if (book.name() == QLatin1String("workbookView"))
             activeTab = std::max(0, book.attribute(QLatin1StringView("activeTab")).toInt());
+        else if (book.name() == QLatin1String("workbookPr"))
+            m_dates.SetSince1904(isTrue(book.attribute(QLatin1StringView("date1904"))));
         else if (book.name() == QLatin1String("sheet"))
             sheetIds.append(book.attribute(QLatin1StringView("r:id")).toString());
     }
@@ -192,6 +200,27 @@ void XlsxReader::readSharedStrings()
     }
 }
 
+// The number formats and the cell styles, in order, that name them: what
+// shows a date.
+void XlsxReader::readStyles()
+{
+    const QByteArray xml = part(QStringLiteral("xl/styles.xml"), false);
+    if (xml.isEmpty())
+        return;
+    PartReader reader(xml, m_limits.maxDepth);
+    bool cellStyles = false;
+    while (reader.next()) {
+        const QStringView name = reader.name();
+        if (name == QLatin1String("cellXfs"))
+            cellStyles = reader.isStart();
+        else if (reader.isStart() && name == QLatin1String("numFmt"))
+            m_dates.AddFormat(reader.attribute(QLatin1StringView("numFmtId")).toInt(),
+                reader.attribute(QLatin1StringView("formatCode")));
+        else if (reader.isStart() && cellStyles && name == QLatin1String("xf"))
+            m_dates.AddStyle(reader.attribute(QLatin1StringView("numFmtId")).toInt());
+    }
+}
+
 void XlsxReader::readSheet(const QByteArray& xml)
 {
     PartReader reader(xml, m_limits.maxDepth);
@@ -201,6 +230,7 @@ void XlsxReader::readSheet(const QByteArray& xml)
     qint64 slots = 0;
     QStringView type;
     QString typeText;
+    int style = 0;
     ExcelCell* cell = nullptr;
     std::vector<ExcelMergedArea> mergedAreas;
     const auto checkPlace = [&] {
@@ -241,6 +271,7 @@ void XlsxReader::readSheet(const QByteArray& xml)
                 throw QStringLiteral("单元格超过%1个").arg(m_limits.maxCells);
             typeText = reader.attribute(QLatin1StringView("t")).toString();
             type = typeText;
+            style = reader.attribute(QLatin1StringView("s")).toInt();
             cell = &m_sheet.CellAt(row, column);
         } else if (cell && name == QLatin1String("v")) {
             const QString value = reader.text();
@@ -253,7 +284,12 @@ void XlsxReader::readSheet(const QByteArray& xml)
             } else if (type.isEmpty() || type == QLatin1String("n")) {
                 bool ok = false;
                 const double number = QLocale::c().toDouble(value, &ok);
-                cell->text = ok && std::isfinite(number) ? ExcelNumberText(number) : value;
+                if (!ok || !std::isfinite(number))
+                    cell->text = value;
+                else if (std::optional<QString> date = m_dates.DateText(style, number))
+                    cell->text = std::move(*date);
+                else
+                    cell->text = ExcelNumberText(number);
             } else if (type == QLatin1String("b")) {
                 cell->text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/excel/ExcelSheet.h"
+#include "platform/SheetDateStyles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,8 +12,9 @@ class ZipReader;
 struct ZipEntry;
 
 // Reads the active sheet of an Office Open XML workbook (.xlsx): cell values
-// as text (shared strings, inline strings, formula results, numbers) and the
-// merged areas. The workbook is outside input: every part's unpacked size,
+// as text (shared strings, inline strings, formula results, numbers, and
+// numbers shown as dates or times as "2024-05-01", "08:30:00", as the .xls
+// reader reads them) and the merged areas. The workbook is outside input: every part's unpacked size,
 // the rows, columns, cells and shared strings are bounded, and a part with a
 // document type declaration (entities) or too deep a nesting is refused.
 class XlsxReader
@@ -31,13 +33,15 @@ private:
     [[noreturn]] void refuse(const QString& why) const;
     // The part's bytes; nullptr-equivalent (empty, found false) when absent.
     QByteArray part(const QString& name, bool required) const;
-    QString activeSheetPath() const;
+    QString activeSheetPath();
     void readSharedStrings();
+    void readStyles();
     void readSheet(const QByteArray& xml);
 
     QString m_path;
     ExcelReadLimits m_limits;
     std::unique_ptr<ZipReader> m_zip;
     QStringList m_sharedStrings;
+    SheetDateStyles m_dates;
     ExcelSheet m_sheet;
 };

@@ -1,4 +1,6 @@
 #include "platform/XlsReader.h"
+
+#include "platform/XlsCompoundFile.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/XlsBuilder.h"
@@ -140,9 +142,9 @@ TEST(XlsReader, ReadsBothSectorSizesAndAWorkbookInTheMiniStream)
     }
 }
 
-// Compound files whose structure would make the cell reader read outside its
+// Compound files whose structure would make a reader read outside its
 // buffers, loop, or take memory far beyond the file's size: each is refused
-// before the cell reader sees it.
+// before any cell is read.
 TEST(XlsReader, RefusesCompoundFilesThatWouldMisleadTheCellReader)
 {
     using Damage = std::function<void(XlsTestFile&)>;
@@ -189,9 +191,9 @@ TEST(XlsReader, RefusesCompoundFilesThatWouldMisleadTheCellReader)
     }
 }
 
-// freexl sets aside every cell the sheets declare (each DIMENSIONS record
-// anew) when it opens a file: a file of a few kilobytes could declare
-// gigabytes of them.
+// A file of a few kilobytes could declare gigabytes of cells (each
+// DIMENSIONS record anew): what the sheets declare is refused past the limit
+// before any cell is read.
 TEST(XlsReader, RefusesSheetsThatDeclareMoreCellsThanTheLimit)
 {
     const auto sheet = [](std::optional<std::pair<uint32_t, uint16_t>> dimensions, int copies = 1) {
@@ -228,4 +230,189 @@ TEST(XlsReader, RefusesSheetsThatDeclareMoreCellsThanTheLimit)
     writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook({ sheet(std::pair(3u, uint16_t(2))) })).bytes);
     EXPECT_EQ(XlsReader(path, 6).cellText(0, 0), QStringLiteral("1"));
     EXPECT_THROW(XlsReader(path, 5), EXlsReader);
+}
+
+namespace
+{
+
+const QString fixtures = QStringLiteral(QM_XLS_FIXTURES);
+
+QByteArray le16(uint16_t value)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(value & 0xFF);
+    bytes[1] = char(value >> 8);
+    return bytes;
+}
+
+QByteArray le32(uint32_t value)
+{
+    return le16(uint16_t(value & 0xFFFF)) + le16(uint16_t(value >> 16));
+}
+
+// A cell record's row, column and style (0).
+QByteArray cellPlace(int row, int column)
+{
+    return le16(uint16_t(row)) + le16(uint16_t(column)) + le16(0);
+}
+
+QByteArray labelSst(int row, int column, uint32_t index)
+{
+    return BiffRecord(0x00FD, cellPlace(row, column) + le32(index));
+}
+
+// The shared string table's record: counts, then the strings' bytes as given.
+QByteArray sstRecord(uint32_t count, const QByteArray& strings)
+{
+    return BiffRecord(0x00FC, le32(count) + le32(count) + strings);
+}
+
+QByteArray continueRecord(const QByteArray& data)
+{
+    return BiffRecord(0x003C, data);
+}
+
+// The texts of many_strings.lo.xls, as make_xls_sources.py writes them.
+QString longText(int i)
+{
+    if (i % 3 == 0)
+        return QStringLiteral("第%1行").arg(i) + QStringLiteral("测量计量支付").repeated(i % 40);
+    if (i % 3 == 1)
+        return QStringLiteral("row %1 ").arg(i) + QStringLiteral("abcdefghij").repeated(i % 50);
+    return QStringLiteral("混合%1 mixed ").arg(i) + QStringLiteral("文字text").repeated(i % 30);
+}
+
+} // namespace
+
+// A formula reads as the result the file keeps; a number shown as a date as
+// the date; codes keep their zeros.
+TEST(XlsReader, ReadsFormulaResultsAndDatesAsLibreOfficeAndGnumericSaveThem)
+{
+    const QStringList rows[] = {
+        { "0101", "土工格栅（K0+000）", "m3", "2022.27", "9667.63", "19550558", "2024-05-01", "TRUE" },
+        { "101-1-a", "建筑工程一切险", "总额", "1", "125000.5", "125001", "2024-05-01 08:30:00", "FALSE" },
+        { "203-1-a", "挖土方", "m3", "15230.5", "8.25", "125652", "14:15:30", "TRUE" },
+        { "204-1-b", "利用土方填筑", "m3", "9800", "6.4", "62720", "K0+9800", "TRUE" },
+        // A =SUM subtotal; a number shown as a date that is no day stays a number.
+        { "", "小计", "", "", "", "19863931", "2e+09", "" },
+    };
+    for (const char* name : { "contract_bills.lo.xls", "contract_bills.gnumeric.xls" }) {
+        SCOPED_TRACE(name);
+        const XlsReader xls(fixtures + QLatin1Char('/') + QLatin1String(name));
+        // The second sheet, the active one, under its merged title.
+        EXPECT_EQ(xls.cellText(0, 0), QStringLiteral("某高速公路第1合同段签约合同清单"));
+        ASSERT_EQ(xls.mergedRanges().size(), 1u);
+        EXPECT_EQ(xls.mergedRanges()[0].lastColumn, 7);
+        EXPECT_EQ(xls.cellText(1, 5), QStringLiteral("合价"));
+        ASSERT_EQ(xls.rowCount(), 7);
+        for (int r = 0; r < 5; ++r) {
+            QStringList cells;
+            for (int c = 0; c < 8; ++c)
+                cells << xls.cellText(r + 2, c);
+            EXPECT_EQ(cells, rows[r]);
+        }
+        EXPECT_EQ(xls.cellNumber(2, 5), 19550558.0);
+        EXPECT_EQ(xls.cellNumber(6, 5), 19863931.0);
+        EXPECT_EQ(xls.cellNumber(2, 6), std::nullopt); // a date is no number
+    }
+}
+
+TEST(XlsReader, ErrorResultsReadAsTheirErrorTexts)
+{
+    const XlsReader xls(fixtures + QStringLiteral("/contract_bills_errors.lo.xls"));
+    EXPECT_EQ(xls.cellText(3, 5), QStringLiteral("#DIV/0!"));
+    EXPECT_EQ(xls.cellNumber(3, 5), std::nullopt);
+    EXPECT_EQ(xls.cellText(4, 5), QStringLiteral("#REF!"));
+    EXPECT_EQ(xls.cellText(2, 5), QStringLiteral("19550558"));
+}
+
+TEST(XlsReader, SharedStringsRunningOverSeveralRecordsReadWhole)
+{
+    const QString path = fixtures + QStringLiteral("/many_strings.lo.xls");
+    // The fixture's shared strings do run on in CONTINUE records.
+    const std::optional<QByteArray> stream = ReadXlsWorkbookStream(readFile(path));
+    ASSERT_TRUE(stream);
+    int continuations = 0;
+    bool inStrings = false;
+    for (qint64 at = 0; at + 4 <= stream->size(); at += 4 + XlsField16(*stream, at + 2)) {
+        const uint16_t type = XlsField16(*stream, at);
+        inStrings = type == 0x00FC || (inStrings && type == 0x003C);
+        continuations += inStrings && type == 0x003C;
+    }
+    EXPECT_GE(continuations, 3);
+
+    const XlsReader xls(path);
+    ASSERT_EQ(xls.rowCount(), 600);
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(xls.cellText(i, 0), longText(i)) << "row " << i;
+}
+
+// Where a string's characters go on in the next record, that record starts
+// with the width of the characters after; the formatting runs after the
+// characters go on without one.
+TEST(XlsReader, ReadsStringsSplitOverContinueRecordsByteByByte)
+{
+    const QByteArray wide = QByteArray::fromHex("4b6dd58b2d4e"); // 测试中
+    const QByteArray strings = sstRecord(3, le16(6) + QByteArray("\x00", 1) + "abc")
+        + continueRecord(QByteArray("\x01", 1) + wide + le16(2) + QByteArray("\x09", 1) + le16(1)
+            + QByteArray::fromHex("1c4e7f89") + QByteArray(2, '\0')) // 东西, half a run
+        + continueRecord(QByteArray(2, '\0') + le16(1) + QByteArray("\x00", 1) + "z");
+    XlsTestSheet sheet { "S", {}, {} };
+    sheet.records = labelSst(0, 0, 0) + labelSst(0, 1, 1) + labelSst(0, 2, 2);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("continued.xls"));
+    writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook({ sheet }, 0, strings)).bytes);
+    const XlsReader xls(path);
+    EXPECT_EQ(xls.cellText(0, 0), QStringLiteral("abc测试中"));
+    EXPECT_EQ(xls.cellText(0, 1), QStringLiteral("东西"));
+    EXPECT_EQ(xls.cellText(0, 2), QStringLiteral("z"));
+}
+
+// Records whose lengths or counts do not fit are refused as damaged, and
+// nothing is read outside them (the sanitizers' builds watch that).
+TEST(XlsReader, RefusesCellRecordsThatDoNotFitThemselves)
+{
+    struct Case {
+        const char* what;
+        QByteArray globals;
+        QByteArray cells;
+    };
+    const QByteArray oneString = sstRecord(1, le16(2) + QByteArray("\x00", 1) + "ab");
+    const Case cases[] = {
+        { "a shared string of 65,025 characters in a 20-byte record",
+            sstRecord(1, le16(65025) + QByteArray("\x01", 1) + QByteArray(9, 'x')), labelSst(0, 0, 0) },
+        { "a shared string whose characters end early", sstRecord(1, le16(10) + QByteArray("\x00", 1) + "abcde"),
+            labelSst(0, 0, 0) },
+        { "a wide character cut in half", sstRecord(1, le16(2) + QByteArray("\x01", 1) + "abc"), labelSst(0, 0, 0) },
+        { "more shared strings than bytes", sstRecord(1000, le16(2) + QByteArray("\x00", 1) + "ab"),
+            labelSst(0, 0, 0) },
+        { "formatting runs past the strings", sstRecord(1, le16(1) + QByteArray("\x08", 1) + le16(500) + "a"),
+            labelSst(0, 0, 0) },
+        { "a shared string index past the table", oneString, labelSst(0, 0, 1) },
+        { "a number record shorter than its number", {}, BiffRecord(0x0203, cellPlace(0, 0) + le16(0)) },
+        { "numbers of a row whose last column does not match their count", {},
+            BiffRecord(0x00BD, le16(0) + le16(0) + le16(0) + le32(2) + le16(0) + le32(6) + le16(5)) },
+        { "a text longer than its record", {},
+            BiffRecord(0x0204, cellPlace(0, 0) + le16(100) + QByteArray("\x00", 1) + "abc") },
+        { "a formula's text result longer than its record", {},
+            BiffRecord(0x0006, cellPlace(0, 0) + QByteArray::fromHex("000000000000ffff") + QByteArray(6, '\0'))
+                + BiffRecord(0x0207, le16(40) + QByteArray("\x00", 1) + "abc") },
+        { "a number format longer than its record",
+            BiffRecord(0x041E, le16(164) + le16(30) + QByteArray("\x00", 1) + "yyyy"), {} },
+    };
+    const QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XlsTestSheet sheet { "S", { { 1, 0, 1.0 } }, {} };
+        sheet.records = c.cells;
+        const QString path = dir.filePath(QStringLiteral("records.xls"));
+        writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook({ sheet }, 0, c.globals)).bytes);
+        try {
+            XlsReader xls(path);
+            ADD_FAILURE() << "opened";
+        } catch (const EXlsReader& e) {
+            EXPECT_TRUE(e.userMessage().contains(path));
+            EXPECT_TRUE(e.userMessage().contains(QStringLiteral("已损坏"))) << e.what();
+        }
+    }
 }

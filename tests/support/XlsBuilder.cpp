@@ -84,6 +84,7 @@ QByteArray sheetRecords(const XlsTestSheet& sheet)
         }
         putRecord(out, 0x00E5, merged);
     }
+    out += sheet.records;
     putRecord(out, 0x000A, {});
     return out;
 }
@@ -136,12 +137,19 @@ void XlsTestFile::Set32(qint64 at, uint32_t value)
     Set16(at + 2, uint16_t(value >> 16));
 }
 
-QByteArray BuildBiffWorkbook(const std::vector<XlsTestSheet>& sheets, int activeTab)
+QByteArray BiffRecord(uint16_t type, const QByteArray& data)
+{
+    QByteArray out;
+    putRecord(out, type, data);
+    return out;
+}
+
+QByteArray BuildBiffWorkbook(const std::vector<XlsTestSheet>& sheets, int activeTab, const QByteArray& globalRecords)
 {
     QByteArray window;
     for (int field : { 0, 0, 0x3000, 0x2000, 0x38, activeTab, 0, 1, 0x258 })
         put16(window, uint16_t(field));
-    qint64 globalsSize = bofRecord(0x0005).size() + 4 + window.size() + 4;
+    qint64 globalsSize = bofRecord(0x0005).size() + 4 + window.size() + globalRecords.size() + 4;
     for (const XlsTestSheet& sheet : sheets)
         globalsSize += 4 + 8 + sheet.name.size();
     QByteArray globals = bofRecord(0x0005);
@@ -158,6 +166,7 @@ QByteArray BuildBiffWorkbook(const std::vector<XlsTestSheet>& sheets, int active
         putRecord(globals, 0x0085, bound);
         sheetPart += sheetRecords(sheet);
     }
+    globals += globalRecords;
     putRecord(globals, 0x000A, {});
     return globals + sheetPart;
 }

@@ -26,11 +26,18 @@ struct XlsTestSheet {
     // cells reach unless given; no record with 0 copies.
     std::optional<std::pair<uint32_t, uint16_t>> dimensions = std::nullopt;
     int dimensionCopies = 1;
+    // Further records, whole, after the number cells.
+    QByteArray records = {};
 };
 
+// One BIFF record: its type, length and data.
+QByteArray BiffRecord(uint16_t type, const QByteArray& data);
+
 // The BIFF8 records of a workbook stream: the globals, whose window shows the
-// sheet activeTab, then each sheet's number cells and merged areas.
-QByteArray BuildBiffWorkbook(const std::vector<XlsTestSheet>& sheets, int activeTab = 0);
+// sheet activeTab and which end with globalRecords (whole records, such as
+// shared strings), then each sheet's number cells and merged areas.
+QByteArray BuildBiffWorkbook(
+    const std::vector<XlsTestSheet>& sheets, int activeTab = 0, const QByteArray& globalRecords = {});
 
 // How the compound file lays out its one "Workbook" stream.
 struct XlsCompoundLayout {

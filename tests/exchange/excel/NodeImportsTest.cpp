@@ -317,6 +317,39 @@ TEST_F(NodeImports, AContractBillImportReportsItsProgress)
     EXPECT_EQ(dealBills().size(), 400);
 }
 
+// A contract bill list whose amounts are =ROUND(数量*单价,0), saved by
+// LibreOffice and gnumeric: each amount is the result the file keeps.
+TEST_F(NodeImports, ContractBillsTakeTheAmountsTheirFormulasGive)
+{
+    for (const char* name : { "contract_bills.lo.xls", "contract_bills.gnumeric.xls", "contract_bills.lo.xlsx" }) {
+        SCOPED_TRACE(name);
+        TDealBillsExcelImport(*tender).ImportFile(QStringLiteral(QM_XLS_FIXTURES "/") + QLatin1String(name));
+        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+        EXPECT_EQ(
+            dealBills(), QStringList({ "0|0101|19550558", "1|101-1-a|125001", "2|203-1-a|125652", "3|204-1-b|62720" }));
+    }
+}
+
+// An amount whose formula gives an error refuses the sheet as letters do,
+// naming the cells; nothing is taken.
+TEST_F(NodeImports, ContractBillsWithAnErrorForAnAmountAreRefusedNamingTheCell)
+{
+    const QStringList before = dealBills();
+    for (const char* name : { "contract_bills_errors.lo.xls", "contract_bills_errors.lo.xlsx" }) {
+        SCOPED_TRACE(name);
+        try {
+            TDealBillsExcelImport(*tender).ImportFile(QStringLiteral(QM_XLS_FIXTURES "/") + QLatin1String(name));
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("第4行F列“#DIV/0!”")))
+                << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("第5行F列“#REF!”")))
+                << error.userMessage().toStdString();
+        }
+        EXPECT_EQ(dealBills(), before);
+    }
+}
+
 // A row whose figures the tender's digits cannot hold refuses the whole
 // sheet of each import, naming the row; nothing is taken.
 TEST_F(NodeImports, FiguresBeyondTheTendersDigitsRefuseTheSheet)

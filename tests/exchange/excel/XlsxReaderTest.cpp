@@ -83,6 +83,26 @@ TEST_F(XlsxRead, AnXlsFileReadsThroughTheOldFormatReaderWithItsMergedAreas)
     EXPECT_EQ(sheet.Row(7).cells[0].colSpan, 2);
 }
 
+// One workbook saved by LibreOffice as .xls and .xlsx, and by gnumeric as
+// .xls: formula results, dates, times and truth values read alike.
+TEST_F(XlsxRead, AWorkbookReadsTheSameFromItsXlsAndXlsxCopies)
+{
+    const ExcelSheet xlsx = LoadExcelSheet(QStringLiteral(QM_XLS_FIXTURES "/contract_bills.lo.xlsx"));
+    EXPECT_EQ(xlsx.Text(2, 5), QStringLiteral("19550558"));
+    EXPECT_EQ(xlsx.Text(2, 6), QStringLiteral("2024-05-01"));
+    EXPECT_EQ(xlsx.Text(3, 6), QStringLiteral("2024-05-01 08:30:00"));
+    EXPECT_EQ(xlsx.Text(4, 6), QStringLiteral("14:15:30"));
+    for (const char* name : { "contract_bills.lo.xls", "contract_bills.gnumeric.xls" }) {
+        SCOPED_TRACE(name);
+        const ExcelSheet xls = LoadExcelSheet(QStringLiteral(QM_XLS_FIXTURES "/") + QLatin1String(name));
+        ASSERT_EQ(xls.RowCount(), xlsx.RowCount());
+        for (int r = 0; r < xls.RowCount(); ++r) {
+            for (int c = 0; c < std::max(xls.Row(r).CellCount(), xlsx.Row(r).CellCount()); ++c)
+                EXPECT_EQ(xls.Text(r, c), xlsx.Text(r, c)) << "row " << r << " column " << c;
+        }
+    }
+}
+
 TEST_F(XlsxRead, AnXlsFileWhoseStructureCannotBeFollowedIsRefusedNotReadInPart)
 {
     // The cells are readable but the directory that leads to the merged
