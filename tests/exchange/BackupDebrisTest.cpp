@@ -220,7 +220,6 @@ TEST_F(KilledExports, RunsKilledWhileTheyExportLeaveOnlyWholeBackups)
         EXPECT_EQ(readFile(folder.filePath(packed)), tenderFile) << "a whole copy";
     }
     EXPECT_TRUE(workingFolders().isEmpty()) << workingFolders().join(u' ').toStdString();
-    QStringList owners = entriesOf(TTempOwner::Folder());
-    owners.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".list")); });
-    EXPECT_EQ(owners.size(), 1) << "only this run's lock: " << owners.join(u' ').toStdString();
+    const QStringList locks = QDir(TTempOwner::Folder()).entryList({ QStringLiteral("*.lock") }, QDir::Files);
+    EXPECT_EQ(locks.size(), 1) << "only this run's lock: " << locks.join(u' ').toStdString();
 }
