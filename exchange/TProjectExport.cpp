@@ -36,6 +36,15 @@ bool isFolder(const TndIDTreeNode* node)
     return node->GetHasChildren() || typeOf(node) == 0;
 }
 
+// base followed by suffix, base cut where a character ends so that the
+// whole is a file name of at most kMaxFileNameBytes. Empty when not even the
+// first character of base fits.
+QString fileNameOf(const QString& base, const QString& suffix)
+{
+    const QString cut = CutTextAtCharacter(base, -1, kMaxFileNameBytes - suffix.toUtf8().size());
+    return cut.isEmpty() ? QString() : cut + suffix;
+}
+
 } // namespace
 
 QHash<const TndIDTreeNode*, QString> StoredNodeNames(const TndIDTreeNode* folder)
@@ -48,9 +57,9 @@ QHash<const TndIDTreeNode*, QString> StoredNodeNames(const TndIDTreeNode* folder
     for (const TndIDTreeNode* child : folder->Children()) {
         const QString name = nameOf(child);
         const QString base = IsPlainListFileName(name) ? name : SafeFileNameFromText(name);
-        QString candidate = base;
-        for (int n = 2; taken.contains(candidate.toLower()); ++n)
-            candidate = QStringLiteral("%1(%2)").arg(base).arg(n);
+        QString candidate = fileNameOf(base, QString());
+        for (int n = 2; !candidate.isEmpty() && taken.contains(candidate.toLower()); ++n)
+            candidate = fileNameOf(base, QStringLiteral("(%1)").arg(n));
         taken.insert(candidate.toLower());
         stored.insert(child, candidate);
         if (child->GetHasChildren())
@@ -109,6 +118,11 @@ void TProjectExport::writeNodes(
 {
     for (const TndIDTreeNode* child : parent->Children()) {
         const QString target = ListFilePath(path, stored.value(child));
+        if (stored.value(child).isEmpty())
+            throw EQmError(
+                QStringLiteral("名称[%1]的首个字符超过文件名长度上限（%2字节），无法截短为文件名，无法导出。")
+                    .arg(nameOf(child))
+                    .arg(kMaxFileNameBytes));
         if (target.isEmpty())
             throw EQmError(QStringLiteral("名称[%1]不能作为文件名，无法导出。").arg(nameOf(child)));
         if (isFolder(child)) {

@@ -33,7 +33,9 @@ private:
 // The name each node below the folder is stored under in a project file: its
 // own name, made fit for a file name when it is not, with "(2)", "(3)" ...
 // after a name its folder already holds (letter case ignored), so that
-// duplicates keep a file or folder each.
+// duplicates keep a file or folder each; cut where a character ends to at
+// most kMaxFileNameBytes bytes. Empty for a name whose first character alone
+// is longer.
 QHash<const TndIDTreeNode*, QString> StoredNodeNames(const TndIDTreeNode* folder);
 
 // TreeInfo.xml of a folder: root "ProjectTreeInfo", one "TreeNode" (Name,

@@ -73,6 +73,29 @@ int openFlags(SqlDatabase::Mode mode)
     return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
 }
 
+// Every database this program opens may have come from another party (a
+// received exchange file, an imported tender, a template's database): its
+// schema must not run code of its own. The program makes no triggers or
+// views, so a connection fires no trigger, reads through no view, runs no
+// function a schema names unless it is harmless, and lets no statement
+// write the schema's records directly.
+void refuseSchemaCode(sqlite3* db)
+{
+    const auto set = [db](int option, int value) { sqlite3_db_config(db, option, value, static_cast<int*>(nullptr)); };
+#ifdef SQLITE_DBCONFIG_ENABLE_TRIGGER
+    set(SQLITE_DBCONFIG_ENABLE_TRIGGER, 0);
+#endif
+#ifdef SQLITE_DBCONFIG_ENABLE_VIEW
+    set(SQLITE_DBCONFIG_ENABLE_VIEW, 0);
+#endif
+#ifdef SQLITE_DBCONFIG_TRUSTED_SCHEMA
+    set(SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0);
+#endif
+#ifdef SQLITE_DBCONFIG_DEFENSIVE
+    set(SQLITE_DBCONFIG_DEFENSIVE, 1);
+#endif
+}
+
 // Gives every savepoint of the process a name of its own.
 QString nextSavepointName()
 {
@@ -198,6 +221,7 @@ SqlDatabase SqlDatabase::open(const QString& path, Mode mode)
     SqlDatabase result(db, path);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    refuseSchemaCode(db);
     try {
         // SQLite reads a file lazily; reading the schema here makes a file
         // that is no database fail at open rather than at first use.

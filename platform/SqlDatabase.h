@@ -90,6 +90,8 @@ public:
     // Foreign keys stay off; a busy database is waited for up to
     // kBusyTimeoutMs before SQLITE_BUSY is raised. A connection and its
     // statements are used by one thread at a time (SQLite does not lock them).
+    // The file's schema runs nothing of its own: triggers do not fire, views
+    // cannot be read and its records cannot be written directly.
     static SqlDatabase open(const QString& path, Mode mode = Mode::ReadWriteCreate);
     static SqlDatabase openMemory();
     static constexpr int kBusyTimeoutMs = 5000;

@@ -1,6 +1,7 @@
 #include "platform/XlsxWorkbook.h"
 
 #include "platform/DurableFile.h"
+#include "platform/FileNames.h"
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -210,8 +211,7 @@ void XlsxWorkbook::Close()
 
 void WriteXlsxAside(const QString& fileName, const std::function<void(XlsxWorkbook&)>& fill)
 {
-    const QString aside = fileName + QStringLiteral(".part");
-    QFile::remove(aside);
+    const QString aside = SideFileName(fileName);
     try {
         XlsxWorkbook book(aside, nullptr, fileName);
         fill(book);

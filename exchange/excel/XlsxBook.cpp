@@ -2,6 +2,7 @@
 
 #include "exchange/excel/ExcelSheet.h"
 #include "platform/DurableFile.h"
+#include "platform/FileNames.h"
 #include "platform/UserInteraction.h"
 
 #include <QFile>
@@ -106,8 +107,7 @@ QString FinishExcelExport(const QString& tempFile, const QString& target)
     if (QFileInfo::exists(file) && !ShowQuestion(QStringLiteral("存在同名文件，是否替换？")))
         return {};
     // Written beside the target, then moved over it in one step.
-    const QString aside = file + QStringLiteral(".part");
-    QFile::remove(aside);
+    const QString aside = SideFileName(file);
     if (!QFile::copy(tempFile, aside))
         throw EExcelFile(QStringLiteral("无法写入文件“%1”。").arg(file));
     if (SyncAndRename(aside, file) != 0) {

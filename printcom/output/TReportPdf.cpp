@@ -1,6 +1,7 @@
 #include "printcom/output/TReportPdf.h"
 
 #include "platform/DurableFile.h"
+#include "platform/FileNames.h"
 #include "printcom/template/PrintComUtils.h"
 #include "printcom/template/TPrintCom.h"
 
@@ -68,8 +69,7 @@ bool SaveReportPdf(TPrintCom& report, const QString& fileName, int fromPage, int
 {
     if (fromPage <= 0 || fromPage > toPage || toPage > report.GetPageCount())
         return false;
-    const QString aside = fileName + QStringLiteral(".part");
-    QFile::remove(aside);
+    const QString aside = SideFileName(fileName);
     bool written = false;
     try {
         written = drawPages(report, aside, fromPage, toPage);

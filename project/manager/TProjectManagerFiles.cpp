@@ -13,6 +13,7 @@
 #include "project/util/AppPaths.h"
 #include "project/util/FileUtils.h"
 #include "project/util/TLogUtils.h"
+#include "project/util/TTempOwner.h"
 #include "project/util/UtilityLib.h"
 
 #include <QDateTime>
@@ -197,6 +198,8 @@ QString TProjectManagerData::ExportTender(int id)
         throw EQmError(
             QStringLiteral("无法备份标段[%1]！").arg(row->Name), QStringLiteral("no copy at %1").arg(target));
     }
+    // A backup now, the user's to keep.
+    TTempOwner::Release(target);
     return target;
 }
 
@@ -207,9 +210,13 @@ QString TProjectManagerData::reserveExportTarget(const QString& name, const QDat
     // it, which fails when it exists: two runs can never both take it.
     for (int number = 1;; ++number) {
         const QString target = GetTenderBackupPath() + ExportTenderFileName(name, time, number);
+        // Claimed before it is made: an empty file left by a kill would tell
+        // the user of a backup that is not there, so the next start removes it.
+        TTempOwner::Claim(target);
         QFile reservation(target);
         if (reservation.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return target;
+        TTempOwner::Release(target); // another copy's name, not ours to remove
         const QFileInfo taken(target);
         if (!taken.exists() && !taken.isSymLink())
             throw EQmError(

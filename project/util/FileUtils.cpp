@@ -221,6 +221,11 @@ QString CreateUniqueSubDir(const QString& parent)
     do
         path = base + GetRandomString(8);
     while (pathExists(path));
+    // A working folder of the temporary folder is claimed for this instance
+    // before it is made (TTempOwner): a kill leaves it to the next start.
+    if (QDir::cleanPath(QFileInfo(path).absoluteFilePath())
+            .startsWith(QDir::cleanPath(GetAppTempPath()) + QLatin1Char('/')))
+        TTempOwner::Claim(path);
     CreateDirectoryInDeep(path);
     return path;
 }

@@ -44,7 +44,8 @@ QString MakeTempFileName();
 // prefix + 8 random characters + suffix, naming no existing file.
 QString MakeUniqueFileName(const QString& prefix, const QString& suffix);
 // A new sub-folder of parent named by 8 random characters, created; the path
-// has no trailing "/". A "/" is put between when parent has none.
+// has no trailing "/". A "/" is put between when parent has none. One in the
+// program's temporary folder is claimed for this instance (TTempOwner).
 QString CreateUniqueSubDir(const QString& parent);
 // prefix + a new GUID in braces ({XXXXXXXX-...}), naming no existing file.
 QString MakeGuidFileName(const QString& prefix);

@@ -48,13 +48,27 @@ bool isSideFileName(const QString& name)
     return side.match(name).hasMatch();
 }
 
-// Paths a list may make us remove: in the program's temporary folder, or a
-// side file. Anything else on a list is ignored.
+// The name a backup export reserves in the backup folder: created empty, it
+// holds the place until the finished copy replaces it.
+bool isBackupReservation(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() == QDir::cleanPath(GetTenderBackupPath())
+        && info.fileName().endsWith(QLatin1String(".mtf"), Qt::CaseInsensitive);
+}
+
+// Paths a list may make us remove: in the program's temporary folder, a side
+// file, or a backup's reserved name still empty (a finished copy is a backup
+// the user keeps). Anything else on a list is ignored.
 bool isRemovable(const QString& path)
 {
     if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
         return false;
     const QString temp = QDir::cleanPath(GetAppTempPath()) + QLatin1Char('/');
+    if (isBackupReservation(path)) {
+        const QFileInfo info(path);
+        return info.isFile() && !info.isSymLink() && info.size() == 0;
+    }
     return (path.startsWith(temp) && path.size() > temp.size()) || isSideFileName(QFileInfo(path).fileName());
 }
 
@@ -65,7 +79,9 @@ bool exists(const QString& path)
 }
 
 // The files SQLite and libzip keep beside a file while they write it: the
-// journals, and libzip's temporary archive "<file>.XXXXXX".
+// journals, and libzip's temporary archive "<file>.XXXXXX" (hidden, as the
+// side files are). Names are compared as they stand: a backup's name holds
+// "[" and "]", which a name filter would read as a pattern.
 QStringList companions(const QString& path)
 {
     QStringList found { path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
@@ -73,8 +89,8 @@ QStringList companions(const QString& path)
     const QFileInfo info(path);
     static const QRegularExpression libzipTemp(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
     const QString prefix = info.fileName();
-    for (const QString& name : QDir(info.absolutePath()).entryList({ prefix + QStringLiteral(".*") }, QDir::Files)) {
-        if (libzipTemp.match(name.mid(prefix.size())).hasMatch())
+    for (const QString& name : QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.startsWith(prefix) && libzipTemp.match(name.mid(prefix.size())).hasMatch())
             found << info.absolutePath() + QLatin1Char('/') + name;
     }
     return found;

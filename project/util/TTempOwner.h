@@ -7,11 +7,12 @@
 class QLockFile;
 
 // The running program's claim on what it leaves in temporary places while it
-// works: the working folders of tenders, deciphered working copies (a whole
-// tender in plain text), side files beside tender files. Each path is written
-// down before it is made (or, for a folder, as it is made) on a list of this
-// instance, "Temp/owners/<token>.list", beside the instance's lock
-// "Temp/owners/<token>.lock", which records the owner's process id.
+// works: the working folders of tenders and exports, deciphered working
+// copies (a whole tender in plain text), side files beside tender files and
+// backups, the names backups reserve until their copy is complete. Each path
+// is written down before it is made (or, for a folder, as it is made) on a
+// list of this instance, "Temp/owners/<token>.list", beside the instance's
+// lock "Temp/owners/<token>.lock", which records the owner's process id.
 //
 // When the program starts it removes everything on the lists of owners that
 // no longer run (after a crash, a kill or a power cut), and then their lists
@@ -39,8 +40,9 @@ public:
 
     // Removes the leftovers of every owner that no longer runs, with their
     // lists and locks, and returns the paths it removed. Only paths in the
-    // program's temporary folder and side files named as this program names
-    // them are ever removed; what cannot be removed now stays listed. When
+    // program's temporary folder, side files named as this program names
+    // them and backups' reserved names still empty are ever removed; what
+    // cannot be removed now stays listed. When
     // no other instance runs, the folders of the temporary folder that are
     // left empty (the removed leftovers' folders, the user's private folder)
     // go too.

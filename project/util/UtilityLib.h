@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileNames.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,23 +49,6 @@ QString GetPrefixOfCode(const QString& code, QChar separator);
 // The last segment of the code (the code itself when it has one segment).
 QString GetLastSetmentOfCode(const QString& code, QChar separator);
 
-// The longest name of one file or folder (without its folder) the file
-// system takes, in bytes of UTF-8.
-constexpr qsizetype kMaxFileNameBytes = 255;
-
-// The longest start of text that ends where a character ends (a surrogate
-// pair, or a letter with its combining marks, stays whole) and has at most
-// maxUnits UTF-16 units and at most maxBytes bytes of UTF-8; -1 leaves that
-// measure free.
-QString CutTextAtCharacter(const QString& text, qsizetype maxUnits, qsizetype maxBytes = -1);
-
-// A side file beside target, "<folder>/.<name>.<8 random>.part", where a new
-// file is written before it is renamed over target. The name part is cut so
-// that the side file, and the temporary file the zip library keeps beside it
-// while it writes (".XXXXXX" more), stay within kMaxFileNameBytes however
-// long target's name is.
-QString SideFileName(const QString& target);
-
 // Copies a file over an existing one (through a side file renamed into
 // place), or a folder with its content into the destination folder.
 bool CopyFileOrFolder(const QString& source, const QString& destination);
@@ -82,9 +67,6 @@ QString ExtractSimpleFileName(const QString& path);
 // The file version, four dotted numbers, of the running executable; empty for
 // any other file (version resources do not exist here).
 QString GetExeFileVersion(const QString& executablePath);
-
-// Random text of the given length over "0-9A-Z", for file names.
-QString GetRandomString(int length);
 
 // The names (without folder) of the folder's files with that extension
 // ("srt", ".srt" or "*.srt"; letter case ignored), in name order.

@@ -428,3 +428,73 @@ TEST_F(ReceiveRoad, LongTenderNamesAreReceivedAndBackedUpOverTheTenderOfTheirNam
         }
     }
 }
+
+namespace
+{
+
+// The ID and price of every bill of a tender file's ledger.
+QStringList ledgerPrices(const QString& tenderFile)
+{
+    TProjectData tender;
+    tender.OpenStaffData(tenderFile);
+    QStringList prices;
+    SqlStatement query = tender.GetConnection().prepare(QStringLiteral("Select ID, Price From Bills Order By ID"));
+    while (query.step())
+        prices << QStringLiteral("%1:%2").arg(query.int64(0)).arg(query.text(1));
+    return prices;
+}
+
+int triggersIn(const QString& tenderFile)
+{
+    TProjectData tender;
+    tender.OpenStaffData(tenderFile);
+    return tender.GetConnection()
+        .scalar(QStringLiteral("Select count(*) From sqlite_schema Where type = 'trigger'"))
+        ->toInt();
+}
+
+} // namespace
+
+// A submission comes from another party: the triggers its database carries
+// never run. The supervisor's save of the received tender leaves every price
+// as received, and a trigger that refuses every change does not stop it.
+TEST_F(ReceiveRoad, TriggersInAReceivedTenderDoNotRunWhenItIsSaved)
+{
+    const struct {
+        const char* what;
+        QString trigger;
+    } cases[] = {
+        { "doubling every updated price",
+            QStringLiteral("Create Trigger DoublePrice After Update On Bills "
+                           "Begin Update Bills Set Price = Price * 2 Where ID = NEW.ID; End") },
+        { "refusing every change",
+            QStringLiteral("Create Trigger RefuseChange Before Update On Bills Begin Select RAISE(ABORT, 'no'); End") },
+    };
+    const QList<int> measured = measuredBillIds(generated, spec, 3, 0);
+    ASSERT_FALSE(measured.isEmpty());
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        const QString hostile
+            = editedLedger(tenderFileOf(k1), GetExePath() + QStringLiteral("hostile%1").arg(++number), c.trigger);
+        const QString submission = GetExePath() + QStringLiteral("hostile%1.rmf").arg(number);
+        ASSERT_TRUE(TSubmitProject(QStringLiteral("K1"), hostile, k1->ID()).ExportTo(submission));
+        QFile::remove(hostile);
+
+        TndIDTreeNode* received = TReceiveProject(supervisor).Execute(submission);
+        ASSERT_NE(received, nullptr);
+        ASSERT_EQ(triggersIn(tenderFileOf(received)), 1) << "the trigger came along";
+        const QStringList prices = ledgerPrices(tenderFileOf(received));
+        {
+            auto tender = openFull(received);
+            typeQuantity(*tender, measured[0], QStringLiteral("%1.5").arg(number));
+            EXPECT_NO_THROW(tender->SaveProject());
+        }
+        EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Error).isEmpty())
+            << ui.texts(IUserInteraction::Kind::Error).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ledgerPrices(tenderFileOf(received)), prices);
+        auto reopened = openFull(received);
+        EXPECT_DOUBLE_EQ(stageRecord(*reopened, measured[0])->DealQuantity()->AsFloat(), number + 0.5);
+    }
+}

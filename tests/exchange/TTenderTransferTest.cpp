@@ -396,3 +396,72 @@ TEST_F(TenderTransfer, AProjectFileWhoseNamesLeaveItsFolderAddsNothing)
     EXPECT_EQ(list().Tree().GetCount(), nodes);
     EXPECT_EQ(projectFileCount(), files);
 }
+
+// A tender's name of 86 CJK characters or more is longer than a file name
+// may be: the project file stores it cut where a character ends, also with
+// the number that tells two names apart, and the import brings back every
+// tender under its full name with its file and figures.
+TEST_F(TenderTransfer, TendersNamedLongerThanAFileNameTravelInAProjectFile)
+{
+    const QString shared = QString(85, QChar(0x8def));
+    const struct {
+        const char* what;
+        QStringList names;
+    } cases[] = {
+        { "86 CJK characters", { QString(86, QChar(0x6807)) } },
+        { "120 CJK characters", { QString(120, QChar(0x6bb5)) } },
+        { "two names alike in their first 85 characters",
+            { shared + QStringLiteral("甲标段"), shared + QStringLiteral("乙标段") } },
+    };
+    const QByteArray tenderFile = readFile(GetProjectsPath() + list().GetRow(tender->ID())->FileName);
+    ASSERT_FALSE(tenderFile.isEmpty());
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++number;
+        TndIDTreeNode* folder = list().AddFolder(QStringLiteral("长名称%1").arg(number), nullptr);
+        QStringList names;
+        for (int i = 0; i < c.names.size(); ++i) {
+            TndIDTreeNode* node = list().AddTender(c.names[i], folder);
+            writeFile(GetProjectsPath() + list().GetRow(node->ID())->FileName, tenderFile);
+            setListValue(*node->GetRecord(), "DealTotalPrice", 1000.5 * (i + 1));
+            names << nameOf(node);
+        }
+        const QString project = GetExePath() + QStringLiteral("长名称%1.mpf").arg(number);
+        EXPECT_NO_THROW(TProjectExport(folder, project).ExportTo());
+        const ZipReader zip(project);
+        for (const ZipEntry& entry : zip.entries())
+            for (const QString& part : entry.name.split(QLatin1Char('/')))
+                EXPECT_LE(part.toUtf8().size(), 255) << entry.name.toStdString();
+
+        TndIDTreeNode* imported = nullptr;
+        EXPECT_NO_THROW(imported = TProjectImport(nullptr, QStringLiteral("导入%1").arg(number), project).Execute());
+        ASSERT_NE(imported, nullptr);
+        EXPECT_EQ(childNames(imported), names);
+        for (int i = 0; i < names.size() && i < int(imported->Children().size()); ++i) {
+            const TTenderListRow copy = *list().GetRow(imported->GetChild(i)->ID());
+            EXPECT_EQ(readFile(GetProjectsPath() + copy.FileName), tenderFile);
+            EXPECT_EQ(copy.DealTotalPrice, 1000.5 * (i + 1));
+        }
+    }
+}
+
+// A name whose first character alone is longer than a file name cannot be
+// cut: the export stops and says so, leaving no file.
+TEST_F(TenderTransfer, ANameThatCannotBeCutToAFileNameStopsTheExportWithItsCause)
+{
+    // One character: a letter with 99 combining marks of 3 bytes each.
+    const QString name = QStringLiteral("a") + QString(99, QChar(0x20D0));
+    TndIDTreeNode* folder = list().AddFolder(QStringLiteral("长字符"), nullptr);
+    TndIDTreeNode* node = list().AddTender(name, folder);
+    ASSERT_EQ(nameOf(node), name);
+    const QString project = GetExePath() + QStringLiteral("长字符.mpf");
+    try {
+        TProjectExport(folder, project).ExportTo();
+        ADD_FAILURE() << "exported";
+    } catch (const EQmError& error) {
+        EXPECT_TRUE(error.userMessage().contains(QStringLiteral("255字节"))) << error.userMessage().toStdString();
+        EXPECT_TRUE(error.userMessage().contains(name));
+    }
+    EXPECT_FALSE(QFileInfo::exists(project));
+}

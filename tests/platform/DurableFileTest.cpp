@@ -98,6 +98,22 @@ TEST(DurableFile, AWorkbookThatCannotBeWrittenNamesTheChosenFile)
         EXPECT_TRUE(message.contains(QStringLiteral("“%1”").arg(c.target))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral(".part"))) << message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(c.target));
-        EXPECT_FALSE(QFileInfo::exists(c.target + QStringLiteral(".part")));
+        EXPECT_EQ(
+            QDir(QFileInfo(c.target).absolutePath()).entryList({ QStringLiteral(".*") }, QDir::Files | QDir::Hidden),
+            QStringList())
+            << "nothing is left beside it";
     }
+}
+
+// The file written beside the target first has a name of its own that the
+// file system takes however long the chosen name is: 83 CJK characters and
+// ".xlsx" are 254 bytes.
+TEST(DurableFile, AWorkbookNamedAsLongAsAFileNameMayBeIsWritten)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QString(83, QChar(0x62a5)) + QStringLiteral(".xlsx"));
+    ASSERT_EQ(QFileInfo(target).fileName().toUtf8().size(), 254);
+    EXPECT_NO_THROW(WriteXlsxAside(target, [](XlsxWorkbook& book) { book.AddSheet(QStringLiteral("表1")); }));
+    EXPECT_TRUE(readAll(target).startsWith("PK"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(target).fileName() });
 }

@@ -478,3 +478,60 @@ TEST_F(SqlDatabaseTest, AttachesAPathHoldingQuotes)
     catchSqlError(
         [&] { db.scalar(QStringLiteral("SELECT ID FROM %1.Audit1").arg(SqlDatabase::quoteIdentifier(alias))); });
 }
+
+namespace
+{
+
+// A database as another program may write one: a ledger whose schema holds
+// triggers (one that doubles every updated price, one that refuses every
+// insert) and a view.
+void writeDatabaseWithSchemaCode(const QString& path)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    const char* sql = "CREATE TABLE Bills (ID INT PRIMARY KEY, Name TEXT, Price DOUBLE);"
+                      "INSERT INTO Bills VALUES (1, 'a', 10.5), (2, 'b', 20.25);"
+                      "CREATE TRIGGER DoublePrice AFTER UPDATE ON Bills "
+                      "BEGIN UPDATE Bills SET Price = Price * 2 WHERE ID = NEW.ID; END;"
+                      "CREATE TRIGGER RefuseInsert BEFORE INSERT ON Bills "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                      "CREATE VIEW Cheap AS SELECT * FROM Bills WHERE Price < 15;";
+    char* message = nullptr;
+    const int rc = sqlite3_exec(raw, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(raw);
+}
+
+} // namespace
+
+// A database from another party runs nothing of its own through any of our
+// connections, its own or one it is attached to.
+TEST_F(SqlDatabaseTest, TheSchemaOfADatabaseRunsNoCodeOfItsOwn)
+{
+    const QString path = filePath(QStringLiteral("Main.dat"));
+    writeDatabaseWithSchemaCode(path);
+    const auto prices = [](SqlDatabase& db, const QString& schema) {
+        QStringList rows;
+        SqlStatement query = db.prepare(QStringLiteral("SELECT ID, Price FROM %1.Bills ORDER BY ID").arg(schema));
+        while (query.step())
+            rows << QStringLiteral("%1:%2").arg(query.int64(0)).arg(query.real(1));
+        return rows;
+    };
+
+    SqlDatabase db = SqlDatabase::open(path, SqlDatabase::Mode::ReadWrite);
+    EXPECT_EQ(db.execute(QStringLiteral("UPDATE Bills SET Name = 'x'")), 2);
+    EXPECT_EQ(prices(db, QStringLiteral("main")), QStringList({ "1:10.5", "2:20.25" })) << "no trigger doubled a price";
+    EXPECT_EQ(db.execute(QStringLiteral("INSERT INTO Bills VALUES (3, 'c', 1)")), 1) << "no trigger refused the insert";
+
+    const ESqlError view = catchSqlError([&] { db.scalar(QStringLiteral("SELECT count(*) FROM Cheap")); });
+    EXPECT_TRUE(view.detail().contains(QStringLiteral("Cheap"))) << view.detail().toStdString();
+    db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+    catchSqlError([&] { db.execute(QStringLiteral("DELETE FROM sqlite_schema WHERE type = 'trigger'")); });
+    db.close();
+
+    SqlDatabase host = SqlDatabase::openMemory();
+    host.attach(path, QStringLiteral("other"));
+    EXPECT_EQ(host.execute(QStringLiteral("UPDATE other.Bills SET Name = 'y' WHERE ID = 1")), 1);
+    EXPECT_EQ(prices(host, QStringLiteral("other")), QStringList({ "1:10.5", "2:20.25", "3:1" }));
+}

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
@@ -51,6 +52,21 @@ void shootPdfPage(const QString& pdf, const QString& name)
     EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
+// A PDF file named as long as a file name may be (84 CJK characters and
+// ".pdf" are 256 bytes: 83 are the longest name).
+TEST_F(ReportOutput, APdfNamedAsLongAsAFileNameMayBeIsWritten)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load()) << report.LastError().toStdString();
+    report.fillPages(1);
+    const QString pdf = file(QString(83, QChar(0x8868)) + QStringLiteral(".pdf"));
+    EXPECT_NO_THROW(EXPECT_TRUE(SaveReportPdf(report, pdf, 1, 1)));
+    EXPECT_EQ(pdfField(runTool(QStringLiteral("pdfinfo"), { pdf }), QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_EQ(QDir(QFileInfo(pdf).absolutePath()).entryList({ QStringLiteral(".*") }, QDir::Files | QDir::Hidden),
+        QStringList())
+        << "nothing is left beside it";
+}
+
 TEST_F(ReportOutput, ThreePagesOfAFlowListAsPdf)
 {
     FlowListReport report;
@@ -59,7 +75,9 @@ TEST_F(ReportOutput, ThreePagesOfAFlowListAsPdf)
     const QString pdf = file(QStringLiteral("flow.pdf"));
     DiskSyncRecorder recorder;
     ASSERT_TRUE(SaveReportPdf(report, pdf, 1, 3));
-    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    EXPECT_EQ(QDir(QFileInfo(pdf).absolutePath()).entryList({ QStringLiteral(".*") }, QDir::Files | QDir::Hidden),
+        QStringList())
+        << "nothing is left beside it";
     EXPECT_TRUE(recorder.replacedDurably(pdf)) << "on the disk before it takes the name";
     EXPECT_EQ(report.Scaling(), 1.0);
     EXPECT_FALSE(report.Printing);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -222,7 +223,9 @@ TEST_F(XlsxPages, AFileThatCannotBeWrittenIsReportedAndNothingStays)
     const QString path = file(QStringLiteral("missing/folder/out.xlsx"));
     EXPECT_THROW(ExportPagesToXlsx(m_data, QStringLiteral("A4"), true, {}, path), EXlsxFile);
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({ QStringLiteral(".*") }, QDir::Files | QDir::Hidden),
+        QStringList())
+        << "nothing is left beside it";
 }
 
 TEST_F(XlsxPages, AnExistingWorkbookIsReplaced)

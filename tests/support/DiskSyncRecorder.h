@@ -19,14 +19,15 @@ public:
     DiskSyncRecorder& operator=(const DiskSyncRecorder&) = delete;
 
     const QStringList& synced() const { return m_synced; }
-    // The file written beside target was flushed, and target's folder after
-    // it took target's place.
+    // The file written beside target (in its folder, under another name) was
+    // flushed, and target's folder after it took target's place.
     bool replacedDurably(const QString& target) const
     {
         const QFileInfo info(target);
         bool sideFlushed = false;
         for (const QString& path : m_synced)
-            sideFlushed = sideFlushed || (path != info.absoluteFilePath() && path.startsWith(info.absoluteFilePath()));
+            sideFlushed = sideFlushed
+                || (path != info.absoluteFilePath() && QFileInfo(path).absolutePath() == info.absolutePath());
         return sideFlushed && m_synced.contains(info.absolutePath());
     }
 

@@ -4,6 +4,7 @@
 #include "ui/reports/TReportsForm.h"
 
 #include "controls/kit/tree/TExTreeView.h"
+#include "platform/FileNames.h"
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
 #include "printcom/output/TPrintComOutputData.h"
@@ -39,8 +40,7 @@ constexpr int kLongestSingleFile = 30;
 // Replaces target with source, written aside first.
 bool copyOver(const QString& source, const QString& target)
 {
-    const QString aside = target + QStringLiteral(".part");
-    QFile::remove(aside);
+    const QString aside = SideFileName(target);
     if (!QFile::copy(source, aside))
         return false;
     QFile::remove(target);

@@ -16,6 +16,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <map>
 
@@ -146,7 +147,9 @@ TEST_F(ExcelExport, AnExistingFileIsReplacedOnlyAfterTheQuestion)
     }
     EXPECT_TRUE(recorder.replacedDurably(target)) << "on the disk before it takes the name";
     EXPECT_EQ(openpyxl(target, QStringLiteral("print(ws['A1'].value)\n")), QStringLiteral("r0c0"));
-    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+    EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList({ QStringLiteral(".*") }, QDir::Files | QDir::Hidden),
+        QStringList())
+        << "nothing is left beside it";
 }
 
 TEST_F(ExcelExport, AnXlsTargetGetsAnXlsxWithANote)
