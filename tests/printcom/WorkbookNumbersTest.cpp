@@ -2,14 +2,18 @@
 // texts are figures of numbers, the format codes that show them as printed,
 // and both workbook writers read back by openpyxl.
 #include "printcom/output/TPrintComOutputData.h"
+#include "printcom/output/TReportPdf.h"
 #include "printcom/output/TWorkbookExport.h"
 #include "printcom/output/WorkbookCells.h"
 #include "printcom/output/XlsxPagesWriter.h"
 #include "printcom/template/TPrintComXML.h"
 #include "tests/printcom/WorkbookReadBack.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -218,6 +222,63 @@ TEST_F(WorkbookNumbers, AmountsAndTotalsAreNumbersCodesStayTexts)
                 ASSERT_NE(cell, nullptr) << text;
                 EXPECT_EQ(cell->type, QStringLiteral("s")) << text;
             }
+        }
+    }
+}
+
+// A text field prints its text as stored, in the PDF and in both workbook
+// writers (a text cell); only an object that gives a precision formats a
+// text that holds a number, as the forms that keep amounts as text ask.
+TEST(TextFields, PrintAsStoredUnlessTheirObjectGivesAPrecision)
+{
+    const struct {
+        const char* keys; // the code object's display keys
+        const char* stored;
+        const char* printed;
+    } cases[] = {
+        { "", "0101", "0101" },
+        { "", "010101001001", "010101001001" },
+        { "", "2.5", "2.5" },
+        { "", "03", "03" },
+        { "[精度^0]", "2.5", "3" },
+        { "[精度^2][千分位^,]", "1234.5", "1,234.50" },
+    };
+    QTemporaryDir dir;
+    QFile file(QStringLiteral(QM_PRINTCOM_DATA "/flow_list.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    const QString codeKeys = QStringLiteral("[对齐^左][合并^T]");
+    ASSERT_TRUE(xml.contains(codeKeys));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys << " " << c.stored);
+        TPrintComXML report;
+        ASSERT_TRUE(
+            report.LoadFromStream(QString(xml).replace(codeKeys, codeKeys + QString::fromUtf8(c.keys)).toUtf8()));
+        const QVariant row[] = { 1, QString::fromUtf8(c.stored), 100.0 };
+        for (int id = 1; id <= 3; ++id) {
+            TFieldRec* field = report.FindFieldByID(id);
+            SetValueCount(*field, 1);
+            field->Values[0] = row[id - 1];
+        }
+        report.MarkDataFetched();
+        report.Paginate();
+        const QString printed = QString::fromUtf8(c.printed);
+        const QString pdf = dir.filePath(QStringLiteral("codes.pdf"));
+        ASSERT_TRUE(SaveReportPdf(report, pdf, 1, 1));
+        const QRegularExpression whole(
+            QStringLiteral("(?<![\\w.,])%1(?![\\w.,])").arg(QRegularExpression::escape(printed)));
+        const QString text = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+        EXPECT_TRUE(text.contains(whole)) << text.toStdString();
+        for (const auto& writer : kWriters) {
+            SCOPED_TRACE(writer.name);
+            const QString path = dir.filePath(QStringLiteral("codes.xlsx"));
+            writer.write(report, path);
+            const std::vector<ReadBackCell> cells = ReadWorkbookCells(path);
+            const auto found = std::find_if(
+                cells.begin(), cells.end(), [&](const ReadBackCell& cell) { return cell.shown == printed; });
+            ASSERT_NE(found, cells.end());
+            EXPECT_EQ(found->type, QStringLiteral("s"));
+            EXPECT_EQ(found->text, printed);
         }
     }
 }
