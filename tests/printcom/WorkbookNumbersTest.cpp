@@ -7,6 +7,7 @@
 #include "printcom/output/WorkbookCells.h"
 #include "printcom/output/XlsxPagesWriter.h"
 #include "printcom/template/TPrintComXML.h"
+#include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/printcom/WorkbookReadBack.h"
 #include "tests/support/TestFiles.h"
 
@@ -280,6 +281,43 @@ TEST(TextFields, PrintAsStoredUnlessTheirObjectGivesAPrecision)
             EXPECT_EQ(found->type, QStringLiteral("s"));
             EXPECT_EQ(found->text, printed);
         }
+    }
+}
+
+// An amount wider than its column, in an object that asks for wrapping:
+// both writers keep it a number cell on one line that shrinks to fit, in a
+// font smaller than the column's (the one the page draws it with).
+TEST(Figures, StayOnOneLineInBothWorkbookWriters)
+{
+    QFile file(QStringLiteral(QM_PRINTCOM_DATA "/flow_list.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(file.readAll());
+    const QString amountKeys = QStringLiteral("[精度^2][千分位^,][合并^F]");
+    ASSERT_TRUE(xml.contains(amountKeys));
+    xml.replace(amountKeys, amountKeys + QStringLiteral("[自动折行^T][缩放^F]"));
+    xml.replace(QStringLiteral("[左右位置^60.125|100]"), QStringLiteral("[左右位置^60.125|70]"));
+    TPrintComXML report;
+    ASSERT_TRUE(report.LoadFromStream(xml.toUtf8()));
+    const QVariant row[] = { 1, QStringLiteral("BG-001"), -999999999999.99 };
+    for (int id = 1; id <= 3; ++id) {
+        TFieldRec* field = report.FindFieldByID(id);
+        SetValueCount(*field, 1);
+        field->Values[0] = row[id - 1];
+    }
+    report.MarkDataFetched();
+    report.Paginate();
+    QTemporaryDir dir;
+    for (const auto& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        const QString path = dir.filePath(QStringLiteral("figure.xlsx"));
+        writer.write(report, path);
+        const QString out = openpyxl(path,
+            "for row in ws.iter_rows():\n"
+            "    for c in row:\n"
+            "        if isinstance(c.value, float):\n"
+            "            print(c.value, bool(c.alignment.wrap_text), bool(c.alignment.shrink_to_fit), c.font.sz < "
+            "12)\n");
+        EXPECT_EQ(out, QStringLiteral("-999999999999.99 False True True"));
     }
 }
 
