@@ -194,6 +194,30 @@ QStringList WrapLines(
         [&](QStringView part, qsizetype i, qsizetype length) { return face.Advance(part, i, length); }, text);
 }
 
+double LineAdvance(const QFontMetricsF& metrics, QStringView text)
+{
+    auto advanceOf
+        = [&](QStringView part, qsizetype i, qsizetype length) { return measuredAdvance(metrics, part, i, length); };
+    return widthOf(text, 0, text.size(), advanceOf);
+}
+
+double LineAdvance(TTextFaces::Face& face, QStringView text)
+{
+    auto advanceOf = [&](QStringView part, qsizetype i, qsizetype length) { return face.Advance(part, i, length); };
+    return widthOf(text, 0, text.size(), advanceOf);
+}
+
+int FigureFontHeight(
+    int height, const TPixelRect& cell, const TCellPadding& padding, const std::function<double(int)>& widthAt)
+{
+    // WrapLines ends a line where its width would reach this.
+    const double maxWidth = cell.width() - padding.Left - padding.Right - 2;
+    int h = std::max(1, height);
+    while (h > 1 && widthAt(h) >= maxWidth)
+        --h;
+    return h;
+}
+
 int LineCapacity(int fontHeight, const TPixelRect& cell, const TCellPadding& padding)
 {
     return std::max(1, (cell.height() - padding.Top - padding.Bottom) / (fontHeight + 2));
@@ -236,36 +260,13 @@ void useFace(QPainter& painter, const TTextFaces::Face& face)
         painter.setFont(face.Font);
 }
 
-} // namespace
-
-TDrawnText DrawTextInRect(QPainter& painter, const QString& text, const TPixelRect& cell, const TFontRec& font,
-    const TCellPadding& padding, double scale, bool split, bool spread, int alignment)
-{
-    TTextFaces faces(&painter);
-    return DrawTextInRect(painter, faces, text, cell, font, padding, scale, split, spread, alignment);
-}
-
-TDrawnText DrawTextInRect(QPainter& painter, TTextFaces& faces, const QString& text, const TPixelRect& cell,
-    const TFontRec& font, const TCellPadding& padding, double scale, bool split, bool spread, int alignment)
+// Draws the lines of a cell at font height h, at most maxLines of them,
+// placed by the alignment; spread shares the cell's height among them.
+TDrawnText placeLines(QPainter& painter, TTextFaces::Face& face, const TFontRec& font, QStringList lines,
+    const TPixelRect& r, const TCellPadding& pad, double scale, int h, int maxLines, bool spread, int alignment)
 {
     TDrawnText drawn;
-    const TPixelRect r = ScaleRect(cell, scale);
-    if (r.width() <= 0 || r.height() <= 0)
-        return drawn;
-    if (alignment < 0 || alignment > 8)
-        alignment = 4;
-    const TCellPadding pad = scalePadding(padding, scale);
-    int h = std::max(1, RoundEven(font.Size * scale));
-    TTextFaces::Face* face = &faces.Get(font, h);
-    int maxLines = LineCapacity(h, r, pad);
-    QStringList lines = WrapLines(r, pad, split, *face, text);
-    while (lines.size() > maxLines && h - 1 >= 4) {
-        --h;
-        face = &faces.Get(font, h);
-        maxLines = LineCapacity(h, r, pad);
-        lines = WrapLines(r, pad, split, *face, text);
-    }
-    useFace(painter, *face);
+    useFace(painter, face);
     painter.setPen(ReportColor(font.Color));
     const int count = std::min<int>(maxLines, int(lines.size()));
     if (count < lines.size())
@@ -280,8 +281,8 @@ TDrawnText DrawTextInRect(QPainter& painter, TTextFaces& faces, const QString& t
     if (count > 0 && count * pitch > cellHeight)
         pitch = double(cellHeight) / count;
 
-    const QFontMetricsF& metrics = face->Metrics;
-    const double baseline = baselineInBox(face->Ascent, face->Descent, h);
+    const QFontMetricsF& metrics = face.Metrics;
+    const double baseline = baselineInBox(face.Ascent, face.Descent, h);
     painter.setBackgroundMode(Qt::TransparentMode);
     for (int i = 0; i < count; ++i) {
         const QString& line = lines.at(i);
@@ -301,6 +302,52 @@ TDrawnText DrawTextInRect(QPainter& painter, TTextFaces& faces, const QString& t
     drawn.MaxLines = maxLines;
     drawn.Lines = lines;
     return drawn;
+}
+
+} // namespace
+
+TDrawnText DrawTextInRect(QPainter& painter, const QString& text, const TPixelRect& cell, const TFontRec& font,
+    const TCellPadding& padding, double scale, bool split, bool spread, int alignment)
+{
+    TTextFaces faces(&painter);
+    return DrawTextInRect(painter, faces, text, cell, font, padding, scale, split, spread, alignment);
+}
+
+TDrawnText DrawTextInRect(QPainter& painter, TTextFaces& faces, const QString& text, const TPixelRect& cell,
+    const TFontRec& font, const TCellPadding& padding, double scale, bool split, bool spread, int alignment)
+{
+    const TPixelRect r = ScaleRect(cell, scale);
+    if (r.width() <= 0 || r.height() <= 0)
+        return {};
+    if (alignment < 0 || alignment > 8)
+        alignment = 4;
+    const TCellPadding pad = scalePadding(padding, scale);
+    int h = std::max(1, RoundEven(font.Size * scale));
+    TTextFaces::Face* face = &faces.Get(font, h);
+    int maxLines = LineCapacity(h, r, pad);
+    QStringList lines = WrapLines(r, pad, split, *face, text);
+    while (lines.size() > maxLines && h - 1 >= 4) {
+        --h;
+        face = &faces.Get(font, h);
+        maxLines = LineCapacity(h, r, pad);
+        lines = WrapLines(r, pad, split, *face, text);
+    }
+    return placeLines(painter, *face, font, lines, r, pad, scale, h, maxLines, spread, alignment);
+}
+
+TDrawnText DrawFigureInRect(QPainter& painter, TTextFaces& faces, const QString& text, const TPixelRect& cell,
+    const TFontRec& font, const TCellPadding& padding, double scale, bool spread, int alignment)
+{
+    const TPixelRect r = ScaleRect(cell, scale);
+    if (r.width() <= 0 || r.height() <= 0)
+        return {};
+    if (alignment < 0 || alignment > 8)
+        alignment = 4;
+    const TCellPadding pad = scalePadding(padding, scale);
+    const int h = FigureFontHeight(std::max(1, RoundEven(font.Size * scale)), r, pad,
+        [&](int height) { return LineAdvance(faces.Get(font, height), text); });
+    return placeLines(
+        painter, faces.Get(font, h), font, { text }, r, pad, scale, h, LineCapacity(h, r, pad), spread, alignment);
 }
 
 void DrawVerticalText(QPainter& painter, const QString& text, const TPixelRect& cell, const TFontRec& font,

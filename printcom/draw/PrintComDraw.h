@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,19 @@ private:
 QStringList WrapLines(
     const TPixelRect& cell, const TCellPadding& padding, bool split, TTextFaces::Face& face, const QString& text);
 
+// The width of a text on one line as WrapLines measures it: the sum of its
+// characters' advances.
+double LineAdvance(const QFontMetricsF& metrics, QStringView text);
+double LineAdvance(TTextFaces::Face& face, QStringView text);
+
+// The font height of a figure (the text of a number the report formatted):
+// a figure is never wrapped nor cut, but drawn on one line at the largest
+// height from `height` down (not below 1) at which WrapLines keeps it on one
+// line of the cell. widthAt gives its LineAdvance at a height. The one rule
+// of preview, print, PDF and the workbooks.
+int FigureFontHeight(
+    int height, const TPixelRect& cell, const TCellPadding& padding, const std::function<double(int)>& widthAt);
+
 // The lines of font height h that fit in the cell: (height less padding)
 // div (h + 2), at least 1.
 int LineCapacity(int fontHeight, const TPixelRect& cell, const TCellPadding& padding);
@@ -94,6 +108,11 @@ TDrawnText DrawTextInRect(QPainter& painter, const QString& text, const TPixelRe
 // The same, with the fonts of the drawing run.
 TDrawnText DrawTextInRect(QPainter& painter, TTextFaces& faces, const QString& text, const TPixelRect& cell,
     const TFontRec& font, const TCellPadding& padding, double scale, bool split, bool spread, int alignment);
+
+// Draws a figure on one line at its FigureFontHeight, placed as
+// DrawTextInRect places a line of the same height.
+TDrawnText DrawFigureInRect(QPainter& painter, TTextFaces& faces, const QString& text, const TPixelRect& cell,
+    const TFontRec& font, const TCellPadding& padding, double scale, bool spread, int alignment);
 
 // One line turned a quarter clockwise (reading downward), placed by the
 // alignment's column and row (1, 4, 7 and 9 centre it).

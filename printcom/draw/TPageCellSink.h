@@ -54,6 +54,9 @@ struct TPageCell {
     QString PictureFile;
     // Set when Text is exactly the figure of a number.
     TCellNumber Number;
+    // Text is a figure the report formatted (a number field, even one held
+    // as text, a sum): one line, shrunk to fit its cell, never wrapped.
+    bool Figure = false;
 };
 
 // The worksheet page set-up of a page in the workbook mode.

@@ -95,7 +95,8 @@ void TPrintCom::drawTitles(TPageDrawState& s) const
 
 void TPrintCom::drawHead(TPageDrawState& s, const THeadRec& head, int dy) const
 {
-    const QString value = PageValueText(s, head.DefaultValue, head.Field, head.Param, head.ShowInfo);
+    bool figure = false;
+    const QString value = PageValueText(s, head.DefaultValue, head.Field, head.Param, head.ShowInfo, &figure);
     const QString text = head.Prefix + value + head.Suffix;
     const TShowInfoRec& show = head.ShowInfo;
     const TCellNumber number = PageValueNumber(value, head.Field, head.Param, show).Valid
@@ -105,7 +106,7 @@ void TPrintCom::drawHead(TPageDrawState& s, const THeadRec& head, int dy) const
     raiseContentDisplay(font, text, head.Field, head.Param, head.ShowInfo, s);
     TPixelRect rect = s.Place.rectOf(head);
     moved(rect, dy);
-    emitCell(s, rect, text, font, head.Align, head.ShowInfo, TBorderRec(), number);
+    emitCell(s, rect, text, font, head.Align, head.ShowInfo, TBorderRec(), number, figure);
 }
 
 void TPrintCom::drawHeads(TPageDrawState& s, const std::vector<std::unique_ptr<THeadRec>>& heads, int dy) const
@@ -247,7 +248,8 @@ void TPrintCom::drawBillObjects(TPageDrawState& s) const
                     object->Border, false);
             continue;
         }
-        const QString text = PageValueText(s, {}, field, nullptr, object->ShowInfo);
+        bool figure = false;
+        const QString text = PageValueText(s, {}, field, nullptr, object->ShowInfo, &figure);
         TFontRec font = object->Font;
         raiseContentDisplay(font, text, field, nullptr, object->ShowInfo, s);
         TBorderRec border = object->Border;
@@ -255,7 +257,7 @@ void TPrintCom::drawBillObjects(TPageDrawState& s) const
             applyFrame(border, object->Pos.LeftPercent == 0, object->Pos.RightPercent == 100, object->Pos.TopLayer == 1,
                 false);
         emitCell(s, rect, text, font, object->Align, object->ShowInfo, border,
-            PageValueNumber(text, field, nullptr, object->ShowInfo));
+            PageValueNumber(text, field, nullptr, object->ShowInfo), figure);
     }
     endGroup(s);
 }

@@ -104,8 +104,9 @@ TPixelRect TPrintCom::crossCell(
 }
 
 void TPrintCom::emitCrossCell(TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text,
-    int fieldId, bool totals, const TCellNumber& number) const
+    int fieldId, bool totals, const TCellNumber& number, bool figure) const
 {
+    const QString asFormatted = text;
     const TContentRec& c = object.Content;
     TFontRec font = c.Font;
     if (OnFlowDataPrintEvent)
@@ -118,7 +119,7 @@ void TPrintCom::emitCrossCell(TPageDrawState& s, const TCrossContentRec& object,
         applyFrame(border, cell.Left <= columns.first(), cell.Right >= columns.last(), false, false);
     if (c.Field)
         raiseContentDisplay(font, text, c.Field, nullptr, c.ShowInfo, s);
-    emitCell(s, cell, text, font, c.Align, c.ShowInfo, border, number);
+    emitCell(s, cell, text, font, c.Align, c.ShowInfo, border, number, figure && text == asFormatted);
 }
 
 QList<TCrossContentRec*> TPrintCom::crossRole(int role) const
@@ -253,7 +254,7 @@ void TPrintCom::drawCrossRowTotals(TPageDrawState& s, const TCrossPage& page) co
             const TShowInfoRec& show = object->Content.ShowInfo;
             const QString text = sum == 0 ? QString() : AddAffixes(show, NumberText(sum, show));
             emitCrossCell(s, *object, crossCell(s, *object, i - page.RowFirst, -1, false), text, -1, false,
-                PrintedNumber(text, show.Prefix, show.Suffix, show.ThousandSep));
+                PrintedNumber(text, show.Prefix, show.Suffix, show.ThousandSep), true);
         }
         drawCrossEmptyRows(s, page, *object, -1);
     }
@@ -273,14 +274,15 @@ void TPrintCom::drawCrossValues(TPageDrawState& s, const TCrossPage& page) const
                     continue;
                 const intArray& row = cells[size_t(i)];
                 const int flowRow = j < int(row.size()) ? row[size_t(j)] : -1;
-                const QString text = flowRow < 0 ? QString() : RowValueText(object->Content, flowRow);
+                bool figure = false;
+                const QString text = flowRow < 0 ? QString() : RowValueText(object->Content, flowRow, &figure);
                 const std::optional<TCrossContentRec> shown
                     = shownAtColumn(s, OnCrossTabLabelShow, *object, cols[size_t(j)]);
                 if (!shown)
                     continue;
                 const TPixelRect cell = crossCell(s, *shown, i - page.RowFirst, j - page.ColFirst, totals);
                 emitCrossCell(s, *object, cell, text, object->Content.Field ? object->Content.Field->ID : -1, totals,
-                    s.exporting() ? RowValueNumber(object->Content, text) : TCellNumber());
+                    s.exporting() ? RowValueNumber(object->Content, text) : TCellNumber(), figure);
             }
         }
         for (int j = page.ColFirst; j < page.ColEnd; ++j)

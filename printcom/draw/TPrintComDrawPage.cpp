@@ -232,8 +232,9 @@ void TPrintCom::drawWatermark(TPageDrawState& s) const
 // ---- cells --------------------------------------------------------------------
 
 void TPrintCom::emitCell(TPageDrawState& s, const TPixelRect& rect, QString text, const TFontRec& font, int align,
-    const TShowInfoRec& show, const TBorderRec& border, const TCellNumber& number) const
+    const TShowInfoRec& show, const TBorderRec& border, const TCellNumber& number, bool figure) const
 {
+    const QString asFormatted = figure ? text : QString();
     s.Placed = true;
     s.LastCellBottom = rect.Bottom;
     switch (s.Mode) {
@@ -245,8 +246,9 @@ void TPrintCom::emitCell(TPageDrawState& s, const TPixelRect& rect, QString text
         if (s.Mode == TDrawMode::OutputData && OnReplaceString)
             OnReplaceString(text);
         // A text an event changed is no longer the figure of the number.
-        const bool figure = number.Valid && number.Text == text;
-        TPageCell cell { rect, text, font, align, show, border, {}, figure ? number : TCellNumber() };
+        const bool isNumber = number.Valid && number.Text == text;
+        TPageCell cell { rect, text, font, align, show, border, {}, isNumber ? number : TCellNumber(),
+            figure && text == asFormatted };
         s.Sink->AddCell(cell);
         return;
     }
@@ -272,6 +274,8 @@ void TPrintCom::emitCell(TPageDrawState& s, const TPixelRect& rect, QString text
     }
     if (font.Angle != 0)
         DrawVerticalText(painter, text, rect, font, padding, Scaling(), align);
+    else if (figure && text == asFormatted)
+        DrawFigureInRect(painter, *s.Faces, text, rect, font, padding, Scaling(), show.Shrink, align);
     else
         DrawTextInRect(painter, *s.Faces, text, rect, font, padding, Scaling(), true, show.Shrink, align);
     DrawCellBorders(painter, rect, border, Scaling());
@@ -396,7 +400,7 @@ QString TPrintCom::fieldPageValue(const TPageDrawState& s, const TFieldRec& fiel
 }
 
 QString TPrintCom::PageValueText(const TPageDrawState& s, const QString& own, const TFieldRec* field,
-    const TParamRec* param, const TShowInfoRec& show) const
+    const TParamRec* param, const TShowInfoRec& show, bool* figure) const
 {
     QString text = own;
     int dataType = -1;
@@ -408,10 +412,15 @@ QString TPrintCom::PageValueText(const TPageDrawState& s, const QString& own, co
         dataType = param->DataType;
     }
     const bool valued = dataType >= 0;
-    if (valued && (dataType == 4 || dataType == 5 || dataType == 8) && IsNumberText(text.trimmed())) {
-        text = GroupThousands(FormatDecimals(text.trimmed(), show.Precision, Settings.PadDecimals), show.ThousandSep);
-    } else if (!valued && IsNumberText(text.trimmed())) {
+    // A text prints as stored unless its object gives a precision.
+    const bool asNumber
+        = valued ? dataType == 4 || dataType == 5 || (dataType == 8 && show.PrecisionSet) : show.PrecisionSet;
+    if (asNumber && IsNumberText(text.trimmed())) {
         text = FormatDecimals(text.trimmed(), show.Precision, Settings.PadDecimals);
+        if (valued)
+            text = GroupThousands(text, show.ThousandSep);
+        if (figure)
+            *figure = true;
     }
     if (valued && ((dataType >= 0 && dataType <= 5) || dataType == 8) && !show.ShowZero && isZeroText(text))
         text.clear();
@@ -425,14 +434,17 @@ TCellNumber TPrintCom::PageValueNumber(
     return isNumberType(dataType) ? PrintedNumber(text, show.Prefix, show.Suffix, show.ThousandSep) : TCellNumber();
 }
 
-QString TPrintCom::RowValueText(const TContentRec& object, int source) const
+QString TPrintCom::RowValueText(const TContentRec& object, int source, bool* figure) const
 {
     const TFieldRec* field = object.Field;
     if (!field)
         return {};
     QString text = ValueToText(field->DataType, valueAt(field, source));
     const int type = field->DataType;
-    if (type == 4 || type == 5 || type == 8 || type == 15) {
+    // A text prints as stored unless its object gives a precision.
+    if (type == 4 || type == 5 || type == 15 || (type == 8 && object.ShowInfo.PrecisionSet)) {
+        if (figure)
+            *figure = IsNumberText(text);
         text = GroupThousands(
             FormatDecimals(text, object.ShowInfo.Precision, Settings.PadDecimals), object.ShowInfo.ThousandSep);
     }

@@ -182,7 +182,7 @@ void TPrintCom::drawGroupTotal(TPageDrawState& s, const TLayoutRow& row, int slo
         group.ShowInfo, group.Border);
     const QString text = AddAffixes(group.ShowInfo, NumberText(sum, format));
     emitCell(s, rowCell(s, group.Rect, slot, slot + 1, k), text, group.Font, group.Align, group.ShowInfo, group.Border,
-        PrintedNumber(text, group.ShowInfo.Prefix, group.ShowInfo.Suffix, format.ThousandSep));
+        PrintedNumber(text, group.ShowInfo.Prefix, group.ShowInfo.Suffix, format.ThousandSep), true);
 }
 
 TBorderRec TPrintCom::exportBorder(
@@ -225,23 +225,28 @@ void TPrintCom::emitFlowCell(TPageDrawState& s, const TContentRec& object, const
                 s, cell, valueAt(field, source).toString(), object.Align, exportBorder(object, cell, k, s), true);
         return;
     }
-    QString text = source >= 0 ? RowValueText(object, source) : QString();
+    bool figure = false;
+    QString text = source >= 0 ? RowValueText(object, source, &figure) : QString();
     // Only the workbook modes keep a figure's number.
     const TCellNumber number = s.exporting() ? RowValueNumber(object, text) : TCellNumber();
     TFontRec font = object.Font;
-    if (OnFlowDataPrintEvent)
+    if (OnFlowDataPrintEvent) {
+        const QString formatted = text;
         OnFlowDataPrintEvent(text, font, field ? field->ID : -1, cell, s.Painter);
+        figure = figure && text == formatted;
+    }
     if (field)
         raiseContentDisplay(font, text, field, nullptr, object.ShowInfo, s);
     // The cell's own options: drawing never changes the template's object.
     TShowInfoRec show = object.ShowInfo;
     const QList<TContentRec*>& wrapped = m_lists.WrappedFlowObjects;
-    if (lastLine >= 0 && std::find(wrapped.begin(), wrapped.end(), &object) != wrapped.end()) {
+    // A figure is never broken over lines.
+    if (!figure && lastLine >= 0 && std::find(wrapped.begin(), wrapped.end(), &object) != wrapped.end()) {
         text = wrappedText(s, object, text, firstLine, lastLine);
         if (s.exporting() && text.contains(QLatin1Char('|'))) {
             show.Shrink = false;
             show.WrapText = true;
         }
     }
-    emitCell(s, cell, text, font, object.Align, show, exportBorder(object, cell, k, s), number);
+    emitCell(s, cell, text, font, object.Align, show, exportBorder(object, cell, k, s), number, figure);
 }

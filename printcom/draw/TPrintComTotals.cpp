@@ -82,6 +82,7 @@ void TPrintCom::drawTotals(TPageDrawState& s) const
         TPixelRect rect = sum.Rect;
         QString text;
         TCellNumber number;
+        bool figure = false;
         int dy = bands.Flow.FlowShift;
         if (sum.Field) {
             double value = 0;
@@ -99,6 +100,7 @@ void TPrintCom::drawTotals(TPageDrawState& s) const
                 value = billSum(sum.Field, bill);
             }
             text = TotalText(sum, value);
+            figure = !sum.Capital;
             if (!sum.Capital)
                 number = PrintedNumber(text, sum.ShowInfo.Prefix, sum.ShowInfo.Suffix, sum.ShowInfo.ThousandSep);
         } else {
@@ -122,7 +124,7 @@ void TPrintCom::drawTotals(TPageDrawState& s) const
             applyFrame(border, sum.Pos.LeftPercent == 0, sum.Pos.RightPercent == 100, sum.Pos.TopLayer == 1, false);
         TFontRec font = sum.Font;
         raiseContentDisplay(font, text, sum.Field, sum.Param, sum.ShowInfo, s);
-        emitCell(s, rect, text, font, sum.Align, sum.ShowInfo, border, number);
+        emitCell(s, rect, text, font, sum.Align, sum.ShowInfo, border, number, figure);
     }
     endGroup(s);
 }
@@ -175,12 +177,13 @@ void TPrintCom::drawAreaItem(TPageDrawState& s, const TPixelRect& area, const TA
     const bool left = s.exporting();
     if (item.Text) {
         const TTextRec& t = *item.Text;
-        const QString text = PageValueText(s, t.DefaultValue, t.Field, t.Param, t.ShowInfo);
+        bool figure = false;
+        const QString text = PageValueText(s, t.DefaultValue, t.Field, t.Param, t.ShowInfo, &figure);
         TBorderRec border = t.Border;
         if (left)
             applyFrame(border, t.Pos.LeftPercent == 0, t.Pos.RightPercent == 100, false, false);
         emitCell(s, moved(s.Place.rectOf(t)), text, t.Font, t.Align, t.ShowInfo, border,
-            PageValueNumber(text, t.Field, t.Param, t.ShowInfo));
+            PageValueNumber(text, t.Field, t.Param, t.ShowInfo), figure);
     } else if (item.Sum) {
         const TSumRec& sum = *item.Sum;
         const TShowInfoRec& show = sum.ShowInfo;
@@ -189,7 +192,7 @@ void TPrintCom::drawAreaItem(TPageDrawState& s, const TPixelRect& area, const TA
         if (left)
             applyFrame(border, sum.Pos.LeftPercent == 0, sum.Pos.RightPercent == 100, false, false);
         emitCell(s, moved(s.Place.rectOf(sum)), text, sum.Font, sum.Align, show, border,
-            PrintedNumber(text, show.Prefix, show.Suffix, show.ThousandSep));
+            PrintedNumber(text, show.Prefix, show.Suffix, show.ThousandSep), true);
     } else if (item.Column) {
         const TColumnRec& column = *item.Column;
         if (s.exporting() && !column.ExcelOutput)

@@ -185,8 +185,11 @@ void TPrintCom::measureWrappedLines()
         for (qsizetype k = 0; k < wrapped.size(); ++k) {
             const TContentRec* object = wrapped.at(k);
             const TPixelRect rect = object->Column ? object->Column->Rect : object->Rect;
-            const QString text = RowValueText(*object, row.Source);
-            const int lines = int(WrapLines(rect, Settings.CellPadding, true, metrics[size_t(k)], text).size());
+            bool figure = false;
+            const QString text = RowValueText(*object, row.Source, &figure);
+            // A figure keeps one line: it shrinks instead.
+            const int lines
+                = figure ? 1 : int(WrapLines(rect, Settings.CellPadding, true, metrics[size_t(k)], text).size());
             row.Lines = std::max(row.Lines, lines);
         }
     }

@@ -31,6 +31,17 @@ void fitFont(
     }
 }
 
+// A figure's font: the height at which it fits the cell on one line.
+void fitFigure(
+    QPaintDevice* device, const QString& text, const TPixelRect& cell, const TCellPadding& padding, TFontRec& font)
+{
+    font.Size = FigureFontHeight(font.Size, cell, padding, [&](int height) {
+        TFontRec sized = font;
+        sized.Size = height;
+        return LineAdvance(metricsOf(sized, device), text);
+    });
+}
+
 int roundUp(double width)
 {
     return int(std::ceil(width));
@@ -94,17 +105,23 @@ TPageItem& TPrintComOutputData::pageAt(int page)
 
 void TPrintComOutputData::AddCell(QPaintDevice* device, int page, const QString& text, const TPixelRect& cell,
     TFontRec font, const TShowInfoRec& show, const TBorderRec& lines, int alignCode, const TCellPadding& padding,
-    const TCellNumber& number)
+    const TCellNumber& number, bool figure)
 {
     if (page < 0)
         return;
     TPageItem& target = pageAt(page);
-    if (text.contains(QLatin1Char('|')))
+    TShowInfoRec control = show;
+    if (figure && !text.contains(QLatin1Char('|'))) {
+        fitFigure(device, text, cell, padding, font);
+        control.Shrink = true;
+        control.WrapText = false;
+    } else if (text.contains(QLatin1Char('|'))) {
         fitFont(device, text, cell, padding, font);
+    }
     TOutputCellRecord record;
     record.FontKey = FindOrAddFont(font);
     record.BorderKey = FindOrAddStyle(lines);
-    record.AlignKey = FindOrAddControl(alignCode, show);
+    record.AlignKey = FindOrAddControl(alignCode, control);
     record.Text = text;
     if (number.Valid && number.Text == text)
         record.Number = number;

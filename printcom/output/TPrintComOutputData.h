@@ -93,10 +93,12 @@ public:
     // negative page records nothing). A text with "|" is fitted first: the
     // font shrinks a pixel at a time (not to 3 or less) until its lines fit
     // the cell inside the padding. device sizes the texts (nullptr: the
-    // screen's metrics). number: the number the text is the figure of.
+    // screen's metrics). number: the number the text is the figure of. A
+    // figure (TPageCell::Figure) keeps one line: its font is the one the page
+    // draws it with (FigureFontHeight), and it shrinks, never wraps.
     void AddCell(QPaintDevice* device, int page, const QString& text, const TPixelRect& cell, TFontRec font,
         const TShowInfoRec& show, const TBorderRec& lines, int alignCode, const TCellPadding& padding,
-        const TCellNumber& number = {});
+        const TCellNumber& number = {}, bool figure = false);
     void SetBottomSpace(int page, int pixels);
 
     QString FindOrAddFont(const TFontRec& font);

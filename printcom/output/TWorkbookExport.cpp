@@ -56,7 +56,7 @@ public:
         if (!cell.PictureFile.isEmpty())
             return; // pictures are not exported to workbooks
         FillWorkbookCell(m_canvas, cell.Rect, m_sheet, m_rowOffset, cell.Align, cell.Border, cell.ShowInfo, cell.Font,
-            cell.Text, m_columns, m_rows, cell.Number);
+            cell.Text, m_columns, m_rows, cell.Number, cell.Figure);
     }
 
 private:
@@ -84,7 +84,7 @@ public:
         if (!cell.PictureFile.isEmpty())
             return; // the output data holds texts only
         m_data.AddCell(m_canvas, m_pageIndex, cell.Text, cell.Rect, cell.Font, cell.ShowInfo, cell.Border, cell.Align,
-            m_padding, cell.Number);
+            m_padding, cell.Number, cell.Figure);
     }
 
     void EndPage(int pageIndex, int heightLeft) override { m_data.SetBottomSpace(pageIndex, heightLeft); }

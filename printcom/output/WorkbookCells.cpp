@@ -46,8 +46,15 @@ bool workbookText(QString& text)
     return broke;
 }
 
-// The font size in points at which the wrapped text fits the cell.
-int fittedSize(QPaintDevice* device, const TFontRec& font, const TPixelRect& cell, const QString& text)
+QFontMetricsF metricsAt(QPaintDevice* device, const TFontRec& font, int height)
+{
+    const QFont f = ReportFont(font, height);
+    return device ? QFontMetricsF(f, device) : QFontMetricsF(f);
+}
+
+// The font size in points at which the text fits the cell: a wrapped text
+// on its lines, a figure on one line.
+int fittedSize(QPaintDevice* device, const TFontRec& font, const TPixelRect& cell, const QString& text, bool figure)
 {
     // The fitting font is bold from weight 600 only, as the canvas draws it.
     const bool narrow = font.Name == QLatin1String("Arial Narrow");
@@ -55,15 +62,14 @@ int fittedSize(QPaintDevice* device, const TFontRec& font, const TPixelRect& cel
     // Every line feed starts a line (after workbookText no "|" is left).
     const QString lines = QString(text).replace(QLatin1Char('\n'), QLatin1Char('|'));
     int v = start;
-    for (;;) {
-        const QFont f = ReportFont(font, v);
-        const QFontMetricsF metrics = device ? QFontMetricsF(f, device) : QFontMetricsF(f);
-        const int fit = LineCapacity(v, cell, kWorkbookPadding);
-        if (fit >= WrapLines(cell, kWorkbookPadding, true, metrics, lines).size())
-            break;
-        --v;
-        if (v <= 3)
-            break;
+    if (figure) {
+        v = FigureFontHeight(start, cell, kWorkbookPadding,
+            [&](int height) { return LineAdvance(metricsAt(device, font, height), text); });
+    } else {
+        while (v > 3
+            && LineCapacity(v, cell, kWorkbookPadding)
+                < WrapLines(cell, kWorkbookPadding, true, metricsAt(device, font, v), lines).size())
+            --v;
     }
     return narrow ? points(font.Size - (start - v) * 3 / 4.0) : points(v);
 }
@@ -136,13 +142,14 @@ void FindEdgeIndexes(const QList<int>& edges, int& leftPos, int& rightPos, int l
 
 void FillWorkbookCell(QPaintDevice* device, const TPixelRect& rect, TWorkbookSheet& sheet, int rowOffset, int alignCode,
     const TBorderRec& borders, const TShowInfoRec& show, const TFontRec& font, const QString& text,
-    const QList<int>& columnEdges, const QList<int>& rowEdges, const TCellNumber& number)
+    const QList<int>& columnEdges, const QList<int>& rowEdges, const TCellNumber& number, bool figure)
 {
     int c1 = 0, c2 = 1, r1 = 0, r2 = 1;
     edgePair(columnEdges, rect.Left, rect.Right, c1, c2);
     edgePair(rowEdges, rect.Top, rect.Bottom, r1, r2);
     QString value = text;
     const bool lineBreaks = workbookText(value);
+    figure = figure && !lineBreaks;
 
     TWorkbookCell& cell = sheet.Cell(rowOffset + r1, c1);
     cell.Filled = true;
@@ -150,10 +157,10 @@ void FillWorkbookCell(QPaintDevice* device, const TPixelRect& rect, TWorkbookShe
         cell.ColSpan = std::max(1, c2 - c1);
         cell.RowSpan = std::max(1, r2 - r1);
     }
-    cell.Wrap = lineBreaks || show.WrapText || !show.Shrink;
+    cell.Wrap = !figure && (lineBreaks || show.WrapText || !show.Shrink);
     cell.Shrink = !cell.Wrap;
     cell.FontName = font.Name;
-    cell.FontSize = cell.Wrap ? fittedSize(device, font, rect, value) : points(font.Size);
+    cell.FontSize = cell.Wrap || figure ? fittedSize(device, font, rect, value, figure) : points(font.Size);
     cell.Text = value;
     cell.IsNumber = number.Valid && number.Text == text;
     cell.Number = cell.IsNumber ? number.Value : 0;

@@ -17,10 +17,12 @@ struct TWorkbookCell;
 // feeds; a cell over several grid columns or rows spans them; wrapped text
 // gets the largest font whose lines fit the cell (device sizes them,
 // nullptr the screen); sizes go from pixels to points. A text that is the
-// figure of number becomes a number cell in that figure's format.
+// figure of number becomes a number cell in that figure's format. A figure
+// (TPageCell::Figure) is never wrapped: it keeps one line, in the font the
+// page draws it with (FigureFontHeight), and shrinks to fit.
 void FillWorkbookCell(QPaintDevice* device, const TPixelRect& cell, TWorkbookSheet& sheet, int rowOffset, int alignCode,
     const TBorderRec& borders, const TShowInfoRec& show, const TFontRec& font, const QString& text,
-    const QList<int>& columnEdges, const QList<int>& rowEdges, const TCellNumber& number = {});
+    const QList<int>& columnEdges, const QList<int>& rowEdges, const TCellNumber& number = {}, bool figure = false);
 
 // The spreadsheet's format code that shows a number as the report printed
 // it: its decimals, "," between thousands when grouped, the prefix and

@@ -3,6 +3,7 @@
 #include "platform/XlsxWorkbook.h"
 #include "printcom/output/TPrintComOutputData.h"
 #include "printcom/output/WorkbookCells.h"
+#include "printcom/template/PaperSizes.h"
 #include "printcom/template/PrintComUtils.h"
 
 #include <QHash>
@@ -146,14 +147,6 @@ TXlsxSheetGrid LayOutXlsxSheet(const std::vector<const TPageItem*>& pages)
 
 namespace
 {
-
-int paperCode(const QString& paperName)
-{
-    static const QHash<QString, int> codes { { QStringLiteral("A3"), 8 }, { QStringLiteral("A4"), 9 },
-        { QStringLiteral("A5"), 11 }, { QStringLiteral("B5"), 13 }, { QStringLiteral("LETTER"), 1 },
-        { QStringLiteral("LEGAL"), 5 }, { QStringLiteral("EXECUTIVE"), 7 }, { QStringLiteral("16K"), 93 } };
-    return codes.value(paperName, 0);
-}
 
 int lineOf(int width)
 {
@@ -338,7 +331,7 @@ private:
 XlsxPageSetup pageSetup(const TPrintComOutputData& data, const QString& paperName, const QString& orientation)
 {
     XlsxPageSetup setup;
-    setup.paper = paperCode(paperName);
+    setup.paper = SpreadsheetPaperCode(paperName);
     setup.landscape = orientation == QLatin1String("landscape");
     setup.left = roundDecimals2(data.PageInfo.LeftMargin * 0.39375);
     setup.right = roundDecimals2(data.PageInfo.RightMargin * 0.39375);

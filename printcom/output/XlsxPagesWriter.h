@@ -34,8 +34,9 @@ TXlsxSheetGrid LayOutXlsxSheet(const std::vector<const TPageItem*>& pages);
 
 // Writes every page of the output data as a workbook: on one sheet "全部页"
 // or on one sheet per page (named from sheetNames when it names every page,
-// else "第n页" by the page's number in the report). paperName gives the
-// sheets' paper code (A3, A4, A5, B5, LETTER, LEGAL, EXECUTIVE, 16K). The
+// else "第n页" by the page's number in the report). paperName, as the
+// template names it ("A3 297 x 420 mm"), gives the sheets' paper
+// (SpreadsheetPaperCode). The
 // file is written aside and replaces fileName only once complete; raises
 // EXlsxFile when it cannot be written.
 void ExportPagesToXlsx(TPrintComOutputData& data, const QString& paperName, bool oneSheet,

@@ -75,9 +75,11 @@ public:
     }
     // The display options, written in three runs that object kinds put their
     // own keys between: "缩放" to "精度", "前缀" and "后缀", "千分位" to "窄行输出".
+    // "精度" only when given: without it a text field prints as stored.
     KeyListBuilder& scaleZeroPrecision(const TShowInfoRec& show)
     {
-        return yes(u"缩放", show.Shrink).yes(u"显示0", show.ShowZero).integer(u"精度", show.Precision);
+        yes(u"缩放", show.Shrink).yes(u"显示0", show.ShowZero);
+        return show.PrecisionSet || show.Precision != 0 ? integer(u"精度", show.Precision) : *this;
     }
     KeyListBuilder& affixes(const TShowInfoRec& show) { return text(u"前缀", show.Prefix).text(u"后缀", show.Suffix); }
     KeyListBuilder& grouping(const TShowInfoRec& show)

@@ -1,5 +1,6 @@
 #include "printcom/template/PaperSizes.h"
 
+#include <QHash>
 #include <QStringList>
 
 QString NormalizePaperName(const QString& name)
@@ -51,4 +52,13 @@ std::optional<QSizeF> PaperSizeCm(const QString& normalizedName)
             return QSizeF(paper.widthCm, paper.heightCm);
     }
     return std::nullopt;
+}
+
+int SpreadsheetPaperCode(const QString& paperName)
+{
+    static const QHash<QString, int> codes { { QStringLiteral("A3"), 8 }, { QStringLiteral("A4"), 9 },
+        { QStringLiteral("A5"), 11 }, { QStringLiteral("A6"), 70 }, { QStringLiteral("B4"), 12 },
+        { QStringLiteral("B5"), 13 }, { QStringLiteral("LETTER"), 1 }, { QStringLiteral("LEGAL"), 5 },
+        { QStringLiteral("EXECUTIVE"), 7 }, { QStringLiteral("16K"), 93 } };
+    return codes.value(NormalizePaperName(paperName), 9);
 }

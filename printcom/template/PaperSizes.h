@@ -15,3 +15,8 @@ QString NormalizePaperName(const QString& name);
 // Width and height in centimetres, portrait, of a normalised paper name;
 // nullopt for a paper the table does not know.
 std::optional<QSizeF> PaperSizeCm(const QString& normalizedName);
+
+// The spreadsheet page set-up's paper code of a paper name as templates and
+// printer drivers give it ("A3 297 x 420 mm" is A3): 8 A3, 9 A4, 11 A5,
+// 70 A6, 12 B4, 13 B5 (JIS), 1 Letter, 5 Legal, 7 Executive, 93 16K; 9 (A4) for any other.
+int SpreadsheetPaperCode(const QString& paperName);

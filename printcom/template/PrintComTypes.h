@@ -82,6 +82,9 @@ struct TShowInfoRec {
     bool ShowZero = true;
     bool WrapText = false;
     int Precision = 0;
+    // The template gives 精度: only then is a text field that holds a
+    // number printed as a number (a code "0101" prints as stored).
+    bool PrecisionSet = false;
     bool FillZero = true;
     bool Narrow = false;
     QString ThousandSep; // empty: no grouping

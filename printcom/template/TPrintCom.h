@@ -247,7 +247,9 @@ public:
     TPagePlacement LayoutAreas(int pageNo) const;
 
     // The text of a flow object's value at a flow row: formatted, affixes.
-    QString RowValueText(const TContentRec& object, int source) const;
+    // figure, when given, tells whether the text is a figure: a number the
+    // object formats (drawn on one line, never wrapped).
+    QString RowValueText(const TContentRec& object, int source, bool* figure = nullptr) const;
     // The text of a totals object for a sum.
     QString TotalText(const TSumRec& sum, double value) const;
     // The number a flow object's text shows (RowValueText of a number
@@ -435,8 +437,10 @@ private:
     int drawPage(int askedPage, TPageDrawState& s) const;
     void endGroup(TPageDrawState& s) const;
     void drawWatermark(TPageDrawState& s) const;
+    // A cell in the page's mode. A figure (see RowValueText) is drawn on one
+    // line, shrunk to fit, unless an event changed its text.
     void emitCell(TPageDrawState& s, const TPixelRect& rect, QString text, const TFontRec& font, int align,
-        const TShowInfoRec& show, const TBorderRec& border, const TCellNumber& number = {}) const;
+        const TShowInfoRec& show, const TBorderRec& border, const TCellNumber& number = {}, bool figure = false) const;
     void warnOnce(TPageDrawState& s, const QString& text, const QString& title) const;
     void emitPicture(TPageDrawState& s, const TPixelRect& cell, const QString& file, int align,
         const TBorderRec& border, bool flowCell) const;
@@ -444,7 +448,7 @@ private:
     int crossGroupOfPage(int page) const;
     QString fieldPageValue(const TPageDrawState& s, const TFieldRec& field) const;
     QString PageValueText(const TPageDrawState& s, const QString& own, const TFieldRec* field, const TParamRec* param,
-        const TShowInfoRec& show) const;
+        const TShowInfoRec& show, bool* figure = nullptr) const;
     // The number a PageValueText shows when its field or parameter holds
     // numbers.
     TCellNumber PageValueNumber(
@@ -503,7 +507,7 @@ private:
     TPixelRect crossCell(
         const TPageDrawState& s, const TCrossContentRec& object, int rowSlot, int colSlot, bool totals) const;
     void emitCrossCell(TPageDrawState& s, const TCrossContentRec& object, const TPixelRect& cell, QString text,
-        int fieldId, bool totals, const TCellNumber& number = {}) const;
+        int fieldId, bool totals, const TCellNumber& number = {}, bool figure = false) const;
     void drawCrossCells(TPageDrawState& s) const;
     QList<TCrossContentRec*> crossRole(int role) const;
     void drawCrossEmptyRows(

@@ -163,9 +163,10 @@ bool TPrintCom::readShowInfo(
         show.Shrink = YesWord(item.Value);
     else if (keys.ShowZero && item.is(u"显示0", key(u"显示0", u"SHOWZERO")))
         show.ShowZero = YesWord(item.Value);
-    else if (keys.Precision && item.is(u"精度", key(u"精度", u"PRECISION")))
+    else if (keys.Precision && item.is(u"精度", key(u"精度", u"PRECISION"))) {
         show.Precision = reader.toInt(item, -1, 20);
-    else if (keys.Prefix && item.is(u"前缀", key(u"前缀", u"PREFIX")))
+        show.PrecisionSet = true;
+    } else if (keys.Prefix && item.is(u"前缀", key(u"前缀", u"PREFIX")))
         show.Prefix = item.Value;
     else if (keys.Suffix && item.is(u"后缀", key(u"后缀", u"SUFFIX")))
         show.Suffix = item.Value;

@@ -58,8 +58,7 @@ void TPrintCom::ReadPageInfo(const QString& text)
     Settings.PageHeight = RoundEven(heightCm * perCm);
     if (Settings.ContinuousDisplay)
         Settings.PageHeight *= 100; // a continuous report is one long page
-    const QString paper = NormalizePaperName(Settings.PaperName);
-    Settings.PaperCode = paper == QStringLiteral("A3") ? 8 : paper == QStringLiteral("A5") ? 11 : 9;
+    Settings.PaperCode = SpreadsheetPaperCode(Settings.PaperName);
 }
 
 void TPrintCom::ReadUnit(const QString& text)

@@ -226,6 +226,53 @@ TEST(DrawTextInRect, AlignsByColumnAndScales)
     }
 }
 
+// A figure wider than its cell is drawn smaller on one line, never wrapped
+// nor cut; one that fits keeps its font.
+TEST(DrawFigureInRect, AFigureWiderThanItsCellShrinksOnOneLine)
+{
+    const QString figure = QStringLiteral("-999,999,999,999.99");
+    const TCellPadding padding;
+    const TPixelRect cell { 0, 0, 90, 24 };
+    const TFontRec font = songti(16);
+    ASSERT_GT(WrapLines(cell, padding, false, QFontMetricsF(ReportFont(font, 16)), figure).size(), 1);
+    for (const double scale : { 1.0, 2.0 }) {
+        SCOPED_TRACE(scale);
+        QImage image = whiteImage(int(100 * scale), int(30 * scale));
+        QPainter painter(&image);
+        TTextFaces faces(&painter);
+        const TDrawnText drawn = DrawFigureInRect(painter, faces, figure, cell, font, padding, scale, true, 5);
+        painter.end();
+        ASSERT_EQ(drawn.Lines, QStringList { figure });
+        EXPECT_LT(drawn.FontHeight, RoundEven(16 * scale));
+        const TPixelRect scaled = ScaleRect(cell, scale);
+        const QFontMetricsF shown(ReportFont(font, drawn.FontHeight));
+        EXPECT_EQ(WrapLines(scaled, padding, false, shown, figure).size(), 1);
+        // The largest such font: a pixel more would wrap.
+        const QFontMetricsF larger(ReportFont(font, drawn.FontHeight + 1));
+        EXPECT_GT(WrapLines(scaled, padding, false, larger, figure).size(), 1);
+        const QRect ink = inkBox(image);
+        ASSERT_FALSE(ink.isNull());
+        EXPECT_GE(ink.left(), 0);
+        EXPECT_LE(ink.right(), scaled.Right);
+        EXPECT_LT(ink.height(), drawn.FontHeight + 2); // one line
+    }
+    QImage image = whiteImage(100, 30);
+    QPainter painter(&image);
+    TTextFaces faces(&painter);
+    EXPECT_EQ(
+        DrawFigureInRect(painter, faces, QStringLiteral("1,250.00"), cell, font, padding, 1.0, true, 5).FontHeight, 16);
+}
+
+TEST(FigureFontHeight, TheLargestHeightAtWhichTheFigureKeepsOneLine)
+{
+    const TPixelRect cell { 0, 0, 53, 20 }; // 48 pixels inside padding 2 and 1, less 2
+    const TCellPadding padding;
+    auto widthAt = [](int height) { return 4.0 * height; };
+    EXPECT_EQ(FigureFontHeight(16, cell, padding, widthAt), 11); // 44 < 48, 48 is not
+    EXPECT_EQ(FigureFontHeight(10, cell, padding, widthAt), 10);
+    EXPECT_EQ(FigureFontHeight(16, { 0, 0, 4, 20 }, padding, widthAt), 1); // never below one pixel
+}
+
 TEST(DrawVerticalText, ReadsDownwardAtTheRightEdge)
 {
     QImage image = whiteImage(60, 200);

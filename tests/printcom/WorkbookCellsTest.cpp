@@ -1,10 +1,15 @@
 // Report cells in workbook cells, the rows of pages on one sheet, and the
 // workbook written as .xlsx and read back by openpyxl.
 #include "printcom/output/WorkbookCells.h"
+#include "printcom/draw/PrintComDraw.h"
+#include "printcom/draw/ReportFonts.h"
+#include "printcom/output/TPrintComOutputData.h"
 #include "printcom/output/TWorkbook.h"
+#include "printcom/template/PrintComUtils.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -96,6 +101,52 @@ TEST(WorkbookCells, WrappedTextShrinksUntilItsLinesFit)
     // A cell 60 pixels high, four lines: (60 - 2) div (v + 2) >= 4 needs v <= 12.
     const TWorkbookCell& cell = f.fill(QStringLiteral("一|二|三|四"), { 100, 30, 200, 90 }, wrap, font);
     EXPECT_EQ(cell.FontSize, 9); // 12 pixels
+}
+
+// A figure is never wrapped, whatever its object asks: it keeps one line in
+// the font the page draws it with and shrinks to fit.
+TEST(WorkbookCells, AFigureKeepsOneLineInThePagesFont)
+{
+    TWorkbookSheet sheet { QStringLiteral("第1页") };
+    TShowInfoRec wrap;
+    wrap.WrapText = true;
+    TFontRec font;
+    font.Size = 16;
+    const TPixelRect rect { 100, 30, 200, 60 };
+    const QString figure = QStringLiteral("999,999,999,999.99");
+    const TCellNumber number = PrintedNumber(figure, {}, {}, QStringLiteral(","));
+    FillWorkbookCell(nullptr, rect, sheet, 0, 5, {}, wrap, font, figure, kColumns, kRows, number, true);
+    const TWorkbookCell& cell = sheet.Cell(1, 1);
+    EXPECT_FALSE(cell.Wrap);
+    EXPECT_TRUE(cell.Shrink);
+    EXPECT_TRUE(cell.IsNumber);
+    const int height = FigureFontHeight(
+        16, rect, { 3, 3, 1, 1 }, [&](int h) { return LineAdvance(QFontMetricsF(ReportFont(font, h)), figure); });
+    EXPECT_LT(height, 16);
+    EXPECT_EQ(cell.FontSize, RoundEven(height * 0.75));
+}
+
+// The output data keeps a figure on one line as well: its font the page's,
+// its control shrinking, not wrapping.
+TEST(OutputData, AFigureKeepsOneLineInThePagesFont)
+{
+    TPrintComOutputData data;
+    data.AddPage(1);
+    TFontRec font;
+    font.Size = 16;
+    TShowInfoRec wrap;
+    wrap.WrapText = true;
+    wrap.Shrink = false;
+    const TPixelRect rect { 100, 30, 200, 60 };
+    const QString figure = QStringLiteral("999,999,999,999.99");
+    data.AddCell(nullptr, 0, figure, rect, font, wrap, {}, 5, TCellPadding(), {}, true);
+    const TOutputCellRecord& cell = data.Pages()[0].Cells.back();
+    const int height = FigureFontHeight(
+        16, rect, TCellPadding(), [&](int h) { return LineAdvance(QFontMetricsF(ReportFont(font, h)), figure); });
+    EXPECT_LT(height, 16);
+    EXPECT_EQ(data.FontByKey(cell.FontKey)->Size, height);
+    EXPECT_EQ(data.ControlByKey(cell.AlignKey)->Shrink, QStringLiteral("T"));
+    EXPECT_EQ(data.ControlByKey(cell.AlignKey)->Wrap, QStringLiteral("F"));
 }
 
 TEST(WorkbookCells, EdgeIndexesKeepWhatIsNotFound)

@@ -2,14 +2,19 @@
 // texts are figures of numbers, the format codes that show them as printed,
 // and both workbook writers read back by openpyxl.
 #include "printcom/output/TPrintComOutputData.h"
+#include "printcom/output/TReportPdf.h"
 #include "printcom/output/TWorkbookExport.h"
 #include "printcom/output/WorkbookCells.h"
 #include "printcom/output/XlsxPagesWriter.h"
 #include "printcom/template/TPrintComXML.h"
+#include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/printcom/WorkbookReadBack.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -219,6 +224,100 @@ TEST_F(WorkbookNumbers, AmountsAndTotalsAreNumbersCodesStayTexts)
                 EXPECT_EQ(cell->type, QStringLiteral("s")) << text;
             }
         }
+    }
+}
+
+// A text field prints its text as stored, in the PDF and in both workbook
+// writers (a text cell); only an object that gives a precision formats a
+// text that holds a number, as the forms that keep amounts as text ask.
+TEST(TextFields, PrintAsStoredUnlessTheirObjectGivesAPrecision)
+{
+    const struct {
+        const char* keys; // the code object's display keys
+        const char* stored;
+        const char* printed;
+    } cases[] = {
+        { "", "0101", "0101" },
+        { "", "010101001001", "010101001001" },
+        { "", "2.5", "2.5" },
+        { "", "03", "03" },
+        { "[精度^0]", "2.5", "3" },
+        { "[精度^2][千分位^,]", "1234.5", "1,234.50" },
+    };
+    QTemporaryDir dir;
+    QFile file(QStringLiteral(QM_PRINTCOM_DATA "/flow_list.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    const QString codeKeys = QStringLiteral("[对齐^左][合并^T]");
+    ASSERT_TRUE(xml.contains(codeKeys));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys << " " << c.stored);
+        TPrintComXML report;
+        ASSERT_TRUE(
+            report.LoadFromStream(QString(xml).replace(codeKeys, codeKeys + QString::fromUtf8(c.keys)).toUtf8()));
+        const QVariant row[] = { 1, QString::fromUtf8(c.stored), 100.0 };
+        for (int id = 1; id <= 3; ++id) {
+            TFieldRec* field = report.FindFieldByID(id);
+            SetValueCount(*field, 1);
+            field->Values[0] = row[id - 1];
+        }
+        report.MarkDataFetched();
+        report.Paginate();
+        const QString printed = QString::fromUtf8(c.printed);
+        const QString pdf = dir.filePath(QStringLiteral("codes.pdf"));
+        ASSERT_TRUE(SaveReportPdf(report, pdf, 1, 1));
+        const QRegularExpression whole(
+            QStringLiteral("(?<![\\w.,])%1(?![\\w.,])").arg(QRegularExpression::escape(printed)));
+        const QString text = runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+        EXPECT_TRUE(text.contains(whole)) << text.toStdString();
+        for (const auto& writer : kWriters) {
+            SCOPED_TRACE(writer.name);
+            const QString path = dir.filePath(QStringLiteral("codes.xlsx"));
+            writer.write(report, path);
+            const std::vector<ReadBackCell> cells = ReadWorkbookCells(path);
+            const auto found = std::find_if(
+                cells.begin(), cells.end(), [&](const ReadBackCell& cell) { return cell.shown == printed; });
+            ASSERT_NE(found, cells.end());
+            EXPECT_EQ(found->type, QStringLiteral("s"));
+            EXPECT_EQ(found->text, printed);
+        }
+    }
+}
+
+// An amount wider than its column, in an object that asks for wrapping:
+// both writers keep it a number cell on one line that shrinks to fit, in a
+// font smaller than the column's (the one the page draws it with).
+TEST(Figures, StayOnOneLineInBothWorkbookWriters)
+{
+    QFile file(QStringLiteral(QM_PRINTCOM_DATA "/flow_list.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(file.readAll());
+    const QString amountKeys = QStringLiteral("[精度^2][千分位^,][合并^F]");
+    ASSERT_TRUE(xml.contains(amountKeys));
+    xml.replace(amountKeys, amountKeys + QStringLiteral("[自动折行^T][缩放^F]"));
+    xml.replace(QStringLiteral("[左右位置^60.125|100]"), QStringLiteral("[左右位置^60.125|70]"));
+    TPrintComXML report;
+    ASSERT_TRUE(report.LoadFromStream(xml.toUtf8()));
+    const QVariant row[] = { 1, QStringLiteral("BG-001"), -999999999999.99 };
+    for (int id = 1; id <= 3; ++id) {
+        TFieldRec* field = report.FindFieldByID(id);
+        SetValueCount(*field, 1);
+        field->Values[0] = row[id - 1];
+    }
+    report.MarkDataFetched();
+    report.Paginate();
+    QTemporaryDir dir;
+    for (const auto& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        const QString path = dir.filePath(QStringLiteral("figure.xlsx"));
+        writer.write(report, path);
+        const QString out = openpyxl(path,
+            "for row in ws.iter_rows():\n"
+            "    for c in row:\n"
+            "        if isinstance(c.value, float):\n"
+            "            print(c.value, bool(c.alignment.wrap_text), bool(c.alignment.shrink_to_fit), c.font.sz < "
+            "12)\n");
+        EXPECT_EQ(out, QStringLiteral("-999999999999.99 False True True"));
     }
 }
 

@@ -164,7 +164,38 @@ TEST_F(XlsxPages, FontsPaperMarginsAndOrientation)
     EXPECT_EQ(openpyxl(write(QStringLiteral("a4.xlsx")), script),
         QStringLiteral("12.0 True single 宋体\n9 landscape\n0.59 0.79 0.315"));
     EXPECT_EQ(openpyxl(write(QStringLiteral("b4.xlsx"), false, QStringLiteral("B4")), script),
-        QStringLiteral("12.0 True single 宋体\nNone landscape\n0.59 0.79 0.315"));
+        QStringLiteral("12.0 True single 宋体\n12 landscape\n0.59 0.79 0.315"));
+}
+
+// The paper as the templates name it, with its size after the short name;
+// a paper without a spreadsheet code is printed on A4, as the plain
+// workbook writer does.
+TEST_F(XlsxPages, SheetsTakeThePaperOfTheTemplatesName)
+{
+    struct Case {
+        const char* name;
+        double width, height;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "A4 210 x 297 mm", 29.7, 21.0, "9 landscape" },
+        { "A4 210 x 297 mm", 21.0, 29.7, "9 portrait" },
+        { "A3 297 x 420 mm", 42.0, 29.7, "8 landscape" },
+        { "ISO B5", 18.2, 25.7, "13 portrait" },
+        { "Letter (8.5 x 11 in)", 21.59, 27.94, "1 portrait" },
+        { "自定义纸张", 30.0, 20.0, "9 landscape" },
+    };
+    m_data.AddPage(1);
+    cell(0, QStringLiteral("清单支付报表"), rect(100, 50, 200, 80));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_data.SetPaperSize(c.width, c.height);
+        for (const bool oneSheet : { true, false }) {
+            const QString path = write(QStringLiteral("paper.xlsx"), oneSheet, QString::fromUtf8(c.name));
+            EXPECT_EQ(openpyxl(path, "print(ws.page_setup.paperSize, ws.page_setup.orientation)\n"),
+                QLatin1String(c.expected));
+        }
+    }
 }
 
 TEST_F(XlsxPages, PerPageSheetsBearThePagesNumbersInTheReport)

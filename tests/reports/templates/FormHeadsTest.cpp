@@ -99,6 +99,17 @@ TEST_F(FormHeads, APaymentSummaryHeadsLikeTheCertificate)
     EXPECT_TRUE(summary.contains(QStringLiteral("单位：元")));
 }
 
+// Without a contract number the summary's number is the period's, "03"
+// for period 3: a text, printed as it stands.
+TEST_F(FormHeads, APaymentSummaryWithoutContractNumberKeepsItsNumbersZero)
+{
+    auto tender = openTender();
+    tender->Properties().Contract().DealIndex.clear();
+    tender->PrepareReportData(true);
+    const QString summary = printedText(*tender, QStringLiteral("计量支付汇总表"));
+    EXPECT_EQ(valueAfter(summary, QStringLiteral("编号：")), QStringLiteral("03")) << summary.left(1500).toStdString();
+}
+
 TEST_F(FormHeads, FormsWithoutPeriodPrintNoPeriodOrRoundLineWhenNoneIsOpen)
 {
     auto tender = openTender(0, false);

@@ -15,6 +15,7 @@
 
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace
 {
@@ -163,13 +164,19 @@ namespace
 
 // Unit prices ("Price", "BasePrice", not "TotalPrice") and percentages
 // share the amounts' two decimals; they are not amounts.
-bool namesAnAmount(const QString& fieldName)
+bool namesARatio(const QString& fieldName)
 {
     const QString name = fieldName.toLower();
     for (const char* ratio : { "percent", "precent", "rate", "riskrange", "ecoindex" })
         if (name.contains(QLatin1String(ratio)))
-            return false;
-    return !name.endsWith(QLatin1String("price")) || name.contains(QLatin1String("totalprice"));
+            return true;
+    return false;
+}
+
+bool namesAnAmount(const QString& fieldName)
+{
+    const QString name = fieldName.toLower();
+    return !namesARatio(name) && (!name.endsWith(QLatin1String("price")) || name.contains(QLatin1String("totalprice")));
 }
 
 bool showsAnAmount(const TContentRec& object)
@@ -228,4 +235,71 @@ AmountFit FitOfAmounts(TPrintCom& report, const QString& figure)
         if (showsAnAmount(*object) && !shownAt.contains(object->Rect.Left))
             fit.ColumnsNotShown << object->Field->Name;
     return fit;
+}
+
+QStringList PageCellTexts(TPrintCom& report, int fromPage, int toPage)
+{
+    AmountCellSink sink;
+    for (int page = fromPage; page <= toPage; ++page)
+        report.DrawPage(page, TDrawMode::OutputData, sink);
+    // A cell drawn twice over itself (two objects in one place) prints once.
+    QStringList texts;
+    std::vector<std::pair<TPixelRect, QString>> seen;
+    for (const TPageCell& cell : sink.cells) {
+        if (std::find(seen.begin(), seen.end(), std::pair(cell.Rect, cell.Text)) != seen.end())
+            continue;
+        seen.emplace_back(cell.Rect, cell.Text);
+        texts << cell.Text;
+    }
+    return texts;
+}
+
+namespace
+{
+
+// The figure at its limit a field shown by the object takes; 0 for none.
+double limitFigure(const TContentRec& object)
+{
+    const TFieldRec* field = object.Field;
+    if (!field)
+        return 0;
+    const int type = field->DataType;
+    const bool number = type == 4 || type == 5 || type == 15 || (type == 8 && object.ShowInfo.PrecisionSet);
+    const QString name = field->Name.toLower();
+    if (!number || namesARatio(name))
+        return 0;
+    const double sign = name.contains(QLatin1String("differ")) ? -1 : 1;
+    if (object.ShowInfo.Precision == 3)
+        return sign * 9999999.999;
+    if (object.ShowInfo.Precision != 2)
+        return 0;
+    const bool unitPrice = name.endsWith(QLatin1String("price")) && !name.contains(QLatin1String("totalprice"));
+    return sign * (unitPrice ? 99999999.99 : 999999999999.99);
+}
+
+} // namespace
+
+int SetFiguresAtTheirLimits(TPrintCom& report)
+{
+    const TTemplateLists& lists = report.Lists();
+    QList<const TContentRec*> objects;
+    for (const auto& object : lists.FlowObjects)
+        objects << object.get();
+    for (const auto& object : lists.BillObjects)
+        objects << object.get();
+    for (const auto& object : lists.CrossTabs)
+        objects << &object->Content;
+    QList<TFieldRec*> done;
+    for (const TContentRec* object : objects) {
+        const double figure = limitFigure(*object);
+        if (figure == 0 || done.contains(object->Field))
+            continue;
+        done << object->Field;
+        for (int row = 0; row < object->Field->ValueCount; ++row) {
+            const double value = row == 0 ? figure : 0.0;
+            object->Field->Values[row]
+                = object->Field->DataType == 8 ? QVariant(QString::number(value, 'f', 3)) : QVariant(value);
+        }
+    }
+    return int(done.size());
 }

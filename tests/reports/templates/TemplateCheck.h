@@ -52,3 +52,16 @@ struct AmountFit {
     QStringList Overflowing;
 };
 AmountFit FitOfAmounts(TPrintCom& report, const QString& figure);
+
+// The texts of the cells of pages fromPage to toPage of a paginated report,
+// as the engine hands them to the workbook writers (output-data mode); a
+// text drawn twice at one place counts once, as it prints.
+QStringList PageCellTexts(TPrintCom& report, int fromPage, int toPage);
+
+// Sets the values of every flow, bill and cross-tab field that shows a
+// figure to the figures at the tender's limits, in its first row (the
+// others 0): quantities (3 decimals) 9,999,999.999, unit prices
+// 99,999,999.99 and amounts 999,999,999,999.99, negative in the fields of
+// differences; fields held as text take the figure's text. Ratios keep
+// their values. Returns the number of fields set.
+int SetFiguresAtTheirLimits(TPrintCom& report);

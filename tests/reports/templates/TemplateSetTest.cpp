@@ -42,6 +42,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace
@@ -346,6 +347,120 @@ TEST_F(ShippedTemplates, EveryAmountColumnTakesATwelveDigitAmount)
             QStringLiteral("逐期支付汇总表"), QStringLiteral("各期完成计量清单") };
         if (shown.contains(name))
             shoot(1, QStringLiteral("amounts_%1_p1").arg(name));
+    }
+}
+
+// How many times each figure at its limit stands whole in the texts: not
+// inside a longer figure, its sign allowed before it.
+std::map<QString, int> wholeFigures(const QString& text)
+{
+    std::map<QString, int> counts;
+    for (const char* figure :
+        { "9,999,999.999", "99,999,999.99", "999,999,999,999.99", "9999999.999", "99999999.99", "999999999999.99" }) {
+        const QRegularExpression whole(
+            QStringLiteral("(?<![\\d,.])%1(?![\\d,])").arg(QRegularExpression::escape(QString::fromUtf8(figure))));
+        int count = 0;
+        for (auto it = whole.globalMatch(text); it.hasNext(); it.next())
+            ++count;
+        if (count > 0)
+            counts[QString::fromUtf8(figure)] = count;
+    }
+    return counts;
+}
+
+// Every shipped form and every period variant, with the figures at the
+// tender's limits in its number fields (SetFiguresAtTheirLimits), written as
+// PDF and read back by pdftotext -layout: each figure the pages show stands
+// whole on one line, as many times as the engine placed it. Figures wider
+// than their cells are drawn smaller, never wrapped.
+TEST_F(ShippedTemplates, EveryFigureAtItsLimitPrintsWholeOnOneLine)
+{
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
+    QStringList documents = sourceNames();
+    const TTemplateNode perPeriod(kPacked + QStringLiteral("/近五期完成计量台账.srt"));
+    for (int period = 1; period <= 50; ++period)
+        documents << perPeriod.DocumentFileName(period);
+    QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
+    int figuresSeen = 0;
+    for (const QString& name : documents) {
+        SCOPED_TRACE(name.toStdString());
+        const bool variant = name.endsWith(QLatin1String(".srt"));
+        const QString file = variant ? name : kPacked + QLatin1Char('/') + name + QStringLiteral(".srt");
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QString header = variant ? perPeriod.HeaderText : TTemplateNode(file).HeaderText;
+        ASSERT_EQ(CheckTemplate(archiver.ExtractDocument(), header, context, report), QStringList());
+        if (SetFiguresAtTheirLimits(report) == 0)
+            continue;
+        report.MarkDataFetched();
+        report.Paginate();
+        // The first bills and the totals: the first pages and the last.
+        const int count = report.GetPageCount();
+        std::vector<std::pair<int, int>> ranges { { 1, std::min(count, 2) } };
+        if (count > 2)
+            ranges.emplace_back(count, count);
+        for (const auto& [from, to] : ranges) {
+            const QString pdf
+                = QDir(QStringLiteral(QM_SHOTS_DIR))
+                      .filePath(QStringLiteral("limits_%1_p%2.pdf").arg(QFileInfo(name).baseName()).arg(from));
+            ASSERT_TRUE(SaveReportPdf(report, pdf, from, to));
+            const QString printed
+                = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+            const std::map<QString, int> placed = wholeFigures(PageCellTexts(report, from, to).join(QLatin1Char('\n')));
+            EXPECT_EQ(wholeFigures(printed), placed) << "pages " << from << "-" << to << "\n"
+                                                     << printed.left(4000).toStdString();
+            for (const auto& [figure, times] : placed)
+                figuresSeen += times;
+            const bool forTheEye = !variant && from == 1
+                && (name == QStringLiteral("清单支付报表") || name == QStringLiteral("0号台账清单分解表")
+                    || name == QStringLiteral("中间计量表"));
+            if (forTheEye) {
+                runTool(QStringLiteral("pdftoppm"),
+                    { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"), QStringLiteral("-f"),
+                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                        pdf, pdf.chopped(4) });
+            }
+            QFile::remove(pdf);
+        }
+    }
+    EXPECT_GT(figuresSeen, 500);
+}
+
+// Bill codes that look like numbers print as stored in the main payment
+// forms: no zero lost, no decimals added or rounded away. A code wider than
+// its column wraps as texts do; its first line keeps the leading zero.
+TEST_F(ShippedTemplates, BillCodesPrintAsStored)
+{
+    const QStringList codes { QStringLiteral("0101"), QStringLiteral("010101001001"), QStringLiteral("2.5") };
+    for (const char* form : { "清单支付报表", "中间计量表", "中间计量汇总表" }) {
+        SCOPED_TRACE(form);
+        const QString name = QString::fromUtf8(form);
+        ASSERT_EQ(check(name, sourceDocument(name)), QStringList());
+        TFieldRec* code = report.FindFieldByName(QStringLiteral("B_Code"));
+        ASSERT_NE(code, nullptr);
+        ASSERT_GE(code->ValueCount, int(codes.size()));
+        for (int row = 0; row < codes.size(); ++row)
+            code->Values[row] = codes.at(row);
+        report.MarkDataFetched();
+        report.Paginate();
+        const QString pdf = QDir(QStringLiteral(QM_SHOTS_DIR)).filePath(QStringLiteral("codes_%1.pdf").arg(name));
+        QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
+        ASSERT_TRUE(SaveReportPdf(report, pdf, 1, std::min(report.GetPageCount(), 3)));
+        const QString printed
+            = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+        QFile::remove(pdf);
+        // A wrapped cell's lines are joined by "|".
+        const QStringList drawn = PageCellTexts(report, 1, std::min(report.GetPageCount(), 3))
+                                      .replaceInStrings(QStringLiteral("|"), QString());
+        for (const QString& shown : codes) {
+            EXPECT_TRUE(drawn.contains(shown)) << shown.toStdString();
+            const QString start = shown.left(7);
+            const QRegularExpression token(
+                QStringLiteral("(?<![\\w.])%1%2")
+                    .arg(QRegularExpression::escape(start), start == shown ? QStringLiteral("(?![\\w.])") : QString()));
+            EXPECT_TRUE(printed.contains(token)) << shown.toStdString() << "\n" << printed.left(3000).toStdString();
+        }
     }
 }
 
