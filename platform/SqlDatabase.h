@@ -150,6 +150,7 @@ public:
     SqlStatement& operator=(const SqlStatement&) = delete;
 
     bool isValid() const { return m_stmt != nullptr; }
+    sqlite3_stmt* handle() const { return m_stmt; }
     QString sql() const;
 
     // Parameters count from 1. A null QVariant binds NULL; bool binds 0/1;

@@ -6,23 +6,32 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // What one template query may cost: rows read, time from its start to its
-// last row, bytes of one value (text or blob).
+// last row, bytes of one value (text or blob; fewer where one call of a
+// string function could not work through them within the time), and bytes
+// of everything it hands out (each value counted with what holding it costs).
 struct SqlQueryBounds {
     qint64 maxRows = 1'000'000;
     int maxMilliseconds = 120'000;
     int maxValueBytes = 16 * 1024 * 1024;
+    qint64 maxFetchedBytes = 256 * 1024 * 1024;
 };
 
-// Holds the queries run on a connection within the bounds while it lives:
-// the connection's progress handler interrupts a query past its time and its
-// length limit refuses a larger value; both are given back when the guard
-// goes. The rows are counted by the caller through CountRow. Breaches raise
-// EQmError with a Chinese message naming the report (shownName, e.g.
-// "报表[清单汇总表]").
+// Holds the queries run on a connection within the bounds while it lives.
+// A watchdog interrupts the connection when the time has passed, and the
+// progress handler looks at the clock between the engine's steps. The engine
+// cannot stop inside one call of a function (instr, replace, LIKE over long
+// texts): the lengths of values and of LIKE patterns are held short enough
+// that one such call ends well within the time. The rows and their bytes are
+// counted by the caller through CountRow. Everything is given back when the
+// guard goes: the connection's limits, its progress handler, no interrupt
+// left waiting. Breaches raise EQmError with a Chinese message naming the
+// report (shownName, e.g. "报表[清单汇总表]").
 class SqlQueryGuard
 {
 public:
@@ -31,8 +40,9 @@ public:
     SqlQueryGuard(const SqlQueryGuard&) = delete;
     SqlQueryGuard& operator=(const SqlQueryGuard&) = delete;
 
-    // Counts one row read; raises EQmError once the rows pass the bound.
-    void CountRow(const QString& sql);
+    // Counts the row the statement stands on, before its values are read;
+    // raises EQmError once the rows or their bytes pass the bounds.
+    void CountRow(sqlite3_stmt* stmt, const QString& sql);
     // A step that failed with resultCode: raises EQmError in the words of the
     // bound it passed (time, size of a value); returns when it passed none.
     void RaiseIfBeyond(int resultCode, const QString& detail) const;
@@ -41,13 +51,19 @@ public:
     static QString ShownName(const QString& templateName);
 
 private:
+    class Watchdog;
+
     static int onProgress(void* self);
+    bool timedOut() const;
 
     sqlite3* m_db;
     SqlQueryBounds m_bounds;
     QString m_shownName;
     int m_previousLength;
+    int m_previousLikePattern;
     qint64 m_started;
     qint64 m_rows = 0;
-    bool m_timedOut = false;
+    qint64 m_fetchedBytes = 0;
+    bool m_clockPassed = false;
+    std::unique_ptr<Watchdog> m_watchdog; // last: stopped before the rest goes
 };

@@ -78,6 +78,7 @@ TMemoryReportManager::TMemoryReportManager()
 TMemoryReportManager::~TMemoryReportManager()
 {
     m_query.reset();
+    m_queryGuard.reset(); // gives the connection back before it closes
     m_queryDatabase.reset();
     while (!m_modules.empty())
         m_modules.pop_back();
@@ -250,6 +251,6 @@ bool TMemoryReportManager::StepQuery()
         throw;
     }
     if (row)
-        m_queryGuard->CountRow(m_query->sql());
+        m_queryGuard->CountRow(m_query->handle(), m_query->sql());
     return row;
 }

@@ -241,7 +241,7 @@ std::vector<QVariantList> runRows(SqlDatabase& db, const QString& sql, const QVa
     std::vector<QVariantList> rows;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        guard.CountRow(sql);
+        guard.CountRow(stmt, sql);
         QVariantList row;
         for (int c = 0; c < *columnCount; ++c)
             row.push_back(columnValue(stmt, c));

@@ -7,6 +7,7 @@
 #include "printcom/template/TPrintComXML.h"
 #include "tests/support/ScriptedInteraction.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -404,32 +405,58 @@ TEST_F(PageModesTest, FetchFromTheHostConnection)
 // Queries a template brings that would run without end or build values
 // without bound, and the word of the bound each must be stopped by (rows
 // ×100 beyond the bound of the tests, work that never gives a row, a value
-// and a text larger than allowed).
+// and a text larger than allowed, fewer rows whose values together pass the
+// bytes allowed, calls of instr each shorter than the time but together far
+// longer, a LIKE pattern that one call would compare with every place of a
+// long text).
 struct BeyondBounds {
     const char* what;
     QString sql;
     const char* told;
 };
 
-const SqlQueryBounds kNarrowBounds { .maxRows = 1000, .maxMilliseconds = 200, .maxValueBytes = 50000 };
+const SqlQueryBounds kNarrowBounds {
+    .maxRows = 1000, .maxMilliseconds = 200, .maxValueBytes = 50000, .maxFetchedBytes = 1024 * 1024
+};
 
 std::vector<BeyondBounds> queriesBeyondBounds()
 {
     const QString counting
         = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) ");
+    QString manyColumns = QStringLiteral("SELECT x, 'BG', x");
+    for (int c = 0; c < 100; ++c)
+        manyColumns += QStringLiteral(", x");
+    // Each instr call compares 16,000 bytes at every place of 32,000 (some
+    // 20 ms); 100,000 of them follow one another within few steps.
+    const QString longCalls = QStringLiteral("SELECT x, 'BG', x FROM c WHERE instr(replace(hex(zeroblob(24000)), "
+                                             "'0', 'a'), replace(hex(zeroblob(8000)), '0', 'a') || 'b' || x) > 0");
+    const QString longLike = QStringLiteral("WITH s(h, p) AS (SELECT replace(hex(zeroblob(24000)), '0', 'a'), "
+                                            "'%' || replace(hex(zeroblob(9000)), '0', 'a') || 'b') "
+                                            "SELECT 1, h LIKE p, 1 FROM s");
     return {
         { "rows far beyond the bound", counting.arg(100000) + QStringLiteral("SELECT x, 'BG-' || x, x FROM c"), "行" },
         { "work without a row", counting.arg(100000000) + QStringLiteral("SELECT x, 'BG', x FROM c WHERE x < 0"),
             "秒" },
         { "a value beyond its size", QStringLiteral("SELECT 1, zeroblob(100000), 1"), "过大" },
         { "a text beyond its size", QStringLiteral("SELECT 1, hex(zeroblob(30000)), 1"), "过大" },
+        { "values beyond the bytes", counting.arg(900) + QStringLiteral("SELECT x, zeroblob(40000), x FROM c"), "行" },
+        { "columns beyond the bytes", counting.arg(900) + manyColumns + QStringLiteral(" FROM c"), "行" },
+        { "long calls one after another", counting.arg(100000) + longCalls, "秒" },
+        { "a long LIKE pattern", longLike, "过长" },
     };
 }
 
+// A query stopped at a bound ends within ten times the time allowed.
+void expectStoppedInTime(const QElapsedTimer& clock)
+{
+    EXPECT_LT(clock.elapsed(), 10 * kNarrowBounds.maxMilliseconds);
+}
+
 // The host's connection has its own settings back after a query under
-// bounds: values of any size, work of any length.
+// bounds: values of any size, work of any length, long LIKE patterns.
 void expectConnectionUnbound(SqlDatabase& db)
 {
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 'a' LIKE '%' || hex(zeroblob(10000))")).value_or(-1).toInt(), 0);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT length(zeroblob(100000))")).value_or(0).toInt(), 100000);
     EXPECT_EQ(db.scalar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                                        "WHERE x < 300000) SELECT count(*) FROM c"))
@@ -453,6 +480,8 @@ TEST_F(PageModesTest, ATemplateQueryBeyondItsBoundsIsStoppedAndFillsNoField)
                         .arg(c.sql.toHtmlEscaped()) } }));
         report.QueryBounds = kNarrowBounds;
         report.OnGetDataConnection = [&db](SqlDatabase*& connection) { connection = &db; };
+        QElapsedTimer clock;
+        clock.start();
         try {
             report.FetchData();
             ADD_FAILURE() << "the query ran to an end";
@@ -461,6 +490,7 @@ TEST_F(PageModesTest, ATemplateQueryBeyondItsBoundsIsStoppedAndFillsNoField)
                 << error.userMessage().toStdString();
             EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.told))) << error.userMessage().toStdString();
         }
+        expectStoppedInTime(clock);
         EXPECT_NE(report.state(), TPrintCom::State::Fetched);
         for (const int id : { 9, 1, 2, 3 })
             EXPECT_EQ(report.FindFieldByID(id)->ValueCount, 0) << "field " << id;
@@ -558,6 +588,8 @@ TEST_F(SqlFormulaTest, AQueryBeyondItsBoundsIsStoppedAndStoresNothing)
         loadWithQuery(c.sql);
         report.QueryBounds = kNarrowBounds;
         report.OnGetDataConnection = [&db](SqlDatabase*& connection) { connection = &db; };
+        QElapsedTimer clock;
+        clock.start();
         try {
             rows(numbered(2));
             ADD_FAILURE() << "the query ran to an end";
@@ -566,6 +598,7 @@ TEST_F(SqlFormulaTest, AQueryBeyondItsBoundsIsStoppedAndStoresNothing)
                 << error.userMessage().toStdString();
             EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.told))) << error.userMessage().toStdString();
         }
+        expectStoppedInTime(clock);
         const TFieldRec* code = report.FindFieldByID(2);
         EXPECT_EQ(code->Values.mid(0, code->ValueCount),
             (QVector<QVariant> { QStringLiteral("BG-1"), QStringLiteral("BG-2") }));

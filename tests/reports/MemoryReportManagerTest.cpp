@@ -10,6 +10,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -412,10 +413,26 @@ TEST_F(TemplateQuery, AQueryWithoutEndIsStoppedWithAMessageNamingTheTemplate)
         { "work without a row", endless + QStringLiteral("SELECT x FROM c WHERE x < 0"), "秒" },
         { "a value beyond its size", QStringLiteral("SELECT zeroblob(100000)"), "过大" },
         { "a text beyond its size", QStringLiteral("SELECT hex(zeroblob(30000))"), "过大" },
+        { "fewer rows beyond the bytes", endless + QStringLiteral("SELECT zeroblob(40000) FROM c LIMIT 900"), "行" },
+        // Calls of instr of some 20 ms each, following one another within
+        // few steps of the engine.
+        { "long calls one after another",
+            endless
+                + QStringLiteral("SELECT x FROM c WHERE instr(replace(hex(zeroblob(24000)), '0', 'a'), "
+                                 "replace(hex(zeroblob(8000)), '0', 'a') || 'b' || x) > 0"),
+            "秒" },
+        { "a long LIKE pattern",
+            QStringLiteral("SELECT replace(hex(zeroblob(24000)), '0', 'a') "
+                           "LIKE '%' || replace(hex(zeroblob(9000)), '0', 'a') || 'b'"),
+            "过长" },
     };
-    manager.SetQueryBounds({ .maxRows = 1000, .maxMilliseconds = 200, .maxValueBytes = 50000 });
+    const int milliseconds = 200;
+    manager.SetQueryBounds(
+        { .maxRows = 1000, .maxMilliseconds = milliseconds, .maxValueBytes = 50000, .maxFetchedBytes = 1024 * 1024 });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
         ASSERT_NE(manager.OpenQuery(c.sql, path, QStringLiteral("清单汇总表")), nullptr);
         try {
             while (manager.StepQuery()) { }
@@ -425,6 +442,7 @@ TEST_F(TemplateQuery, AQueryWithoutEndIsStoppedWithAMessageNamingTheTemplate)
                 << error.userMessage().toStdString();
             EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.told))) << error.userMessage().toStdString();
         }
+        EXPECT_LT(clock.elapsed(), 10 * milliseconds);
     }
     // Within its bounds a query reads to its end.
     ASSERT_NE(manager.OpenQuery(endless + QStringLiteral("SELECT x FROM c LIMIT 1000"), path), nullptr);

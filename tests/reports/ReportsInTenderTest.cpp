@@ -4,8 +4,11 @@
 #include "gather/project/TrpgGatherControl.h"
 #include "measure/TenderModules.h"
 #include "measure/gathers/TGclGatherModel.h"
+#include "platform/QmError.h"
 #include "platform/SeamContext.h"
 #include "platform/SqlDatabase.h"
+#include "platform/SqlQueryGuard.h"
+#include "printcom/data/PrintComData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "reports/IReportGatherControl.h"
@@ -20,8 +23,11 @@
 #include "tools/TenderGenerator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace
 {
@@ -99,6 +105,71 @@ TEST_F(ReportsInTender, AComparisonOpensAnotherTenderFileLightly)
     const QString workDir = opened.Tender->GetWorkDir();
     TMemoryReportManager::ReleaseTender(opened);
     EXPECT_FALSE(QDir(workDir).exists());
+}
+
+// The expression of a text of n letters a (n even).
+QString letters(int n)
+{
+    return QStringLiteral("replace(hex(zeroblob(%1)), '0', 'a')").arg(n / 2);
+}
+
+// Template queries run on the tender's own connection. Each is stopped in
+// time and within the bytes allowed, whatever it calls, and the connection
+// is as it was: its limits back, no interrupt waiting, later queries run and
+// the tender saves.
+TEST_F(ReportsInTender, ATemplateQueryIsStoppedInTimeAndTheTenderWorksOn)
+{
+    SqlDatabase& db = tender->GetConnection();
+    const int length = sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, -1);
+    const int likePattern = sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    const int bills = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Bills"))->toInt();
+    const SqlQueryBounds halfASecond { .maxMilliseconds = 500 };
+    // Values up to 16 MiB within the time.
+    const SqlQueryBounds anHour { .maxMilliseconds = 3'600'000 };
+    const QString hundredRows
+        = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100) ");
+    const struct {
+        const char* what;
+        SqlQueryBounds bounds;
+        QString sql;
+        const char* told;
+    } cases[] = {
+        // One call of instr, a 2 MB needle over 8 M letters: it ran for
+        // minutes past a limit of seconds.
+        { "one long call", halfASecond,
+            QStringLiteral("SELECT instr(%1, %2 || 'b')").arg(letters(8'000'000), letters(2'000'000)), "过大" },
+        // Calls each shorter than the time, together far longer.
+        { "long calls one after another", halfASecond,
+            QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                           "SELECT x FROM c WHERE instr(%1, %2 || 'b' || x) > 0")
+                .arg(letters(96'000), letters(32'000)),
+            "秒" },
+        { "a long LIKE", halfASecond,
+            QStringLiteral("SELECT %1 LIKE '%' || %2 || 'b'").arg(letters(190'000), letters(49'998)), "过长" },
+        { "values of 16 MiB under the usual bounds", SqlQueryBounds {},
+            hundredRows + QStringLiteral("SELECT zeroblob(16777215) FROM c"), "过大" },
+        { "values of 16 MiB beyond the bytes", anHour, hundredRows + QStringLiteral("SELECT zeroblob(16777215) FROM c"),
+            "行" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            PrintComData::RunQueryColumns(db, c.sql, {}, QStringLiteral("清单汇总表"), c.bounds);
+            ADD_FAILURE() << "the query ran to an end";
+        } catch (const EQmError& error) {
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("报表[清单汇总表]")))
+                << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.told))) << error.userMessage().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 10 * std::min(c.bounds.maxMilliseconds, 1000));
+        EXPECT_EQ(sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, -1), length);
+        EXPECT_EQ(sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1), likePattern);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Bills"))->toInt(), bills);
+    }
+    EXPECT_NO_THROW(tender->SaveProject());
+    EXPECT_EQ(tender->GetConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Bills"))->toInt(), bills);
 }
 
 } // namespace
