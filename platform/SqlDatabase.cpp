@@ -1,6 +1,7 @@
 #include "platform/SqlDatabase.h"
 
 #include "platform/DayNumber.h"
+#include "platform/SqlTextFunctions.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -222,6 +223,9 @@ SqlDatabase SqlDatabase::open(const QString& path, Mode mode)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     refuseSchemaCode(db);
+    // The engine's own trim takes hours over long texts inside one call.
+    if (const int registered = registerTrimFunctions(db); registered != SQLITE_OK)
+        throw ESqlError(QStringLiteral("无法打开数据库文件[%1]").arg(path), errorText(db), registered, 0, path);
     try {
         // SQLite reads a file lazily; reading the schema here makes a file
         // that is no database fail at open rather than at first use.

@@ -146,6 +146,16 @@ TEST_F(ReportsInTender, ATemplateQueryIsStoppedInTimeAndTheTenderWorksOn)
             "秒" },
         { "a long LIKE", halfASecond,
             QStringLiteral("SELECT %1 LIKE '%' || %2 || 'b'").arg(letters(190'000), letters(49'998)), "过长" },
+        // Two calls of trim over a text of 880,000 letters b with a set of
+        // 74,000 characters, b the last (within ten seconds values may hold
+        // 894,427 bytes, and the engine's trim takes sets of a twelfth of
+        // that). Comparing each letter with the whole set, one call took
+        // minutes; now both end and the row bound stops the query.
+        { "long trim calls", SqlQueryBounds { .maxRows = 1, .maxMilliseconds = 10'000 },
+            QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2) "
+                           "SELECT trim(replace(%1, 'a', 'b') || x, %2 || 'ab') FROM c")
+                .arg(letters(880'000), letters(73'998)),
+            "行" },
         { "values of 16 MiB under the usual bounds", SqlQueryBounds {},
             hundredRows + QStringLiteral("SELECT zeroblob(16777215) FROM c"), "过大" },
         { "values of 16 MiB beyond the bytes", anHour, hundredRows + QStringLiteral("SELECT zeroblob(16777215) FROM c"),
