@@ -22,6 +22,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -191,8 +192,10 @@ TEST(TenderFaults, ADatabaseIsATendersOnlyWithTheTablesAndColumnsEveryTenderHad)
                                      "INSERT INTO Bills VALUES (1, 'x')";
     const char* const mainTables = "CREATE TABLE Bills (ID INTEGER, ParentID INTEGER, NextSiblingID INTEGER);"
                                    "CREATE TABLE ProjProperties (ID INTEGER, Name TEXT, PropValue TEXT)";
-    const auto dropped = [](std::initializer_list<const char*> statements) {
-        return [statements](const QString& file) {
+    // The statements are copied: a lambda holding the initializer list would
+    // point at an array that ends with the case table's construction.
+    const auto dropped = [](std::initializer_list<const char*> list) {
+        return [statements = std::vector<const char*>(list)](const QString& file) {
             SqlDatabase db = SqlDatabase::open(file);
             for (const char* statement : statements)
                 db.exec(QString::fromLatin1(statement));
