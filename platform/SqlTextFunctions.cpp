@@ -132,8 +132,8 @@ void trimEnd(const TrimSet& set, const unsigned char* text, size_t& length)
         const size_t lead = length - 1 - run;
         placeOfLength.assign(run + 2, kAbsent);
         if (led)
-            set.matchesAt(text + lead, length - lead,
-                [&](size_t matched, int place) { placeOfLength[matched] = place; });
+            set.matchesAt(
+                text + lead, length - lead, [&](size_t matched, int place) { placeOfLength[matched] = place; });
         for (;;) {
             const int lastByte = set.single(text[length - 1]);
             const int whole = led ? placeOfLength[length - lead] : kAbsent;

@@ -19,9 +19,8 @@ std::string typeAndBytes(sqlite3* db, const QString& expression)
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         return "prepare failed: " + std::string(sqlite3_errmsg(db));
-    std::string result = sqlite3_step(stmt) == SQLITE_ROW
-        ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
-        : "step failed: " + std::string(sqlite3_errmsg(db));
+    std::string result = sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                                                          : "step failed: " + std::string(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     return result;
 }
@@ -34,9 +33,8 @@ std::string trimmed(sqlite3* db, const char* function, const std::string& text, 
     sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
     sqlite3_bind_text(stmt, 1, text.data(), int(text.size()), SQLITE_STATIC);
     sqlite3_bind_text(stmt, 2, set.data(), int(set.size()), SQLITE_STATIC);
-    std::string result = sqlite3_step(stmt) == SQLITE_ROW
-        ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
-        : "step failed: " + std::string(sqlite3_errmsg(db));
+    std::string result = sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                                                          : "step failed: " + std::string(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     return result;
 }
@@ -94,8 +92,7 @@ const TrimCase kTrimCases[] = {
     { "a shorter character and continuation bytes", "CAST(x'e4b8adade4b8ad' AS TEXT)",
         "CAST(x'e4b841ad42e4' AS TEXT)" },
     { "a run without its lead byte", "CAST(x'41b8b8b8' AS TEXT)", "CAST(x'42b8' AS TEXT)" },
-    { "the whole run before its continuation bytes", "CAST(x'41e4b8b8b8' AS TEXT)",
-        "CAST(x'e4b8b8b842b8' AS TEXT)" },
+    { "the whole run before its continuation bytes", "CAST(x'41e4b8b8b8' AS TEXT)", "CAST(x'e4b8b8b842b8' AS TEXT)" },
 };
 
 // Our trim, ltrim and rtrim give what the engine's own give, for every text
@@ -133,8 +130,8 @@ TEST(SqlTextFunctions, TrimGivesTheEnginesResultsOnMixedBytes)
         const std::string text = someOf(8);
         const std::string set = someOf(4);
         for (const char* function : { "trim", "ltrim", "rtrim" }) {
-            SCOPED_TRACE(std::string(function) + " of " + QByteArray::fromStdString(text).toHex().toStdString()
-                + " by " + QByteArray::fromStdString(set).toHex().toStdString());
+            SCOPED_TRACE(std::string(function) + " of " + QByteArray::fromStdString(text).toHex().toStdString() + " by "
+                + QByteArray::fromStdString(set).toHex().toStdString());
             EXPECT_EQ(trimmed(ours.handle(), function, text, set), trimmed(engine.handle(), function, text, set));
         }
     }
@@ -146,7 +143,8 @@ TEST(SqlTextFunctions, TrimDropsTheSetsCharactersAtTheEnds)
 {
     SqlDatabase db = SqlDatabase::openMemory();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT trim('　，清单，。　', '　，。')"))->toString(), QStringLiteral("清单"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ltrim('　，清单，。　', '　，')"))->toString(), QStringLiteral("清单，。　"));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT ltrim('　，清单，。　', '　，')"))->toString(), QStringLiteral("清单，。　"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT rtrim('  a  ')"))->toString(), QStringLiteral("  a"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(trim(1200, '0'))"))->toString(), QStringLiteral("text"));
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT trim('a', NULL)"))->isNull());
