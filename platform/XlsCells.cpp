@@ -291,19 +291,9 @@ public:
 
     void Read(qint64 sheetAt)
     {
-        Record record = recordAt(m_stream, sheetAt);
-        if (record.type != kBof)
-            throw XlsStructureBroken {};
-        int nested = 0; // an embedded chart has its own BOF .. EOF
-        for (qint64 at = record.End();; at = record.End()) {
-            record = recordAt(m_stream, at);
-            if (record.type == kBof)
-                ++nested;
-            else if (record.type == kEof && nested-- == 0)
-                return;
-            else if (nested == 0)
-                cell(record);
-        }
+        ForEachXlsSheetRecord(m_stream, sheetAt, [this](uint16_t type, qint64 data, int length) {
+            cell(Record { type, data, length });
+        });
     }
 
 private:

@@ -13,6 +13,30 @@ uint16_t XlsField16(const QByteArray& data, qint64 at)
     return uint16_t(p[0] | (p[1] << 8));
 }
 
+void ForEachXlsSheetRecord(const QByteArray& stream, qint64 sheetAt,
+    const std::function<void(uint16_t type, qint64 data, int length)>& onRecord)
+{
+    constexpr uint16_t kBof = 0x0809;
+    constexpr uint16_t kEof = 0x000A;
+    if (XlsField16(stream, sheetAt) != kBof)
+        throw XlsStructureBroken {};
+    int nested = 0;
+    for (qint64 at = sheetAt + 4 + XlsField16(stream, sheetAt + 2);;) {
+        const uint16_t type = XlsField16(stream, at);
+        const int length = XlsField16(stream, at + 2);
+        const qint64 data = at + 4;
+        if (data + length > stream.size())
+            throw XlsStructureBroken {};
+        if (type == kBof)
+            ++nested;
+        else if (type == kEof && nested-- == 0)
+            return;
+        else if (nested == 0)
+            onRecord(type, data, length);
+        at = data + length;
+    }
+}
+
 uint32_t XlsField32(const QByteArray& data, qint64 at)
 {
     return uint32_t(XlsField16(data, at)) | (uint32_t(XlsField16(data, at + 2)) << 16);

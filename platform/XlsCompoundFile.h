@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // A fault of an .xls file's structure: a field or record that points outside
@@ -12,6 +13,14 @@ struct XlsStructureBroken {
 // Little-endian fields of a byte array; throw XlsStructureBroken past its end.
 uint16_t XlsField16(const QByteArray& data, qint64 at);
 uint32_t XlsField32(const QByteArray& data, qint64 at);
+
+// Calls onRecord with the type, the start of the data and the length of each
+// record of the sheet whose BOF record starts at sheetAt, up to its EOF,
+// leaving out the records of an embedded chart (its own BOF .. EOF). Every
+// record passed lies wholly inside the stream; a sheet that runs past the
+// stream or starts with no BOF throws XlsStructureBroken.
+void ForEachXlsSheetRecord(const QByteArray& stream, qint64 sheetAt,
+    const std::function<void(uint16_t type, qint64 data, int length)>& onRecord);
 
 // The workbook stream of an Excel 97-2003 workbook (.xls), an OLE compound
 // file. Every structure followed is checked: the sector size (512 or 4096

@@ -102,34 +102,22 @@ qint64 cellsSetAside(const QByteArray& stream, const std::vector<qint64>& sheetO
 
 std::vector<XlsMergedRange> mergedRangesOfSheet(const QByteArray& stream, qint64 at)
 {
-    if (XlsField16(stream, at) != kBof)
-        throw XlsStructureBroken {};
     std::vector<XlsMergedRange> ranges;
-    int nested = 0;
-    at += 4 + XlsField16(stream, at + 2);
-    while (at + 4 <= stream.size()) {
-        const uint16_t type = XlsField16(stream, at);
-        const uint16_t length = XlsField16(stream, at + 2);
-        // An embedded chart has its own BOF .. EOF inside the sheet.
-        if (type == kBof)
-            ++nested;
-        if (type == kEof && nested-- == 0)
-            return ranges;
-        if (type == kMergedCells && nested == 0) {
-            const int count = XlsField16(stream, at + 4);
-            if (2 + 8 * count > length)
-                throw XlsStructureBroken {};
-            for (int i = 0; i < count; ++i) {
-                const qint64 r = at + 6 + 8 * i;
-                XlsMergedRange range { XlsField16(stream, r), XlsField16(stream, r + 2), XlsField16(stream, r + 4),
-                    XlsField16(stream, r + 6) };
-                if (range.lastRow >= range.firstRow && range.lastColumn >= range.firstColumn)
-                    ranges.push_back(range);
-            }
+    ForEachXlsSheetRecord(stream, at, [&](uint16_t type, qint64 data, int length) {
+        if (type != kMergedCells)
+            return;
+        const int count = XlsField16(stream, data);
+        if (2 + 8 * count > length)
+            throw XlsStructureBroken {};
+        for (int i = 0; i < count; ++i) {
+            const qint64 r = data + 2 + 8 * i;
+            XlsMergedRange range { XlsField16(stream, r), XlsField16(stream, r + 2), XlsField16(stream, r + 4),
+                XlsField16(stream, r + 6) };
+            if (range.lastRow >= range.firstRow && range.lastColumn >= range.firstColumn)
+                ranges.push_back(range);
         }
-        at += 4 + length;
-    }
-    throw XlsStructureBroken {}; // no end of the sheet
+    });
+    return ranges;
 }
 
 } // namespace
