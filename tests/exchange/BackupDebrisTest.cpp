@@ -14,6 +14,7 @@
 #include "project/util/TTempOwner.h"
 #include "project/util/UtilityLib.h"
 #include "tests/exchange/ExchangeFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFiles.h"
@@ -32,27 +33,6 @@
 
 namespace
 {
-
-// Runs work in a child process and returns its pid; the child never returns.
-template <class Work> pid_t inChild(Work work)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // A forked child starts with its parent's random state, a program run
-        // with its own: the child's names must not be the next run's.
-        GetRandomString(int(::getpid() % 97) + 1);
-        work();
-        ::_exit(0);
-    }
-    return pid;
-}
-
-// Waits for the child; true when a SIGKILL ended it.
-bool killed(pid_t pid)
-{
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
 
 QStringList entriesOf(const QString& folder)
 {

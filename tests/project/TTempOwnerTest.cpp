@@ -12,6 +12,7 @@
 #include "project/util/AppPaths.h"
 #include "project/util/TLogUtils.h"
 #include "tests/project/TenderFixtures.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 
@@ -39,24 +40,6 @@ QStringList workingFolders()
 QStringList privateFiles()
 {
     return QDir(privateTempPath()).entryList(QDir::Files);
-}
-
-// Runs work in a child process and returns its pid; the child never returns.
-template <class Work> pid_t inChild(Work work)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        work();
-        ::_exit(0);
-    }
-    return pid;
-}
-
-// Waits for the child; true when a SIGKILL ended it.
-bool killed(pid_t pid)
-{
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 } // namespace
