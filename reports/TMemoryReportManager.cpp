@@ -232,10 +232,15 @@ SqlStatement* TMemoryReportManager::OpenQuery(
         m_queryDatabase = std::make_unique<SqlDatabase>(SqlDatabase::open(databaseFile, SqlDatabase::Mode::ReadOnly));
         sqlite3_set_authorizer(m_queryDatabase->handle(), denyTokenizer, nullptr);
     }
-    m_queryGuard = std::make_unique<SqlQueryGuard>(
-        m_queryDatabase->handle(), m_queryBounds, SqlQueryGuard::ShownName(templateName));
-    refuseChangingStatement(*m_queryDatabase, sql);
-    m_query = std::make_unique<SqlStatement>(m_queryDatabase->prepare(sql));
+    m_queryShownName = SqlQueryGuard::ShownName(templateName);
+    m_queryGuard = std::make_unique<SqlQueryGuard>(m_queryDatabase->handle(), m_queryBounds, m_queryShownName);
+    try {
+        refuseChangingStatement(*m_queryDatabase, sql);
+        m_query = std::make_unique<SqlStatement>(m_queryDatabase->prepare(sql));
+    } catch (...) {
+        m_queryGuard.reset();
+        throw;
+    }
     return m_query.get();
 }
 
@@ -243,6 +248,23 @@ bool TMemoryReportManager::StepQuery()
 {
     if (!m_query)
         return false;
+    if (!m_queryGuard) // closed: it runs again from its start
+        m_queryGuard = std::make_unique<SqlQueryGuard>(m_queryDatabase->handle(), m_queryBounds, m_queryShownName);
+    try {
+        const bool row = stepWithinBounds();
+        if (!row)
+            CloseQuery();
+        return row;
+    } catch (...) {
+        // A query stopped halfway would keep its read lock on the tender's
+        // database until the next query, and every save would fail.
+        CloseQuery();
+        throw;
+    }
+}
+
+bool TMemoryReportManager::stepWithinBounds()
+{
     bool row = false;
     try {
         row = m_query->step();
@@ -253,4 +275,11 @@ bool TMemoryReportManager::StepQuery()
     if (row)
         m_queryGuard->CountRow(m_query->handle(), m_query->sql());
     return row;
+}
+
+void TMemoryReportManager::CloseQuery()
+{
+    if (m_query)
+        m_query->reset();
+    m_queryGuard.reset();
 }

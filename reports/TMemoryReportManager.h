@@ -74,14 +74,21 @@ public:
     // none). Text that would change anything is refused with EQmError, and
     // so are statements that return no rows.
     // The query runs within the bounds below; templateName names it in their
-    // messages. The connection offers no fts3_tokenizer function (it hands
-    // out pointers).
+    // messages. Its rows are read through StepQuery. The connection offers no
+    // fts3_tokenizer function (it hands out pointers).
     SqlStatement* OpenQuery(const QString& sql, TProjectData& tender, const QString& templateName = {});
     SqlStatement* OpenQuery(const QString& sql, const QString& databaseFile, const QString& templateName = {});
     // The next row of the query handed out by OpenQuery; false at its end.
     // Raises EQmError naming the template when the query runs beyond its
-    // rows, its time or the size of a value.
+    // rows, its time or the size of a value. At its end and when it fails
+    // or is stopped, the query is closed (CloseQuery); stepping a closed
+    // query runs it again from its start, within bounds of its own.
     bool StepQuery();
+    // Closes the query handed out by OpenQuery: its statement lets go of the
+    // tender's database, whose saves would otherwise wait for it in vain;
+    // the statement keeps its text. Callers that stop reading before the
+    // end close it; closing a closed query or none does nothing.
+    void CloseQuery();
 
     // What a template query may cost (the bounds every template query of the
     // program runs within).
@@ -131,6 +138,7 @@ private:
     TndDataSet* getMultiTenderDataSet(
         TMemoryReportModule& module, const TMemoryReportDispatch& dispatch, TMemoryReportRequest& request);
     void setDefaultHooks();
+    bool stepWithinBounds();
 
     std::vector<std::unique_ptr<TMemoryReportModule>> m_modules;
     int m_lastPickID = -1;
@@ -138,6 +146,7 @@ private:
     QList<TSelectProject> m_selections[6];
     std::unique_ptr<SqlDatabase> m_queryDatabase;
     std::unique_ptr<SqlStatement> m_query;
-    std::unique_ptr<SqlQueryGuard> m_queryGuard; // bounds m_query while it lives
+    std::unique_ptr<SqlQueryGuard> m_queryGuard; // bounds m_query while it runs; none once it is closed
+    QString m_queryShownName;
     QueryBounds m_queryBounds;
 };

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <sqlite3.h>
 
 namespace
 {
@@ -450,6 +451,71 @@ TEST_F(TemplateQuery, AQueryWithoutEndIsStoppedWithAMessageNamingTheTemplate)
     while (manager.StepQuery())
         ++rows;
     EXPECT_EQ(rows, 1000);
+}
+
+// Whether another connection can write the database at once, as a save of
+// the tender must.
+bool writableAtOnce(const QString& path)
+{
+    SqlDatabase db = SqlDatabase::open(path, SqlDatabase::Mode::ReadWrite);
+    sqlite3_busy_timeout(db.handle(), 0);
+    try {
+        db.execute(QStringLiteral("UPDATE Bills SET Name = Name || '' WHERE ID = 1"));
+        return true;
+    } catch (const ESqlError& error) {
+        ADD_FAILURE() << error.detail().toStdString();
+        return false;
+    }
+}
+
+// A query that is stopped, fails or is left unread holds no lock on the
+// database afterwards.
+TEST_F(TemplateQuery, AQueryThatStopsOrIsClosedLetsGoOfTheDatabase)
+{
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ");
+    const QString bills = QStringLiteral("SELECT a.ID FROM Bills a, Bills b, Bills c, (") + endless
+        + QStringLiteral("SELECT x FROM c LIMIT 100) ");
+    const struct {
+        const char* what;
+        QString sql;
+        int rowsRead; // -1: to the stop
+    } cases[] = {
+        { "stopped at its rows", bills, -1 },
+        { "stopped at its bytes",
+            QStringLiteral("SELECT a.ID, zeroblob(5000) FROM Bills a, Bills b, Bills c, (") + endless
+                + QStringLiteral("SELECT x FROM c LIMIT 100)"),
+            -1 },
+        { "stopped at its time",
+            QStringLiteral("SELECT a.ID FROM Bills a, (") + endless + QStringLiteral("SELECT x FROM c) WHERE x < 0"),
+            -1 },
+        { "failing at a value",
+            QStringLiteral("SELECT a.ID, CASE WHEN a.ID = 2 THEN zeroblob(100000) END FROM Bills a"), -1 },
+        { "left after its first row", bills, 1 },
+    };
+    manager.SetQueryBounds(
+        { .maxRows = 300, .maxMilliseconds = 200, .maxValueBytes = 50000, .maxFetchedBytes = 1024 * 1024 });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(manager.OpenQuery(c.sql, path, QStringLiteral("清单汇总表")), nullptr);
+        if (c.rowsRead < 0) {
+            EXPECT_THROW(while (manager.StepQuery()) {}, EQmError);
+        } else {
+            for (int row = 0; row < c.rowsRead; ++row)
+                ASSERT_TRUE(manager.StepQuery());
+            manager.CloseQuery();
+        }
+        EXPECT_TRUE(writableAtOnce(path));
+    }
+    // A query read to its end is closed; stepping it again runs it again.
+    ASSERT_NE(manager.OpenQuery(QStringLiteral("SELECT ID FROM Bills ORDER BY ID"), path), nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(manager.StepQuery());
+        EXPECT_EQ(manager.OpenQuery(QString(), path)->int64(0), 1);
+        ASSERT_TRUE(manager.StepQuery());
+        EXPECT_FALSE(manager.StepQuery());
+        EXPECT_TRUE(writableAtOnce(path));
+    }
 }
 
 TEST_F(TemplateQuery, TheTokenizerFunctionIsNotOffered)

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -78,7 +79,13 @@ TReportsForm::TReportsForm(TProjectData& tender, const TReportWindowServices& se
                      .arg(QDir::toNativeSeparators(m_services.Templates->Folder())));
 }
 
-TReportsForm::~TReportsForm() = default;
+TReportsForm::~TReportsForm()
+{
+    // The manager lives on; a query of this window must not keep the
+    // tender's database locked after it.
+    if (m_services.Manager)
+        m_services.Manager->CloseQuery();
+}
 
 void TReportsForm::buildTreeSide(QWidget* side)
 {
@@ -124,6 +131,9 @@ void TReportsForm::bindEngine(TPrintComXML& engine)
         const TTemplateNode* current = m_services.Templates->Current;
         const QString sql = current && current->InteractInfo ? current->InteractInfo->SqlText : QString();
         const QString name = current ? current->Name : QString();
+        // The rows are copied into the data set: the query is closed then,
+        // whatever happened, so that it holds no lock on the database.
+        const auto close = qScopeGuard([this] { m_services.Manager->CloseQuery(); });
         if (SqlStatement* query = m_services.Manager->OpenQuery(sql, m_services.MainDatabase->path(), name))
             dataSet = QueryDataSet(*query, [this] { return m_services.Manager->StepQuery(); });
     };

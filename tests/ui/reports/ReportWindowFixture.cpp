@@ -50,7 +50,7 @@ QByteArray flowDocument(const QString& title)
 
 // The same list read from a data set of type 0: the rows of the query text
 // of the template's interaction information.
-QByteArray querySetDocument(const QString& title)
+QByteArray querySetDocument(const QString& title, const QString& sql)
 {
     QString xml = QString::fromUtf8(flowDocument(title));
     const int from = xml.indexOf(QStringLiteral("<查询语句>"));
@@ -62,20 +62,18 @@ QByteArray querySetDocument(const QString& title)
     fields.replace(QRegularExpression(QStringLiteral("</流水查询对象>\\s*</查询语句>")),
         QStringLiteral("</流水DATASET对象></DATASET信息>"));
     xml.replace(from, to - from,
-        fields
-            + QStringLiteral(
-                "<附加信息><查询语句 Sql语句=\"select No, Code, Amount from BGL order by No\"/></附加信息>"));
+        fields + QStringLiteral("<附加信息><查询语句 Sql语句=\"%1\"/></附加信息>").arg(sql.toHtmlEscaped()));
     xml.replace(QStringLiteral("[驱动^4]"), QStringLiteral("[驱动^5]"));
     return xml.toUtf8();
 }
 
 } // namespace
 
-QString ReportWindowTest::writeQuerySetTemplate(const QString& file, const QString& name)
+QString ReportWindowTest::writeQuerySetTemplate(const QString& file, const QString& name, const QString& sql)
 {
     const QString path = GetReportTemplatesPath() + file;
     SrtFile::WriteTemplateFile(path, QStringLiteral("名称=%1\r\n分类=03\r\n分类名称=查询\r\n含附加=是\r\n").arg(name),
-        QStringLiteral("t.xml"), querySetDocument(name));
+        QStringLiteral("t.xml"), querySetDocument(name, sql));
     return path;
 }
 

@@ -28,8 +28,10 @@ protected:
     QString writeTemplate(const QString& file, const QString& name, const QString& extraHeader = {},
         const QString& category = QStringLiteral("02"), const QString& categoryName = QStringLiteral("计量支付"));
     // The list read from a data set of type 0 (the query text of the
-    // template's interaction information on the tender's main database).
-    QString writeQuerySetTemplate(const QString& file, const QString& name);
+    // template's interaction information on the tender's main database);
+    // sql replaces the query text (its first three columns are shown).
+    QString writeQuerySetTemplate(const QString& file, const QString& name, const QString& sql = kChangeOrderQuery);
+    static inline const QString kChangeOrderQuery = QStringLiteral("select No, Code, Amount from BGL order by No");
     // A template whose document is empty.
     QString writeEmptyTemplate(const QString& file, const QString& name);
     // Replaces the rows of BGL in the database, their codes starting with
