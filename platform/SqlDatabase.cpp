@@ -1,6 +1,7 @@
 #include "platform/SqlDatabase.h"
 
 #include "platform/DayNumber.h"
+#include "platform/SqlTempBudget.h"
 #include "platform/SqlTextFunctions.h"
 
 #include <QDate>
@@ -211,7 +212,8 @@ SqlDatabase SqlDatabase::open(const QString& path, Mode mode)
 {
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(name.constData(), &db, openFlags(mode), nullptr);
+    // Through the layer that can hold a template query's temporary files.
+    const int rc = sqlite3_open_v2(name.constData(), &db, openFlags(mode), SqlTempBudget::VfsName());
     if (rc != SQLITE_OK) {
         const QString message = errorText(db);
         const int code = db ? sqlite3_extended_errcode(db) : rc;

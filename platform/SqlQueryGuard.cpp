@@ -117,12 +117,17 @@ SqlQueryGuard::SqlQueryGuard(sqlite3* db, const SqlQueryBounds& bounds, QString 
     , m_previousLength(lowerLimit(db, SQLITE_LIMIT_LENGTH, valueBytesWithin(bounds)))
     , m_previousLikePattern(
           lowerLimit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, likePatternBytesWithin(valueBytesWithin(bounds))))
+    // Sorting threads of the engine would write temporary files that no
+    // budget of this thread counts.
+    , m_previousWorkerThreads(lowerLimit(db, SQLITE_LIMIT_WORKER_THREADS, 0))
+    , m_tempBudget(bounds.maxTempBytes)
     , m_started(steadyMilliseconds())
 {
     try {
         m_watchdog = std::make_unique<Watchdog>(
             db, std::chrono::steady_clock::now() + std::chrono::milliseconds(bounds.maxMilliseconds));
     } catch (...) {
+        sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, m_previousWorkerThreads);
         sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_previousLikePattern);
         sqlite3_limit(db, SQLITE_LIMIT_LENGTH, m_previousLength);
         throw;
@@ -134,6 +139,7 @@ SqlQueryGuard::~SqlQueryGuard()
 {
     m_watchdog.reset();
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    sqlite3_limit(m_db, SQLITE_LIMIT_WORKER_THREADS, m_previousWorkerThreads);
     sqlite3_limit(m_db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_previousLikePattern);
     sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, m_previousLength);
     // An interrupt that came after the query's last step waits for no one:
@@ -169,6 +175,11 @@ void SqlQueryGuard::CountRow(sqlite3_stmt* stmt, const QString& sql)
 
 void SqlQueryGuard::RaiseIfBeyond(int resultCode, const QString& detail) const
 {
+    if (m_tempBudget.passed())
+        throw EQmError(QStringLiteral("%1的查询使用的临时存储超过 %2 MB，已停止。请检查报表模板的查询语句。")
+                           .arg(m_shownName)
+                           .arg(m_bounds.maxTempBytes / (1024.0 * 1024.0)),
+            detail);
     if (timedOut())
         throw EQmError(QStringLiteral("%1的查询运行超过 %2 秒，已停止。请检查报表模板的查询语句。")
                            .arg(m_shownName)

@@ -4,6 +4,8 @@
 // is outside input and may ask for rows, work or values without end. Every
 // such query runs under one guard, whichever path runs it.
 
+#include "platform/SqlTempBudget.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -13,13 +15,15 @@ struct sqlite3_stmt;
 
 // What one template query may cost: rows read, time from its start to its
 // last row, bytes of one value (text or blob; fewer where one call of a
-// string function could not work through them within the time), and bytes
-// of everything it hands out (each value counted with what holding it costs).
+// string function could not work through them within the time), bytes of
+// everything it hands out (each value counted with what holding it costs),
+// and the disk its temporary files (sorts, DISTINCT, GROUP BY) may take.
 struct SqlQueryBounds {
     qint64 maxRows = 1'000'000;
     int maxMilliseconds = 120'000;
     int maxValueBytes = 16 * 1024 * 1024;
     qint64 maxFetchedBytes = 256 * 1024 * 1024;
+    qint64 maxTempBytes = 256 * 1024 * 1024;
 };
 
 // Holds the queries run on a connection within the bounds while it lives.
@@ -28,7 +32,12 @@ struct SqlQueryBounds {
 // cannot stop inside one call of a function (instr, replace, LIKE over long
 // texts): the lengths of values and of LIKE patterns are held short enough
 // that one such call ends well within the time. The rows and their bytes are
-// counted by the caller through CountRow. Everything is given back when the
+// counted by the caller through CountRow. The temporary files the engine
+// writes on the caller's thread while a step runs count against the bound
+// of their disk (SqlTempBudget): the caller holds CountTemporaryFiles
+// around each step; the engine sorts on that thread alone while the guard
+// lives. Their memory is the engine's page caches, a few megabytes each,
+// which it spills to those files. Everything is given back when the
 // guard goes: the connection's limits, its progress handler, no interrupt
 // left waiting. Breaches raise EQmError with a Chinese message naming the
 // report (shownName, e.g. "报表[清单汇总表]").
@@ -44,8 +53,12 @@ public:
     // raises EQmError once the rows or their bytes pass the bounds.
     void CountRow(sqlite3_stmt* stmt, const QString& sql);
     // A step that failed with resultCode: raises EQmError in the words of the
-    // bound it passed (time, size of a value); returns when it passed none.
+    // bound it passed (temporary disk, time, size of a value); returns when
+    // it passed none.
     void RaiseIfBeyond(int resultCode, const QString& detail) const;
+    // While the result lives, the temporary files written on this thread
+    // count against the query's bound: hold it around each step.
+    [[nodiscard]] SqlTempBudget::Counting CountTemporaryFiles() { return SqlTempBudget::Counting(m_tempBudget); }
 
     // "报表[name]", or "报表" without a name.
     static QString ShownName(const QString& templateName);
@@ -61,6 +74,8 @@ private:
     QString m_shownName;
     int m_previousLength;
     int m_previousLikePattern;
+    int m_previousWorkerThreads;
+    SqlTempBudget m_tempBudget;
     qint64 m_started;
     qint64 m_rows = 0;
     qint64 m_fetchedBytes = 0;

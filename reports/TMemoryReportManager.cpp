@@ -267,6 +267,7 @@ bool TMemoryReportManager::stepWithinBounds()
 {
     bool row = false;
     try {
+        const auto counting = m_queryGuard->CountTemporaryFiles();
         row = m_query->step();
     } catch (const ESqlError& error) {
         m_queryGuard->RaiseIfBeyond(error.resultCode(), error.detail());

@@ -239,8 +239,12 @@ std::vector<QVariantList> runRows(SqlDatabase& db, const QString& sql, const QVa
         bindOne(stmt, k + 1, params.at(k));
     *columnCount = sqlite3_column_count(stmt);
     std::vector<QVariantList> rows;
+    const auto stepCounted = [&guard, stmt] {
+        const auto counting = guard.CountTemporaryFiles();
+        return sqlite3_step(stmt);
+    };
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while ((rc = stepCounted()) == SQLITE_ROW) {
         guard.CountRow(stmt, sql);
         QVariantList row;
         for (int c = 0; c < *columnCount; ++c)

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <map>
 #include <sqlite3.h>
@@ -516,6 +517,70 @@ TEST_F(TemplateQuery, AQueryThatStopsOrIsClosedLetsGoOfTheDatabase)
         EXPECT_FALSE(manager.StepQuery());
         EXPECT_TRUE(writableAtOnce(path));
     }
+}
+
+// The bytes this process has handed to write() and pwrite() so far, as the
+// system counts them.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Sorts, DISTINCT and GROUP BY over large values write temporary files: the
+// disk those take is bounded, a query past it is stopped, and the
+// connection works on.
+TEST_F(TemplateQuery, TheTemporaryFilesOfAQueryStayWithinTheirBound)
+{
+    const QString rows
+        = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) ");
+    const qint64 bound = 4 * 1024 * 1024;
+    // Each would write some 60 MB of temporary files.
+    const struct {
+        const char* what;
+        QString sql;
+    } cases[] = {
+        { "DISTINCT",
+            rows.arg(200) + QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT randomblob(300000) FROM c)") },
+        { "ORDER BY",
+            rows.arg(200) + QStringLiteral("SELECT x FROM (SELECT x, zeroblob(300000) AS v FROM c) ORDER BY v, x") },
+        { "GROUP BY",
+            rows.arg(200)
+                + QStringLiteral("SELECT count(*) FROM (SELECT zeroblob(300000) || x AS v FROM c) GROUP BY v") },
+    };
+    manager.SetQueryBounds({ .maxTempBytes = bound });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 before = bytesWritten();
+        ASSERT_GE(before, 0);
+        ASSERT_NE(manager.OpenQuery(c.sql, path, QStringLiteral("清单汇总表")), nullptr);
+        try {
+            while (manager.StepQuery()) { }
+            ADD_FAILURE() << "the query ran to an end";
+        } catch (const EQmError& error) {
+            EXPECT_EQ(error.userMessage(),
+                QStringLiteral("报表[清单汇总表]的查询使用的临时存储超过 4 MB，已停止。请检查报表模板的查询语句。"));
+        }
+        EXPECT_LT(bytesWritten() - before, bound + 512 * 1024);
+        // The connection works on.
+        ASSERT_NE(manager.OpenQuery(QStringLiteral("SELECT Name FROM Bills WHERE ID = 2"), path), nullptr);
+        ASSERT_TRUE(manager.StepQuery());
+        EXPECT_EQ(manager.OpenQuery(QString(), path)->text(0), QStringLiteral("填方"));
+        EXPECT_FALSE(manager.StepQuery());
+        EXPECT_TRUE(writableAtOnce(path));
+    }
+    // Within the bound a query sorts through its temporary files to the end.
+    ASSERT_NE(
+        manager.OpenQuery(
+            rows.arg(10) + QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT randomblob(300000) FROM c)"), path),
+        nullptr);
+    ASSERT_TRUE(manager.StepQuery());
+    EXPECT_EQ(manager.OpenQuery(QString(), path)->int64(0), 10);
 }
 
 TEST_F(TemplateQuery, TheTokenizerFunctionIsNotOffered)

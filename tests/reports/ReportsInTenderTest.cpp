@@ -122,6 +122,7 @@ TEST_F(ReportsInTender, ATemplateQueryIsStoppedInTimeAndTheTenderWorksOn)
     SqlDatabase& db = tender->GetConnection();
     const int length = sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, -1);
     const int likePattern = sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    const int workerThreads = sqlite3_limit(db.handle(), SQLITE_LIMIT_WORKER_THREADS, -1);
     const int bills = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Bills"))->toInt();
     const SqlQueryBounds halfASecond { .maxMilliseconds = 500 };
     // Values up to 16 MiB within the time.
@@ -160,6 +161,10 @@ TEST_F(ReportsInTender, ATemplateQueryIsStoppedInTimeAndTheTenderWorksOn)
             hundredRows + QStringLiteral("SELECT zeroblob(16777215) FROM c"), "过大" },
         { "values of 16 MiB beyond the bytes", anHour, hundredRows + QStringLiteral("SELECT zeroblob(16777215) FROM c"),
             "行" },
+        // Some 30 MB of temporary files for one row.
+        { "temporary files beyond their disk", SqlQueryBounds { .maxTempBytes = 4 * 1024 * 1024 },
+            hundredRows + QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT randomblob(300000) FROM c)"),
+            "临时存储超过 4 MB" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +181,7 @@ TEST_F(ReportsInTender, ATemplateQueryIsStoppedInTimeAndTheTenderWorksOn)
         EXPECT_LT(clock.elapsed(), 10 * std::min(c.bounds.maxMilliseconds, 1000));
         EXPECT_EQ(sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, -1), length);
         EXPECT_EQ(sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1), likePattern);
+        EXPECT_EQ(sqlite3_limit(db.handle(), SQLITE_LIMIT_WORKER_THREADS, -1), workerThreads);
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Bills"))->toInt(), bills);
     }
     EXPECT_NO_THROW(tender->SaveProject());
