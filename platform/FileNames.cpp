@@ -44,3 +44,26 @@ QString GetRandomString(int length)
         result += alphabet[QRandomGenerator::global()->bounded(int(alphabet.size()))];
     return result;
 }
+
+namespace
+{
+
+SideFileClaimer g_sideFileClaimer = nullptr;
+
+} // namespace
+
+void SetSideFileClaimer(SideFileClaimer claimer)
+{
+    g_sideFileClaimer = claimer;
+}
+
+QString ClaimedSideFileName(const QString& target)
+{
+    QString side;
+    do
+        side = SideFileName(target);
+    while (QFileInfo(side).exists() || QFileInfo(side).isSymLink());
+    if (g_sideFileClaimer)
+        g_sideFileClaimer(side);
+    return side;
+}

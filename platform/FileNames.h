@@ -24,3 +24,14 @@ QString GetRandomString(int length);
 // while it writes (".XXXXXX" more), stay within kMaxFileNameBytes however
 // long target's name is.
 QString SideFileName(const QString& target);
+
+// What claims a side file for the start-up clean-up: the running program's
+// list of what it leaves in temporary places, so that a run killed while it
+// writes a side file leaves it for the next start to remove, never for good.
+// None is set until the program sets one.
+using SideFileClaimer = void (*)(const QString& path);
+void SetSideFileClaimer(SideFileClaimer claimer);
+
+// A side file beside target (SideFileName) that no file has yet, claimed
+// before it is made. Every file users keep is written to one of these.
+QString ClaimedSideFileName(const QString& target);

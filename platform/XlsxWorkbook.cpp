@@ -211,7 +211,7 @@ void XlsxWorkbook::Close()
 
 void WriteXlsxAside(const QString& fileName, const std::function<void(XlsxWorkbook&)>& fill)
 {
-    const QString aside = SideFileName(fileName);
+    const QString aside = ClaimedSideFileName(fileName);
     try {
         XlsxWorkbook book(aside, nullptr, fileName);
         fill(book);

@@ -107,7 +107,7 @@ QString FinishExcelExport(const QString& tempFile, const QString& target)
     if (QFileInfo::exists(file) && !ShowQuestion(QStringLiteral("存在同名文件，是否替换？")))
         return {};
     // Written beside the target, then moved over it in one step.
-    const QString aside = SideFileName(file);
+    const QString aside = ClaimedSideFileName(file);
     if (!QFile::copy(tempFile, aside))
         throw EExcelFile(QStringLiteral("无法写入文件“%1”。").arg(file));
     if (SyncAndRename(aside, file) != 0) {

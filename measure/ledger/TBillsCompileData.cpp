@@ -15,6 +15,8 @@
 #include "project/util/UtilityLib.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -88,6 +90,51 @@ QString billFiguresError(const TBillsRecord& record, const QString& field, doubl
     }
     figures.push_back({ TenderFigure::Quantity, quantitySum });
     figures.push_back({ TenderFigure::Amount, amountSum });
+    return FigureRangeError(digits, figures);
+}
+
+// How much each component's amount of a leaf changes once `field` takes
+// `value`, as the recalculation after the edit makes it: a typed amount
+// stands, a typed quantity takes the price, a typed price changes all three.
+std::array<double, std::size(kBillsComponents)> amountChanges(
+    const TBillsRecord& record, const QString& field, double value, const RoundingDigits& digits)
+{
+    std::array<double, std::size(kBillsComponents)> changes {};
+    const std::optional<BillsComponent> typed = componentOfField(field);
+    const bool priceTyped = isField(field, "Price");
+    const double price = priceTyped ? value : numberOf(record.Price());
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const BillsComponent component = kBillsComponents[i];
+        if (!priceTyped && typed != component)
+            continue;
+        double next = value;
+        if (!(typed && isAmountField(field))) {
+            const double quantity = priceTyped ? numberOf(componentQuantity(record, component)) : value;
+            next = RoundTotalPrice(digits, price * quantity);
+        }
+        changes[i] = next - componentAmountValue(record, component);
+    }
+    return changes;
+}
+
+// The first sum of an ancestor of node the tender's digits cannot hold once
+// the node's amounts change so (FigureRangeError); empty when all fit.
+QString ancestorSumsError(const TndIDTreeNode* node, const std::array<double, std::size(kBillsComponents)>& changes,
+    const RoundingDigits& digits)
+{
+    double total = 0;
+    for (const double change : changes)
+        total += change;
+    std::vector<TenderFigureValue> figures;
+    for (const TndIDTreeNode* parent = node ? node->Parent() : nullptr; parent; parent = parent->Parent()) {
+        const auto* record = static_cast<const TBillsRecord*>(parent->GetRecord());
+        if (!record)
+            continue;
+        for (size_t i = 0; i < changes.size(); ++i)
+            figures.push_back(
+                { TenderFigure::Amount, componentAmountValue(*record, kBillsComponents[i]) + changes[i] });
+        figures.push_back({ TenderFigure::Amount, numberOf(record->TotalPrice()) + total });
+    }
     return FigureRangeError(digits, figures);
 }
 
@@ -396,7 +443,12 @@ bool TBillsCompileData::convertTypedText(
 
 bool TBillsCompileData::figuresFit(const TBillsRecord& record, const QString& field, double value) const
 {
-    return showFigureError(billFiguresError(record, field, value, Digits()));
+    // The bill's own figures, then the sums its change carries up.
+    const RoundingDigits digits = Digits();
+    QString error = billFiguresError(record, field, value, digits);
+    if (error.isEmpty())
+        error = ancestorSumsError(nodeOfRecord(&record), amountChanges(record, field, value, digits), digits);
+    return showFigureError(error);
 }
 
 bool TBillsCompileData::showFigureError(const QString& error)

@@ -339,7 +339,10 @@ QString TProjectGLData::FiguresError(const TProjectGLRecord& material, const TMa
     rounded.adjustmentQuantity = RoundQuantity(d, inputs.adjustmentQuantity);
     const double adjustment = CalcAdjustmentAmount(rounded.adjustmentQuantity, delta.validDeltaPrice, d);
     const TMaterialUsage usage = CalcUsage(rounded, delta.deltaPrice, d);
+    // The risk range, a per cent of the base price, is held as a price is,
+    // and so is the part of the base price it spans.
     std::vector<TenderFigureValue> figures { { Figure::Price, inputs.basePrice }, { Figure::Price, inputs.infoPrice },
+        { Figure::Price, inputs.riskRange }, { Figure::Price, inputs.basePrice * inputs.riskRange / 100 },
         { Figure::Quantity, inputs.usedQuantity }, { Figure::Quantity, rounded.adjustmentQuantity },
         { Figure::Price, delta.deltaPrice }, { Figure::Price, delta.validDeltaPrice }, { Figure::Amount, adjustment },
         { Figure::Amount, usage.usedTotalPrice }, { Figure::Quantity, usage.usedQuantityDifference },

@@ -149,6 +149,8 @@ void TProjectGLData::viewSetText(
     } else if (isField(field, "UsedQuantity")) {
         text = decimal.Quantity().RoundText(text);
         typed = &inputs.usedQuantity;
+    } else if (isField(field, "RiskRange")) {
+        typed = &inputs.riskRange;
     }
     if (!typed)
         return;

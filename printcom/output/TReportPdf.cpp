@@ -69,7 +69,7 @@ bool SaveReportPdf(TPrintCom& report, const QString& fileName, int fromPage, int
 {
     if (fromPage <= 0 || fromPage > toPage || toPage > report.GetPageCount())
         return false;
-    const QString aside = SideFileName(fileName);
+    const QString aside = ClaimedSideFileName(fileName);
     bool written = false;
     try {
         written = drawPages(report, aside, fromPage, toPage);

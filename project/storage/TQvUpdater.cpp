@@ -251,6 +251,8 @@ bool TQvUpdater::Execute()
         if (operation == Operation::Modify && current[i] && !m_written)
             continue;
         try {
+            if (!m_written)
+                dropViews();
             upgradeTable(table, operation);
         } catch (const std::exception&) {
             errors += QStringLiteral("\nUpdate operation [%1] on table [%2] can not be executed!")
@@ -299,6 +301,27 @@ TQvUpdater::Operation TQvUpdater::operationFor(const TTableDef& table) const
     if (!m_existingTables.contains(table.Name.toLower()))
         return Operation::Create;
     return table.ReCreate ? Operation::ReCreate : Operation::Modify;
+}
+
+// The program makes no views and reads none (its connections refuse them).
+// A view another program left in the file would stop every change of a
+// table it names: renaming a rebuilt table checks every view of the file.
+// The views go, in one step, before the first change.
+void TQvUpdater::dropViews()
+{
+    QStringList views;
+    {
+        SqlStatement statement
+            = m_db->prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'view' ORDER BY name"));
+        while (statement.step())
+            views.append(statement.text(0));
+    }
+    if (views.isEmpty())
+        return;
+    SqlTransaction transaction(*m_db);
+    for (const QString& view : views)
+        m_db->exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(quoted(view)));
+    transaction.commit();
 }
 
 void TQvUpdater::upgradeTable(const TTableDef& table, Operation operation)

@@ -67,6 +67,7 @@ private:
     bool NeedsUpgrade() const;
     std::vector<bool> readCurrentTables();
     Operation operationFor(const TTableDef& table) const;
+    void dropViews();
     void upgradeTable(const TTableDef& table, Operation operation);
     void createTable(const TTableDef& table, Operation operation);
     void modifyTable(const TTableDef& table);

@@ -79,12 +79,7 @@ QString operationTarget(const QString& from, const QString& to)
 
 QString sideFileFor(const QString& target)
 {
-    QString side;
-    do
-        side = SideFileName(target);
-    while (pathExists(side));
-    TTempOwner::Claim(side);
-    return side;
+    return ClaimedSideFileName(target);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "project/util/TTempOwner.h"
 
+#include "platform/FileNames.h"
 #include "project/util/AppPaths.h"
 #include "project/util/UtilityLib.h"
 
@@ -131,6 +132,9 @@ void keepOnList(const QString& listFile, const QStringList& left)
 TTempOwner::TTempOwner()
     : m_previous(g_owner)
 {
+    // Side files of files users keep are claimed as they are named, also
+    // where the code that names them knows nothing of owners.
+    SetSideFileClaimer(&TTempOwner::Claim);
     const QString folder = ownersFolder();
     QDir().mkpath(folder);
     // A fresh token for this instance; another one in the rare case the name

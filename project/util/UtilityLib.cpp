@@ -84,8 +84,7 @@ bool isAllDigits(QStringView text)
 
 bool copyFileThroughSide(const QString& source, const QString& destination)
 {
-    const QString side = SideFileName(destination);
-    TTempOwner::Claim(side);
+    const QString side = ClaimedSideFileName(destination);
     if (!QFile::copy(source, side))
         return false;
     if (QFileInfo(side).size() != QFileInfo(source).size()) {

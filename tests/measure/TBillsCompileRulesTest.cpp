@@ -110,13 +110,16 @@ TEST_F(CompileRules, FiguresBeyondTheTendersDigitsAreRefusedAndNeverStored)
         EXPECT_EQ(tender.number(1, "TotalPrice"), total);
     }
 
-    // The largest figures that fit are taken.
+    // The largest figures that fit are taken: bill 102 takes what its
+    // ancestors' sums leave.
     ui.clear();
     tender.type(101, "OrgQuantity", QStringLiteral("99999999999.999"));
-    tender.type(102, "OrgTotalPrice", QStringLiteral("999999999999999"));
+    const double room = 999999999999999.0 - (tender.number(1, "TotalPrice") - tender.number(102, "OrgTotalPrice"));
+    tender.type(102, "OrgTotalPrice", QString::number(room, 'f', 0));
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
     EXPECT_EQ(tender.number(101, "OrgTotalPrice"), 1e12); // 10 × 99999999999.999 in whole units
-    EXPECT_EQ(tender.number(102, "OrgTotalPrice"), 999999999999999.0);
+    EXPECT_EQ(tender.number(102, "OrgTotalPrice"), room);
+    EXPECT_EQ(tender.number(1, "TotalPrice"), 999999999999999.0);
 
     tender.bills->Save();
     tender.reopen();
@@ -125,6 +128,53 @@ TEST_F(CompileRules, FiguresBeyondTheTendersDigitsAreRefusedAndNeverStored)
         "abs(ifnull(OrgTotalPrice, 0)), abs(ifnull(MisTotalPrice, 0)), abs(ifnull(TotalPrice, 0)))) FROM Bills"));
     ASSERT_TRUE(largest.has_value());
     EXPECT_LT(largest->toDouble(), 1e16);
+}
+
+// A bill whose own figures fit is refused all the same when the sum of an
+// ancestor would not: no sum of the ledger goes beyond what the tender's
+// digits hold, and nothing changes.
+TEST_F(CompileRules, AnEditThatWouldPushAnAncestorsSumBeyondTheDigitsIsRefused)
+{
+    tender.type(102, "OrgTotalPrice", QStringLiteral("999000000000000"));
+    ASSERT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+    struct Case {
+        int id;
+        const char* field;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 102, "OrgTotalPrice", "999999999999999" }, // the bill fits, its parents do not
+        { 102, "OthTotalPrice", "999999999999" }, // the bill's total at the bound
+        { 101, "OrgQuantity", "99999999999.999" }, // 10 × the quantity: 1e12
+        { 101, "Price", "1000000000000" }, // × the quantity 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.field + " '" + c.text + "'");
+        ui.clear();
+        const QVariant before = tender.variant(c.id, c.field);
+        const double sums[] = { tender.number(100, "TotalPrice"), tender.number(1, "TotalPrice"),
+            tender.number(100, "OrgTotalPrice"), tender.number(1, "OrgTotalPrice") };
+        tender.type(c.id, c.field, QString::fromUtf8(c.text));
+        ASSERT_EQ(ui.texts(Kind::Error).size(), 1);
+        EXPECT_TRUE(ui.texts(Kind::Error).first().startsWith(QStringLiteral("金额超出允许范围")))
+            << ui.texts(Kind::Error).first().toStdString();
+        EXPECT_EQ(tender.variant(c.id, c.field), before);
+        const double after[] = { tender.number(100, "TotalPrice"), tender.number(1, "TotalPrice"),
+            tender.number(100, "OrgTotalPrice"), tender.number(1, "OrgTotalPrice") };
+        EXPECT_TRUE(std::equal(std::begin(sums), std::end(sums), std::begin(after)));
+    }
+
+    // A change that lowers a sum, and one that fills it to the bound, are taken.
+    ui.clear();
+    tender.type(102, "OrgTotalPrice", QStringLiteral("990000000000000"));
+    const double room = 999999999999999.0 - tender.number(1, "TotalPrice");
+    tender.type(102, "MisTotalPrice", QString::number(room, 'f', 0));
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+    EXPECT_EQ(tender.number(1, "TotalPrice"), 999999999999999.0);
+    tender.bills->Save();
+    tender.reopen();
+    EXPECT_EQ(tender.db.scalar(QStringLiteral("SELECT max(abs(TotalPrice)) FROM Bills")).value(),
+        QVariant(999999999999999.0));
 }
 
 TEST_F(CompileRules, AcceptedEditsOfLeavesAndParents)

@@ -224,6 +224,9 @@ TEST_F(Materials, FiguresBeyondTheTendersDigitsAreRefusedAndNeverStored)
         { "an account number as the information price", "InfoPrice", "6222021234567890123", "单价超出允许范围" },
         { "an account number as the base price", "BasePrice", "6222021234567890123", "单价超出允许范围" },
         { "an account number as the quantity used", "UsedQuantity", "6222021234567890123", "数量超出允许范围" },
+        { "an account number as the risk range", "RiskRange", "6222021234567890123", "单价超出允许范围" },
+        { "a risk range of 1e200", "RiskRange", "1e200", "单价超出允许范围" },
+        { "a risk range far below zero", "RiskRange", "-6222021234567890123", "单价超出允许范围" },
         { "a quantity used whose amount does not fit", "UsedQuantity", "2000000", "金额超出允许范围" },
         { "a quantity used whose saving the summary cannot take", "UsedQuantity", "200000", "金额超出允许范围" },
     };

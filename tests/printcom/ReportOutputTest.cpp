@@ -7,10 +7,13 @@
 #include "printcom/output/TWorkbook.h"
 #include "printcom/output/TWorkbookExport.h"
 #include "printcom/output/XlsxPagesWriter.h"
+#include "project/util/TTempOwner.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/printcom/ReportFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DiskSyncRecorder.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +101,37 @@ TEST_F(ReportOutput, ThreePagesOfAFlowListAsPdf)
             << code.toStdString() << " " << amount.toStdString() << " in " << text.left(800).toStdString();
     }
     shootPdfPage(pdf, QStringLiteral("report_pdf_portrait"));
+}
+
+// A run killed after its PDF was written aside, before the file took the
+// target's place, leaves the side file; the start after it removes that, and
+// neither the earlier PDF nor the user's own files.
+TEST_F(ReportOutput, APdfRunKilledBeforeItsFileTookItsPlaceLeavesNothingAfterTheNextStart)
+{
+    FlowListReport report;
+    ASSERT_TRUE(report.load()) << report.LastError().toStdString();
+    report.fillPages(2);
+    const QString pdf = file(QStringLiteral("flow.pdf"));
+    writeFile(pdf, "the user's earlier PDF");
+    const QString own = file(QStringLiteral(".flow.pdf.ABCDEFGH.part"));
+    writeFile(own, "mine");
+
+    const ChildAtSideFile dead = inChildUntilSideFile([&] {
+        TTempOwner run;
+        SaveReportPdf(report, pdf, 1, 2);
+    });
+    ASSERT_FALSE(dead.sideFile.isEmpty());
+    ::kill(dead.pid, SIGKILL);
+    ASSERT_TRUE(killed(dead.pid));
+    ::close(dead.releaseFd);
+    ASSERT_TRUE(QFileInfo::exists(dead.sideFile));
+    EXPECT_GT(QFileInfo(dead.sideFile).size(), 0);
+
+    TTempOwner next;
+    EXPECT_EQ(TTempOwner::RemoveOrphans(), QStringList { dead.sideFile });
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        QStringList({ QStringLiteral(".flow.pdf.ABCDEFGH.part"), QStringLiteral("flow.pdf") }));
+    EXPECT_EQ(readFile(pdf), QByteArray("the user's earlier PDF"));
 }
 
 TEST_F(ReportOutput, LandscapeTemplateGivesLandscapePages)

@@ -3,11 +3,14 @@
 #include "platform/SqlDatabase.h"
 #include "project/schema/MainSchema.h"
 #include "project/schema/SchemaCatalog.h"
+#include "project/util/AppPaths.h"
 #include "tests/project/UpgradeFixtures.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace
 {
@@ -298,4 +301,82 @@ TEST(TQvUpdater, ExecuteBeforePrepareIsRefused)
 {
     TQvUpdater updater;
     EXPECT_THROW(updater.Execute(), EQvUpdater);
+}
+
+namespace
+{
+
+// A database file as another program may leave it: built through SQLite's
+// own interface, which makes views as any program would.
+QString databaseWith(const QString& name, const char* sql)
+{
+    const QString path = GetAppTempPath() + name;
+    QFile::remove(path);
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+    return path;
+}
+
+} // namespace
+
+// The program makes and reads no views; a view in an older file, on the
+// table being changed or on another view, does not stop the upgrade.
+TEST(TQvUpdater, ViewsInTheFileGoBeforeTheFirstChange)
+{
+    // An older Staff keyed by PhaseID only (a rebuild), and one lacking two
+    // columns (columns added).
+    const char* const olderStaff[] = {
+        "CREATE TABLE Staff (PhaseID INT NOT NULL, StageID INT NOT NULL, Company TEXT(50) COLLATE NOCASE, "
+        "Role TEXT(10) COLLATE NOCASE, Name TEXT(20) COLLATE NOCASE, Locked BIT, "
+        "CONSTRAINT PrimaryKey PRIMARY KEY (PhaseID));",
+        "CREATE TABLE Staff (PhaseID INT NOT NULL, StageID INT NOT NULL, Company TEXT(50) COLLATE NOCASE, "
+        "Name TEXT(20) COLLATE NOCASE, CONSTRAINT PrimaryKey PRIMARY KEY (PhaseID, StageID));",
+    };
+    const char* const views[] = {
+        "CREATE VIEW vStaff AS SELECT Name FROM Staff;",
+        "CREATE VIEW vStaff AS SELECT Name FROM Staff; CREATE VIEW vOther AS SELECT * FROM vStaff;",
+        "CREATE TABLE Other (A INT); CREATE VIEW vOther AS SELECT A FROM Other JOIN Staff ON A = PhaseID;",
+    };
+    for (const char* staff : olderStaff) {
+        for (const char* view : views) {
+            SCOPED_TRACE(std::string(staff) + " / " + view);
+            ScriptedInteraction ui;
+            const std::string sql = std::string(staff) + view
+                + "INSERT INTO Staff (PhaseID, StageID, Company, Name) VALUES (1, 0, '甲', '张三'), (2, 1, 'B', 'Li');";
+            SqlDatabase db = SqlDatabase::open(databaseWith(QStringLiteral("views.dat"), sql.c_str()));
+
+            EXPECT_TRUE(runOne(db, QStringLiteral("Staff"), kStaff));
+            EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().value(0).text.toStdString();
+            expectTableMatches(db, QStringLiteral("Staff"), kStaff, ColumnOrder::Anywhere);
+            EXPECT_EQ(
+                tableRows(db, QStringLiteral("SELECT PhaseID, StageID, Company, Name FROM Staff ORDER BY PhaseID")),
+                QStringList({ "1|0|甲|张三", "2|1|B|Li" }));
+            EXPECT_TRUE(tableRows(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'view'")).isEmpty());
+        }
+    }
+}
+
+// A file whose tables already match is not written to: its views stay.
+TEST(TQvUpdater, AFileThatNeedsNoChangeKeepsItsViews)
+{
+    ScriptedInteraction ui;
+    const QString path = databaseWith(QStringLiteral("current.dat"), "");
+    {
+        SqlDatabase db = SqlDatabase::open(path);
+        ASSERT_TRUE(runOne(db, QStringLiteral("Staff"), kStaff));
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE VIEW vStaff AS SELECT Name FROM Staff", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    SqlDatabase db = SqlDatabase::open(path);
+    const QStringList before = schemaSnapshot(db);
+    ASSERT_TRUE(runOne(db, QStringLiteral("Staff"), kStaff));
+    EXPECT_EQ(schemaSnapshot(db), before);
+    EXPECT_TRUE(ui.messages().isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "ui/reports/TReportsForm.h"
 
 #include "controls/kit/tree/TExTreeView.h"
+#include "platform/DurableFile.h"
 #include "platform/FileNames.h"
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
@@ -37,14 +38,15 @@ constexpr int kPagesPerPart = 20;
 // Ranges up to this many pages more than the first go into one file.
 constexpr int kLongestSingleFile = 30;
 
-// Replaces target with source, written aside first.
+// Replaces target with source, written aside first; target is whole or as
+// it was.
 bool copyOver(const QString& source, const QString& target)
 {
-    const QString aside = SideFileName(target);
-    if (!QFile::copy(source, aside))
-        return false;
-    QFile::remove(target);
-    return QFile::rename(aside, target);
+    const QString aside = ClaimedSideFileName(target);
+    if (QFile::copy(source, aside) && SyncAndRename(aside, target) == 0)
+        return true;
+    QFile::remove(aside);
+    return false;
 }
 
 } // namespace
