@@ -19,6 +19,7 @@
 #include "printcom/output/TWorkbookExport.h"
 #include "printcom/output/XlsxPagesWriter.h"
 #include "printcom/template/TPrintComXML.h"
+#include "project/properties/TProjProperties.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -519,6 +520,87 @@ TEST_F(ShippedTemplates, TheBillsStatementEndsWithItsTotalWhateverTheCodes)
     while (subtotal < names->ValueCount && names->Values.at(subtotal).toString() != QStringLiteral("本章小计"))
         ++subtotal;
     EXPECT_LT(subtotal, names->ValueCount - 1);
+}
+
+// The folder of the sources a shipped template's document stands in.
+QString sourceFolder(const QString& name)
+{
+    QDirIterator it(kSources, { name + QStringLiteral(".xml") }, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? QFileInfo(it.next()).dir().dirName() : QString();
+}
+
+// A form over several tenders (a gather, a comparison of tenders): its
+// 合同段 and 期数 name what was gathered, not the window's tender.
+bool spansTenders(const QString& name)
+{
+    return sourceFolder(name) == QStringLiteral("多标段汇总") || name.contains(QStringLiteral("标段"));
+}
+
+// The head of every shipped form follows one rule, printed for a tender whose
+// name (一标段) differs from its contract's name: 合同段 is the tender's name,
+// 期数 the plain number of the viewed period, and 编号 either the blank the
+// user writes the number in, or the program's number of the form, the
+// contract's number, the form's own letters and the period ("合同编号-XX-03");
+// no two forms share their letters. A form over several tenders keeps its own
+// 合同段 and 期数; its 编号 follows the rule.
+TEST_F(ShippedTemplates, EveryFormHeadsByOneRule)
+{
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
+    TContractInfo& contract = tender->Properties().Contract();
+    contract.DealName = QStringLiteral("HY-03合同段");
+    contract.DealIndex = QStringLiteral("JLGS-SG-03");
+    tender->Properties().SaveAll();
+    ASSERT_EQ(tender->Name(), QStringLiteral("一标段"));
+    ASSERT_EQ(tender->PhaseIndex(), 3);
+    static const QRegularExpression numbered(QStringLiteral("^JLGS-SG-03-([A-Z]{2})-03$"));
+    std::map<QString, QString> formOfLetters;
+    QStringList documents = sourceNames();
+    const TTemplateNode perPeriod(kPacked + QStringLiteral("/近五期完成计量台账.srt"));
+    documents << perPeriod.DocumentFileName(tender->PhaseIndex());
+    for (const QString& name : documents) {
+        SCOPED_TRACE(name.toStdString());
+        const bool variant = name.endsWith(QLatin1String(".srt"));
+        const QString file = variant ? name : kPacked + QLatin1Char('/') + name + QStringLiteral(".srt");
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QString header = variant ? perPeriod.HeaderText : TTemplateNode(file).HeaderText;
+        ASSERT_EQ(CheckTemplate(archiver.ExtractDocument(), header, context, report), QStringList());
+        if (report.GetPageCount() < 1)
+            continue;
+        QStringList tenderHeads, periodHeads, numberHeads;
+        for (const QString& text : PageCellTexts(report, 1, 1)) {
+            if (text.startsWith(QStringLiteral("合同段：")))
+                tenderHeads << text;
+            else if (text.startsWith(QStringLiteral("期数：")))
+                periodHeads << text;
+            else if (text.startsWith(QStringLiteral("编号：")))
+                numberHeads << text;
+        }
+        if (variant || !spansTenders(name)) {
+            EXPECT_EQ(tenderHeads, QStringList { QStringLiteral("合同段：一标段") });
+            for (const QString& period : periodHeads)
+                EXPECT_EQ(period, QStringLiteral("期数：3"));
+        }
+        EXPECT_EQ(numberHeads.size(), 1) << numberHeads.join(QLatin1Char('\n')).toStdString();
+        if (numberHeads.size() != 1)
+            continue;
+        QString number = numberHeads.first().mid(3);
+        number.remove(QStringLiteral("单位：元"));
+        number = number.trimmed();
+        if (number.isEmpty())
+            continue;
+        const QRegularExpressionMatch match = numbered.match(number);
+        EXPECT_TRUE(match.hasMatch()) << number.toStdString();
+        if (!match.hasMatch())
+            continue;
+        const QString letters = match.captured(1);
+        const QString form = variant ? QStringLiteral("近五期完成计量台账") : name;
+        EXPECT_TRUE(formOfLetters.emplace(letters, form).second)
+            << letters.toStdString() << " also on " << formOfLetters[letters].toStdString();
+    }
+    // The forms of a period's payment carry their numbers.
+    EXPECT_EQ(formOfLetters.size(), 5u);
 }
 
 // A form that changes by period is listed once and read from the variant of
