@@ -66,6 +66,19 @@ bool IsCjkCharacter(char32_t ch)
     return ch >= 0xFF00 && ch <= 0xFFEF && !QChar::isLetterOrNumber(ch) && !oneOf(ch, kRunSigns);
 }
 
+bool IsUnbrokenRun(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (qsizetype at = 0; at < text.size();) {
+        const char32_t ch = codePointAt(text, at);
+        if (!isRunCharacter(ch))
+            return false;
+        at += QChar::requiresSurrogates(ch) ? 2 : 1;
+    }
+    return true;
+}
+
 bool LineBreakAllowed(QStringView text, qsizetype at)
 {
     if (at <= 0 || at >= text.size())

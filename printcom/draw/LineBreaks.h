@@ -16,3 +16,9 @@ bool LineBreakAllowed(QStringView text, qsizetype at);
 // True for a CJK character (ideographs, kana, hangul, CJK and full-width
 // punctuation): a line may break on either side of it.
 bool IsCjkCharacter(char32_t ch);
+
+// True for a text that is one run of Latin letters, digits and their binding
+// signs and nothing else: a bill code ("010101001001", "203-1-a"), a
+// chainage, a figure. No line may end inside it, so a report cell draws it
+// whole on one line, shrunk as a figure is, never broken.
+bool IsUnbrokenRun(QStringView text);

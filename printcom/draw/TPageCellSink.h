@@ -55,7 +55,8 @@ struct TPageCell {
     // Set when Text is exactly the figure of a number.
     TCellNumber Number;
     // Text is a figure the report formatted (a number field, even one held
-    // as text, a sum): one line, shrunk to fit its cell, never wrapped.
+    // as text, a sum) or a code of one unbroken run: one line, shrunk to fit
+    // its cell, never wrapped.
     bool Figure = false;
 };
 

@@ -1,5 +1,6 @@
 // Page drawing: the walk over a page's object groups in every mode, the cell
 // drawer, the value texts of a page and picture cells.
+#include "printcom/draw/LineBreaks.h"
 #include "printcom/draw/PageDrawState.h"
 #include "printcom/draw/PrintComDraw.h"
 #include "printcom/draw/ReportFonts.h"
@@ -447,6 +448,10 @@ QString TPrintCom::RowValueText(const TContentRec& object, int source, bool* fig
             *figure = IsNumberText(text);
         text = GroupThousands(
             FormatDecimals(text, object.ShowInfo.Precision, Settings.PadDecimals), object.ShowInfo.ThousandSep);
+    } else if (figure) {
+        // A code (one run of letters, digits and their signs) is laid out as a
+        // figure: whole on one line, shrunk where its cell is too narrow.
+        *figure = IsUnbrokenRun(text);
     }
     if (((type >= 0 && type <= 5) || type == 8) && !object.ShowInfo.ShowZero && isZeroText(text))
         text.clear();

@@ -248,7 +248,8 @@ public:
 
     // The text of a flow object's value at a flow row: formatted, affixes.
     // figure, when given, tells whether the text is a figure: a number the
-    // object formats (drawn on one line, never wrapped).
+    // object formats, or a text of one unbroken run such as a bill code
+    // (IsUnbrokenRun); drawn on one line, never wrapped.
     QString RowValueText(const TContentRec& object, int source, bool* figure = nullptr) const;
     // The text of a totals object for a sum.
     QString TotalText(const TSumRec& sum, double value) const;

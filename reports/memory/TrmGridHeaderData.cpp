@@ -66,15 +66,15 @@ TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender)
     // shown without an open period prints nothing there.
     row.Text("PhaseHead", period > 0 ? QStringLiteral("期数：%1").arg(period) : QString());
     row.Text("RoundHead", period > 0 ? QStringLiteral("审核：") + round : QString());
-    row.Text("FormNo", FormNoText(contract.DealIndex, period));
+    row.Text("FormNo", FormNoText(contract.DealIndex, kPaymentSummaryCode, period));
     return &m_table->DataSet();
 }
 
-QString TrmGridHeaderData::FormNoText(const QString& dealIndex, int period)
+QString TrmGridHeaderData::FormNoText(const QString& dealIndex, const QString& formCode, int period)
 {
     if (period <= 0)
         return {};
-    const QString number = PhaseStrText(period);
+    const QString number = formCode + QLatin1Char('-') + PhaseStrText(period);
     return dealIndex.trimmed().isEmpty() ? number : dealIndex.trimmed() + QLatin1Char('-') + number;
 }
 

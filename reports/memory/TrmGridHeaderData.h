@@ -14,7 +14,8 @@ class TReportTable;
 // forms also the period's plain number (PhaseNo), the tender's name
 // (TenderName) and the round of the figures (RoundText, empty without a
 // period); the head lines "期数：n" (PhaseHead) and "审核：round" (RoundHead)
-// and the form number of the period (FormNo), all empty without a period.
+// and the number of the payment summary by period (FormNo, the one form on
+// these heads that the program numbers), all empty without a period.
 class TrmGridHeaderData final : public TMemoryReportModule
 {
 public:
@@ -34,10 +35,14 @@ public:
     static QString PhaseIndexText(int period) { return QStringLiteral("%1 期").arg(period); }
     static QString PhaseStrText(int period) { return QStringLiteral("%1").arg(period, 2, 10, QLatin1Char('0')); }
 
-    // The number of a period's form: the contract's number, "-" and the
-    // period in two digits ("A1-03"); the period alone without a contract
-    // number; empty without a period.
-    static QString FormNoText(const QString& dealIndex, int period);
+    // The number of a period's form: the contract's number, the form's
+    // letters and the period in two digits, joined by "-" ("A1-HZ-03"); the
+    // letters and the period without a contract number; empty without a
+    // period. The forms on queries build theirs by the same rule.
+    static QString FormNoText(const QString& dealIndex, const QString& formCode, int period);
+
+    // The letters of the payment summary by period (计量支付汇总表).
+    static inline const QString kPaymentSummaryCode = QStringLiteral("HZ");
 
     // Today's date; tests set their own.
     std::function<QDate()> Today = [] { return QDate::currentDate(); };

@@ -1,6 +1,7 @@
 // Report cells drawn on images: wrapping, shrinking to fit, vertical text,
 // borders, and the report faces.
 #include "printcom/draw/PrintComDraw.h"
+#include "printcom/draw/LineBreaks.h"
 #include "printcom/draw/ReportFonts.h"
 #include "printcom/template/PrintComUtils.h"
 #include "tests/support/QtPrinters.h"
@@ -136,6 +137,26 @@ TEST(WrapLines, BreaksBetweenTermsNotInsideThem)
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(lines.join(QString()), text); // nothing lost or doubled
     }
+}
+
+// A code, a chainage or a figure is one unbroken run and is laid out whole on
+// one line; a text with a blank, an ideograph or a bracket may wrap.
+TEST(WrapLines, ACodeIsOneUnbrokenRun)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "010101001001", true },
+        { "203-1-a", true },
+        { "K12+300～K12+860", true },
+        { "1,234,567.89", true },
+        { "1-Φ1.5m", true },
+        { "", false },
+        { "203-1 a", false },
+        { "钢筋", false },
+        { "101-1（改）", false },
+        { "a|b", false },
+    };
+    for (const auto& [text, unbroken] : cases)
+        EXPECT_EQ(IsUnbrokenRun(QString::fromUtf8(text)), unbroken) << text;
 }
 
 TEST(DrawTextInRect, ASixLineTextInAThreeLineCellShrinksUntilItFits)

@@ -221,7 +221,7 @@ TEST_F(BillsMeasure, HeaderRowOfTheTender)
     EXPECT_EQ(textAt(table, 0, "PhaseHead"), QStringLiteral("期数：3"));
     EXPECT_EQ(textAt(table, 0, "RoundHead"), QStringLiteral("审核：") + textAt(table, 0, "RoundText"));
     EXPECT_FALSE(textAt(table, 0, "RoundText").isEmpty());
-    EXPECT_EQ(textAt(table, 0, "FormNo"), QStringLiteral("A1-03"));
+    EXPECT_EQ(textAt(table, 0, "FormNo"), QStringLiteral("A1-HZ-03"));
     EXPECT_EQ(module.GetDataSet(*tender)->RecordCount(), 1) << "a second call replaces the row";
 }
 
@@ -243,9 +243,10 @@ TEST(GridHeaderTexts, PeriodAndDeadlineForms)
     EXPECT_EQ(TrmGridHeaderData::PhaseIndexText(12), QStringLiteral("12 期"));
     EXPECT_EQ(TrmGridHeaderData::PhaseStrText(12), QStringLiteral("12"));
     EXPECT_EQ(TrmGridHeaderData::PhaseStrText(1), QStringLiteral("01"));
-    EXPECT_EQ(TrmGridHeaderData::FormNoText(QStringLiteral("YJ3"), 12), QStringLiteral("YJ3-12"));
-    EXPECT_EQ(TrmGridHeaderData::FormNoText(QStringLiteral(" "), 2), QStringLiteral("02"));
-    EXPECT_EQ(TrmGridHeaderData::FormNoText(QStringLiteral("YJ3"), 0), QString());
+    const QString code = QStringLiteral("HZ");
+    EXPECT_EQ(TrmGridHeaderData::FormNoText(QStringLiteral("YJ3"), code, 12), QStringLiteral("YJ3-HZ-12"));
+    EXPECT_EQ(TrmGridHeaderData::FormNoText(QStringLiteral(" "), code, 2), QStringLiteral("HZ-02"));
+    EXPECT_EQ(TrmGridHeaderData::FormNoText(QStringLiteral("YJ3"), code, 0), QString());
     const struct {
         const char* deadline;
         const char* expected;

@@ -93,21 +93,22 @@ TEST_F(FormHeads, APaymentSummaryHeadsLikeTheCertificate)
     EXPECT_EQ(valueAfter(summary, QStringLiteral("审核：")), valueAfter(certificate, QStringLiteral("审核：")));
     EXPECT_EQ(valueAfter(summary, QStringLiteral("截止日期：")), QStringLiteral("2026-11-25"));
     EXPECT_EQ(valueAfter(summary, QStringLiteral("截止日期：")), valueAfter(certificate, QStringLiteral("截止日期：")));
-    EXPECT_EQ(valueAfter(summary, QStringLiteral("编号：")), QStringLiteral("YJ3-03"));
+    EXPECT_EQ(valueAfter(summary, QStringLiteral("编号：")), QStringLiteral("YJ3-HZ-03"));
     EXPECT_EQ(valueAfter(summary, QStringLiteral("合同编号：")), QStringLiteral("YJ3"));
     EXPECT_EQ(valueAfter(summary, QStringLiteral("期数：")), QStringLiteral("3"));
     EXPECT_TRUE(summary.contains(QStringLiteral("单位：元")));
 }
 
-// Without a contract number the summary's number is the period's, "03"
-// for period 3: a text, printed as it stands.
+// Without a contract number the summary's number is its letters and the
+// period's, "HZ-03" for period 3: a text, printed as it stands.
 TEST_F(FormHeads, APaymentSummaryWithoutContractNumberKeepsItsNumbersZero)
 {
     auto tender = openTender();
     tender->Properties().Contract().DealIndex.clear();
     tender->PrepareReportData(true);
     const QString summary = printedText(*tender, QStringLiteral("计量支付汇总表"));
-    EXPECT_EQ(valueAfter(summary, QStringLiteral("编号：")), QStringLiteral("03")) << summary.left(1500).toStdString();
+    EXPECT_EQ(valueAfter(summary, QStringLiteral("编号：")), QStringLiteral("HZ-03"))
+        << summary.left(1500).toStdString();
 }
 
 TEST_F(FormHeads, FormsWithoutPeriodPrintNoPeriodOrRoundLineWhenNoneIsOpen)

@@ -811,4 +811,48 @@ TEST_F(StandardForms, TheLedgerBreakdownKeepsTheRowsOfEachItemUnderItsHead)
     EXPECT_TRUE(text.contains(QStringLiteral("合同段：YJ-3合同段")));
 }
 
+// A priced leaf without a bill code (a lump sum under a work item of
+// chapter 300) counts where the ledger counts it: in its chapter's row of the
+// interim payment certificate and in 清单合计, which equal the ledger's total
+// and the period's completion (本期完成清单金额); the bills payment statement
+// shows it on a line of its own and totals it. The certificate's pages go
+// under build/shots/standard_forms/ as 中期支付证书_无编号清单-*.png.
+TEST_F(StandardForms, ALeafWithoutABillCodeCountsInItsChapter)
+{
+    fillLedger();
+    TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+    const int item = tree.FindNode(1)->GetChild(2)->GetChild(0)->ID(); // 第300章 路面, 垫层
+    const int lumpSum = tree.Add(item, -1)->ID();
+    typeLedger(lumpSum, "Name", QStringLiteral("路面工程总价包干"));
+    typeLedger(lumpSum, "Units", QStringLiteral("总额"));
+    typeLedger(lumpSum, "Price", QStringLiteral("5000000.00"));
+    typeLedger(lumpSum, "OrgQuantity", QStringLiteral("1"));
+    fillProperties();
+    newPeriod();
+    measureQuantities(period1Report);
+    TndDataView& view = measure().ndvBillsMeasure();
+    view.SetCellText(view.IndexOfRecord(ledger().BillsData().FindRecord(lumpSum)),
+        view.FindColumn(QStringLiteral("CurDealQuantity"))->Index(), QStringLiteral("1"));
+    tender->SaveProject();
+
+    const double lump = 5000000;
+    const double ledgerTotal = ledger().BillsData().GetNode1Value(BillsAmount::TotalPrice);
+    ASSERT_EQ(figure(ledgerTotal), figure(contractPrice() + lump));
+    const double done = completion(period1Report) + lump;
+    const QString text = printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_无编号清单"));
+    EXPECT_EQ(figuresOfRow(text, QStringLiteral("第300章")), shown({ lump, lump, lump, lump }))
+        << text.left(3000).toStdString();
+    EXPECT_EQ(figuresOfRow(text, QStringLiteral("清单合计")), shown({ ledgerTotal, ledgerTotal, done, done }));
+    EXPECT_EQ(figuresOfRow(text, QStringLiteral("本期完成清单金额")).first(), figure(done));
+
+    const QString statement = printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_无编号清单"));
+    const QStringList lines = statement.split(QLatin1Char('\n'));
+    const auto lumpRow = std::find_if(lines.cbegin(), lines.cend(),
+        [](const QString& line) { return line.contains(QStringLiteral("路面工程总价包干")); });
+    ASSERT_NE(lumpRow, lines.cend()) << statement.left(3000).toStdString();
+    EXPECT_EQ(figuresOfRow(*lumpRow, QString()).mid(0, 1), QStringList { figure(lump) });
+    EXPECT_EQ(figuresOfRow(statement, QStringLiteral("合计")).mid(0, 3),
+        (QStringList { figure(ledgerTotal), figure(done), figure(done) }));
+}
+
 } // namespace

@@ -14,8 +14,12 @@
 #include "measure/payment/TPhasePayData.h"
 #include "platform/SqlDatabase.h"
 #include "printcom/layout/TPagePlacement.h"
+#include "printcom/output/TPrintComOutputData.h"
 #include "printcom/output/TReportPdf.h"
+#include "printcom/output/TWorkbookExport.h"
+#include "printcom/output/XlsxPagesWriter.h"
 #include "printcom/template/TPrintComXML.h"
+#include "project/properties/TProjProperties.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -25,6 +29,7 @@
 #include "reports/TReportPrepare.h"
 #include "reports/TTemplateNode.h"
 #include "reports/memory/MemoryReportProgram.h"
+#include "tests/printcom/WorkbookReadBack.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
@@ -429,7 +434,8 @@ TEST_F(ShippedTemplates, EveryFigureAtItsLimitPrintsWholeOnOneLine)
 
 // Bill codes that look like numbers print as stored in the main payment
 // forms: no zero lost, no decimals added or rounded away. A code wider than
-// its column wraps as texts do; its first line keeps the leading zero.
+// its column is drawn whole on one line, shrunk as a figure is, never broken
+// inside; both workbook writers store it exactly.
 TEST_F(ShippedTemplates, BillCodesPrintAsStored)
 {
     const QStringList codes { QStringLiteral("0101"), QStringLiteral("010101001001"), QStringLiteral("2.5") };
@@ -444,24 +450,157 @@ TEST_F(ShippedTemplates, BillCodesPrintAsStored)
             code->Values[row] = codes.at(row);
         report.MarkDataFetched();
         report.Paginate();
+        const int pages = std::min(report.GetPageCount(), 3);
         const QString pdf = QDir(QStringLiteral(QM_SHOTS_DIR)).filePath(QStringLiteral("codes_%1.pdf").arg(name));
         QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
-        ASSERT_TRUE(SaveReportPdf(report, pdf, 1, std::min(report.GetPageCount(), 3)));
+        ASSERT_TRUE(SaveReportPdf(report, pdf, 1, pages));
         const QString printed
             = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+        runTool(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("90"), QStringLiteral("-f"),
+                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                pdf.chopped(4) });
         QFile::remove(pdf);
-        // A wrapped cell's lines are joined by "|".
-        const QStringList drawn = PageCellTexts(report, 1, std::min(report.GetPageCount(), 3))
-                                      .replaceInStrings(QStringLiteral("|"), QString());
+        // Drawn whole: one cell holds the code and no line break.
+        const QStringList drawn = PageCellTexts(report, 1, pages);
         for (const QString& shown : codes) {
-            EXPECT_TRUE(drawn.contains(shown)) << shown.toStdString();
-            const QString start = shown.left(7);
+            EXPECT_TRUE(drawn.contains(shown)) << shown.toStdString() << "\n"
+                                               << drawn.join(QLatin1Char('\n')).left(2000).toStdString();
             const QRegularExpression token(
-                QStringLiteral("(?<![\\w.])%1%2")
-                    .arg(QRegularExpression::escape(start), start == shown ? QStringLiteral("(?![\\w.])") : QString()));
+                QStringLiteral("(?<![\\w.])%1(?![\\w.])").arg(QRegularExpression::escape(shown)));
             EXPECT_TRUE(printed.contains(token)) << shown.toStdString() << "\n" << printed.left(3000).toStdString();
         }
+        // Both workbook writers hold the code exactly.
+        QTemporaryDir dir;
+        TPrintComOutputData data;
+        OutputPages(report, data, nullptr, 1, {}, pages);
+        const QString output = dir.filePath(QStringLiteral("output.xlsx"));
+        ExportPagesToXlsx(data, report.Settings.PaperName, true, {}, output);
+        const QString workbook = dir.filePath(QStringLiteral("workbook.xlsx"));
+        ASSERT_TRUE(ExportToWorkbook(report, nullptr, 1, nullptr, {}, true, workbook, pages));
+        for (const QString& path : { output, workbook }) {
+            SCOPED_TRACE(path.toStdString());
+            QStringList texts;
+            for (const ReadBackCell& cell : ReadWorkbookCells(path))
+                texts << (cell.type == QLatin1String("s") ? cell.text : cell.shown);
+            for (const QString& shown : codes)
+                EXPECT_TRUE(texts.contains(shown)) << shown.toStdString();
+        }
     }
+}
+
+// The bills payment statement ends with its total whatever the codes: a
+// twelve-digit code, whose number is beyond any chapter number, stays in its
+// chapter by the ledger, above the total.
+TEST_F(ShippedTemplates, TheBillsStatementEndsWithItsTotalWhateverTheCodes)
+{
+    SqlDatabase& main = tender->GetConnection();
+    const int leaf = main.scalar(QStringLiteral("SELECT MIN(ID) FROM Bills WHERE IsLeaf = 1 AND "
+                                                "COALESCE(B_Code, '') != '' AND COALESCE(TotalPrice, 0) != 0"))
+                         ->toInt();
+    main.execute(QStringLiteral("UPDATE Bills SET B_Code = '010101001001' WHERE ID = ?"), { leaf });
+    const QString name = QStringLiteral("清单支付报表");
+    ASSERT_EQ(check(name, sourceDocument(name)), QStringList());
+    const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+    const TFieldRec* codes = report.FindFieldByName(QStringLiteral("B_Code"));
+    ASSERT_TRUE(names && codes);
+    ASSERT_GT(names->ValueCount, 2);
+    EXPECT_EQ(names->Values.at(names->ValueCount - 1).toString(), QStringLiteral("合计"));
+    int totals = 0;
+    int codeRow = -1;
+    for (int row = 0; row < names->ValueCount; ++row) {
+        totals += names->Values.at(row).toString() == QStringLiteral("合计") ? 1 : 0;
+        if (codes->Values.at(row).toString() == QStringLiteral("010101001001"))
+            codeRow = row;
+    }
+    EXPECT_EQ(totals, 1);
+    ASSERT_GE(codeRow, 0);
+    // Its chapter's subtotal follows it before the total.
+    int subtotal = codeRow + 1;
+    while (subtotal < names->ValueCount && names->Values.at(subtotal).toString() != QStringLiteral("本章小计"))
+        ++subtotal;
+    EXPECT_LT(subtotal, names->ValueCount - 1);
+}
+
+// The folder of the sources a shipped template's document stands in.
+QString sourceFolder(const QString& name)
+{
+    QDirIterator it(kSources, { name + QStringLiteral(".xml") }, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? QFileInfo(it.next()).dir().dirName() : QString();
+}
+
+// A form over several tenders (a gather, a comparison of tenders): its
+// 合同段 and 期数 name what was gathered, not the window's tender.
+bool spansTenders(const QString& name)
+{
+    return sourceFolder(name) == QStringLiteral("多标段汇总") || name.contains(QStringLiteral("标段"));
+}
+
+// The head of every shipped form follows one rule, printed for a tender whose
+// name (一标段) differs from its contract's name: 合同段 is the tender's name,
+// 期数 the plain number of the viewed period, and 编号 either the blank the
+// user writes the number in, or the program's number of the form, the
+// contract's number, the form's own letters and the period ("合同编号-XX-03");
+// no two forms share their letters. A form over several tenders keeps its own
+// 合同段 and 期数; its 编号 follows the rule.
+TEST_F(ShippedTemplates, EveryFormHeadsByOneRule)
+{
+    const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
+    context.Gather = &gather->Connection();
+    TContractInfo& contract = tender->Properties().Contract();
+    contract.DealName = QStringLiteral("HY-03合同段");
+    contract.DealIndex = QStringLiteral("JLGS-SG-03");
+    tender->Properties().SaveAll();
+    ASSERT_EQ(tender->Name(), QStringLiteral("一标段"));
+    ASSERT_EQ(tender->PhaseIndex(), 3);
+    static const QRegularExpression numbered(QStringLiteral("^JLGS-SG-03-([A-Z]{2})-03$"));
+    std::map<QString, QString> formOfLetters;
+    QStringList documents = sourceNames();
+    const TTemplateNode perPeriod(kPacked + QStringLiteral("/近五期完成计量台账.srt"));
+    documents << perPeriod.DocumentFileName(tender->PhaseIndex());
+    for (const QString& name : documents) {
+        SCOPED_TRACE(name.toStdString());
+        const bool variant = name.endsWith(QLatin1String(".srt"));
+        const QString file = variant ? name : kPacked + QLatin1Char('/') + name + QStringLiteral(".srt");
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QString header = variant ? perPeriod.HeaderText : TTemplateNode(file).HeaderText;
+        ASSERT_EQ(CheckTemplate(archiver.ExtractDocument(), header, context, report), QStringList());
+        if (report.GetPageCount() < 1)
+            continue;
+        QStringList tenderHeads, periodHeads, numberHeads;
+        for (const QString& text : PageCellTexts(report, 1, 1)) {
+            if (text.startsWith(QStringLiteral("合同段：")))
+                tenderHeads << text;
+            else if (text.startsWith(QStringLiteral("期数：")))
+                periodHeads << text;
+            else if (text.startsWith(QStringLiteral("编号：")))
+                numberHeads << text;
+        }
+        if (variant || !spansTenders(name)) {
+            EXPECT_EQ(tenderHeads, QStringList { QStringLiteral("合同段：一标段") });
+            for (const QString& period : periodHeads)
+                EXPECT_EQ(period, QStringLiteral("期数：3"));
+        }
+        EXPECT_EQ(numberHeads.size(), 1) << numberHeads.join(QLatin1Char('\n')).toStdString();
+        if (numberHeads.size() != 1)
+            continue;
+        QString number = numberHeads.first().mid(3);
+        number.remove(QStringLiteral("单位：元"));
+        number = number.trimmed();
+        if (number.isEmpty())
+            continue;
+        const QRegularExpressionMatch match = numbered.match(number);
+        EXPECT_TRUE(match.hasMatch()) << number.toStdString();
+        if (!match.hasMatch())
+            continue;
+        const QString letters = match.captured(1);
+        const QString form = variant ? QStringLiteral("近五期完成计量台账") : name;
+        EXPECT_TRUE(formOfLetters.emplace(letters, form).second)
+            << letters.toStdString() << " also on " << formOfLetters[letters].toStdString();
+    }
+    // The forms of a period's payment carry their numbers.
+    EXPECT_EQ(formOfLetters.size(), 5u);
 }
 
 // A form that changes by period is listed once and read from the variant of
