@@ -22,6 +22,25 @@ QString rangeMessage(const QString& path)
     return QStringLiteral("Excel文件“%1”的行数或列数超出了可以导入的范围。").arg(path);
 }
 
+QString excel95Message(const QString& path)
+{
+    return QStringLiteral(
+        "无法读取Excel文件“%1”：这是较早的Excel 5.0/95工作簿。请在Excel中将它另存为Excel 97-2003工作簿(.xls)"
+        "或Excel工作簿(.xlsx)后再导入。")
+        .arg(path);
+}
+
+// The workbook stream starts with the BOF record of its globals, whose first
+// field is the format's version: 0x0500 for Excel 5.0/95, 0x0600 for Excel
+// 97-2003.
+bool isExcel95(const QByteArray& stream)
+{
+    constexpr uint16_t kBof = 0x0809;
+    constexpr uint16_t kBiff5 = 0x0500;
+    return stream.size() >= 6 && XlsField16(stream, 0) == kBof && XlsField16(stream, 2) >= 2
+        && XlsField16(stream, 4) == kBiff5;
+}
+
 std::optional<double> plainNumber(const QString& text)
 {
     QLocale c = QLocale::c();
@@ -46,6 +65,8 @@ XlsReader::XlsReader(const QString& path, qint64 maxCells)
     std::optional<QByteArray> stream;
     if (file.open(QIODevice::ReadOnly))
         stream = ReadXlsWorkbookStream(file.readAll());
+    if (stream && isExcel95(*stream))
+        throw EXlsReader(excel95Message(path), QStringLiteral("BIFF5 workbook stream"));
     std::optional<XlsActiveSheet> active;
     if (stream)
         active = ReadXlsActiveSheetOfStream(*stream);

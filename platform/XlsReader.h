@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-// A workbook that cannot be opened or read: missing, damaged, protected, or
-// not an old-format Excel workbook.
+// A workbook that cannot be opened or read: missing, damaged, protected, of
+// the older Excel 5.0/95 format, or not an Excel workbook at all.
 QM_DECLARE_ERROR(EXlsReader, EQmError);
 
 // Reads the active worksheet of an Excel 97-2003 workbook (.xls) into memory,
