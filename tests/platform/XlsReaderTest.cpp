@@ -191,10 +191,10 @@ TEST(XlsReader, RefusesCompoundFilesThatWouldMisleadTheCellReader)
     }
 }
 
-// A file of a few kilobytes could declare gigabytes of cells (each
-// DIMENSIONS record anew): what the sheets declare is refused past the limit
-// before any cell is read.
-TEST(XlsReader, RefusesSheetsThatDeclareMoreCellsThanTheLimit)
+// What the sheets declare of their size is no bound: a few cells under a
+// declaration of millions are read. The bound is the cells the active sheet
+// holds, counted up to each row's last cell.
+TEST(XlsReader, ReadsSheetsThatDeclareMoreThanTheyHoldAndBoundsTheCellsHeld)
 {
     const auto sheet = [](std::optional<std::pair<uint32_t, uint16_t>> dimensions, int copies = 1) {
         return XlsTestSheet { "S", { { 0, 0, 1 } }, {}, dimensions, copies };
@@ -203,33 +203,39 @@ TEST(XlsReader, RefusesSheetsThatDeclareMoreCellsThanTheLimit)
     struct Case {
         const char* what;
         std::vector<XlsTestSheet> sheets;
+        int rows;
+        int columns;
     };
     const Case cases[] = {
-        { "16 million rows", { sheet(std::pair(16000000u, uint16_t(1))) } },
-        { "4 thousand million rows of no columns", { sheet(std::pair(0xFFFFFFFFu, uint16_t(0))) } },
-        { "a declaration repeated", { sheet(std::pair(1000000u, uint16_t(1)), 5) } },
-        { "six sheets", std::vector<XlsTestSheet>(6, sheet(std::pair(1000000u, uint16_t(1)))) },
-        { "no declaration and a cell far away", { farCell } },
+        { "16 million rows", { sheet(std::pair(16000000u, uint16_t(1))) }, 1, 1 },
+        { "4 thousand million rows of no columns", { sheet(std::pair(0xFFFFFFFFu, uint16_t(0))) }, 1, 1 },
+        { "a declaration repeated", { sheet(std::pair(1000000u, uint16_t(1)), 5) }, 1, 1 },
+        { "six sheets", std::vector<XlsTestSheet>(6, sheet(std::pair(1000000u, uint16_t(1)))), 1, 1 },
+        { "no declaration and a cell far away", { farCell }, 65536, 256 },
     };
     const QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("declared.xls"));
         writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook(c.sheets)).bytes);
-        try {
-            XlsReader xls(path);
-            ADD_FAILURE() << "opened";
-        } catch (const EXlsReader& e) {
-            EXPECT_TRUE(e.userMessage().contains(path));
-            EXPECT_TRUE(e.userMessage().contains(QStringLiteral("超出了可以导入的范围"))) << e.what();
-        }
+        const XlsReader xls(path);
+        EXPECT_EQ(xls.cellText(0, 0), QStringLiteral("1"));
+        EXPECT_EQ(xls.rowCount(), c.rows);
+        EXPECT_EQ(xls.columnCount(), c.columns);
     }
 
-    // Up to the limit the sheet is read.
+    // Two cells, the second three columns into its row: four cells held.
+    const XlsTestSheet two { "S", { { 0, 0, 1 }, { 1, 2, 3 } }, {}, std::pair(60000u, uint16_t(200)) };
     const QString path = dir.filePath(QStringLiteral("small.xls"));
-    writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook({ sheet(std::pair(3u, uint16_t(2))) })).bytes);
-    EXPECT_EQ(XlsReader(path, 6).cellText(0, 0), QStringLiteral("1"));
-    EXPECT_THROW(XlsReader(path, 5), EXlsReader);
+    writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook({ two })).bytes);
+    EXPECT_EQ(XlsReader(path, 4).cellText(1, 2), QStringLiteral("3"));
+    try {
+        XlsReader xls(path, 3);
+        ADD_FAILURE() << "opened";
+    } catch (const EXlsReader& e) {
+        EXPECT_TRUE(e.userMessage().contains(path));
+        EXPECT_TRUE(e.userMessage().contains(QStringLiteral("超出了可以导入的范围"))) << e.what();
+    }
 }
 
 namespace
