@@ -83,6 +83,16 @@ public:
     // leaves the file, names a sector twice or is shorter than size is broken.
     QByteArray Chain(uint32_t start, uint32_t size) const
     {
+        QByteArray data = Chain(start);
+        if (data.size() < qint64(size))
+            throw XlsStructureBroken {};
+        data.truncate(qsizetype(size));
+        return data;
+    }
+
+    // The sectors of the whole chain from start, joined.
+    QByteArray Chain(uint32_t start) const
+    {
         QByteArray data;
         std::vector<bool> seen(size_t(m_sectorCount), false);
         for (uint32_t id = start; id != kChainEnd; id = m_fat[id]) {
@@ -91,20 +101,11 @@ public:
             seen[id] = true;
             data.append(m_file.constData() + sectorOffset(id), m_sectorSize);
         }
-        if (data.size() < qint64(size))
-            throw XlsStructureBroken {};
-        data.truncate(qsizetype(size));
         return data;
     }
 
-    // One whole sector.
-    QByteArray Sector(uint32_t id) const
-    {
-        requireSector(id);
-        return m_file.mid(sectorOffset(id), m_sectorSize);
-    }
-
     uint32_t SectorCount() const { return uint32_t(m_sectorCount); }
+    int SectorSize() const { return m_sectorSize; }
 
 private:
     qint64 sectorOffset(uint32_t id) const { return (qint64(id) + 1) * m_sectorSize; }
@@ -197,40 +198,60 @@ StreamPlace entryPlace(const QByteArray& directory, qint64 at)
     return { XlsField32(directory, at + 0x74), XlsField32(directory, at + 0x78) };
 }
 
+// The mini stream's 64-byte sectors of a small stream, followed through the
+// mini allocation table: each inside the mini stream and named once.
+QByteArray miniChain(const QByteArray& miniStream, const QByteArray& miniFat, StreamPlace place)
+{
+    constexpr int kMiniSector = 64;
+    const qint64 miniSectors = miniStream.size() / kMiniSector;
+    std::vector<bool> seen(size_t(miniSectors), false);
+    QByteArray data;
+    for (uint32_t id = place.start; data.size() < qint64(place.size);) {
+        if (id >= miniSectors || seen[id])
+            throw XlsStructureBroken {};
+        seen[id] = true;
+        data.append(miniStream.constData() + qint64(id) * kMiniSector, kMiniSector);
+        id = XlsField32(miniFat, 4 * qint64(id));
+    }
+    data.truncate(qsizetype(place.size));
+    return data;
+}
+
 QByteArray workbookStream(const QByteArray& file)
 {
     const CompoundSectors sectors(file);
-    // The directory's chain must hold, but the cell reader looks at its first
-    // sector only: the workbook is the first entry there called "Workbook" or
-    // "Book", and the last "Root Entry" before it holds the mini stream.
-    const uint32_t directoryStart = XlsField32(file, 0x30);
-    sectors.Chain(directoryStart, 0);
-    const QByteArray directory = sectors.Sector(directoryStart);
+    // Every entry of the directory's chain: the workbook is the stream called
+    // "Workbook" (Excel 97-2003); a file saved for Excel 97 and 5.0/95 holds
+    // it beside "Book" (Excel 5.0/95), which is read only when it stands
+    // alone. "Root Entry" holds the mini stream.
+    const QByteArray directory = sectors.Chain(XlsField32(file, 0x30));
     StreamPlace root;
+    std::optional<StreamPlace> workbook;
     std::optional<StreamPlace> book;
-    for (qint64 at = 0; at < directory.size() && !book; at += kDirectoryEntryBytes) {
+    for (qint64 at = 0; at + kDirectoryEntryBytes <= directory.size(); at += kDirectoryEntryBytes) {
+        if (directory[at + 0x42] == 0)
+            continue; // an unused entry
         const QString name = entryName(directory, at);
         if (name == QLatin1String("Root Entry"))
             root = entryPlace(directory, at);
-        else if (name == QLatin1String("Workbook") || name == QLatin1String("Book"))
+        else if (name == QLatin1String("Workbook") && !workbook)
+            workbook = entryPlace(directory, at);
+        else if (name == QLatin1String("Book") && !book)
             book = entryPlace(directory, at);
     }
-    if (!book)
+    const std::optional<StreamPlace> stream = workbook ? workbook : book;
+    if (!stream)
         throw XlsStructureBroken {};
 
-    // The mini allocation table is read sector by sector as the header counts.
+    // A stream under the cut-off size lives in the root's mini stream,
+    // chained by the mini allocation table (when the file has one).
     const uint32_t miniFatSectors = XlsField32(file, 0x40);
     if (miniFatSectors > sectors.SectorCount())
         throw XlsStructureBroken {};
-    // With a mini table, a stream up to the cut-off size is read from the
-    // start of the root's mini stream, which must hold all of it.
-    const bool inMiniStream = miniFatSectors > 0 && book->size <= XlsField32(file, 0x38);
-    if (!inMiniStream)
-        return sectors.Chain(book->start, book->size);
-    const QByteArray miniStream = sectors.Chain(root.start, root.size);
-    if (book->size > root.size)
-        throw XlsStructureBroken {};
-    return miniStream.left(book->size);
+    if (miniFatSectors == 0 || stream->size >= XlsField32(file, 0x38))
+        return sectors.Chain(stream->start, stream->size);
+    const QByteArray miniFat = sectors.Chain(XlsField32(file, 0x3C), miniFatSectors * uint32_t(sectors.SectorSize()));
+    return miniChain(sectors.Chain(root.start, root.size), miniFat, *stream);
 }
 
 } // namespace

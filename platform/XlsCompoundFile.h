@@ -22,11 +22,15 @@ uint32_t XlsField32(const QByteArray& data, qint64 at);
 void ForEachXlsSheetRecord(const QByteArray& stream, qint64 sheetAt,
     const std::function<void(uint16_t type, qint64 data, int length)>& onRecord);
 
-// The workbook stream of an Excel 97-2003 workbook (.xls), an OLE compound
-// file. Every structure followed is checked: the sector size (512 or 4096
-// bytes), the sectors of the allocation table and of its extension (each
-// inside the file and named once), the first sector of the directory (each
-// entry's name at most 64 bytes, an even count) and the chain and size of the
-// stream (inside the file, no sector twice). nullopt when anything of that is
-// damaged or hostile: then the file must not be read.
+// The workbook stream of an Excel workbook (.xls), an OLE compound file: the
+// "Workbook" stream (Excel 97-2003), also where a file saved for Excel 97 and
+// 5.0/95 keeps a "Book" stream beside it, else the "Book" stream (Excel
+// 5.0/95, which the caller tells by its first record). Every structure
+// followed is checked: the sector size (512 or 4096 bytes), the sectors of
+// the allocation table and of its extension (each inside the file and named
+// once), the directory's chain (each used entry's name at most 64 bytes, an
+// even count), the chain and size of the stream (inside the file, no sector
+// twice) and, for a small stream, the mini table's and the mini stream's
+// chains likewise. nullopt when anything of that is damaged or hostile: then
+// the file must not be read.
 std::optional<QByteArray> ReadXlsWorkbookStream(const QByteArray& file);

@@ -25,10 +25,6 @@ struct XlsActiveSheet {
     // and nothing else is known.
     bool enciphered = false;
     std::vector<XlsMergedRange> mergedRanges;
-    // The cells all sheets together declare, as their DIMENSIONS records
-    // give them (or their cells reach, without one): a workbook declaring
-    // more than an import takes is refused before its cells are read.
-    qint64 cellsSetAside = 0;
 };
 
 // Reads the active sheet's place and merged areas from the whole workbook

@@ -117,16 +117,21 @@ std::vector<TImportedBill> BillsOfCacheTree(const TBillsCacheTree& tree, const R
     return bills;
 }
 
-void ReplaceLedger(TProjectData& tender, const std::vector<TImportedBill>& bills)
+QString BillCaption(const TImportedBill& bill)
+{
+    return bill.B_Code.isEmpty() ? bill.Name : bill.B_Code;
+}
+
+void ReplaceLedger(TProjectData& tender, const std::vector<TImportedBill>& bills, const BillWritten& onWritten)
 {
     ledgerOf(tender);
     ITenderDataHooks& hooks = hooksOf(tender);
     const TreesOff trees(hooks);
-    hooks.ReplaceBills(bills);
+    hooks.ReplaceBills(bills, onWritten);
 }
 
-void AddBillsUnder(
-    TProjectData& tender, int parentID, const std::vector<TImportedBill>& bills, std::optional<bool> measureAdd)
+void AddBillsUnder(TProjectData& tender, int parentID, const std::vector<TImportedBill>& bills,
+    std::optional<bool> measureAdd, const BillWritten& onWritten)
 {
     TBillsData& data = ledgerOf(tender).BillsData();
     ITenderDataHooks& hooks = hooksOf(tender);
@@ -151,7 +156,8 @@ void AddBillsUnder(
         const TndDataSet::UpdateGuard update(set);
         std::vector<TndDataRecord*> added;
         try {
-            for (const TImportedBill& bill : bills) {
+            for (size_t i = 0; i < bills.size(); ++i) {
+                const TImportedBill& bill = bills[i];
                 auto* record = static_cast<TBillsRecord*>(set.AddRecord(true));
                 if (!record)
                     throw EQmError(
@@ -161,6 +167,8 @@ void AddBillsUnder(
                 if (measureAdd)
                     record->IsMeasureAdd()->SetAsBoolean(*measureAdd);
                 record->EndUpdate();
+                if (onWritten)
+                    onWritten(i);
             }
             if (lastChild && firstNewChild >= 0)
                 lastChild->NextSiblingID()->SetAsInteger(firstNewChild);

@@ -3,6 +3,7 @@
 #include "project/tender/ITenderDataHooks.h"
 #include "project/util/RoundUtils.h"
 
+#include <functional>
 #include <vector>
 
 class TBillsCacheTree;
@@ -19,9 +20,16 @@ RoundingDigits LedgerDigits(const TProjectData& tender);
 std::vector<TImportedBill> BillsOfCacheTree(
     const TBillsCacheTree& tree, const RoundingDigits& digits, int topParentID = -1);
 
+// Hears the index of each bill once it is written, for the progress window.
+using BillWritten = std::function<void(size_t index)>;
+
+// How the progress window names a bill being written under a node: its item
+// code, else its name.
+QString BillCaption(const TImportedBill& bill);
+
 // Every bill of the ledger is replaced by these; the trees are rebuilt and
 // the ledger calculated in full.
-void ReplaceLedger(TProjectData& tender, const std::vector<TImportedBill>& bills);
+void ReplaceLedger(TProjectData& tender, const std::vector<TImportedBill>& bills, const BillWritten& onWritten = {});
 
 // The bills are added below the node parentID, after its last child (the
 // bills whose ParentID is parentID form the new children in their order).
@@ -29,5 +37,5 @@ void ReplaceLedger(TProjectData& tender, const std::vector<TImportedBill>& bills
 // record cannot be added, the records added so far go again and the ledger
 // is as before. Then the trees are rebuilt, the parent node is made current
 // and the ledger is calculated in full.
-void AddBillsUnder(
-    TProjectData& tender, int parentID, const std::vector<TImportedBill>& bills, std::optional<bool> measureAdd);
+void AddBillsUnder(TProjectData& tender, int parentID, const std::vector<TImportedBill>& bills,
+    std::optional<bool> measureAdd, const BillWritten& onWritten = {});

@@ -4,7 +4,6 @@
 #include "platform/XlsReader.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <algorithm>
 #include <unordered_map>
 
@@ -84,43 +83,52 @@ QString ExcelNumberText(double value)
 namespace
 {
 
+[[noreturn]] void refuse(const QString& path, const QString& why)
+{
+    throw EExcelFile(QStringLiteral("无法导入Excel文件“%1”：%2。").arg(path, why));
+}
+
+// The .xls reader hands the cells over one by one; the sheet keeps them as
+// the .xlsx reader does, under the same limits on what it keeps: numbers as
+// an .xlsx number reads, texts as stored ("1.10" keeps its zero).
 ExcelSheet loadXls(const QString& path, const ExcelReadLimits& limits)
 {
-    const XlsReader reader(path, limits.maxCells);
-    if (reader.rowCount() > limits.maxRows || reader.columnCount() > limits.maxColumns
-        || qint64(reader.rowCount()) * reader.columnCount() > limits.maxCells)
-        throw EExcelFile(QStringLiteral("Excel文件“%1”的行数或列数超出了可以导入的范围。").arg(path));
     ExcelSheet sheet;
-    sheet.Rows().resize(size_t(reader.rowCount()));
-    for (int r = 0; r < reader.rowCount(); ++r) {
-        // A row ends at its last cell that holds something.
-        int last = reader.columnCount() - 1;
-        while (last >= 0 && reader.cellText(r, last).isEmpty())
-            --last;
-        std::vector<ExcelCell>& cells = sheet.Rows()[size_t(r)].cells;
-        cells.resize(size_t(last + 1));
-        for (int c = 0; c <= last; ++c) {
-            const std::optional<double> number = reader.cellNumber(r, c);
-            const QString text = reader.cellText(r, c);
-            // Numbers read as an .xlsx number reads; texts stay as stored
-            // ("1.10" keeps its zero).
-            const bool plain = number && text == QString::number(*number, 'g', QLocale::FloatingPointShortest);
-            cells[size_t(c)].text = plain ? ExcelNumberText(*number) : text;
-        }
-    }
+    qint64 slots = 0; // kept cells, the empty ones left of a stored one too
+    const std::vector<XlsMergedRange> merged
+        = ReadXlsActiveSheetCells(path, limits.maxSharedStrings, [&](int row, int column, XlsCellValue&& value) {
+              if (!value.numeric && value.text.isEmpty())
+                  return;
+              if (column >= limits.maxColumns)
+                  refuse(path, ExcelTooManyColumns(limits));
+              slots += std::max(0, column + 1 - sheet.Row(row).CellCount());
+              if (slots > limits.maxCells)
+                  refuse(path, ExcelTooManyCells(limits));
+              sheet.CellAt(row, column).text = value.numeric ? ExcelNumberText(value.number) : std::move(value.text);
+          });
     std::vector<ExcelMergedArea> areas;
-    for (const XlsMergedRange& range : reader.mergedRanges()) {
+    for (const XlsMergedRange& range : merged) {
         if (range.lastRow >= limits.maxRows || range.lastColumn >= limits.maxColumns)
             continue; // as the .xlsx reader: a merge it cannot place leaves its cells plain
         areas.push_back({ range.firstRow, range.firstColumn, range.lastRow - range.firstRow + 1,
             range.lastColumn - range.firstColumn + 1 });
     }
     if (!sheet.MarkMergedAreas(areas, limits.maxCells))
-        throw EExcelFile(QStringLiteral("无法导入Excel文件“%1”：单元格超过%2个。").arg(path).arg(limits.maxCells));
+        refuse(path, ExcelTooManyCells(limits));
     return sheet;
 }
 
 } // namespace
+
+QString ExcelTooManyCells(const ExcelReadLimits& limits)
+{
+    return QStringLiteral("单元格超过%1个").arg(limits.maxCells);
+}
+
+QString ExcelTooManyColumns(const ExcelReadLimits& limits)
+{
+    return QStringLiteral("列数超过%1列").arg(limits.maxColumns);
+}
 
 ExcelSheet LoadExcelSheet(const QString& path, const ExcelReadLimits& limits)
 {

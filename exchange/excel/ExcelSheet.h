@@ -71,6 +71,11 @@ struct ExcelReadLimits {
     int maxDepth = 64; // element nesting of a part
 };
 
+// Why a sheet past the limits is refused, as both readers word it: "单元格超过
+// 4000000个", "列数超过16384列".
+QString ExcelTooManyCells(const ExcelReadLimits& limits);
+QString ExcelTooManyColumns(const ExcelReadLimits& limits);
+
 // Reads the sheet an import works on, with its merged areas: an .xlsx file's
 // active sheet or an .xls file's active sheet. The kind goes by the file's
 // extension. Throws EExcelFile.

@@ -96,9 +96,11 @@ void TBillsPriceExcelImport::write()
     checkAmounts(byCode, digits);
     {
         const TndDataSet::UpdateGuard update(set);
-        for (const auto& [code, price] : m_prices) {
+        for (size_t i = 0; i < m_prices.size(); ++i) {
+            const auto& [code, price] = m_prices[i];
             for (TBillsRecord* record : byCode.value(code.toLower()))
                 record->Price()->SetAsFloat(RoundPrice(digits, price));
+            NoteWritten(i, m_prices.size());
         }
     }
     UpdateProgressPro(QStringLiteral("正在计算导入后的数据"), 0, 2, 0);

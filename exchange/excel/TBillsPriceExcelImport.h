@@ -25,6 +25,7 @@ protected:
     void BeginImport() override;
     void EndImport() override;
     void ReadData() override;
+    QString ProgressCaption() const override { return QStringLiteral("导入Excel清单单价"); }
 
 private:
     void write();

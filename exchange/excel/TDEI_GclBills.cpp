@@ -81,5 +81,6 @@ void TDEI_GclBills::write()
         bill.OrgQuantity = RoundQuantity(digits, node->Quantity);
         bills.push_back(std::move(bill));
     }
-    AddBillsUnder(Tender(), m_parentID, bills, std::nullopt);
+    AddBillsUnder(Tender(), m_parentID, bills, std::nullopt,
+        [&](size_t i) { NoteWritten(i, bills.size(), BillCaption(bills[i])); });
 }

@@ -172,6 +172,7 @@ void TDealBillsExcelImport::write()
             setField(record, "Quantity", RoundQuantity(digits, bill.Quantity));
             setField(record, "TotalPrice", RoundTotalPrice(digits, bill.TotalPrice));
             record->EndUpdate();
+            NoteWritten(size_t(i), size_t(m_bills.Count()));
         }
     } catch (...) {
         data.EnableAutoID();

@@ -27,7 +27,7 @@ TDetailExcelImport::~TDetailExcelImport() = default;
 
 void TDetailExcelImport::ImportFile(const QString& fileName)
 {
-    const ProgressHintScope progress(QStringLiteral("导入Excel数据"), kDone);
+    const ProgressHintScope progress(ProgressCaption(), kDone);
     BeginImport();
     try {
         UpdateProgressPro(QStringLiteral("读取Excel文件"), 0, 2, 2);
@@ -153,6 +153,19 @@ void TDetailExcelImport::NoteWriting()
 {
     m_shownGauge = kWritingFrom;
     UpdateProgressPro(QStringLiteral("写入读取的Excel数据"), kWritingFrom, 2, 2);
+}
+
+void TDetailExcelImport::NoteWritten(size_t index, size_t count, const QString& what)
+{
+    const qint64 done = qint64(std::min(index + 1, count));
+    const int gauge = kWritingFrom + int(qint64(kDone - kWritingFrom) * done / qint64(std::max<size_t>(count, 1)));
+    if (gauge <= m_shownGauge)
+        return;
+    m_shownGauge = gauge;
+    if (what.isEmpty())
+        UpdateProgressPro(QString(), gauge, 0, 2);
+    else
+        UpdateProgressPro(QStringLiteral("写入读取的Excel数据 ") + what, gauge, 2, 2);
 }
 
 void TDetailExcelImport::FailAtRow(int rowIndex, const QString& text, const QString& detail)

@@ -49,6 +49,8 @@ protected:
     virtual void BeginImport() = 0;
     virtual void EndImport() = 0;
     virtual void ReadData() = 0;
+    // The caption of the progress window the import shows.
+    virtual QString ProgressCaption() const { return QStringLiteral("导入Excel数据"); }
 
     TProjectData& Tender() const { return m_tender; }
     const ExcelSheet& Sheet() const { return m_sheet; }
@@ -63,6 +65,11 @@ protected:
     void NoteRowRead(int rowIndex);
     // Progress of ReadData: the rows are read, the tender is being written.
     void NoteWriting();
+    // Progress of the writing: the item index of count (counting from 0) is
+    // written. The gauge goes on towards the end, the window is told only
+    // when it moves (at most forty times), and then the caption names the
+    // item ("写入读取的Excel数据 " and what) unless what is empty.
+    void NoteWritten(size_t index, size_t count, const QString& what = {});
 
     // A number cell of a sheet row (rows count from 0): empty reads as 0; a
     // text that is no number also reads as 0 and is noted, so that

@@ -138,5 +138,6 @@ void TPlaneFxBillsExcelImport::write()
     std::optional<bool> measureAdd;
     if (Tender().PhaseCount() > 0)
         measureAdd = !Tender().IsTenderUnlocked();
-    AddBillsUnder(Tender(), ParentID, bills, measureAdd);
+    AddBillsUnder(
+        Tender(), ParentID, bills, measureAdd, [&](size_t i) { NoteWritten(i, bills.size(), BillCaption(bills[i])); });
 }

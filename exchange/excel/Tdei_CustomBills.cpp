@@ -189,5 +189,13 @@ void Tdei_CustomBills::write()
 {
     NoteWriting();
     const std::vector<TImportedBill> bills = BillsOfCacheTree(*m_tree, LedgerDigits(Tender()));
-    ReplaceLedger(Tender(), bills);
+    // Each bill is named by its work-breakdown code, else its item code,
+    // else its name.
+    ReplaceLedger(Tender(), bills, [&](size_t i) {
+        const TImportedBill& bill = bills[i];
+        NoteWritten(i, bills.size(),
+            !bill.Code.isEmpty()         ? bill.Code
+                : !bill.B_Code.isEmpty() ? bill.B_Code
+                                         : bill.Name);
+    });
 }

@@ -237,9 +237,9 @@ void XlsxReader::readSheet(const QByteArray& xml)
         if (row >= m_limits.maxRows)
             throw QStringLiteral("行数超过%1行").arg(m_limits.maxRows);
         if (column >= m_limits.maxColumns)
-            throw QStringLiteral("列数超过%1列").arg(m_limits.maxColumns);
+            throw ExcelTooManyColumns(m_limits);
         if (++cells > m_limits.maxCells)
-            throw QStringLiteral("单元格超过%1个").arg(m_limits.maxCells);
+            throw ExcelTooManyCells(m_limits);
     };
     while (reader.next()) {
         const QStringView name = reader.name();
@@ -268,7 +268,7 @@ void XlsxReader::readSheet(const QByteArray& xml)
             // the right counts with its whole width.
             slots += std::max(0, column + 1 - m_sheet.Row(row).CellCount());
             if (slots > m_limits.maxCells)
-                throw QStringLiteral("单元格超过%1个").arg(m_limits.maxCells);
+                throw ExcelTooManyCells(m_limits);
             typeText = reader.attribute(QLatin1StringView("t")).toString();
             type = typeText;
             style = reader.attribute(QLatin1StringView("s")).toInt();
@@ -309,10 +309,10 @@ void XlsxReader::readSheet(const QByteArray& xml)
                 continue; // a merge the reader cannot place leaves its cells plain
             mergedAreas.push_back({ r1, c1, r2 - r1 + 1, c2 - c1 + 1 });
             if (qint64(mergedAreas.size()) > m_limits.maxCells)
-                throw QStringLiteral("单元格超过%1个").arg(m_limits.maxCells);
+                throw ExcelTooManyCells(m_limits);
         }
     }
     // The merged areas' first cells count with the stored ones.
     if (!m_sheet.MarkMergedAreas(mergedAreas, m_limits.maxCells))
-        throw QStringLiteral("单元格超过%1个").arg(m_limits.maxCells);
+        throw ExcelTooManyCells(m_limits);
 }

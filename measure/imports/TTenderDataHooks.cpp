@@ -129,7 +129,8 @@ void TTenderDataHooks::CalculateLedger()
         ledger->CompileData().CalculateAll();
 }
 
-void TTenderDataHooks::ReplaceBills(const std::vector<TImportedBill>& bills)
+void TTenderDataHooks::ReplaceBills(
+    const std::vector<TImportedBill>& bills, const std::function<void(size_t index)>& onWritten)
 {
     TLedgerModules* ledger = TLedgerModules::Of(m_tender);
     if (!ledger || !ledger->BillsData().IsOpen())
@@ -139,7 +140,8 @@ void TTenderDataHooks::ReplaceBills(const std::vector<TImportedBill>& bills)
     TndDataSet& set = data.nddBills();
     const TndDataSet::UpdateGuard update(set);
     set.DeleteAll();
-    for (const TImportedBill& bill : bills) {
+    for (size_t i = 0; i < bills.size(); ++i) {
+        const TImportedBill& bill = bills[i];
         auto* record = static_cast<TBillsRecord*>(set.AddRecord(true));
         if (!record)
             throw EQmError(QStringLiteral("导入台账时无法添加清单[%1]。").arg(bill.Name));
@@ -162,6 +164,8 @@ void TTenderDataHooks::ReplaceBills(const std::vector<TImportedBill>& bills)
         if (!bill.MemoStr.isEmpty())
             setText(record->MemoStr(), bill.MemoStr);
         record->EndUpdate();
+        if (onWritten)
+            onWritten(i);
     }
 }
 

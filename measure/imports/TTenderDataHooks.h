@@ -24,7 +24,8 @@ public:
     void DeactivateBillsTrees() override;
     void RebuildBillsTrees() override;
     void CalculateLedger() override;
-    void ReplaceBills(const std::vector<TImportedBill>& bills) override;
+    void ReplaceBills(
+        const std::vector<TImportedBill>& bills, const std::function<void(size_t index)>& onWritten) override;
     void CloseMainTables() override;
     void OpenMainTables() override;
 

@@ -234,7 +234,7 @@ bool TDbTreeImport::Import(const QString& file, const QString& table)
 
     hooks->DeactivateBillsTrees();
     try {
-        hooks->ReplaceBills(bills);
+        hooks->ReplaceBills(bills, {});
     } catch (...) {
         // The trees follow the bills again whatever the replacement left.
         try {

@@ -3,6 +3,7 @@
 #include "project/tender/TenderParts.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -73,8 +74,11 @@ public:
     virtual void CalculateLedger() = 0;
     // Every bill is replaced by the rows, in their order, with the check
     // that refuses design quantities on bills off meanwhile. The trees stay
-    // as they are; the caller rebuilds them.
-    virtual void ReplaceBills(const std::vector<TImportedBill>& bills) = 0;
+    // as they are; the caller rebuilds them. onWritten, when set, hears the
+    // index of each row once its bill is written.
+    virtual void ReplaceBills(
+        const std::vector<TImportedBill>& bills, const std::function<void(size_t index)>& onWritten)
+        = 0;
     // Around a replacement of the ledger's and payment items' tables in the
     // main database: CloseMainTables stops the bills trees and drops the
     // links into the bills; OpenMainTables loads both tables again (the

@@ -191,10 +191,10 @@ TEST(XlsReader, RefusesCompoundFilesThatWouldMisleadTheCellReader)
     }
 }
 
-// A file of a few kilobytes could declare gigabytes of cells (each
-// DIMENSIONS record anew): what the sheets declare is refused past the limit
-// before any cell is read.
-TEST(XlsReader, RefusesSheetsThatDeclareMoreCellsThanTheLimit)
+// What the sheets declare of their size is no bound: a few cells under a
+// declaration of millions are read. The bound is the cells the active sheet
+// holds, counted up to each row's last cell.
+TEST(XlsReader, ReadsSheetsThatDeclareMoreThanTheyHoldAndBoundsTheCellsHeld)
 {
     const auto sheet = [](std::optional<std::pair<uint32_t, uint16_t>> dimensions, int copies = 1) {
         return XlsTestSheet { "S", { { 0, 0, 1 } }, {}, dimensions, copies };
@@ -203,33 +203,39 @@ TEST(XlsReader, RefusesSheetsThatDeclareMoreCellsThanTheLimit)
     struct Case {
         const char* what;
         std::vector<XlsTestSheet> sheets;
+        int rows;
+        int columns;
     };
     const Case cases[] = {
-        { "16 million rows", { sheet(std::pair(16000000u, uint16_t(1))) } },
-        { "4 thousand million rows of no columns", { sheet(std::pair(0xFFFFFFFFu, uint16_t(0))) } },
-        { "a declaration repeated", { sheet(std::pair(1000000u, uint16_t(1)), 5) } },
-        { "six sheets", std::vector<XlsTestSheet>(6, sheet(std::pair(1000000u, uint16_t(1)))) },
-        { "no declaration and a cell far away", { farCell } },
+        { "16 million rows", { sheet(std::pair(16000000u, uint16_t(1))) }, 1, 1 },
+        { "4 thousand million rows of no columns", { sheet(std::pair(0xFFFFFFFFu, uint16_t(0))) }, 1, 1 },
+        { "a declaration repeated", { sheet(std::pair(1000000u, uint16_t(1)), 5) }, 1, 1 },
+        { "six sheets", std::vector<XlsTestSheet>(6, sheet(std::pair(1000000u, uint16_t(1)))), 1, 1 },
+        { "no declaration and a cell far away", { farCell }, 65536, 256 },
     };
     const QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("declared.xls"));
         writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook(c.sheets)).bytes);
-        try {
-            XlsReader xls(path);
-            ADD_FAILURE() << "opened";
-        } catch (const EXlsReader& e) {
-            EXPECT_TRUE(e.userMessage().contains(path));
-            EXPECT_TRUE(e.userMessage().contains(QStringLiteral("超出了可以导入的范围"))) << e.what();
-        }
+        const XlsReader xls(path);
+        EXPECT_EQ(xls.cellText(0, 0), QStringLiteral("1"));
+        EXPECT_EQ(xls.rowCount(), c.rows);
+        EXPECT_EQ(xls.columnCount(), c.columns);
     }
 
-    // Up to the limit the sheet is read.
+    // Two cells, the second three columns into its row: four cells held.
+    const XlsTestSheet two { "S", { { 0, 0, 1 }, { 1, 2, 3 } }, {}, std::pair(60000u, uint16_t(200)) };
     const QString path = dir.filePath(QStringLiteral("small.xls"));
-    writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook({ sheet(std::pair(3u, uint16_t(2))) })).bytes);
-    EXPECT_EQ(XlsReader(path, 6).cellText(0, 0), QStringLiteral("1"));
-    EXPECT_THROW(XlsReader(path, 5), EXlsReader);
+    writeFile(path, BuildXlsCompoundFile(BuildBiffWorkbook({ two })).bytes);
+    EXPECT_EQ(XlsReader(path, 4).cellText(1, 2), QStringLiteral("3"));
+    try {
+        XlsReader xls(path, 3);
+        ADD_FAILURE() << "opened";
+    } catch (const EXlsReader& e) {
+        EXPECT_TRUE(e.userMessage().contains(path));
+        EXPECT_TRUE(e.userMessage().contains(QStringLiteral("超出了可以导入的范围"))) << e.what();
+    }
 }
 
 namespace
@@ -296,7 +302,10 @@ TEST(XlsReader, ReadsFormulaResultsAndDatesAsLibreOfficeAndGnumericSaveThem)
         // A =SUM subtotal; a number shown as a date that is no day stays a number.
         { "", "小计", "", "", "", "19863931", "2e+09", "" },
     };
-    for (const char* name : { "contract_bills.lo.xls", "contract_bills.gnumeric.xls" }) {
+    // Saved for "Excel 97/2000/XP & 5.0/95", the file keeps an Excel 5.0/95
+    // stream beside the Excel 97-2003 one, which is read.
+    for (const char* name :
+        { "contract_bills.lo.xls", "contract_bills.gnumeric.xls", "contract_bills.gnumeric97and95.xls" }) {
         SCOPED_TRACE(name);
         const XlsReader xls(fixtures + QLatin1Char('/') + QLatin1String(name));
         // The second sheet, the active one, under its merged title.
@@ -413,6 +422,52 @@ TEST(XlsReader, RefusesCellRecordsThatDoNotFitThemselves)
         } catch (const EXlsReader& e) {
             EXPECT_TRUE(e.userMessage().contains(path));
             EXPECT_TRUE(e.userMessage().contains(QStringLiteral("已损坏"))) << e.what();
+        }
+    }
+}
+
+// A small file saved for Excel 97 and 5.0/95 keeps both streams in the mini
+// stream, the Excel 5.0/95 one first: the Excel 97-2003 one is followed
+// through the mini table.
+TEST(XlsReader, ReadsTheExcel97StreamFromTheMiniStreamBesideAnExcel95One)
+{
+    const XlsReader xls(fixtures + QStringLiteral("/small_bills.gnumeric97and95.xls"));
+    ASSERT_EQ(xls.rowCount(), 2);
+    EXPECT_EQ(xls.cellText(0, 0), QStringLiteral("清单编号"));
+    EXPECT_EQ(xls.cellText(1, 0), QStringLiteral("101-1"));
+    EXPECT_EQ(xls.cellText(1, 1), QStringLiteral("保险费"));
+}
+
+// A workbook of Excel 5.0/95 alone is refused saying what it is and how to
+// save it; the same file damaged keeps the damaged message.
+TEST(XlsReader, RefusesAnExcel95WorkbookSayingSo)
+{
+    const QString excel95 = fixtures + QStringLiteral("/contract_bills.gnumeric95.xls");
+    const QByteArray bytes = readFile(excel95);
+    const QTemporaryDir dir;
+    const QString truncated = dir.filePath(QStringLiteral("truncated95.xls"));
+    writeFile(truncated, bytes.left(bytes.size() / 3));
+    const QString noBof = dir.filePath(QStringLiteral("nobof95.xls"));
+    QByteArray garbled = bytes;
+    const qsizetype book = garbled.indexOf(QByteArray::fromHex("0908080000050500")); // BOF of Excel 5.0/95
+    ASSERT_GT(book, 0);
+    garbled[book] = 'x';
+    writeFile(noBof, garbled);
+    struct Case {
+        QString path;
+        bool saysExcel95;
+    } cases[] = { { excel95, true }, { truncated, false }, { noBof, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            XlsReader xls(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const EXlsReader& e) {
+            EXPECT_TRUE(e.userMessage().contains(c.path));
+            EXPECT_EQ(e.userMessage().contains(QStringLiteral("Excel 5.0/95")), c.saysExcel95) << e.what();
+            EXPECT_EQ(e.userMessage().contains(QStringLiteral("另存为Excel 97-2003工作簿(.xls)或Excel工作簿(.xlsx)")),
+                c.saysExcel95);
+            EXPECT_EQ(e.userMessage().contains(QStringLiteral("已损坏")), !c.saysExcel95);
         }
     }
 }

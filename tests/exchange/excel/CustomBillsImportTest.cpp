@@ -76,6 +76,37 @@ TEST_F(CustomBillsImport, LevelCodesBuildTheTreeAndKeepTheTemplatesFixedNodes)
     EXPECT_DOUBLE_EQ(bill(103).OrgQuantity()->AsFloat(), 4); // the later row of a level code wins
 }
 
+// While the ledger is written the caption names each node by its
+// work-breakdown code, else its item code, and the gauge goes on to the end.
+TEST_F(CustomBillsImport, WritingTheLedgerNamesEachNodeAndMovesTheGauge)
+{
+    const QString path = file(QStringLiteral("ledger.xlsx"));
+    writeXlsx(path,
+        {
+            { t("层次编号"), t("项目节编号"), t("清单编号"), t("名称") },
+            { t("1"), t("1"), QVariant(), t("第100章至700章清单合计") },
+            { t("1.1"), t("1-1"), QVariant(), t("第100章 总则") },
+            { t("1.1.1"), QVariant(), t("101-1"), t("保险费") },
+            { t("1.1.2"), QVariant(), QVariant(), t("竣工文件") },
+        });
+    ui.clear();
+    import(path, true);
+    QStringList captions;
+    QList<int> gauge;
+    bool writing = false;
+    for (const ScriptedInteraction::Progress& p : ui.progress()) {
+        writing = writing || p.text == QStringLiteral("写入读取的Excel数据");
+        if (writing && p.what == QStringLiteral("update") && !p.text.isEmpty()) {
+            captions << p.text;
+            gauge << p.value;
+        }
+    }
+    EXPECT_EQ(captions,
+        QStringList({ "写入读取的Excel数据", "写入读取的Excel数据 1", "写入读取的Excel数据 1-1",
+            "写入读取的Excel数据 101-1", "写入读取的Excel数据 竣工文件" }));
+    EXPECT_EQ(gauge, QList<int>({ 60, 70, 80, 90, 100 }));
+}
+
 TEST_F(CustomBillsImport, AMissingLevelCodeColumnIsRefusedAndKeepsTheLedger)
 {
     const QStringList before = ledgerRows();

@@ -191,6 +191,57 @@ TEST_F(NodeImports, UnitPricesReachEveryBillOfTheirCode)
     EXPECT_EQ(priced, QStringList({ "203-1-a=8.13/81", "203-1-a=8.13/33", "204-1.=6/12", "205-1=/" }));
 }
 
+// The price import shows its own caption; a workbook whose sheets span far
+// more cells than they hold (a value at BJ65536 on another sheet, or at
+// IV65536 on the active one) imports as .xls as it does as .xlsx.
+TEST_F(NodeImports, UnitPricesImportAlikeFromXlsAndXlsxWhateverTheSheetsSpan)
+{
+    const std::vector<std::pair<QString, double>> expected { { QStringLiteral("0101"), 9667.63 },
+        { QStringLiteral("101-1-a"), 125000.5 }, { QStringLiteral("203-1-a"), 8.25 },
+        { QStringLiteral("204-1-b"), 6.4 } };
+    for (const char* name : { "far_other_sheet.gnumeric.xls", "far_other_sheet.gnumeric.xlsx",
+             "stray_cell.gnumeric.xls", "stray_cell.gnumeric.xlsx" }) {
+        SCOPED_TRACE(name);
+        ui.clear();
+        TBillsPriceExcelImport importer(*tender);
+        importer.ImportFile(QStringLiteral(QM_XLS_FIXTURES "/") + QLatin1String(name));
+        EXPECT_EQ(importer.Prices(), expected);
+        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+        ASSERT_FALSE(ui.progress().isEmpty());
+        EXPECT_EQ(ui.progress().first().text, QStringLiteral("导入Excel清单单价"));
+    }
+}
+
+// While the bills are written the gauge goes on to the end and the caption
+// names the bill written; a long list moves the gauge in steps, not once per
+// bill.
+TEST_F(NodeImports, WritingABillsListMovesTheGaugeNamingTheBills)
+{
+    std::vector<std::vector<QVariant>> rows { { t("编号"), t("名称"), t("单位"), t("数量"), t("单价") } };
+    for (int i = 1; i <= 300; ++i)
+        rows.push_back({ QVariant(QStringLiteral("101-%1").arg(i)), t("子目"), t("m3"), 2.0, 3.0 });
+    const QString path = file(QStringLiteral("gcl.xlsx"));
+    writeXlsx(path, rows);
+    ui.clear();
+    TDEI_GclBills(*tender).ImportFileToParent(path, itemID("1-2"));
+
+    const QList<ScriptedInteraction::Progress>& progress = ui.progress();
+    const auto writing = std::find_if(progress.begin(), progress.end(),
+        [](const ScriptedInteraction::Progress& p) { return p.text == QStringLiteral("写入读取的Excel数据"); });
+    ASSERT_NE(writing, progress.end());
+    QList<int> gauge { writing->value };
+    for (auto p = writing + 1; p != progress.end() && p->what == QStringLiteral("update"); ++p) {
+        if (p->text.isEmpty())
+            continue;
+        EXPECT_TRUE(p->text.startsWith(QStringLiteral("写入读取的Excel数据 101-"))) << p->text.toStdString();
+        EXPECT_GT(p->value, gauge.last());
+        gauge << p->value;
+    }
+    EXPECT_EQ(gauge.last(), 100);
+    EXPECT_GE(gauge.size(), 20);
+    EXPECT_LE(gauge.size(), 41);
+}
+
 TEST_F(NodeImports, ContractBillsKeepTheMostDetailedCodesInSheetOrder)
 {
     const QString path = file(QStringLiteral("deal.xlsx"));

@@ -45,6 +45,26 @@ QByteArray declaringXls(int sheets, uint32_t rows)
     return BuildXlsCompoundFile(BuildBiffWorkbook(std::vector<XlsTestSheet>(size_t(sheets), sheet))).bytes;
 }
 
+// A sheet of a cell at A1 and one more in each of the given rows at the
+// given column: every row is kept up to that column.
+QByteArray farRightCellsXls(int rows, int column)
+{
+    XlsTestSheet sheet { "S", { { 0, 0, 1 } }, {} };
+    for (int row = 1; row <= rows; ++row)
+        sheet.numbers.push_back({ row, column, 2 });
+    return BuildXlsCompoundFile(BuildBiffWorkbook({ sheet })).bytes;
+}
+
+// A sheet of a cell at A1 and one at IV65536, the last cell of an Excel
+// 97-2003 sheet.
+QByteArray strayCellXls()
+{
+    const XlsTestSheet sheet { "S", { { 0, 0, 1 }, { 65535, 255, 2 } }, {} };
+    return BuildXlsCompoundFile(BuildBiffWorkbook({ sheet })).bytes;
+}
+
+// A workbook of a few kilobytes, and how the import takes it: refused with
+// a message holding the given words, or (message null) read with "1" in A1.
 struct HostileCase {
     const char* what;
     QString path;
@@ -61,7 +81,8 @@ protected:
         return path;
     }
 
-    // Workbooks of a few kilobytes that each once cost gigabytes to read.
+    // Workbooks of a few kilobytes that each once cost gigabytes to read, or
+    // were refused for what they declare rather than what they hold.
     std::vector<HostileCase> hostileCases()
     {
         const QString xlsx = dir.filePath(QStringLiteral("merged.xlsx"));
@@ -72,10 +93,19 @@ protected:
             { "merged areas far right (.xls)", save(QStringLiteral("merged.xls"), farRightMergedXls()),
                 "单元格超过4000000个" },
             { "merged areas far right (.xlsx)", xlsx, "单元格超过4000000个" },
+            // What a sheet declares costs nothing: only the cells held count.
             { "a sheet declaring 16 million rows", save(QStringLiteral("rows.xls"), declaringXls(1, 16000000)),
-                "超出了可以导入的范围" },
+                nullptr },
             { "six sheets declaring 3 million rows each", save(QStringLiteral("sheets.xls"), declaringXls(6, 3000000)),
-                "超出了可以导入的范围" },
+                nullptr },
+            { "a stray cell at IV65536", save(QStringLiteral("stray.xls"), strayCellXls()), nullptr },
+            // 244 rows kept up to their last column (3,997,697 cells).
+            { "cells far right just within the limit", save(QStringLiteral("within.xls"), farRightCellsXls(244, 16383)),
+                nullptr },
+            { "cells far right past the limit", save(QStringLiteral("past.xls"), farRightCellsXls(300, 16383)),
+                "单元格超过4000000个" },
+            { "a cell past the last column of an .xlsx sheet",
+                save(QStringLiteral("column.xls"), farRightCellsXls(1, 16384)), "列数超过16384列" },
         };
     }
 
@@ -83,15 +113,16 @@ protected:
 };
 
 // Whether loading the workbook is refused with a message naming it and
-// holding the given words.
+// holding the given words, or, for a case without a message, is read.
 bool refused(const HostileCase& c)
 {
     try {
-        LoadExcelSheet(c.path);
+        const ExcelSheet sheet = LoadExcelSheet(c.path);
+        return !c.message && sheet.Text(0, 0) == QStringLiteral("1");
     } catch (const EExcelFile& error) {
-        return error.userMessage().contains(c.path) && error.userMessage().contains(QString::fromUtf8(c.message));
+        return c.message && error.userMessage().contains(c.path)
+            && error.userMessage().contains(QString::fromUtf8(c.message));
     }
-    return false;
 }
 
 TEST_F(HostileWorkbook, MergedAreasOfAnXlsFileCountAgainstTheCellLimit)
@@ -134,11 +165,48 @@ TEST_F(HostileWorkbook, AnImportReadsTheActiveSheetOfAnXlsFile)
     EXPECT_EQ(sheet.Text(0, 1), QStringLiteral("3"));
 }
 
-TEST_F(HostileWorkbook, IsRefusedWithAMessageNamingIt)
+TEST_F(HostileWorkbook, IsReadOrRefusedWithAMessageNamingIt)
 {
     for (const HostileCase& c : hostileCases()) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(refused(c));
+    }
+}
+
+// Workbooks saved by gnumeric whose sheets span far more cells than they
+// hold: another sheet with one value at BJ65536, or the active sheet with one
+// at IV65536. The .xls file and the .xlsx file read alike.
+TEST(SheetsSpanningFar, ReadAlikeAsXlsAndXlsx)
+{
+    const QStringList bills[] = {
+        { "清单编号", "名称", "单位", "数量", "单价" },
+        { "0101", "土工格栅（K0+000）", "m3", "2022.27", "9667.63" },
+        { "101-1-a", "建筑工程一切险", "总额", "1", "125000.5" },
+        { "203-1-a", "挖土方", "m3", "15230.5", "8.25" },
+        { "204-1-b", "利用土方填筑", "m3", "9800", "6.4" },
+    };
+    struct Case {
+        const char* name;
+        int rows;
+    } cases[] = { { "far_other_sheet", 5 }, { "stray_cell", 65536 } };
+    for (const Case& c : cases) {
+        for (const char* suffix : { ".gnumeric.xls", ".gnumeric.xlsx" }) {
+            const QString path = QStringLiteral(QM_XLS_FIXTURES "/") + QLatin1String(c.name) + QLatin1String(suffix);
+            SCOPED_TRACE(path.toStdString());
+            const ExcelSheet sheet = LoadExcelSheet(path);
+            ASSERT_EQ(sheet.RowCount(), c.rows);
+            for (int r = 0; r < 5; ++r) {
+                QStringList cells;
+                for (int col = 0; col < sheet.Row(r).CellCount(); ++col)
+                    cells << sheet.Text(r, col);
+                EXPECT_EQ(cells, bills[r]);
+            }
+            if (c.rows == 65536) {
+                EXPECT_EQ(sheet.Row(65535).CellCount(), 256);
+                EXPECT_EQ(sheet.Text(65535, 255), QStringLiteral("0"));
+                EXPECT_EQ(sheet.Row(5).CellCount(), 0);
+            }
+        }
     }
 }
 
@@ -173,14 +241,14 @@ std::pair<bool, double> runInChild(const std::function<bool()>& fn)
     return { WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss / 1024.0 };
 }
 
-TEST_F(HostileWorkbook, IsRefusedWithinAQuarterGigabyte)
+TEST_F(HostileWorkbook, IsReadOrRefusedWithinAQuarterGigabyte)
 {
     if (kSanitized)
         GTEST_SKIP() << "the sanitizers' own memory hides the reader's";
     for (const HostileCase& c : hostileCases()) {
         SCOPED_TRACE(c.what);
         const auto [ok, peakMb] = runInChild([&c] { return refused(c); });
-        std::printf("peak memory refusing %s: %.1f MB\n", c.what, peakMb);
+        std::printf("peak memory reading or refusing %s: %.1f MB\n", c.what, peakMb);
         EXPECT_TRUE(ok);
         EXPECT_GT(peakMb, 0);
         EXPECT_LT(peakMb, 256);
