@@ -114,7 +114,7 @@ protected:
 
 // Whether loading the workbook is refused with a message naming it and
 // holding the given words, or, for a case without a message, is read.
-bool refused(const HostileCase& c)
+bool takenAsExpected(const HostileCase& c)
 {
     try {
         const ExcelSheet sheet = LoadExcelSheet(c.path);
@@ -169,7 +169,7 @@ TEST_F(HostileWorkbook, IsReadOrRefusedWithAMessageNamingIt)
 {
     for (const HostileCase& c : hostileCases()) {
         SCOPED_TRACE(c.what);
-        EXPECT_TRUE(refused(c));
+        EXPECT_TRUE(takenAsExpected(c));
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(HostileWorkbook, IsReadOrRefusedWithinAQuarterGigabyte)
         GTEST_SKIP() << "the sanitizers' own memory hides the reader's";
     for (const HostileCase& c : hostileCases()) {
         SCOPED_TRACE(c.what);
-        const auto [ok, peakMb] = runInChild([&c] { return refused(c); });
+        const auto [ok, peakMb] = runInChild([&c] { return takenAsExpected(c); });
         std::printf("peak memory reading or refusing %s: %.1f MB\n", c.what, peakMb);
         EXPECT_TRUE(ok);
         EXPECT_GT(peakMb, 0);
