@@ -1,9 +1,11 @@
 // The report window on an ordinary screen: it shrinks, grows and maximises
 // like any window, and a page wider than the window scrolls into view up to
 // its right edge.
+#include "platform/SeamContext.h"
 #include "platform/SqlDatabase.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/util/AppPaths.h"
+#include "reports/IReportGatherControl.h"
 #include "reports/TReportArchiver.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/reports/ReportWindowFixture.h"
@@ -70,6 +72,10 @@ TEST_F(ReportWindowSize, TheWindowShrinksMaximisesAndScrollsToTheRightEdgeOfAWid
         QStringLiteral("名称=%1\r\n分类=05\r\n分类名称=汇总\r\n").arg(name), QStringLiteral("t.xml"),
         wideDocument(name, 8));
     config->PaperName = QStringLiteral("A3");
+    // A form of this tender: no gather database, whatever an earlier test
+    // left installed.
+    const SeamScope<TReportGatherControlFactory> noGather(
+        [](TReportDatabaseKind, TProjectData&) { return std::unique_ptr<IReportGatherControl>(); });
     TReportsForm& window = open();
     // A screen of 1024 pixels or less holds the whole window.
     EXPECT_LE(window.minimumSizeHint().width(), 1000);
@@ -94,6 +100,12 @@ TEST_F(ReportWindowSize, TheWindowShrinksMaximisesAndScrollsToTheRightEdgeOfAWid
     EXPECT_EQ(preview.pixelColor(5 + pageWidth - 10, 300), QColor(Qt::white));
     EXPECT_NE(preview.pixelColor(5 + pageWidth + 2, 300), QColor(Qt::white));
     saveShot(window, QStringLiteral("report_window_wide_form_right_edge"));
+
+    // Pages fitted into the preview follow its size.
+    window.xlbOnePageClick();
+    window.resize(900, 760);
+    QApplication::processEvents();
+    EXPECT_EQ(window.PreviewImage().size(), scroll->viewport()->size());
 
     window.showMaximized();
     QApplication::processEvents();
