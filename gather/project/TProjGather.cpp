@@ -11,7 +11,6 @@
 namespace
 {
 
-constexpr int kFixedLookupLimit = 100;
 const char* const kGatheredProperties[] = { "ContractPrice", "MaterialSubsist", "StartedSubsist" };
 
 QString failureText(const TGatherProjInfo& entry, const QString& reason)
@@ -173,7 +172,7 @@ void TProjGather::walkBills(Target target)
 
 TProjGatherTreeNode* TProjGather::findGatherNode(const TGatherBillsRow& row, TProjGatherTreeNode* parent) const
 {
-    if (row.ID <= kFixedLookupLimit)
+    if (row.ID < TProjGatherTree::kFirstOrdinaryID)
         return m_tree->FindFixedNode(row.ID);
     const int rule = row.B_Code.isEmpty() ? m_xmjRule : m_billsRule;
     switch (rule) {
@@ -195,7 +194,7 @@ TProjGatherTreeNode* TProjGather::createGatherNode(const TGatherBillsRow& row, T
     TProjGatherTreeNode* position = m_tree->FindInsertPosition(parent, row.Code, row.B_Code);
     const TProjGatherNodeFields fields { row.Code, row.B_Code, row.Name, row.Units, row.Price, row.XiangCode,
         row.MuCode, row.JieCode, row.XimuCode, row.IndexCode };
-    return m_tree->AddNode(parent, position, row.ID < kFixedLookupLimit ? row.ID : -1, fields);
+    return m_tree->AddNode(parent, position, row.ID < TProjGatherTree::kFirstOrdinaryID ? row.ID : -1, fields);
 }
 
 void TProjGather::addBillsValues(TProjCalc& calc, const TGatherBillsRow& row)

@@ -7,7 +7,7 @@
 namespace
 {
 
-constexpr int kFixedIdLimit = 100;
+constexpr int kFixedIdLimit = TProjGatherTree::kFirstOrdinaryID;
 constexpr int kFirstNewId = 101;
 
 bool samePrice(double a, double b)

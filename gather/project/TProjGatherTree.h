@@ -81,6 +81,9 @@ class TProjGatherTree : public TCacheTree
 public:
     // Prices within this distance are the same price.
     static constexpr double kPriceTolerance = 0.00001;
+    // The bills of IDs 1 to 99 are the fixed nodes every tender shares; the
+    // first ordinary bill of a tender has this ID.
+    static constexpr int kFirstOrdinaryID = 100;
 
     TProjGatherTree(int projectCount, int specialCount);
     ~TProjGatherTree() override;

@@ -6,7 +6,10 @@
 #include "ui/common/TWindowInteraction.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -136,4 +139,41 @@ TEST(RunCommand, ShowsAFailureDropsANestedCommandAndEndsAnAbortQuietly)
     EXPECT_TRUE(busyInside);
     EXPECT_EQ(inner, 0);
     EXPECT_FALSE(BusyGuard::IsBusy());
+}
+
+TEST(RunCommand, RunsFromTheModalWindowTheRunningCommandWaitsInAndRefusesTheRestWithAMessage)
+{
+    ScriptedInteraction ui;
+    QWidget behind;
+    QDialog window;
+    auto* button = new QPushButton(QStringLiteral("导出"), &window);
+    struct {
+        bool fromWindow = false;
+        bool againFromWindow = true;
+        bool fromBehind = true;
+        bool fromMain = true;
+        bool busyInside = false;
+    } ran;
+    EXPECT_TRUE(RunCommand([&] {
+        QTimer::singleShot(0, &window, [&] {
+            ran.fromWindow = RunCommand(button, [&] {
+                ran.busyInside = BusyGuard::IsBusy();
+                // This one opened no window: the window's next command waits.
+                ran.againFromWindow = RunCommand(button, [] {});
+            });
+            ran.fromBehind = RunCommand(&behind, [] {});
+            ran.fromMain = RunCommand([] {});
+            window.reject();
+        });
+        window.exec();
+    }));
+    EXPECT_TRUE(ran.fromWindow);
+    EXPECT_TRUE(ran.busyInside);
+    EXPECT_FALSE(ran.againFromWindow);
+    EXPECT_FALSE(ran.fromBehind);
+    EXPECT_FALSE(ran.fromMain);
+    EXPECT_EQ(ui.texts(Kind::Info), QStringList(3, QString::fromUtf8(kBusyRefusalText)));
+    // With nothing running, any command runs.
+    EXPECT_TRUE(MayRunCommand(nullptr));
+    EXPECT_TRUE(RunCommand(&behind, [] {}));
 }

@@ -48,6 +48,9 @@ TReportsForm::TReportsForm(TProjectData& tender, const TReportWindowServices& se
     , m_batch(std::make_unique<TPrintComXML>())
 {
     setWindowTitle(QStringLiteral("报表"));
+    // A wide form needs the whole screen: the window resizes and maximises.
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setSizeGripEnabled(true);
     auto* splitter = new QSplitter;
     auto* side = new QWidget;
     buildTreeSide(side);

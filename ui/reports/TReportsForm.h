@@ -127,6 +127,11 @@ public:
     QToolButton* xlbTwoPage = nullptr;
     QToolButton* xlbFourPage = nullptr;
 
+protected:
+    // The preview follows the size of its scroll box (a resized or
+    // maximised window, a moved splitter).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildTreeSide(QWidget* side);
     QWidget* buildPreviewSide();

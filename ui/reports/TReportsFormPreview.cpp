@@ -11,7 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -90,6 +90,7 @@ QWidget* TReportsForm::buildPreviewSide()
     m_previewBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_scroll->setWidget(m_previewBox);
     m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -101,21 +102,21 @@ QWidget* TReportsForm::buildPreviewSide()
 
 QWidget* TReportsForm::buildOptionBar()
 {
-    auto* bar = new QWidget;
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(4, 0, 4, 0);
+    // A tool bar: what a narrow window has no room for goes behind its
+    // extension button instead of widening the window past the screen.
+    auto* bar = new QToolBar(QStringLiteral("报表选项"));
     xcbStartPage = pageBox();
     xcbEndPage = pageBox();
-    layout->addWidget(new QLabel(QStringLiteral("打印起始页码:")));
-    layout->addWidget(xcbStartPage);
-    layout->addWidget(new QLabel(QStringLiteral("打印结束页码:")));
-    layout->addWidget(xcbEndPage);
+    bar->addWidget(new QLabel(QStringLiteral("打印起始页码:")));
+    bar->addWidget(xcbStartPage);
+    bar->addWidget(new QLabel(QStringLiteral("打印结束页码:")));
+    bar->addWidget(xcbEndPage);
     connect(xcbStartPage->lineEdit(), &QLineEdit::editingFinished, this,
         [this] { pagesEdited(xcbStartPage, m_acceptedStart); });
     connect(
         xcbEndPage->lineEdit(), &QLineEdit::editingFinished, this, [this] { pagesEdited(xcbEndPage, m_acceptedEnd); });
-    layout->addSpacing(16);
-    layout->addWidget(new QLabel(QStringLiteral("纸张选择")));
+    bar->addSeparator();
+    bar->addWidget(new QLabel(QStringLiteral("纸张选择")));
     rdbtnA3 = new QRadioButton(QStringLiteral("A3"));
     rdbtnA4 = new QRadioButton(QStringLiteral("A4"));
     auto* papers = new QButtonGroup(bar);
@@ -136,11 +137,11 @@ QWidget* TReportsForm::buildOptionBar()
             config.SaveToIni();
         });
     });
-    layout->addWidget(rdbtnA3);
-    layout->addWidget(rdbtnA4);
-    layout->addWidget(chkFillZero);
-    layout->addSpacing(16);
-    layout->addWidget(new QLabel(QStringLiteral("Excel格式选择")));
+    bar->addWidget(rdbtnA3);
+    bar->addWidget(rdbtnA4);
+    bar->addWidget(chkFillZero);
+    bar->addSeparator();
+    bar->addWidget(new QLabel(QStringLiteral("Excel格式选择")));
     chkExcelMode = new QCheckBox(QStringLiteral("Excel单页输出"));
     chkExcelMode->setChecked(config.ExcelSinglePage);
     chkExcel2010 = new QCheckBox(QStringLiteral("Excel2010格式"));
@@ -153,9 +154,8 @@ QWidget* TReportsForm::buildOptionBar()
                 config.SaveToIni();
             });
         });
-    layout->addWidget(chkExcelMode);
-    layout->addWidget(chkExcel2010);
-    layout->addStretch();
+    bar->addWidget(chkExcelMode);
+    bar->addWidget(chkExcel2010);
     return bar;
 }
 
@@ -283,6 +283,13 @@ void TReportsForm::RefreshPreview()
 {
     resizePreview();
     redrawPreview();
+}
+
+bool TReportsForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize && PageCount() > 0)
+        runGuarded([this] { RefreshPreview(); });
+    return QDialog::eventFilter(watched, event);
 }
 
 void TReportsForm::resizePreview()

@@ -43,7 +43,7 @@ TstgGclImportHintForm::TstgGclImportHintForm(const TstgGclFailList& fails, QWidg
     }
     auto* save = new QPushButton(QStringLiteral("保  存"), this);
     save->setObjectName(QStringLiteral("btnSave"));
-    connect(save, &QPushButton::clicked, this, [this] { RunCommand([this] { btnSaveClick(); }); });
+    connect(save, &QPushButton::clicked, this, [this] { RunCommand(this, [this] { btnSaveClick(); }); });
     auto* cancel = new QPushButton(QStringLiteral("取  消"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -60,11 +60,11 @@ TstgGclResultForm::TstgGclResultForm(QWidget* parent)
     m_exportResultExcel = new QAction(QStringLiteral("导出分包汇总Excel格式"), this);
     m_exportResultExcel->setObjectName(QStringLiteral("actnExportStgResultExcel"));
     connect(m_exportResultExcel, &QAction::triggered, this,
-        [this] { RunCommand([this] { actnExportStgResultExcelExecute(); }); });
+        [this] { RunCommand(this, [this] { actnExportStgResultExcelExecute(); }); });
     m_exportResult = new QAction(QStringLiteral("导出分包汇总软件格式"), this);
     m_exportResult->setObjectName(QStringLiteral("actnExportStgResult"));
-    connect(
-        m_exportResult, &QAction::triggered, this, [this] { RunCommand([this] { actnExportStgResultExecute(); }); });
+    connect(m_exportResult, &QAction::triggered, this,
+        [this] { RunCommand(this, [this] { actnExportStgResultExecute(); }); });
     auto* menu = new TPanePopup(*m_gatherGcl, this);
     menu->setObjectName(QStringLiteral("dxpmGatherTree"));
     menu->addAction(m_exportResult);

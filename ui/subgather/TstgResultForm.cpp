@@ -124,7 +124,8 @@ void TstgResultForm::createActions()
     const auto make = [this](const char* name, const char* caption, void (TstgResultForm::*handler)()) {
         auto* action = new QAction(QString::fromUtf8(caption), this);
         action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, handler] { RunCommand([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+            [this, handler] { RunCommand(this, [this, handler] { (this->*handler)(); }); });
         return action;
     };
     m_exportAllError = make("actnExportAllError", "导出全部错误信息", &TstgResultForm::actnExportAllErrorExecute);

@@ -126,7 +126,7 @@ TEST(TProjGatherTest, RuleOneMergesBillsOfOtherCodesByNameAndPrice)
     }
 }
 
-TEST(TProjGatherTest, FixedIdLandsOnOneNodeWhereverItStandsAndIdHundredIsNeverMerged)
+TEST(TProjGatherTest, FixedIdLandsOnOneNodeWhereverItStandsAndIdHundredIsAnOrdinaryBill)
 {
     FakeTenderSet set;
     FakeTenderData first;
@@ -145,10 +145,36 @@ TEST(TProjGatherTest, FixedIdLandsOnOneNodeWhereverItStandsAndIdHundredIsNeverMe
     EXPECT_EQ(g.nodes.at(50).parentID, 2);
     EXPECT_DOUBLE_EQ(g.nodes.at(50).quantity, 3);
     EXPECT_EQ(g.nodes.count(100), 0u);
+    // Two bills of ID 100 under other chapters and codes stay two bills.
     EXPECT_EQ(countBillsNamed(g, QStringLiteral("百号")), 2);
     for (const auto& [id, n] : g.nodes)
         EXPECT_TRUE(id < 100 || id >= 101) << id;
     EXPECT_EQ(g.totalRow.tenderTotals.size(), 2u);
+}
+
+TEST(TProjGatherTest, TheSameBillOfTwoTendersIsOneRowWhateverItsOrdinaryID)
+{
+    // IDs 1 to 99 are the fixed nodes; 100 is the first ordinary bill.
+    const std::pair<int, int> ids[] = { { 100, 100 }, { 100, 377 }, { 150, 230 } };
+    for (const auto& [firstID, secondID] : ids) {
+        SCOPED_TRACE(testing::Message() << firstID << " / " << secondID);
+        FakeTenderSet set;
+        for (const auto& [tender, id] : { std::pair(1, firstID), std::pair(2, secondID) }) {
+            FakeTenderData data;
+            data.top = { node(bills(1, QStringLiteral("1"), {}, QStringLiteral("第100章 总则")),
+                { node(bills(id, {}, QStringLiteral("101-1-a"), QStringLiteral("保险费"), 1234567.89, 1)) }) };
+            set.tenders[tender] = data;
+        }
+        const Gathered g = gather(set, { entry(1, QStringLiteral("一标")), entry(2, QStringLiteral("二标")) });
+        ASSERT_EQ(countBillsNamed(g, QStringLiteral("保险费")), 1);
+        const auto& [id, bill] = *std::find_if(
+            g.nodes.begin(), g.nodes.end(), [](const auto& n) { return n.second.name == QStringLiteral("保险费"); });
+        EXPECT_GE(id, 101);
+        EXPECT_EQ(bill.parentID, 1);
+        EXPECT_DOUBLE_EQ(bill.quantity, 2);
+        EXPECT_DOUBLE_EQ(bill.totalPrice, 2 * 1234567.89);
+        EXPECT_EQ(bill.tenderTotals, (std::vector<double> { 1234567.89, 1234567.89 }));
+    }
 }
 
 TEST(TProjGatherTest, TotalRowAddsTheChaptersAndSubtractsNodeSixteen)

@@ -1,4 +1,5 @@
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TkxCell.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
@@ -8,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QValidator>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,37 @@ TEST(GatherSelectTest, TickingAFolderTicksItsTendersInTheOrderTicked)
     EXPECT_EQ(picked[0].ProjType, 0);
     frame.SetRowTicked(gridRowOf(3), true);
     EXPECT_EQ(frame.ReadSelection()[1].ProjType, 0);
+}
+
+TEST(GatherSelectTest, OneClickOnABoxTicksItWhereverTheCursorStands)
+{
+    TProjGatherSelectFrame frame;
+    frame.resize(827, 480);
+    frame.Load(tenderList(), std::nullopt, {});
+    frame.show();
+    TKXGrid& grid = frame.zgSelectProject();
+    const auto click = [&grid](int row) {
+        const QRect cell = TKxGridGeometry(grid).CellRectToClient(CellBlock(TProjGatherSelectFrame::colSelect, row));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    click(gridRowOf(5)); // a tender below the cursor
+    EXPECT_EQ(resultNames(frame), QStringList { QStringLiteral("路面工程LM-1标段") });
+    click(gridRowOf(6)); // another tender, the cursor elsewhere again
+    click(gridRowOf(2)); // a folder
+    EXPECT_EQ(resultNames(frame),
+        (QStringList { QStringLiteral("路面工程LM-1标段"), QStringLiteral("交安工程JA-1标段"),
+            QStringLiteral("LJ-1标段"), QStringLiteral("LJ-2标段") }));
+    saveShot(frame, QStringLiteral("TProjGatherSelectFrame_clicked"));
+    click(gridRowOf(5)); // a click on a ticked box unticks it
+    click(gridRowOf(5)); // and the next one on the same row ticks it again
+    click(gridRowOf(3));
+    EXPECT_EQ(resultNames(frame),
+        (QStringList {
+            QStringLiteral("交安工程JA-1标段"), QStringLiteral("LJ-2标段"), QStringLiteral("路面工程LM-1标段") }));
+    // A click on a tender's name only moves the cursor.
+    const QRect name = TKxGridGeometry(grid).CellRectToClient(CellBlock(TProjGatherSelectFrame::colName, 4));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, name.center());
+    EXPECT_EQ(resultNames(frame).size(), 3);
 }
 
 TEST(GatherSelectTest, PreviousSelectionIsRestoredAndATemplateWithoutTypesShowsNoTypeColumns)
