@@ -8,6 +8,25 @@
 #include <QPainter>
 #include <QScopeGuard>
 
+bool FieldShowsFigures(TndFieldType type, const QString& displayFormat)
+{
+    switch (type) {
+    case TndFieldType::Smallint:
+    case TndFieldType::Integer:
+    case TndFieldType::Word:
+    case TndFieldType::Float:
+    case TndFieldType::Currency:
+    case TndFieldType::BCD:
+    case TndFieldType::FMTBcd:
+        return true;
+    case TndFieldType::Boolean:
+    case TndFieldType::DateTime:
+        return false;
+    default:
+        return !displayFormat.isEmpty();
+    }
+}
+
 const TkxCellClass& TndGridDBAFixedCell::Class()
 {
     static const TkxCellClass cellClass(
@@ -227,7 +246,7 @@ void TGridDBACore::ApplyColumns()
             continue;
         const TndGridColumnTitle& title = column.Title();
         grid.SetColWidths(c, column.Width());
-        grid.SetColFitsFigures(c, column.FitsFigures());
+        grid.SetColFitsFigures(c, column.FitsFigures() || ColumnShowsFigures(column));
         if (grid.FixedRowCount() > 0)
             grid.GetCell(c, 0)->SetHeight(title.CaptionAcrossRows());
         grid.SetColTextAlign(c, TCellTextAligns::AlignmentToCode(column.Alignment()));

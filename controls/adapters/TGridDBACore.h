@@ -77,6 +77,12 @@ struct TGridKeyJudge {
     std::function<QString(QChar)> refusal;
 };
 
+// Whether the values of a field of that type, shown with that display
+// format, are figures that a grid column widens to show whole: every number
+// type, and any other type given a number format (a text kept to a set
+// precision).
+bool FieldShowsFigures(TndFieldType type, const QString& displayFormat);
+
 class TGridDBACore : public QObject, public IGridDBAAction, public IndGridColumnOwner
 {
 public:
@@ -171,6 +177,9 @@ protected:
     // A made column with its caption, centred.
     TndGridColumn* AddDefaultColumn(const QString& caption);
     virtual TGridKeyJudge KeyJudgeOf(const TndGridColumn& column) const = 0;
+    // Whether the column's bound field shows figures (FieldShowsFigures):
+    // such a column fits its figures whatever the frame set.
+    virtual bool ColumnShowsFigures(const TndGridColumn& column) const = 0;
     // Sets the cell class of a laid-out grid column from its column.
     virtual void SetColumnCellClass(TKXGrid& grid, int gridCol, const TndGridColumn& column) = 0;
     // Before the columns are laid out on the grid's new column count.

@@ -345,6 +345,12 @@ TGridKeyJudge TKxCustomGridDBA::KeyJudgeOf(const TndGridColumn& column) const
     return { decimal, [field](QChar key) { return field->IsValidChar(key); }, nullptr };
 }
 
+bool TKxCustomGridDBA::ColumnShowsFigures(const TndGridColumn& column) const
+{
+    const TRecordField* field = static_cast<const TKxGridColumn&>(column).Field();
+    return field && FieldShowsFigures(field->DataType(), field->DisplayFormat());
+}
+
 // ---- handlers of the grid's events
 
 QString TKxCustomGridDBA::FieldText(TRecordField* field, int row, bool displayText)

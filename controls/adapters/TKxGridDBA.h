@@ -168,6 +168,7 @@ protected:
     void BindColumn(TndGridColumn& column, bool bind) override;
     void AddDefaultColumns() override;
     TGridKeyJudge KeyJudgeOf(const TndGridColumn& column) const override;
+    bool ColumnShowsFigures(const TndGridColumn& column) const override;
     void SetColumnCellClass(TKXGrid& grid, int gridCol, const TndGridColumn& column) override;
     void PrepareColumnCells(TKXGrid& grid) override;
     bool WrapsDataText() const override { return true; }

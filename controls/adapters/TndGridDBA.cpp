@@ -321,6 +321,15 @@ TGridKeyJudge TndCustomGridDBA::KeyJudgeOf(const TndGridColumn& column) const
         [judge](QChar key) { return keyRefusal(*judge, key); } };
 }
 
+bool TndCustomGridDBA::ColumnShowsFigures(const TndGridColumn& column) const
+{
+    const TndViewColumn* viewColumn = column.ViewColumn();
+    const TndField* field = viewColumn ? viewColumn->Field() : nullptr;
+    // A lookup column shows the field it looks up.
+    const TndField* shown = field ? field : (viewColumn ? viewColumn->LookupResult() : nullptr);
+    return shown && FieldShowsFigures(shown->DataType(), viewColumn->DisplayFormat());
+}
+
 // ---- hooks
 
 void TndCustomGridDBA::GridGetCellText(const QPoint& coord, QString& value, bool displayText)

@@ -118,7 +118,8 @@ void TKXGrid::InvalidateGrid()
 
 void TKXGrid::scheduleFigureFit()
 {
-    if (HasFigureColumns() && !m_figureFit->isActive())
+    // Repaints asked while the grid is being made come before its timer.
+    if (m_figureFit && HasFigureColumns() && !m_figureFit->isActive())
         m_figureFit->start();
 }
 

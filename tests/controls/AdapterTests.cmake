@@ -6,5 +6,6 @@ set(QM_CONTROLS_ADAPTER_TESTS
   adapters/LedgerTreeGridTest.cpp
   adapters/TKxGridDBATest.cpp
   adapters/TKxGridTreeDBATest.cpp
+  adapters/FigureColumnsTest.cpp
   ../measure/MeasureFixture.h ../measure/MeasureFixture.cpp
 )

@@ -1,10 +1,16 @@
 // The Excel commands as the windows run them: the hint dialog of the ledger
 // import, the ledger frame's table export and its imports under the selected
-// node, refused while the tender is locked.
+// node, refused while the tender is locked; a long signed-contract list
+// imported and shown whole.
+#include "ui/common/ExcelCommands.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
+#include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
+#include "measure/contract/TContractModules.h"
+#include "measure/contract/TDealBillsData.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "project/records/TBillsIDTree.h"
@@ -14,10 +20,12 @@
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/RealSizeFigures.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/dialogs/TImportExcelHintForm.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/panes/TDealBillsFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -169,3 +177,42 @@ TEST_F(ExcelInFrame, ALockedTenderRefusesTheImportsUnderANode)
 }
 
 } // namespace
+
+// A signed contract of 47,000 bills, each of 1,234,567.890 units and
+// 12,345,678,901.23 yuan: the pane shows every figure and row number in
+// view whole, at the top and at the end of the list.
+TEST_F(ExcelInFrame, ALongSignedContractShowsItsFiguresWholeToTheEnd)
+{
+    constexpr int kBills = 47'000;
+    open(0);
+    std::vector<std::vector<QVariant>> rows { { QStringLiteral("清单编号"), QStringLiteral("名称"),
+        QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("合价") } };
+    rows.reserve(kBills + 1);
+    for (int i = 0; i < kBills; ++i)
+        rows.push_back({ QStringLiteral("%1-%2").arg(400 + i / 10'000).arg(i % 10'000, 4, 10, QLatin1Char('0')),
+            QStringLiteral("钢筋混凝土盖板涵"), QStringLiteral("m3"), 10'000.0, 1'234'567.89, 12'345'678'901.23 });
+    const QString path = dir.filePath(QStringLiteral("deal.xlsx"));
+    writeXlsx(path, rows);
+    ui.answerPicker(path);
+    ImportDealBillsExcel(*tender);
+    ASSERT_EQ(TDealBillsModule::Of(*tender)->Data().ndvDealBills().RecordCount(), kBills);
+
+    TDealBillsFrame pane(*tender);
+    pane.resize(520, 420);
+    pane.show();
+    QApplication::processEvents();
+    TKXGrid& grid = pane.Grid();
+    QList<int> cols;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        cols << col;
+    EXPECT_EQ(FiguresShownAsMarks(grid, cols), "");
+    saveShot(pane, QStringLiteral("deal-bills-47000-top"));
+
+    const int last = grid.FixedRowCount() + kBills - 1;
+    grid.MakeCellVisible(QPoint(grid.FixedColCount(), last));
+    QApplication::processEvents();
+    ASSERT_LE(last, TKxGridGeometry(grid).GetLastVisibleCoord(false, false).y()) << "the end is in view";
+    EXPECT_EQ(grid.RowNumberText(last), QStringLiteral("47000"));
+    EXPECT_EQ(FiguresShownAsMarks(grid, cols), "");
+    saveShot(pane, QStringLiteral("deal-bills-47000-end"));
+}

@@ -63,7 +63,9 @@ std::string FiguresShownAsMarks(TKXGrid& grid, const QList<int>& cols)
     const int last = TKxGridGeometry(grid).GetLastVisibleCoord(false, false).y();
     for (int col : cols)
         for (int row = std::max(grid.TopRow(), grid.FixedRowCount()); row <= last; ++row) {
-            const QString text = grid.GetDisplayTextAt(col, row);
+            QString text = grid.GetDisplayTextAt(col, row);
+            if (text.isEmpty() && col == grid.RowNumberCol())
+                text = grid.RowNumberText(row);
             if (!grid.IsRowVisible(row) || text.isEmpty())
                 continue;
             const QRect cell = TKxGridGeometry(grid).CellRectToClient(CellBlock(col, row)).adjusted(1, 1, 0, 0);

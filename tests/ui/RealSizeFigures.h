@@ -23,5 +23,6 @@ RealSizeTender writeRealSizeTender(const QString& tenderFile, const TenderSpec& 
 
 // The cells of the grid columns in the data rows in view that draw their
 // number as "#" marks (in the plain or the bold font), a line "col,row text"
-// each; empty when there is none.
+// each; empty when there is none. The row-number column counts with the
+// numbers it shows.
 std::string FiguresShownAsMarks(TKXGrid& grid, const QList<int>& cols);

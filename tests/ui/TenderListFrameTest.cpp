@@ -11,6 +11,7 @@
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/RealSizeFigures.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/main/TMainForm.h"
 #include "ui/manager/TProjectManagerFrame.h"
@@ -166,6 +167,26 @@ TEST_F(TenderListFrame, ShowsTheListInTheGrid)
     setListValue(*second->GetRecord(), "WebMeWorking", false);
     select(first);
     saveShot(*window, QStringLiteral("tender-list-with-figures"));
+}
+
+// The money columns widen to the amounts of a real road: a folder's totals
+// over two tenders of twelve thousand million yuan.
+TEST_F(TenderListFrame, TheMoneyColumnsShowRealSizeAmountsWhole)
+{
+    setFigures(first, 12'345'678'901.23, 1'234'567'890.12, 3, -1);
+    setFigures(second, 12'345'678'901.23, 1'234'567'890.12, 3, 0);
+    list().UpdateFolderTotals(road->ID());
+    TKXGrid& grid = *frame->Grid();
+    grid.InvalidateGrid();
+    QCoreApplication::processEvents();
+    QList<int> money;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        money << col;
+    EXPECT_EQ(FiguresShownAsMarks(grid, money), "");
+    EXPECT_EQ(frame->Binding().CellText(2, frame->Binding().RowOf(first)).remove(QLatin1Char(',')),
+        QStringLiteral("12345678901.23"));
+    EXPECT_EQ(grid.GetColWidths(1), 220) << "the name column keeps its width";
+    saveShot(*window, QStringLiteral("tender-list-real-size-amounts"));
 }
 
 TEST_F(TenderListFrame, NewFoldersAndTendersGoWhereTheSelectionSays)

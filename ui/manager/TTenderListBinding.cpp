@@ -1,10 +1,13 @@
 #include "ui/manager/TTenderListBinding.h"
 
+#include "controls/adapters/TGridDBACore.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
 #include "dataset/TndDataView.h"
+#include "dataset/TndField.h"
+#include "dataset/TndViewColumn.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -49,6 +52,13 @@ TTenderListBinding::~TTenderListBinding()
         m_view->RemoveListener(this);
 }
 
+bool TTenderListBinding::showsFigures(int column) const
+{
+    const TndViewColumn* viewColumn = m_view->GetColumn(m_viewColumns.value(column, -1));
+    const TndField* field = viewColumn ? viewColumn->Field() : nullptr;
+    return field && FieldShowsFigures(field->DataType(), viewColumn->DisplayFormat());
+}
+
 void TTenderListBinding::setUpGrid()
 {
     m_grid.SetColCount(int(m_columns.size()) + 1);
@@ -83,6 +93,9 @@ void TTenderListBinding::Reload()
     TKxGridModel::UpdateGuard update(m_grid);
     const int count = m_tree ? m_tree->GetCount() : 0;
     m_grid.SetRowCount(count + 1);
+    // The view's fields are known once it is open.
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_grid.SetColFitsFigures(c + 1, showsFigures(c));
     std::vector<bool> visible(size_t(count), true);
     for (int i = 0; i < count; ++i)
         visible[size_t(i)] = m_tree->GetItem(i)->Visible();

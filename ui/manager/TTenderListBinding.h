@@ -82,6 +82,8 @@ private:
     void SetCurRecordIndex(int) override { }
 
     void setUpGrid();
+    // Whether a listed column shows a number field of the view.
+    bool showsFigures(int column) const;
     void drawTreeCell(QPainter& canvas, const QRect& rect, const QPoint& coord, bool& defaultDraw);
     QRect expanderRect(const QRect& cellRect, int level) const;
     bool pressAt(const QPoint& pos, Qt::MouseButton button, const QPoint& globalPos);

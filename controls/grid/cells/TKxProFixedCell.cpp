@@ -67,9 +67,8 @@ QString TKxProFixedCell::HeaderText() const
     if (row == grid->FixedRowCount() - 1 && col >= grid->FixedColCount()
         && grid->HasOption(TGridOption::goFixedRowShowNo))
         return QString::number(col - grid->FixedColCount() + grid->FixedRowFirstNo());
-    if (col == grid->FixedColCount() - 1 && row >= grid->FixedRowCount()
-        && grid->HasOption(TGridOption::goFixedColShowNo))
-        return QString::number(row - grid->FixedRowCount() + grid->FixedColFirstNo());
+    if (col == grid->RowNumberCol())
+        return grid->RowNumberText(row);
     return text;
 }
 

@@ -110,11 +110,19 @@ public:
     // least. Kept by column index (a column laid out again is marked again).
     void SetColFitsFigures(int col, bool fits);
     bool ColFitsFigures(int col) const;
+    // The row-number column (the last fixed column, while goFixedColShowNo
+    // is set) fits its numbers as a figure column does; -1 when there is
+    // none.
+    int RowNumberCol() const;
+    // The number the row-number column shows at a row ("20000"); empty for
+    // header rows and while row numbers are off.
+    QString RowNumberText(int row) const;
+    // Whether there is a figure column or a row-number column to fit.
     bool HasFigureColumns() const;
-    // Widens the figure columns to the numbers of the data rows in view
-    // (rows above them and below are measured when they come into view);
-    // true when one widened. The grid control runs it after every repaint
-    // request, scroll and resize.
+    // Widens the figure columns and the row-number column to the numbers
+    // of the data rows in view (rows above them and below are measured when
+    // they come into view); true when one widened. The grid control runs it
+    // after every repaint request, scroll and resize.
     bool FitFigureColumns();
     // The font a cell's text is drawn with: the cell's (or the grid's), the
     // adapter's, then OnCellGetFont.
@@ -460,6 +468,8 @@ private:
 
     void keyTable(int& key, Qt::KeyboardModifiers shift);
     void pageMove(bool down, bool extend);
+    // Widens one column to the numbers of rows firstRow..lastRow.
+    bool fitFigureColumn(int col, int firstRow, int lastRow);
 
     // A cell is being destroyed: forget it as active, captured, hovered.
     void CellDestroyed(TkxCell* cell);

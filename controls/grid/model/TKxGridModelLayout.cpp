@@ -234,9 +234,21 @@ int TKxGridModel::CellTextWidth(int col, int row, const QString& text)
     return width;
 }
 
+QString TKxGridModel::RowNumberText(int row) const
+{
+    if (!HasOption(TGridOption::goFixedColShowNo) || row < FixedRowCount())
+        return QString();
+    return QString::number(row - FixedRowCount() + FixedColFirstNo());
+}
+
+int TKxGridModel::RowNumberCol() const
+{
+    return HasOption(TGridOption::goFixedColShowNo) && FixedColCount() > 0 ? FixedColCount() - 1 : -1;
+}
+
 bool TKxGridModel::HasFigureColumns() const
 {
-    return std::any_of(m_figureCols.begin(), m_figureCols.end(), [](bool fits) { return fits; });
+    return RowNumberCol() >= 0 || std::any_of(m_figureCols.begin(), m_figureCols.end(), [](bool fits) { return fits; });
 }
 
 bool TKxGridModel::FitFigureColumns()
@@ -245,26 +257,35 @@ bool TKxGridModel::FitFigureColumns()
         return false;
     const int lastRow = TKxGridGeometry(*this).GetLastVisibleCoord(false, false).y();
     const int firstRow = std::max(TopRow(), FixedRowCount());
-    bool widened = false;
-    for (int col = FixedColCount(); col < std::min(ColCount(), int(m_figureCols.size())); ++col) {
-        // A hidden column stays hidden.
-        if (!m_figureCols[std::size_t(col)] || GetColWidths(col) == 0)
-            continue;
-        int widest = 0;
-        for (int row = firstRow; row <= lastRow; ++row) {
-            if (!IsRowVisible(row) || GetUnionRect(col, row).Width() > 1)
-                continue;
-            const QString text = GetDisplayTextAt(col, row);
-            if (IsNumericCellText(text))
-                widest = std::max(widest, CellTextWidth(col, row, text));
-        }
-        const int needed = GridColWidthForText(widest);
-        if (widest > 0 && needed > GetColWidths(col)) {
-            SetColWidths(col, needed);
-            widened = true;
-        }
-    }
+    bool widened = fitFigureColumn(RowNumberCol(), firstRow, lastRow);
+    for (int col = FixedColCount(); col < std::min(ColCount(), int(m_figureCols.size())); ++col)
+        if (m_figureCols[std::size_t(col)])
+            widened = fitFigureColumn(col, firstRow, lastRow) || widened;
     return widened;
+}
+
+bool TKxGridModel::fitFigureColumn(int col, int firstRow, int lastRow)
+{
+    // A hidden column stays hidden.
+    if (col < 0 || col >= ColCount() || GetColWidths(col) == 0)
+        return false;
+    const bool rowNumbers = col == RowNumberCol();
+    int widest = 0;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        if (!IsRowVisible(row) || GetUnionRect(col, row).Width() > 1)
+            continue;
+        QString text = GetDisplayTextAt(col, row);
+        // A row-number cell without a text of its own shows its number.
+        if (text.isEmpty() && rowNumbers)
+            text = RowNumberText(row);
+        if (IsNumericCellText(text))
+            widest = std::max(widest, CellTextWidth(col, row, text));
+    }
+    const int needed = GridColWidthForText(widest);
+    if (widest == 0 || needed <= GetColWidths(col))
+        return false;
+    SetColWidths(col, needed);
+    return true;
 }
 
 void TKxGridModel::SetRowHeights(int row, int height)

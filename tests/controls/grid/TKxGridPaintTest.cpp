@@ -541,7 +541,65 @@ bool showsWhole(TKXGrid& grid, int col, int row)
     return true;
 }
 
+// Whether the row-number column draws the number of a row as it is.
+bool showsRowNumberWhole(TKXGrid& grid, int row)
+{
+    const QString text = grid.RowNumberText(row);
+    const int col = grid.RowNumberCol();
+    const QRect cell = TKxGridGeometry(grid).CellRectToClient(CellBlock(col, row)).adjusted(1, 1, 0, 0);
+    return FitGridCellText(QFontMetrics(grid.CellTextFont(col, row)), GridCellTextWidth(cell, 2), text) == text;
+}
+
 } // namespace
+
+TEST(TKXGridWidget, TheRowNumberColumnWidensToTheNumbersInView)
+{
+    TKXGrid grid;
+    grid.setFont(QFont(QStringLiteral("宋体"), 9));
+    grid.SetColCount(3);
+    grid.SetRowCount(50'001);
+    grid.SetColWidths(0, 25);
+    grid.resize(300, 300);
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.RowNumberCol(), 0);
+    EXPECT_EQ(grid.RowNumberText(1), QStringLiteral("1"));
+    EXPECT_EQ(grid.GetColWidths(0), 25) << "the first numbers fit as set";
+
+    grid.SetTopLeft(grid.LeftCol(), 49'990);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.RowNumberText(50'000), QStringLiteral("50000"));
+    EXPECT_GT(grid.GetColWidths(0), 25);
+    EXPECT_TRUE(showsRowNumberWhole(grid, 50'000));
+    saveShot(grid, QStringLiteral("grid_row_numbers_fit"));
+    // Back at the top the column stays as wide as it became.
+    const int widened = grid.GetColWidths(0);
+    grid.SetTopLeft(grid.LeftCol(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetColWidths(0), widened);
+
+    // Without row numbers, or hidden, the fixed column is left alone.
+    TKXGrid plain;
+    plain.SetColCount(3);
+    plain.SetRowCount(50'001);
+    plain.SetOptions(plain.Options() & ~TGridOptions(TGridOption::goFixedColShowNo));
+    plain.SetColWidths(0, 25);
+    plain.resize(300, 300);
+    plain.show();
+    plain.SetTopLeft(plain.LeftCol(), 49'990);
+    QApplication::processEvents();
+    EXPECT_EQ(plain.RowNumberCol(), -1);
+    EXPECT_EQ(plain.GetColWidths(0), 25);
+    TKXGrid hidden;
+    hidden.SetColCount(3);
+    hidden.SetRowCount(50'001);
+    hidden.SetColWidths(0, 0);
+    hidden.resize(300, 300);
+    hidden.show();
+    hidden.SetTopLeft(hidden.LeftCol(), 49'990);
+    QApplication::processEvents();
+    EXPECT_EQ(hidden.GetColWidths(0), 0);
+}
 
 TEST(TKXGridWidget, FigureColumnsWidenToShowEveryNumberInViewWhole)
 {

@@ -13,6 +13,7 @@
 #include "project/util/RoundUtils.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/RealSizeFigures.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/partition/TSelectTendersForm.h"
@@ -25,6 +26,7 @@
 #include "ui/partition/TtpPricePartSettingForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -137,6 +139,32 @@ TEST_F(PartitionWindow, PrepareGathersThePickedTendersOnce)
     // The same tenders again gather nothing anew.
     EXPECT_FALSE(window->Data().GatherSelected(window->ChosenIDs()));
     EXPECT_TRUE(window->Data().GatherSelected({ first->ID() }));
+}
+
+// The bills without stations show a price of 1,234,567.89 and an amount of
+// 12,345,678,901.23 whole, as every grid of figures does.
+TEST_F(PartitionWindow, TheBillsWithoutStationsShowRealSizeFiguresWhole)
+{
+    ASSERT_TRUE(prepare());
+    TndIDTree& noPeg = window->Data().GatherData().NoPegData().Tree();
+    ASSERT_GT(noPeg.GetCount(), 0);
+    for (int i = 0; i < noPeg.GetCount(); ++i) {
+        TndDataRecord* record = noPeg.GetItem(i)->GetRecord();
+        record->ValueByName(QStringLiteral("Price"))->SetAsFloat(1'234'567.89);
+        record->ValueByName(QStringLiteral("Quantity"))->SetAsFloat(1'234'567.89);
+        record->ValueByName(QStringLiteral("TotalPrice"))->SetAsFloat(12'345'678'901.23);
+    }
+    window->ShowPage(TtpMainForm::BasicPage);
+    TKXGrid& grid = window->NoPegGrid();
+    grid.InvalidateGrid();
+    QApplication::processEvents();
+    QList<int> cols;
+    for (int col = 0; col < grid.ColCount(); ++col)
+        cols << col;
+    const int first = grid.FixedRowCount();
+    EXPECT_TRUE(grid.GetDisplayTextAt(cols.size() - 2, first).contains(QLatin1String("12")));
+    EXPECT_EQ(FiguresShownAsMarks(grid, cols), "");
+    saveShot(*window, QStringLiteral("partition-window-no-peg-real-size"));
 }
 
 TEST_F(PartitionWindow, TheTrialShowsTheRangeAndItsTotals)
