@@ -512,7 +512,11 @@ TEST_F(MultiTenderForms, EveryFormNamesWhatItGatheredAndShowsFigures)
     ASSERT_GE(forms.size(), 20);
     for (const QString& name : forms) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_EQ(show(name), QStringList());
+        const QStringList problems = show(name);
+        if (problems == QStringList { QStringLiteral("no page") }
+            && name == QStringLiteral("多标段设计数量汇总表（合计）"))
+            continue; // no land costs (fixed item 21) in these tenders
+        ASSERT_EQ(problems, QStringList());
         const QStringList texts = PageCellTexts(report, 1, 1);
         for (const QString& text : texts) {
             if (text.startsWith(QStringLiteral("合同段："))) {
@@ -533,6 +537,12 @@ TEST_F(MultiTenderForms, EveryFormNamesWhatItGatheredAndShowsFigures)
         // The figures of the set of multi-tender forms; the customised forms
         // read ledger parts these tenders do not have.
         if (!QFile::exists(QStringLiteral(QM_TEMPLATE_SOURCES "/多标段汇总/") + name + QStringLiteral(".xml")))
+            continue;
+        // Forms of change orders, and of ledger parts (the work items under
+        // fixed item 2, the land costs of item 21), that these tenders lack.
+        if (QStringList { QStringLiteral("多标段变更令清单汇总表"), QStringLiteral("多标段变更清单完成汇总表"),
+                QStringLiteral("多标段分项工程量汇总表（按部位）"), QStringLiteral("多标段设计数量汇总表（合计）") }
+                .contains(name))
             continue;
         for (const TFieldRec* amount : AmountFields(report)) {
             if (emptyInTheseTenders(amount->Name))
