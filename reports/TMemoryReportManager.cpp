@@ -4,6 +4,7 @@
 #include "platform/SqlDatabase.h"
 #include "platform/SqlQueryGuard.h"
 #include "project/manager/TProjectManagerData.h"
+#include "project/properties/TProjProperties.h"
 #include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
@@ -126,6 +127,10 @@ QList<TSelectProject>& TMemoryReportManager::SelectionList(TMemoryReportDispatch
 
 TndDataSet* TMemoryReportManager::GetDataSet(int dataType, TProjectData& tender)
 {
+    // The head of a form follows right after the rows a multi-tender request
+    // gathered (the report engine fetches the rows first); any other request
+    // ends what that request read.
+    const std::optional<TGatheredTenders> gathered = std::exchange(m_gathered, std::nullopt);
     const std::optional<TMemoryReportDispatch> dispatch = DispatchOf(dataType);
     if (!dispatch)
         return nullptr;
@@ -136,6 +141,8 @@ TndDataSet* TMemoryReportManager::GetDataSet(int dataType, TProjectData& tender)
     request.DataType = dataType;
     request.Tender = &tender;
     request.Args = dispatch->Args;
+    if (dataType == kHeadingDataType && gathered)
+        request.Gathered = &*gathered;
     switch (dispatch->Kind) {
     case TMemoryReportDispatch::Call::Compare:
         return getCompareDataSet(*module, request);
@@ -162,7 +169,25 @@ TndDataSet* TMemoryReportManager::getMultiTenderDataSet(
         if (entry.IsTender)
             request.Selection.append(&entry);
     }
-    return module.GetDataSet(request);
+    // The tenders by their names in the tender list (a module may read only
+    // the list); the periods and parties of those the module opens.
+    TGatheredTenders read;
+    for (const TSelectProject* entry : std::as_const(request.Selection))
+        if (const std::optional<TTenderListRecord> record
+            = FindTenderRecord ? FindTenderRecord(entry->ProjectID) : std::nullopt)
+            read.Names << record->Name;
+    m_reading = &read;
+    TndDataSet* dataSet = nullptr;
+    try {
+        dataSet = module.GetDataSet(request);
+    } catch (...) {
+        m_reading = nullptr;
+        throw;
+    }
+    m_reading = nullptr;
+    if (dataSet)
+        m_gathered = std::move(read);
+    return dataSet;
 }
 
 TndDataSet* TMemoryReportManager::getCompareDataSet(TMemoryReportModule& module, TMemoryReportRequest& request)
@@ -195,8 +220,10 @@ TMemoryReportManager::OpenedTender TMemoryReportManager::OpenSelectedTender(
     const TTenderListRecord& record, const TenderFileOpener& open)
 {
     if (FindOpenTender) {
-        if (TProjectData* alreadyOpen = FindOpenTender(record.ID))
+        if (TProjectData* alreadyOpen = FindOpenTender(record.ID)) {
+            noteRead(alreadyOpen);
             return { alreadyOpen, nullptr };
+        }
     }
     const QString file = GetProjectsPath() + record.FileName;
     if (record.FileName.isEmpty() || QDir::isAbsolutePath(record.FileName) || !isInsideFolder(file, GetProjectsPath()))
@@ -204,7 +231,19 @@ TMemoryReportManager::OpenedTender TMemoryReportManager::OpenSelectedTender(
     OpenedTender opened;
     opened.Owned = open(file);
     opened.Tender = opened.Owned.get();
+    noteRead(opened.Tender);
     return opened;
+}
+
+void TMemoryReportManager::noteRead(TProjectData* tender)
+{
+    if (!m_reading || !tender)
+        return;
+    const TContractInfo& contract = tender->Properties().Contract();
+    if (tender->PhaseCount() > 0) // a tender not yet measured has no period to name
+        m_reading->Periods << tender->PhaseCount();
+    m_reading->Contractors << contract.CName;
+    m_reading->Supervisors << contract.SName;
 }
 
 void TMemoryReportManager::ReleaseTender(OpenedTender& opened)

@@ -133,7 +133,13 @@ public:
     int LastPickID() const { return m_lastPickID; }
     QList<TSelectProject>& SelectionList(TMemoryReportDispatch::Group group);
 
+    // The data type of the heading of forms (TrmGridHeaderData).
+    static constexpr int kHeadingDataType = 1;
+
 private:
+    // Notes the period and parties of a tender a multi-tender request reads
+    // (nothing outside one).
+    void noteRead(TProjectData* tender);
     TndDataSet* getCompareDataSet(TMemoryReportModule& module, TMemoryReportRequest& request);
     TndDataSet* getMultiTenderDataSet(
         TMemoryReportModule& module, const TMemoryReportDispatch& dispatch, TMemoryReportRequest& request);
@@ -149,4 +155,8 @@ private:
     std::unique_ptr<SqlQueryGuard> m_queryGuard; // bounds m_query while it runs; none once it is closed
     QString m_queryShownName;
     QueryBounds m_queryBounds;
+    // What the running multi-tender request reads, and what the last one
+    // read until the next request takes it (the heading of its form).
+    TGatheredTenders* m_reading = nullptr;
+    std::optional<TGatheredTenders> m_gathered;
 };

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,25 @@ struct TSelectProject {
     bool DesignContract = false; // 施工图设计合同费用
 };
 
+// What a multi-tender request read, for the head of its form: the names of
+// the tenders selected, in order, and of those it opened the period each was
+// read at (its last period, whose accumulated figures the ledger holds) and
+// their contractors and supervisors.
+struct TGatheredTenders {
+    QStringList Names;
+    QList<int> Periods;
+    QStringList Contractors;
+    QStringList Supervisors;
+
+    // "、"-joined names; the contractors and supervisors once each.
+    QString NamesText() const;
+    QString ContractorsText() const;
+    QString SupervisorsText() const;
+    // The period all tenders share ("3"), or the range they span ("2～5");
+    // empty when none was read.
+    QString PeriodsText() const;
+};
+
 // What the memory-report manager hands a data module for one request.
 struct TMemoryReportRequest {
     int DataType = 0;
@@ -35,6 +55,9 @@ struct TMemoryReportRequest {
     // The module's variant, flag and kind arguments for this data type, in
     // the order the manager's dispatch table gives them.
     QList<int> Args;
+    // The heading (data type 1) of a form whose rows a multi-tender request
+    // just gathered: what that request read; nullptr for a tender's form.
+    const TGatheredTenders* Gathered = nullptr;
 };
 
 // A memory-report data module: one instance for the program run, owned by the

@@ -116,6 +116,8 @@ public:
     // it opens until it is freed.
     virtual const IGatherPeriod* Period(int n) = 0;
     virtual int PhaseCount() const = 0;
+    // The number of the period OpenPeriod reads; 0 when none is connected.
+    virtual int OpenPeriodIndex() const { return PhaseCount(); }
     // A property read as a number, 0 when missing or not a number.
     virtual double ReadProperty(const QString& name) = 0;
     virtual TGatherTenderExtras Extras() = 0;

@@ -29,4 +29,8 @@ public:
     int PhaseCount = 0;
     int AuditStatus = 0;
     int ProjType = 0;
+    // The periods the gather read, set by the run: the range of a zone
+    // gather, or the period of a plain one (its begin 0); 0 for none.
+    int BeginPhaseIndex = 0;
+    int EndPhaseIndex = 0;
 };

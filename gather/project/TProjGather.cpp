@@ -7,6 +7,7 @@
 #include "project/util/WorkPoint.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -102,7 +103,7 @@ void TProjGather::freeModel()
     m_specialExtras.clear();
 }
 
-void TProjGather::gatherTender(const TGatherProjInfo& entry, Target target, TGatherTenderExtras* extras)
+void TProjGather::gatherTender(TGatherProjInfo& entry, Target target, TGatherTenderExtras* extras)
 {
     try {
         const StepClock::Step step(QStringLiteral("gather open"));
@@ -114,6 +115,7 @@ void TProjGather::gatherTender(const TGatherProjInfo& entry, Target target, TGat
         CloseProject();
         throw;
     }
+    std::tie(entry.BeginPhaseIndex, entry.EndPhaseIndex) = ReadPeriods();
     try {
         {
             const StepClock::Step step(QStringLiteral("gather bills"));
@@ -240,6 +242,11 @@ void TProjGather::gatherPayItems(Target target)
     }
 }
 
+std::pair<int, int> TProjGather::ReadPeriods() const
+{
+    return { 0, Tender().OpenPeriodIndex() };
+}
+
 void TProjGather::AddPayPhaseValues(TDealPayCalcData& cell, const TGatherPayItem& item)
 {
     const IGatherPeriod* period = Tender().OpenPeriod();
@@ -278,6 +285,17 @@ void TZoneProjGather::OpenProject(const TGatherProjInfo& entry)
     const int count = Tender().PhaseCount();
     m_beginPeriod = Tender().Period(std::min(m_beginPhase, count));
     m_endPeriod = Tender().Period(std::min(m_endPhase, count));
+}
+
+std::pair<int, int> TZoneProjGather::ReadPeriods() const
+{
+    // Zone is End of the end period less Pre of the begin period: what was
+    // measured from the begin period (the first when none) to the end one.
+    const int count = Tender().PhaseCount();
+    const int end = std::max(0, std::min(m_endPhase, count));
+    if (end == 0)
+        return { 0, 0 };
+    return { std::clamp(std::min(m_beginPhase, count), 1, end), end };
 }
 
 void TZoneProjGather::CloseProject()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TProjGatherDealPayList;
@@ -71,6 +72,8 @@ protected:
     virtual void CloseProject();
     virtual void AddStageValues(TProjCalc& calc, const TGatherBillsRow& row);
     virtual void AddPayPhaseValues(TDealPayCalcData& cell, const TGatherPayItem& item);
+    // The periods read of the tender open for the gather (begin, end).
+    virtual std::pair<int, int> ReadPeriods() const;
 
     // Steps 2 to 6 of a run over the ordinary and special lists set.
     void runLists();
@@ -86,7 +89,7 @@ private:
         int project = -1;
         int special = 0;
     };
-    void gatherTender(const TGatherProjInfo& entry, Target target, TGatherTenderExtras* extras);
+    void gatherTender(TGatherProjInfo& entry, Target target, TGatherTenderExtras* extras);
     void walkBills(Target target);
     TProjGatherTreeNode* findGatherNode(const TGatherBillsRow& row, TProjGatherTreeNode* parent) const;
     TProjGatherTreeNode* createGatherNode(const TGatherBillsRow& row, TProjGatherTreeNode* parent);
@@ -123,6 +126,7 @@ protected:
     void CloseProject() override;
     void AddStageValues(TProjCalc& calc, const TGatherBillsRow& row) override;
     void AddPayPhaseValues(TDealPayCalcData& cell, const TGatherPayItem& item) override;
+    std::pair<int, int> ReadPeriods() const override;
 
 private:
     int m_beginPhase = 0;

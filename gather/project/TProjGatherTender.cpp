@@ -231,6 +231,11 @@ int TProjGatherTender::PhaseCount() const
     return m_tender.PhaseCount();
 }
 
+int TProjGatherTender::OpenPeriodIndex() const
+{
+    return m_tender.PhaseData().IsConnected() ? m_tender.PhaseIndex() : 0;
+}
+
 double TProjGatherTender::ReadProperty(const QString& name)
 {
     return m_tender.Properties().ReadFloat(name, 0);

@@ -31,6 +31,7 @@ public:
     const IGatherPeriod* OpenPeriod() override;
     const IGatherPeriod* Period(int n) override;
     int PhaseCount() const override;
+    int OpenPeriodIndex() const override;
     double ReadProperty(const QString& name) override;
     TGatherTenderExtras Extras() override;
 

@@ -65,8 +65,9 @@ void TrpgGatherProjData::Write(const QList<TGatherProjInfo>& ordinary, const QLi
 {
     SqlStatement insert = prepareInsert(m_db, QStringLiteral("r_GatherProj"), GatherTables::kGatherProj);
     const auto write = [&](const TGatherProjInfo& entry, int id) {
-        insert.bindAll({ id, entry.ProjType, entry.ID, entry.Name, entry.PhaseCount, QVariant(), QVariant(),
-            entry.AuditStatus, entry.ParentName, entry.TopParentName });
+        const auto period = [](int index) { return index > 0 ? QVariant(index) : QVariant(); };
+        insert.bindAll({ id, entry.ProjType, entry.ID, entry.Name, entry.PhaseCount, period(entry.BeginPhaseIndex),
+            period(entry.EndPhaseIndex), entry.AuditStatus, entry.ParentName, entry.TopParentName });
         insert.execute();
     };
     for (int i = 0; i < ordinary.size(); ++i)

@@ -82,13 +82,15 @@ void TPrintCom::fetchLevels()
         PrintComData::RunAdoQueries(db, l.BillParams, listOf(l.BillQueries), l.BillFields, context);
         PrintComData::RunAdoQueries(db, l.FlowParams, listOf(l.FlowQueries), l.FlowFields, context);
         break;
+    // The host's data sets: the rows first, so that the heading the bill
+    // asks for next can describe what the rows were gathered from.
     case 5:
-        PrintComData::FetchFromDataSets(listOf(l.BillDatasets), l.BillFields, context);
         PrintComData::FetchFromDataSets(listOf(l.FlowDatasets), l.FlowFields, context);
+        PrintComData::FetchFromDataSets(listOf(l.BillDatasets), l.BillFields, context);
         break;
     case 6:
-        PrintComData::FetchFromDataViews(listOf(l.BillDatasets), l.BillFields, context);
         PrintComData::FetchFromDataViews(listOf(l.FlowDatasets), l.FlowFields, context);
+        PrintComData::FetchFromDataViews(listOf(l.BillDatasets), l.BillFields, context);
         break;
     default:
         break;

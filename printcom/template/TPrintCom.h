@@ -193,9 +193,10 @@ public:
     std::function<void(const QString&, int, int)> OnProgress;
 
     // ---- data and pages ----
-    // Fills the values of the bill fields, then the flow fields, by the data
+    // Fills the values of the bill fields and the flow fields by the data
     // kind of the template's database information (4 queries on the host's
-    // connection, 5 the host's data sets, 6 its data views; other kinds
+    // connection, bill first; 5 the host's data sets and 6 its data views,
+    // flow first, so that a heading can describe the rows; other kinds
     // fetch nothing). Errors of the fetch reach the caller, and the fields
     // then hold what they held before it.
     void FetchData();

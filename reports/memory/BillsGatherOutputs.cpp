@@ -51,6 +51,12 @@ void writeDesignColumns(TReportRowWriter& out, const TReportCacheNode& row, cons
         RoundedRatio(gathered, final2, digits));
 }
 
+// The share of the contract amount completed, in percent (0 without one).
+double completedPercent(double gathered, double contract)
+{
+    return contract != 0 ? gathered / contract * 100 : 0.0;
+}
+
 void writeFxRow(TReportRowWriter& out, const TReportCacheNode& row, const RoundingDigits& digits)
 {
     WriteRowCodes(out, row);
@@ -63,6 +69,7 @@ void writeFxRow(TReportRowWriter& out, const TReportCacheNode& row, const Roundi
     out.Float("AddPcTotalPrice", row.AddPcTotalPrice);
     out.Float("AddGatherQuantity", row.AddDealQuantity + row.AddQcQuantity);
     out.Float("AddGatherTotalPrice", row.GetGatheredTotal());
+    out.Float("Percent", completedPercent(row.GetGatheredTotal(), row.TotalPrice));
     out.Float("Quantity", row.Quantity);
     out.Float("TotalPrice", row.TotalPrice);
     writeDesignColumns(out, row, digits);
@@ -144,6 +151,7 @@ void TrmBillsGatherData::writeFxBills(Request& request)
     out.Float("AddQcTotalPrice", total.AddQcTotalPrice);
     out.Float("AddPcTotalPrice", total.AddPcTotalPrice);
     out.Float("AddGatherTotalPrice", total.GetGatheredTotal());
+    out.Float("Percent", completedPercent(total.GetGatheredTotal(), total.TotalPrice));
 }
 
 void TrmBillsGatherData::writeProjectBills(Request& request)
@@ -204,8 +212,9 @@ void TrmBillsGatherData::writeGclBills(Request& request)
         out.Float("AddPcTotalPrice", node->AddPcTotalPrice);
         out.Float("AddGatherQuantity", node->AddGatherQuantity());
         out.Float("AddGatherTotalPrice", node->AddGatherTotalPrice());
-        out.Float("Precent", 0);
+        out.Float("Precent", completedPercent(node->AddGatherTotalPrice(), node->TotalPrice));
         out.Text("MemoStr", QString());
+        out.Text("Code", node->Code);
     }
 }
 

@@ -7,8 +7,10 @@ namespace
 
 QString nodeKey(const TGclGatherItem& item, bool matchPrice)
 {
-    QString key
-        = item.B_Code.toCaseFolded() + QChar(1) + item.Name.toCaseFolded() + QChar(1) + item.Units.toCaseFolded();
+    // A bill by its bill code; a priced work item by its own code, marked
+    // apart so that it never joins a bill.
+    const QString code = item.B_Code.isEmpty() ? QChar(2) + item.Code.toCaseFolded() : item.B_Code.toCaseFolded();
+    QString key = code + QChar(1) + item.Name.toCaseFolded() + QChar(1) + item.Units.toCaseFolded();
     if (matchPrice)
         key += QChar(1) + QString::number(item.Price == 0 ? 0.0 : item.Price, 'g', 17);
     return key;
@@ -34,7 +36,9 @@ TGclGatherNode TGclGatherList::makeNode(const TGclGatherItem& item) const
 {
     TGclGatherNode node;
     node.B_Code = item.B_Code;
-    node.IndexCode = item.B_Code.isEmpty() ? QString() : MakeCodeSortKey(item.B_Code);
+    const QString& code = item.B_Code.isEmpty() ? item.Code : item.B_Code;
+    node.IndexCode = code.isEmpty() ? QString() : MakeCodeSortKey(code);
+    node.Code = item.B_Code.isEmpty() ? item.Code : QString();
     node.Name = item.Name;
     node.Units = item.Units;
     node.Price = item.Price;

@@ -9,7 +9,8 @@
 // One bills item gathered over several tenders by code, name and unit.
 struct TGclGatherNode {
     QString B_Code;
-    QString IndexCode; // sort key of B_Code
+    QString IndexCode; // sort key of B_Code (of Code for an item without one)
+    QString Code; // the work item's code of a priced item without a bill code
     QString Name;
     QString Units;
     double Price = 0; // of the item that made the node
@@ -35,7 +36,7 @@ struct TGclGatherNode {
 
 // The values of one leaf bills item a tender adds to the list.
 struct TGclGatherItem {
-    QString B_Code, Name, Units;
+    QString Code, B_Code, Name, Units;
     double Price = 0, Quantity = 0, TotalPrice = 0;
     double AddDealQuantity = 0, AddDealTotalPrice = 0;
     double AddQcQuantity = 0, AddQcTotalPrice = 0;
@@ -45,7 +46,8 @@ struct TGclGatherItem {
 
 // The bills items of one request, in the order they were first met. Items
 // join a node of equal code, name and unit (letter case ignored) and, when
-// the list matches prices, the very same price. The nodes are found through
+// the list matches prices, the very same price. A priced leaf without a bill
+// code counts as an item of its work item's code (never joining a bill). The nodes are found through
 // a hash, not by walking the list.
 class TGclGatherList
 {

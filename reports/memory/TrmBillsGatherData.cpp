@@ -53,7 +53,7 @@ const TReportField kGclFields[] = {
     { "Price", kFloat }, { "AddDealQuantity", kFloat }, { "AddDealTotalPrice", kFloat }, { "AddQcQuantity", kFloat },
     { "AddQcTotalPrice", kFloat }, { "AddPcQuantity", kFloat }, { "AddPcTotalPrice", kFloat },
     { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat }, { "Precent", kFloat },
-    { "MemoStr", kWide, 100 },
+    { "MemoStr", kWide, 100 }, { "Code", kText, 50 },
 };
 const TReportField kProjectGclFields[] = {
     { "ProjectID", kInt }, { "ProjectName", kWide, 100 }, { "B_Code", kText, 50 }, { "IndexCode", kText, 50 },
@@ -76,6 +76,7 @@ constexpr int kFixedLimit = 100; // fixed items have IDs below this
 TGclGatherItem gclItemOf(const TGatherLedgerItem& item)
 {
     TGclGatherItem gcl;
+    gcl.Code = item.Code;
     gcl.B_Code = item.B_Code;
     gcl.Name = item.Name;
     gcl.Units = item.Units;
@@ -91,6 +92,13 @@ TGclGatherItem gclItemOf(const TGatherLedgerItem& item)
     gcl.AddGatherQuantity = item.AddGatherQuantity;
     gcl.AddGatherTotalPrice = item.AddGatherTotalPrice;
     return gcl;
+}
+
+// A leaf the bills lists count: a bill, or a work item priced without bills
+// under it, whose amounts the tender's totals hold as well.
+bool countsAsBills(const TGatherLedgerItem& item)
+{
+    return item.IsBills() || item.TotalPrice != 0 || item.AddGatherTotalPrice != 0;
 }
 
 // Carries an item's values into its row: sums over the tenders, the
@@ -307,7 +315,7 @@ void TrmBillsGatherData::gatherBillsList(
         if (!bills)
             return;
         const TGatherLedgerItem item = TGatherLedgerItem::Of(*bills);
-        if (!node->GetHasChildren() && item.IsBills() && !(spec.PricedBillsOnly && item.TotalPrice == 0))
+        if (!node->GetHasChildren() && countsAsBills(item) && !(spec.PricedBillsOnly && item.TotalPrice == 0))
             request.GclList->Add(gclItemOf(item), slot);
         if (spec.FixedItems && node->ID() < kFixedLimit)
             request.FixedList->Add(node->ID(), slot, item.TotalPrice, item.AddGatherTotalPrice);

@@ -30,10 +30,27 @@ TrmGridHeaderData::~TrmGridHeaderData() = default;
 
 TndDataSet* TrmGridHeaderData::GetDataSet(const TMemoryReportRequest& request)
 {
-    return request.Tender ? GetDataSet(*request.Tender) : nullptr;
+    return request.Tender ? GetDataSet(*request.Tender, request.Gathered) : nullptr;
 }
 
-TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender)
+void TrmGridHeaderData::describeGathered(TndRowWriter& row, const TGatheredTenders& gathered)
+{
+    // The rows came from several tenders: the head names them all, the
+    // periods they were read at and their parties, never one tender's round.
+    const QString periods = gathered.PeriodsText();
+    row.Text("TenderName", gathered.NamesText());
+    row.Text("DealName", gathered.NamesText());
+    row.Text("CName", gathered.ContractorsText());
+    row.Text("SName", gathered.SupervisorsText());
+    row.Text("PhaseIndex", periods.isEmpty() ? QString() : periods + QStringLiteral(" 期"));
+    row.Text("PhaseNo", periods);
+    row.Text("PhaseStr", periods);
+    row.Text("PhaseHead", periods.isEmpty() ? QString() : QStringLiteral("期数：") + periods);
+    row.Text("RoundText", QString());
+    row.Text("RoundHead", QString());
+}
+
+TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender, const TGatheredTenders* gathered)
 {
     m_table->Reset();
     const TProjProperties& properties = tender.Properties();
@@ -67,6 +84,8 @@ TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender)
     row.Text("PhaseHead", period > 0 ? QStringLiteral("期数：%1").arg(period) : QString());
     row.Text("RoundHead", period > 0 ? QStringLiteral("审核：") + round : QString());
     row.Text("FormNo", FormNoText(contract.DealIndex, kPaymentSummaryCode, period));
+    if (gathered)
+        describeGathered(row, *gathered);
     return &m_table->DataSet();
 }
 

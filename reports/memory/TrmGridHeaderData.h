@@ -7,6 +7,7 @@
 #include <memory>
 
 class TReportTable;
+class TndRowWriter;
 
 // The heading texts of a tender for page and table headings (data type 1):
 // one row with the project and contract names, the parties, the open period
@@ -16,6 +17,8 @@ class TReportTable;
 // period); the head lines "期数：n" (PhaseHead) and "审核：round" (RoundHead)
 // and the number of the payment summary by period (FormNo, the one form on
 // these heads that the program numbers), all empty without a period.
+// Right after a multi-tender request the names, periods and parties are
+// those of the tenders it read, and the round lines are empty.
 class TrmGridHeaderData final : public TMemoryReportModule
 {
 public:
@@ -24,7 +27,8 @@ public:
 
     QString ModuleName() const override { return QStringLiteral("TrmGridHeaderData"); }
     TndDataSet* GetDataSet(const TMemoryReportRequest& request) override;
-    TndDataSet* GetDataSet(TProjectData& tender);
+    // gathered: the tenders a multi-tender request read for the form's rows.
+    TndDataSet* GetDataSet(TProjectData& tender, const TGatheredTenders* gathered = nullptr);
 
     // The year and month of a deadline written as year-month-day ("2015-06-30"
     // gives "201506"); empty for any other form.
@@ -48,5 +52,9 @@ public:
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
 private:
+    // The head of a form over several tenders: their names, periods and
+    // parties in place of the window tender's.
+    void describeGathered(TndRowWriter& row, const TGatheredTenders& gathered);
+
     std::unique_ptr<TReportTable> m_table; // cdsGridHeader
 };

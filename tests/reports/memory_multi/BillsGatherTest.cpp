@@ -274,6 +274,56 @@ TEST_F(BillsGather, EntryWithoutTenderRecordKeepsAnEmptySlot)
     EXPECT_DOUBLE_EQ(floatAt(*table, 0, "P_Quantity"), 0);
 }
 
+// A work item priced without bills under it (a lump sum such as insurance)
+// is counted by the bills lists under its own code, apart from any bill;
+// the lists' totals and the share completed follow.
+TEST_F(BillsGather, PricedWorkItemWithoutBillCodeCountsInTheBillsLists)
+{
+    addTender(4, QStringLiteral("四标段"),
+        { { 1, -1, "1", nullptr, "第一部分", nullptr }, { 101, 1, "1-1", nullptr, "总则", nullptr },
+            { 110, 101, "1-1-1", nullptr, "建筑工程一切险", "总额", 5000, 1, 0.4 },
+            { 111, 101, "1-1-2", nullptr, "未计价的子项", nullptr },
+            { 201, 101, nullptr, "101-1", "保险费", "总额", 1000, 1, 1 } });
+    const TndDataSet* gcl = module->GetDataSet(2, select({ 1, 4 }));
+    const std::vector<int> lump = rowsWhere(*gcl, "Code", QStringLiteral("1-1-1"));
+    ASSERT_EQ(lump.size(), 1u);
+    EXPECT_EQ(textAt(*gcl, lump[0], "B_Code"), QString());
+    EXPECT_EQ(textAt(*gcl, lump[0], "Name"), QStringLiteral("建筑工程一切险"));
+    EXPECT_DOUBLE_EQ(floatAt(*gcl, lump[0], "AddGatherTotalPrice"), 2000);
+    EXPECT_DOUBLE_EQ(floatAt(*gcl, lump[0], "Precent"), 40);
+    // The unpriced work item is no row; 101-1 of both tenders is one.
+    EXPECT_TRUE(rowsWhere(*gcl, "Name", QStringLiteral("未计价的子项")).empty());
+    const std::vector<int> insurance = rowsWhere(*gcl, "B_Code", QStringLiteral("101-1"));
+    ASSERT_EQ(insurance.size(), 2u) << "the first tender's labour 101-1 has another name";
+    double completed = 0;
+    for (int row = 0; row < gcl->RecordCount(); ++row)
+        completed += floatAt(*gcl, row, "AddGatherTotalPrice");
+    EXPECT_DOUBLE_EQ(completed, 100 + 120 + 20 + 2000 + 1000);
+
+    // The tender's block of the bills comparison closes with its whole amount.
+    const TndDataSet* merged = module->GetDataSet(14, select({ 1, 4 }));
+    const std::vector<int> totals = rowsWhere(*merged, "Name", QStringLiteral("合计"));
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_DOUBLE_EQ(floatAt(*merged, totals[1], "P_TotalPrice"), 5000 + 1000);
+}
+
+// The share completed of every row of the hierarchy: its completion over its
+// contract amount, in percent (0 without a contract amount).
+TEST_F(BillsGather, HierarchyRowsShowTheShareCompleted)
+{
+    const TndDataSet* table = module->GetDataSet(0, select({ 1, 2, 3 }));
+    int shown = 0;
+    for (int row = 0; row < table->RecordCount(); ++row) {
+        const double contract = floatAt(*table, row, "TotalPrice");
+        const double expected = contract != 0 ? floatAt(*table, row, "AddGatherTotalPrice") / contract * 100 : 0.0;
+        EXPECT_DOUBLE_EQ(floatAt(*table, row, "Percent"), expected) << row;
+        shown += expected != 0 ? 1 : 0;
+    }
+    EXPECT_GT(shown, 3);
+    // 203-1 under 1-2: 150 of 1,560.
+    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "Percent"), 150.0 / 1560 * 100);
+}
+
 TEST_F(BillsGather, ChangeOrderFlowListsEachTendersOrdersWithTheirBills)
 {
     addTender(4, QStringLiteral("四标段"), { { 1, -1, "1", nullptr, "第一部分", nullptr } },

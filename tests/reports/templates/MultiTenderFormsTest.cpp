@@ -1,0 +1,667 @@
+// The shipped forms over several tenders, drawn from three tenders as a user
+// gathers them: "一标段" open in the program at its third period, the same
+// tender as it stood a period earlier ("一标段（上期）", a file of its own)
+// and "二标段", whose ledger holds a priced work item without a bill code
+// (建筑工程一切险, 1-1-1). Every form is drawn from the memory-report data or
+// from the project gather (the zone gather from period 2 to 3) of the three;
+// its head names what was gathered, its figure columns hold figures, and the
+// totals of the main forms are the sums of the tenders.
+#include "dataset/TndDataSet.h"
+#include "dataset/TndValue.h"
+#include "gather/project/TGatherProjInfo.h"
+#include "gather/project/TProjGather.h"
+#include "gather/project/TrpgGatherData.h"
+#include "platform/SqlDatabase.h"
+#include "platform/ZipArchive.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/template/TPrintComXML.h"
+#include "project/manager/TTenderListRow.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/TReportArchiver.h"
+#include "reports/TReportPrepare.h"
+#include "reports/TTemplateNode.h"
+#include "reports/memory/MemoryReportProgram.h"
+#include "reports/memory/TrmZivuveCustomized1Data.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/TemplateCheck.h"
+#include "tests/support/ListedTender.h"
+#include "tests/support/TestFiles.h"
+#include "tools/TenderGenerator.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace
+{
+
+// One ledger row; leaves are measured a tenth of their quantity per period
+// as contract measurement, qcPerPeriod as change measurement, and the lump
+// sum of 1-1-1 four tenths in period 1 only.
+struct Row {
+    int id;
+    int parent;
+    const char* code;
+    const char* bCode;
+    const char* name;
+    const char* units;
+    double price = 0;
+    double quantity = 0;
+    double qcPerPeriod = 0;
+    bool onceInFirstPeriod = false;
+};
+
+struct TenderPlan {
+    int id;
+    QString name;
+    QString fileName;
+    int periods;
+    QString contractor;
+    double payScale; // the payment items' amounts, times this
+    QList<Row> rows;
+};
+
+QList<Row> ledgerRows(double cutQuantity, bool pricedWorkItem)
+{
+    QList<Row> rows { { 1, -1, "1", nullptr, "第100章至700章清单", nullptr }, { 2, 1, "1-1", nullptr, "总则", nullptr },
+        { 8, 2, nullptr, "101-1", "保险费", "总额", 1000000, 1 } };
+    if (pricedWorkItem)
+        rows << Row { 4, 2, "1-1-1", nullptr, "建筑工程一切险", "总额", 5000000, 1, 0, true };
+    rows << Row { 3, 1, "1-2", nullptr, "路基", nullptr }
+         << Row { 6, 3, nullptr, "203-1-a", "挖土方", "m3", 12.5, cutQuantity, 1000 }
+         << Row { 7, 3, nullptr, "204-1-b", "利用土方填筑", "m3", 20, 100000 }
+         // The ledger template's fixed items of daywork (40) and of the
+         // parts the unit-work and total forms read (47, 48).
+         << Row { 40, -1, "9", nullptr, "计日工", nullptr }
+         << Row { 401, 40, nullptr, "901-1", "劳务", "工日", 150, 2000 }
+         << Row { 47, -1, "10", nullptr, "单位工程", nullptr }
+         << Row { 471, 47, nullptr, "401-1", "桥梁混凝土", "m3", 800, 500, 10 }
+         << Row { 48, -1, "11", nullptr, "合计项目", nullptr }
+         << Row { 481, 48, nullptr, "501-1", "隧道开挖", "m3", 90, 3000, 20 };
+    return rows;
+}
+
+bool isLeaf(const QList<Row>& rows, const Row& row)
+{
+    return std::none_of(rows.begin(), rows.end(), [&](const Row& r) { return r.parent == row.id; });
+}
+
+// A leaf's contract and change quantities measured in a period.
+std::pair<double, double> measuredIn(const Row& row, int period)
+{
+    if (row.onceInFirstPeriod)
+        return { period == 1 ? row.quantity * 0.4 : 0.0, 0.0 };
+    return { row.quantity / 10, row.qcPerPeriod };
+}
+
+// The figures of a row up to and in a period: contract, change and their
+// sum, quantity and amount (a work item sums its leaves' amounts).
+struct Figures {
+    double deal = 0, dealTotal = 0, qc = 0, qcTotal = 0;
+    double total() const { return dealTotal + qcTotal; }
+    void add(const Figures& other)
+    {
+        dealTotal += other.dealTotal;
+        qcTotal += other.qcTotal;
+    }
+};
+
+Figures figuresOf(const QList<Row>& rows, const Row& row, int fromPeriod, int toPeriod)
+{
+    Figures sum;
+    if (!isLeaf(rows, row)) {
+        for (const Row& child : rows)
+            if (child.parent == row.id)
+                sum.add(figuresOf(rows, child, fromPeriod, toPeriod));
+        return sum;
+    }
+    for (int period = fromPeriod; period <= toPeriod; ++period) {
+        const auto [deal, qc] = measuredIn(row, period);
+        sum.deal += deal;
+        sum.qc += qc;
+    }
+    sum.dealTotal = sum.deal * row.price;
+    sum.qcTotal = sum.qc * row.price;
+    return sum;
+}
+
+double contractOf(const QList<Row>& rows, const Row& row)
+{
+    if (isLeaf(rows, row))
+        return row.price * row.quantity;
+    double sum = 0;
+    for (const Row& child : rows)
+        if (child.parent == row.id)
+            sum += contractOf(rows, child);
+    return sum;
+}
+
+QVariant textOrNull(const char* text)
+{
+    return text ? QVariant(QString::fromUtf8(text)) : QVariant();
+}
+
+void insertRow(SqlDatabase& db, const QString& table, const QVariantMap& values)
+{
+    QStringList columns;
+    QVariantList params;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        columns << it.key();
+        params << it.value();
+    }
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(table, columns.join(QLatin1Char(',')),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+        params);
+}
+
+double payOf(int item, double scale);
+
+void writeLedger(SqlDatabase& db, const TenderPlan& plan)
+{
+    db.execute(QStringLiteral("DELETE FROM Bills"));
+    for (int i = 0; i < plan.rows.size(); ++i) {
+        const Row& row = plan.rows[i];
+        int next = -1;
+        for (int j = i + 1; j < plan.rows.size() && next < 0; ++j)
+            if (plan.rows[j].parent == row.parent)
+                next = plan.rows[j].id;
+        const Figures added = figuresOf(plan.rows, row, 1, plan.periods);
+        const bool leaf = isLeaf(plan.rows, row);
+        const double total = contractOf(plan.rows, row);
+        insertRow(db, QStringLiteral("Bills"),
+            { { "ID", row.id }, { "ParentID", row.parent }, { "NextSiblingID", next }, { "SerialNo", i + 1 },
+                { "IsLeaf", leaf }, { "Code", textOrNull(row.code) }, { "B_Code", textOrNull(row.bCode) },
+                { "Name", textOrNull(row.name) }, { "Units", textOrNull(row.units) },
+                { "Price", leaf ? row.price : 0.0 }, { "Quantity", leaf ? row.quantity : 0.0 }, { "TotalPrice", total },
+                { "OrgQuantity", leaf ? row.quantity : 0.0 }, { "OrgTotalPrice", total },
+                { "AddDealQuantity", leaf ? added.deal : 0.0 }, { "AddDealTotalPrice", added.dealTotal },
+                { "AddQcQuantity", leaf ? added.qc : 0.0 }, { "AddQcTotalPrice", added.qcTotal },
+                { "AddGatherQuantity", leaf ? added.deal + added.qc : 0.0 },
+                { "AddGatherTotalPrice", added.total() } });
+    }
+    // The payment items' amounts up to the last period, and the amount paid
+    // (an item left to the user, CalcType 2).
+    for (int item = 1; item <= 5; ++item)
+        db.execute(QStringLiteral("UPDATE DealPayment SET TotalPrice = ? WHERE ID = ?"),
+            { payOf(item, plan.payScale) * plan.periods, item });
+    db.execute(QStringLiteral("INSERT INTO DealPayment (ID, SerialNo, Name, CalcType, IsMinus, TotalPrice) "
+                              "VALUES (6, 6, '实付金额', 2, 0, ?)"),
+        { payOf(5, plan.payScale) * plan.periods * 0.9 });
+    // The properties as the program stores them (names in capitals).
+    const std::pair<const char*, QString> properties[] = { { "PROJECTNAME", QStringLiteral("沿江高速公路建设项目") },
+        { "CNAME", plan.contractor }, { "SNAME", QStringLiteral("江城交通监理咨询公司") } };
+    for (const auto& [name, value] : properties) {
+        db.execute(QStringLiteral("DELETE FROM ProjProperties WHERE upper(Name) = ?"), { QString::fromUtf8(name) });
+        db.execute(QStringLiteral("INSERT INTO ProjProperties (ID, Name, PropValue) "
+                                  "SELECT COALESCE(MAX(ID), 0) + 1, ?, ? FROM ProjProperties"),
+            { QString::fromUtf8(name), value });
+    }
+}
+
+// The payment items of the generated tender (items 1 to 3 payments, 4 a
+// deduction, 5 the result 本期应付金额), each with the same amounts in every
+// stage of a period.
+double payOf(int item, double scale)
+{
+    const double perPeriod = item <= 3 ? item * 10000.0 : (item == 4 ? 5000.0 : 55000.0);
+    return perPeriod * scale;
+}
+
+void writePeriod(SqlDatabase& db, const TenderPlan& plan, int period, int rounds)
+{
+    QStringList stages { QStringLiteral("Refer") };
+    for (int round = 1; round <= rounds; ++round)
+        stages << QStringLiteral("Audit%1").arg(round);
+    for (const QString& table : stages) {
+        db.execute(QStringLiteral("DELETE FROM %1").arg(table));
+        for (const Row& row : plan.rows) {
+            const Figures cur = figuresOf(plan.rows, row, period, period);
+            const Figures pre = figuresOf(plan.rows, row, 1, period - 1);
+            const Figures end = figuresOf(plan.rows, row, 1, period);
+            insertRow(db, table,
+                { { "BillsID", row.id }, { "DealQuantity", cur.deal }, { "DealTotalPrice", cur.dealTotal },
+                    { "QcQuantity", cur.qc }, { "QcTotalPrice", cur.qcTotal }, { "GatherQuantity", cur.deal + cur.qc },
+                    { "GatherTotalPrice", cur.total() }, { "PreDealQuantity", pre.deal },
+                    { "PreDealTotalPrice", pre.dealTotal }, { "PreQcQuantity", pre.qc },
+                    { "PreQcTotalPrice", pre.qcTotal }, { "PreGatherQuantity", pre.deal + pre.qc },
+                    { "PreGatherTotalPrice", pre.total() }, { "EndDealQuantity", end.deal },
+                    { "EndDealTotalPrice", end.dealTotal }, { "EndQcQuantity", end.qc },
+                    { "EndQcTotalPrice", end.qcTotal }, { "EndGatherQuantity", end.deal + end.qc },
+                    { "EndGatherTotalPrice", end.total() } });
+        }
+    }
+    for (int item = 1; item <= 5; ++item) {
+        const double cur = payOf(item, plan.payScale);
+        QStringList sets;
+        for (int stage = 0; stage <= rounds; ++stage)
+            sets << QStringLiteral("TotalPrice%1 = %2, PreTotalPrice%1 = %3, EndTotalPrice%1 = %4")
+                        .arg(stage)
+                        .arg(cur, 0, 'f', 2)
+                        .arg(cur * (period - 1), 0, 'f', 2)
+                        .arg(cur * period, 0, 'f', 2);
+        db.execute(
+            QStringLiteral("UPDATE PhasePay SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))), { item });
+    }
+}
+
+constexpr int kRounds = 1;
+
+void writeTender(const QString& scratchFolder, const TenderPlan& plan)
+{
+    TenderSpec spec;
+    spec.bills = 20;
+    spec.seed = unsigned(plan.id);
+    spec.periods = plan.periods;
+    spec.auditRounds = kRounds;
+    spec.paymentItems = 5;
+    const QString folder = scratchFolder + QStringLiteral("/gen%1").arg(plan.id);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    writeTenderFolder(folder, spec);
+    {
+        SqlDatabase main = SqlDatabase::open(folder + QStringLiteral("/Main.dat"));
+        writeLedger(main, plan);
+    }
+    for (int period = 1; period <= plan.periods; ++period) {
+        SqlDatabase db = SqlDatabase::open(folder + QStringLiteral("/Phase%1.dat").arg(period));
+        writePeriod(db, plan, period, kRounds);
+    }
+    zipFolder(folder, GetProjectsPath() + plan.fileName);
+}
+
+// Whether a template document draws several tenders: rows of a gather
+// database, or a data set the manager builds from a tender selection.
+bool drawsSeveralTenders(const QString& document)
+{
+    static const QRegularExpression gatherBase(QStringLiteral("数据库=\"[12]\""));
+    static const QRegularExpression dataType(QStringLiteral("DATASET类型=\"(\\d+)\""));
+    if (gatherBase.match(document).hasMatch())
+        return true;
+    for (const QRegularExpressionMatch& match : dataType.globalMatch(document)) {
+        const std::optional<TMemoryReportDispatch> dispatch
+            = TMemoryReportManager::DispatchOf(match.captured(1).toInt());
+        if (dispatch && dispatch->Kind == TMemoryReportDispatch::Call::MultiTender)
+            return true;
+    }
+    return false;
+}
+
+// The shipped forms over several tenders, by name.
+QStringList multiTenderForms()
+{
+    QStringList names;
+    QDirIterator it(
+        QStringLiteral(QM_TEMPLATE_SOURCES), { QStringLiteral("*.xml") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && drawsSeveralTenders(QString::fromUtf8(file.readAll())))
+            names << QFileInfo(file).completeBaseName();
+    }
+    names.sort();
+    return names;
+}
+
+class MultiTenderForms : public ReportTender
+{
+protected:
+    MultiTenderForms()
+    {
+        plans = { { 1, QStringLiteral("一标段"), QStringLiteral("{A}"), 3, QStringLiteral("华路桥梁工程有限公司"), 1,
+                      ledgerRows(200000, false) },
+            { 2, QStringLiteral("一标段（上期）"), QStringLiteral("{A2}"), 2, QStringLiteral("华路桥梁工程有限公司"), 1,
+                ledgerRows(200000, false) },
+            { 3, QStringLiteral("二标段"), QStringLiteral("{B}"), 3, QStringLiteral("江南路桥集团"), 2,
+                ledgerRows(300000, true) },
+            // A fourth tender for the forms whose roles need four (design
+            // estimates); it holds a role and adds nothing to the sums.
+            { 4, QStringLiteral("设计概算"), QStringLiteral("{D}"), 3, QStringLiteral("江南路桥集团"), 1,
+                ledgerRows(250000, false) } };
+        for (const TenderPlan& plan : plans)
+            writeTender(scratch.path(), plan);
+        tender = OpenListedTender(plans[0].fileName, plans[0].name);
+        RegisterProgramReportModules(manager);
+        manager.FindOpenTender = [this](int id) { return id == plans[0].id ? tender.get() : nullptr; };
+        manager.FindTenderRecord = [this](int id) -> std::optional<TTenderListRecord> {
+            for (const TenderPlan& plan : plans)
+                if (plan.id == id)
+                    return TTenderListRecord { plan.id, plan.name, plan.fileName };
+            return std::nullopt;
+        };
+        manager.SelectTendersDialog = [this](QList<TSelectProject>& selection, int, int mode) {
+            selection = selectionFor(mode);
+            return true;
+        };
+        // The class summary reads the tenders' totals from the tender list.
+        auto* classes
+            = dynamic_cast<TrmZivuveCustomized1Data*>(manager.FindModule(QStringLiteral("TrmZivuveCustomized1Data")));
+        if (classes)
+            classes->FindListRow = [this](int id) -> std::optional<TTenderListRow> {
+                for (const TenderPlan& plan : plans)
+                    if (plan.id == id) {
+                        TTenderListRow row;
+                        row.ID = plan.id;
+                        row.Name = plan.name;
+                        row.Type = 1;
+                        row.DealTotalPrice = contractOf(plan);
+                        row.EndTotalPrice = completedOf(plan);
+                        return row;
+                    }
+                return std::nullopt;
+            };
+        prepare = std::make_unique<TReportPrepare>(*tender);
+        context = std::make_unique<TemplateCheckContext>(TemplateCheckContext { *tender, manager, *prepare, ui });
+        projectGather = gather(false);
+        zoneGather = gather(true);
+    }
+
+    // The three tenders, as ticked; the forms of design estimates give the
+    // earlier copy and the fourth tender the roles their modes ask for.
+    QList<TSelectProject> selectionFor(int mode) const
+    {
+        QList<TSelectProject> selection;
+        for (const TenderPlan& plan : plans) {
+            if (plan.id == 4 && mode != 1 && mode != 5 && mode != 6)
+                continue;
+            TSelectProject entry;
+            entry.ProjectID = plan.id;
+            entry.IsTender = true;
+            selection << entry;
+        }
+        TSelectProject& earlier = selection[1];
+        switch (mode) {
+        case 1:
+            earlier.PreliminaryDesign = true;
+            selection[3].ConstructionDesign = true;
+            break;
+        case 2:
+            earlier.ApprovedEstimate = true;
+            break;
+        case 5:
+            earlier.PreliminaryDesign = true;
+            selection[3].DesignReview = true;
+            selection[2].DesignContract = true;
+            break;
+        case 6:
+            earlier.Feasibility = true;
+            selection[3].PreliminaryDesign = true;
+            selection[2].ConstructionDesign = true;
+            break;
+        default:
+            break;
+        }
+        return selection;
+    }
+
+    std::unique_ptr<TrpgGatherData> gather(bool zone)
+    {
+        QList<TGatherProjInfo> entries;
+        for (const TenderPlan& plan : plans.mid(0, 3)) {
+            TGatherProjInfo info;
+            info.ID = plan.id;
+            info.Name = plan.name;
+            info.FileName = plan.fileName;
+            info.PhaseCount = plan.periods;
+            entries << info;
+        }
+        auto data = std::make_unique<TrpgGatherData>();
+        if (zone) {
+            TZoneProjGather run(0, 0, [&](TProjGather& done) { data->WriteGather(done); });
+            run.Run(entries, 2, 3);
+        } else {
+            TProjGather run(0, 0, [&](TProjGather& done) { data->WriteGather(done); });
+            run.Run(entries, std::nullopt);
+        }
+        return data;
+    }
+
+    // Lays out the shipped form; the problems of its check.
+    QStringList show(const QString& name)
+    {
+        const QString file = QStringLiteral(QM_PACKED_TEMPLATES "/") + name + QStringLiteral(".srt");
+        const TTemplateNode node(file);
+        context->Gather = node.DatabaseKind == 2 ? &zoneGather->Connection() : &projectGather->Connection();
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        return CheckTemplate(archiver.ExtractDocument(), node.HeaderText, *context, report);
+    }
+
+    TFieldRec* field(const char* name)
+    {
+        TFieldRec* found = report.FindFieldByName(QString::fromUtf8(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // The values of a flow field, one per row.
+    QVariantList values(const char* name)
+    {
+        const TFieldRec* f = field(name);
+        return f ? f->Values.mid(0, f->ValueCount) : QVariantList();
+    }
+
+    double sumOf(const char* name)
+    {
+        double sum = 0;
+        for (const QVariant& value : values(name))
+            sum += value.toDouble();
+        return sum;
+    }
+
+    // The completed amounts of a tender up to its last period.
+    double completedOf(const TenderPlan& plan) const
+    {
+        double sum = 0;
+        for (const Row& row : plan.rows)
+            if (isLeaf(plan.rows, row))
+                sum += figuresOf(plan.rows, row, 1, plan.periods).total();
+        return sum;
+    }
+
+    // The contract amount of a tender: its leaves' amounts.
+    double contractOf(const TenderPlan& plan) const
+    {
+        double sum = 0;
+        for (const Row& row : plan.rows)
+            if (isLeaf(plan.rows, row))
+                sum += ::contractOf(plan.rows, row);
+        return sum;
+    }
+
+    void shoot(const QString& name)
+    {
+        QImage image(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EXPECT_GT(report.DrawPage(1, painter), 0) << name.toStdString();
+        painter.end();
+        QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
+        EXPECT_TRUE(image.save(QStringLiteral(QM_SHOTS_DIR "/multi_") + name + QStringLiteral(".png")));
+    }
+
+    QList<TenderPlan> plans;
+    std::unique_ptr<TProjectData> tender;
+    TMemoryReportManager manager;
+    std::unique_ptr<TReportPrepare> prepare;
+    std::unique_ptr<TemplateCheckContext> context;
+    std::unique_ptr<TrpgGatherData> projectGather;
+    std::unique_ptr<TrpgGatherData> zoneGather;
+    TPrintComXML report;
+};
+
+// Amount columns the three tenders leave empty: none measure a unit-price
+// change (Pc).
+bool emptyInTheseTenders(const QString& fieldName)
+{
+    return fieldName.contains(QLatin1String("Pc"));
+}
+
+// Every form over several tenders: its head names the three tenders and
+// the periods they were read at, never one tender's name, period or
+// contractor for all; every amount column it shows holds a figure.
+TEST_F(MultiTenderForms, EveryFormNamesWhatItGatheredAndShowsFigures)
+{
+    const QStringList forms = multiTenderForms();
+    ASSERT_GE(forms.size(), 20);
+    for (const QString& name : forms) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList problems = show(name);
+        if (problems == QStringList { QStringLiteral("no page") }
+            && name == QStringLiteral("多标段设计数量汇总表（合计）"))
+            continue; // no land costs (fixed item 21) in these tenders
+        ASSERT_EQ(problems, QStringList());
+        const QStringList texts = PageCellTexts(report, 1, 1);
+        for (const QString& text : texts) {
+            if (text.startsWith(QStringLiteral("合同段："))) {
+                for (const TenderPlan& plan : plans.mid(0, 3))
+                    EXPECT_TRUE(text.contains(plan.name)) << text.toStdString();
+            } else if (text.startsWith(QStringLiteral("期数："))) {
+                // One tender at period 2, the others at 3 (the zone from 2 to 3).
+                EXPECT_EQ(text, QStringLiteral("期数：2～3"));
+            } else if (text.startsWith(QStringLiteral("承包人：")) && text.size() > 4
+                && !text.contains(QStringLiteral("签字"))) {
+                // A form that opens no tender names no contractor.
+                EXPECT_TRUE(text.contains(plans[0].contractor) && text.contains(plans[2].contractor))
+                    << text.toStdString();
+            } else if (text.startsWith(QStringLiteral("审核：")) && text.size() > 3) {
+                ADD_FAILURE() << "the round of one tender: " << text.toStdString();
+            }
+        }
+        // The figures of the set of multi-tender forms; the customised forms
+        // read ledger parts these tenders do not have.
+        if (!QFile::exists(QStringLiteral(QM_TEMPLATE_SOURCES "/多标段汇总/") + name + QStringLiteral(".xml")))
+            continue;
+        // Forms of change orders, and of ledger parts (the work items under
+        // fixed item 2, the land costs of item 21), that these tenders lack.
+        if (QStringList { QStringLiteral("多标段变更令清单汇总表"), QStringLiteral("多标段变更清单完成汇总表"),
+                QStringLiteral("多标段分项工程量汇总表（按部位）"), QStringLiteral("多标段设计数量汇总表（合计）") }
+                .contains(name))
+            continue;
+        for (const TFieldRec* amount : AmountFields(report)) {
+            if (emptyInTheseTenders(amount->Name))
+                continue;
+            const QVariantList shown = amount->Values.mid(0, amount->ValueCount);
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QVariant& v) { return v.toDouble() != 0; }))
+                << "no figure in " << amount->Name.toStdString();
+        }
+    }
+}
+
+// 多标段计量支付统计表: one row per tender with its name, contract amount,
+// the period's and the accumulated completion, the rate and the payment,
+// and a total row of the sums; drawn as PNG and PDF, read back by poppler.
+TEST_F(MultiTenderForms, PaymentStatisticsShowEachTenderAndTheirTotal)
+{
+    const QString name = QStringLiteral("多标段计量支付统计表");
+    ASSERT_EQ(show(name), QStringList());
+    const QVariantList names = values("Name");
+    ASSERT_EQ(names.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(plans[i].name.toStdString());
+        const TenderPlan& plan = plans[i];
+        EXPECT_EQ(names[i].toString(), plan.name);
+        EXPECT_DOUBLE_EQ(values("TotalPrice")[i].toDouble(), contractOf(plan));
+        const double completed = completedOf(plan);
+        EXPECT_DOUBLE_EQ(values("EndGatherTotalPrice")[i].toDouble(), completed);
+        EXPECT_NEAR(values("EndRate")[i].toDouble(), completed / contractOf(plan) * 100, 1e-9);
+        EXPECT_DOUBLE_EQ(values("CurPayTotalPrice")[i].toDouble(), payOf(5, plan.payScale));
+        EXPECT_DOUBLE_EQ(values("EndPayTotalPrice")[i].toDouble(), payOf(5, plan.payScale) * plan.periods);
+        EXPECT_DOUBLE_EQ(values("EndCutTotalPrice")[i].toDouble(), payOf(4, plan.payScale) * plan.periods);
+    }
+    EXPECT_EQ(names[3].toString(), QStringLiteral("合计"));
+    for (const char* amount : { "TotalPrice", "ChangeTotalPrice", "CurGatherTotalPrice", "EndGatherTotalPrice",
+             "CurPayTotalPrice", "EndPayTotalPrice", "EndCutTotalPrice" }) {
+        const QVariantList column = values(amount);
+        EXPECT_DOUBLE_EQ(column[3].toDouble(), column[0].toDouble() + column[1].toDouble() + column[2].toDouble())
+            << amount;
+    }
+    // 1-1-1 counts in the second tender's contract amount.
+    EXPECT_DOUBLE_EQ(values("TotalPrice")[2].toDouble() - values("TotalPrice")[0].toDouble(), 5000000 + 1250000);
+    shoot(name);
+    const QString pdf = QStringLiteral(QM_SHOTS_DIR "/multi_") + name + QStringLiteral(".pdf");
+    ASSERT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
+    const QString text = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    for (const TenderPlan& plan : plans.mid(0, 3))
+        EXPECT_TRUE(text.contains(plan.name)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLocale(QLocale::English).toString(contractOf(plans[2]), 'f', 2))) << text.toStdString();
+    runTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"), pdf,
+            QStringLiteral(QM_SHOTS_DIR "/multi_") + name + QStringLiteral("_pdf") });
+}
+
+// 多标段工程量清单完成汇总表: the priced work item without a bill code is a
+// row under its own code, the rows add up to the tenders' completion and the
+// form closes with a 合计 row of that sum.
+TEST_F(MultiTenderForms, BillsCompletionCountsEveryPricedLeafAndCloses)
+{
+    const QString name = QStringLiteral("多标段工程量清单完成汇总表");
+    ASSERT_EQ(show(name), QStringList());
+    double completed = 0;
+    for (const TenderPlan& plan : plans.mid(0, 3))
+        completed += completedOf(plan);
+    EXPECT_DOUBLE_EQ(sumOf("AddGatherTotalPrice"), completed);
+    const QVariantList codes = values("Code");
+    const int workItem = int(codes.indexOf(QVariant(QStringLiteral("1-1-1"))));
+    ASSERT_GE(workItem, 0);
+    EXPECT_EQ(values("Name")[workItem].toString(), QStringLiteral("建筑工程一切险"));
+    EXPECT_DOUBLE_EQ(values("AddGatherTotalPrice")[workItem].toDouble(), 2000000);
+    EXPECT_NEAR(values("Precent")[workItem].toDouble(), 40, 1e-9);
+    const QStringList texts = PageCellTexts(report, report.GetPageCount(), report.GetPageCount());
+    EXPECT_TRUE(texts.contains(QStringLiteral("合计")));
+    EXPECT_TRUE(texts.contains(QLocale(QLocale::English).toString(completed, 'f', 2)))
+        << texts.join(u'|').toStdString();
+    // The code column shows codes, not sort keys.
+    for (const QString& text : PageCellTexts(report, 1, report.GetPageCount()))
+        EXPECT_FALSE(text.contains(QStringLiteral(" / "))) << text.toStdString();
+    shoot(name);
+}
+
+// 多标段分项工程量汇总表: 完成比例(%) of every row with a contract amount is
+// its completion over that amount.
+TEST_F(MultiTenderForms, ItemSummaryShowsTheShareCompleted)
+{
+    ASSERT_EQ(show(QStringLiteral("多标段分项工程量汇总表")), QStringList());
+    const QVariantList contract = values("TotalPrice");
+    const QVariantList gathered = values("AddGatherTotalPrice");
+    const QVariantList percent = values("Percent");
+    ASSERT_FALSE(contract.isEmpty());
+    int shown = 0;
+    for (int row = 0; row < contract.size(); ++row) {
+        if (contract[row].toDouble() == 0)
+            continue;
+        EXPECT_NEAR(percent[row].toDouble(), gathered[row].toDouble() / contract[row].toDouble() * 100, 1e-9) << row;
+        shown += percent[row].toDouble() != 0 ? 1 : 0;
+    }
+    EXPECT_GT(shown, 0);
+}
+
+// 区间计量汇总表: each tender's begin and end period of the range gathered
+// (2 to 3; the earlier copy has only 2), and what was measured in them.
+TEST_F(MultiTenderForms, ZoneSummaryShowsThePeriodsGathered)
+{
+    ASSERT_EQ(show(QStringLiteral("区间计量汇总表（按标段）")), QStringList());
+    const QVariantList begins = values("BeginPhaseIndex");
+    const QVariantList ends = values("EndPhaseIndex");
+    const QVariantList zone = values("ZoneGatherTotalPrice");
+    ASSERT_EQ(begins.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TenderPlan& plan = plans[i];
+        SCOPED_TRACE(plan.name.toStdString());
+        EXPECT_EQ(begins[i].toInt(), 2);
+        EXPECT_EQ(ends[i].toInt(), plan.periods);
+        double measured = 0;
+        for (const Row& row : plan.rows)
+            if (isLeaf(plan.rows, row))
+                measured += figuresOf(plan.rows, row, 2, plan.periods).total();
+        EXPECT_DOUBLE_EQ(zone[i].toDouble(), measured);
+    }
+}
+
+} // namespace
