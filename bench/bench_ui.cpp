@@ -57,7 +57,7 @@ public:
     {
     }
     int errors = 0;
-    bool message(Kind kind, const QString&, const QString& text) override
+    bool showMessage(Kind kind, const QString&, const QString& text) override
     {
         if (kind == Kind::Error) {
             ++errors;

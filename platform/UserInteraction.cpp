@@ -12,7 +12,7 @@ namespace
 class ConsoleInteraction final : public IUserInteraction
 {
 public:
-    bool message(Kind kind, const QString& title, const QString& text) override
+    bool showMessage(Kind kind, const QString& title, const QString& text) override
     {
         std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(title), qUtf8Printable(text));
         return kind != Kind::Question && kind != Kind::Confirm;

@@ -17,11 +17,22 @@ public:
 
     // Shows a modal box. For Question (OK/Cancel) and Confirm (Yes/No) the
     // result is true for OK/Yes; for the other kinds it is true once closed.
-    virtual bool message(Kind kind, const QString& title, const QString& text) = 0;
+    // An open progress window is hidden first, whatever the implementation:
+    // no box stands behind it, and the box that ends a command leaves no
+    // "please wait" on screen. Work that goes on after the box (a question
+    // answered) shows it again with its next progress report.
+    bool message(Kind kind, const QString& title, const QString& text)
+    {
+        hideProgressHint();
+        return showMessage(kind, title, text);
+    }
 
     // The single progress window of long commands.
     virtual void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) = 0;
     virtual void closeProgressHint() = 0;
+    // Hides the open progress window until the work reports progress again
+    // (updateProgress) or opens a new one; nothing when none is open.
+    virtual void hideProgressHint() { }
     // textMode 1 appends a hint line, 2 rewrites the last one; gaugeMode 1
     // adds value to the gauge, 2 sets it. Nothing happens when no window shows.
     virtual void updateProgress(const QString& text, int value, int textMode, int gaugeMode) = 0;
@@ -45,6 +56,10 @@ public:
         const QString& presetName, const QString& defaultExt, const QString& filter)
         = 0;
     virtual std::optional<QString> selectFolder(const QString& startFolder, const QString& title) = 0;
+
+protected:
+    // The box itself, once message has put the progress window away.
+    virtual bool showMessage(Kind kind, const QString& title, const QString& text) = 0;
 };
 
 // The installed implementation (the seam IUserInteraction* of the

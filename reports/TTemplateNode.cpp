@@ -71,6 +71,10 @@ void TTemplateNode::load()
         ShowInfo(QStringLiteral("报表文件[%1]无法打开，错误信息：\r\n%2.\r\n如需帮助，请与软件的技术支持联系。")
                      .arg(FileName, e.userMessage()));
     }
+    // A file whose header names no report (damaged, cut short, no template
+    // at all) is listed by its file name, so the user can tell which it is.
+    if (Name.isEmpty())
+        Name = QFileInfo(FileName).fileName();
 }
 
 void TTemplateNode::resetValues()

@@ -35,7 +35,7 @@ public:
     // node read the same document).
     std::shared_ptr<TInteractInfo> InteractInfo;
 
-    QString Name; // 名称
+    QString Name; // 名称; the file's name when the header names none
     QString Category; // 分类
     QString CategoryName; // 分类名称
     QString SubCategory; // 子分类

@@ -10,6 +10,7 @@
 #include "project/properties/TProjProperties.h"
 #include "project/tender/IWebSession.h"
 #include "project/tender/TProjectData.h"
+#include "project/tender/TenderListSummary.h"
 
 TBGLModule::TBGLModule(TProjectData& tender)
     : m_tender(tender)
@@ -32,6 +33,12 @@ void TBGLModule::openModule()
 void TBGLModule::saveModule()
 {
     m_data->Save();
+}
+
+void TBGLModule::fillListSummary(TTenderListSummary& summary) const
+{
+    if (m_data->IsOpen())
+        summary.Deal_BGLTotalPrice += m_data->GetTotalPrice();
 }
 
 RoundingDigits TBGLModule::ChangeOrderDigits() const

@@ -8,6 +8,7 @@
 
 class TBGLData;
 class TProjectData;
+struct TTenderListSummary;
 
 // The change orders of an open tender as one of its modules: opened on the
 // main database with the materials (open step 140), saved at step 60. The
@@ -28,6 +29,8 @@ public:
 
     void openModule() override;
     void saveModule() override;
+    // Adds the change orders' total to the ledger total of 台账+变更令.
+    void fillListSummary(TTenderListSummary& summary) const override;
 
     RoundingDigits ChangeOrderDigits() const override;
     int ViewedPhase() const override;

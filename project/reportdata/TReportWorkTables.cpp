@@ -4,6 +4,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/util/RoundUtils.h"
 
+#include <QRegularExpression>
 #include <optional>
 
 namespace
@@ -104,6 +105,19 @@ QStringList TReportWorkTables::StageCopyStatements(int stage, int auditCount)
     }
     statements << stageCopy(QStringLiteral("P_Reply"), latest, auditCount < 1);
     return statements;
+}
+
+const QStringList& TReportWorkTables::PeriodTableNames()
+{
+    static const QStringList names = [] {
+        static const QRegularExpression created(QStringLiteral("^CREATE TABLE \"?([A-Za-z0-9_]+)\"?"));
+        QStringList result;
+        for (const QString& statement : StageCopyStatements(1, 1) + CertificateAndPaymentStatements(1, 1))
+            if (const QRegularExpressionMatch match = created.match(statement); match.hasMatch())
+                result << match.captured(1);
+        return result;
+    }();
+    return names;
 }
 
 QStringList TReportWorkTables::CertificateAndPaymentStatements(int stage, int auditCount)

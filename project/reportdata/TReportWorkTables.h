@@ -64,6 +64,10 @@ public:
     static QStringList LedgerStatements();
     static QStringList StageCopyStatements(int stage, int auditCount);
     static QStringList CertificateAndPaymentStatements(int stage, int auditCount);
+    // The tables only a viewed period gives (its stage copies, certificates,
+    // payment items and opinions), read off the statements that make them:
+    // a tender without a period has none of them.
+    static const QStringList& PeriodTableNames();
     // The stage columns every P_ stage copy holds, in order.
     static const QStringList& StageColumns();
 

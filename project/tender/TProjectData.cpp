@@ -494,6 +494,10 @@ TTenderListSummary TProjectData::GetListSummary()
     }
     for (const ModuleEntry& entry : m_modules)
         entry.module->fillListSummary(summary);
+    // The ledger and the change orders add up there; their sum is kept to
+    // the tender's digits as the bills gather shows it.
+    summary.Deal_BGLTotalPrice
+        = SafeRoundTo(-summary.CommonDigit, RoundMode::HalfAwayFromZero, summary.Deal_BGLTotalPrice);
     return summary;
 }
 

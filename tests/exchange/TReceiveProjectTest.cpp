@@ -7,8 +7,12 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
 #include "exchange/ExchangeArchive.h"
 #include "exchange/TReportBase.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TBillsMeasureData.h"
@@ -497,4 +501,45 @@ TEST_F(ReceiveRoad, TriggersInAReceivedTenderDoNotRunWhenItIsSaved)
         auto reopened = openFull(received);
         EXPECT_DOUBLE_EQ(stageRecord(*reopened, measured[0])->DealQuantity()->AsFloat(), number + 0.5);
     }
+}
+
+// "台账+变更令" of the list is the ledger total with the change orders' total,
+// as the bills gather shows it: in the tender's row after a save, in its
+// folder's total and in the row of a received copy.
+TEST_F(ReceiveRoad, TheLedgerWithTheChangeOrdersReachesTheListItsFolderAndAReceivedCopy)
+{
+    double ledger = 0;
+    double expected = 0;
+    {
+        // Opened and saved as the program does, which writes the list row.
+        TOpenProjectManager& open = GetOpenProjectManager();
+        TProjectData* tender = &open.OpenProject(TProjectManagerData::OpenRecord(row(k1)));
+        ledger = TLedgerModules::Of(*tender)->BillsData().GetBillsTotal(BillsAmount::TotalPrice);
+        TBGLData& changes = TBGLModule::Of(*tender)->Data();
+        const double before = changes.GetTotalPrice();
+        TRecordSet& orders = changes.cdsBGL();
+        const std::pair<int, double> added[] = { { 9001, 2500.0 }, { 9002, 13800.0 } };
+        for (const auto& [id, amount] : added) {
+            orders.Append();
+            orders.FieldByName(QStringLiteral("ID")).SetAsInteger(id);
+            orders.FieldByName(QStringLiteral("Code")).SetAsString(QStringLiteral("BG-%1").arg(id));
+            orders.FieldByName(QStringLiteral("TotalPrice")).SetAsFloat(amount);
+            orders.FieldByName(QStringLiteral("CreatePhaseID")).SetAsInteger(3);
+            orders.Post();
+        }
+        ASSERT_DOUBLE_EQ(changes.GetTotalPrice(), before + 16300.0);
+        expected = ledger + before + 16300.0;
+        tender->SaveProject();
+        open.CloseProject(open.IndexOfProject(k1->ID()));
+    }
+    ASSERT_GT(ledger, 0);
+    EXPECT_DOUBLE_EQ(row(k1).DealTotalPrice, ledger);
+    EXPECT_DOUBLE_EQ(row(k1).Deal_BGLTotalPrice, expected);
+    EXPECT_DOUBLE_EQ(row(contractor).Deal_BGLTotalPrice, expected) << "the folder's total";
+
+    TReceiveProject receive(supervisor);
+    TndIDTreeNode* copy = receive.Execute(submitK1());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_DOUBLE_EQ(row(copy).Deal_BGLTotalPrice, expected);
+    EXPECT_DOUBLE_EQ(row(supervisor).Deal_BGLTotalPrice, expected);
 }

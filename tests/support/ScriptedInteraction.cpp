@@ -38,9 +38,9 @@ void ScriptedInteraction::clear()
     m_pickerCalls.clear();
 }
 
-bool ScriptedInteraction::message(Kind kind, const QString& title, const QString& text)
+bool ScriptedInteraction::showMessage(Kind kind, const QString& title, const QString& text)
 {
-    m_messages.append({ kind, title, text });
+    m_messages.append({ kind, title, text, m_progressShown });
     if (kind != Kind::Question && kind != Kind::Confirm)
         return true;
     if (m_answers.empty()) {
@@ -55,16 +55,24 @@ bool ScriptedInteraction::message(Kind kind, const QString& title, const QString
 void ScriptedInteraction::showProgressHint(const QString& text, int maximum, const QString&, int)
 {
     m_progress.append({ QStringLiteral("show"), text, maximum });
+    m_progressOpen = m_progressShown = true;
 }
 
 void ScriptedInteraction::closeProgressHint()
 {
     m_progress.append({ QStringLiteral("close"), {}, 0 });
+    m_progressOpen = m_progressShown = false;
+}
+
+void ScriptedInteraction::hideProgressHint()
+{
+    m_progressShown = false;
 }
 
 void ScriptedInteraction::updateProgress(const QString& text, int value, int, int)
 {
     m_progress.append({ QStringLiteral("update"), text, value });
+    m_progressShown = m_progressOpen;
 }
 
 void ScriptedInteraction::showStatusProgress(int position, const QString& text)

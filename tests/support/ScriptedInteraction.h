@@ -16,6 +16,8 @@ public:
         Kind kind;
         QString title;
         QString text;
+        // Whether a progress window was on screen when the box showed.
+        bool overProgress = false;
     };
     // What a picker was asked with: "open file", "open files" or "save
     // file", its filter and the folder (and for a save, the name) it starts on.
@@ -48,9 +50,14 @@ public:
     // From now on the user has cancelled the progress window's work.
     void cancelProgress() { m_cancelled = true; }
 
-    bool message(Kind kind, const QString& title, const QString& text) override;
     void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override;
     void closeProgressHint() override;
+    // Hides an open progress window as the program's windows do; it shows
+    // again with the next update.
+    void hideProgressHint() override;
+    // Whether a progress window is open, and on screen.
+    bool progressOpen() const { return m_progressOpen; }
+    bool progressShown() const { return m_progressShown; }
     void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override;
     void showStatusProgress(int position, const QString& text) override;
     std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override;
@@ -59,6 +66,9 @@ public:
     std::optional<QString> selectSaveFile(
         const QString& presetName, const QString& defaultExt, const QString& filter) override;
     std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override;
+
+protected:
+    bool showMessage(Kind kind, const QString& title, const QString& text) override;
 
 private:
     std::optional<QString> nextPickerAnswer(const char* picker);
@@ -70,4 +80,6 @@ private:
     std::deque<std::optional<QString>> m_pickerAnswers;
     IUserInteraction* m_previous;
     bool m_cancelled = false;
+    bool m_progressOpen = false;
+    bool m_progressShown = false;
 };

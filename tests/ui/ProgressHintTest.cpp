@@ -173,3 +173,48 @@ TEST(TProgressHintForm, AWaitInsideACommandsWindowLendsItTheCancelAndGivesItBack
     EXPECT_FALSE(ProgressCancelled()) << "a cancel belongs to the wait it was pressed in";
     EXPECT_FALSE(form->isModal());
 }
+
+// A box never stands behind the progress window: the window goes while the
+// box shows, so the box that ends a command leaves no "please wait" on
+// screen, and work that goes on after an answered question shows it again.
+TEST(TProgressHintForm, AMessageBoxPutsTheWindowAwayUntilTheWorkGoesOn)
+{
+    CloseAfter close;
+    TWindowInteraction window;
+    UserInteractionScope seam(window);
+    ShowProgressHint(QStringLiteral("正在接收项目并升级数据"), 10, QString(), 0);
+    TProgressHintForm* form = TProgressHintForm::Current();
+    ASSERT_TRUE(form->isVisible());
+
+    struct Seen {
+        QString text;
+        bool progressVisible;
+    };
+    QList<Seen> seen;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.append({ box->text(), form->isVisible() });
+            box->accept();
+        }
+    });
+    answerer.start(10);
+
+    ShowQuestion(QStringLiteral("已存在同名标段，是否覆盖？"));
+    EXPECT_FALSE(form->isVisible());
+    UpdateProgressPro(QStringLiteral("正在升级数据"), 5, 2, 2);
+    EXPECT_TRUE(form->isVisible()) << "the work goes on and shows its progress again";
+    ShowInfo(QStringLiteral("已接收文件“K1.rmf”"));
+    ASSERT_EQ(seen.size(), 2);
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.text.toStdString());
+        EXPECT_FALSE(s.progressVisible);
+    }
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(TProgressHintForm::Current(), form) << "the command closes its window itself";
+    // A wait that offers the cancel shows it again too.
+    {
+        const CancellableWaitScope wait(QStringLiteral("正在与云端通信，请稍候..."));
+        EXPECT_TRUE(form->isVisible());
+    }
+}

@@ -343,6 +343,8 @@ TEST_F(TenderListFrame, AReplyIsReceivedOverTheTenderOfItsNameUnlessThatTenderIs
     EXPECT_EQ(ui.texts(Kind::Error),
         QStringList { QStringLiteral("当前标段处于打开状态，未能成功接收，请先关闭标段再次接收。") });
     EXPECT_EQ(list().GetRow(first->ID())->DealTotalPrice, 0.0);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_FALSE(ui.messages()[0].overProgress) << "the refusal stands over no progress window";
 
     window->CloseProjectTab(0);
     ui.clear();
@@ -366,6 +368,12 @@ TEST_F(TenderListFrame, AReplyIsReceivedOverTheTenderOfItsNameUnlessThatTenderIs
         return step.what == QLatin1String("show") && step.text == QStringLiteral("正在接收项目并升级数据");
     });
     EXPECT_TRUE(hinted);
+    // The box that ends the command stands over no progress window.
+    for (const ScriptedInteraction::Message& message : ui.messages()) {
+        SCOPED_TRACE(message.text.toStdString());
+        EXPECT_FALSE(message.overProgress);
+    }
+    EXPECT_FALSE(ui.progressOpen());
 }
 
 namespace

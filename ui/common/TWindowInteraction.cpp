@@ -58,7 +58,7 @@ QString FilterEntryExtension(const QString& entry)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-bool TWindowInteraction::message(Kind kind, const QString& title, const QString& text)
+bool TWindowInteraction::showMessage(Kind kind, const QString& title, const QString& text)
 {
     BusyGuard busy;
     QMessageBox box(iconOf(kind), title, text, QMessageBox::NoButton, GetDialogOwner());
@@ -96,6 +96,12 @@ void TWindowInteraction::showProgressHint(const QString& text, int maximum, cons
 void TWindowInteraction::closeProgressHint()
 {
     TProgressHintForm::Close();
+}
+
+void TWindowInteraction::hideProgressHint()
+{
+    if (TProgressHintForm* form = TProgressHintForm::Current())
+        form->Suspend();
 }
 
 void TWindowInteraction::updateProgress(const QString& text, int value, int textMode, int gaugeMode)

@@ -15,9 +15,9 @@ public:
     using StatusProgress = std::function<void(int position, const QString& text)>;
     void SetStatusProgress(StatusProgress sink) { m_status = std::move(sink); }
 
-    bool message(Kind kind, const QString& title, const QString& text) override;
     void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override;
     void closeProgressHint() override;
+    void hideProgressHint() override;
     void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override;
     void showStatusProgress(int position, const QString& text) override;
     bool progressCancelled() override;
@@ -28,6 +28,9 @@ public:
     std::optional<QString> selectSaveFile(
         const QString& presetName, const QString& defaultExt, const QString& filter) override;
     std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override;
+
+protected:
+    bool showMessage(Kind kind, const QString& title, const QString& text) override;
 
 private:
     StatusProgress m_status;

@@ -131,8 +131,25 @@ void TProgressHintForm::setGauge(bool sub, int position)
     (sub ? m_lblSubPrecent : m_lblPrecent)->setText(FormatPercent(gauge->value(), gauge->maximum()));
 }
 
+void TProgressHintForm::Suspend()
+{
+    if (isHidden())
+        return;
+    m_suspended = true;
+    hide();
+}
+
+void TProgressHintForm::resume()
+{
+    if (!m_suspended)
+        return;
+    m_suspended = false;
+    show();
+}
+
 void TProgressHintForm::SetPos(int mainPosition, int subPosition)
 {
+    resume();
     setGauge(true, subPosition);
     setGauge(false, mainPosition);
     repaint();
@@ -140,23 +157,27 @@ void TProgressHintForm::SetPos(int mainPosition, int subPosition)
 
 void TProgressHintForm::Step(bool sub)
 {
+    resume();
     IncPos(1, sub);
     repaint();
 }
 
 void TProgressHintForm::IncPos(int delta, bool sub)
 {
+    resume();
     setGauge(sub, Position(sub) + delta);
 }
 
 void TProgressHintForm::SetText(const QString& text, bool sub)
 {
+    resume();
     (sub ? m_lblSubProgressHint : m_lblProgressHint)->setText(text);
     repaint();
 }
 
 void TProgressHintForm::UpdateProgressPro(const QString& text, int value, int textMode, int gaugeMode)
 {
+    resume();
     if (textMode == 1 || textMode == 2)
         m_lblProgressHint->setText(text);
     int position = Position(false);
@@ -201,6 +222,9 @@ void TProgressHintForm::SetCancellable(bool cancellable)
     m_btnCancel->setEnabled(true);
     m_btnCancel->setVisible(cancellable);
     m_lblMainHint->setText(QStringLiteral("正在处理数据，请稍候..."));
+    // A wait that offers the cancel shows a suspended window again.
+    if (cancellable)
+        resume();
     // The modality of a shown window changes when it is shown again.
     const bool shown = isVisible();
     if (shown)

@@ -27,6 +27,11 @@ public:
         const QString& caption, int mainMaximum, const QString& subCaption, int subMaximum, QWidget* owner = nullptr);
     ~TProgressHintForm() override;
 
+    // Hides the window while a message box shows; the next update (or a
+    // wait that offers the cancel) shows it again.
+    void Suspend();
+    bool Suspended() const { return m_suspended; }
+
     void SetPos(int mainPosition, int subPosition);
     void Step(bool sub);
     void IncPos(int delta, bool sub);
@@ -58,6 +63,8 @@ protected:
 
 private:
     void setGauge(bool sub, int position);
+    // Shows a suspended window again.
+    void resume();
     void placeControls();
 
     QLabel* m_lblProgressHint;
@@ -69,6 +76,7 @@ private:
     QLabel* m_lblMainHint;
     QPushButton* m_btnCancel;
     bool m_cancelled = false;
+    bool m_suspended = false;
     bool m_showMain;
     bool m_showSub;
 };

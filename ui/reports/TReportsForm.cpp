@@ -7,6 +7,7 @@
 #include "platform/SqlDatabase.h"
 #include "platform/UserInteraction.h"
 #include "printcom/template/TPrintComXML.h"
+#include "project/reportdata/TReportWorkTables.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "reports/ReportPrintSettings.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QToolBar>
@@ -209,14 +211,19 @@ void TReportsForm::FillTemplateTree()
 
 TExTreeNode* TReportsForm::AddTemplateNode(TTemplateNode& node)
 {
-    const QString rootText = node.Category + QLatin1Char('.') + node.CategoryName;
-    TExTreeNode* parent = anyNodeWithText(*m_tree, rootText);
-    if (!parent)
-        parent = addCategory(*m_tree, nullptr, rootText);
+    // A template whose header names no category (a damaged file) stands at
+    // the top of the tree rather than under a category called ".".
+    TExTreeNode* parent = nullptr;
+    if (!node.Category.isEmpty() || !node.CategoryName.isEmpty()) {
+        const QString rootText = node.Category + QLatin1Char('.') + node.CategoryName;
+        parent = anyNodeWithText(*m_tree, rootText);
+        if (!parent)
+            parent = addCategory(*m_tree, nullptr, rootText);
+    }
     const std::pair<const QString*, const QString*> levels[] = { { &node.SubCategory, &node.SubCategoryName },
         { &node.Category3, &node.Category3Name }, { &node.Category4, &node.Category4Name } };
     for (const auto& [code, name] : levels) {
-        if (code->isEmpty())
+        if (!parent || code->isEmpty())
             break;
         const QString text = *code + QLatin1Char('.') + *name;
         TExTreeNode* child = childWithText(*m_tree, parent, text);
@@ -226,7 +233,7 @@ TExTreeNode* TReportsForm::AddTemplateNode(TTemplateNode& node)
     leaf->SetImageIndex(2);
     leaf->SetSelectedIndex(3);
     leaf->SetCheckState(1);
-    if (!parent->GetExpanded())
+    if (parent && !parent->GetExpanded())
         parent->SetExpanded(true);
     return leaf;
 }
@@ -290,9 +297,15 @@ void TReportsForm::ShowSelectedReport()
     const WaitCursor wait;
     m_shownName = node->Name;
     m_shownHint = node->NoDataHint;
+    m_shownRefusal = {};
     try {
-        prepareTemplate(*node);
-        LoadTemplate(*node, *m_preview);
+        // The document first: a report that cannot be shown asks for no
+        // opinions and prepares nothing.
+        m_shownRefusal = loadDocument(*node, *m_preview);
+        if (m_shownRefusal.isEmpty()) {
+            prepareTemplate(*node);
+            fetchPages(*m_preview);
+        }
     } catch (const EQmError& e) {
         // Errors of the data and the engine: the user is told, the window
         // stays, and no report is shown: the engine drops whatever pages it
@@ -300,6 +313,13 @@ void TReportsForm::ShowSelectedReport()
         ShowError(e.userMessage());
         m_shownName.clear();
         m_shownHint.clear();
+        m_preview->ClearTemplate();
+        setPageLists();
+        clearPreview();
+        return;
+    }
+    if (!m_shownRefusal.isEmpty() && !m_shownRefusal.Damaged) {
+        ShowInfo(m_shownRefusal.What + QStringLiteral("。") + m_shownRefusal.Hint);
         m_preview->ClearTemplate();
         setPageLists();
         clearPreview();
@@ -324,7 +344,15 @@ QString TReportsForm::noDataText(const QString& name, const QString& hint, const
     return what + (hint.isEmpty() ? QStringLiteral("请选择其他报表。") : hint);
 }
 
-bool TReportsForm::LoadTemplate(TTemplateNode& node, TPrintComXML& engine)
+TReportsForm::TRefusal TReportsForm::LoadTemplate(TTemplateNode& node, TPrintComXML& engine)
+{
+    TRefusal refusal = loadDocument(node, engine);
+    if (refusal.isEmpty())
+        fetchPages(engine);
+    return refusal;
+}
+
+TReportsForm::TRefusal TReportsForm::loadDocument(TTemplateNode& node, TPrintComXML& engine)
 {
     const QString file = node.DocumentFileName(m_tender.PhaseIndex());
     engine.ClearTemplate();
@@ -337,7 +365,13 @@ bool TReportsForm::LoadTemplate(TTemplateNode& node, TPrintComXML& engine)
         ShowWarning(e.userMessage());
     }
     if (!document || !engine.LoadFromStream(*document))
-        return false;
+        return { QStringLiteral("报表模板文件“%1”已损坏或无法读取").arg(QDir::toNativeSeparators(file)),
+            QStringLiteral("请重新导入该报表模板。"), true };
+    if (needsMissingPeriod(node, engine)) {
+        engine.ClearTemplate();
+        return { QStringLiteral("本标段还没有计量期，报表“%1”要用计量期的数据").arg(node.Name),
+            QStringLiteral("请先“新增一期计量”，再打开此报表。") };
+    }
     ApplyReportSettings(engine, *m_services.Config, &node, chkFillZero->isChecked());
     QByteArray adjusted;
     if (engine.SaveToStream(adjusted))
@@ -353,9 +387,45 @@ bool TReportsForm::LoadTemplate(TTemplateNode& node, TPrintComXML& engine)
     }
     engine.WatermarkOn = stamp.Show;
     engine.WatermarkText = stamp.Text;
+    return {};
+}
+
+namespace
+{
+
+// Whether the text names the table as a word of its own.
+bool namesTable(const QString& sql, const QString& table)
+{
+    const QRegularExpression word(
+        QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)), QRegularExpression::CaseInsensitiveOption);
+    return word.match(sql).hasMatch();
+}
+
+} // namespace
+
+bool TReportsForm::needsMissingPeriod(const TTemplateNode& node, const TPrintComXML& engine) const
+{
+    // Only the tender's own database holds the period's work tables.
+    if (m_tender.PhaseCount() > 0 || node.DatabaseKind != 0)
+        return false;
+    QStringList texts;
+    const TTemplateLists& lists = engine.Lists();
+    for (const auto* queries : { &lists.BillQueries, &lists.FlowQueries })
+        for (const auto& query : *queries)
+            texts << query->SQL;
+    if (node.InteractInfo)
+        texts << node.InteractInfo->SqlText;
+    for (const QString& text : texts)
+        for (const QString& table : TReportWorkTables::PeriodTableNames())
+            if (namesTable(text, table))
+                return true;
+    return false;
+}
+
+void TReportsForm::fetchPages(TPrintComXML& engine)
+{
     engine.FetchData();
     engine.Paginate();
-    return true;
 }
 
 void TReportsForm::showPages()

@@ -55,9 +55,18 @@ public:
     // Shows the report of the selected leaf: its opinions, preparation,
     // connection, then its pages.
     void ShowSelectedReport();
+    // Why a report offers no page: the template file cannot be read, or
+    // its data are a period's and the tender has none yet. What says so;
+    // Hint what to do about it.
+    struct TRefusal {
+        QString What;
+        QString Hint;
+        bool Damaged = false;
+        bool isEmpty() const { return What.isEmpty(); }
+    };
     // Loads the template's document into the engine and lays out its pages;
-    // false when the document cannot be loaded (the engine has no page).
-    bool LoadTemplate(TTemplateNode& node, TPrintComXML& engine);
+    // else why not (the engine then has no page).
+    TRefusal LoadTemplate(TTemplateNode& node, TPrintComXML& engine);
     // The online template catalogue (its button is hidden), modally; the
     // template list is read again when it closes.
     void btnRMgrClick();
@@ -139,6 +148,13 @@ private:
     void InitControls();
     void bindEngine(TPrintComXML& engine);
     void prepareTemplate(TTemplateNode& node);
+    // The first half of LoadTemplate: the document with the settings
+    // applied, no data fetched; why not when it cannot be shown.
+    TRefusal loadDocument(TTemplateNode& node, TPrintComXML& engine);
+    // Whether the tender has no period while the template reads a period's
+    // work tables (its queries, or the query text of its data sets).
+    bool needsMissingPeriod(const TTemplateNode& node, const TPrintComXML& engine) const;
+    void fetchPages(TPrintComXML& engine);
     void showPages();
     void clearPreview();
     TTemplateNode* selectedTemplate() const;
@@ -176,6 +192,8 @@ private:
     // meanwhile: its name and hint are kept, not the node).
     QString m_shownName;
     QString m_shownHint;
+    // Why the shown report has no page when that is no lack of data.
+    TRefusal m_shownRefusal;
 };
 
 // Opens the report window for the tender (modal); the tender's "P_" tables

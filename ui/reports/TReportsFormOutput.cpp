@@ -92,6 +92,10 @@ bool TReportsForm::canOutputShown(const QString& action, bool withRange)
         ShowWarning(QStringLiteral("请先在左侧的报表列表中选择一个报表，再%1。").arg(action));
         return false;
     }
+    if (!m_shownRefusal.isEmpty()) {
+        ShowWarning(m_shownRefusal.What + QStringLiteral("，无法%1。").arg(action) + m_shownRefusal.Hint);
+        return false;
+    }
     if (PageCount() == 0) {
         ShowWarning(noDataText(m_shownName, m_shownHint, action));
         return false;
@@ -154,9 +158,10 @@ QString TReportsForm::OutputTemplate(TTemplateNode& node, OutputKind kind, const
     const WaitCursor wait;
     // Each template of a batch is prepared for its own data before it is
     // drawn: its opinions, preparation tables and database.
+    if (const TRefusal refusal = loadDocument(node, *m_batch); !refusal.isEmpty())
+        return refusal.What + QStringLiteral("。") + refusal.Hint;
     prepareTemplate(node);
-    if (!LoadTemplate(node, *m_batch))
-        return QStringLiteral("报表模板无法读取。");
+    fetchPages(*m_batch);
     if (m_batch->GetPageCount() == 0)
         return QStringLiteral("报表无数据。") + node.NoDataHint;
     switch (kind) {

@@ -108,7 +108,7 @@ public:
         , m_scope(*this)
     {
     }
-    bool message(Kind kind, const QString& title, const QString& text) override
+    bool showMessage(Kind kind, const QString& title, const QString& text) override
     {
         ReportEscapedException(std::make_exception_ptr(std::runtime_error("painting failed again")));
         return m_user.message(kind, title, text);

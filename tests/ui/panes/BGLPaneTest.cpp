@@ -8,9 +8,12 @@
 #include "controls/grid/editors/TKxEditor.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/kit/GuardedCall.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/small/TKxComboBox.h"
 #include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPageControl.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndValue.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
 #include "measure/changes/TBGLData.h"
@@ -31,6 +34,7 @@
 #include <QSet>
 #include <QToolButton>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -349,6 +353,71 @@ TEST_F(BGLBlockPane, CopiesWholeOrdersIntoAnotherTenderWithFreshIDs)
         QStringList({ QStringLiteral("BG-001"), QStringLiteral("BG-001[1]"), QStringLiteral("BG-002"),
             QStringLiteral("BG-003") }));
     EXPECT_EQ(ChangeOrdersOf(*other).cdsBGBills().RecordCount(), 3);
+}
+
+// The bills grid shows the bills of the order the order grid stands on,
+// also after the rows changed under it.
+TEST_F(BGLPane, TheBillsFollowTheCurrentOrderAfterAPasteAnInsertAndADelete)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    // The codes of the bills the grid shows, and of the stored bills of the
+    // order in the current row (none on a row without an order).
+    const auto shownBills = [this] {
+        TKXGrid& bills = frame->BillsGrid();
+        QStringList codes;
+        for (int row = bills.FixedRowCount(); row < bills.RowCount(); ++row)
+            if (const QString code = text(bills, billCol("B_Code"), row); !code.isEmpty())
+                codes << code;
+        return codes;
+    };
+    const auto billsOfCurrentOrder = [this, &orders] {
+        const QString code = text(orders, orderCol("Code"), orders.GetCurRow());
+        std::map<int, QString> bills;
+        if (code.isEmpty())
+            return QStringList();
+        const int id = data().cdsBGL().Lookup(QStringLiteral("Code"), code, QStringLiteral("ID")).toInt();
+        for (const TndDataRecord* bill : data().AllBills())
+            if (bill->ValueByName(QStringLiteral("BGID"))->AsInteger() == id)
+                bills[bill->ValueByName(QStringLiteral("ID"))->AsInteger()]
+                    = bill->ValueByName(QStringLiteral("B_Code"))->AsString();
+        QStringList codes;
+        for (const auto& [id, bCode] : bills)
+            codes << bCode;
+        return codes;
+    };
+
+    // BG-001 with its two bills as a block, pasted while BG-003 (no bills)
+    // is current.
+    selectOrder(3);
+    orders.Selection().SelectRows(1, 1);
+    frame->CopyBlockAction()->trigger();
+    ASSERT_TRUE(HasBGLBlock());
+    EXPECT_EQ(shownBills(), billsOfCurrentOrder()) << "after the copy";
+    selectOrder(3);
+    ASSERT_TRUE(shownBills().isEmpty());
+    popupAction(frame->BGLPopup(), "actnPaste")->trigger();
+    ASSERT_EQ(orders.RowCount(), 1 + 4 + 1);
+    EXPECT_EQ(shownBills(), billsOfCurrentOrder()) << "after the paste";
+    selectOrder(4);
+    EXPECT_EQ(shownBills(), (QStringList { QStringLiteral("203-1-a"), QStringLiteral("204-1-b") }));
+
+    // An order inserted above the first: a new order has no bills yet.
+    selectOrder(1);
+    ASSERT_EQ(shownBills().size(), 2);
+    TKxDbaInsert insert;
+    insert.SetGrid(&orders);
+    insert.trigger();
+    EXPECT_EQ(shownBills(), billsOfCurrentOrder()) << "after an insert";
+
+    // The pasted copy deleted: the row that takes its place shows its own.
+    ui.answerQuestions({ true, true });
+    const int copyRow = orders.RowCount() - 2;
+    ASSERT_EQ(text(orders, orderCol("Code"), copyRow), QStringLiteral("BG-001[1]"));
+    selectOrder(copyRow);
+    ASSERT_EQ(shownBills().size(), 2);
+    popupAction(frame->BGLPopup(), "actnDelete")->trigger();
+    EXPECT_EQ(shownBills(), billsOfCurrentOrder()) << "after a delete";
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
 }
 
 TEST_F(BGLBlockPane, OrdinaryCopyAndPasteMoveCellText)

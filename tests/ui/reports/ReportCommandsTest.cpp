@@ -327,7 +327,7 @@ TEST_F(ReportWindowTest, ABatchNamesEveryTemplateItDidNotOutputAndWhy)
     writeTemplate(
         QStringLiteral("zj.srt"), QStringLiteral("中间计量表"), QStringLiteral("无数据提示=%1\r\n").arg(hint));
     const QString gone = writeTemplate(QStringLiteral("bg.srt"), QStringLiteral("变更令清单"));
-    writeEmptyTemplate(QStringLiteral("e.srt"), QStringLiteral("空报表"));
+    const QString empty = writeEmptyTemplate(QStringLiteral("e.srt"), QStringLiteral("空报表"));
     fillRows(main, 0);
     TReportsForm& window = open();
     for (const char* name : { "中间计量表", "变更令清单", "空报表" })
@@ -343,7 +343,8 @@ TEST_F(ReportWindowTest, ABatchNamesEveryTemplateItDidNotOutputAndWhy)
     EXPECT_EQ(lines.value(0), QStringLiteral("以下报表没有导出Excel："));
     const QStringList expected { QStringLiteral("“中间计量表”：报表无数据。") + hint,
         QStringLiteral("“变更令清单”：报表模板文件“%1”不存在。").arg(QDir::toNativeSeparators(gone)),
-        QStringLiteral("“空报表”：报表模板无法读取。") };
+        QStringLiteral("“空报表”：报表模板文件“%1”已损坏或无法读取。请重新导入该报表模板。")
+            .arg(QDir::toNativeSeparators(empty)) };
     for (const QString& line : expected)
         EXPECT_TRUE(lines.contains(line)) << qPrintable(warnings[0]);
     EXPECT_EQ(lines.size(), 4) << qPrintable(warnings[0]);
@@ -530,4 +531,37 @@ TEST_F(ReportWindowTest, TheOutputSwitchesAndEverySettingAreKeptOverARestart)
     shown.SelectFontTile(2);
     EXPECT_EQ(shown.cbFontName->currentText(), QStringLiteral("黑体"));
     EXPECT_TRUE(shown.sbBold->isChecked());
+}
+
+// A file that is no template is listed by its file name, not as a nameless
+// entry under ".", and output refuses naming the damaged file.
+TEST_F(ReportWindowTest, ADamagedTemplateIsListedByItsFileNameAndOutputNamesIt)
+{
+    writeTemplate(QStringLiteral("bg.srt"), QStringLiteral("变更令清单"));
+    const QString damaged = GetReportTemplatesPath() + QStringLiteral("损坏的表.srt");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(300, 'x'));
+    }
+    TReportsForm& window = open();
+    TExTreeNode* leaf = nullptr;
+    for (TExTreeNode* node = window.extvReport().Items().GetFirstNode(); node; node = node->GetNext()) {
+        EXPECT_NE(node->Text(), QStringLiteral(".")) << "no nameless category";
+        EXPECT_FALSE(node->Text().isEmpty()) << "no nameless entry";
+        if (node->Text() == QStringLiteral("损坏的表.srt"))
+            leaf = node;
+    }
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_FALSE(leaf->GetHasChildren());
+    ASSERT_TRUE(window.SelectTemplate(QStringLiteral("损坏的表.srt")));
+    EXPECT_EQ(window.PageCount(), 0);
+    user.clear();
+    commandButton(window, QStringLiteral("导出PDF"))->click();
+    const QStringList warnings = user.texts(IUserInteraction::Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QDir::toNativeSeparators(damaged))) << qPrintable(warnings[0]);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("导出PDF"))) << qPrintable(warnings[0]);
+    EXPECT_FALSE(warnings[0].contains(QStringLiteral("报表无数据"))) << qPrintable(warnings[0]);
+    EXPECT_TRUE(user.pickerCalls().isEmpty());
 }

@@ -1,0 +1,120 @@
+// Every shipped form on a tender that has no period yet: no message shows the
+// database's own text, and a form that reads a period's data says that the
+// tender has no period yet and offers no output.
+#include "controls/kit/tree/TExTreeView.h"
+#include "measure/TenderModules.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/TReportConfig.h"
+#include "reports/TTemplateManager.h"
+#include "reports/TTemplateNode.h"
+#include "reports/memory/MemoryReportProgram.h"
+#include "tests/support/ListedTender.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/ui/reports/ReportWindowFixture.h"
+#include "tools/TenderGenerator.h"
+#include "ui/reports/TReportsForm.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Kind = IUserInteraction::Kind;
+
+// What the database engine says, which no user is to read.
+bool looksLikeDatabaseText(const QString& text)
+{
+    static const QRegularExpression engine(
+        QStringLiteral("no such|sqlite|syntax error|\\bSQL\\b|\\bselect\\b|\\bcolumn\\b|查询有误"),
+        QRegularExpression::CaseInsensitiveOption);
+    return engine.match(text).hasMatch();
+}
+
+class ShippedForms : public testing::Test
+{
+protected:
+    ShippedForms()
+    {
+        PrepareTenderFolders();
+        TenderSpec spec;
+        spec.bills = 160;
+        spec.seed = 17;
+        spec.periods = 0;
+        spec.paymentItems = 4;
+        spec.contractPrice = 5e6;
+        writeTenderFile(GetProjectsPath() + QStringLiteral("{NOPERIOD}"), spec);
+        InstallTenderModules();
+        tender = OpenListedTender(QStringLiteral("{NOPERIOD}"), QStringLiteral("一标段"));
+        tender->PrepareReportData(false);
+        templates = std::make_unique<TTemplateManager>(QStringLiteral(QM_SHIPPED_DIR "/ReportTemplates/"));
+        config = std::make_unique<TReportConfig>(dir.filePath(QStringLiteral("Report.ini")));
+        RegisterProgramReportModules(manager);
+        const TReportWindowServices services { templates.get(), config.get(), &manager, &tender->GetConnection(),
+            true };
+        form = std::make_unique<TReportsForm>(*tender, services);
+    }
+    ~ShippedForms() override
+    {
+        form.reset();
+        tender->DropReportTables();
+        tender.reset();
+        UninstallTenderModules();
+    }
+
+    QTemporaryDir dir;
+    ScriptedInteraction user;
+    std::unique_ptr<TProjectData> tender;
+    std::unique_ptr<TTemplateManager> templates;
+    std::unique_ptr<TReportConfig> config;
+    TMemoryReportManager manager;
+    std::unique_ptr<TReportsForm> form;
+};
+
+} // namespace
+
+TEST_F(ShippedForms, WithoutAPeriodNoMessageShowsDatabaseTextAndPeriodFormsSaySo)
+{
+    ASSERT_EQ(tender->PhaseCount(), 0);
+    ASSERT_GT(templates->GetCount(), 40);
+    const QString noPeriod = QStringLiteral("本标段还没有计量期");
+    QStringList periodForms;
+    for (int i = 0; i < templates->GetCount(); ++i) {
+        const TTemplateNode& node = *templates->GetTemplate(i);
+        // The forms of several tenders read a gather the user builds.
+        if (node.DatabaseKind != 0)
+            continue;
+        SCOPED_TRACE(node.Name.toStdString());
+        user.clear();
+        ASSERT_TRUE(form->SelectTemplate(node.Name));
+        bool saysNoPeriod = false;
+        for (const ScriptedInteraction::Message& message : user.messages()) {
+            EXPECT_FALSE(looksLikeDatabaseText(message.text)) << message.text.toStdString();
+            saysNoPeriod = saysNoPeriod || message.text.contains(noPeriod);
+        }
+        if (!saysNoPeriod)
+            continue;
+        periodForms << node.Name;
+        EXPECT_EQ(form->PageCount(), 0);
+        EXPECT_EQ(user.messages().size(), 1);
+        // Output is refused with the same reason, before any file dialog.
+        for (const char* command : { "导出PDF", "导出Excel", "打印" }) {
+            SCOPED_TRACE(command);
+            user.clear();
+            commandButton(*form, QString::fromUtf8(command))->click();
+            const QStringList warnings = user.texts(Kind::Warning);
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings[0].contains(noPeriod)) << warnings[0].toStdString();
+            EXPECT_TRUE(warnings[0].contains(QString::fromUtf8(command))) << warnings[0].toStdString();
+            EXPECT_TRUE(user.pickerCalls().isEmpty());
+        }
+    }
+    for (const char* name :
+        { "中期支付证书", "清单支付报表", "中间计量表", "中间计量汇总表", "预付款扣回一览表", "审核意见及签字页" })
+        EXPECT_TRUE(periodForms.contains(QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(periodForms.contains(QStringLiteral("0号台账工程量清单"))) << "the ledger needs no period";
+}
