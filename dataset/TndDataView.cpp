@@ -665,11 +665,15 @@ void TndDataView::DataSetChanged(TndDataRecord* record, TndValue* value, TndNoti
         if (!m_dataSet->Active())
             SetActive(false);
         break;
-    case TndNotifyKind::DataChanged:
+    case TndNotifyKind::DataChanged: {
         fireBeforeCurrentChange(Current());
+        // A refresh after bulk work keeps the current row; the record in it
+        // may be another one now, and the details must follow that.
+        const bool keptRow = m_dataSet->RefreshInProgress();
         ApplyRange();
-        validateCurrent(false);
+        validateCurrent(keptRow && Current() != rememberedRecord);
         break;
+    }
     }
     if (!controlsDisabled())
         tellListeners([row](IndDataViewListener* l) { l->RecordChanged(row); });

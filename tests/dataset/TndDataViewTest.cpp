@@ -206,6 +206,43 @@ TEST_F(DataView, ADetailViewFollowsTheCurrentRecordOfItsMaster)
     EXPECT_THROW(master.SetMasterDataView(&detail), EndDataView);
 }
 
+// Bulk work refreshes the views once at its end; a master whose current row
+// then holds another record takes its detail along.
+TEST_F(DataView, ADetailViewFollowsTheRecordBulkWorkPutsUnderItsMaster)
+{
+    units.AddIndex(QStringLiteral("idxID"), QStringLiteral("ID"));
+    items.AddIndex(QStringLiteral("idxUnit"), QStringLiteral("UnitID;Code"));
+    TndDataView master(QStringLiteral("ndvUnits"));
+    master.SetDataSet(&units);
+    master.SetIndexName(QStringLiteral("idxID"));
+    TndDataView detail(QStringLiteral("ndvItems"));
+    detail.SetDataSet(&items);
+    detail.SetIndexName(QStringLiteral("idxUnit"));
+    detail.SetKeyField(QStringLiteral("UnitID"));
+    detail.SetMasterField(QStringLiteral("ID"));
+    detail.SetMasterDataView(&master);
+    master.Open();
+    detail.Open();
+    ASSERT_EQ(codes(detail), QStringLiteral("B C"));
+
+    // A unit added before the current one takes its row.
+    units.BeginUpdate();
+    TndDataRecord* added = units.AddRecord(true);
+    added->ValueByName(QStringLiteral("ID"))->SetAsInteger(0);
+    added->EndUpdate();
+    units.EndUpdate();
+    ASSERT_EQ(master.CurrentIndex(), 0);
+    EXPECT_EQ(master.Current(), added);
+    EXPECT_EQ(codes(detail), QString());
+
+    // The current unit deleted: the next one takes its row.
+    units.BeginUpdate();
+    units.DeleteRecord(added);
+    units.EndUpdate();
+    EXPECT_EQ(master.Current()->ValueByName(QStringLiteral("ID"))->AsInteger(), 1);
+    EXPECT_EQ(codes(detail), QStringLiteral("B C"));
+}
+
 TEST_F(DataView, CurrentRowEventsFireOnce)
 {
     TndDataView view;
