@@ -330,7 +330,8 @@ TEST(TemplateManager, AnUnreadableTemplateIsReportedAndStaysListed)
     TTemplateManager manager(templatesFolder());
     TTemplateNode& node = manager.Add(templatesFolder() + QStringLiteral("gone.srt"));
     EXPECT_EQ(manager.GetCount(), 1);
-    EXPECT_TRUE(node.Name.isEmpty());
+    // Listed by its file name, so the user can tell which file it is.
+    EXPECT_EQ(node.Name, QStringLiteral("gone.srt"));
     const QStringList infos = user.texts(IUserInteraction::Kind::Info);
     ASSERT_EQ(infos.size(), 1);
     EXPECT_TRUE(infos[0].startsWith(QStringLiteral("报表文件[%1]无法打开，错误信息：\r\n").arg(node.FileName)));
