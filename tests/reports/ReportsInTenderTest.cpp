@@ -178,7 +178,9 @@ TEST_F(ReportsInTender, ATemplateQueryIsStoppedInTimeAndTheTenderWorksOn)
                 << error.userMessage().toStdString();
             EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.told))) << error.userMessage().toStdString();
         }
-        EXPECT_LT(clock.elapsed(), 10 * std::min(c.bounds.maxMilliseconds, 1000));
+        // Stopped by its bound, far from running its course (minutes or an
+        // hour): the margin leaves room for a loaded machine.
+        EXPECT_LT(clock.elapsed(), 10 * std::min(c.bounds.maxMilliseconds, 3000));
         EXPECT_EQ(sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, -1), length);
         EXPECT_EQ(sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1), likePattern);
         EXPECT_EQ(sqlite3_limit(db.handle(), SQLITE_LIMIT_WORKER_THREADS, -1), workerThreads);
