@@ -1,12 +1,16 @@
 // A sub tender's measure that cannot reach the main tender is told, never
 // dropped: the gather on a base file lists it among its errors with its
-// amount.
+// amount, the bills-of-quantities gather warns of leaves without a number.
 
 #include "dataset/TndDataSet.h"
 #include "gather/subcontract/StgFields.h"
 #include "gather/subcontract/TstgErrorChecker.h"
 #include "gather/subcontract/TstgGatherCacheData.h"
 #include "gather/subcontract/TstgGatherData.h"
+#include "gather/subcontract/TstgGclGather.h"
+#include "gather/subcontract/TstgGclGatherControl.h"
+#include "gather/subcontract/TstgGclGatherData.h"
+#include "gather/subcontract/TstgGclSubGatherFileHelper.h"
 #include "gather/subcontract/TstgSubGatherFileHelper.h"
 #include "gather/subcontract/TstgSubGatherImporter.h"
 #include "gather/subcontract/TstgSubTenderFileGather.h"
@@ -172,6 +176,41 @@ TEST(TstgLostMeasureRule, AContributionThatArrivesIsNoError)
         EXPECT_EQ(TstgErrorChecker::LosesContractMeasure(*node, measure), c.lost)
             << c.leaf << c.priced << ' ' << c.quantity << ' ' << c.amount;
     }
+}
+
+TEST_F(TstgLostMeasure, TheBillsGatherWarnsOfMeasuredLeavesWithoutANumber)
+{
+    TstgGclGatherControl control;
+    control.SetIDs({ subID });
+    control.Execute();
+    const QList<ScriptedInteraction::Message>& messages = ui.messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].kind, Kind::Warning);
+    EXPECT_FALSE(messages[0].overProgress);
+    // Both leaves without a number, with their rows and measures; the bills
+    // are in the list instead.
+    const QStringList lines = messages[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << messages[0].text.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("分包标段[分包一] 第6行 1-2-3-9 临时排水：合同计量 1 项，金额 500"));
+    EXPECT_EQ(lines[2], QStringLiteral("分包标段[分包一] 第7行 1-2-5 临时便道养护：合同计量 2 km，金额 40000"));
+    ASSERT_EQ(control.Cache().Items().size(), 2u);
+
+    // The file carries the bills; the main tender takes what matches.
+    const QString sgfg = GetExePath() + QStringLiteral("汇总.sgfg");
+    TstgGclSubGatherFileHelper::ExportGatherData(control.Data(), sgfg);
+    const auto tender = OpenListed(mainID);
+    tender->ImportGclSubGatherFile(sgfg);
+    EXPECT_EQ(StgDealQuantities(*tender), (QMap<int, double>({ { 102, 10 } })));
+}
+
+TEST_F(TstgLostMeasure, TheBillsGatherIsSilentWhenNoMeasureIsLeftOut)
+{
+    const int unmeasured = AddTender(QStringLiteral("分包二"), subLedger(), { subMeasures()[0] });
+    TstgGclGatherControl control;
+    control.SetIDs({ unmeasured });
+    control.Execute();
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(UngatheredLeavesText(control.Cache()).isEmpty());
 }
 
 } // namespace
