@@ -56,7 +56,7 @@ int lostMeasureType(const TstgGatherTreeNode& base)
                 continue;
             if (!base.IsLeaf)
                 return stg::BaseParentMeasured;
-            return base.PricesQuantity ? stg::AmountWithoutQuantity : stg::BaseLeafWithoutPrice;
+            return base.PricesQuantity ? stg::AmountWithoutQuantity : stg::BaseLeafNotPriced;
         }
     }
     return 0;
@@ -92,8 +92,8 @@ QString ErrorTypeText(int errorType)
         return QStringLiteral("工程量清单，层次少于总包");
     case stg::BaseParentMeasured:
         return QStringLiteral("计入总包父项，未能导入");
-    case stg::BaseLeafWithoutPrice:
-        return QStringLiteral("总包清单无单价，金额未能导入");
+    case stg::BaseLeafNotPriced:
+        return QStringLiteral("总包不按单价计价，金额未能导入");
     case stg::AmountWithoutQuantity:
         return QStringLiteral("只有金额没有数量，金额未能导入");
     default:

@@ -21,7 +21,7 @@ enum ErrorType {
     GclMoreLevels = 13, // "工程量清单，层次多于总包"
     GclFewerLevels = 14, // "工程量清单，层次少于总包"
     BaseParentMeasured = 21, // "计入总包父项，未能导入"
-    BaseLeafWithoutPrice = 22, // "总包清单无单价，金额未能导入"
+    BaseLeafNotPriced = 22, // "总包不按单价计价，金额未能导入"
     AmountWithoutQuantity = 23, // "只有金额没有数量，金额未能导入"
 };
 }

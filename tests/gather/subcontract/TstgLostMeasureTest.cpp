@@ -128,10 +128,10 @@ TEST_F(TstgLostMeasure, WhatTheImportCannotCarryIsListedWithItsAmount)
     }
     EXPECT_EQ(rows,
         (std::vector<ErrorRow>({ { "1-2-3", 6, BaseParentMeasured, 1, 500 },
-            { "203-1-b", 5, AmountWithoutQuantity, 0, 300 }, { "1-2-5", 7, BaseLeafWithoutPrice, 2, 40000 } })));
+            { "203-1-b", 5, AmountWithoutQuantity, 0, 300 }, { "1-2-5", 7, BaseLeafNotPriced, 2, 40000 } })));
     EXPECT_EQ(intOf(data.nddSubTenders().Records(0), "ErrorCount"), 3);
     EXPECT_EQ(ErrorTypeText(BaseParentMeasured), QStringLiteral("计入总包父项，未能导入"));
-    EXPECT_EQ(ErrorTypeText(BaseLeafWithoutPrice), QStringLiteral("总包清单无单价，金额未能导入"));
+    EXPECT_EQ(ErrorTypeText(BaseLeafNotPriced), QStringLiteral("总包不按单价计价，金额未能导入"));
     EXPECT_EQ(ErrorTypeText(AmountWithoutQuantity), QStringLiteral("只有金额没有数量，金额未能导入"));
 
     // Through the gather file into the main tender: the quantities arrive,
