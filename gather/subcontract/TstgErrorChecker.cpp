@@ -46,6 +46,22 @@ int billsErrorType(const TstgGatherTreeNode& node, const std::vector<const TstgG
     return stg::GclNew;
 }
 
+// The type of a base item holding contributions that do not reach the main
+// tender; 0 when all of them do.
+int lostMeasureType(const TstgGatherTreeNode& base)
+{
+    for (const auto& entry : base.SubTenderStages.Items()) {
+        for (const TstgSubTenderDetailData& detail : entry->Details) {
+            if (!TstgErrorChecker::LosesContractMeasure(base, detail.StageData))
+                continue;
+            if (!base.IsLeaf)
+                return stg::BaseParentMeasured;
+            return base.PricesQuantity ? stg::AmountWithoutQuantity : stg::BaseLeafNotPriced;
+        }
+    }
+    return 0;
+}
+
 void recordLeaves(TstgGatherCacheData& cache, TstgGatherTreeNode& top, TstgGatherTreeNode& node, int type)
 {
     for (TCacheNode* item : node.Children()) {
@@ -74,6 +90,12 @@ QString ErrorTypeText(int errorType)
         return QStringLiteral("工程量清单，层次多于总包");
     case stg::GclFewerLevels:
         return QStringLiteral("工程量清单，层次少于总包");
+    case stg::BaseParentMeasured:
+        return QStringLiteral("计入总包父项，未能导入");
+    case stg::BaseLeafNotPriced:
+        return QStringLiteral("总包不按单价计价，金额未能导入");
+    case stg::AmountWithoutQuantity:
+        return QStringLiteral("只有金额没有数量，金额未能导入");
     default:
         return {};
     }
@@ -89,11 +111,23 @@ int TstgErrorChecker::ErrorTypeOf(const TstgGatherTreeNode& node, const TstgGath
     return sameCode ? stg::XmjSameCodeOtherName : stg::XmjNew;
 }
 
+bool TstgErrorChecker::LosesContractMeasure(const TstgGatherTreeNode& base, const TstgStageData& contribution)
+{
+    if (!base.IsLeaf)
+        return contribution.DealQuantity != 0 || contribution.DealTotalPrice != 0;
+    return contribution.DealTotalPrice != 0 && (!base.PricesQuantity || contribution.DealQuantity == 0);
+}
+
 void TstgErrorChecker::Check(TstgGatherCacheData& cache)
 {
     TstgGatherTree& tree = cache.Tree();
     for (int i = 0; i < tree.Nodes().GetCount(); ++i) {
         TstgGatherTreeNode* node = tree.NodeAt(i);
+        if (node->IsSumBase) {
+            if (const int type = lostMeasureType(*node))
+                cache.AddError(node, node, type);
+            continue;
+        }
         const TstgGatherTreeNode* parent = node->ParentNode();
         if (!node->IsSubTender || (parent && parent->IsSubTender))
             continue;

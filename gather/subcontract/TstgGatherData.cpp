@@ -27,14 +27,24 @@ const FieldDef kGatherTreeFields[]
 // "未正确汇总" of the result window.
 const FieldDef kSubTenderFields[] = { { "ID", kInt }, { "Name", kWide, 255 }, { "ErrorCount", kInt } };
 
+// DealQuantity and DealTotalPrice: the contract measure of the row that
+// was not gathered, so that the list tells what it leaves out.
 const FieldDef kErrorDetailFields[] = { { "TenderID", kInt }, { "TenderName", kWide, 255 }, { "RelaCode", kWide, 50 },
-    { "RelaSerialNo", kInt }, { "DetailCode", kWide, 50 }, { "DetailSerialNo", kInt }, { "ErrorType", kInt } };
+    { "RelaSerialNo", kInt }, { "DetailCode", kWide, 50 }, { "DetailSerialNo", kInt }, { "ErrorType", kInt },
+    { "DealQuantity", kFloat }, { "DealTotalPrice", kFloat } };
+
+// A zero quantity or amount is shown as an empty cell.
+bool isZeroFloat(const TndValue* value)
+{
+    return value && !value->IsNull() && value->DataType() == TndFieldType::Float && value->AsFloat() == 0;
+}
 
 // The row of the classified node in a tender: the detail's own row when the
-// node is a leaf item, else the first row of the node's entry for the tender.
+// node is a leaf item or a base item (whose finding is the contribution
+// itself), else the first row of the node's entry for the tender.
 int relaSerialNo(const TstgGatherTreeNode& classified, int tenderID, const TstgSubTenderDetailData& detail)
 {
-    if (classified.IsLeaf)
+    if (classified.IsLeaf || classified.IsSumBase)
         return detail.SerialNo;
     const TstgSubTenderStageData* entry = classified.SubTenderStages.Find(tenderID);
     return entry && !entry->Details.empty() ? entry->Details.front().SerialNo : 0;
@@ -62,7 +72,7 @@ bool TstgGatherData::sameID(const TndDataRecord* record, const char* field, cons
 void TstgGatherData::attachViewHandlers()
 {
     ndvGatherTree().OnGetText = [](QString& text, TndDataRecord*, TndValue* value, TndViewColumn*, bool) {
-        if (value && !value->IsNull() && value->DataType() == TndFieldType::Float && value->AsFloat() == 0)
+        if (isZeroFloat(value))
             text.clear();
     };
     ndvGatherTree().OnCurrentChanged = [this](TndDataRecord*) { ndvBillsDetail().Refilter(); };
@@ -83,6 +93,8 @@ void TstgGatherData::attachViewHandlers()
                   text = SubTenderName(intOf(record, "TenderID"));
               else if (column->FieldName() == QLatin1String("ErrorType"))
                   text = ErrorTypeText(value && !value->IsNull() ? value->AsInteger() : 0);
+              else if (isZeroFloat(value))
+                  text.clear();
           };
     ndvBillsDetail().SetFiltered(true);
     ndvErrorDetail().SetFiltered(true);
@@ -157,6 +169,9 @@ void TstgGatherData::loadErrors(const TstgGatherCacheData& cache)
             for (const TstgGatherTreeNode* leaf : info.Leaves) {
                 for (const auto& entry : leaf->SubTenderStages.Items()) {
                     for (const TstgSubTenderDetailData& detail : entry->Details) {
+                        // A base item lists only what does not reach the main tender.
+                        if (leaf->IsSumBase && !TstgErrorChecker::LosesContractMeasure(*leaf, detail.StageData))
+                            continue;
                         m_errorDetail.Append([&](TndRowWriter& row) {
                             row.Int("TenderID", entry->TenderID);
                             row.Text("RelaCode", relaCode);
@@ -164,6 +179,8 @@ void TstgGatherData::loadErrors(const TstgGatherCacheData& cache)
                             row.Text("DetailCode", leaf->Code + leaf->B_Code);
                             row.Int("DetailSerialNo", detail.SerialNo);
                             row.Int("ErrorType", info.ErrorType);
+                            row.Float("DealQuantity", detail.StageData.DealQuantity);
+                            row.Float("DealTotalPrice", detail.StageData.DealTotalPrice);
                         });
                     }
                 }

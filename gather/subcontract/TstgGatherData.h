@@ -11,8 +11,9 @@ class TstgGatherCacheData;
 // nddGatherTree one row per gather node in creation order, nddSubTenders the
 // gathered tenders (with the number of their error rows), nddBillsDetail
 // every contribution to a leaf (the view shows those of the current gather
-// row), nddErrorDetail every contribution to a leaf of a finding (the view
-// shows those of the current sub tender).
+// row), nddErrorDetail every contribution to a leaf of a finding, with its
+// contract measure (the view shows those of the current sub tender); for a
+// base item only the contributions that do not reach the main tender.
 class TstgGatherData
 {
 public:

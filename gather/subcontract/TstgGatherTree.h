@@ -26,6 +26,10 @@ public:
     bool IsLeaf = false;
     // Created by a sub tender: the base file has no such item.
     bool IsSubTender = false;
+    // A base leaf whose amount the main tender computes from its quantity
+    // (a unit price, calculated by quantity): only there does a gathered
+    // contract quantity bring its amount along.
+    bool PricesQuantity = false;
     // The node's own contributions summed (not carried up the tree).
     TstgStageData StageData;
     TstgSubTenderStages SubTenderStages;

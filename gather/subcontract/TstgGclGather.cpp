@@ -5,6 +5,8 @@
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
 
+#include <QStringList>
+
 namespace
 {
 
@@ -23,7 +25,43 @@ QString keyOf(const QString& bCode, const QString& name, const QString& units)
     return bCode + QChar(0x1F) + name + QChar(0x1F) + units;
 }
 
+// "合同计量 2 km，金额 40000", the change measure likewise.
+QString measureText(const QString& what, double quantity, double amount, const QString& units)
+{
+    return QStringLiteral("%1 %2 %3，金额 %4").arg(what, FloatToText(quantity), units, FloatToText(amount));
+}
+
+QString ungatheredLine(const TstgGclUngathered& leaf, const QString& tenderName)
+{
+    const TstgStageData& stage = leaf.Detail.StageData;
+    QStringList measures;
+    if (stage.DealQuantity != 0 || stage.DealTotalPrice != 0)
+        measures << measureText(QStringLiteral("合同计量"), stage.DealQuantity, stage.DealTotalPrice, leaf.Units);
+    if (stage.QcQuantity != 0 || stage.QcTotalPrice != 0)
+        measures << measureText(QStringLiteral("数量变更计量"), stage.QcQuantity, stage.QcTotalPrice, leaf.Units);
+    return QStringLiteral("分包标段[%1] 第%2行 %3 %4：%5")
+        .arg(tenderName)
+        .arg(leaf.Detail.SerialNo)
+        .arg(leaf.Code, leaf.Name, measures.join(QStringLiteral("；")));
+}
+
 } // namespace
+
+QString UngatheredLeavesText(const TstgGatherGclCacheData& cache)
+{
+    if (cache.Ungathered().empty())
+        return {};
+    QStringList lines { QStringLiteral("以下计量没有清单编号，未计入汇总结果，也不会写入汇总文件，请另行处理：") };
+    for (const TstgGclUngathered& leaf : cache.Ungathered()) {
+        QString tenderName;
+        for (const TstgGatherSubTender& tender : cache.SubTenders()) {
+            if (tender.ID == leaf.TenderID)
+                tenderName = tender.Name;
+        }
+        lines << ungatheredLine(leaf, tenderName);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
 
 const TstgGatherSubTender& TstgGatherGclCacheData::GetOrAddSubTender(int id, const QString& name)
 {
@@ -71,6 +109,14 @@ void TstgSubTenderFileGatherGcl::Execute(const QList<int>& ids)
     m_cache.CalculateTotals();
 }
 
+void TstgSubTenderFileGatherGcl::noteUngathered(int id, const TndIDTreeNode& node, const TBillsRecord& bills)
+{
+    TstgSubTenderDetailData detail = DetailOf(node);
+    if (detail.StageData.IsEmpty())
+        return;
+    m_cache.AddUngathered({ id, textOf(bills.Code()), textOf(bills.Name()), textOf(bills.Units()), std::move(detail) });
+}
+
 void TstgSubTenderFileGatherGcl::GatherTender(int id, const QString& name, const TMeasureBillsIDTree& tree)
 {
     m_cache.GetOrAddSubTender(id, name);
@@ -80,8 +126,10 @@ void TstgSubTenderFileGatherGcl::GatherTender(int id, const QString& name, const
         if (node->GetHasChildren() || !bills)
             continue;
         const QString bCode = textOf(bills->B_Code());
-        if (bCode.isEmpty())
+        if (bCode.isEmpty()) {
+            noteUngathered(id, *node, *bills);
             continue;
+        }
         TstgGatherGcl& item
             = m_cache.GetOrAddGcl(bCode, textOf(bills->Name()), textOf(bills->Units()), numberOf(bills->Price()));
         item.SubTenderStages.GetOrAddSubTenderStage(id).AddDetail(*node);

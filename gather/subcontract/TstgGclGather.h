@@ -10,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+class TBillsRecord;
 class TMeasureBillsIDTree;
+class TndIDTreeNode;
 
 // One gathered bills item of the bills-of-quantities gather: one per
 // distinct bills number, name and unit (exact texts), at the price of the
@@ -26,13 +28,26 @@ struct TstgGatherGcl {
     TstgSubTenderStages SubTenderStages;
 };
 
-// The bills-of-quantities gather in memory: the items in creation order and
-// the sub tenders in the order they were gathered.
+// A measured leaf without a bills number, which the gather cannot place in
+// its list by number: kept so that its measure is told, not dropped.
+struct TstgGclUngathered {
+    int TenderID = 0;
+    QString Code;
+    QString Name;
+    QString Units;
+    TstgSubTenderDetailData Detail;
+};
+
+// The bills-of-quantities gather in memory: the items in creation order,
+// the sub tenders in the order they were gathered and the measured leaves
+// left out for want of a bills number.
 class TstgGatherGclCacheData
 {
 public:
     const std::vector<std::unique_ptr<TstgGatherGcl>>& Items() const { return m_items; }
     const std::vector<TstgGatherSubTender>& SubTenders() const { return m_subTenders; }
+    const std::vector<TstgGclUngathered>& Ungathered() const { return m_ungathered; }
+    void AddUngathered(TstgGclUngathered leaf) { m_ungathered.push_back(std::move(leaf)); }
 
     const TstgGatherSubTender& GetOrAddSubTender(int id, const QString& name);
     // The item of these three texts; a new one (with this price) when none.
@@ -44,10 +59,16 @@ private:
     std::vector<std::unique_ptr<TstgGatherGcl>> m_items;
     QHash<QString, TstgGatherGcl*> m_byKey;
     std::vector<TstgGatherSubTender> m_subTenders;
+    std::vector<TstgGclUngathered> m_ungathered;
 };
 
+// The warning that lists the measured leaves the gather left out, with
+// their measures; empty when there are none.
+QString UngatheredLeavesText(const TstgGatherGclCacheData& cache);
+
 // Gathers the leaf bills of each sub tender's measurement tree into the
-// items; parent bills and leaves without a number give nothing.
+// items; parent bills give nothing, and a leaf without a number is only
+// noted when it holds a measure.
 class TstgSubTenderFileGatherGcl
 {
 public:
@@ -60,5 +81,7 @@ public:
     void GatherTender(int id, const QString& name, const TMeasureBillsIDTree& tree);
 
 private:
+    void noteUngathered(int id, const TndIDTreeNode& node, const TBillsRecord& bills);
+
     TstgGatherGclCacheData& m_cache;
 };

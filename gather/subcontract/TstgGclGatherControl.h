@@ -20,7 +20,8 @@ public:
     void SetIDs(const QList<int>& ids) { m_ids = ids; }
 
     // The sub tenders gathered and the result data filled, with the
-    // progress window; no check runs in this gather.
+    // progress window; no check runs in this gather, but the measured leaves
+    // it leaves out for want of a bills number are listed in a warning.
     void Execute();
 
     TstgGatherGclCacheData& Cache() const { return *m_cache; }

@@ -39,13 +39,18 @@ void TstgStageData::LoadFromStageRecord(const TStageRecord& record)
     QcBGLNum = textOf(record.QcBGLNum());
 }
 
-void TstgSubTenderStageData::AddDetail(const TndIDTreeNode& source)
+TstgSubTenderDetailData DetailOf(const TndIDTreeNode& source)
 {
     TstgSubTenderDetailData detail;
     detail.SerialNo = source.FlatIndex() + 1;
     if (const auto* node = dynamic_cast<const TMeasureBillsIDTreeNode*>(&source); node && node->StageRecord())
         detail.StageData.LoadFromStageRecord(*node->StageRecord());
-    Details.push_back(std::move(detail));
+    return detail;
+}
+
+void TstgSubTenderStageData::AddDetail(const TndIDTreeNode& source)
+{
+    Details.push_back(DetailOf(source));
 }
 
 void TstgSubTenderStageData::CalculateTotals()

@@ -19,6 +19,8 @@ struct TstgStageData {
     QString QcBGLNum;
 
     void Clear() { *this = TstgStageData(); }
+    // No quantity and no amount of either measure.
+    bool IsEmpty() const { return DealQuantity == 0 && DealTotalPrice == 0 && QcQuantity == 0 && QcTotalPrice == 0; }
     // Adds the numbers; equal change-order codes add their quantities, new
     // codes are appended.
     void Add(const TstgStageData& other);
@@ -32,6 +34,10 @@ struct TstgSubTenderDetailData {
     int SerialNo = 0;
     TstgStageData StageData;
 };
+
+// A detail from a node of a tender's measurement tree: its flat position + 1
+// and the values of its stage record (zero without one).
+TstgSubTenderDetailData DetailOf(const TndIDTreeNode& source);
 
 // What one sub tender contributed to one gather node or item.
 class TstgSubTenderStageData

@@ -22,6 +22,19 @@ QString textOf(const TndValue* value)
     return value && !value->IsNull() ? value->AsString() : QString();
 }
 
+double numberOf(const TndValue* value)
+{
+    return value && !value->IsNull() ? value->AsFloat() : 0.0;
+}
+
+// The main tender recalculates a leaf's contract amount as price times
+// quantity only for a leaf with a price that is calculated by quantity
+// (CalcType 0); any other keeps the amount it was given.
+bool pricesQuantity(const TBillsRecord& bills, bool isLeaf)
+{
+    return isLeaf && numberOf(bills.Price()) != 0 && numberOf(bills.CalcType()) == 0;
+}
+
 // Removes the unpacked archive when the load ends.
 struct FolderGuard {
     QString path;
@@ -31,13 +44,14 @@ struct FolderGuard {
 void addBaseNode(TstgGatherTree& tree, const TndIDTreeNode& source, TstgGatherTreeNode* parent)
 {
     TstgGatherTreeNode* node = tree.AddSumBaseNode(parent, source.ID());
+    node->IsLeaf = !source.GetHasChildren();
     if (const TBillsRecord* bills = static_cast<const TBillsIDTreeNode&>(source).GetBillsRecord()) {
         node->Code = textOf(bills->Code());
         node->B_Code = textOf(bills->B_Code());
         node->Name = textOf(bills->Name());
         node->Units = textOf(bills->Units());
+        node->PricesQuantity = pricesQuantity(*bills, node->IsLeaf);
     }
-    node->IsLeaf = !source.GetHasChildren();
     for (const TndIDTreeNode* child : source.Children())
         addBaseNode(tree, *child, node);
 }

@@ -109,13 +109,14 @@ QWidget* TstgResultForm::createErrorPage()
         this, m_errorInfo, { { "Name", "名称", 300, L, true }, { "ErrorCount", "未正确汇总", 80, C, true } });
     m_errorDetail = MakeResultGrid(page, "zgErrorDetail", 2);
     m_errorDetailAdapter = MakeResultAdapter(this, m_errorDetail,
-        { { "RelaCode", "出错源|编号", 120, L, true, "2|1" }, { "RelaSerialNo", "|位置", 50, C, true, "0|1" },
-            { "DetailCode", "可计量清单|编号", 120, L, true, "2|1" }, { "DetailSerialNo", "|位置", 50, C, true, "0|1" },
-            { "ErrorType", "错误类型", 200, L, true } });
+        { { "RelaCode", "出错源|编号", 100, L, true, "2|1" }, { "RelaSerialNo", "|位置", 50, C, true, "0|1" },
+            { "DetailCode", "可计量清单|编号", 100, L, true, "2|1" }, { "DetailSerialNo", "|位置", 50, C, true, "0|1" },
+            { "ErrorType", "错误类型", 200, L, true }, { "DealQuantity", "未汇总合同计量|数量", 70, R, true, "2|1" },
+            { "DealTotalPrice", "|金额", 90, R, true, "0|1" } });
     PaneColumnOf(m_errorDetailAdapter->Columns(), "ErrorType").Title().SetCaptionAcrossRows(2);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SplitResultGrids(page, m_errorInfo, m_errorDetail, 420, 400));
+    layout->addWidget(SplitResultGrids(page, m_errorInfo, m_errorDetail, 410, 690));
     return page;
 }
 

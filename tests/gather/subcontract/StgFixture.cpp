@@ -54,10 +54,10 @@ void writeMeasures(const QString& phaseFile, const QList<StgMeasure>& measures)
     SqlDatabase db = SqlDatabase::open(phaseFile);
     db.exec(QStringLiteral("DELETE FROM Refer"));
     SqlStatement insert = db.prepare(QStringLiteral("INSERT INTO Refer (BillsID, DealQuantity, QcQuantity, QcBGLCode, "
-                                                    "QcBGLNum, EndDealQuantity, EndQcQuantity) VALUES (?, ?, ?, ?, ?, "
-                                                    "?, ?)"));
+                                                    "QcBGLNum, EndDealQuantity, EndQcQuantity, DealTotalPrice, "
+                                                    "EndDealTotalPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const StgMeasure& m : measures) {
-        insert.bindAll({ m.billsId, m.deal, m.qc, m.qcCodes, m.qcNums, m.deal, m.qc });
+        insert.bindAll({ m.billsId, m.deal, m.qc, m.qcCodes, m.qcNums, m.deal, m.qc, m.dealAmount, m.dealAmount });
         insert.execute();
     }
 }

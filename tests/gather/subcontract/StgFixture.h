@@ -31,6 +31,7 @@ struct StgMeasure {
     double qc = 0;
     QString qcCodes;
     QString qcNums;
+    double dealAmount = 0; // the contract amount as the tender stored it
 };
 
 // Writes a tender file: the bills in the given order (each parent before its

@@ -165,6 +165,32 @@ TEST_F(SubGatherResult, TheTreeShowsNewRowsGreyAndTheContributionsOfTheCurrentRo
     saveShot(form, QStringLiteral("stg-result-errors"));
 }
 
+TEST_F(SubGatherResult, TheErrorListShowsTheContractMeasureLeftOut)
+{
+    form.jtsGatherData().setCurrentIndex(1);
+    form.zgErrorInfo().SetCurRow(1);
+    TKXGrid& errors = form.zgErrorDetail();
+    EXPECT_EQ(cellText(errors, 6, 0), QStringLiteral("未汇总合同计量"));
+    EXPECT_EQ(cellText(errors, 6, 1), QStringLiteral("数量"));
+    EXPECT_EQ(cellText(errors, 7, 1), QStringLiteral("金额"));
+    const auto rowOf = [&errors](const QString& code) {
+        for (int r = 2; r < errors.RowCount(); ++r) {
+            if (cellText(errors, 3, r) == code)
+                return r;
+        }
+        return -1;
+    };
+    // 204-1-a, new in the sub tender, measured 2 for 24.5; 204-3 unmeasured.
+    const int measured = rowOf(QStringLiteral("204-1-a"));
+    ASSERT_GE(measured, 2);
+    EXPECT_EQ(cellText(errors, 6, measured), QStringLiteral("2"));
+    EXPECT_EQ(cellText(errors, 7, measured), QStringLiteral("24.5"));
+    const int unmeasured = rowOf(QStringLiteral("204-3"));
+    ASSERT_GE(unmeasured, 2);
+    EXPECT_EQ(cellText(errors, 6, unmeasured), QString());
+    EXPECT_EQ(cellText(errors, 7, unmeasured), QString());
+}
+
 TEST_F(SubGatherResult, TheExportsWriteTheFilesAndReuseTheErrorExporter)
 {
     const QString sgf = GetExePath() + QStringLiteral("结果.sgf");

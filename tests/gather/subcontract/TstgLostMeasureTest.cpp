@@ -1,0 +1,216 @@
+// A sub tender's measure that cannot reach the main tender is told, never
+// dropped: the gather on a base file lists it among its errors with its
+// amount, the bills-of-quantities gather warns of leaves without a number.
+
+#include "dataset/TndDataSet.h"
+#include "gather/subcontract/StgFields.h"
+#include "gather/subcontract/TstgErrorChecker.h"
+#include "gather/subcontract/TstgGatherCacheData.h"
+#include "gather/subcontract/TstgGatherData.h"
+#include "gather/subcontract/TstgGclGather.h"
+#include "gather/subcontract/TstgGclGatherControl.h"
+#include "gather/subcontract/TstgGclGatherData.h"
+#include "gather/subcontract/TstgGclSubGatherFileHelper.h"
+#include "gather/subcontract/TstgSubGatherFileHelper.h"
+#include "gather/subcontract/TstgSubGatherImporter.h"
+#include "gather/subcontract/TstgSubTenderFileGather.h"
+#include "gather/subcontract/TstgSumBaseFileLoader.h"
+#include "project/tender/ITenderDataHooks.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "tests/gather/subcontract/StgLedgers.h"
+
+#include <QMap>
+
+using namespace stg;
+
+namespace
+{
+
+using Kind = IUserInteraction::Kind;
+
+StgBill xmj(int id, int parent, const QString& code, const QString& name, const QString& units = {}, double price = 0)
+{
+    return { id, parent, code, {}, name, units, price };
+}
+
+StgBill gcl(int id, int parent, const QString& bCode, const QString& name, const QString& units, double price)
+{
+    return { id, parent, {}, bCode, name, units, price };
+}
+
+// The main contract: two priced bills under 1-2-3 and a work item 1-2-5
+// without bills and without a price.
+QList<StgBill> mainLedger()
+{
+    return { xmj(1, -1, "1", "第一部分"), xmj(100, 1, "1-2", "路基工程"), xmj(101, 100, "1-2-3", "路基填方"),
+        gcl(102, 101, "203-1-a", "挖土方", "m3", 10), gcl(103, 101, "203-1-b", "挖石方", "m3", 10),
+        xmj(104, 100, "1-2-5", "临时便道养护", "km") };
+}
+
+// Rows 4 to 7 of the sub tender: 挖土方 arrives (its quantity at the main
+// price); 挖石方 measured by amount alone, the priced leaf 1-2-3-9 folded
+// into the base item 1-2-3 (which has bills) and 临时便道养护 priced only
+// here cannot.
+QList<StgBill> subLedger()
+{
+    return { xmj(1, -1, "1", "第一部分"), xmj(200, 1, "1-2", "路基工程"), xmj(201, 200, "1-2-3", "路基填方"),
+        gcl(202, 201, "203-1-a", "挖土方", "m3", 8), gcl(203, 201, "203-1-b", "挖石方", "m3", 0),
+        xmj(204, 201, "1-2-3-9", "临时排水", "项", 500), xmj(205, 200, "1-2-5", "临时便道养护", "km", 20000) };
+}
+
+QList<StgMeasure> subMeasures()
+{
+    StgMeasure earth { 202, 10 };
+    earth.dealAmount = 80;
+    StgMeasure rock { 203, 0 };
+    rock.dealAmount = 300;
+    StgMeasure drain { 204, 1 };
+    drain.dealAmount = 500;
+    StgMeasure road { 205, 2 };
+    road.dealAmount = 40000;
+    return { earth, rock, drain, road };
+}
+
+class TstgLostMeasure : public StgFixture
+{
+protected:
+    TstgLostMeasure()
+    {
+        mainID = AddTender(QStringLiteral("总包"), mainLedger());
+        subID = AddTender(QStringLiteral("分包一"), subLedger(), subMeasures());
+        InstallSubGatherImporter();
+    }
+    ~TstgLostMeasure() override { installSubGatherImporter(nullptr); }
+
+    void gatherOnBase()
+    {
+        TstgSumBaseFileLoader(cache.Tree(), ExportBase(mainID)).Load();
+        const auto sub = OpenListed(subID);
+        TstgSubTenderFileGather(cache).GatherTender(subID, sub->Name(), TstgSubTenderSource::MeasureTreeOf(*sub));
+        cache.Tree().CalculateTotals();
+        TstgErrorChecker().Check(cache);
+        data.LoadFromCache(cache);
+    }
+
+    TstgGatherCacheData cache;
+    TstgGatherData data;
+    int mainID = 0;
+    int subID = 0;
+};
+
+struct ErrorRow {
+    QString code;
+    int serialNo;
+    int type;
+    double quantity;
+    double amount;
+    bool operator==(const ErrorRow&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ErrorRow& row)
+{
+    return out << row.code.toStdString() << " #" << row.serialNo << " type " << row.type << ' ' << row.quantity << ' '
+               << row.amount;
+}
+
+TEST_F(TstgLostMeasure, WhatTheImportCannotCarryIsListedWithItsAmount)
+{
+    gatherOnBase();
+    std::vector<ErrorRow> rows;
+    const TndDataSet& errors = data.nddErrorDetail();
+    for (int i = 0; i < errors.RecordCount(); ++i) {
+        const TndDataRecord* r = errors.Records(i);
+        EXPECT_EQ(textOf(r, "RelaCode"), textOf(r, "DetailCode"));
+        EXPECT_EQ(intOf(r, "RelaSerialNo"), intOf(r, "DetailSerialNo"));
+        rows.push_back({ textOf(r, "DetailCode"), intOf(r, "DetailSerialNo"), intOf(r, "ErrorType"),
+            floatOf(r, "DealQuantity"), floatOf(r, "DealTotalPrice") });
+    }
+    EXPECT_EQ(rows,
+        (std::vector<ErrorRow>({ { "1-2-3", 6, BaseParentMeasured, 1, 500 },
+            { "203-1-b", 5, AmountWithoutQuantity, 0, 300 }, { "1-2-5", 7, BaseLeafNotPriced, 2, 40000 } })));
+    EXPECT_EQ(intOf(data.nddSubTenders().Records(0), "ErrorCount"), 3);
+    EXPECT_EQ(ErrorTypeText(BaseParentMeasured), QStringLiteral("计入总包父项，未能导入"));
+    EXPECT_EQ(ErrorTypeText(BaseLeafNotPriced), QStringLiteral("总包不按单价计价，金额未能导入"));
+    EXPECT_EQ(ErrorTypeText(AmountWithoutQuantity), QStringLiteral("只有金额没有数量，金额未能导入"));
+
+    // Through the gather file into the main tender: the quantities arrive,
+    // the amount only where the main tender prices a quantity; every other
+    // amount is one of the listed ones.
+    const QString sgf = GetExePath() + QStringLiteral("汇总.sgf");
+    TstgSubGatherFileHelper::ExportGatherData(data, sgf);
+    const auto tender = OpenListed(mainID);
+    tender->ImportSubGatherFile(sgf);
+    EXPECT_EQ(StgDealQuantities(*tender), (QMap<int, double>({ { 102, 10 }, { 104, 2 } })));
+    EXPECT_DOUBLE_EQ(tender->DataHooks()->ViewedStageTotal(1, 1), 100);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+}
+
+TEST(TstgLostMeasureRule, AContributionThatArrivesIsNoError)
+{
+    struct Case {
+        bool leaf;
+        bool priced;
+        double quantity;
+        double amount;
+        bool lost;
+    };
+    const Case cases[] = {
+        { true, true, 10, 80, false }, // the main price applies to the quantity
+        { true, true, 0, 0, false }, // nothing measured
+        { true, true, 0, 300, true }, // an amount without a quantity
+        { true, false, 2, 0, false }, // a quantity only, unpriced on both sides
+        { true, false, 2, 40000, true }, // the main tender has no price
+        { false, false, 1, 0, true }, // a parent takes nothing
+        { false, false, 0, 500, true },
+        { false, false, 0, 0, false },
+    };
+    TstgGatherTree tree;
+    TstgGatherTreeNode* node = tree.AddSumBaseNode(nullptr, 100);
+    for (const Case& c : cases) {
+        node->IsLeaf = c.leaf;
+        node->PricesQuantity = c.priced;
+        TstgStageData measure;
+        measure.DealQuantity = c.quantity;
+        measure.DealTotalPrice = c.amount;
+        EXPECT_EQ(TstgErrorChecker::LosesContractMeasure(*node, measure), c.lost)
+            << c.leaf << c.priced << ' ' << c.quantity << ' ' << c.amount;
+    }
+}
+
+TEST_F(TstgLostMeasure, TheBillsGatherWarnsOfMeasuredLeavesWithoutANumber)
+{
+    TstgGclGatherControl control;
+    control.SetIDs({ subID });
+    control.Execute();
+    const QList<ScriptedInteraction::Message>& messages = ui.messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].kind, Kind::Warning);
+    EXPECT_FALSE(messages[0].overProgress);
+    // Both leaves without a number, with their rows and measures; the bills
+    // are in the list instead.
+    const QStringList lines = messages[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << messages[0].text.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("分包标段[分包一] 第6行 1-2-3-9 临时排水：合同计量 1 项，金额 500"));
+    EXPECT_EQ(lines[2], QStringLiteral("分包标段[分包一] 第7行 1-2-5 临时便道养护：合同计量 2 km，金额 40000"));
+    ASSERT_EQ(control.Cache().Items().size(), 2u);
+
+    // The file carries the bills; the main tender takes what matches.
+    const QString sgfg = GetExePath() + QStringLiteral("汇总.sgfg");
+    TstgGclSubGatherFileHelper::ExportGatherData(control.Data(), sgfg);
+    const auto tender = OpenListed(mainID);
+    tender->ImportGclSubGatherFile(sgfg);
+    EXPECT_EQ(StgDealQuantities(*tender), (QMap<int, double>({ { 102, 10 } })));
+}
+
+TEST_F(TstgLostMeasure, TheBillsGatherIsSilentWhenNoMeasureIsLeftOut)
+{
+    const int unmeasured = AddTender(QStringLiteral("分包二"), subLedger(), { subMeasures()[0] });
+    TstgGclGatherControl control;
+    control.SetIDs({ unmeasured });
+    control.Execute();
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(UngatheredLeavesText(control.Cache()).isEmpty());
+}
+
+} // namespace
