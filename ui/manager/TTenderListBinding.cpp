@@ -193,9 +193,7 @@ bool TTenderListBinding::moveSelected(bool down)
     TndIDTreeNode* node = Selected();
     if (!(down ? node->DownMove() : node->UpMove()))
         return false;
-    // The rows of both branches changed places; the tree's selection is a
-    // row index, so it follows the node to its new row.
-    m_grid.InvalidateGrid();
+    // The tree's selection is a row index: it follows the node to its new row.
     Locate(node);
     if (OnNodeMoved)
         OnNodeMoved(node);
