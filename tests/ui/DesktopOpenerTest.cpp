@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
@@ -90,9 +91,19 @@ TEST_F(DesktopOpener, AnOpenedPathEndsQuietlyAndAFailedOneIsNamed)
     useOpener(3);
     OpenWithDesktop(folder);
     settle();
-    EXPECT_EQ(ui.texts(Kind::Warning),
-        QStringList { QStringLiteral("未能用系统程序打开文件夹“%1”，请在文件管理器中打开它。")
-                          .arg(QDir::toNativeSeparators(folder)) });
+    const QString told = QStringLiteral("未能用系统程序打开文件夹“%1”，请在文件管理器中打开它。")
+                             .arg(QDir::toNativeSeparators(folder));
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList { told });
+
+    // No opener at all, and none the toolkit knows: the offscreen screen
+    // has none (a real desktop would open the folder).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    ui.clear();
+    SetDesktopOpenProgram(GetExePath() + QStringLiteral("no-such-opener"));
+    OpenWithDesktop(folder);
+    settle();
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList { told });
 }
 
 TEST_F(DesktopOpener, TheBackupFolderCommandNamesTheFolderNothingOpened)
