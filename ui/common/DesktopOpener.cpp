@@ -47,7 +47,8 @@ void OpenWithDesktop(const QString& path)
     auto* opener = new QProcess(QCoreApplication::instance());
     opener->setProgram(openProgram().isEmpty() ? QStringLiteral("xdg-open") : openProgram());
     opener->setArguments({ path });
-    // What the opener says goes to the program's own output, as before.
+    // It reads nothing; what it says goes to the program's own output.
+    opener->setStandardInputFile(QProcess::nullDevice());
     opener->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(opener, &QProcess::finished, opener, [opener, path](int exitCode, QProcess::ExitStatus status) {
         if (status != QProcess::NormalExit || exitCode != 0)
