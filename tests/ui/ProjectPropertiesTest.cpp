@@ -428,6 +428,7 @@ TEST_F(ProjectProperties, ARefusedPasswordKeepsTheDialogOpenAndSaysTheRuleItBrok
     leave(form.NewPasswordEdit(), QStringLiteral("123"));
     QTest::keyClicks(form.ConfirmPasswordEdit(), QStringLiteral("123"));
     refusedWith(NewPasswordHint(), form.NewPasswordEdit());
+    saveShot(form, QStringLiteral("project-properties-password-refused"));
     form.ConfirmPasswordEdit()->setText(QStringLiteral("123"));
     refusedWith(NewPasswordHint(), form.NewPasswordEdit());
     // A valid password confirmed differently.
