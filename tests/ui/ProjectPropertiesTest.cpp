@@ -137,6 +137,9 @@ TEST(PropertiesRules, PasswordChangeTable)
         { "nothing typed, no password", true, "", "", "", P::Keep },
         { "first password", true, "", "abc123", "abc123", P::Change },
         { "first password, confirm differs", true, "", "abc123", "abc124", P::Mismatch },
+        { "new password too short, not confirmed", true, "", "123", "", P::InvalidNew },
+        { "new password too short, confirmed", true, "", "123", "123", P::InvalidNew },
+        { "right current, new one too long", true, "abc123", "abcdefghij1234567", "abcdefghij1234567", P::InvalidNew },
         { "wrong current", false, "wrong1", "abc123", "abc123", P::WrongCurrent },
         { "password kept, current left empty", false, "", "abc123", "abc123", P::Keep },
         { "right current, nothing else: cleared", true, "abc123", "", "", P::Change },
@@ -398,6 +401,50 @@ TEST_F(ProjectProperties, PasswordChangesAreStoredAsHashesAndRefusedWithTheirMes
             EXPECT_TRUE(properties().CheckUnlockInfoPassword(QString::fromLatin1(s.accepted)));
         }
     }
+}
+
+// OK with a password change that would be refused says why and keeps the
+// dialog open, so nothing typed in it is lost; mended, OK closes it.
+TEST_F(ProjectProperties, ARefusedPasswordKeepsTheDialogOpenAndSaysTheRuleItBroke)
+{
+    open(0);
+    TProjectPropertiesForm& form = dialog();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QLineEdit* dealName = form.TextField(QStringLiteral("DealName"));
+    dealName->setText(QStringLiteral("路基工程施工合同"));
+    const auto refusedWith = [&](const QString& text, QLineEdit* field) {
+        ui.clear();
+        form.OkButton()->click();
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { text });
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.PressedSection(), Section::Security);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_EQ(dealName->text(), QStringLiteral("路基工程施工合同"));
+        EXPECT_FALSE(properties().HasUnlockInfoPassword());
+    };
+
+    // Too short: the confirmation stays shut, yet the length is the fault.
+    leave(form.NewPasswordEdit(), QStringLiteral("123"));
+    QTest::keyClicks(form.ConfirmPasswordEdit(), QStringLiteral("123"));
+    refusedWith(NewPasswordHint(), form.NewPasswordEdit());
+    saveShot(form, QStringLiteral("project-properties-password-refused"));
+    form.ConfirmPasswordEdit()->setText(QStringLiteral("123"));
+    refusedWith(NewPasswordHint(), form.NewPasswordEdit());
+    // A valid password confirmed differently.
+    leave(form.NewPasswordEdit(), QStringLiteral("abc123"));
+    leave(form.ConfirmPasswordEdit(), QStringLiteral("abc124"));
+    refusedWith(PasswordMismatchText(), form.ConfirmPasswordEdit());
+
+    leave(form.ConfirmPasswordEdit(), QStringLiteral("abc123"));
+    ui.clear();
+    form.OkButton()->click();
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    form.SaveToProject();
+    EXPECT_TRUE(properties().CheckUnlockInfoPassword(QStringLiteral("abc123")));
+    EXPECT_EQ(properties().Contract().DealName, QStringLiteral("路基工程施工合同"));
 }
 
 TEST_F(ProjectProperties, DisplaySwitchesEnableTheirTextFields)

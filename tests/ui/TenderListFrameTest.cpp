@@ -1,4 +1,7 @@
 #include "controls/grid/TKXGrid.h"
+#include "controls/kit/actions/ActionUpdater.h"
+#include "controls/kit/actions/GridEditActions.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/tabs/TVokTabSet.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndIDTree.h"
@@ -25,6 +28,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QScreen>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -487,4 +491,102 @@ TEST_F(TenderListFrame, OnlineSigningGoesToTheInstalledWindowsForTheSelectedTend
     EXPECT_EQ(calls[0].projectWebId, 11) << "the cloud project is the top folder";
     EXPECT_FALSE(calls[0].sketches);
     EXPECT_TRUE(calls[1].sketches);
+}
+
+namespace
+{
+
+QStringList childNames(const TndIDTreeNode* parent)
+{
+    QStringList names;
+    for (const TndIDTreeNode* node : parent->Children())
+        names << nameOf(node);
+    return names;
+}
+
+} // namespace
+
+// The main window's "上移" and "下移" reach the list while its grid has the
+// focus: a node moves among its siblings with everything below it, the grid
+// and its selection follow, and the order is in the file at once.
+TEST_F(TenderListFrame, TheMainWindowMovesNodesAmongTheirSiblingsAndTheOrderIsSaved)
+{
+    TndIDTreeNode* third = addTender(QStringLiteral("三标段"), road);
+    setFigures(first, 500000, 64400, 1, 0);
+    setFigures(second, 800000, 12000, 2, -1);
+    list().UpdateFolderTotals(road->ID());
+    TndIDTreeNode* coast = addFolder(QStringLiteral("沿海高速公路"));
+    TndIDTreeNode* coastTender = addTender(QStringLiteral("A1标段"), coast);
+    road->Collapse();
+    QString roadTotal = frame->Binding().CellText(2, frame->Binding().RowOf(road));
+    ASSERT_EQ(roadTotal.remove(QLatin1Char(',')), QStringLiteral("1300000"));
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TKXGrid& grid = *frame->Grid();
+    grid.setFocus();
+    QAction* up = window->GridActions().KxDbaUpMove;
+    QAction* down = window->GridActions().KxDbaDownMove;
+    const auto move = [&](TndIDTreeNode* node, QAction* action) {
+        select(node);
+        window->Updater().UpdateNow();
+        ASSERT_TRUE(action->isEnabled()) << nameOf(node).toStdString();
+        action->trigger();
+        window->Updater().UpdateNow();
+    };
+
+    // A top-level folder goes up twice to the first place; the collapsed
+    // folder's rows stay hidden under it, the moved folder's tender shows
+    // under its folder.
+    move(coast, up);
+    EXPECT_EQ(childNames(list().Tree().Root()),
+        (QStringList { QStringLiteral("京港高速公路"), QStringLiteral("沿海高速公路"), QStringLiteral("特大桥") }));
+    EXPECT_TRUE(up->isEnabled());
+    move(coast, up);
+    EXPECT_EQ(childNames(list().Tree().Root()),
+        (QStringList { QStringLiteral("沿海高速公路"), QStringLiteral("京港高速公路"), QStringLiteral("特大桥") }));
+    EXPECT_EQ(frame->Binding().Selected(), coast);
+    EXPECT_EQ(grid.GetCurRow(), 1);
+    EXPECT_EQ(frame->Binding().CellText(1, 2), QStringLiteral("A1标段"));
+    EXPECT_TRUE(grid.IsRowVisible(frame->Binding().RowOf(coastTender)));
+    EXPECT_FALSE(grid.IsRowVisible(frame->Binding().RowOf(first)));
+    EXPECT_FALSE(up->isEnabled()) << "no move past the first sibling";
+    EXPECT_TRUE(down->isEnabled());
+
+    // Inside a folder: one tender up, another down to the last place and
+    // no further.
+    road->Expand();
+    move(second, up);
+    EXPECT_EQ(childNames(road),
+        (QStringList { QStringLiteral("二标段"), QStringLiteral("一标段"), QStringLiteral("三标段") }));
+    EXPECT_EQ(frame->Binding().Selected(), second);
+    EXPECT_EQ(grid.GetCurRow(), frame->Binding().RowOf(second));
+    EXPECT_EQ(grid.GetDisplayTextAt(1, grid.GetCurRow()), QStringLiteral("二标段"));
+    move(first, down);
+    EXPECT_EQ(childNames(road),
+        (QStringList { QStringLiteral("二标段"), QStringLiteral("三标段"), QStringLiteral("一标段") }));
+    EXPECT_EQ(grid.GetCurRow(), frame->Binding().RowOf(first));
+    EXPECT_FALSE(down->isEnabled()) << "no move past the last sibling";
+    EXPECT_EQ(third->GetNextSibling(), first);
+    // The folder's totals stay with their folder.
+    EXPECT_EQ(
+        frame->Binding().CellText(2, frame->Binding().RowOf(road)).remove(QLatin1Char(',')), QStringLiteral("1300000"));
+
+    // The screen shows the new order without anything else happening.
+    const QImage moved = shownOnScreen(*window);
+    grid.viewport()->repaint();
+    EXPECT_TRUE(moved == shownOnScreen(*window)) << "rows kept their places from before the move";
+    saveShot(moved, QStringLiteral("tender-list-after-moves"));
+
+    // The list read again from its file has the new order and the totals.
+    TProjectManagerData fresh;
+    fresh.Open();
+    EXPECT_EQ(childNames(fresh.Tree().Root()),
+        (QStringList { QStringLiteral("沿海高速公路"), QStringLiteral("京港高速公路"), QStringLiteral("特大桥") }));
+    const TndIDTreeNode* freshRoad = fresh.Tree().FindNode(road->ID());
+    ASSERT_NE(freshRoad, nullptr);
+    EXPECT_EQ(childNames(freshRoad),
+        (QStringList { QStringLiteral("二标段"), QStringLiteral("三标段"), QStringLiteral("一标段") }));
+    EXPECT_EQ(fresh.GetRow(road->ID())->DealTotalPrice, 1300000.0);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
 }

@@ -1,10 +1,10 @@
 #include "ui/dialogs/TAboutForm.h"
 
 #include "ui/common/BusyGuard.h"
+#include "ui/common/DesktopOpener.h"
 #include "ui/common/ProductInfo.h"
 #include "ui/common/WindowHelpers.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 QPixmap AboutPicture(int size)
@@ -117,7 +116,7 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !product::HelpFile().isEmpty())
-                QDesktopServices::openUrl(QUrl::fromLocalFile(product::HelpFile()));
+                OpenWithDesktop(product::HelpFile());
             break;
         default:
             break;

@@ -13,6 +13,7 @@
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/FilePickers.h"
+#include "ui/common/DesktopOpener.h"
 #include "ui/common/ExcelCommands.h"
 #include "ui/common/ExportFiles.h"
 #include "ui/common/PhaseRules.h"
@@ -66,7 +67,12 @@ bool TMainCommandHandlers::HasPartitionTool()
 
 TMainCommandHandlers::TMainCommandHandlers(TMainForm& window)
     : m_window(window)
-    , m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    , m_openUrl([](const QUrl& url) {
+        if (url.isLocalFile())
+            OpenWithDesktop(url.toLocalFile());
+        else
+            QDesktopServices::openUrl(url);
+    })
 {
 }
 

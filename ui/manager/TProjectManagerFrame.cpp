@@ -80,6 +80,8 @@ TProjectManagerFrame::TProjectManagerFrame(
     m_binding = std::make_unique<TTenderListBinding>(*m_zgProjects, list.Tree(), list.ndvProjectsInfo(), listColumns());
     m_binding->OnDoubleClick = [this](int col, int row) { doubleClick(col, row); };
     m_binding->OnSelectionChanged = [this] { UpdateActions(); };
+    // The new order is written back at once, as every change of the list.
+    m_binding->OnNodeMoved = [](TndIDTreeNode*) { GetProjectManagerData().Save(); };
     m_binding->OnRightClick = [this](const QPoint& at) { m_dxpmProjectManager->popup(at); };
     m_binding->OnHint = [this](int col, int row, const QPoint& pos) {
         return CellHint(col, row, m_zgProjects->viewport()->mapTo(this, pos).x());

@@ -41,11 +41,13 @@ TTenderListBinding::TTenderListBinding(TKXGrid& grid, TndIDTree& tree, TndDataVi
     m_tree->AddListener(this);
     m_view->AddListener(this);
     m_grid.viewport()->installEventFilter(this);
+    m_grid.AddLink(this);
     Reload();
 }
 
 TTenderListBinding::~TTenderListBinding()
 {
+    m_grid.RemoveLink(this);
     if (m_tree)
         m_tree->RemoveListener(this);
     if (m_view)
@@ -153,6 +155,49 @@ void TTenderListBinding::Locate(TndIDTreeNode* node)
     m_grid.SetCurRow(row);
     syncSelection(row);
     m_grid.MakeCellVisible(QPoint(kTreeColumn, row));
+}
+
+// ---- moves among siblings ------------------------------------------------------------
+
+bool TTenderListBinding::GetActive() const
+{
+    return m_tree && m_tree->Active() && m_view;
+}
+
+bool TTenderListBinding::CanUpMove()
+{
+    const TndIDTreeNode* node = GetActive() ? Selected() : nullptr;
+    return node && node->CanUpMove();
+}
+
+bool TTenderListBinding::CanDownMove()
+{
+    const TndIDTreeNode* node = GetActive() ? Selected() : nullptr;
+    return node && node->CanDownMove();
+}
+
+bool TTenderListBinding::UpMove()
+{
+    return moveSelected(false);
+}
+
+bool TTenderListBinding::DownMove()
+{
+    return moveSelected(true);
+}
+
+bool TTenderListBinding::moveSelected(bool down)
+{
+    if (!(down ? CanDownMove() : CanUpMove()))
+        return false;
+    TndIDTreeNode* node = Selected();
+    if (!(down ? node->DownMove() : node->UpMove()))
+        return false;
+    // The tree's selection is a row index: it follows the node to its new row.
+    Locate(node);
+    if (OnNodeMoved)
+        OnNodeMoved(node);
+    return true;
 }
 
 // ---- painting -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/kit/actions/IGridDBAAction.h"
 #include "dataset/IndDataViewListener.h"
 #include "dataset/TndIDTree.h"
 
@@ -18,11 +19,13 @@ class TndDataView;
 // an expand box, top-level rows in bold, the texts through the list view's
 // columns, the grid's current row kept as the tree's selected node. Mouse
 // presses select rows and open or close folders; double clicks and right
-// clicks go to the frame.
+// clicks go to the frame. Attached to the grid, it offers the main window's
+// "上移" and "下移" (while the grid has the focus) the selected node's moves
+// among its siblings.
 //
 // A small stand-in for the data-aware tree adapter of the grid over ID trees
 // (TndGridTreeDBA), which replaces it once it exists; it offers no editing.
-class TTenderListBinding : public QObject, private IndIDTreeListener, private IndDataViewListener
+class TTenderListBinding : public QObject, public IGridDBAAction, private IndIDTreeListener, private IndDataViewListener
 {
 public:
     struct Column {
@@ -56,6 +59,21 @@ public:
     std::function<QString(int col, int row, const QPoint& pos)> OnHint;
     // The tree's selected node changed.
     std::function<void()> OnSelectionChanged;
+    // A node was moved among its siblings (the list is to be saved).
+    std::function<void(TndIDTreeNode* node)> OnNodeMoved;
+
+    // IGridDBAAction. The selected node moves with everything below it, one
+    // place up or down among its siblings, never past the first or the last;
+    // nodes are made and deleted by the list's own commands only.
+    bool GetActive() const override;
+    bool CanInsert() override { return false; }
+    bool CanDelete() override { return false; }
+    bool CanUpMove() override;
+    bool CanDownMove() override;
+    bool Insert() override { return false; }
+    bool Delete() override { return false; }
+    bool UpMove() override;
+    bool DownMove() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +106,7 @@ private:
     QRect expanderRect(const QRect& cellRect, int level) const;
     bool pressAt(const QPoint& pos, Qt::MouseButton button, const QPoint& globalPos);
     void syncSelection(int row);
+    bool moveSelected(bool down);
 
     TKXGrid& m_grid;
     TndIDTree* m_tree;

@@ -15,6 +15,7 @@
 #include "project/tender/TOpenProjectManager.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/FilePickers.h"
+#include "ui/common/DesktopOpener.h"
 #include "ui/common/ExportFiles.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/dialogs/TNewProjectForm.h"
@@ -22,10 +23,8 @@
 #include "ui/manager/TTenderListBinding.h"
 #include "ui/manager/TenderListRules.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace
 {
@@ -66,7 +65,7 @@ TTenderListCommands::TTenderListCommands(TProjectManagerFrame& frame, OpenProjec
     : m_frame(frame)
     , m_openProject(std::move(openProject))
     , m_nameDialog(&ShowNewProjectDialog)
-    , m_openFolder([](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); })
+    , m_openFolder(&OpenWithDesktop)
 {
 }
 

@@ -78,6 +78,10 @@ TPasswordChange DecidePasswordChange(
 {
     if (!currentMatches)
         return current.isEmpty() ? TPasswordChange::Keep : TPasswordChange::WrongCurrent;
+    // An empty new password clears the password; any other must be valid,
+    // whatever the confirmation holds.
+    if (!newPassword.isEmpty() && !IsValidUnlockPassword(newPassword))
+        return TPasswordChange::InvalidNew;
     if (newPassword != confirm)
         return TPasswordChange::Mismatch;
     if (current.isEmpty() && newPassword.isEmpty())
@@ -93,6 +97,22 @@ QString WrongCurrentPasswordText()
 QString PasswordMismatchText()
 {
     return QStringLiteral("两次密码输入不一致，密码修改不成功！");
+}
+
+QString PasswordRefusalText(TPasswordChange change)
+{
+    switch (change) {
+    case TPasswordChange::WrongCurrent:
+        return WrongCurrentPasswordText();
+    case TPasswordChange::InvalidNew:
+        return NewPasswordHint();
+    case TPasswordChange::Mismatch:
+        return PasswordMismatchText();
+    case TPasswordChange::Keep:
+    case TPasswordChange::Change:
+        break;
+    }
+    return {};
 }
 
 QString CurrentPasswordHint()

@@ -46,6 +46,7 @@ QString UnlockPasswordPattern();
 enum class TPasswordChange {
     Keep, // nothing typed that changes the password
     WrongCurrent, // a current password was typed and it is wrong
+    InvalidNew, // the new password breaks the rule of letters and length
     Mismatch, // the two new passwords differ
     Change, // the new password (empty: none) replaces the old one
 };
@@ -56,6 +57,8 @@ TPasswordChange DecidePasswordChange(
 
 QString WrongCurrentPasswordText();
 QString PasswordMismatchText();
+// The message of a refused change; empty for Keep and Change.
+QString PasswordRefusalText(TPasswordChange change);
 QString CurrentPasswordHint();
 QString NewPasswordHint();
 QString ConfirmPasswordHint();

@@ -146,7 +146,7 @@ TProjectPropertiesForm::TProjectPropertiesForm(TProjectData& tender, QWidget* pa
     auto* cancel = new QPushButton(QStringLiteral("取  消"), this);
     ok->setDefault(true);
     m_btnOk = ok;
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, &TProjectPropertiesForm::OkClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -304,6 +304,33 @@ void TProjectPropertiesForm::LeaveConfirmPassword()
     const bool differs
         = IsValidUnlockPassword(m_edtNewPassword->text()) && m_edtNewPassword->text() != m_edtConfirmPassword->text();
     setPasswordFault(2, ConfirmPasswordHint(), differs);
+}
+
+TPasswordChange TProjectPropertiesForm::passwordChange() const
+{
+    TProjProperties& properties = m_tender.Properties();
+    const QString current = m_edtCurrentPassword->text();
+    const bool matches
+        = properties.HasUnlockInfoPassword() ? properties.CheckUnlockInfoPassword(current) : current.isEmpty();
+    return DecidePasswordChange(matches, current, m_edtNewPassword->text(), m_edtConfirmPassword->text());
+}
+
+void TProjectPropertiesForm::OkClicked()
+{
+    const TPasswordChange change = passwordChange();
+    const QString refusal = PasswordRefusalText(change);
+    if (refusal.isEmpty()) {
+        accept();
+        return;
+    }
+    ShowError(refusal);
+    ShowPage(kBasicPage);
+    ScrollToSection(TPropertiesSection::Security);
+    QLineEdit* field = change == TPasswordChange::WrongCurrent ? m_edtCurrentPassword
+        : change == TPasswordChange::InvalidNew                ? m_edtNewPassword
+                                                               : m_edtConfirmPassword;
+    field->setFocus();
+    field->selectAll();
 }
 
 // ---- enabling ----------------------------------------------------------------------
@@ -533,23 +560,11 @@ void TProjectPropertiesForm::saveRoad()
 
 void TProjectPropertiesForm::savePassword()
 {
-    TProjProperties& properties = m_tender.Properties();
-    const QString current = m_edtCurrentPassword->text();
-    const bool matches
-        = properties.HasUnlockInfoPassword() ? properties.CheckUnlockInfoPassword(current) : current.isEmpty();
-    switch (DecidePasswordChange(matches, current, m_edtNewPassword->text(), m_edtConfirmPassword->text())) {
-    case TPasswordChange::Keep:
-        break;
-    case TPasswordChange::WrongCurrent:
-        ShowError(WrongCurrentPasswordText());
-        break;
-    case TPasswordChange::Mismatch:
-        ShowError(PasswordMismatchText());
-        break;
-    case TPasswordChange::Change:
-        properties.SetUnlockInfoPassword(m_edtNewPassword->text());
-        break;
-    }
+    const TPasswordChange change = passwordChange();
+    if (change == TPasswordChange::Change)
+        m_tender.Properties().SetUnlockInfoPassword(m_edtNewPassword->text());
+    else if (const QString refusal = PasswordRefusalText(change); !refusal.isEmpty())
+        ShowError(refusal);
 }
 
 void TProjectPropertiesForm::saveDigits()

@@ -37,6 +37,11 @@ public:
     // contract and road texts, password, digits, dates, display switches.
     // A refused password change is reported and the rest still saved.
     void SaveToProject();
+    // "确  定": closes the dialog as accepted, unless the password fields
+    // hold a change that would be refused. Then the refusal is shown and the
+    // dialog stays open with everything typed in it, the password section in
+    // view and the field to mend in focus.
+    void OkClicked();
 
     // ---- navigation
     void ShowPage(int page);
@@ -105,6 +110,8 @@ private:
     void updateDisplayEnabling();
     void phaseChosen(int itemIndex);
     void setPasswordFault(int field, const QString& hint, bool fault);
+    // What OK would do with the password fields.
+    TPasswordChange passwordChange() const;
 
     void loadContract();
     void loadRoad();
