@@ -14,7 +14,6 @@ const QString kPaper = QStringLiteral("纸张");
 const QString kPage = QStringLiteral("页面");
 const QString kGather = QStringLiteral("汇总");
 const QString kOutput = QStringLiteral("输出");
-const QString kFormat = QStringLiteral("报表格式");
 
 // The fonts in the order the file keeps them, with their key prefixes.
 std::array<std::pair<const char16_t*, TReportFont TReportConfig::*>, 6> fontKeys()
@@ -105,8 +104,6 @@ void TReportConfig::LoadFromIni()
     FillZero = ini.ReadBool(kOutput, QStringLiteral("小数补0"), false);
     ExcelSinglePage = ini.ReadBool(kOutput, QStringLiteral("Excel单页输出"), true);
     Excel2010 = ini.ReadBool(kOutput, QStringLiteral("Excel2010格式"), false);
-    ShowPriceChange = ini.ReadBool(kFormat, QStringLiteral("单价变更"), false);
-    ShowBGLCode = ini.ReadBool(kFormat, QStringLiteral("变更令"), false);
 
     GatherLevel = ini.ReadInteger(kGather, QStringLiteral("层次"), 5);
     XmjRule = ini.ReadInteger(kGather, QStringLiteral("项目节规则"), 0);
@@ -136,8 +133,6 @@ void TReportConfig::SaveToIni() const
     ini.WriteBool(kOutput, QStringLiteral("小数补0"), FillZero);
     ini.WriteBool(kOutput, QStringLiteral("Excel单页输出"), ExcelSinglePage);
     ini.WriteBool(kOutput, QStringLiteral("Excel2010格式"), Excel2010);
-    ini.WriteBool(kFormat, QStringLiteral("单价变更"), ShowPriceChange);
-    ini.WriteBool(kFormat, QStringLiteral("变更令"), ShowBGLCode);
 
     // The gathers read their level and rules from the file: what the user
     // confirmed must be there for them, and at the next start.

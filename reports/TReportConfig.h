@@ -70,10 +70,6 @@ public:
     bool FillZero = false;
     bool ExcelSinglePage = true;
     bool Excel2010 = false;
-    // The report format page of the settings (section "报表格式"): the
-    // columns of price changes and of change-order codes shown.
-    bool ShowPriceChange = false;
-    bool ShowBGLCode = false;
 
     // Lowest level the gathers of several tenders show: 0 项, 1 目, 2 节,
     // 3 细目, 4 项目节, 5 最底层.

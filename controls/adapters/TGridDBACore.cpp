@@ -219,6 +219,11 @@ void TGridDBACore::ClearDefaultColumns()
     m_columns->SetAutoCreated(false);
 }
 
+bool TGridDBACore::HoldsFigures(const TndGridColumn& column) const
+{
+    return column.FitsFigures() || ColumnShowsFigures(column);
+}
+
 bool TGridDBACore::KeepsColumnClass(int) const
 {
     return false;
@@ -246,7 +251,7 @@ void TGridDBACore::ApplyColumns()
             continue;
         const TndGridColumnTitle& title = column.Title();
         grid.SetColWidths(c, column.Width());
-        grid.SetColFitsFigures(c, column.FitsFigures() || ColumnShowsFigures(column));
+        grid.SetColFitsFigures(c, HoldsFigures(column));
         if (grid.FixedRowCount() > 0)
             grid.GetCell(c, 0)->SetHeight(title.CaptionAcrossRows());
         grid.SetColTextAlign(c, TCellTextAligns::AlignmentToCode(column.Alignment()));
@@ -333,7 +338,9 @@ void TGridDBACore::DrawDataText(QPainter& canvas, const QRect& rect, const QPoin
     const TkxCell* cell = m_grid->FindCell(coord.x(), coord.y());
     const Qt::Alignment alignment = cell ? cell->GetAlignment() : column.Alignment();
     const bool wrap = WrapsDataText() && m_grid->HasOption(TGridOption::goWarpText);
-    DrawGridCellText(canvas, rect, 2, wrap, alignment, text, 2);
+    // A code of digits in a column of text is no figure: never "#" marks.
+    const TGridCellTextKind kind = HoldsFigures(column) ? TGridCellTextKind::Figures : TGridCellTextKind::Text;
+    DrawGridCellText(canvas, rect, 2, wrap, alignment, text, 2, kind);
     canvas.setFont(saved);
 }
 

@@ -163,6 +163,9 @@ protected:
     bool RefreshWithoutData();
     // A grid column whose cell class the layout leaves alone (the tree's).
     virtual bool KeepsColumnClass(int gridCol) const;
+    // Whether the column shows figures (its field's or as the frame set):
+    // it fits them, and any other column draws its texts as text.
+    bool HoldsFigures(const TndGridColumn& column) const;
 
     // ---- what the bindings answer about their data
     virtual int SourceRecordCount() const = 0;

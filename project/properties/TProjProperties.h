@@ -47,6 +47,8 @@ public:
     TProjProperties& operator=(const TProjProperties&) = delete;
 
     void Load(SqlDatabase& connection);
+    // Whether Load has run: the properties of an open tender.
+    bool IsLoaded() const { return m_inquiry != nullptr; }
     // Everything but the time group and UpdateFlag again.
     void Reload();
     // The contract and road groups, the payment digits (only while the

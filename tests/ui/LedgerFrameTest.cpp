@@ -18,6 +18,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/util/AppPaths.h"
 #include "project/util/RoundUtils.h"
+#include "tests/support/DrawnCellTexts.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
@@ -721,4 +722,24 @@ TEST_F(LedgerFrame, RealSizeFiguresAreShownWholeNotAsMarks)
     EXPECT_GT(grid().GetColWidths(colOf("OrgQuantity")), quantityWidth);
     EXPECT_EQ(FiguresShownAsMarks(grid(), figures), "");
     saveShot(*frame, QStringLiteral("ledger-frame-real-size-figures-edited"));
+}
+
+// A bill code of twelve digits typed into the 清单编号 column is shown whole,
+// as the forms print it, not as "#" marks.
+TEST_F(LedgerFrame, ATwelveDigitBillCodeIsShownWhole)
+{
+    open(0);
+    TBillsIDTreeNode* bill = leafBill();
+    ASSERT_NE(bill, nullptr);
+    select(bill, "B_Code");
+    const QString code = QStringLiteral("010101001001");
+    grid().GetCell(colOf("B_Code"), rowOf(bill))->SetText(code);
+    ASSERT_EQ(bill->GetBillsRecord()->B_Code()->AsString(), code);
+    QApplication::processEvents();
+    EXPECT_EQ(grid().GetColWidths(colOf("B_Code")), 60);
+    const QList<TDrawnCellText> drawn = DrawnCellTexts(grid(), colOf("B_Code"), rowOf(bill));
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_EQ(drawn[0].Text, code);
+    EXPECT_LE(drawn[0].Width, CellTextAreaWidth(grid(), colOf("B_Code"), rowOf(bill)));
+    saveShot(*frame, QStringLiteral("ledger-frame-twelve-digit-code"));
 }

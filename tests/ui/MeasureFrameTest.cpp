@@ -28,6 +28,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "project/util/RoundUtils.h"
+#include "tests/support/DrawnCellTexts.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/RealSizeFigures.h"
@@ -763,4 +764,25 @@ TEST_F(MeasureFrame, RealSizeFiguresAreShownWholeNotAsMarks)
     for (int col : figures)
         EXPECT_GE(grid().GetColWidths(col), 60) << "the configured width is the least";
     saveShot(*frame, QStringLiteral("measure-frame-real-size-figures"));
+}
+
+// The 清单编号 column shows a bill code of twelve digits whole, not as "#"
+// marks, in a column as wide as it was set.
+TEST_F(MeasureFrame, ATwelveDigitBillCodeIsShownWhole)
+{
+    open();
+    TMeasureBillsIDTreeNode* bill = deepestLeaf();
+    ASSERT_NE(bill, nullptr);
+    const QString code = QStringLiteral("010101001001");
+    bill->GetBillsRecord()->B_Code()->SetAsString(code);
+    select(bill, "B_Code");
+    grid().InvalidateGrid();
+    QApplication::processEvents();
+    ASSERT_EQ(grid().GetDisplayTextAt(colOf("B_Code"), rowOf(bill)), code);
+    EXPECT_EQ(grid().GetColWidths(colOf("B_Code")), 60);
+    const QList<TDrawnCellText> drawn = DrawnCellTexts(grid(), colOf("B_Code"), rowOf(bill));
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_EQ(drawn[0].Text, code);
+    EXPECT_LE(drawn[0].Width, CellTextAreaWidth(grid(), colOf("B_Code"), rowOf(bill)));
+    saveShot(*frame, QStringLiteral("measure-frame-twelve-digit-code"));
 }

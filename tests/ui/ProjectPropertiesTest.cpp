@@ -1,8 +1,12 @@
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TkxCell.h"
 #include "controls/kit/combo/TVokComboBox.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndValue.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
+#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPaymentModules.h"
 #include "project/properties/TProjProperties.h"
 #include "project/tender/TStaffData.h"
 #include "project/util/AppPaths.h"
@@ -34,14 +38,14 @@ using Kind = IUserInteraction::Kind;
 class ProjectProperties : public UiTest
 {
 protected:
-    TProjectData& open(int periods)
+    TProjectData& open(int periods, int paymentItems = 6)
     {
         TenderSpec spec;
         spec.bills = 300;
         spec.seed = 25;
         spec.periods = periods;
         spec.auditRounds = periods > 0 ? 2 : 0;
-        spec.paymentItems = 6;
+        spec.paymentItems = paymentItems;
         spec.contractPrice = 12345678.5;
         writeTenderFile(GetProjectsPath() + QStringLiteral("{PROPS}"), spec);
         tender = OpenListedTender(QStringLiteral("{PROPS}"), QStringLiteral("属性标段"));
@@ -247,6 +251,40 @@ TEST_F(ProjectProperties, TwoPeriodsLockTheMoneyAndTheDigits)
     form.SaveToProject();
     EXPECT_EQ(properties().ContractPrice(), before);
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// The contract price, the advance and the amount digits changed in one OK:
+// the start amounts and limits of the default payment items are rounded
+// with the new digits, not with the old ones.
+TEST_F(ProjectProperties, PaymentLimitsFollowTheDigitsSetInTheSameOk)
+{
+    open(0, 0);
+    ASSERT_EQ(properties().TotalPriceDigit(), 0);
+    // The default items a new tender gets.
+    TDealPaymentData& payment = tender->FindModule<TDealPaymentModule>()->Data();
+    payment.LoadDefaultsIfEmpty();
+    TProjectPropertiesForm& form = dialog();
+    form.TextField(QStringLiteral("ContractPrice"))->setText(QStringLiteral("283085525.49"));
+    form.TextField(QStringLiteral("StartedSubsist"))->setText(QStringLiteral("28308552.55"));
+    form.TotalPriceDigitBox()->setValue(2);
+    form.SaveToProject();
+
+    ASSERT_EQ(properties().TotalPriceDigit(), 2);
+    const struct {
+        const char* item;
+        const char* field;
+        double amount;
+    } cases[] = {
+        { "扣回开工预付款", "StartedPrice", 84'925'657.65 }, // htj*0.3
+        { "扣回开工预付款", "RangePrice", 28'308'552.55 }, // kgyfk
+        { "开工预付款", "RangePrice", 28'308'552.55 }, { "质量保证金", "RangePrice", 8'492'565.76 }, // htj*0.03
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.field);
+        TndDataRecord* item = payment.FindByName(QString::fromUtf8(c.item));
+        ASSERT_NE(item, nullptr);
+        EXPECT_NEAR(item->ValueByName(QLatin1String(c.field))->AsFloat(), c.amount, 1e-6);
+    }
 }
 
 TEST_F(ProjectProperties, SaveWritesTextsNumbersDigitsDatesAndSwitches)

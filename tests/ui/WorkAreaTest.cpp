@@ -27,6 +27,7 @@
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
+#include "ui/measure/TBillsMeasureFrame.h"
 #include "ui/pages/TBillsGatherFrame.h"
 #include "ui/pages/TOtherMeasureFrame.h"
 #include "ui/pages/TPhaseCompareFrame.h"
@@ -154,6 +155,27 @@ TEST_F(WorkArea, ReportsOpenTheReportWindowOfTheTender)
     EXPECT_EQ(opened, &area->Tender());
     EXPECT_NE(area->ShownView(), TProjectFrame::vReports) << "the window is modal: the work area keeps its view";
     EXPECT_TRUE(ui.texts(Kind::Info).isEmpty());
+}
+
+// The report window's settings switch the tender's unit-price-change and
+// change-order columns: the measurement grid shows them once it closes.
+TEST_F(WorkArea, ColumnSwitchesChangedInTheReportWindowReachTheMeasurement)
+{
+    open(1);
+    TBillsMeasureFrame& measure = *area->BillsMeasureFrame();
+    ASSERT_FALSE(tender->Properties().ShowPriceChange());
+    ASSERT_TRUE(tender->Properties().ShowBGLCode());
+    ASSERT_EQ(measure.GridColOf(QStringLiteral("CurPcQuantity")), -1);
+    ASSERT_GE(measure.GridColOf(QStringLiteral("CurQcBGLCode")), 0);
+    TProjectFrame::ReportsOpener = [](TProjectData& shown, QWidget*) {
+        shown.Properties().SetShowPriceChange(true);
+        shown.Properties().SetShowBGLCode(false);
+    };
+    clickSideBar(TProjectFrame::vReports);
+    TProjectFrame::ReportsOpener = nullptr;
+    for (const char* field : { "NewPrice", "CurPcQuantity", "CurPcTotalPrice" })
+        EXPECT_GE(measure.GridColOf(QLatin1String(field)), 0) << field;
+    EXPECT_EQ(measure.GridColOf(QStringLiteral("CurQcBGLCode")), -1);
 }
 
 TEST_F(WorkArea, TheToolRowFollowsTheView)

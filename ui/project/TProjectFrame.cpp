@@ -37,6 +37,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace
 {
@@ -500,7 +501,7 @@ void TProjectFrame::SideBarClick(int view)
         if (!ReportsOpener)
             tellNotBuilt(QStringLiteral("报表"));
         else
-            ReportsOpener(m_tender, this);
+            openReports();
         break;
     case vOtherMeasure:
         if (!m_otherMeasureFrame)
@@ -513,6 +514,18 @@ void TProjectFrame::SideBarClick(int view)
     }
     if (leavingCompare)
         leaveStageCompare();
+}
+
+void TProjectFrame::openReports()
+{
+    // The report settings switch the tender's price-change and change-order
+    // columns: the panes show what the window left.
+    const TProjProperties& properties = m_tender.Properties();
+    const auto switches = [&properties] { return std::pair(properties.ShowPriceChange(), properties.ShowBGLCode()); };
+    const auto before = switches();
+    ReportsOpener(m_tender, this);
+    if (switches() != before)
+        ApplyDisplaySettings();
 }
 
 void TProjectFrame::rememberAssistant()

@@ -174,6 +174,8 @@ private:
     void layoutParts();
 
     void selectSideBarItem(int view);
+    // The report window; afterwards the column switches it changed.
+    void openReports();
     void rememberAssistant();
     void updateToolRow(int view);
     void showAssistant(int assistant);

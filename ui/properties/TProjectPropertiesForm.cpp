@@ -517,6 +517,8 @@ void TProjectPropertiesForm::SaveToProject()
     saveRoad();
     savePassword();
     saveDigits();
+    // After the digits: the limits round with the digits this same OK sets.
+    recalculatePayment();
     saveDates();
     saveDisplay();
 }
@@ -530,6 +532,10 @@ void TProjectPropertiesForm::savePayment()
         properties.SetStartedSubsist(numberOf(m_edtStartedSubsist->text()));
         properties.SetMaterialSubsist(numberOf(m_edtMaterialSubsist->text()));
     }
+}
+
+void TProjectPropertiesForm::recalculatePayment()
+{
     if (auto* payment = m_tender.FindModule<TDealPaymentModule>()) {
         payment->Data().CalculateLimits();
         if (TPhasePayData* period = payment->PhasePayData())

@@ -122,6 +122,9 @@ private:
     void loadStaff();
     void loadDisplay();
     void savePayment();
+    // The payment items' start amounts and limits, and the open period's
+    // payment, calculated again from the stored money and digits.
+    void recalculatePayment();
     void saveContract();
     void saveRoad();
     void savePassword();

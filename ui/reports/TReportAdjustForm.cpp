@@ -1,6 +1,7 @@
 #include "ui/reports/TReportAdjustForm.h"
 
 #include "dataset/TndConvert.h"
+#include "project/properties/TProjProperties.h"
 #include "reports/TReportConfig.h"
 #include "ui/reports/ReportPrinter.h"
 
@@ -59,9 +60,10 @@ constexpr TReportFont TReportConfig::*kTileFonts[]
 
 } // namespace
 
-TReportAdjustForm::TReportAdjustForm(TReportConfig& config, QWidget* parent)
+TReportAdjustForm::TReportAdjustForm(TReportConfig& config, QWidget* parent, TProjProperties* tender)
     : QDialog(parent)
     , m_config(config)
+    , m_tender(tender)
 {
     setWindowTitle(QStringLiteral("报表设置"));
     auto* bar = new QHBoxLayout;
@@ -197,7 +199,8 @@ QWidget* TReportAdjustForm::buildPagePage()
 
 QWidget* TReportAdjustForm::buildTemplatePage()
 {
-    // Kept with the other settings.
+    // The switches of the open tender's columns, as the project properties
+    // keep them.
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("项目显示")));
@@ -283,8 +286,10 @@ void TReportAdjustForm::Init()
     SelectFontTile(0);
 
     // Format page.
-    cbShowPriceChange->setChecked(m_config.ShowPriceChange);
-    cbShowBGLCode->setChecked(m_config.ShowBGLCode);
+    for (QCheckBox* box : { cbShowPriceChange, cbShowBGLCode })
+        box->setEnabled(m_tender != nullptr);
+    cbShowPriceChange->setChecked(m_tender && m_tender->ShowPriceChange());
+    cbShowBGLCode->setChecked(m_tender && m_tender->ShowBGLCode());
 
     // Gather page.
     if (QAbstractButton* level = rgGatherLevel->button(m_config.GatherLevel))
@@ -378,17 +383,22 @@ void TReportAdjustForm::Save()
     m_config.NarrowContent = chkNarrow->isChecked();
     for (size_t tile = 0; tile < m_fonts.size(); ++tile)
         m_config.*kTileFonts[tile] = m_fonts[tile];
-    m_config.ShowPriceChange = cbShowPriceChange->isChecked();
-    m_config.ShowBGLCode = cbShowBGLCode->isChecked();
     m_config.GatherLevel = rgGatherLevel->checkedId() >= 0 ? rgGatherLevel->checkedId() : m_config.GatherLevel;
     m_config.XmjRule = gbXmjCompare->checkedId() >= 0 ? gbXmjCompare->checkedId() : m_config.XmjRule;
     m_config.BillsRule = gbGclCompare->checkedId() >= 0 ? gbGclCompare->checkedId() : m_config.BillsRule;
     m_config.SaveToIni();
+    // Written at once, as the project properties write them.
+    if (m_tender) {
+        if (m_tender->ShowPriceChange() != cbShowPriceChange->isChecked())
+            m_tender->SetShowPriceChange(cbShowPriceChange->isChecked());
+        if (m_tender->ShowBGLCode() != cbShowBGLCode->isChecked())
+            m_tender->SetShowBGLCode(cbShowBGLCode->isChecked());
+    }
 }
 
-bool ShowReportAdjust(TReportConfig& config, QWidget* parent)
+bool ShowReportAdjust(TReportConfig& config, QWidget* parent, TProjProperties* tender)
 {
-    TReportAdjustForm form(config, parent);
+    TReportAdjustForm form(config, parent, tender);
     form.Init();
     if (form.exec() != QDialog::Accepted)
         return false;

@@ -14,16 +14,18 @@ class QLineEdit;
 class QSpinBox;
 class QStackedWidget;
 class QToolButton;
+class TProjProperties;
 
 // "报表设置": the print settings of the reports on four pages (paper with
 // margins and printer, lines and switches with the six report fonts, report
 // format switches, gather level and matching rules). OK writes them into
 // the settings, fonts included, and saves "Report.ini"; Cancel leaves both
-// as they were.
+// as they were. The two column switches of the format page are the open
+// tender's (tender null: none is open, and they are off).
 class TReportAdjustForm : public QDialog
 {
 public:
-    explicit TReportAdjustForm(TReportConfig& config, QWidget* parent = nullptr);
+    explicit TReportAdjustForm(TReportConfig& config, QWidget* parent = nullptr, TProjProperties* tender = nullptr);
 
     // Shows the settings.
     void Init();
@@ -77,6 +79,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TReportConfig& m_config;
+    TProjProperties* m_tender = nullptr;
     QList<QToolButton*> m_pageButtons;
     int m_fontTile = 0;
     // The six fonts as edited, kept by OK.
@@ -84,5 +87,6 @@ private:
     bool m_showingFont = false;
 };
 
-// Shows the settings dialog; true when confirmed (the settings then saved).
-bool ShowReportAdjust(TReportConfig& config, QWidget* parent);
+// Shows the settings dialog; true when confirmed (the settings then saved,
+// and the column switches into the tender when one is given).
+bool ShowReportAdjust(TReportConfig& config, QWidget* parent, TProjProperties* tender = nullptr);

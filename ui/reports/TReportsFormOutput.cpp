@@ -14,6 +14,8 @@
 #include "printcom/output/XlsxPagesWriter.h"
 #include "printcom/print/TReportPrinter.h"
 #include "printcom/template/TPrintComXML.h"
+#include "project/properties/TProjProperties.h"
+#include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "project/util/FilePickers.h"
 #include "reports/TReportConfig.h"
@@ -348,7 +350,9 @@ void TReportsForm::tbDeleteSrtClick()
 
 void TReportsForm::xlbSetupClick()
 {
-    if (ShowReportAdjust(*m_services.Config, this))
+    // The column switches are the tender's while it is open.
+    TProjProperties& properties = m_tender.Properties();
+    if (ShowReportAdjust(*m_services.Config, this, properties.IsLoaded() ? &properties : nullptr))
         ShowSelectedReport();
 }
 

@@ -18,6 +18,24 @@ bool mayBeNumber(QChar first)
         || first == QLatin1Char('.') || first == QChar(0x2212);
 }
 
+// The smallest font the forms shrink a figure to, in pixels.
+constexpr int kSmallestPixels = 4;
+
+// Draws a text that looks like a number but is no figure on one line in the
+// canvas font shrunk until the text fits the width.
+void drawShrunk(QPainter& canvas, const QRect& textRect, Qt::Alignment horizontal, const QString& text)
+{
+    const QFont saved = canvas.font();
+    QFont font = saved;
+    int pixels = canvas.fontInfo().pixelSize();
+    while (pixels > kSmallestPixels && canvas.fontMetrics().horizontalAdvance(text) > textRect.width()) {
+        font.setPixelSize(--pixels);
+        canvas.setFont(font);
+    }
+    canvas.drawText(textRect, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+    canvas.setFont(saved);
+}
+
 } // namespace
 
 bool IsNumericCellText(const QString& text)
@@ -58,7 +76,7 @@ int GridColWidthForText(int textWidth)
 }
 
 void DrawGridCellText(QPainter& canvas, const QRect& rect, int leftMargin, bool wrap, Qt::Alignment alignment,
-    const QString& source, int topMargin)
+    const QString& source, int topMargin, TGridCellTextKind kind)
 {
     if (source.isEmpty())
         return;
@@ -71,6 +89,10 @@ void DrawGridCellText(QPainter& canvas, const QRect& rect, int leftMargin, bool 
         return;
     const QString text = FitGridCellText(canvas.fontMetrics(), textRect.width(), source);
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (text != source && kind == TGridCellTextKind::Text) {
+        drawShrunk(canvas, textRect, horizontal, source);
+        return;
+    }
     if (!wrap || text != source) {
         canvas.drawText(textRect, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextExpandTabs, text);
         return;

@@ -13,10 +13,13 @@ class QRect;
 // topMargin at the left and top and by 2 pixels at the right, clipped to it.
 // Without wrap the text is one line, centred vertically; with wrap it breaks
 // at words, and the wrapped block is centred vertically in the full rect.
-// A number too wide for the cell is never drawn cut: the cell shows "#"
-// marks instead (the hint of the grid gives the whole value).
+// A number too wide for the cell is never drawn cut: a cell of figures shows
+// "#" marks instead (the hint of the grid gives the whole value); a cell of
+// text, such as a code of twelve digits, shows it whole in a font made a
+// pixel smaller at a time until it fits, as the forms print it.
+enum class TGridCellTextKind { Figures, Text };
 void DrawGridCellText(QPainter& canvas, const QRect& rect, int leftMargin, bool wrap, Qt::Alignment alignment,
-    const QString& text, int topMargin);
+    const QString& text, int topMargin, TGridCellTextKind kind = TGridCellTextKind::Figures);
 
 // Whether a cell text is a number as grids show them: "205750350",
 // "-1,234.50", "12.5%", "(300)", "1.5e+15". Codes such as "1-2-3" are not.

@@ -10,10 +10,12 @@
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
 #include "tests/controls/adapters/AdapterTestSupport.h"
+#include "tests/support/DrawnCellTexts.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 
 namespace
@@ -93,7 +95,68 @@ void setColumns(TndGridColumnList& columns, const QStringList& fields)
     columns.EndUpdate();
 }
 
+// A bill code of twelve digits and a short one in a text column of 60
+// pixels: the long one is drawn whole, in a smaller font that fits the cell,
+// never as "#" marks; the short one in the column's own font; the column
+// keeps its width.
+void expectCodesWhole(TKXGrid& grid, int codeCol, const QFont& columnFont, const QString& shot)
+{
+    QApplication::processEvents();
+    const int first = grid.FixedRowCount();
+    ASSERT_EQ(grid.GetDisplayTextAt(codeCol, first), QStringLiteral("010101001001"));
+    ASSERT_GT(QFontMetrics(columnFont).horizontalAdvance(QStringLiteral("010101001001")),
+        CellTextAreaWidth(grid, codeCol, first))
+        << "the code is wider than its cell";
+    const QList<TDrawnCellText> code = DrawnCellTexts(grid, codeCol, first);
+    ASSERT_EQ(code.size(), 1);
+    EXPECT_EQ(code[0].Text, QStringLiteral("010101001001"));
+    EXPECT_LE(code[0].Width, CellTextAreaWidth(grid, codeCol, first));
+    EXPECT_LT(code[0].FontPixels, QFontInfo(columnFont).pixelSize());
+
+    const QList<TDrawnCellText> shortCode = DrawnCellTexts(grid, codeCol, first + 1);
+    ASSERT_EQ(shortCode.size(), 1);
+    EXPECT_EQ(shortCode[0].Text, QStringLiteral("203001"));
+    EXPECT_EQ(shortCode[0].FontPixels, QFontInfo(columnFont).pixelSize()) << "a code that fits keeps the font";
+    EXPECT_EQ(grid.GetColWidths(codeCol), 60);
+    saveShot(*grid.window(), shot);
+}
+
 } // namespace
+
+// Codes made of digits in a text column of either binding.
+TEST(FigureColumns, ALongCodeOfDigitsInATextColumnIsDrawnWholeNotAsMarks)
+{
+    const QStringList codes { QStringLiteral("010101001001"), QStringLiteral("203001") };
+    ItemsTable items;
+    for (int i = 0; i < codes.size(); ++i)
+        items.provider.rows.push_back({ i + 1, codes[i], QStringLiteral("清单%1").arg(i + 1), 2.5, 10.0 });
+    items.open(0);
+    ShownGrid dataViewGrid { 2, 2, QSize(480, 200) };
+    TndGridDBA dataViewAdapter;
+    setColumns(dataViewAdapter.Columns(), { QStringLiteral("Code"), QStringLiteral("Name") });
+    dataViewAdapter.SetGrid(dataViewGrid.grid);
+    dataViewAdapter.SetDataView(&items.view);
+    expectCodesWhole(*dataViewGrid.grid, dataViewAdapter.VisibleIndexOfField(QStringLiteral("Code")) + 1,
+        dataViewAdapter.Columns().FindColumn(QStringLiteral("Code"))->Font(),
+        QStringLiteral("adapter-code-column-dataview"));
+
+    TRecordSet bills { QStringLiteral("bills") };
+    bills.AddFieldDef(QStringLiteral("ID"), TndFieldType::Integer);
+    bills.AddFieldDef(QStringLiteral("Code"), TndFieldType::WideString, 40);
+    bills.SetIndexFieldNames(QStringLiteral("ID"));
+    bills.Open();
+    for (int i = 0; i < codes.size(); ++i)
+        bills.InsertRecord({ i + 1, codes[i] });
+    bills.First();
+    ShownGrid recordSetGrid { 2, 2, QSize(480, 200) };
+    TKxGridDBA recordSetAdapter;
+    setColumns(recordSetAdapter.Columns(), { QStringLiteral("ID"), QStringLiteral("Code") });
+    recordSetAdapter.SetGrid(recordSetGrid.grid);
+    recordSetAdapter.SetDataSet(&bills);
+    expectCodesWhole(*recordSetGrid.grid, recordSetAdapter.GridColOfField(QStringLiteral("Code")),
+        recordSetAdapter.Columns().FindColumn(QStringLiteral("Code"))->Font(),
+        QStringLiteral("adapter-code-column-recordset"));
+}
 
 TEST(FigureColumns, TheNumberFieldsOfADataViewAreShownWholeAtTheTopAndAtTheEnd)
 {

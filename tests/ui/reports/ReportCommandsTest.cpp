@@ -17,6 +17,7 @@
 #include "ui/reports/ReportPrinter.h"
 #include "ui/reports/TReportAdjustForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <optional>
 
@@ -491,8 +493,6 @@ TEST_F(ReportWindowTest, TheOutputSwitchesAndEverySettingAreKeptOverARestart)
     settings.Init();
     settings.seUpEdge->setValue(20);
     settings.chkNarrow->setChecked(true);
-    settings.cbShowPriceChange->setChecked(true);
-    settings.cbShowBGLCode->setChecked(true);
     settings.SelectFontTile(2);
     settings.cbFontName->setEditText(QStringLiteral("黑体"));
     settings.cbFontSize->setCurrentText(QStringLiteral("12"));
@@ -511,8 +511,6 @@ TEST_F(ReportWindowTest, TheOutputSwitchesAndEverySettingAreKeptOverARestart)
     EXPECT_TRUE(config->Excel2010);
     EXPECT_EQ(config->TopMargin, 20);
     EXPECT_TRUE(config->NarrowContent);
-    EXPECT_TRUE(config->ShowPriceChange);
-    EXPECT_TRUE(config->ShowBGLCode);
     EXPECT_EQ(config->BodyFont.Name, QStringLiteral("黑体"));
     EXPECT_EQ(config->BodyFont.Size, 12);
     EXPECT_TRUE(config->BodyFont.Bold);
@@ -526,11 +524,29 @@ TEST_F(ReportWindowTest, TheOutputSwitchesAndEverySettingAreKeptOverARestart)
     EXPECT_TRUE(again.PreviewComXML().Settings.PadDecimals) << "the report is drawn with the kept switch";
     TReportAdjustForm shown(*config);
     shown.Init();
-    EXPECT_TRUE(shown.cbShowPriceChange->isChecked());
-    EXPECT_TRUE(shown.cbShowBGLCode->isChecked());
     shown.SelectFontTile(2);
     EXPECT_EQ(shown.cbFontName->currentText(), QStringLiteral("黑体"));
     EXPECT_TRUE(shown.sbBold->isChecked());
+}
+
+// The column switches of the settings are an open tender's: over a tender
+// that is not open they are off and cannot be ticked.
+TEST_F(ReportWindowTest, WithoutAnOpenTenderTheColumnSwitchesAreOff)
+{
+    TReportsForm& window = open();
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* settings = dynamic_cast<TReportAdjustForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(settings, nullptr);
+        shown = true;
+        for (QCheckBox* box : { settings->cbShowPriceChange, settings->cbShowBGLCode }) {
+            EXPECT_FALSE(box->isEnabled()) << box->text().toStdString();
+            EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+        }
+        settings->accept();
+    });
+    commandButton(window, QStringLiteral("设置"))->click();
+    EXPECT_TRUE(shown);
 }
 
 // A file that is no template is listed by its file name, not as a nameless

@@ -8,6 +8,7 @@
 #include "measure/ledger/TLedgerModules.h"
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
+#include "project/properties/TProjProperties.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -15,6 +16,12 @@
 #include "tests/support/Shots.h"
 #include "tests/ui/reports/ReportWindowFixture.h"
 #include "tools/TenderGenerator.h"
+#include "ui/reports/TReportAdjustForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <QToolButton>
 
 namespace
 {
@@ -131,6 +138,37 @@ TEST_F(QueryReportInTender, AQueryLeftAfterItsFirstRowIsLetGoWhenTheWindowCloses
     EXPECT_TRUE(user.texts(Kind::Error).isEmpty()) << user.texts(Kind::Error).join(u'\n').toStdString();
     const std::unique_ptr<TProjectData> again = OpenListedTender(kFile, QStringLiteral("查询标段"));
     EXPECT_EQ(price(*again, bill), 66.5);
+}
+
+// The format page of the report settings shows the open tender's
+// unit-price-change and change-order switches; OK stores what the user
+// ticked into the tender's properties at once.
+TEST_F(QueryReportInTender, TheSettingsSwitchTheOpenTendersColumns)
+{
+    TProjProperties& properties = owned->Properties();
+    ASSERT_FALSE(properties.ShowPriceChange());
+    ASSERT_TRUE(properties.ShowBGLCode());
+    TReportsForm& window = openOnTender();
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* settings = dynamic_cast<TReportAdjustForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(settings, nullptr);
+        shown = true;
+        EXPECT_TRUE(settings->cbShowPriceChange->isEnabled());
+        EXPECT_TRUE(settings->cbShowBGLCode->isEnabled());
+        EXPECT_FALSE(settings->cbShowPriceChange->isChecked());
+        EXPECT_TRUE(settings->cbShowBGLCode->isChecked()) << "the tender shows the change-order codes";
+        settings->cbShowPriceChange->setChecked(true);
+        settings->cbShowBGLCode->setChecked(false);
+        settings->accept();
+    });
+    commandButton(window, QStringLiteral("设置"))->click();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(properties.ShowPriceChange());
+    EXPECT_FALSE(properties.ShowBGLCode());
+    properties.Reload();
+    EXPECT_TRUE(properties.ShowPriceChange()) << "written at once";
+    EXPECT_FALSE(properties.ShowBGLCode());
 }
 
 } // namespace
