@@ -1067,6 +1067,34 @@ TEST_F(TemplateTenderForms, ContractListSaysWhichTenderEachRowIs)
     shoot(name, QStringLiteral("template_"));
 }
 
+// 多标段计量支付统计表 (from the project gather): each tender's contract and
+// completion as its 0号台账 gives them, its payments as its 合同支付 items,
+// and the total row their sums.
+TEST_F(TemplateTenderForms, PaymentStatisticsHoldEachTendersLedgerAndPayments)
+{
+    ASSERT_EQ(show(QStringLiteral("多标段计量支付统计表")), QStringList());
+    ASSERT_EQ(values("TotalPrice").size(), plans.size() + 1);
+    for (int i = 0; i < plans.size(); ++i) {
+        const TenderPlan& plan = plans[i];
+        SCOPED_TRACE(plan.name.toStdString());
+        EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plan).contract);
+        // The gathered completion of a tender whose ledger deducts nothing
+        // (no employer's claims): the gather adds up the leaves, a deduction
+        // among them not told apart.
+        if (nodeOf(plan, kEmployerClaims).completed == 0)
+            EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plan).completed);
+        EXPECT_DOUBLE_EQ(at("CurPayTotalPrice", i), payOf(5, plan.payScale));
+        EXPECT_DOUBLE_EQ(at("EndPayTotalPrice", i), payOf(5, plan.payScale) * plan.periods);
+        EXPECT_DOUBLE_EQ(at("EndCutTotalPrice", i), payOf(4, plan.payScale) * plan.periods);
+    }
+    for (const char* amount : { "TotalPrice", "EndGatherTotalPrice", "CurPayTotalPrice", "EndPayTotalPrice" }) {
+        double sum = 0;
+        for (int i = 0; i < plans.size(); ++i)
+            sum += at(amount, i);
+        EXPECT_DOUBLE_EQ(at(amount, int(plans.size())), sum) << amount;
+    }
+}
+
 // 各标段清单进度对比表 and its variants: each tender's section shows its
 // own contract and completion of the bills of chapters 100 to 900.
 TEST_F(TemplateTenderForms, ProgressComparisonSectionsShowTheirOwnTender)
