@@ -10,17 +10,23 @@ using Out = TGatherOutput;
 using Roles = TGatherRoles;
 using Amount = TGatherAmount;
 
-// Fixed items of the ledger template the kinds start at.
+// Fixed items of the ledger template (the IDs its workbook gives) the kinds
+// start at or show in amount rows.
 constexpr int kFixedMeasureItems = 2;
 constexpr int kFixedOtherItems = 3;
 constexpr int kFixedLand = 21; // land acquisition and demolition compensation
 constexpr int kFixedDaywork = 40;
 constexpr int kFixedCompensation = 47;
 constexpr int kFixedOther48 = 48;
-constexpr int kFixedProvisionalSum = 19;
-constexpr int kFixedClaims = 45;
 constexpr int kFixedEquipment = 51;
-constexpr int kFixedPriceAdjustment = 54;
+constexpr int kFixedPriceAdjustment = 54; // 材料价差调整
+// The closing rows of the bills lists, on the nodes of the shipped ledger
+// template: 计日工合计, 暂列金额（不含计日工总额）, 索赔 and the employer's
+// claims the ledger deducts, 发包人索赔（扣减）.
+constexpr int kTemplateDaywork = 2;
+constexpr int kTemplateProvisionalSum = 3;
+constexpr int kTemplateClaims = 9;
+constexpr int kTemplateEmployerClaims = 16;
 
 // clang-format off
 // The amount rows of a tender's block of the bills lists.
@@ -31,18 +37,24 @@ constexpr TGatherAmountRow kPaymentRows[] = {
     { "小计", 1, Amount::ListTotal },
     { "变更引起调整合计", 2, Amount::Caption },
     { "工程项目调价合计", 3, Amount::FixedItem, kFixedPriceAdjustment },
-    { "工程项目索赔合计", 3, Amount::FixedItem, kFixedClaims },
-    { "计日工支出合计", 3, Amount::FixedItem, kFixedDaywork },
-    { "金额合计", 3, Amount::SumAbove },
+    { "工程项目索赔合计", 3, Amount::FixedItem, kTemplateClaims, kTemplateEmployerClaims },
+    { "计日工支出合计", 3, Amount::FixedItem, kTemplateDaywork },
+    // The tender's ledger totals, as its 0号台账 gives them: the rows above
+    // are their parts, the provisional sums aside.
+    { "金额合计", 3, Amount::FixedItem, kGatherTenderTotals },
     { "设备费", 4, Amount::FixedItem, kFixedEquipment },
 };
 constexpr TGatherAmountRow kBillsTotalsRows[] = {
     { "第100章至900章清单合计", 1, Amount::ListTotal },
-    { "计日工合计", 2, Amount::FixedItem, kFixedDaywork },
-    { "暂列金额合计", 2, Amount::FixedItem, kFixedProvisionalSum },
+    { "计日工合计", 2, Amount::FixedItem, kTemplateDaywork },
+    { "暂列金额合计", 2, Amount::FixedItem, kTemplateProvisionalSum },
     { "其他类别费用合计", 2, Amount::FixedItemLessAbove, kGatherTenderTotals },
     { "金额合计", 3, Amount::FixedItem, kGatherTenderTotals },
 };
+
+// The fixed items whose leaves an amount row of the list shows.
+constexpr int kPaymentOwnRows[] = { kTemplateDaywork };
+constexpr int kBillsTotalsOwnRows[] = { kTemplateDaywork, kTemplateProvisionalSum };
 
 constexpr const char* kBasicCost = "公路基本造价";
 constexpr const char* kAmountTotal = "金额合计";
@@ -52,18 +64,20 @@ constexpr TBillsGatherKind kKinds[] = {
     /*  1 */ { .WithoutBills = true, .Output = Out::FxBills },
     /*  2 */ { .Read = Read::BillsList, .Output = Out::GclBills },
     /*  3 */ { .WithoutBills = true, .Output = Out::ProjectBills },
-    /*  4 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::DesignStages,
-               .TotalCaption = kBasicCost },
-    /*  5 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::ApprovedEstimate,
-               .TotalCaption = kBasicCost },
-    /*  6 */ { .Read = Read::BillsList, .FixedItems = true, .SplitByPrice = false, .Output = Out::ProjectGclBills,
-               .AmountRows = kPaymentRows },
+    /*  4 */ { .WithoutBills = true, .SplitByPrice = false, .Output = Out::EstimateBills,
+               .Roles = Roles::DesignStages, .TotalCaption = kBasicCost },
+    /*  5 */ { .WithoutBills = true, .SplitByPrice = false, .Output = Out::EstimateBills,
+               .Roles = Roles::ApprovedEstimate, .TotalCaption = kBasicCost },
+    /*  6 */ { .Read = Read::BillsList, .FixedItems = true, .TenderTotals = true, .SplitByPrice = false,
+               .Output = Out::ProjectGclBills,
+               .AmountRows = kPaymentRows, .OwnRowItems = kPaymentOwnRows },
     /*  7 */ { .Read = Read::FixedChildren, .FixedItem = kFixedMeasureItems, .WithoutBills = true,
                .Output = Out::FxBills, .TotalCaption = kAmountTotal },
     /*  8 */ { .Read = Read::FixedAndAfter, .FixedItem = kFixedOtherItems, .WithoutBills = true,
                .Output = Out::FxBills },
     /*  9 */ { .Read = Read::BillsList, .PricedBillsOnly = true, .FixedItems = true, .TenderTotals = true,
-               .SplitByPrice = false, .Output = Out::ProjectGclBills, .AmountRows = kBillsTotalsRows },
+               .SplitByPrice = false, .Output = Out::ProjectGclBills, .AmountRows = kBillsTotalsRows,
+               .OwnRowItems = kBillsTotalsOwnRows },
     /* 10 */ { .Read = Read::ChangeOrders, .Output = Out::BGLFlow },
     /* 11 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedDaywork, .Output = Out::ProjectBills,
                .TotalCaption = kAmountTotal, .GrandTotalCaption = "金额总计：%1" },
@@ -71,10 +85,12 @@ constexpr TBillsGatherKind kKinds[] = {
     /* 13 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedOther48, .Output = Out::FxBills },
     /* 14 */ { .Read = Read::BillsList, .FixedItems = true, .SplitByPrice = false, .Output = Out::ProjectGclBills,
                .AmountRows = kTotalRows },
-    /* 15 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedLand, .Output = Out::EstimateBills,
-               .Roles = Roles::DesignStages, .FirstTopCaption = "土地征用及拆迁补偿费用合计" },
+    /* 15 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedLand, .SplitByPrice = false,
+               .Output = Out::EstimateBills, .Roles = Roles::DesignStages,
+               .FirstTopCaption = "土地征用及拆迁补偿费用合计" },
     /* 16 */ { .Output = Out::FxBills, .TotalCaption = kBasicCost },
-    /* 17 */ { .WithoutBills = true, .Output = Out::EstimateBills, .Roles = Roles::DesignStages },
+    /* 17 */ { .WithoutBills = true, .SplitByPrice = false, .Output = Out::EstimateBills,
+               .Roles = Roles::DesignStages },
 };
 // clang-format on
 

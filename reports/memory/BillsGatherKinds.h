@@ -37,7 +37,6 @@ enum class TGatherAmount {
     ListTotal, // the total of the bills list
     Caption, // the caption alone, no amounts
     FixedItem, // the totals of the fixed item (kGatherTenderTotals: the tender's bills totals)
-    SumAbove, // the amount rows above it added up
     FixedItemLessAbove, // the fixed item's totals less the amount rows above it
 };
 
@@ -47,6 +46,7 @@ struct TGatherAmountRow {
     int SerialNo; // the table is ordered by it within a tender's block
     TGatherAmount Value;
     int FixedItem = 0; // for FixedItem and FixedItemLessAbove
+    int LessItem = 0; // FixedItem: a fixed item the ledger deducts, taken off (none when 0)
 };
 
 struct TBillsGatherKind {
@@ -56,7 +56,10 @@ struct TBillsGatherKind {
     bool PricedBillsOnly = false; // bills items of TotalPrice 0 stay out of the list
     bool FixedItems = false; // the totals of the fixed items are listed too
     bool TenderTotals = false; // and the tender's bills totals
-    bool SplitByPrice = true; // bills items of other prices keep rows of their own
+    // Bills items of other prices keep rows of their own (in the list and in
+    // the hierarchy); the design estimates set a tender's price against
+    // another's in one row.
+    bool SplitByPrice = true;
     TGatherOutput Output = TGatherOutput::FxBills;
     TGatherRoles Roles = TGatherRoles::None;
     // The hierarchy's total row added after the rows under this caption (in
@@ -70,6 +73,9 @@ struct TBillsGatherKind {
     const char* FirstTopCaption = nullptr;
     // cdsProjectGclBills: the amount rows after each tender's bills.
     std::span<const TGatherAmountRow> AmountRows;
+    // The bills list leaves out the leaves under these fixed items: an
+    // amount row shows them, and the totals would count them twice.
+    std::span<const int> OwnRowItems;
 
     // The hierarchy's total is computed when a total row is written.
     constexpr bool ComputesRowTotal() const { return TotalCaption != nullptr; }

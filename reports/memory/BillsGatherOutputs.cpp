@@ -118,10 +118,8 @@ AmountRecord amountOf(const TGatherAmountRow& row, const TGclGatherNode& listTot
         break;
     case TGatherAmount::FixedItem:
         record = AmountRecord::Of(caption, fixed.Find(row.FixedItem), slot);
-        break;
-    case TGatherAmount::SumAbove:
-        for (const AmountRecord& other : above)
-            record.Add(other);
+        if (const TFixedIDBillsNode* less = row.LessItem ? fixed.Find(row.LessItem) : nullptr)
+            record.Add(AmountRecord::Of(caption, less, slot), -1);
         break;
     case TGatherAmount::FixedItemLessAbove:
         record = AmountRecord::Of(caption, fixed.Find(row.FixedItem), slot);
@@ -241,6 +239,7 @@ void TrmBillsGatherData::writeProjectGclBills(Request& request)
             TReportRowWriter out = start(0);
             out.Text("B_Code", node->B_Code);
             out.Text("IndexCode", node->IndexCode);
+            out.Text("Code", node->Code);
             out.Text("Name", node->Name);
             out.Text("Units", node->Units);
             out.Float("Quantity", node->Quantity);

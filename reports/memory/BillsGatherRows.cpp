@@ -207,7 +207,17 @@ TReportCacheNode* TBillsGatherRows::findRow(TCacheNode* parent, const TGatherLed
         return nullptr;
     }
     const auto found = m_index.constFind(key);
-    return found == m_index.constEnd() ? nullptr : firstInSiblingOrder(*found);
+    if (found == m_index.constEnd())
+        return nullptr;
+    if (!SplitBillsByPrice || !item.IsBills())
+        return firstInSiblingOrder(*found);
+    std::vector<TReportCacheNode*> samePrice;
+    for (TReportCacheNode* row : *found) {
+        const auto price = m_billsPrice.constFind(row);
+        if (price != m_billsPrice.constEnd() && *price == item.Price)
+            samePrice.push_back(row);
+    }
+    return firstInSiblingOrder(samePrice);
 }
 
 void TBillsGatherRows::indexRow(TReportCacheNode* row)
@@ -231,5 +241,7 @@ TReportCacheNode* TBillsGatherRows::MergeItem(TReportCacheNode* parent, const TG
     row->Name = item.Name;
     row->Units = item.Units;
     indexRow(row);
+    if (item.IsBills())
+        m_billsPrice.insert(row, item.Price);
     return row;
 }

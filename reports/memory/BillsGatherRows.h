@@ -53,6 +53,10 @@ public:
     TBillsGatherRows(int slotCount, const TBillsGatherSettings& settings);
     ~TBillsGatherRows();
 
+    // A bills item joins only a row made at its own price, so that a row's
+    // price and its amounts agree (off: the row's price is the last one read).
+    bool SplitBillsByPrice = false;
+
     TReportCacheTree& Tree() { return *m_tree; }
     // The rows of the tree in depth-first order (a row, its children, then
     // its next sibling).
@@ -86,4 +90,6 @@ private:
     // Per parent row: the rows by exact codes, by folded name and by folded
     // codes and name.
     QHash<QString, std::vector<TReportCacheNode*>> m_index;
+    // The price each bills row was made at.
+    QHash<const TReportCacheNode*, double> m_billsPrice;
 };

@@ -19,6 +19,9 @@
 #include "reports/memory/TGclGatherList.h"
 #include "reports/memory/TReportTable.h"
 
+#include <algorithm>
+#include <span>
+
 namespace
 {
 
@@ -61,7 +64,7 @@ const TReportField kProjectGclFields[] = {
     { "Price", kFloat }, { "Quantity", kFloat }, { "TotalPrice", kFloat },
     { "P_Price", kFloat }, { "P_Quantity", kFloat }, { "P_TotalPrice", kFloat }, { "SerialNo", kInt },
     { "P_AddGatherQuantity", kFloat }, { "P_AddGatherTotalPrice", kFloat },
-    { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat },
+    { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat }, { "Code", kText, 50 },
 };
 const TReportField kFlowFields[] = {
     { "MergeBGLCode", kWide, 100 }, { "BGLName", kWide, 100 }, { "ApprovalCode", kWide, 50 },
@@ -95,10 +98,23 @@ TGclGatherItem gclItemOf(const TGatherLedgerItem& item)
 }
 
 // A leaf the bills lists count: a bill, or a work item priced without bills
-// under it, whose amounts the tender's totals hold as well.
+// under it, whose amounts the tender's totals hold as well. The ledger
+// template's own leaves (price adjustment, claims, provisional sums) are no
+// bills: the amount rows show them, and the ledger's total deducts some.
 bool countsAsBills(const TGatherLedgerItem& item)
 {
-    return item.IsBills() || item.TotalPrice != 0 || item.AddGatherTotalPrice != 0;
+    if (item.IsBills())
+        return true;
+    return item.ID >= kFixedLimit && (item.TotalPrice != 0 || item.AddGatherTotalPrice != 0);
+}
+
+// Whether the node lies under one of the fixed items.
+bool isUnderAny(const TndIDTreeNode* node, std::span<const int> fixedItems)
+{
+    for (const TndIDTreeNode* up = node->Parent(); up; up = up->Parent())
+        if (std::find(fixedItems.begin(), fixedItems.end(), up->ID()) != fixedItems.end())
+            return true;
+    return false;
 }
 
 // Carries an item's values into its row: sums over the tenders, the
@@ -253,6 +269,7 @@ TndDataSet* TrmBillsGatherData::GetDataSet(
         request.SlotNames.append(QString());
     request.Rows
         = std::make_unique<TBillsGatherRows>(request.SlotCount, Settings ? Settings() : TBillsGatherSettings {});
+    request.Rows->SplitBillsByPrice = kind->SplitByPrice;
     request.GclList = std::make_unique<TGclGatherList>(request.SlotCount, kind->SplitByPrice);
     request.FixedList = std::make_unique<TFixedIDBillsList>(request.SlotCount);
     // Everything is gathered before a record is written: a tender that fails
@@ -315,7 +332,8 @@ void TrmBillsGatherData::gatherBillsList(
         if (!bills)
             return;
         const TGatherLedgerItem item = TGatherLedgerItem::Of(*bills);
-        if (!node->GetHasChildren() && countsAsBills(item) && !(spec.PricedBillsOnly && item.TotalPrice == 0))
+        if (!node->GetHasChildren() && countsAsBills(item) && !(spec.PricedBillsOnly && item.TotalPrice == 0)
+            && !isUnderAny(node, spec.OwnRowItems))
             request.GclList->Add(gclItemOf(item), slot);
         if (spec.FixedItems && node->ID() < kFixedLimit)
             request.FixedList->Add(node->ID(), slot, item.TotalPrice, item.AddGatherTotalPrice);

@@ -45,13 +45,15 @@ struct TInfoNode {
     }
 };
 
-TInfoNode tenderContract(TProjectData& tender)
+// A tender's contract row; a tender whose contract name was never entered
+// goes by its name in the tender list, so that every row says whose it is.
+TInfoNode tenderContract(TProjectData& tender, const QString& tenderName)
 {
     const TContractInfo& contract = tender.Properties().Contract();
     TInfoNode node;
     node.DealType = contract.DealType;
     node.DealCode = contract.DealIndex;
-    node.DealName = contract.DealName;
+    node.DealName = contract.DealName.trimmed().isEmpty() ? tenderName : contract.DealName;
     node.DealCompany = contract.CName;
     node.ContractPrice = tender.Properties().ContractPrice();
     if (const TLedgerModules* ledger = TLedgerModules::Of(tender))
@@ -126,11 +128,11 @@ TndDataSet* TrmDealInfosData::GetDataSet(const QList<const TSelectProject*>& ten
 {
     m_table->Reset();
     std::vector<TInfoNode> nodes;
-    ForEachSelectedTender(m_manager, tenders, [&](TProjectData& tender, const QString&, int slot) {
+    ForEachSelectedTender(m_manager, tenders, [&](TProjectData& tender, const QString& name, int slot) {
         if (tenders[slot]->MultiContract)
             ledgerContracts(tender, nodes);
         else
-            nodes.push_back(tenderContract(tender));
+            nodes.push_back(tenderContract(tender, name));
     });
     TInfoNode total;
     total.DealType = QStringLiteral("合计");

@@ -44,7 +44,8 @@ const TReportField kCustomProj[] = {
     { "CurGatherTotalPrice", kFloat }, { "EndGatherQuantity", kFloat }, { "EndGatherTotalPrice", kFloat },
     { "P_CurGatherQuantity", kFloat }, { "P_CurGatherTotalPrice", kFloat }, { "P_EndGatherQuantity", kFloat },
     { "P_EndGatherTotalPrice", kFloat }, { "CurPercent", kFloat }, { "EndPercent", kFloat },
-    { "SerialNo", kInt }, { "P_CurDealQuantity", kFloat }, { "CurDealQuantity", kFloat } };
+    { "SerialNo", kInt }, { "P_CurDealQuantity", kFloat }, { "CurDealQuantity", kFloat },
+    { "P_Quantity", kFloat }, { "P_TotalPrice", kFloat }, { "P_CurPercent", kFloat }, { "P_EndPercent", kFloat } };
 const TReportField kCustomCS1[] = {
     { "PulsPayName", kWide, 200 }, { "PulsPayTotalPrice", kFloat }, { "MinusPayName", kWide, 200 },
     { "MinusPayTotalPrice", kFloat } };

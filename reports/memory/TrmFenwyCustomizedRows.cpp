@@ -127,10 +127,14 @@ void TrmFenwyCustomizedData::writePerTender(const Build& build, bool withChapter
             TReportRowWriter row = begin(chapterID, 3);
             row.Text("Name", name);
             writeChapterAmounts(row, chapter.Sum);
-            row.Float("P_CurGatherTotalPrice", chapter.Tender[i].CurGatherTotalPrice);
-            row.Float("P_EndGatherTotalPrice", chapter.Tender[i].EndGatherTotalPrice);
+            const fenwy::ChapterSums& own = chapter.Tender[i];
+            row.Float("P_TotalPrice", own.TotalPrice);
+            row.Float("P_CurGatherTotalPrice", own.CurGatherTotalPrice);
+            row.Float("P_EndGatherTotalPrice", own.EndGatherTotalPrice);
             row.Float("CurPercent", PercentOf(chapter.Sum.CurGatherTotalPrice, chapter.Sum.TotalPrice));
             row.Float("EndPercent", PercentOf(chapter.Sum.EndGatherTotalPrice, chapter.Sum.TotalPrice));
+            row.Float("P_CurPercent", PercentOf(own.CurGatherTotalPrice, own.TotalPrice));
+            row.Float("P_EndPercent", PercentOf(own.EndGatherTotalPrice, own.TotalPrice));
         };
         for (const fenwy::TGclChapter& chapter : build.Chapters()) {
             if (chapter.Nodes.empty())
@@ -153,7 +157,12 @@ void TrmFenwyCustomizedData::writePerTender(const Build& build, bool withChapter
                 row.Float("CurGatherTotalPrice", node->Sum.CurGatherTotalPrice);
                 row.Float("EndGatherQuantity", node->Sum.EndGatherQuantity);
                 row.Float("EndGatherTotalPrice", node->Sum.EndGatherTotalPrice);
+                // The tender's own figures beside the sums over all tenders.
                 const fenwy::Amounts& own = node->Tender[i];
+                row.Float("P_Quantity", own.Quantity);
+                row.Float("P_TotalPrice", own.TotalPrice);
+                row.Float("P_CurPercent", PercentOf(own.CurGatherTotalPrice, own.TotalPrice));
+                row.Float("P_EndPercent", PercentOf(own.EndGatherTotalPrice, own.TotalPrice));
                 row.Float("P_CurGatherQuantity", own.CurGatherQuantity);
                 row.Float("P_CurGatherTotalPrice", own.CurGatherTotalPrice);
                 row.Float("P_EndGatherQuantity", own.EndGatherQuantity);

@@ -243,3 +243,30 @@ TEST_F(ChapterGatherSetOne, DataTypesReachTheModuleWithKindAndStyle)
 }
 
 } // namespace
+
+// 各标段清单进度对比表 and its variants print a tender's section from its own
+// contract, its own completion and the rates of the two; the sums over all
+// tenders stay beside them.
+TEST_F(ChapterGatherSetOne, EachTendersSectionCarriesItsOwnContractAndRates)
+{
+    for (int kind : { 3, 4 }) {
+        SCOPED_TRACE(kind);
+        const TndDataSet& t = build(kind);
+        const std::vector<int> earth = rowsWhere(t, "B_Code", QStringLiteral("203-1-a"));
+        ASSERT_EQ(earth.size(), 4u); // at 2.5 and at 3, in both sections
+        const int earthOfA = earth[0];
+        const int earthOfB = earth[2];
+        EXPECT_DOUBLE_EQ(floatAt(t, earthOfB, "TotalPrice"), 15);
+        EXPECT_DOUBLE_EQ(floatAt(t, earthOfB, "P_Quantity"), 3);
+        EXPECT_DOUBLE_EQ(floatAt(t, earthOfB, "P_TotalPrice"), 7.5);
+        EXPECT_DOUBLE_EQ(floatAt(t, earthOfB, "P_CurPercent"), 5 / 7.5 * 100);
+        EXPECT_DOUBLE_EQ(floatAt(t, earthOfB, "P_EndPercent"), 0);
+        EXPECT_DOUBLE_EQ(floatAt(t, earthOfA, "P_CurPercent"), 2.5 / 7.5 * 100);
+        EXPECT_DOUBLE_EQ(floatAt(t, earthOfA, "P_EndPercent"), 5 / 7.5 * 100);
+        const std::vector<int> totals = rowsWhere(t, "Name", QStringLiteral("第100章至第900章  合计"));
+        ASSERT_EQ(totals.size(), 2u);
+        EXPECT_DOUBLE_EQ(floatAt(t, totals[0], "P_TotalPrice"), 7.5 + 10 + 1000);
+        EXPECT_DOUBLE_EQ(floatAt(t, totals[1], "P_TotalPrice"), 7.5 + 3);
+        EXPECT_DOUBLE_EQ(floatAt(t, totals[1], "P_CurPercent"), 5 / 10.5 * 100);
+    }
+}

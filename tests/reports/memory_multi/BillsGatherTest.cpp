@@ -16,8 +16,8 @@ const QVariantMap kDgn125x3 { { "DgnQuantity1", 12.5 }, { "DgnQuantity2", 3 } };
 const QVariantMap kDgnOnly2 { { "DgnQuantity2", 5 } };
 
 // Three tenders: the same work items and bill 203-1 at prices 10 and 12,
-// a work item "1-10" only in the second, daywork (fixed item 40) only in the
-// first.
+// a work item "1-10" only in the second, an item 40 of daywork (not where the
+// shipped template keeps it) only in the first.
 class BillsGather : public MultiTender
 {
 protected:
@@ -59,16 +59,19 @@ TEST_F(BillsGather, HierarchyMergesByCodeAndPlacesLaterCodesByNumber)
     const TndDataSet* table = module->GetDataSet(0, select({ 1, 2, 3 }));
     ASSERT_EQ(table, &module->FxBills());
     EXPECT_EQ(column(*table, "Name"),
-        QStringList({ "第一部分", "路基", "挖土方", "隧道", "挖土方", "桥梁", "钢筋", "计日工", "劳务" }));
+        QStringList({ "第一部分", "路基", "挖土方", "挖土方", "隧道", "挖土方", "桥梁", "钢筋", "计日工", "劳务" }));
     // "1-10" of the second tender lands between "1-2" and "1-11".
-    EXPECT_EQ(column(*table, "Code").mid(0, 6), QStringList({ "1", "1-2", "", "1-10", "", "1-11" }));
-    // 203-1 under 1-2: 100 + 20 + 30 at the prices 10, 10 and 12; the last
-    // tender's price stays.
-    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "Quantity"), 150);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "TotalPrice"), 1000 + 200 + 360);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "Price"), 12);
+    EXPECT_EQ(column(*table, "Code").mid(0, 7), QStringList({ "1", "1-2", "", "", "1-10", "", "1-11" }));
+    // 203-1 under 1-2: 100 + 20 at the price 10 in one row, 30 at the price
+    // 12 of the third tender in a row of its own.
+    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "Quantity"), 120);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "TotalPrice"), 1000 + 200);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "Price"), 10);
     EXPECT_DOUBLE_EQ(floatAt(*table, 2, "AddGatherQuantity"), 10 + 2 + 3);
     EXPECT_DOUBLE_EQ(floatAt(*table, 2, "AddGatherTotalPrice"), 120 + 30);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 3, "Quantity"), 30);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 3, "TotalPrice"), 360);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 3, "Price"), 12);
 }
 
 TEST_F(BillsGather, DesignQuantityTexts)
@@ -163,10 +166,13 @@ TEST_F(BillsGather, ProjectBillsListsEveryTenderBlockWithTheirClosingRecords)
     EXPECT_DOUBLE_EQ(floatAt(*table, 3, "TotalPrice"), all); // 小计
     EXPECT_DOUBLE_EQ(floatAt(*table, 3, "P_TotalPrice"), 300 + 1000 + 50);
     EXPECT_DOUBLE_EQ(floatAt(*table, 13, "P_TotalPrice"), 800);
-    // Daywork is fixed item 40 of the first tender only.
-    EXPECT_DOUBLE_EQ(floatAt(*table, 7, "TotalPrice"), 300);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 17, "P_TotalPrice"), 0);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 8, "TotalPrice"), all + 300); // 金额合计
+    // Daywork is the ledger template's item 2, which no tender has here.
+    EXPECT_TRUE(isNullAt(*table, 7, "TotalPrice"));
+    // 金额合计: the tenders' ledger totals, their fixed item 1 here (1050,
+    // 800, 360); the first tender's item 40 is no part of them.
+    EXPECT_DOUBLE_EQ(floatAt(*table, 8, "TotalPrice"), 2210);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 8, "P_TotalPrice"), 1050);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 18, "P_TotalPrice"), 800);
     EXPECT_TRUE(isNullAt(*table, 9, "TotalPrice")) << "设备费 without item 51 holds the caption alone";
 }
 
@@ -183,9 +189,11 @@ TEST_F(BillsGather, BillsTotalsKindSplitsTheTenderTotalIntoItsParts)
     EXPECT_DOUBLE_EQ(floatAt(*table, 7, "TotalPrice"), 2210);
     EXPECT_DOUBLE_EQ(floatAt(*table, 7, "P_TotalPrice"), 1050);
     EXPECT_DOUBLE_EQ(floatAt(*table, 3, "TotalPrice"), 2510);
-    // Other costs: total minus bills, daywork (300) and provisional sums (none).
-    EXPECT_DOUBLE_EQ(floatAt(*table, 6, "TotalPrice"), 2210 - 2510 - 300);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 6, "P_TotalPrice"), 1050 - 1350 - 300);
+    // Other costs: total minus bills, daywork and provisional sums (the
+    // template's items 2 and 3, which no tender has here).
+    EXPECT_DOUBLE_EQ(floatAt(*table, 6, "TotalPrice"), 2210 - 2510);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 6, "P_TotalPrice"), 1050 - 1350);
+    EXPECT_TRUE(isNullAt(*table, 4, "TotalPrice")) << "no tender has daywork";
     EXPECT_TRUE(isNullAt(*table, 5, "TotalPrice")) << "no tender has provisional sums";
 }
 
@@ -320,8 +328,8 @@ TEST_F(BillsGather, HierarchyRowsShowTheShareCompleted)
         shown += expected != 0 ? 1 : 0;
     }
     EXPECT_GT(shown, 3);
-    // 203-1 under 1-2: 150 of 1,560.
-    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "Percent"), 150.0 / 1560 * 100);
+    // 203-1 under 1-2 at the price 10: 150 of 1,200.
+    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "Percent"), 150.0 / 1200 * 100);
 }
 
 TEST_F(BillsGather, ChangeOrderFlowListsEachTendersOrdersWithTheirBills)

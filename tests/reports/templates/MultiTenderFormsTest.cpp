@@ -11,13 +11,19 @@
 #include "gather/project/TGatherProjInfo.h"
 #include "gather/project/TProjGather.h"
 #include "gather/project/TrpgGatherData.h"
+#include "measure/gathers/TBillsGatherData.h"
+#include "measure/ledger/BillsAmount.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
 #include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
 #include "printcom/output/TReportPdf.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/manager/TTenderListRow.h"
+#include "project/storage/BillsTemplateReader.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "project/util/RoundUtils.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/TReportArchiver.h"
 #include "reports/TReportPrepare.h"
@@ -38,6 +44,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
+#include <deque>
 
 namespace
 {
@@ -56,6 +63,7 @@ struct Row {
     double quantity = 0;
     double qcPerPeriod = 0;
     bool onceInFirstPeriod = false;
+    bool neverMeasured = false; // a provisional sum: a contract amount, nothing measured
 };
 
 struct TenderPlan {
@@ -73,7 +81,7 @@ QList<Row> ledgerRows(double cutQuantity, bool pricedWorkItem)
     QList<Row> rows { { 1, -1, "1", nullptr, "第100章至700章清单", nullptr }, { 2, 1, "1-1", nullptr, "总则", nullptr },
         { 8, 2, nullptr, "101-1", "保险费", "总额", 1000000, 1 } };
     if (pricedWorkItem)
-        rows << Row { 4, 2, "1-1-1", nullptr, "建筑工程一切险", "总额", 5000000, 1, 0, true };
+        rows << Row { 104, 2, "1-1-1", nullptr, "建筑工程一切险", "总额", 5000000, 1, 0, true };
     rows << Row { 3, 1, "1-2", nullptr, "路基", nullptr }
          << Row { 6, 3, nullptr, "203-1-a", "挖土方", "m3", 12.5, cutQuantity, 1000 }
          << Row { 7, 3, nullptr, "204-1-b", "利用土方填筑", "m3", 20, 100000 }
@@ -96,6 +104,8 @@ bool isLeaf(const QList<Row>& rows, const Row& row)
 // A leaf's contract and change quantities measured in a period.
 std::pair<double, double> measuredIn(const Row& row, int period)
 {
+    if (row.neverMeasured)
+        return { 0.0, 0.0 };
     if (row.onceInFirstPeriod)
         return { period == 1 ? row.quantity * 0.4 : 0.0, 0.0 };
     return { row.quantity / 10, row.qcPerPeriod };
@@ -309,21 +319,32 @@ QStringList multiTenderForms()
     return names;
 }
 
+QList<TenderPlan> threeTendersAndADesign()
+{
+    return { { 1, QStringLiteral("一标段"), QStringLiteral("{A}"), 3, QStringLiteral("华路桥梁工程有限公司"), 1,
+                 ledgerRows(200000, false) },
+        { 2, QStringLiteral("一标段（上期）"), QStringLiteral("{A2}"), 2, QStringLiteral("华路桥梁工程有限公司"), 1,
+            ledgerRows(200000, false) },
+        { 3, QStringLiteral("二标段"), QStringLiteral("{B}"), 3, QStringLiteral("江南路桥集团"), 2,
+            ledgerRows(300000, true) },
+        // A fourth tender for the forms whose roles need four (design
+        // estimates); it holds a role and adds nothing to the sums.
+        { 4, QStringLiteral("设计概算"), QStringLiteral("{D}"), 3, QStringLiteral("江南路桥集团"), 1,
+            ledgerRows(250000, false) } };
+}
+
 class MultiTenderForms : public ReportTender
 {
 protected:
     MultiTenderForms()
+        : MultiTenderForms(threeTendersAndADesign())
     {
-        plans = { { 1, QStringLiteral("一标段"), QStringLiteral("{A}"), 3, QStringLiteral("华路桥梁工程有限公司"), 1,
-                      ledgerRows(200000, false) },
-            { 2, QStringLiteral("一标段（上期）"), QStringLiteral("{A2}"), 2, QStringLiteral("华路桥梁工程有限公司"), 1,
-                ledgerRows(200000, false) },
-            { 3, QStringLiteral("二标段"), QStringLiteral("{B}"), 3, QStringLiteral("江南路桥集团"), 2,
-                ledgerRows(300000, true) },
-            // A fourth tender for the forms whose roles need four (design
-            // estimates); it holds a role and adds nothing to the sums.
-            { 4, QStringLiteral("设计概算"), QStringLiteral("{D}"), 3, QStringLiteral("江南路桥集团"), 1,
-                ledgerRows(250000, false) } };
+    }
+
+    // The first plan is the tender open in the program.
+    explicit MultiTenderForms(QList<TenderPlan> tenderPlans)
+        : plans(std::move(tenderPlans))
+    {
         for (const TenderPlan& plan : plans)
             writeTender(scratch.path(), plan);
         tender = OpenListedTender(plans[0].fileName, plans[0].name);
@@ -475,7 +496,7 @@ protected:
         return sum;
     }
 
-    void shoot(const QString& name)
+    void shoot(const QString& name, const QString& prefix = QStringLiteral("multi_"))
     {
         QImage image(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -483,7 +504,7 @@ protected:
         EXPECT_GT(report.DrawPage(1, painter), 0) << name.toStdString();
         painter.end();
         QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
-        EXPECT_TRUE(image.save(QStringLiteral(QM_SHOTS_DIR "/multi_") + name + QStringLiteral(".png")));
+        EXPECT_TRUE(image.save(QStringLiteral(QM_SHOTS_DIR "/") + prefix + name + QStringLiteral(".png")));
     }
 
     QList<TenderPlan> plans;
@@ -661,6 +682,442 @@ TEST_F(MultiTenderForms, ZoneSummaryShowsThePeriodsGathered)
             if (isLeaf(plan.rows, row))
                 measured += figuresOf(plan.rows, row, 2, plan.periods).total();
         EXPECT_DOUBLE_EQ(zone[i].toDouble(), measured);
+    }
+}
+
+// ---- tenders made from the shipped ledger template --------------------------
+
+// The ledger template's items the forms close on, by the IDs it gives them.
+constexpr int kBillsOfChapters = 1, kDaywork = 2, kProvisionalSum = 3, kPriceAdjustment = 7;
+constexpr int kMaterialAdjustment = 54, kClaims = 9, kEmployerClaims = 16;
+
+// A tender's ledger: the shipped template's items with the rows added under
+// its work items (found by code), and the template's own items priced.
+class TemplateLedger
+{
+public:
+    TemplateLedger()
+    {
+        const BillsTemplateReader reader(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"));
+        for (const BillsTemplateNode& node : reader.nodes()) {
+            Row row { node.id, node.parentId, keep(node.code), keep(node.bCode), keep(node.name), keep(node.units) };
+            m_rows << row;
+        }
+    }
+
+    // A bill under the template's work item of this code.
+    TemplateLedger& bill(int id, const char* under, const char* bCode, const char* name, const char* units,
+        double price, double quantity, double qcPerPeriod = 0)
+    {
+        m_rows << Row { id, idOf(under), nullptr, bCode, name, units, price, quantity, qcPerPeriod };
+        return *this;
+    }
+    // Prices one of the template's own leaves.
+    TemplateLedger& price(int id, double price, double quantity, double qcPerPeriod, bool neverMeasured = false)
+    {
+        for (Row& row : m_rows) {
+            if (row.id != id)
+                continue;
+            row.price = price;
+            row.quantity = quantity;
+            row.qcPerPeriod = qcPerPeriod;
+            row.neverMeasured = neverMeasured;
+        }
+        return *this;
+    }
+    int idOf(const char* code) const
+    {
+        for (const Row& row : m_rows)
+            if (row.code && qstrcmp(row.code, code) == 0)
+                return row.id;
+        ADD_FAILURE() << "the template has no item " << code;
+        return -1;
+    }
+    QList<Row> rows() const { return m_rows; }
+
+private:
+    const char* keep(const QString& text)
+    {
+        if (text.isEmpty())
+            return nullptr;
+        return m_texts.emplace_back(text.toUtf8()).constData();
+    }
+
+    // The texts the rows point at; a deque keeps them in place.
+    static inline std::deque<QByteArray> m_texts;
+    QList<Row> m_rows;
+};
+
+// Three tenders of the template. 一标段 (open, three periods): the lump sum
+// 1-1-1 priced without a bill code, 203-1-a, 204-1-b at 25.5, daywork, a
+// provisional sum, a material adjustment and an employer's claim. 二标段 (two
+// periods): 204-1-b at 26 and 203-1-a. 三标段 (three periods): 203-1-a and
+// daywork.
+QList<TenderPlan> templateTenders()
+{
+    TemplateLedger first;
+    first.price(first.idOf("1-1-1"), 50000, 1, 0)
+        .bill(1001, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 20000, 100)
+        .bill(1002, "1-2-3", "204-1-b", "利用土方填筑", "m3", 25.5, 4000)
+        .bill(1003, "4-1", "101", "普工", "工日", 100, 500)
+        .price(kProvisionalSum, 100000, 1, 0, true)
+        .price(kMaterialAdjustment, 2000, 0, 1)
+        .price(kEmployerClaims, 10000, 0, 1);
+    TemplateLedger second;
+    second.bill(1001, "1-2-3", "204-1-b", "利用土方填筑", "m3", 26, 3000)
+        .bill(1002, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 10000);
+    TemplateLedger third;
+    third.bill(1001, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 8000, 50)
+        .bill(1002, "4-1", "101", "普工", "工日", 100, 200);
+    return { { 11, QStringLiteral("一标段"), QStringLiteral("{TA}"), 3, QStringLiteral("华路桥梁工程有限公司"), 1,
+                 first.rows() },
+        { 12, QStringLiteral("二标段"), QStringLiteral("{TB}"), 2, QStringLiteral("江南路桥集团"), 2, second.rows() },
+        { 13, QStringLiteral("三标段"), QStringLiteral("{TC}"), 3, QStringLiteral("江南路桥集团"), 1, third.rows() } };
+}
+
+// A contract and a completed amount.
+struct Amounts {
+    double contract = 0, completed = 0;
+    Amounts& operator+=(const Amounts& other)
+    {
+        contract += other.contract;
+        completed += other.completed;
+        return *this;
+    }
+};
+
+class TemplateTenderForms : public MultiTenderForms
+{
+protected:
+    TemplateTenderForms()
+        : MultiTenderForms(templateTenders())
+    {
+        // The design forms ask for tenders of design stages: these tenders
+        // are all under construction, and the selection is cancelled.
+        manager.SelectTendersDialog = [this](QList<TSelectProject>& selection, int, int mode) {
+            if (mode == 1 || mode == 2 || mode == 5 || mode == 6)
+                return false;
+            selection.clear();
+            for (const TenderPlan& plan : plans) {
+                TSelectProject entry;
+                entry.ProjectID = plan.id;
+                entry.IsTender = true;
+                selection << entry;
+            }
+            return true;
+        };
+    }
+
+    static Amounts amountsOf(const TenderPlan& plan, const Row& row)
+    {
+        return { ::contractOf(plan.rows, row), figuresOf(plan.rows, row, 1, plan.periods).total() };
+    }
+    static Amounts nodeOf(const TenderPlan& plan, int id)
+    {
+        for (const Row& row : plan.rows)
+            if (row.id == id)
+                return amountsOf(plan, row);
+        return {};
+    }
+    static bool isUnder(const TenderPlan& plan, const Row& row, int ancestor)
+    {
+        for (int up = row.parent; up != -1;) {
+            if (up == ancestor)
+                return true;
+            const auto parent
+                = std::find_if(plan.rows.begin(), plan.rows.end(), [up](const Row& r) { return r.id == up; });
+            up = parent == plan.rows.end() ? -1 : parent->parent;
+        }
+        return false;
+    }
+    // The leaves a bills list counts: bills, and work items priced without
+    // a bill code (the template's own items aside); daywork when asked.
+    static Amounts billsOf(const TenderPlan& plan, bool withDaywork)
+    {
+        Amounts sum;
+        for (const Row& row : plan.rows) {
+            if (!isLeaf(plan.rows, row) || (!withDaywork && isUnder(plan, row, kDaywork)))
+                continue;
+            const Amounts amounts = amountsOf(plan, row);
+            if (row.bCode || (row.id >= 100 && (amounts.contract != 0 || amounts.completed != 0)))
+                sum += amounts;
+        }
+        return sum;
+    }
+    // The ledger's totals (0号台账): the template's totals, the employer's
+    // claims deducted.
+    static Amounts ledgerOf(const TenderPlan& plan)
+    {
+        Amounts sum;
+        for (int id : { kBillsOfChapters, kDaywork, kProvisionalSum, kPriceAdjustment, kClaims })
+            sum += nodeOf(plan, id);
+        const Amounts deducted = nodeOf(plan, kEmployerClaims);
+        sum.contract -= deducted.contract;
+        sum.completed -= deducted.completed;
+        return sum;
+    }
+
+    // The rows of the flow that belong to a tender's block (ProjectID its
+    // position in the selection; the head has a ProjectName of its own).
+    std::vector<int> rowsOf(const TenderPlan& plan)
+    {
+        std::vector<int> rows;
+        int slot = 0;
+        while (slot < plans.size() && plans[slot].id != plan.id)
+            ++slot;
+        const QVariantList slots = values("ProjectID");
+        for (int row = 0; row < slots.size(); ++row)
+            if (!slots[row].isNull() && slots[row].toInt() == slot)
+                rows.push_back(row);
+        return rows;
+    }
+    // The row of a caption in a tender's block; -1 when missing.
+    int closingRow(const TenderPlan& plan, const char* caption)
+    {
+        const QVariantList names = values("Name");
+        for (int row : rowsOf(plan))
+            if (names[row].toString() == QString::fromUtf8(caption))
+                return row;
+        ADD_FAILURE() << "no " << caption << " for " << plan.name.toStdString();
+        return -1;
+    }
+    double at(const char* field, int row) { return row < 0 ? 0.0 : values(field).value(row).toDouble(); }
+
+    // The texts of every page.
+    QStringList allTexts() { return PageCellTexts(report, 1, report.GetPageCount()); }
+};
+
+QString amountText(double amount)
+{
+    return QLocale(QLocale::English).toString(amount, 'f', 2);
+}
+
+// What the fixture states is what the open tender's own pages show: the
+// 0号台账's totals and the 清单汇总's total.
+TEST_F(TemplateTenderForms, TheTendersOwnPagesAgreeWithTheFixture)
+{
+    const TBillsData& bills = TLedgerModules::Of(*tender)->BillsData();
+    const Amounts ledger = ledgerOf(plans[0]);
+    EXPECT_DOUBLE_EQ(bills.GetBillsTotal(BillsAmount::TotalPrice), ledger.contract);
+    EXPECT_DOUBLE_EQ(bills.GetBillsTotal(BillsAmount::AddGather), ledger.completed);
+    EXPECT_DOUBLE_EQ(
+        ledger.completed, 15000 + 20000 * 0.3 * 12.5 + 300 * 12.5 + 4000 * 0.3 * 25.5 + 150 * 100 + 6000 - 30000);
+    TBillsGatherData gather(*tender);
+    gather.Refresh();
+    const std::vector<int> total = rowsWhere(gather.nddGclBills(), "Name", QStringLiteral("合计"));
+    ASSERT_EQ(total.size(), 1u);
+    const Amounts bills1 = billsOf(plans[0], true);
+    // The lump sum has no bill code: the tender's 清单汇总 leaves it out.
+    EXPECT_DOUBLE_EQ(floatAt(gather.nddGclBills(), total[0], "AddGatherTotalPrice"), bills1.completed - 15000);
+    EXPECT_DOUBLE_EQ(floatAt(gather.nddGclBills(), total[0], "TotalPrice"), bills1.contract - 50000);
+}
+
+// Every shipped multi-tender form prints from the three tenders; the ones
+// this fixture cannot feed are named with why.
+TEST_F(TemplateTenderForms, EveryFormPrints)
+{
+    const QMap<QString, QString> notFed {
+        { QStringLiteral("多标段分项工程量汇总表（合计）"),
+            QStringLiteral("reads ledger item 48, which the shipped template does not have") },
+        { QStringLiteral("多标段分项工程量汇总表（按单位工程）"),
+            QStringLiteral("reads ledger item 47, which the shipped template does not have") },
+        { QStringLiteral("多标段设计数量汇总表"), QStringLiteral("needs tenders of design stages") },
+        { QStringLiteral("多标段设计数量汇总表（合计）"), QStringLiteral("needs tenders of design stages") },
+        { QStringLiteral("多标段设计数量汇总表（按部位）"), QStringLiteral("needs an approved estimate tender") },
+        { QStringLiteral("多标段设计数量汇总表（按标段合并）"), QStringLiteral("needs tenders of design stages") },
+        { QStringLiteral("多标段逐级设计数量汇总表"), QStringLiteral("needs tenders of design stages") },
+    };
+    for (const QString& name : multiTenderForms()) {
+        if (notFed.contains(name))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(show(name), QStringList());
+    }
+}
+
+// 多标段工程量清单完成汇总表: the bills and the priced lump sum of the three
+// tenders, none of the template's own items, closing on their sum.
+TEST_F(TemplateTenderForms, BillsCompletionClosesOnTheTendersBills)
+{
+    const QString name = QStringLiteral("多标段工程量清单完成汇总表");
+    ASSERT_EQ(show(name), QStringList());
+    Amounts bills;
+    for (const TenderPlan& plan : plans)
+        bills += billsOf(plan, true);
+    EXPECT_DOUBLE_EQ(sumOf("AddGatherTotalPrice"), bills.completed);
+    for (const QVariant& shown : values("Name"))
+        for (const char* own : { "材料价差调整", "发包人索赔（扣减）", "暂列金额（不含计日工总额）" })
+            EXPECT_NE(shown.toString(), QString::fromUtf8(own));
+    const QStringList texts = PageCellTexts(report, report.GetPageCount(), report.GetPageCount());
+    EXPECT_TRUE(texts.contains(amountText(bills.completed))) << texts.join(u'|').toStdString();
+    shoot(name, QStringLiteral("template_"));
+}
+
+// 各标段工程量清单对比表: each tender's block closes on its bills, its
+// adjustment, claims and daywork, and 金额合计 is its 0号台账's total.
+TEST_F(TemplateTenderForms, BillsComparisonClosesOnEachTendersLedger)
+{
+    const QString name = QStringLiteral("各标段工程量清单对比表");
+    ASSERT_EQ(show(name), QStringList());
+    double allCompleted = 0;
+    for (const TenderPlan& plan : plans)
+        allCompleted += ledgerOf(plan).completed;
+    for (const TenderPlan& plan : plans) {
+        SCOPED_TRACE(plan.name.toStdString());
+        const Amounts bills = billsOf(plan, false);
+        const int subtotal = closingRow(plan, "小计");
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", subtotal), bills.contract);
+        EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", subtotal), bills.completed);
+        double items = 0;
+        for (int row : rowsOf(plan))
+            if (row < subtotal)
+                items += at("P_AddGatherTotalPrice", row);
+        EXPECT_DOUBLE_EQ(items, bills.completed);
+        EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", closingRow(plan, "工程项目调价合计")),
+            nodeOf(plan, kMaterialAdjustment).completed);
+        EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", closingRow(plan, "工程项目索赔合计")),
+            nodeOf(plan, kClaims).completed - nodeOf(plan, kEmployerClaims).completed);
+        EXPECT_DOUBLE_EQ(
+            at("P_AddGatherTotalPrice", closingRow(plan, "计日工支出合计")), nodeOf(plan, kDaywork).completed);
+        const int total = closingRow(plan, "金额合计");
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", total), ledgerOf(plan).contract);
+        EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", total), ledgerOf(plan).completed);
+        EXPECT_DOUBLE_EQ(at("AddGatherTotalPrice", total), allCompleted);
+    }
+    // 项目节编号 prints the lump sum's code, never a sort key.
+    const QStringList texts = allTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1-1-1")));
+    for (const char* code : { "1-1-1", "203-1-a", "204-1-b" })
+        EXPECT_FALSE(texts.contains(MakeCodeSortKey(QString::fromUtf8(code)))) << code;
+    shoot(name, QStringLiteral("template_"));
+}
+
+// 各标段工程量清单对比表（按章）: daywork and provisional sums from the
+// template's items, 金额合计 the 0号台账's total. （按部位）: 合计 of every
+// bill, daywork included.
+TEST_F(TemplateTenderForms, BillsComparisonByChapterAndByPartCloseOnTheirHeads)
+{
+    ASSERT_EQ(show(QStringLiteral("各标段工程量清单对比表（按章）")), QStringList());
+    for (const TenderPlan& plan : plans) {
+        SCOPED_TRACE(plan.name.toStdString());
+        Amounts priced = billsOf(plan, false);
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", closingRow(plan, "第100章至900章清单合计")), priced.contract);
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", closingRow(plan, "计日工合计")), nodeOf(plan, kDaywork).contract);
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", closingRow(plan, "暂列金额合计")), nodeOf(plan, kProvisionalSum).contract);
+        const int total = closingRow(plan, "金额合计");
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", total), ledgerOf(plan).contract);
+        EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", total), ledgerOf(plan).completed);
+    }
+    ASSERT_EQ(show(QStringLiteral("各标段工程量清单对比表（按部位）")), QStringList());
+    for (const TenderPlan& plan : plans) {
+        SCOPED_TRACE(plan.name.toStdString());
+        const int total = closingRow(plan, "合计");
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", total), billsOf(plan, true).contract);
+        EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", total), billsOf(plan, true).completed);
+    }
+}
+
+// 多标段分项工程量汇总表: 204-1-b at two prices is two rows, and every
+// bill's row shows a price its quantity and amount follow from.
+TEST_F(TemplateTenderForms, ItemSummaryRowsShowThePriceOfTheirAmounts)
+{
+    ASSERT_EQ(show(QStringLiteral("多标段分项工程量汇总表")), QStringList());
+    const QVariantList codes = values("B_Code");
+    int bills = 0;
+    for (int row = 0; row < codes.size(); ++row) {
+        if (codes[row].toString().isEmpty())
+            continue;
+        ++bills;
+        EXPECT_NEAR(at("Price", row) * at("Quantity", row), at("TotalPrice", row), 0.005) << row;
+    }
+    EXPECT_GT(bills, 3);
+    EXPECT_EQ(codes.count(QVariant(QStringLiteral("204-1-b"))), 2);
+    Amounts ledger;
+    for (const TenderPlan& plan : plans)
+        ledger += nodeOf(plan, kBillsOfChapters);
+    const int chapters = int(values("Code").indexOf(QVariant(QStringLiteral("1"))));
+    ASSERT_GE(chapters, 0);
+    EXPECT_DOUBLE_EQ(at("TotalPrice", chapters), ledger.contract);
+    EXPECT_DOUBLE_EQ(at("AddGatherTotalPrice", chapters), ledger.completed);
+}
+
+// 合同信息汇总表: a row per tender that says which tender it is, its
+// contract amount its 0号台账's, and the total row their sum.
+TEST_F(TemplateTenderForms, ContractListSaysWhichTenderEachRowIs)
+{
+    const QString name = QStringLiteral("合同信息汇总表");
+    ASSERT_EQ(show(name), QStringList());
+    // The head shows a contract name and type of its own: the rows are read
+    // by their amounts and from the printed cells.
+    const QVariantList contracts = values("DealTotalPrice");
+    ASSERT_EQ(contracts.size(), plans.size() + 1);
+    double contract = 0;
+    for (int i = 0; i < plans.size(); ++i) {
+        EXPECT_DOUBLE_EQ(contracts[i].toDouble(), ledgerOf(plans[i]).contract);
+        contract += ledgerOf(plans[i]).contract;
+    }
+    EXPECT_DOUBLE_EQ(contracts[plans.size()].toDouble(), contract);
+    const QStringList texts = allTexts();
+    for (const TenderPlan& plan : plans) {
+        EXPECT_TRUE(texts.contains(plan.name)) << plan.name.toStdString();
+        EXPECT_TRUE(texts.contains(amountText(ledgerOf(plan).contract))) << plan.name.toStdString();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("合计")));
+    EXPECT_TRUE(texts.contains(amountText(contract)));
+    shoot(name, QStringLiteral("template_"));
+}
+
+// 多标段计量支付统计表 (from the project gather): each tender's contract and
+// completion as its 0号台账 gives them, its payments as its 合同支付 items,
+// and the total row their sums.
+TEST_F(TemplateTenderForms, PaymentStatisticsHoldEachTendersLedgerAndPayments)
+{
+    ASSERT_EQ(show(QStringLiteral("多标段计量支付统计表")), QStringList());
+    ASSERT_EQ(values("TotalPrice").size(), plans.size() + 1);
+    for (int i = 0; i < plans.size(); ++i) {
+        const TenderPlan& plan = plans[i];
+        SCOPED_TRACE(plan.name.toStdString());
+        EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plan).contract);
+        // The gathered completion of a tender whose ledger deducts nothing
+        // (no employer's claims): the gather adds up the leaves, a deduction
+        // among them not told apart.
+        if (nodeOf(plan, kEmployerClaims).completed == 0)
+            EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plan).completed);
+        EXPECT_DOUBLE_EQ(at("CurPayTotalPrice", i), payOf(5, plan.payScale));
+        EXPECT_DOUBLE_EQ(at("EndPayTotalPrice", i), payOf(5, plan.payScale) * plan.periods);
+        EXPECT_DOUBLE_EQ(at("EndCutTotalPrice", i), payOf(4, plan.payScale) * plan.periods);
+    }
+    for (const char* amount : { "TotalPrice", "EndGatherTotalPrice", "CurPayTotalPrice", "EndPayTotalPrice" }) {
+        double sum = 0;
+        for (int i = 0; i < plans.size(); ++i)
+            sum += at(amount, i);
+        EXPECT_DOUBLE_EQ(at(amount, int(plans.size())), sum) << amount;
+    }
+}
+
+// 各标段清单进度对比表 and its variants: each tender's section shows its
+// own contract and completion of the bills of chapters 100 to 900.
+TEST_F(TemplateTenderForms, ProgressComparisonSectionsShowTheirOwnTender)
+{
+    for (const QString& name : { QStringLiteral("各标段清单进度对比表"), QStringLiteral("各标段清单进度对比表（按章）"),
+             QStringLiteral("各标段清单进度对比表（含全部标段）"),
+             QStringLiteral("各标段清单进度对比表（含全部标段，按章）") }) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(show(name), QStringList());
+        for (const TenderPlan& plan : plans) {
+            SCOPED_TRACE(plan.name.toStdString());
+            Amounts bills;
+            for (const Row& row : plan.rows)
+                if (row.bCode && isLeaf(plan.rows, row))
+                    bills += amountsOf(plan, row);
+            const int total = closingRow(plan, "第100章至第900章  合计");
+            EXPECT_DOUBLE_EQ(at("P_TotalPrice", total), bills.contract);
+            EXPECT_DOUBLE_EQ(at("P_EndGatherTotalPrice", total), bills.completed);
+            for (int row : rowsOf(plan)) {
+                if (!values("B_Code").value(row).toString().isEmpty() && row != total)
+                    EXPECT_NEAR(at("P_Quantity", row) * at("Price", row), at("P_TotalPrice", row), 0.005) << row;
+            }
+        }
     }
 }
 

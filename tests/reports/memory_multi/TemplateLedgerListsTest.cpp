@@ -1,0 +1,200 @@
+// The multi-tender bills lists over ledgers laid out as the shipped ledger
+// template lays them out: its own items keep their IDs (1 the bills of
+// chapters 100 to 700, 2 daywork, 3 provisional sums, 7 price adjustment
+// with 54 the material adjustment, 9 claims, 16 the employer's claims the
+// ledger deducts); the user's items have IDs from 100 up.
+#include "dataset/TndDataSet.h"
+#include "reports/memory/TrmBillsGatherData.h"
+#include "reports/memory/TrmDealInfosData.h"
+#include "tests/reports/memory_multi/MultiTenderFixture.h"
+
+namespace
+{
+
+// The first tender: 203-1-a (100,000 of 200,000 done), 204-1-b at 25.5
+// (102,000, all done), the lump sum 1-1-1 priced without a bill code (25,000
+// of 50,000), daywork 101 (20,000 of 50,000), a provisional sum of 100,000,
+// a material adjustment of 6,000 and an employer's claim of 20,000.
+QList<LedgerRow> firstLedger()
+{
+    const QVariantMap provisional { { "TotalPrice", 100000 } };
+    return { { 1, -1, "1", nullptr, "第100章至700章清单合计", nullptr },
+        { 110, 1, "1-1", nullptr, "第100章 总则", nullptr },
+        { 111, 110, "1-1-1", nullptr, "通则", "总额", 50000, 1, 0.5 },
+        { 120, 1, "1-2", nullptr, "第200章 路基", nullptr },
+        { 201, 120, nullptr, "203-1-a", "挖土方", "m3", 10, 20000, 10000 },
+        { 202, 120, nullptr, "204-1-b", "利用土方填筑", "m3", 25.5, 4000, 4000 },
+        { 2, -1, "4", nullptr, "计日工合计", nullptr }, { 130, 2, "4-1", nullptr, "劳务", nullptr },
+        { 301, 130, nullptr, "101", "普工", "工日", 100, 500, 200 },
+        { 3, -1, "5", nullptr, "暂列金额（不含计日工总额）", nullptr, 0, 0, 0, 0, provisional },
+        { 7, -1, "7", nullptr, "价格调整", nullptr }, { 54, 7, "7-1", nullptr, "材料价差调整", nullptr, 6000, 0, 1 },
+        { 9, -1, "9", nullptr, "索赔", nullptr },
+        { 16, -1, "11", nullptr, "发包人索赔（扣减）", nullptr, 20000, 0, 1 } };
+}
+
+// The second tender: 204-1-b at 26 (78,000, all done) and no daywork.
+QList<LedgerRow> secondLedger()
+{
+    return { { 1, -1, "1", nullptr, "第100章至700章清单合计", nullptr },
+        { 120, 1, "1-2", nullptr, "第200章 路基", nullptr },
+        { 201, 120, nullptr, "204-1-b", "利用土方填筑", "m3", 26, 3000, 3000 },
+        { 2, -1, "4", nullptr, "计日工合计", nullptr } };
+}
+
+// The ledger's own totals of the first tender: bills of chapters 100 to 700
+// plus daywork, provisional sums and price adjustment, less the employer's
+// claims.
+constexpr double kFirstContract = 200000 + 102000 + 50000 + 50000 + 100000;
+constexpr double kFirstCompleted = 100000 + 102000 + 25000 + 20000 + 6000 - 20000;
+constexpr double kSecondCompleted = 78000;
+
+class TemplateLedgerLists : public MultiTender
+{
+protected:
+    TemplateLedgerLists()
+    {
+        addTender(1, QStringLiteral("一标段"), firstLedger());
+        addTender(2, QStringLiteral("二标段"), secondLedger());
+        module = std::make_unique<TrmBillsGatherData>(manager);
+        module->Settings = [] { return TBillsGatherSettings {}; };
+    }
+
+    QStringList names(const TndDataSet& table) const
+    {
+        QStringList values;
+        for (int i = 0; i < table.RecordCount(); ++i)
+            values << textAt(table, i, "Name");
+        return values;
+    }
+
+    // The record of the caption in the tender's block.
+    int closing(const TndDataSet& table, const char* caption, int slot) const
+    {
+        for (int row : rowsWhere(table, "Name", QString::fromUtf8(caption)))
+            if (intAt(table, row, "ProjectID") == slot)
+                return row;
+        ADD_FAILURE() << "no " << caption << " for tender " << slot;
+        return 0;
+    }
+
+    std::unique_ptr<TrmBillsGatherData> module;
+};
+
+// The template's own leaves (adjustment, employer's claims, provisional
+// sums) are no bills of any list, and the list of bills closes on the bills
+// and the priced lump sum alone.
+TEST_F(TemplateLedgerLists, TemplateLeavesAreNoBills)
+{
+    for (int kind : { 2, 6, 9, 14 }) {
+        SCOPED_TRACE(kind);
+        const TndDataSet* table = module->GetDataSet(kind, select({ 1, 2 }));
+        for (const char* name : { "材料价差调整", "发包人索赔（扣减）", "暂列金额（不含计日工总额）" })
+            EXPECT_TRUE(rowsWhere(*table, "Name", QString::fromUtf8(name)).empty()) << name;
+        EXPECT_EQ(rowsWhere(*table, "Name", QStringLiteral("通则")).size(), kind == 2 ? 1u : 2u);
+    }
+    const TndDataSet* gcl = module->GetDataSet(2, select({ 1, 2 }));
+    double completed = 0;
+    for (int row = 0; row < gcl->RecordCount(); ++row)
+        completed += floatAt(*gcl, row, "AddGatherTotalPrice");
+    EXPECT_DOUBLE_EQ(completed, 100000 + 102000 + 25000 + 20000 + 78000);
+}
+
+// 各标段工程量清单对比表: the closing rows find daywork, claims and the
+// adjustment where the template keeps them; daywork is counted once; the
+// 金额合计 of a tender is its ledger's total.
+TEST_F(TemplateLedgerLists, PaymentListClosesOnTheTendersLedgerTotals)
+{
+    const TndDataSet* table = module->GetDataSet(6, select({ 1, 2 }));
+    EXPECT_TRUE(rowsWhere(*table, "B_Code", QStringLiteral("101")).empty()) << "daywork shows in its own row";
+    const struct {
+        const char* caption;
+        double completed; // the first tender's
+        double contract;
+    } cases[] = {
+        { "小计", 100000 + 102000 + 25000, 200000 + 102000 + 50000 },
+        { "工程项目调价合计", 6000, 0 },
+        { "工程项目索赔合计", -20000, 0 },
+        { "计日工支出合计", 20000, 50000 },
+        { "金额合计", kFirstCompleted, kFirstContract },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const int row = closing(*table, c.caption, 0);
+        EXPECT_DOUBLE_EQ(floatAt(*table, row, "P_AddGatherTotalPrice"), c.completed);
+        EXPECT_DOUBLE_EQ(floatAt(*table, row, "P_TotalPrice"), c.contract);
+    }
+    const int total = closing(*table, "金额合计", 1);
+    EXPECT_DOUBLE_EQ(floatAt(*table, total, "P_AddGatherTotalPrice"), kSecondCompleted);
+    EXPECT_DOUBLE_EQ(floatAt(*table, total, "AddGatherTotalPrice"), kFirstCompleted + kSecondCompleted);
+}
+
+// 各标段工程量清单对比表（按章）: daywork and provisional sums from the
+// template's items, the other costs what is left of the ledger's total.
+TEST_F(TemplateLedgerLists, TotalsListFindsDayworkAndProvisionalSums)
+{
+    const TndDataSet* table = module->GetDataSet(9, select({ 1, 2 }));
+    const int bills = closing(*table, "第100章至900章清单合计", 0);
+    EXPECT_DOUBLE_EQ(floatAt(*table, bills, "P_TotalPrice"), 200000 + 102000 + 50000);
+    EXPECT_DOUBLE_EQ(floatAt(*table, closing(*table, "计日工合计", 0), "P_TotalPrice"), 50000);
+    EXPECT_DOUBLE_EQ(floatAt(*table, closing(*table, "暂列金额合计", 0), "P_TotalPrice"), 100000);
+    const int other = closing(*table, "其他类别费用合计", 0);
+    EXPECT_DOUBLE_EQ(floatAt(*table, other, "P_TotalPrice"), 0);
+    EXPECT_DOUBLE_EQ(floatAt(*table, other, "P_AddGatherTotalPrice"), 6000 - 20000);
+    const int total = closing(*table, "金额合计", 0);
+    EXPECT_DOUBLE_EQ(floatAt(*table, total, "P_TotalPrice"), kFirstContract);
+    EXPECT_DOUBLE_EQ(floatAt(*table, total, "P_AddGatherTotalPrice"), kFirstCompleted);
+}
+
+// The work item's code of the priced lump sum is there to print; the sort
+// key never is.
+TEST_F(TemplateLedgerLists, ListsCarryTheWorkItemCode)
+{
+    const TndDataSet* table = module->GetDataSet(14, select({ 1, 2 }));
+    const std::vector<int> lump = rowsWhere(*table, "Name", QStringLiteral("通则"));
+    ASSERT_EQ(lump.size(), 2u);
+    EXPECT_EQ(textAt(*table, lump[0], "Code"), QStringLiteral("1-1-1"));
+    EXPECT_NE(textAt(*table, lump[0], "IndexCode"), QStringLiteral("1-1-1"));
+    const std::vector<int> bill = rowsWhere(*table, "B_Code", QStringLiteral("203-1-a"));
+    ASSERT_FALSE(bill.empty());
+    EXPECT_EQ(textAt(*table, bill[0], "Code"), QString());
+}
+
+// 多标段分项工程量汇总表: 204-1-b at 25.5 and at 26 under the same work item
+// are two rows, each of one price, quantity and amount that agree.
+TEST_F(TemplateLedgerLists, HierarchyKeepsABillOfAnotherPriceApart)
+{
+    const TndDataSet* table = module->GetDataSet(0, select({ 1, 2 }));
+    const std::vector<int> rows = rowsWhere(*table, "B_Code", QStringLiteral("204-1-b"));
+    ASSERT_EQ(rows.size(), 2u);
+    const struct {
+        double price, quantity;
+    } expected[] = { { 25.5, 4000 }, { 26, 3000 } };
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_DOUBLE_EQ(floatAt(*table, rows[k], "Price"), expected[k].price);
+        EXPECT_DOUBLE_EQ(floatAt(*table, rows[k], "Quantity"), expected[k].quantity);
+        EXPECT_DOUBLE_EQ(floatAt(*table, rows[k], "TotalPrice"), expected[k].price * expected[k].quantity);
+    }
+    // The same bill at the same price still joins one row.
+    addTender(3, QStringLiteral("三标段"), secondLedger());
+    const TndDataSet* three = module->GetDataSet(0, select({ 1, 2, 3 }));
+    const std::vector<int> joined = rowsWhere(*three, "B_Code", QStringLiteral("204-1-b"));
+    ASSERT_EQ(joined.size(), 2u);
+    EXPECT_DOUBLE_EQ(floatAt(*three, joined[1], "Quantity"), 6000);
+    EXPECT_DOUBLE_EQ(floatAt(*three, joined[1], "TotalPrice"), 26 * 6000);
+}
+
+// 合同信息汇总表: a tender whose contract was never described goes by its
+// name, so every row says which tender it is.
+TEST_F(TemplateLedgerLists, ContractListNamesTheTenderWithoutContractTexts)
+{
+    TrmDealInfosData infos(manager);
+    const TndDataSet* table = infos.GetDataSet(select({ 1, 2 }));
+    ASSERT_EQ(table->RecordCount(), 3);
+    EXPECT_EQ(textAt(*table, 0, "DealName"), QStringLiteral("一标段"));
+    EXPECT_EQ(textAt(*table, 1, "DealName"), QStringLiteral("二标段"));
+    EXPECT_EQ(textAt(*table, 2, "DealType"), QStringLiteral("合计"));
+    EXPECT_EQ(textAt(*table, 2, "DealName"), QString());
+    EXPECT_DOUBLE_EQ(floatAt(*table, 0, "DealTotalPrice"), kFirstContract);
+}
+
+} // namespace
