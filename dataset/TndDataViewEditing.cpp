@@ -139,8 +139,10 @@ void TndDataView::setText(TndValue* value, TndDataRecord* rowRecord, TndViewColu
     value->KeepStoredValue();
     if (handlerMayRun)
         OnSetText(text, rowRecord, value, column, allow);
-    if (allow)
-        value->AssignTextComparedTo(text, before);
+    if (!allow)
+        return;
+    value->CheckTypedNumber(text);
+    value->AssignTextComparedTo(text, before);
 }
 
 // ---------------------------------------------------------------- inserting and deleting

@@ -517,6 +517,22 @@ void TndValue::KeepStoredValue()
     block()->someOwn = true;
 }
 
+void TndValue::CheckTypedNumber(const QString& text) const
+{
+    const TndFieldType type = DataType();
+    if (text.isEmpty())
+        return;
+    bool readable = true;
+    if (ndIsIntegerType(type))
+        readable = ndTryStrToInt(text).has_value();
+    else if (ndIsCurrencyType(type))
+        readable = ndTryStrToCurr(text).has_value();
+    else if (type == TndFieldType::Float || type == TndFieldType::FMTBcd)
+        readable = ndTryStrToFloat(text).has_value();
+    if (!readable)
+        throw EndDataSet(QStringLiteral("“%1”不是有效的数值，请重新输入。").arg(text));
+}
+
 void TndValue::AssignTextComparedTo(const QString& text, const TndValueData& before)
 {
     TndValueData newData = text.isEmpty() ? TndValueData() : dataFromText(text);

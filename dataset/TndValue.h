@@ -124,6 +124,11 @@ public:
     TndValueData CurrentData() const;
     void KeepStoredValue();
     void AssignTextComparedTo(const QString& text, const TndValueData& before);
+    // Raises EndDataSet, naming the text, when this is a number value and
+    // a typed text other than an empty one cannot be read as its number: a
+    // figure never becomes 0 or empty without a word. The view checks every
+    // typed text so; a handler that reworks a figure's text checks first.
+    void CheckTypedNumber(const QString& text) const;
 
     // The variant of some data of this value's type.
     QVariant VariantOf(const TndValueData& data) const;

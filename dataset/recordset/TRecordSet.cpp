@@ -531,16 +531,22 @@ void TRecordSet::ActiveChanged()
         storeClosed();
 }
 
+// Another cursor added, removed or changed rows: an end this cursor ran
+// into may have rows behind it now, and its next move must reach them.
 void TRecordSet::RefreshGrid()
 {
-    if (m_quiet == 0)
-        tellDataSetChanged();
+    if (m_quiet > 0)
+        return;
+    m_bof = m_eof = RecordCount() == 0;
+    tellDataSetChanged();
 }
 
 void TRecordSet::RecordChanged(int)
 {
-    if (m_quiet == 0)
-        tellDataSetChanged();
+    if (m_quiet > 0)
+        return;
+    m_bof = m_eof = RecordCount() == 0;
+    tellDataSetChanged();
 }
 
 void TRecordSet::GotoRecord(int)

@@ -19,6 +19,18 @@ const QString kCode = QStringLiteral("Code");
 // The bill fields whose changes the rules look at.
 const char* const kMarkedBillFields[] = { "B_Code", "Name", "Units", "Price", "Quantity" };
 
+// The figure a typed text gives: 0 for an empty one. A text that is no
+// number is refused as the record set refuses it, and the field keeps its
+// value.
+double typedFigure(const TRecordField& field, const QString& text)
+{
+    if (CheckStringNull(text))
+        return 0;
+    if (const std::optional<double> number = ParseNumberText(text))
+        return *number;
+    throw EDatabaseError(QStringLiteral("“%1”不是字段“%2”的有效数值。").arg(text, field.DisplayName()));
+}
+
 // The field's value differs from the one its row holds (a new row: it has one).
 bool changedInEdit(const TRecordField& field)
 {
@@ -134,12 +146,12 @@ void TBGLDataRules::billsAfterInsert(TRecordSet& set)
 
 void TBGLDataRules::quantitySetText(TRecordField& field, const QString& text)
 {
-    field.SetAsFloat(RoundQuantity(m_owner.ChangeOrderDigits(), ParseNumberText(text).value_or(0)));
+    field.SetAsFloat(RoundQuantity(m_owner.ChangeOrderDigits(), typedFigure(field, text)));
 }
 
 void TBGLDataRules::priceSetText(TRecordField& field, const QString& text)
 {
-    field.SetAsFloat(RoundPrice(m_owner.ChangeOrderDigits(), ParseNumberText(text).value_or(0)));
+    field.SetAsFloat(RoundPrice(m_owner.ChangeOrderDigits(), typedFigure(field, text)));
 }
 
 void TBGLDataRules::billsBeforePost(TRecordSet& set, bool& allow)

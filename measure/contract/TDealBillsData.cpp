@@ -3,6 +3,7 @@
 #include "dataset/TndADOProvider.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
 #include "measure/RecordKeys.h"
 #include "project/properties/TCalcDecimal.h"
 #include "project/util/RoundUtils.h"
@@ -128,6 +129,7 @@ void TDealBillsData::setText(QString& text, TndValue* value)
 {
     if (!value)
         return;
+    value->CheckTypedNumber(text);
     const RoundingDigits digits = m_decimal.GetRoundingDigits();
     const auto number = [&text] { return ParseNumberText(text).value_or(0); };
     if (isField(value, "Price"))

@@ -3,6 +3,7 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndMemoryProvider.h"
+#include "dataset/TndValue.h"
 #include "measure/gathers/TGclGatherModel.h"
 #include "measure/materials/IMaterialOwner.h"
 #include "measure/materials/MaterialColumns.h"
@@ -387,8 +388,10 @@ void TPriceMarginBillsData::materialChanged(TDetailGLRecord& row)
 
 void TPriceMarginBillsData::materialSetText(QString& text, TndValue* value, TndViewColumn* column, bool& allow)
 {
-    if (isNumberField(value) && !CheckNumeric(text))
+    if (isNumberField(value) && CheckStringNull(text))
         text.clear();
+    else if (value)
+        value->CheckTypedNumber(text);
     if (!value || !column || column->FieldName().compare(kQuantity, Qt::CaseInsensitive) != 0)
         return;
     text = m_owner.MaterialDecimal().Quantity().RoundText(text);

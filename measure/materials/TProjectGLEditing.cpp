@@ -3,6 +3,7 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
 #include "measure/materials/IMaterialOwner.h"
 #include "measure/materials/MaterialColumns.h"
 #include "measure/materials/TDetailGLData.h"
@@ -127,7 +128,7 @@ void TProjectGLData::viewSetText(
     if (isBaseData(field) && lockedPhase > 0)
         return RejectWithError(
             allow, QStringLiteral("该工料在第%1期已进行调差计算，不可修改基础数据。").arg(lockedPhase));
-    if (isNumberField(value) && !CheckNumeric(text))
+    if (isNumberField(value) && CheckStringNull(text))
         text.clear();
     if (!isField(field, "Code")) {
         if (material.Code()->IsNull()) {
@@ -138,6 +139,8 @@ void TProjectGLData::viewSetText(
     } else if (!checkCodeText(text, material, allow)) {
         return;
     }
+    if (value)
+        value->CheckTypedNumber(text);
     const TCalcDecimal& decimal = m_owner.MaterialDecimal();
     TMaterialInputs inputs = InputsOf(material);
     double* typed = nullptr;

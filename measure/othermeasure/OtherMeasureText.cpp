@@ -65,6 +65,7 @@ OtherMeasureInput checkOtherMeasureText(
         return OtherMeasureInput::RefuseAndDelete;
     }
     if (value.FieldName().contains(QLatin1String("TotalPrice"), Qt::CaseInsensitive)) {
+        value.CheckTypedNumber(text);
         const double amount = RoundTotalPrice(digits, ParseNumberText(text).value_or(0));
         if (const QString error = amountsError(row, value, amount, digits); !error.isEmpty()) {
             ShowError(error);

@@ -413,6 +413,44 @@ TEST_F(DataView, SetCellTextStoresThroughTheViewsHandlersFirst)
     EXPECT_EQ(codes(view), QStringLiteral("B C D E Q"));
 }
 
+// A typed text a number cell cannot read is refused with a message naming
+// it, before any handler of the change runs; the cell keeps its value.
+TEST_F(DataView, SetCellTextRefusesATextThatIsNoNumberInANumberCell)
+{
+    TndDataView view;
+    QStringList events;
+    items.BeforeValueChange = [&](TndValue* v, const QVariant&, bool&) { events << v->FieldName(); };
+    openSorted(view);
+    TndDataRecord* anchor = view.Records(0);
+    const struct {
+        int col;
+        const char* field;
+        const char* typed;
+    } cases[] = {
+        { 4, "Price", "18.518.5" },
+        { 5, "Amount", "12.5.5" },
+        { 7, "UnitID", "1.5" },
+        { 4, "Price", "12,5" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = anchor->ValueByName(QLatin1String(c.field))->AsString();
+        try {
+            view.SetCellText(0, c.col, QLatin1String(c.typed));
+            ADD_FAILURE() << "taken";
+        } catch (const EndDataSet& e) {
+            EXPECT_EQ(e.userMessage(), QStringLiteral("“%1”不是有效的数值，请重新输入。").arg(QLatin1String(c.typed)));
+        }
+        EXPECT_EQ(anchor->ValueByName(QLatin1String(c.field))->AsString(), before);
+    }
+    EXPECT_TRUE(events.isEmpty());
+    // A number, or nothing, is taken.
+    view.SetCellText(0, 4, QStringLiteral("18.5"));
+    EXPECT_EQ(anchor->ValueByName(QStringLiteral("Price"))->AsFloat(), 18.5);
+    view.SetCellText(0, 4, QString());
+    EXPECT_TRUE(anchor->ValueByName(QStringLiteral("Price"))->IsNull());
+}
+
 TEST_F(DataView, LookupColumnsShowAndEditTheFoundRecord)
 {
     TndDataView view;

@@ -99,13 +99,23 @@ TEST_F(ContractData, NumbersAreRoundedToTheTendersDigits)
         { "Quantity", "1.23456", 1.235 },
         { "Price", "12.345", 12.35 },
         { "TotalPrice", "1234.5", 1235 },
-        { "Price", "abc", 0 },
         { "Quantity", "-2.0005", -2.001 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
         type(bills, bill, c.column, QLatin1String(c.typed));
         EXPECT_DOUBLE_EQ(bill->ValueByName(QLatin1String(c.column))->AsFloat(), c.stored);
+    }
+    // A text that is no number is refused, naming it; the figure stays.
+    for (const char* typed : { "abc", "12.312.3" }) {
+        SCOPED_TRACE(typed);
+        try {
+            type(bills, bill, "Price", QLatin1String(typed));
+            ADD_FAILURE() << "taken";
+        } catch (const EndDataSet& e) {
+            EXPECT_TRUE(e.userMessage().contains(QLatin1String(typed))) << e.userMessage().toStdString();
+        }
+        EXPECT_DOUBLE_EQ(bill->ValueByName(QStringLiteral("Price"))->AsFloat(), 12.35);
     }
     type(bills, bill, "Name", QStringLiteral("1.23456"));
     EXPECT_EQ(bill->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("1.23456"));

@@ -119,7 +119,11 @@ TEST_F(OtherMeasure, ACurrentAmountCarriesIntoEndAndAccumulated)
     EXPECT_EQ(amount(first, "CurTotalPrice"), 51);
     EXPECT_EQ(amount(first, "EndTotalPrice"), 151);
     EXPECT_EQ(amount(first, "AddTotalPrice"), 151);
-    type(data.ndvPhase(), first, "CurTotalPrice", QStringLiteral("abc"));
+    // A text that is no number is refused; the amounts stay.
+    EXPECT_THROW(type(data.ndvPhase(), first, "CurTotalPrice", QStringLiteral("abc")), EndDataSet);
+    EXPECT_EQ(amount(first, "CurTotalPrice"), 51);
+    EXPECT_EQ(amount(first, "EndTotalPrice"), 151);
+    type(data.ndvPhase(), first, "CurTotalPrice", QString());
     EXPECT_EQ(amount(first, "CurTotalPrice"), 0);
     EXPECT_EQ(amount(first, "EndTotalPrice"), 100);
     EXPECT_TRUE(ui.messages().isEmpty());

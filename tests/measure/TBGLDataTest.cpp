@@ -316,9 +316,12 @@ TEST_F(ChangeOrders, QuantitiesAndPricesRoundAndTheTotalsFollow)
     EXPECT_DOUBLE_EQ(order("TotalPrice").AsFloat(), 1503);
     EXPECT_DOUBLE_EQ(order("ExecutionRate").AsFloat(), 9.98); // 150 of 1503
 
-    // A text that is no number is 0.
+    // A text that is no number is refused and the quantity kept; an empty
+    // one is 0.
     bills().Edit();
-    bill("Quantity").SetText(QStringLiteral("abc"));
+    EXPECT_THROW(bill("Quantity").SetText(QStringLiteral("abc")), EDatabaseError);
+    EXPECT_DOUBLE_EQ(bill("Quantity").AsFloat(), 100.46);
+    bill("Quantity").SetText(QString());
     bills().Post();
     EXPECT_DOUBLE_EQ(order("TotalPrice").AsFloat(), 1000);
 

@@ -158,10 +158,11 @@ TEST_F(PriceMarginLists, AnEditedMaterialQuantityMovesItsMaterialAndTheBillsMarg
     EXPECT_EQ(floatValue(fixture.materials().nddGather().Records(TProjectGLData::kGatherAdjustment), "CurTotalPrice"),
         RoundTotalPrice(kDigits, fixture.materials().GetPriceMarginTotal()));
 
-    // A text that is no number counts 0; the deleted row takes its share
-    // with it.
-    materials.SetCellText(row, quantityColumn, QStringLiteral("abc"));
-    EXPECT_EQ(floatOf(edited->Quantity()), 0);
+    // A text that is no number is refused and the quantity kept; the
+    // deleted row takes its share with it.
+    const double quantity = floatOf(edited->Quantity());
+    EXPECT_THROW(materials.SetCellText(row, quantityColumn, QStringLiteral("abc")), EndDataSet);
+    EXPECT_EQ(floatOf(edited->Quantity()), quantity);
     materials.SetCellText(row, quantityColumn, QStringLiteral("3"));
     const double withRow = stageMargin(billsID);
     ASSERT_TRUE(materials.DeleteRecord(edited));

@@ -334,12 +334,13 @@ TEST_F(Materials, NewMaterialNeedsAUniqueCodeFirst)
     fixture.typeMaterial(coded, "Name", QStringLiteral("水泥"));
     fixture.typeMaterial(coded, "BasePrice", QStringLiteral("456.78951"));
     fixture.typeMaterial(coded, "RiskRange", QStringLiteral("4"));
-    fixture.typeMaterial(coded, "InfoPrice", QStringLiteral("abc"));
+    EXPECT_THROW(fixture.typeMaterial(coded, "InfoPrice", QStringLiteral("abc")), EndDataSet);
+    fixture.typeMaterial(coded, "InfoPrice", QString());
     EXPECT_TRUE(fixture.ui.messages().isEmpty());
     EXPECT_EQ(set.RecordCount(), 7);
     EXPECT_EQ(integerOf(coded.Code()), 8);
     EXPECT_EQ(floatOf(coded.BasePrice()), 456.79) << "rounded to three price decimals: 456.790";
-    EXPECT_EQ(floatOf(coded.InfoPrice()), 0) << "a text that is no number counts 0";
+    EXPECT_EQ(floatOf(coded.InfoPrice()), 0) << "a text that is no number is refused, an empty one is 0";
     EXPECT_EQ(floatOf(coded.DeltaPrice()), -456.79);
     EXPECT_EQ(floatOf(coded.ValidDeltaPrice()), -438.518) << "-456.79 + 4 % of 456.79";
     EXPECT_EQ(fixture.displayMaterial(coded, "PM_Quantity"), QString()) << "a zero shows blank";

@@ -57,6 +57,35 @@ TEST_F(RecordSetRows, AClonSeesTheOthersPostsButNotItsPendingEdits)
     EXPECT_FALSE(view.Active());
 }
 
+// A cursor that ran into its end (as a grid's row past the last record moves
+// it) is not stuck there once another cursor adds rows behind it: it moves
+// onto them, and so does its detail.
+TEST_F(RecordSetRows, ACursorAtItsEndMovesOntoRowsAnotherCursorAdds)
+{
+    TRecordSet view;
+    view.CloneCursor(orders);
+    view.SetIndexFieldNames(QStringLiteral("ID"));
+    TRecordSet detail;
+    detail.CloneCursor(lines);
+    detail.SetIndexFieldNames(QStringLiteral("OrderID;ID"));
+    detail.SetMasterSource(&view, QStringLiteral("ID"));
+    view.Last();
+    EXPECT_EQ(view.MoveBy(1), 0);
+    ASSERT_TRUE(view.Eof());
+
+    orders.Append();
+    orders.FieldByName(QStringLiteral("ID")).SetAsInteger(4);
+    orders.FieldByName(QStringLiteral("Code")).SetAsString(QStringLiteral("D-4"));
+    orders.Post();
+    EXPECT_FALSE(view.Eof());
+    EXPECT_EQ(view.MoveBy(1), 1);
+    EXPECT_EQ(view.FieldByName(QStringLiteral("ID")).AsInteger(), 4);
+    EXPECT_TRUE(detail.IsEmpty()) << "the new order has no lines";
+    EXPECT_EQ(view.MoveBy(-3), -3);
+    EXPECT_EQ(view.FieldByName(QStringLiteral("ID")).AsInteger(), 1);
+    EXPECT_FALSE(detail.IsEmpty());
+}
+
 TEST_F(RecordSetRows, ADetailShowsTheRowsOfItsMastersCurrentRecord)
 {
     TRecordSet detail;

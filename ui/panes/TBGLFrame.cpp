@@ -14,6 +14,7 @@
 #include "dataset/TndValue.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
+#include "dataset/recordset/TRecordSetLink.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
 #include "project/tender/TProjectData.h"
@@ -64,6 +65,24 @@ QAction* makeAction(QObject* owner, const char* name, const QString& caption, st
 
 } // namespace
 
+// Hears every change of the order view: the rows under the order grid may
+// have changed while its current row stayed.
+class TBGLFrame::OrderLink : public TRecordSetLink
+{
+public:
+    explicit OrderLink(TBGLFrame& frame)
+        : m_frame(frame)
+    {
+    }
+
+protected:
+    void ActiveChanged() override { m_frame.showBillsOfCurrentRow(); }
+    void DataSetChanged() override { m_frame.showBillsOfCurrentRow(); }
+
+private:
+    TBGLFrame& m_frame;
+};
+
 TBGLFrame::TBGLFrame(TProjectData& tender, TBGLData& data, QWidget* parent)
     : QWidget(parent)
     , m_tender(tender)
@@ -85,12 +104,18 @@ TBGLFrame::TBGLFrame(TProjectData& tender, TBGLData& data, QWidget* parent)
     hookOrderGrid();
     hookBillsGrid();
     m_data.OnScroll = [this] { LoadMemos(); };
+    // Linked after the order grid's adapter, so that the grid's row is
+    // already the one of the changed rows.
+    m_orderLink = std::make_unique<OrderLink>(*this);
+    m_orderLink->SetRecordSet(&m_data.cdsBGLView());
+    showBillsOfCurrentRow();
     LoadMemos();
 }
 
 TBGLFrame::~TBGLFrame()
 {
     // The data module outlives the pane; the children go after this object.
+    m_orderLink.reset();
     m_data.OnScroll = nullptr;
     for (QPlainTextEdit* memo : m_memos)
         static_cast<TExitMemo*>(memo)->OnExit = nullptr;
@@ -219,17 +244,31 @@ void TBGLFrame::hookOrderGrid()
     };
     m_zgBGL->OnCopy = [this](TKxGridModel*, const TGridRect& bounds, bool& allow) { gridCopy(bounds, allow); };
     m_zgBGL->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) { gridPaste(allow); };
-    // The memos follow the current row, the extension row included.
+    // The memos and the bills follow the current row, the extension row
+    // included.
     auto adapterCurrentChanged = m_zgBGL->OnCurrentChanged;
     m_zgBGL->OnCurrentChanged = [this, adapterCurrentChanged](TKxGridModel* sender, int col, int row) {
         if (adapterCurrentChanged)
             adapterCurrentChanged(sender, col, row);
+        showBillsOfCurrentRow();
         LoadMemos();
     };
 }
 
+void TBGLFrame::showBillsOfCurrentRow()
+{
+    // The extension row has no order and so no bills.
+    TRecordSet* bills = currentOrderIndex() >= 0 ? &m_data.cdsBGBillsView() : nullptr;
+    if (m_billsAdapter->DataSet() != bills)
+        m_billsAdapter->SetDataSet(bills);
+}
+
 void TBGLFrame::hookBillsGrid()
 {
+    // Without an order (on the order grid's extension row) nothing can be
+    // typed below.
+    m_billsAdapter->OnGridCellCanEdit
+        = [this](TKxGridModel*, const QPoint&, bool& allow) { allow = allow && m_billsAdapter->GetActive(); };
     // A text equal to the shown one (letter case aside) is no edit: nothing
     // posts and nothing is recalculated.
     m_zgBGBills->OnCellTextChanging = [this](TKxGridModel*, const QPoint& coord, QString& value, bool& accept) {

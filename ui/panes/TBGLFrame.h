@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class TKxComboBox;
@@ -58,6 +59,9 @@ private:
     void gridPaste(bool& allow);
     // The order of the grid's current row; -1 on the extension row.
     int currentOrderIndex() const;
+    // The bills grid shows the bills of the order of the grid's current
+    // row; none on the extension row.
+    void showBillsOfCurrentRow();
 
     TProjectData& m_tender;
     TBGLData& m_data;
@@ -71,6 +75,8 @@ private:
     TPanePopup* m_bglPopup = nullptr;
     TPanePopup* m_billsPopup = nullptr;
     QAction* m_actnCopyBGLBlock = nullptr;
+    class OrderLink;
+    std::unique_ptr<OrderLink> m_orderLink;
     // Set while "复制整块" runs the grid's copy, so that the copy event
     // copies the block instead of the cells' text.
     bool m_copyingBlock = false;

@@ -18,6 +18,7 @@
 #include "dataset/recordset/TRecordSet.h"
 #include "measure/changes/TBGLData.h"
 #include "tests/support/ListedTender.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/panes/ChangeOrderFixture.h"
 #include "tests/ui/panes/PaneFixture.h"
@@ -417,6 +418,96 @@ TEST_F(BGLPane, TheBillsFollowTheCurrentOrderAfterAPasteAnInsertAndADelete)
     ASSERT_EQ(shownBills().size(), 2);
     popupAction(frame->BGLPopup(), "actnDelete")->trigger();
     EXPECT_EQ(shownBills(), billsOfCurrentOrder()) << "after a delete";
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+}
+
+// Orders pasted as a block on the order grid's empty last row: every row
+// shows the bills of its own order (none on the empty row), and a bill typed
+// below goes to the order the cursor stands on.
+TEST_F(BGLPane, OrdersPastedOnTheEmptyRowShowAndTakeTheirOwnBills)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    TKXGrid& bills = frame->BillsGrid();
+    const auto shownBills = [this, &bills] {
+        QStringList codes;
+        for (int row = bills.FixedRowCount(); row < bills.RowCount(); ++row)
+            if (const QString code = text(bills, billCol("B_Code"), row); !code.isEmpty())
+                codes << code;
+        return codes;
+    };
+    const auto storedBills = [this](const QString& orderCode) {
+        const int id = data().cdsBGL().Lookup(QStringLiteral("Code"), orderCode, QStringLiteral("ID")).toInt();
+        QStringList codes;
+        for (const TndDataRecord* bill : data().AllBills())
+            if (bill->ValueByName(QStringLiteral("BGID"))->AsInteger() == id)
+                codes << bill->ValueByName(QStringLiteral("B_Code"))->AsString();
+        return codes;
+    };
+    // BG-003 gets a bill of its own, so that a wrong order shows.
+    selectOrder(3);
+    setCell(bills, billCol("B_Code"), 1, QStringLiteral("202-1-a"));
+    ASSERT_EQ(storedBills(QStringLiteral("BG-003")), QStringList { QStringLiteral("202-1-a") });
+
+    // The empty row has no order and so no bills.
+    selectOrder(4);
+    EXPECT_EQ(shownBills(), QStringList()) << "on the empty row";
+
+    // BG-002 and BG-003 copied as a block and pasted on the empty row.
+    orders.Selection().SelectRows(2, 3);
+    frame->CopyBlockAction()->trigger();
+    ASSERT_TRUE(HasBGLBlock());
+    selectOrder(4);
+    popupAction(frame->BGLPopup(), "actnPaste")->trigger();
+    ASSERT_EQ(orders.RowCount(), 1 + 5 + 1);
+    saveShot(*frame, QStringLiteral("TBGLFrame_pastedOnEmptyRow"));
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+
+    const struct {
+        int row;
+        const char* code;
+        QStringList bills;
+    } rows[] = {
+        { 4, "BG-002[1]", { QStringLiteral("420-1") } },
+        { 5, "BG-003[1]", { QStringLiteral("202-1-a") } },
+        { 6, "", {} },
+        { 3, "BG-003", { QStringLiteral("202-1-a") } },
+        { 4, "BG-002[1]", { QStringLiteral("420-1") } },
+    };
+    // The row the cursor was left on, then each row visited.
+    const QString current = text(orders, orderCol("Code"), orders.GetCurRow());
+    EXPECT_EQ(shownBills(), current.isEmpty() ? QStringList() : storedBills(current)) << "right after the paste";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        selectOrder(r.row);
+        EXPECT_EQ(text(orders, orderCol("Code"), r.row), QString::fromUtf8(r.code));
+        EXPECT_EQ(shownBills(), r.bills);
+    }
+
+    // A bill typed under the pasted copy of BG-002 is that order's.
+    selectOrder(4);
+    setCell(bills, billCol("B_Code"), 2, QStringLiteral("203-1-a"));
+    setCell(bills, billCol("Quantity"), 2, QStringLiteral("10"));
+    EXPECT_EQ(
+        storedBills(QStringLiteral("BG-002[1]")), (QStringList { QStringLiteral("420-1"), QStringLiteral("203-1-a") }));
+    EXPECT_EQ(storedBills(QStringLiteral("BG-003")), QStringList { QStringLiteral("202-1-a") });
+    EXPECT_EQ(storedBills(QStringLiteral("BG-003[1]")), QStringList { QStringLiteral("202-1-a") });
+    EXPECT_EQ(shownBills(), (QStringList { QStringLiteral("420-1"), QStringLiteral("203-1-a") }));
+    saveShot(*frame, QStringLiteral("TBGLFrame_pastedCopyCurrent"));
+
+    // On the empty row nothing is shown and nothing typed below is stored.
+    selectOrder(6);
+    EXPECT_EQ(shownBills(), QStringList());
+    EXPECT_FALSE(canEdit(bills, billCol("B_Code"), 1));
+    const int billCount = data().cdsBGBills().RecordCount();
+    setCell(bills, billCol("B_Code"), 1, QStringLiteral("204-1-b"));
+    EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount);
+
+    // An order typed there takes the bills typed below it.
+    setCell(orders, orderCol("Code"), 6, QStringLiteral("BG-004"));
+    ASSERT_EQ(text(orders, orderCol("Code"), orders.GetCurRow()), QStringLiteral("BG-004"));
+    EXPECT_TRUE(canEdit(bills, billCol("B_Code"), 1));
+    setCell(bills, billCol("B_Code"), 1, QStringLiteral("204-1-b"));
+    EXPECT_EQ(storedBills(QStringLiteral("BG-004")), QStringList { QStringLiteral("204-1-b") });
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
 }
 
