@@ -1,0 +1,483 @@
+// The figures of the shipped forms held to their column heads. One tender is
+// built as a user builds it, once for all the tests here: the template ledger
+// with bills under chapters 100 to 400 and a priced lump sum without a bill
+// code, a material of the price adjustment on a concrete bill, quantity and
+// unit-price change orders, period 1 reported, audited and approved, period 2
+// reported and audited in round 1, each period with its own information price
+// and change orders. Every bound field thus holds a value of its own, and each
+// column of a form is compared with what the program's own page shows under
+// the same head. PDFs and PNGs of the forms go under build/shots/form_figures/.
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/certificates/TZJJLData.h"
+#include "measure/changes/IChangeOrderPicker.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
+#include "measure/changes/TBGLSelectInfo.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/materials/TDetailGLData.h"
+#include "measure/materials/TMaterialModules.h"
+#include "measure/materials/TProjectGLData.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
+#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
+#include "platform/ZipArchive.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/template/TPrintComXML.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TDetailGLRecord.h"
+#include "project/records/TProjectGLRecord.h"
+#include "project/records/TStageRecord.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/tender/TStaffData.h"
+#include "project/util/AppPaths.h"
+#include "project/util/DealPaymentText.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/TReportArchiver.h"
+#include "reports/TReportPrepare.h"
+#include "reports/TTemplateNode.h"
+#include "reports/memory/MemoryReportProgram.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/TemplateCheck.h"
+#include "tests/support/ListedTender.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <deque>
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace
+{
+
+const QString kPacked = QStringLiteral(QM_PACKED_TEMPLATES);
+const QString kShots = QStringLiteral(QM_SHOTS_DIR "/form_figures");
+const QString kTenderFile = QStringLiteral("{FORMS}");
+const QString kTenderName = QStringLiteral("FG-2合同段");
+
+// A bill of the ledger: code (empty for the lump sum), name, unit, unit
+// price, contract quantity and the template's chapter and work item it goes
+// under.
+struct Bill {
+    const char* code;
+    const char* name;
+    const char* unit;
+    double price;
+    double quantity;
+    int chapter;
+    int item;
+};
+
+enum BillIndex { kInsurance, kEarth, kFill, kConcrete, kLumpSum };
+const Bill kBills[] = {
+    { "101-1", "保险费", "总额", 50000, 1, 0, 0 },
+    { "203-1-a", "挖土方", "m3", 12.5, 8000, 1, 1 },
+    { "204-1-a", "利用土方填筑", "m3", 9.8, 6000, 1, 2 },
+    { "410-2-a", "C30混凝土", "m3", 680, 3200, 3, 7 },
+    { "", "路面工程总价包干", "总额", 200000, 1, 2, 0 },
+};
+
+// The fill's new unit price of its unit-price change orders.
+constexpr double kFillNewPrice = 10.6;
+
+// The material: 水泥, 0.4 t in a cubic metre of C30 concrete; base price
+// 400 and a risk range of 5 % (20); information price 450 in period 1
+// (valid difference 30) and 460 in period 2 (valid difference 40).
+constexpr double kCementPerCubicMetre = 0.4;
+
+// What a period measures, by bill: contract quantities; the quantity change
+// of the earth and the unit-price change of the fill with the order each
+// draws on; the audit round's cut of the earth's contract quantity.
+struct PeriodPlan {
+    std::map<int, double> deal;
+    double earthChange;
+    const char* earthOrder;
+    double fillPriceChange;
+    const char* fillOrder;
+    double earthAudited;
+    const char* infoPrice;
+    const char* usedQuantity;
+};
+const PeriodPlan kPeriod1 { { { kInsurance, 0.4 }, { kEarth, 3000 }, { kFill, 2000 }, { kConcrete, 25 },
+                                { kLumpSum, 0.3 } },
+    150, "BG-Q1", 2000, "BG-P1", 2900, "450", "9" };
+const PeriodPlan kPeriod2 { { { kInsurance, 0.3 }, { kEarth, 2500 }, { kFill, 1500 }, { kConcrete, 70.75 },
+                                { kLumpSum, 0.2 } },
+    80, "BG-Q2", 1500, "BG-P2", 2400, "460", "30" };
+
+// The change-order picker as the user answers it: each change draws its
+// whole quantity on the order named for the bill.
+class OrderPicker final : public IChangeOrderPicker
+{
+public:
+    bool ShowBGLSelectForm(const TBGLSelectInfo&, TBGLSelectInfo& selection, TProjectData*) override
+    {
+        if (orders.empty()) {
+            ADD_FAILURE() << "the change-order picker was not expected";
+            return false;
+        }
+        selection.SetBGLCodeText(orders.front());
+        selection.SetBGLNumText(QString::number(selection.Quantity));
+        orders.pop_front();
+        return true;
+    }
+    std::deque<QString> orders;
+};
+
+// Figures as the forms print them.
+QString amountText(double value)
+{
+    return QLocale(QLocale::English).toString(value, 'f', 2);
+}
+QString quantityText(double value)
+{
+    return QLocale(QLocale::English).toString(value, 'f', 3);
+}
+
+// Some faces map ideographs to their Kangxi radicals: the ideographs again.
+QString withoutRadicals(const QString& text)
+{
+    QString result;
+    for (const QChar ch : text)
+        result += ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF
+            ? QString(ch).normalized(QString::NormalizationForm_KC)
+            : QString(ch);
+    return result;
+}
+
+// The figures of a line after its label, in their order.
+QStringList figuresOf(const QString& line)
+{
+    static const QRegularExpression number(QStringLiteral("-?\\d{1,3}(?:,\\d{3})*\\.\\d+"));
+    QStringList figures;
+    auto it = number.globalMatch(line);
+    while (it.hasNext())
+        figures << it.next().captured();
+    return figures;
+}
+
+// The first line of the text that holds every word, trimmed.
+QString lineWith(const QString& text, const QStringList& words)
+{
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return line.contains(w); }))
+            return line.trimmed();
+    return QStringLiteral("no line with ") + words.join(QLatin1Char(' '));
+}
+
+class FormFigures : public ReportTender
+{
+protected:
+    FormFigures()
+    {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/DealPayment.txt"), dealPaymentTxtPath()));
+        RegisterProgramReportModules(manager);
+        manager.FindOpenTender = [this](int id) { return id == 1 ? tender.get() : nullptr; };
+        manager.FindTenderRecord = [](int id) -> std::optional<TTenderListRecord> {
+            if (id != 1)
+                return std::nullopt;
+            return TTenderListRecord { 1, kTenderName, kTenderFile };
+        };
+        manager.SelectTendersDialog = [](QList<TSelectProject>& selection, int, int) {
+            TSelectProject entry;
+            entry.ProjectID = 1;
+            entry.IsTender = true;
+            selection = { entry };
+            return true;
+        };
+        openBuiltTender();
+    }
+
+    TLedgerModules& ledger() { return *TLedgerModules::Of(*tender); }
+    TBillsMeasureData& measure() { return *TMeasureModule::Of(*tender)->MeasureData(); }
+    TStageData& stage() { return *TMeasureModule::Of(*tender)->StageData(); }
+    TProjectGLData& materials() { return TMaterialModule::Of(*tender)->ProjectGL(); }
+    TBGLData& changes() { return TBGLModule::Of(*tender)->Data(); }
+    TDealPaymentData& items() { return tender->FindModule<TDealPaymentModule>()->Data(); }
+    TPhasePayData& pay() { return *tender->PhaseData().FindModule<TPhasePayModule>()->Data(); }
+
+    // The ledger record of a bill of the fixture.
+    TBillsRecord* billRecord(int bill) { return ledger().BillsData().FindRecord(billIDs().at(bill)); }
+    // The viewed stage's record of a bill (the measurement page's row).
+    TStageRecord* stageRecord(int bill) { return stage().FindRecord(billIDs().at(bill)); }
+    TProjectGLRecord* cement() { return materials().FindRecord(1); }
+
+    // The ledger IDs of the bills, in the order of kBills.
+    static QList<int>& billIDs()
+    {
+        static QList<int> ids;
+        return ids;
+    }
+
+    // The form laid out for the viewed period and round as the report window
+    // lays it out, written as PDF with its pages as PNGs under the shot name;
+    // the text poppler reads from the PDF.
+    QString printed(const QString& form, const QString& shot)
+    {
+        lay(form);
+        QDir().mkpath(kShots);
+        const QString pdf = kShots + QLatin1Char('/') + shot + QStringLiteral(".pdf");
+        EXPECT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
+        runTool(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                kShots + QLatin1Char('/') + shot });
+        return withoutRadicals(
+            runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
+    }
+
+    // The form loaded, fetched and paginated for the viewed period and round.
+    void lay(const QString& form)
+    {
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        const QString file = kPacked + QLatin1Char('/') + form + QStringLiteral(".srt");
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        EXPECT_EQ(
+            CheckTemplate(archiver.ExtractDocument(), TTemplateNode(file).HeaderText, context, report), QStringList());
+    }
+
+    // The amount to the end of the viewed period of the payment item, as the
+    // contract payment page shows it.
+    double paymentEnd(const QString& item)
+    {
+        const TndDataRecord* record = items().FindByName(item);
+        EXPECT_NE(record, nullptr) << item.toStdString();
+        const TndDataRecord* row
+            = record ? pay().FindRecord(record->ValueByName(QStringLiteral("ID"))->AsInteger()) : nullptr;
+        return row ? row->ValueByName(TPhasePayData::EndTotalPriceField(tender->PhaseData().StageIndex()))->AsFloat()
+                   : 0.0;
+    }
+
+    std::unique_ptr<TProjectData> tender;
+    TMemoryReportManager manager;
+    TPrintComXML report;
+
+private:
+    // The tender of the fixture: built in the first test that needs it and
+    // kept; each test opens its own copy in its own program folder.
+    void openBuiltTender()
+    {
+        static QTemporaryDir store;
+        const QString kept = store.filePath(QStringLiteral("tender"));
+        if (QFile::exists(kept)) {
+            EXPECT_TRUE(QFile::copy(kept, GetProjectsPath() + kTenderFile));
+            tender = OpenListedTender(kTenderFile, kTenderName);
+            return;
+        }
+        QTemporaryDir empty;
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), empty.filePath(QStringLiteral("Main.dat"))));
+        zipFolder(empty.path(), GetProjectsPath() + kTenderFile);
+        tender = OpenListedTender(kTenderFile, kTenderName);
+        build();
+        tender.reset();
+        EXPECT_TRUE(QFile::copy(GetProjectsPath() + kTenderFile, kept));
+        tender = OpenListedTender(kTenderFile, kTenderName);
+    }
+
+    void typeLedger(int id, const char* field, const QString& text)
+    {
+        TndDataView& view = ledger().CompileData().ndvBillsCompile();
+        const int row = view.IndexOfRecord(ledger().BillsData().FindRecord(id));
+        view.SetCellText(row, view.FindColumn(QString::fromLatin1(field))->Index(), text);
+    }
+
+    void typeMeasure(int bill, const char* field, double value)
+    {
+        TndDataView& view = measure().ndvBillsMeasure();
+        const int row = view.IndexOfRecord(billRecord(bill));
+        view.SetCellText(row, view.FindColumn(QString::fromLatin1(field))->Index(), QString::number(value));
+    }
+
+    void typeMaterial(const char* column, const QString& text)
+    {
+        TndDataView& view = materials().ndvProjectGL();
+        view.SetCellText(view.IndexOfRecord(cement()), view.FindColumn(QLatin1String(column))->Index(), text);
+    }
+
+    void fillLedger()
+    {
+        TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+        billIDs().clear();
+        for (const Bill& bill : kBills) {
+            const int item = tree.FindNode(1)->GetChild(bill.chapter)->GetChild(bill.item)->ID();
+            const int id = tree.Add(item, -1)->ID();
+            billIDs() << id;
+            if (*bill.code)
+                typeLedger(id, "B_Code", QString::fromUtf8(bill.code));
+            typeLedger(id, "Name", QString::fromUtf8(bill.name));
+            typeLedger(id, "Units", QString::fromUtf8(bill.unit));
+            typeLedger(id, "Price", QString::number(bill.price, 'f', 2));
+            typeLedger(id, "OrgQuantity", QString::number(bill.quantity));
+        }
+    }
+
+    void fillProperties()
+    {
+        TProjProperties& properties = tender->Properties();
+        TContractInfo& contract = properties.Contract();
+        contract.ProjectName = QStringLiteral("沿江高速公路建设项目");
+        contract.DealName = QStringLiteral("沿江高速公路FG-2合同段施工合同");
+        contract.DealIndex = QStringLiteral("FG-02");
+        contract.CName = QStringLiteral("华路桥梁工程有限公司");
+        contract.SName = QStringLiteral("江城交通监理咨询公司");
+        properties.SaveAll();
+        properties.SetDeadline(QStringLiteral("2026-11-25"));
+        properties.SetContractPrice(ledger().BillsData().GetBillsTotal(BillsAmount::TotalPrice));
+        properties.SetStartedSubsist(100000);
+        items().CalculateLimits();
+    }
+
+    void addOrder(const QString& code, int bill, double quantity)
+    {
+        changes().AddBGL(code);
+        TRecordSet& orderBills = changes().cdsBGBillsView();
+        orderBills.Append();
+        orderBills.FieldByName(QStringLiteral("B_Code")).SetAsString(QString::fromUtf8(kBills[bill].code));
+        orderBills.FieldByName(QStringLiteral("Quantity")).SetText(QString::number(quantity));
+        orderBills.Post();
+    }
+
+    void addCement()
+    {
+        TndDataView& view = materials().ndvProjectGL();
+        TndDataRecord* row = view.AddRecord();
+        const auto type = [&](const char* column, const char* text) {
+            view.SetCellText(
+                view.IndexOfRecord(row), view.FindColumn(QLatin1String(column))->Index(), QString::fromUtf8(text));
+        };
+        type("Code", "1");
+        type("Name", "水泥");
+        type("Units", "t");
+        type("BasePrice", "400");
+        type("RiskRange", "5");
+        TDetailGLData& rows = TMaterialModule::Of(*tender)->DetailGL();
+        const int concrete = billIDs().at(kConcrete);
+        rows.AddMaterials(concrete, { cement() });
+        for (TDetailGLRecord* use : rows.GetBillsMaterials(concrete))
+            use->Quantity()->SetAsFloat(kCementPerCubicMetre);
+    }
+
+    void newPeriod()
+    {
+        tender->AddPhase();
+        tender->SwitchPhase(tender->PhaseCount());
+        tender->InitNewPhaseData();
+    }
+
+    void measurePeriod(const PeriodPlan& plan)
+    {
+        typeMaterial("InfoPrice", QString::fromLatin1(plan.infoPrice));
+        typeMaterial("UsedQuantity", QString::fromLatin1(plan.usedQuantity));
+        typeMeasure(kFill, "NewPrice", kFillNewPrice);
+        for (const auto& [bill, quantity] : plan.deal)
+            typeMeasure(bill, "CurDealQuantity", quantity);
+        OrderPicker picker;
+        ChangeOrderPickerScope scope(picker);
+        picker.orders = { QString::fromLatin1(plan.earthOrder), QString::fromLatin1(plan.fillOrder) };
+        typeMeasure(kEarth, "CurQcQuantity", plan.earthChange);
+        typeMeasure(kFill, "CurPcQuantity", plan.fillPriceChange);
+        EXPECT_TRUE(picker.orders.empty());
+        materials().CalculatePriceMargin();
+    }
+
+    // The report is saved and submitted; the supervisor's round 1 begins
+    // from it and cuts the earth's contract quantity.
+    void auditRound(int period, const PeriodPlan& plan)
+    {
+        tender->SaveProject();
+        tender->LockForReply();
+        tender->AddAuditToOpenPhases();
+        tender->SwitchPhase(period);
+        TRecordSet& staff = tender->StaffData().cdsStaff();
+        ASSERT_TRUE(staff.Locate(QStringLiteral("PhaseID;StageID"), QVariantList { period, 1 }));
+        staff.Edit();
+        staff.FieldByName(QStringLiteral("Company")).SetAsString(QStringLiteral("江城交通监理咨询公司"));
+        staff.Post();
+        typeMeasure(kEarth, "CurDealQuantity", plan.earthAudited);
+        materials().CalculatePriceMargin();
+    }
+
+    void build()
+    {
+        ASSERT_TRUE(tender->IsNewFile());
+        fillLedger();
+        fillProperties();
+        for (const auto& [code, bill, quantity] :
+            { std::tuple { "BG-Q1", kEarth, 400.0 }, std::tuple { "BG-Q2", kEarth, 200.0 },
+                std::tuple { "BG-P1", kFill, 3000.0 }, std::tuple { "BG-P2", kFill, 2500.0 } })
+            addOrder(QString::fromLatin1(code), bill, quantity);
+        newPeriod();
+        addCement();
+        measurePeriod(kPeriod1);
+        auditRound(1, kPeriod1);
+        ASSERT_FALSE(HasFatalFailure());
+        tender->LockForSubmit();
+        newPeriod();
+        measurePeriod(kPeriod2);
+        auditRound(2, kPeriod2);
+        TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+        certificates.BuildByXmj();
+        certificates.Save();
+        tender->SaveProject();
+    }
+};
+
+// 材料价格调整计算表 prints under 调差数量 and 调差金额 the adjustment of the
+// 材料调差 page (its PM_Quantity and PM_TotalPrice) for the period and round
+// shown, not the consumption analysis; its 合计 is that adjustment. A
+// material with base price 400, information price 460 and a risk range of
+// 5 % on 28.3 t adjusts 1,132.00; reprinted for period 1 (450, 10 t) 300.00.
+TEST_F(FormFigures, TheMaterialFormPrintsTheAdjustmentOfThePriceAdjustmentPage)
+{
+    ASSERT_EQ(tender->PhaseIndex(), 2);
+    const struct {
+        int period;
+        int stage;
+        double quantity;
+        double amount;
+        const char* shot;
+    } views[] = { { 2, 1, 28.3, 1132, "材料价格调整计算表_第2期_第1审" },
+        { 2, 0, 28.3, 1132, "材料价格调整计算表_第2期_原报" }, { 1, 1, 10, 300, "材料价格调整计算表_第1期" } };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.shot);
+        tender->SwitchPhase(view.period);
+        tender->SwitchStage(view.stage);
+        // The page.
+        EXPECT_DOUBLE_EQ(cement()->PM_Quantity()->AsFloat(), view.quantity);
+        EXPECT_DOUBLE_EQ(cement()->PM_TotalPrice()->AsFloat(), view.amount);
+        const QString text = printed(QStringLiteral("材料价格调整计算表"), QString::fromUtf8(view.shot));
+        const QString price = view.period == 1 ? QStringLiteral("450.00") : QStringLiteral("460.00");
+        const QString valid = view.period == 1 ? QStringLiteral("30.00") : QStringLiteral("40.00");
+        EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("水泥") })),
+            (QStringList { QStringLiteral("400.00"), price, QStringLiteral("5.00"),
+                view.period == 1 ? QStringLiteral("50.00") : QStringLiteral("60.00"), valid,
+                quantityText(cement()->PM_Quantity()->AsFloat()), amountText(cement()->PM_TotalPrice()->AsFloat()) }))
+            << text.left(2000).toStdString();
+        EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })),
+            QStringList { amountText(cement()->PM_TotalPrice()->AsFloat()) });
+    }
+}
+
+} // namespace
