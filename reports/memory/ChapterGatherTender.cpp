@@ -153,6 +153,11 @@ std::vector<TChapterPayItem> TChapterGatherTender::PayItems()
         item.ID = id->AsInteger();
         item.Name = TextOf(record->ValueByName(DealPaymentColumns::kName));
         item.IsMinus = data.IsMinusOf(*record);
+        item.CalcType = data.CalcTypeOf(*record);
+        item.IsCompletion = TextOf(record->ValueByName(DealPaymentColumns::kFormula))
+                                .trimmed()
+                                .compare(QStringLiteral("bqwc"), Qt::CaseInsensitive)
+            == 0;
         if (const TndDataRecord* row = pay ? pay->FindRecord(item.ID) : nullptr) {
             item.HasRow = true;
             item.Cur = FloatOf(row->ValueByName(cur));

@@ -26,6 +26,8 @@ struct TChapterPayItem {
     int ID = 0;
     QString Name;
     bool IsMinus = false;
+    int CalcType = 0; // 1: the result item
+    bool IsCompletion = false; // its formula is the completion, bqwc
     bool HasRow = false;
     double Cur = 0, End = 0, Pre = 0;
 };

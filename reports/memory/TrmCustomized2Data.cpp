@@ -9,6 +9,7 @@
 #include "reports/memory/TReportTable.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace
@@ -41,6 +42,27 @@ const TChapterPayItem* findItem(const std::vector<TChapterPayItem>& items, const
     const auto it = std::find_if(
         items.begin(), items.end(), [&name](const TChapterPayItem& i) { return SameName(i.Name, name); });
     return it != items.end() ? &*it : nullptr;
+}
+
+// The item of a role: the one of its name, else the one playing it (the
+// default items are called "本期完成清单金额" and "本期应付金额").
+const TChapterPayItem* roleItem(const std::vector<TChapterPayItem>& items, const QString& name,
+    const std::function<bool(const TChapterPayItem&)>& plays)
+{
+    if (const TChapterPayItem* named = findItem(items, name))
+        return named;
+    const auto it = std::find_if(items.begin(), items.end(), plays);
+    return it != items.end() ? &*it : nullptr;
+}
+
+const TChapterPayItem* completionItem(const std::vector<TChapterPayItem>& items)
+{
+    return roleItem(items, kCompleted, [](const TChapterPayItem& i) { return i.IsCompletion; });
+}
+
+const TChapterPayItem* payableItem(const std::vector<TChapterPayItem>& items)
+{
+    return roleItem(items, kPayable, [](const TChapterPayItem& i) { return i.CalcType == 1; });
 }
 
 void writeAmounts(TReportRowWriter& row, double cur, double pre, double end)
@@ -94,14 +116,16 @@ TndDataSet* TrmCustomized2Data::GetDataSet(const QList<const TSelectProject*>& t
             data.EndCTotalPrice = ledger->BillsData().GetBillsTotal(BillsAmount::AddQc);
         }
         const std::vector<TChapterPayItem> payItems = tender.PayItems();
-        if (const TChapterPayItem* completed = findItem(payItems, kCompleted)) {
+        const TChapterPayItem* completed = completionItem(payItems);
+        const TChapterPayItem* pay = payableItem(payItems);
+        if (completed) {
             data.Cur = completed->Cur;
             data.Pre = completed->Pre;
             data.End = completed->End;
         }
         for (const TChapterPayItem& item : payItems) {
-            if (SameName(item.Name, kCompleted) || SameName(item.Name, kPayable) || SameName(item.Name, kPaid)
-                || item.End == 0)
+            if (&item == completed || &item == pay || SameName(item.Name, kCompleted) || SameName(item.Name, kPayable)
+                || SameName(item.Name, kPaid) || item.End == 0)
                 continue;
             auto found = std::find_if(
                 items.begin(), items.end(), [&item](const TDealPayData& d) { return SameName(d.Name, item.Name); });
@@ -109,7 +133,7 @@ TndDataSet* TrmCustomized2Data::GetDataSet(const QList<const TSelectProject*>& t
                 found = items.insert(items.end(), { item.Name });
             found->add(item);
         }
-        if (const TChapterPayItem* pay = findItem(payItems, kPayable))
+        if (pay)
             payable.add(*pay);
         rows.push_back(data);
     }

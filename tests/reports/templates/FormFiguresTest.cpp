@@ -480,4 +480,23 @@ TEST_F(FormFigures, TheMaterialFormPrintsTheAdjustmentOfThePriceAdjustmentPage)
     }
 }
 
+// 合同支付汇总表: 累计完成金额 of the tender's row is its cumulative
+// completion, the 到本期末累计 of 本期完成清单金额 on the contract payment page,
+// not its contract amount with the changes.
+TEST_F(FormFigures, TheContractPaymentSummaryPrintsTheCumulativeCompletion)
+{
+    const double completed = paymentEnd(QStringLiteral("本期完成清单金额"));
+    const double contract = ledger().BillsData().GetBillsTotal(BillsAmount::TotalPrice);
+    const double changed = ledger().BillsData().GetBillsTotal(BillsAmount::AddQc);
+    ASSERT_GT(completed, 0);
+    ASSERT_NE(completed, contract + changed);
+    const QString text = printed(QStringLiteral("合同支付汇总表"), QStringLiteral("合同支付汇总表"));
+    const QStringList row = figuresOf(lineWith(text, { QStringLiteral("1 "), kTenderName, QStringLiteral(".00") }));
+    ASSERT_GE(row.size(), 3) << text.left(2000).toStdString();
+    EXPECT_EQ(row.mid(0, 3), (QStringList { amountText(contract), amountText(changed), amountText(completed) }))
+        << text.left(2000).toStdString();
+    EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })).mid(0, 3),
+        (QStringList { amountText(contract), amountText(changed), amountText(completed) }));
+}
+
 } // namespace
