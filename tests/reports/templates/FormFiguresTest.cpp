@@ -499,4 +499,53 @@ TEST_F(FormFigures, TheContractPaymentSummaryPrintsTheCumulativeCompletion)
         (QStringList { amountText(contract), amountText(changed), amountText(completed) }));
 }
 
+// The change-order column of the lists of changes names the orders of the
+// list's kind, for the period (本期) or to date (累计), as the measurement
+// page's 变更令 columns of the bill show them.
+TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
+{
+    const struct {
+        const char* form;
+        int bill;
+        const char* shown; // the page's field
+        const char* orders;
+    } lists[] = { { "本期数量变更计量清单", kEarth, "QcBGLCode", "BG-Q2" },
+        { "本期数量变更计量清单（按期）", kEarth, "QcBGLCode", "BG-Q2" },
+        { "累计数量变更计量清单", kEarth, "EndQcBGLCode", "BG-Q1;BG-Q2" },
+        { "本期单价变更计量清单", kFill, "PcBGLCode", "BG-P2" },
+        { "累计单价变更计量清单", kFill, "EndPcBGLCode", "BG-P1;BG-P2" } };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.form);
+        const QString page = stageRecord(list.bill)->ValueByName(QString::fromLatin1(list.shown))->AsString();
+        EXPECT_EQ(page, QString::fromLatin1(list.orders));
+        const QString form = QString::fromUtf8(list.form);
+        lay(form);
+        const TFieldRec* codes = nullptr;
+        for (const auto& object : report.Lists().FlowObjects)
+            if (object->Column && object->Column->Content == QStringLiteral("变更令号"))
+                codes = object->Field;
+        ASSERT_NE(codes, nullptr);
+        const TFieldRec* bCodes = report.FindFieldByName(QStringLiteral("B_Code"));
+        ASSERT_NE(bCodes, nullptr);
+        // The bill's last row is the viewed period's (the list by period
+        // has a row for each period, period 1's with its own order).
+        const int row
+            = int(bCodes->Values.mid(0, bCodes->ValueCount).lastIndexOf(QString::fromUtf8(kBills[list.bill].code)));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(codes->Values.at(row).toString(), page);
+        if (form.endsWith(QStringLiteral("（按期）")))
+            EXPECT_EQ(
+                codes->Values
+                    .at(bCodes->Values.mid(0, bCodes->ValueCount).indexOf(QString::fromUtf8(kBills[list.bill].code)))
+                    .toString(),
+                QString::fromLatin1(kPeriod1.earthOrder));
+        const QString text = printed(form, form);
+        QString printedRow;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.contains(QString::fromUtf8(kBills[list.bill].code)))
+                printedRow = line;
+        EXPECT_TRUE(printedRow.trimmed().endsWith(page)) << text.left(2000).toStdString();
+    }
+}
+
 } // namespace
