@@ -548,4 +548,24 @@ TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
     }
 }
 
+// 累计完成计量清单: its 合计 row totals 台账 金额, 累计完成 金额 and 到本期末完成
+// 金额, each in its own cell: the ledger's total and the completion to the
+// end of the period twice.
+TEST_F(FormFigures, TheCumulativeCompletionListTotalsEveryAmountColumnInItsCell)
+{
+    const QString text = printed(QStringLiteral("累计完成计量清单"), QStringLiteral("累计完成计量清单"));
+    double ledgerTotal = 0;
+    double completed = 0;
+    for (int bill = 0; bill < int(std::size(kBills)); ++bill) {
+        if (!*kBills[bill].code)
+            continue; // the list shows bills by their codes
+        ledgerTotal += billRecord(bill)->TotalPrice()->AsFloat();
+        completed += stageRecord(bill)->EndGatherTotalPrice()->AsFloat();
+    }
+    ASSERT_GT(completed, 0);
+    EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })),
+        (QStringList { amountText(ledgerTotal), amountText(completed), amountText(completed) }))
+        << text.toStdString();
+}
+
 } // namespace
