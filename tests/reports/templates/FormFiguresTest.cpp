@@ -568,4 +568,434 @@ TEST_F(FormFigures, TheCumulativeCompletionListTotalsEveryAmountColumnInItsCell)
         << text.toStdString();
 }
 
+// ---- the whole set ------------------------------------------------------------
+
+// The heads of the figure columns of the shipped forms, each with the fields
+// that carry the figure it names (the names the data sets and the program's
+// pages give them: Cur in the period, Pre before it, End to its end, Add as
+// accumulated on the ledger; Deal contract measurement, Qc quantity change,
+// Pc unit-price change, Gather completion). A head with a layer above it is
+// written "upper|lower". A new head needs its line here.
+struct Head {
+    const char* head;
+    const char* fields;
+};
+const Head kHeads[] = {
+    { "数量", "Quantity" },
+    { "单价", "Price BillsPrice" },
+    { "台账数量", "Quantity" },
+    { "合同数量", "DealQuantity Quantity" },
+    { "差值", "DifferQuantity" },
+    { "台账金额", "TotalPrice" },
+    { "起始期", "BeginPhaseIndex" },
+    { "截止期", "EndPhaseIndex" },
+    { "合同金额", "TotalPrice DealTotalPrice ContractAmount" },
+    { "区间完成|合同计量", "ZoneDealTotalPrice" },
+    { "区间完成|变更计量", "ZoneQcTotalPrice" },
+    { "区间完成|合计", "ZoneGatherTotalPrice" },
+    { "金额", "TotalPrice PulsPayTotalPrice MinusPayTotalPrice" },
+    { "项目单价", "P_Price" },
+    { "项目数量", "P_Quantity" },
+    { "项目金额", "P_TotalPrice" },
+    { "项目累计完成数量", "P_AddGatherQuantity" },
+    { "项目累计完成金额", "P_AddGatherTotalPrice" },
+    { "累计完成数量", "AddGatherQuantity" },
+    { "累计完成金额", "AddGatherTotalPrice EndGatherTotalPrice EndDealTotalPrice" },
+    { "经济指标", "EcoIndex" },
+    { "占比(%)", "Percent" },
+    { "结算金额", "FinalTotalPrice" },
+    { "扣款金额", "CutTotalPrice" },
+    { "应付金额", "PayTotalPrice" },
+    { "已付金额", "PaidTotalPrice" },
+    { "本次支付", "PayingTotalPrice" },
+    { "支付比例(%)", "PayPercent Precent" },
+    { "合同计量数量", "AddDealQuantity" },
+    { "合同计量金额", "AddDealTotalPrice" },
+    { "变更计量金额", "AddQcTotalPrice AddCTotalPrice" },
+    { "完成比例(%)", "Percent Precent EndRate" },
+    { "清单数量", "Quantity" },
+    { "清单金额", "TotalPrice" },
+    { "变更金额", "BGTotalPrice ChangeTotalPrice CTotalPrice EndQcTotalPrice AddQcTotalPrice Bg" },
+    { "变更数量", "Quantity EndQcQuantity" },
+    { "上期末数量", "PreQuantity PreGatherQuantity" },
+    { "上期末金额", "PreTotalPrice PreGatherTotalPrice" },
+    { "本期数量", "CurQuantity BillsCurGatherQuantity CurGatherQuantity" },
+    { "本期金额", "CurTotalPrice BillsCurGatherTotalPrice CurGatherTotalPrice" },
+    { "累计数量", "EndQuantity EndGatherQuantity" },
+    { "累计金额", "EndTotalPrice EndGatherTotalPrice" },
+    { "完成(%)", "Percent" },
+    { "变更计量数量", "AddQcQuantity" },
+    { "本期完成", "CurGatherTotalPrice CurGather" },
+    { "累计完成", "EndGatherTotalPrice AddGatherTotalPrice EndGather" },
+    { "本期支付", "CurPayTotalPrice CurDealTotalPrice CurSjzf" },
+    { "累计支付", "EndPayTotalPrice AddSjzf" },
+    { "累计扣回", "EndCutTotalPrice EndRecovered" },
+    { "设计数量", "DgnQuantity DgnQty" },
+    { "初步设计金额", "cbTotalPrice" },
+    { "施工图审查金额", "sscTotalPrice" },
+    { "施工图合同金额", "shtTotalPrice" },
+    { "合同设计数量", "htDgnQty" },
+    { "变更设计数量", "bgDgnQty" },
+    { "累计合同计量", "EndDealTotalPrice" },
+    { "累计变更计量", "EndQcTotalPrice" },
+    { "合同|数量", "Quantity DealQuantity" },
+    { "合同|金额", "TotalPrice DealTotalPrice" },
+    { "本期完成|数量", "CurGatherQuantity GatherQuantity" },
+    { "本期完成|金额", "CurGatherTotalPrice GatherTotalPrice" },
+    { "到本期末完成|数量", "EndGatherQuantity" },
+    { "到本期末完成|金额", "EndGatherTotalPrice" },
+    { "期数", "PhaseCount" },
+    { "本期完成金额", "CurGatherTotalPrice" },
+    { "完成比例%", "EndRate" },
+    { "变更后金额", "GTotalPrice FinalTotalPrice ChangedAmount" },
+    { "上期末完成", "PreGatherTotalPrice PreCompleteTotalPrice PreGather" },
+    { "本期末完成", "EndGatherTotalPrice EndCompleteTotalPrice" },
+    { "本期末数量", "EndGatherQuantity" },
+    { "本期末金额", "EndGatherTotalPrice" },
+    { "累计(%)", "EndPercent" },
+    { "上期末(%)", "PrePercent" },
+    { "本期(%)", "CurPercent" },
+    { "项目合同金额", "P_TotalPrice" },
+    { "项目变更金额", "P_AddQcTotalPrice" },
+    { "项目累计完成", "P_AddGatherTotalPrice" },
+    { "项目完成(%)", "P_Percent" },
+    { "累计变更金额", "EndCTotalPrice" },
+    { "上期末支付", "PreDealTotalPrice" },
+    { "本期末支付", "EndDealTotalPrice" },
+    { "合同总价", "DealTotalPrice" },
+    { "计量数量", "Quantity" },
+    { "计量金额", "TotalPrice" },
+    { "签约合同价", "Qyht" },
+    { "累计扣保留金", "AddKhBlj" },
+    { "动员预付款", "Dyyfk" },
+    { "累计扣回预付款", "AddKhDyyfk" },
+    { "累计实际支付", "AddSjzf" },
+    { "本期实际支付", "CurSjzf" },
+    { "本标段数量", "SQuantity" },
+    { "本标段金额", "STotalPrice" },
+    { "对比标段数量", "CQuantity" },
+    { "对比标段金额", "CTotalPrice" },
+    { "数量差", "DQuantity" },
+    { "金额差", "DTotalPrice" },
+    { "本标段设计数量", "SDgnQuantity" },
+    { "对比标段设计数量", "CDgnQuantity" },
+    { "本标段单价", "SPrice" },
+    { "对比标段单价", "CPrice" },
+    { "单价差", "DPrice" },
+    { "原报|数量", "ReferCurGatherQuantity" },
+    { "原报|金额", "ReferCurGatherTotalPrice" },
+    { "审核|数量", "ReplyCurGatherQuantity" },
+    { "审核|金额", "ReplyCurGatherTotalPrice" },
+    { "合同计量原报", "ReferCurDealTotalPrice" },
+    { "合同计量审核", "ReplyCurDealTotalPrice" },
+    { "变更令编号", "BGLCode" },
+    { "本期变更数量", "Quantity" },
+    { "本期变更金额", "TotalPrice" },
+    { "已执行", "EndGatherTotalPrice" },
+    { "到上期末累计", "PreAmount" },
+    { "本期", "CurAmount" },
+    { "到本期末累计", "EndAmount" },
+    { "台账|数量", "Quantity" },
+    { "台账|金额", "TotalPrice" },
+    { "基准价", "BasePrice" },
+    { "本期信息价", "InfoPrice" },
+    { "风险幅度%", "RiskRange" },
+    { "价差", "DeltaPrice" },
+    { "有效价差", "ValidDeltaPrice" },
+    { "调差数量", "PM_Quantity" },
+    { "调差金额", "PM_TotalPrice" },
+    { "变更|数量", "ChangeQuantity" },
+    { "变更|金额", "ChangeTotalPrice" },
+    { "到上期末完成|数量", "PreGatherQuantity" },
+    { "到上期末完成|金额", "PreGatherTotalPrice" },
+    { "已支付预付款", "Advance" },
+    { "本期扣回", "CurRecovered" },
+    { "剩余未扣回", "Remaining" },
+    { "本期单价变更|数量", "CurPcQuantity" },
+    { "本期单价变更|金额", "CurPcTotalPrice" },
+    { "本期合同计量|数量", "CurDealQuantity" },
+    { "本期合同计量|金额", "CurDealTotalPrice" },
+    { "本期数量变更|数量", "CurQcQuantity" },
+    { "本期数量变更|金额", "CurQcTotalPrice" },
+    { "累计单价变更|数量", "EndPcQuantity" },
+    { "累计单价变更|金额", "EndPcTotalPrice" },
+    { "累计合同计量|数量", "EndDealQuantity" },
+    { "累计合同计量|金额", "EndDealTotalPrice" },
+    { "累计完成|数量", "EndGatherQuantity" },
+    { "累计完成|金额", "EndGatherTotalPrice" },
+    { "累计数量变更|数量", "EndQcQuantity" },
+    { "累计数量变更|金额", "EndQcTotalPrice" },
+};
+
+// The fields a head names in a form; empty when the head is unknown. 第n期
+// names the period's columns; 变更令号 of a list of changes names the orders
+// of its kind, of the period (本期) or to date (累计).
+QStringList fieldsNamedBy(const QString& form, const QString& head)
+{
+    static const QRegularExpression period(QStringLiteral("^第(\\d+)期\\|(数量|金额)$"));
+    if (const QRegularExpressionMatch m = period.match(head); m.hasMatch())
+        return { (m.captured(2) == QStringLiteral("数量") ? QStringLiteral("Quantity") : QStringLiteral("TotalPrice"))
+            + m.captured(1) };
+    if (head == QStringLiteral("变更令号")) {
+        const QString when = form.startsWith(QStringLiteral("本期")) ? QStringLiteral("Cur") : QStringLiteral("End");
+        if (form.contains(QStringLiteral("数量变更")))
+            return { when + QStringLiteral("QcBGLCode") };
+        if (form.contains(QStringLiteral("单价变更")))
+            return { when + QStringLiteral("PcBGLCode") };
+        // The other lists of bills name the quantity-change orders to date.
+        return { QStringLiteral("EndQcBGLCode"), QStringLiteral("BGLCode"), QStringLiteral("MergeBGLCode") };
+    }
+    for (const Head& h : kHeads)
+        if (head == QString::fromUtf8(h.head))
+            return QString::fromLatin1(h.fields).split(QLatin1Char(' '));
+    return {};
+}
+
+// The column heads over a column, from the top layer down, joined by "|".
+QString headOver(const TTemplateLists& lists, const TPosInfoRec& column)
+{
+    QList<std::pair<double, QString>> over;
+    for (const auto& head : lists.ColumnHeads)
+        if (head->Pos.LeftPercent <= column.LeftPercent + 0.01 && head->Pos.RightPercent >= column.RightPercent - 0.01)
+            over << std::pair { head->Pos.TopLayer, head->Content };
+    std::sort(over.begin(), over.end());
+    QStringList words;
+    for (const auto& [layer, text] : over)
+        words << text;
+    return words.join(QLatin1Char('|'));
+}
+
+bool showsAFigure(const TContentRec& object)
+{
+    const int type = object.Field->DataType;
+    return type == ValueType::Float || type == ValueType::Double || type == 15 || object.ShowInfo.PrecisionSet
+        || object.Field->Name.contains(QLatin1String("BGLCode"));
+}
+
+// The figure columns of a loaded form, by head, whose field is not among
+// the fields the head names; and the totals that stand under a column of
+// another field (a totals row sums the column it stands under).
+QStringList headProblems(const QString& form, const TTemplateLists& lists)
+{
+    QStringList problems;
+    for (const auto& object : lists.FlowObjects) {
+        if (!object->Field || !object->Column || !showsAFigure(*object))
+            continue;
+        const QString head = headOver(lists, object->Column->Pos);
+        const QStringList named = fieldsNamedBy(form, head);
+        if (named.isEmpty())
+            problems << QStringLiteral("head \"%1\" (%2) is no head of the set").arg(head, object->Field->Name);
+        else if (!named.contains(object->Field->Name))
+            problems << QStringLiteral("\"%1\" shows %2, not %3").arg(head, object->Field->Name, named.join(u'/'));
+    }
+    // A total ends where its column ends (it may span the quantity beside
+    // it); a field no column shows is a figure of the foot, not a total.
+    const auto columnsOf = [&](const TFieldRec* field) {
+        QList<const TPosInfoRec*> columns;
+        for (const auto& object : lists.FlowObjects)
+            if (object->Field == field && object->Column)
+                columns << &object->Column->Pos;
+        return columns;
+    };
+    for (const auto& sum : lists.Sums) {
+        const QList<const TPosInfoRec*> columns = columnsOf(sum->Field);
+        if (columns.isEmpty())
+            continue;
+        const bool underItsColumn = std::any_of(columns.begin(), columns.end(), [&](const TPosInfoRec* column) {
+            return std::abs(column->RightPercent - sum->Pos.RightPercent) < 0.01
+                && sum->Pos.LeftPercent <= column->LeftPercent + 0.01;
+        });
+        if (!underItsColumn)
+            problems << QStringLiteral("total %1 of %2 stands under \"%3\"")
+                            .arg(sum->Name, sum->Field->Name, headOver(lists, sum->Pos));
+        for (const auto& other : lists.Sums)
+            if (other.get() < sum.get() && other->Field && other->SumType == sum->SumType && other->Pos == sum->Pos)
+                problems << QStringLiteral("totals %1 and %2 share a cell").arg(other->Name, sum->Name);
+    }
+    return problems;
+}
+
+// Whether a template document draws several tenders: rows of a gather
+// database, or a data set the manager builds from a tender selection.
+bool drawsSeveralTenders(const QByteArray& document)
+{
+    static const QRegularExpression gatherBase(QStringLiteral("数据库=\"[12]\""));
+    static const QRegularExpression dataType(QStringLiteral("DATASET类型=\"(\\d+)\""));
+    const QString text = QString::fromUtf8(document);
+    if (gatherBase.match(text).hasMatch())
+        return true;
+    for (const QRegularExpressionMatch& match : dataType.globalMatch(text)) {
+        const std::optional<TMemoryReportDispatch> dispatch
+            = TMemoryReportManager::DispatchOf(match.captured(1).toInt());
+        if (dispatch && dispatch->Kind == TMemoryReportDispatch::Call::MultiTender)
+            return true;
+    }
+    return false;
+}
+
+// The packed templates: the flat folder's and, for a form that changes by
+// period, its variant for period 2.
+QStringList packedTemplates()
+{
+    QStringList files;
+    for (const QFileInfo& file : QDir(kPacked).entryInfoList({ QStringLiteral("*.srt") }, QDir::Files, QDir::Name))
+        files << file.absoluteFilePath();
+    for (const QFileInfo& folder : QDir(kPacked).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        files << TTemplateNode(kPacked + QLatin1Char('/') + folder.fileName() + QStringLiteral(".srt"))
+                     .DocumentFileName(2);
+    return files;
+}
+
+// Forms the fixture gives no data, and why.
+const std::pair<const char*, const char*> kWithoutRows[] = {
+    { "两标段分项清单对比表", "compares with a second tender" },
+    { "两标段分项清单对比表（含设计数量）", "compares with a second tender" },
+    { "两标段工程量清单对比表", "compares with a second tender" },
+};
+
+class WholeSet : public FormFigures
+{
+protected:
+    // The value the program's own pages show for a bill code under a field:
+    // the ledger's columns from the bill, the measured ones from the stage
+    // row of the viewed round (Cur: the stage's own column); nothing for a
+    // field no page of the bill shows.
+    std::optional<QVariant> pageValue(const QString& bCode, const QString& field)
+    {
+        const Bill* found = std::find_if(std::begin(kBills), std::end(kBills),
+            [&](const Bill& b) { return *b.code && bCode == QString::fromUtf8(b.code); });
+        if (found == std::end(kBills))
+            return std::nullopt;
+        const int bill = int(found - std::begin(kBills));
+        // DealQuantity and DealTotalPrice of the lists are the contract
+        // bills' (imported contract bills, none here), not a measurement.
+        static const QRegularExpression staged(
+            QStringLiteral("^(Cur|Pre|End|(?=Qc|Pc|Gather))(Deal|Qc|Pc|Gather)(Quantity|TotalPrice|BGLCode)$"));
+        if (const QRegularExpressionMatch m = staged.match(field); m.hasMatch()) {
+            const QString column
+                = (m.captured(1) == QStringLiteral("Cur") ? QString() : m.captured(1)) + m.captured(2) + m.captured(3);
+            const TStageRecord* row = stageRecord(bill);
+            if (m.captured(3) == QStringLiteral("BGLCode"))
+                return QVariant(row ? row->ValueByName(column)->AsString() : QString());
+            return QVariant(row ? row->ValueByName(column)->AsFloat() : 0.0);
+        }
+        for (const char* ledgerColumn : { "Price", "Quantity", "TotalPrice", "AddDealQuantity", "AddDealTotalPrice",
+                 "AddQcQuantity", "AddQcTotalPrice", "AddGatherQuantity", "AddGatherTotalPrice" })
+            if (field == QLatin1String(ledgerColumn))
+                return QVariant(billRecord(bill)->ValueByName(field)->AsFloat());
+        return std::nullopt;
+    }
+
+    // The material's values on the price adjustment page.
+    std::optional<QVariant> materialValue(const QString& field)
+    {
+        for (const char* column :
+            { "BasePrice", "InfoPrice", "RiskRange", "DeltaPrice", "ValidDeltaPrice", "PM_Quantity", "PM_TotalPrice" })
+            if (field == QLatin1String(column))
+                return QVariant(cement()->ValueByName(field)->AsFloat());
+        return std::nullopt;
+    }
+
+    // Compares the figure columns of the laid-out form, row by row, with the
+    // page's values of the row's bill or material; the figures compared. A
+    // bill's last row is compared (the lists by period end with the viewed
+    // one). The certificates and the execution of the change orders show the
+    // quantity and amount measured in the period (here each bill stands in
+    // one certificate and draws on one order).
+    int compareWithPages(const QString& form)
+    {
+        static const QMap<QString, std::pair<const char*, const char*>> measuredAs {
+            { QStringLiteral("中间计量表"), { "GatherQuantity", "GatherTotalPrice" } },
+            { QStringLiteral("中间计量汇总表"), { "GatherQuantity", "GatherTotalPrice" } },
+            { QStringLiteral("变更令执行情况表"), { "QcQuantity", "QcTotalPrice" } },
+        };
+        const auto fieldOnPage = [&](const QString& field) {
+            if (!measuredAs.contains(form))
+                return field;
+            if (field == QStringLiteral("Quantity"))
+                return QString::fromLatin1(measuredAs[form].first);
+            return field == QStringLiteral("TotalPrice") ? QString::fromLatin1(measuredAs[form].second) : field;
+        };
+        const TTemplateLists& lists = report.Lists();
+        const TFieldRec* bCodes = report.FindFieldByName(QStringLiteral("B_Code"));
+        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        int compared = 0;
+        for (const auto& object : lists.FlowObjects) {
+            const TFieldRec* field = object->Field;
+            if (!field || !object->Column || !showsAFigure(*object))
+                continue;
+            const QString head = headOver(lists, object->Column->Pos);
+            QStringList seen;
+            for (int row = field->ValueCount - 1; row >= 0; --row) {
+                const QString bCode
+                    = bCodes && row < bCodes->ValueCount ? bCodes->Values.at(row).toString() : QString();
+                const QString name = names && row < names->ValueCount ? names->Values.at(row).toString() : QString();
+                std::optional<QVariant> page;
+                if (!bCode.isEmpty() && !seen.contains(bCode))
+                    page = pageValue(bCode, fieldOnPage(field->Name));
+                else if (name == QStringLiteral("水泥"))
+                    page = materialValue(field->Name);
+                if (!page)
+                    continue;
+                seen << bCode;
+                ++compared;
+                const QVariant printed = field->Values.at(row);
+                if (page->typeId() == QMetaType::QString)
+                    EXPECT_EQ(printed.toString(), page->toString())
+                        << form.toStdString() << " " << head.toStdString() << " of " << bCode.toStdString();
+                else
+                    EXPECT_NEAR(printed.toDouble(), page->toDouble(), 0.005)
+                        << form.toStdString() << " " << head.toStdString() << " (" << field->Name.toStdString()
+                        << ") of " << (bCode.isEmpty() ? name : bCode).toStdString();
+            }
+        }
+        return compared;
+    }
+};
+
+// Every shipped form: each figure column shows the figure its head names
+// and each totals cell stands under the column it sums; the forms of one
+// tender, printed from the fixture at period 2, round 1, show under each
+// head of a bill or the material the value the program's pages show.
+TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
+{
+    const QStringList files = packedTemplates();
+    ASSERT_GT(files.size(), 70);
+    // The lists of bills and the material's form, where a value of every
+    // figure column is compared with the pages.
+    const QStringList comparedForms { QStringLiteral("本期完成计量清单"), QStringLiteral("本期合同计量清单"),
+        QStringLiteral("本期数量变更计量清单"), QStringLiteral("本期数量变更计量清单（按期）"),
+        QStringLiteral("本期单价变更计量清单"), QStringLiteral("累计完成计量清单"), QStringLiteral("累计合同计量清单"),
+        QStringLiteral("累计数量变更计量清单"), QStringLiteral("累计单价变更计量清单"), QStringLiteral("清单支付报表"),
+        QStringLiteral("工程量清单完成汇总表"), QStringLiteral("材料价格调整计算表") };
+    for (const QString& file : files) {
+        const QString form = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(form.toStdString());
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QByteArray document = archiver.ExtractDocument();
+        TPrintComXML loaded;
+        ASSERT_TRUE(loaded.LoadFromStream(document));
+        EXPECT_EQ(headProblems(form, loaded.Lists()), QStringList());
+        // Forms over several tenders are drawn with their tenders in
+        // MultiTenderFormsTest.
+        if (drawsSeveralTenders(document))
+            continue;
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
+        const auto without = std::find_if(std::begin(kWithoutRows), std::end(kWithoutRows),
+            [&](const auto& entry) { return form == QString::fromUtf8(entry.first); });
+        if (without != std::end(kWithoutRows)) {
+            EXPECT_FALSE(problems.isEmpty()) << without->second;
+            continue;
+        }
+        ASSERT_EQ(problems, QStringList());
+        const int compared = compareWithPages(form);
+        if (comparedForms.contains(form))
+            EXPECT_GT(compared, 0);
+    }
+}
+
 } // namespace
