@@ -811,6 +811,68 @@ TEST_F(StandardForms, TheLedgerBreakdownKeepsTheRowsOfEachItemUnderItsHead)
     EXPECT_TRUE(text.contains(QStringLiteral("合同段：YJ-3合同段")));
 }
 
+// Every priced leaf the period measures stands on a certificate, also a lump
+// sum without a bill code: one that is the only line of its work item (垫层
+// of chapter 300) and one typed below the bills of a work item (chapter
+// 200). Built by work item and by bill, the certificates' totals add up to
+// the period's completion, and so does the total of 中间计量汇总表.
+TEST_F(StandardForms, EveryMeasuredLeafStandsOnACertificate)
+{
+    fillLedger();
+    TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+    struct LumpSum {
+        int chapter, item;
+        const char* name;
+        int id = 0;
+    };
+    LumpSum lumpSums[] = { { 2, 0, "路面工程总价包干" }, { 1, 1, "路基排水总价包干" } };
+    for (LumpSum& lump : lumpSums) {
+        const int item = tree.FindNode(1)->GetChild(lump.chapter)->GetChild(lump.item)->ID();
+        lump.id = tree.Add(item, -1)->ID();
+        typeLedger(lump.id, "Name", QString::fromUtf8(lump.name));
+        typeLedger(lump.id, "Units", QStringLiteral("总额"));
+        typeLedger(lump.id, "Price", QStringLiteral("5000000.00"));
+        typeLedger(lump.id, "OrgQuantity", QStringLiteral("1"));
+    }
+    // The first stands alone under its work item, the second after bills.
+    ASSERT_EQ(tree.FindNode(lumpSums[0].id)->Parent()->GetFirstChild()->ID(), lumpSums[0].id);
+    ASSERT_NE(tree.FindNode(lumpSums[1].id)->Parent()->GetFirstChild()->ID(), lumpSums[1].id);
+    fillProperties();
+    newPeriod();
+    measureQuantities(period1Report);
+    TndDataView& view = measure().ndvBillsMeasure();
+    for (const LumpSum& lump : lumpSums)
+        view.SetCellText(view.IndexOfRecord(ledger().BillsData().FindRecord(lump.id)),
+            view.FindColumn(QStringLiteral("CurDealQuantity"))->Index(), QStringLiteral("0.3"));
+    tender->SaveProject();
+    const double done = completion(period1Report) + 2 * 1500000;
+
+    TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+    const struct {
+        const char* shot;
+        void (TZJJLData::*build)();
+    } builds[] = { { "按项目节", &TZJJLData::BuildByXmj }, { "按清单", &TZJJLData::BuildByGcl } };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.shot);
+        (certificates.*build.build)();
+        certificates.Save();
+        const QString sheets = printed(
+            QStringLiteral("中间计量表"), QStringLiteral("中间计量表_总额项_") + QString::fromUtf8(build.shot));
+        double certificatesTotal = 0;
+        for (const QString& page : sheets.split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
+            const QStringList total = figuresOfRow(page, QStringLiteral("本证书合计"));
+            if (!total.isEmpty() && !total.first().startsWith(QStringLiteral("no row")))
+                certificatesTotal += QLocale(QLocale::English).toDouble(total.first());
+        }
+        EXPECT_EQ(figure(certificatesTotal), figure(done)) << sheets.toStdString();
+        for (const LumpSum& lump : lumpSums)
+            EXPECT_TRUE(sheets.contains(QString::fromUtf8(lump.name))) << lump.name;
+        const QString summary = printed(
+            QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表_总额项_") + QString::fromUtf8(build.shot));
+        EXPECT_EQ(figuresOfRow(summary, QStringLiteral("合计")), shown({ done })) << summary.toStdString();
+    }
+}
+
 // A priced leaf without a bill code (a lump sum under a work item of
 // chapter 300) counts where the ledger counts it: in its chapter's row of the
 // interim payment certificate and in 清单合计, which equal the ledger's total
