@@ -19,6 +19,7 @@
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
@@ -32,6 +33,7 @@
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/tender/TStaffData.h"
@@ -870,6 +872,61 @@ TEST_F(StandardForms, EveryMeasuredLeafStandsOnACertificate)
         const QString summary = printed(
             QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表_总额项_") + QString::fromUtf8(build.shot));
         EXPECT_EQ(figuresOfRow(summary, QStringLiteral("合计")), shown({ done })) << summary.toStdString();
+    }
+}
+
+// 工程变更一览表 lists a work item changed in quantity and one changed in
+// unit price alone; 变更金额 is the whole change of each (quantity and unit
+// price changes), and 变更后金额 the ledger amount with it.
+TEST_F(StandardForms, TheChangeListShowsUnitPriceChanges)
+{
+    fillLedger();
+    fillProperties();
+    newPeriod();
+    // Each bill measured in contract, then changed: one in quantity, one in
+    // unit price alone.
+    struct Change {
+        int bill;
+        double quantity;
+        TndValue* (TStageRecord::*field)() const;
+        double changeQuantity;
+    };
+    const Change changes[]
+        = { { 7, 10000, &TStageRecord::QcQuantity, 2000 }, { 15, 5000, &TStageRecord::PcQuantity, 1000 } };
+    for (const Change& change : changes)
+        measureQuantities({ { change.bill, change.quantity } });
+    for (const Change& change : changes) {
+        TStageRecord* stage = TMeasureModule::Of(*tender)->StageData()->FindRecord(billIDs.at(change.bill));
+        ASSERT_NE(stage, nullptr);
+        (stage->*change.field)()->SetAsFloat(change.changeQuantity);
+    }
+    tender->RecalculateAll();
+    tender->SaveProject();
+
+    const QString text = printed(QStringLiteral("工程变更一览表"), QStringLiteral("工程变更一览表_单价变更"));
+    TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+    for (const Change& change : changes) {
+        const Bill& bill = kBills[change.bill];
+        SCOPED_TRACE(bill.code);
+        const TndIDTreeNode* item = tree.FindNode(billIDs.at(change.bill))->Parent();
+        const QString name = ledger().BillsData().FindRecord(item->ID())->Name()->AsString();
+        double ledgerAmount = 0;
+        for (int other = 0; other < kBillCount; ++other)
+            if (tree.FindNode(billIDs.at(other))->Parent() == item)
+                ledgerAmount += contractOf(other);
+        // The change as the period worked it out: a unit-price change without a
+        // new price takes the quantity off the old price.
+        const TStageRecord* stage = TMeasureModule::Of(*tender)->StageData()->FindRecord(billIDs.at(change.bill));
+        const double changed = stage->EndQcTotalPrice()->AsFloat() + stage->EndPcTotalPrice()->AsFloat();
+        ASSERT_NE(changed, 0);
+        const double executed = amountOf(change.bill, change.quantity) + changed;
+        // The lower work item's row: numbered, then its name.
+        const QRegularExpression row(QStringLiteral("^\\s*1\\s+%1\\s+(.*)$").arg(QRegularExpression::escape(name)));
+        QStringList figures { QStringLiteral("no row ") + name };
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+                figures = figuresOfRow(m.captured(1), QString());
+        EXPECT_EQ(figures, shown({ ledgerAmount, changed, executed, ledgerAmount + changed })) << text.toStdString();
     }
 }
 
