@@ -32,6 +32,8 @@ TChapterStageValues stageValuesOf(const TStageRecord& record)
     v.PreGatherQuantity = FloatOf(record.PreGatherQuantity());
     v.PreGatherTotalPrice = FloatOf(record.PreGatherTotalPrice());
     v.DealQuantity = FloatOf(record.DealQuantity());
+    v.EndQcQuantity = FloatOf(record.EndQcQuantity());
+    v.EndChangeTotalPrice = FloatOf(record.EndQcTotalPrice()) + FloatOf(record.EndPcTotalPrice());
     return v;
 }
 
@@ -85,11 +87,12 @@ void TChapterGatherTender::readStageTable()
     const QString table = TPhaseData::GetStageTableName(m_lastPeriod->GetAuditCount());
     SqlStatement select = m_lastPeriod->GetConnection().prepare(
         QStringLiteral("SELECT BillsID, GatherQuantity, GatherTotalPrice, EndGatherQuantity, EndGatherTotalPrice, "
-                       "PreGatherQuantity, PreGatherTotalPrice, DealQuantity FROM \"%1\"")
+                       "PreGatherQuantity, PreGatherTotalPrice, DealQuantity, EndQcQuantity, "
+                       "COALESCE(EndQcTotalPrice, 0) + COALESCE(EndPcTotalPrice, 0) FROM \"%1\"")
             .arg(table));
     while (select.step()) {
         TChapterStageValues v { select.real(1), select.real(2), select.real(3), select.real(4), select.real(5),
-            select.real(6), select.real(7) };
+            select.real(6), select.real(7), select.real(8), select.real(9) };
         m_stage.insert(static_cast<int>(select.int64(0)), v);
     }
 }

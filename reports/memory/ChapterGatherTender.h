@@ -18,6 +18,9 @@ struct TChapterStageValues {
     double EndGatherQuantity = 0, EndGatherTotalPrice = 0;
     double PreGatherQuantity = 0, PreGatherTotalPrice = 0;
     double DealQuantity = 0;
+    // The changes to the period's end: the quantity change and the amount of
+    // every change, of quantity and of unit price.
+    double EndQcQuantity = 0, EndChangeTotalPrice = 0;
 };
 
 // A payment item of a tender with its amounts in the period read: in the

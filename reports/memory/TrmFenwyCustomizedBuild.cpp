@@ -80,6 +80,7 @@ void TrmFenwyCustomizedData::Build::GatherBills(TChapterGatherTender& tender, in
             add.CurDealQuantity = stage->DealQuantity;
             node.PreGatherQuantity += stage->PreGatherQuantity;
             node.PreGatherTotalPrice += stage->PreGatherTotalPrice;
+            node.ChangeTotalPrice += stage->EndChangeTotalPrice;
         }
         addInto(node.Sum, add);
         addInto(node.Tender[position], add);
@@ -110,6 +111,7 @@ void TrmFenwyCustomizedData::Build::Sum()
         for (const TGclNode* node : chapter.Nodes) {
             addInto(chapter.Sum, node->Sum.TotalPrice, node->Sum.CurGatherTotalPrice, node->Sum.EndGatherTotalPrice,
                 node->PreGatherTotalPrice);
+            chapter.Sum.ChangeTotalPrice += node->ChangeTotalPrice;
             for (int i = 0; i < m_tenderCount; ++i) {
                 const Amounts& t = node->Tender[i];
                 addInto(chapter.Tender[i], t.TotalPrice, t.CurGatherTotalPrice, t.EndGatherTotalPrice, 0);
@@ -117,6 +119,7 @@ void TrmFenwyCustomizedData::Build::Sum()
         }
         addInto(m_chapter20.Sum, chapter.Sum.TotalPrice, chapter.Sum.CurGatherTotalPrice,
             chapter.Sum.EndGatherTotalPrice, chapter.Sum.PreGatherTotalPrice);
+        m_chapter20.Sum.ChangeTotalPrice += chapter.Sum.ChangeTotalPrice;
         for (int i = 0; i < m_tenderCount; ++i) {
             const ChapterSums& t = chapter.Tender[i];
             addInto(m_chapter20.Tender[i], t.TotalPrice, t.CurGatherTotalPrice, t.EndGatherTotalPrice, 0);
