@@ -860,13 +860,51 @@ protected:
     // the ledger's columns from the bill, the measured ones from the stage
     // row of the viewed round (Cur: the stage's own column); nothing for a
     // field no page of the bill shows.
-    std::optional<QVariant> pageValue(const QString& bCode, const QString& field)
+    // What the measurement page shows for the bills in period 1 (its last
+    // round) and in period 2 as reported (原报) and audited (round 1, the
+    // one viewed): "bill/period/round/column".
+    void keepOtherRounds()
     {
-        const Bill* found = std::find_if(std::begin(kBills), std::end(kBills),
-            [&](const Bill& b) { return *b.code && bCode == QString::fromUtf8(b.code); });
-        if (found == std::end(kBills))
+        for (const auto& [period, round] : { std::pair { 1, 1 }, std::pair { 2, 0 }, std::pair { 2, 1 } }) {
+            tender->SwitchPhase(period);
+            tender->SwitchStage(round);
+            for (int bill = 0; bill < int(std::size(kBills)); ++bill)
+                for (const char* column : { "GatherQuantity", "GatherTotalPrice", "DealQuantity", "DealTotalPrice" }) {
+                    const TStageRecord* row = stageRecord(bill);
+                    kept[QStringLiteral("%1/%2/%3/%4").arg(bill).arg(period).arg(round).arg(QLatin1String(column))]
+                        = row ? row->ValueByName(QLatin1String(column))->AsFloat() : 0.0;
+                }
+        }
+        ASSERT_EQ(tender->PhaseIndex(), 2);
+        ASSERT_EQ(tender->PhaseData().StageIndex(), 1);
+    }
+
+    // The columns of another period or round: 第n期 of the completion by
+    // period, 原报 (Refer) and 审核 (Reply) of the audit comparison.
+    std::optional<QVariant> otherRoundValue(int bill, const QString& field)
+    {
+        static const QRegularExpression byPeriod(QStringLiteral("^(Quantity|TotalPrice)(\\d+)$"));
+        static const QRegularExpression byRound(
+            QStringLiteral("^(Refer|Reply)Cur((Deal|Gather)(Quantity|TotalPrice))$"));
+        QString key;
+        if (const QRegularExpressionMatch m = byPeriod.match(field); m.hasMatch())
+            key = QStringLiteral("%1/%2/1/Gather%3").arg(bill).arg(m.captured(2), m.captured(1));
+        else if (const QRegularExpressionMatch r = byRound.match(field); r.hasMatch())
+            key = QStringLiteral("%1/2/%2/%3")
+                      .arg(bill)
+                      .arg(r.captured(1) == QStringLiteral("Refer") ? 0 : 1)
+                      .arg(r.captured(2));
+        if (key.isEmpty())
             return std::nullopt;
-        const int bill = int(found - std::begin(kBills));
+        return QVariant(kept.value(key, 0.0));
+    }
+
+    QMap<QString, double> kept;
+
+    std::optional<QVariant> pageValue(int bill, const QString& field)
+    {
+        if (const std::optional<QVariant> other = otherRoundValue(bill, field))
+            return other;
         // DealQuantity and DealTotalPrice of the lists are the contract
         // bills' (imported contract bills, none here), not a measurement.
         static const QRegularExpression staged(
@@ -886,6 +924,17 @@ protected:
         return std::nullopt;
     }
 
+    // The bill of a row: by its code, the lump sum without one by its name;
+    // -1 for none.
+    static int billOfRow(const QString& bCode, const QString& name)
+    {
+        for (int bill = 0; bill < int(std::size(kBills)); ++bill)
+            if (bCode.isEmpty() ? !*kBills[bill].code && name == QString::fromUtf8(kBills[bill].name)
+                                : bCode == QString::fromUtf8(kBills[bill].code))
+                return bill;
+        return -1;
+    }
+
     // The material's values on the price adjustment page.
     std::optional<QVariant> materialValue(const QString& field)
     {
@@ -902,7 +951,11 @@ protected:
     // one). The certificates and the execution of the change orders show the
     // quantity and amount measured in the period (here each bill stands in
     // one certificate and draws on one order).
-    int compareWithPages(const QString& form)
+    struct Compared {
+        int figures = 0;
+        int ofTheLumpSum = 0;
+    };
+    Compared compareWithPages(const QString& form)
     {
         static const QMap<QString, std::pair<const char*, const char*>> measuredAs {
             { QStringLiteral("中间计量表"), { "GatherQuantity", "GatherTotalPrice" } },
@@ -919,26 +972,28 @@ protected:
         const TTemplateLists& lists = report.Lists();
         const TFieldRec* bCodes = report.FindFieldByName(QStringLiteral("B_Code"));
         const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
-        int compared = 0;
+        Compared compared;
         for (const auto& object : lists.FlowObjects) {
             const TFieldRec* field = object->Field;
             if (!field || !object->Column || !showsAFigure(*object))
                 continue;
             const QString head = headOver(lists, object->Column->Pos);
-            QStringList seen;
+            QList<int> seen;
             for (int row = field->ValueCount - 1; row >= 0; --row) {
                 const QString bCode
                     = bCodes && row < bCodes->ValueCount ? bCodes->Values.at(row).toString() : QString();
                 const QString name = names && row < names->ValueCount ? names->Values.at(row).toString() : QString();
+                const int bill = billOfRow(bCode, name);
                 std::optional<QVariant> page;
-                if (!bCode.isEmpty() && !seen.contains(bCode))
-                    page = pageValue(bCode, fieldOnPage(field->Name));
+                if (bill >= 0 && !seen.contains(bill))
+                    page = pageValue(bill, fieldOnPage(field->Name));
                 else if (name == QStringLiteral("水泥"))
                     page = materialValue(field->Name);
                 if (!page)
                     continue;
-                seen << bCode;
-                ++compared;
+                seen << bill;
+                ++compared.figures;
+                compared.ofTheLumpSum += bill == kLumpSum ? 1 : 0;
                 const QVariant printed = field->Values.at(row);
                 if (page->typeId() == QMetaType::QString)
                     EXPECT_EQ(printed.toString(), page->toString())
@@ -956,18 +1011,26 @@ protected:
 // Every shipped form: each figure column shows the figure its head names
 // and each totals cell stands under the column it sums; the forms of one
 // tender, printed from the fixture at period 2, round 1, show under each
-// head of a bill or the material the value the program's pages show.
+// head of a bill or the material the value the program's pages show. The
+// forms of several tenders are held to their heads here and drawn with
+// their tenders in MultiTenderFormsTest; no shipped form shows the other
+// measured items (其他计量).
 TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
 {
     const QStringList files = packedTemplates();
     ASSERT_GT(files.size(), 70);
+    keepOtherRounds();
+    ASSERT_FALSE(HasFatalFailure());
     // The lists of bills and the material's form, where a value of every
     // figure column is compared with the pages.
     const QStringList comparedForms { QStringLiteral("本期完成计量清单"), QStringLiteral("本期合同计量清单"),
         QStringLiteral("本期数量变更计量清单"), QStringLiteral("本期数量变更计量清单（按期）"),
         QStringLiteral("本期单价变更计量清单"), QStringLiteral("累计完成计量清单"), QStringLiteral("累计合同计量清单"),
         QStringLiteral("累计数量变更计量清单"), QStringLiteral("累计单价变更计量清单"), QStringLiteral("清单支付报表"),
-        QStringLiteral("工程量清单完成汇总表"), QStringLiteral("材料价格调整计算表") };
+        QStringLiteral("工程量清单完成汇总表"), QStringLiteral("材料价格调整计算表"),
+        QStringLiteral("各期完成计量清单"), QStringLiteral("各期完成计量台账"), QStringLiteral("近五期完成计量台账_2"),
+        QStringLiteral("审核比较表"), QStringLiteral("中间计量表"), QStringLiteral("中间计量汇总表"),
+        QStringLiteral("变更令执行情况表") };
     for (const QString& file : files) {
         const QString form = QFileInfo(file).completeBaseName();
         SCOPED_TRACE(form.toStdString());
@@ -992,9 +1055,13 @@ TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
             continue;
         }
         ASSERT_EQ(problems, QStringList());
-        const int compared = compareWithPages(form);
+        const Compared compared = compareWithPages(form);
         if (comparedForms.contains(form))
-            EXPECT_GT(compared, 0);
+            EXPECT_GT(compared.figures, 0);
+        // The priced leaf without a bill code is measured in its certificate
+        // and paid in the statement.
+        if (form == QStringLiteral("清单支付报表") || form == QStringLiteral("中间计量表"))
+            EXPECT_GT(compared.ofTheLumpSum, 0) << "no row of the lump sum";
     }
 }
 
