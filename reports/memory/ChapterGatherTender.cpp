@@ -19,6 +19,9 @@
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace
 {
 
@@ -42,6 +45,31 @@ TChapterStageValues stageValuesOf(const TStageRecord& record)
 bool SameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+namespace
+{
+
+const TChapterPayItem* itemOf(const std::vector<TChapterPayItem>& items, const QString& name,
+    const std::function<bool(const TChapterPayItem&)>& playsThePart)
+{
+    auto it
+        = std::find_if(items.begin(), items.end(), [&](const TChapterPayItem& i) { return SameName(i.Name, name); });
+    if (it == items.end())
+        it = std::find_if(items.begin(), items.end(), playsThePart);
+    return it != items.end() ? &*it : nullptr;
+}
+
+} // namespace
+
+const TChapterPayItem* CompletionItem(const std::vector<TChapterPayItem>& items)
+{
+    return itemOf(items, kCompleted, [](const TChapterPayItem& i) { return i.IsCompletion; });
+}
+
+const TChapterPayItem* PayableItem(const std::vector<TChapterPayItem>& items)
+{
+    return itemOf(items, kPayable, [](const TChapterPayItem& i) { return i.CalcType == 1; });
 }
 
 double PercentOf(double part, double whole)

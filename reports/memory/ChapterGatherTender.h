@@ -79,5 +79,12 @@ private:
 
 // Names that compare without regard to letter case.
 bool SameName(const QString& a, const QString& b);
+
+// The completion and the payable item of a tender: the first item of the
+// name the gathers pick out ("本期完成计量", "本期应付"), else the item that
+// plays the part (the default items "本期完成清单金额", formula bqwc, and
+// "本期应付金额", the result item); nullptr without one.
+const TChapterPayItem* CompletionItem(const std::vector<TChapterPayItem>& items);
+const TChapterPayItem* PayableItem(const std::vector<TChapterPayItem>& items);
 // Ratio × 100, 0 when the divisor is 0.
 double PercentOf(double part, double whole);

@@ -9,7 +9,6 @@
 #include "reports/memory/TReportTable.h"
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 namespace
@@ -42,27 +41,6 @@ const TChapterPayItem* findItem(const std::vector<TChapterPayItem>& items, const
     const auto it = std::find_if(
         items.begin(), items.end(), [&name](const TChapterPayItem& i) { return SameName(i.Name, name); });
     return it != items.end() ? &*it : nullptr;
-}
-
-// The item of a role: the one of its name, else the one playing it (the
-// default items are called "本期完成清单金额" and "本期应付金额").
-const TChapterPayItem* roleItem(const std::vector<TChapterPayItem>& items, const QString& name,
-    const std::function<bool(const TChapterPayItem&)>& plays)
-{
-    if (const TChapterPayItem* named = findItem(items, name))
-        return named;
-    const auto it = std::find_if(items.begin(), items.end(), plays);
-    return it != items.end() ? &*it : nullptr;
-}
-
-const TChapterPayItem* completionItem(const std::vector<TChapterPayItem>& items)
-{
-    return roleItem(items, kCompleted, [](const TChapterPayItem& i) { return i.IsCompletion; });
-}
-
-const TChapterPayItem* payableItem(const std::vector<TChapterPayItem>& items)
-{
-    return roleItem(items, kPayable, [](const TChapterPayItem& i) { return i.CalcType == 1; });
 }
 
 void writeAmounts(TReportRowWriter& row, double cur, double pre, double end)
@@ -116,8 +94,8 @@ TndDataSet* TrmCustomized2Data::GetDataSet(const QList<const TSelectProject*>& t
             data.EndCTotalPrice = ledger->BillsData().GetBillsTotal(BillsAmount::AddQc);
         }
         const std::vector<TChapterPayItem> payItems = tender.PayItems();
-        const TChapterPayItem* completed = completionItem(payItems);
-        const TChapterPayItem* pay = payableItem(payItems);
+        const TChapterPayItem* completed = CompletionItem(payItems);
+        const TChapterPayItem* pay = PayableItem(payItems);
         if (completed) {
             data.Cur = completed->Cur;
             data.Pre = completed->Pre;

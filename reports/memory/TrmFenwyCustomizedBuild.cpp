@@ -90,15 +90,18 @@ void TrmFenwyCustomizedData::Build::GatherBills(TChapterGatherTender& tender, in
 void TrmFenwyCustomizedData::Build::GatherPayItems(TChapterGatherTender& tender)
 {
     const std::vector<TChapterPayItem> items = tender.PayItems();
+    const TChapterPayItem* completed = CompletionItem(items);
+    const TChapterPayItem* payable = PayableItem(items);
     for (const TChapterPayItem& item : items) {
-        if (SameName(item.Name, kCompleted) || SameName(item.Name, kPayable) || SameName(item.Name, kPaid))
+        if (&item == completed || &item == payable || SameName(item.Name, kCompleted) || SameName(item.Name, kPayable)
+            || SameName(item.Name, kPaid))
             continue;
         TPayNode& node = payNodeIn(item.IsMinus ? Deductions : Additions, item.Name);
         if (item.HasRow)
             node.add(item.Cur, item.End, item.Pre);
     }
-    addFirstNamed(items, kCompleted, Completed);
-    addFirstNamed(items, kPayable, Payable);
+    addItem(completed, Completed);
+    addItem(payable, Payable);
     AdditionSum = sumOf(Additions);
     DeductionSum = sumOf(Deductions);
 }
@@ -153,16 +156,10 @@ void TrmFenwyCustomizedData::Build::addInto(ChapterSums& sum, double total, doub
     sum.PreGatherTotalPrice += pre;
 }
 
-void TrmFenwyCustomizedData::Build::addFirstNamed(
-    const std::vector<TChapterPayItem>& items, const QString& name, TPayNode& node)
+void TrmFenwyCustomizedData::Build::addItem(const TChapterPayItem* item, TPayNode& node)
 {
-    for (const TChapterPayItem& item : items) {
-        if (SameName(item.Name, name)) {
-            if (item.HasRow)
-                node.add(item.Cur, item.End, item.Pre);
-            return;
-        }
-    }
+    if (item && item->HasRow)
+        node.add(item->Cur, item->End, item->Pre);
 }
 
 fenwy::TPayNode TrmFenwyCustomizedData::Build::sumOf(const std::vector<TPayNode>& list)

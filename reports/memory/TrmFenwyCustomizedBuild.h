@@ -92,7 +92,7 @@ public:
 private:
     static void addInto(Amounts& sum, const Amounts& add);
     static void addInto(ChapterSums& sum, double total, double cur, double end, double pre);
-    static void addFirstNamed(const std::vector<TChapterPayItem>& items, const QString& name, TPayNode& node);
+    static void addItem(const TChapterPayItem* item, TPayNode& node);
     static TPayNode sumOf(const std::vector<TPayNode>& list);
     TGclNode& nodeOf(const TBillsRecord& bills);
     void recomputeByPrice();

@@ -150,19 +150,17 @@ public:
     void GatherPayItems(TChapterGatherTender& tender)
     {
         const std::vector<TChapterPayItem> items = tender.PayItems();
+        const TChapterPayItem* completed = CompletionItem(items);
+        const TChapterPayItem* payable = PayableItem(items);
         for (const TChapterPayItem& item : items) {
-            if (SameName(item.Name, kCompleted) || SameName(item.Name, kPayable) || SameName(item.Name, kPaid))
+            if (&item == completed || &item == payable || SameName(item.Name, kCompleted)
+                || SameName(item.Name, kPayable) || SameName(item.Name, kPaid))
                 continue;
             if (item.HasRow)
                 addInto(payNodeOf(item.Name), item);
         }
-        for (const TChapterPayItem& item : items) {
-            if (SameName(item.Name, kPayable)) {
-                if (item.HasRow)
-                    addInto(Payable, item);
-                break;
-            }
-        }
+        if (payable && payable->HasRow)
+            addInto(Payable, *payable);
     }
 
     // The sums of each chapter over its nodes.

@@ -172,4 +172,24 @@ TEST_F(ChapterGatherSetTwo, TheChangeColumnsHoldTheChangesOfTheBills)
     EXPECT_DOUBLE_EQ(floatAt(summary, 9, "GTotalPrice"), 8367945155.0 + 30);
 }
 
+// The default payment items call the completion 本期完成清单金额 (formula
+// bqwc) and the payable 本期应付金额 (the result item): 支付 takes the
+// payable, and neither stands among the payment rows.
+TEST_F(ChapterGatherSetTwo, TheDefaultItemsPayByTheirRole)
+{
+    PlantedTender a { 21, QStringLiteral("一标") };
+    a.bills = { measured("203-1", 10, 0, 4, 6) };
+    a.items = { { QStringLiteral("本期完成清单金额"), false, 40, 60, 20 },
+        { QStringLiteral("扣保留金"), true, 2, 3, 1 }, { QStringLiteral("本期应付金额"), false, 38, 57, 19 } };
+    a.mainSql = { QStringLiteral("UPDATE DealPayment SET Formula = 'bqwc' WHERE Name = '本期完成清单金额'"),
+        QStringLiteral("UPDATE DealPayment SET CalcType = 1 WHERE Name = '本期应付金额'") };
+    plant({ a });
+    const TndDataSet& summary = *module.GetDataSet(PlantedSelection({ 21 }).pointers, 0);
+    const std::vector<QString> rows = names(summary);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), QStringLiteral("本期完成清单金额")), 0);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), QStringLiteral("本期应付金额")), 0);
+    ASSERT_EQ(rows.back(), QStringLiteral("支付"));
+    EXPECT_DOUBLE_EQ(floatAt(summary, int(rows.size()) - 1, "CurGatherTotalPrice"), 38);
+}
+
 } // namespace
