@@ -853,6 +853,38 @@ const std::pair<const char*, const char*> kWithoutRows[] = {
     { "两标段工程量清单对比表", "compares with a second tender" },
 };
 
+// The figure fields the fixture tender leaves empty, and why.
+const std::pair<const char*, const char*> kLeftEmpty[] = {
+    { "DealQuantity", "no contract bills were imported (0号台账 合同数量)" },
+    { "DifferQuantity", "no contract bills were imported (0号台账 差值)" },
+    { "Quantity3", "the tender has two periods" },
+    { "TotalPrice3", "the tender has two periods" },
+    { "Quantity4", "the tender has two periods" },
+    { "TotalPrice4", "the tender has two periods" },
+    { "Quantity5", "the tender has two periods" },
+    { "TotalPrice5", "the tender has two periods" },
+    { "Quantity6", "the tender has two periods" },
+    { "TotalPrice6", "the tender has two periods" },
+    { "CurRecovered", "the completion stays below the 30 % at which the advance is recovered" },
+    { "EndRecovered", "the completion stays below the 30 % at which the advance is recovered" },
+    // 逐期支付汇总表 finds its deductions by the words 保留金 and 动员预付款;
+    // the default items are called 质量保证金, 开工预付款 and 扣回开工预付款.
+    { "AddKhBlj", "no payment item is called 保留金" },
+    { "Dyyfk", "no payment item is called 动员预付款" },
+    { "AddKhDyyfk", "no payment item is called 动员预付款" },
+    // 中间计量汇总表（按部位） of certificates built by work item has rows of
+    // the work items (and of the material adjustment), with neither price
+    // nor quantity; an open question of that gather.
+    { "BillsPrice", "the certificates are built by work item" },
+    { "BillsCurGatherQuantity", "the certificates are built by work item" },
+};
+
+bool leftEmpty(const QString& field)
+{
+    return std::any_of(std::begin(kLeftEmpty), std::end(kLeftEmpty),
+        [&](const auto& entry) { return field == QLatin1String(entry.first); });
+}
+
 class WholeSet : public FormFigures
 {
 protected:
@@ -951,6 +983,26 @@ protected:
     // one). The certificates and the execution of the change orders show the
     // quantity and amount measured in the period (here each bill stands in
     // one certificate and draws on one order).
+    // The figure columns of the laid-out form that show nothing in any row,
+    // but for the fields this tender leaves empty.
+    QStringList blankColumns()
+    {
+        QStringList blank;
+        for (const auto& object : report.Lists().FlowObjects) {
+            const TFieldRec* field = object->Field;
+            if (!field || !object->Column || !showsAFigure(*object) || leftEmpty(field->Name))
+                continue;
+            const QVariantList values = field->Values.mid(0, field->ValueCount);
+            if (std::none_of(values.begin(), values.end(), [](const QVariant& v) {
+                    bool number = false;
+                    const double figure = v.toDouble(&number);
+                    return number ? figure != 0 : !v.toString().trimmed().isEmpty();
+                }))
+                blank << headOver(report.Lists(), object->Column->Pos) + QStringLiteral(" ") + field->Name;
+        }
+        return blank;
+    }
+
     struct Compared {
         int figures = 0;
         int ofTheLumpSum = 0;
@@ -1055,6 +1107,7 @@ TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
             continue;
         }
         ASSERT_EQ(problems, QStringList());
+        EXPECT_EQ(blankColumns(), QStringList());
         const Compared compared = compareWithPages(form);
         if (comparedForms.contains(form))
             EXPECT_GT(compared.figures, 0);
