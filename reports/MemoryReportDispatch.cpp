@@ -87,6 +87,33 @@ std::optional<TMemoryReportDispatch> fenwyCall(int dataType)
 
 } // namespace
 
+bool TMemoryReportManager::ReadsPeriods(int dataType)
+{
+    // The bills measured to the viewed stage (2, 6, 14..19, 30), the change
+    // orders executed (5, 34), the audit rounds compared (31), the period's
+    // certificates (56) and the payments of every period (59). The
+    // per-period completion tables (7, 8) list the ledger without a period.
+    switch (dataType) {
+    case 2:
+    case 5:
+    case 6:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 30:
+    case 31:
+    case 34:
+    case 56:
+    case 59:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<TMemoryReportDispatch> TMemoryReportManager::DispatchOf(int dataType)
 {
     if (auto call = billsBGCall(dataType))

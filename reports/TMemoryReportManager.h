@@ -57,6 +57,10 @@ public:
 
     // How the type is answered; nullopt for 0 and types above 62.
     static std::optional<TMemoryReportDispatch> DispatchOf(int dataType);
+    // Whether the type's rows come from the window tender's periods alone
+    // (its viewed stage, audit rounds, certificates or payments by period),
+    // so that a tender without a period has none.
+    static bool ReadsPeriods(int dataType);
 
     // Takes a module; a later module of the same name is ignored.
     void RegisterModule(std::unique_ptr<TMemoryReportModule> module);

@@ -129,12 +129,25 @@ bool TZJJLData::hasMeasuredData(const TndIDTreeNode* node) const
     return false;
 }
 
-bool TZJJLData::isXmjCertificateNode(const TndIDTreeNode* node)
+// A line of the bills level: a bill with its code, or a leaf without a code
+// of either kind that carries an amount (a lump sum typed straight under its
+// work item), which no lower work item can stand for.
+bool TZJJLData::isBillLine(const TndIDTreeNode* node) const
+{
+    if (!fieldOf(node, &TBillsRecord::B_Code).isEmpty())
+        return true;
+    if (node->GetHasChildren() || !fieldOf(node, &TBillsRecord::Code).isEmpty())
+        return false;
+    const TBillsRecord* record = billsOf(node);
+    return isMeasured(node) || (record && (floatOf(record->Price()) != 0 || floatOf(record->TotalPrice()) != 0));
+}
+
+bool TZJJLData::isXmjCertificateNode(const TndIDTreeNode* node) const
 {
     if (fieldOf(node, &TBillsRecord::Code).isEmpty())
         return false;
     const TndIDTreeNode* first = node->GetFirstChild();
-    return !first || !fieldOf(first, &TBillsRecord::B_Code).isEmpty();
+    return !first || isBillLine(first);
 }
 
 // ---- the rebuilds ----------------------------------------------------------------
@@ -287,10 +300,10 @@ void TZJJLData::BuildByGcl()
 
 void TZJJLData::walkGcl(const TndIDTree& tree, Rebuild& rebuild)
 {
-    // Every leaf in tree order.
+    // Every bill line in tree order.
     for (int i = 0; i < tree.GetCount(); ++i) {
         TndIDTreeNode* node = tree.GetItem(i);
-        if (!node->GetHasChildren() && !fieldOf(node, &TBillsRecord::B_Code).isEmpty() && isMeasured(node))
+        if (!node->GetHasChildren() && isBillLine(node) && isMeasured(node))
             addCertificate(node, kGcl, rebuild);
     }
 }

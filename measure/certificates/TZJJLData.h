@@ -126,7 +126,8 @@ private:
     void addGatheredCertificate(const TmgZJJL& group, Rebuild& rebuild);
     bool isMeasured(const TndIDTreeNode* node) const;
     bool hasMeasuredData(const TndIDTreeNode* node) const;
-    static bool isXmjCertificateNode(const TndIDTreeNode* node);
+    bool isBillLine(const TndIDTreeNode* node) const;
+    bool isXmjCertificateNode(const TndIDTreeNode* node) const;
     Description describe(TndIDTreeNode* node, Type type);
     void upgradeOldCertificates();
 

@@ -19,6 +19,9 @@
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace
 {
 
@@ -32,6 +35,8 @@ TChapterStageValues stageValuesOf(const TStageRecord& record)
     v.PreGatherQuantity = FloatOf(record.PreGatherQuantity());
     v.PreGatherTotalPrice = FloatOf(record.PreGatherTotalPrice());
     v.DealQuantity = FloatOf(record.DealQuantity());
+    v.EndQcQuantity = FloatOf(record.EndQcQuantity());
+    v.EndChangeTotalPrice = FloatOf(record.EndQcTotalPrice()) + FloatOf(record.EndPcTotalPrice());
     return v;
 }
 
@@ -40,6 +45,31 @@ TChapterStageValues stageValuesOf(const TStageRecord& record)
 bool SameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+namespace
+{
+
+const TChapterPayItem* itemOf(const std::vector<TChapterPayItem>& items, const QString& name,
+    const std::function<bool(const TChapterPayItem&)>& playsThePart)
+{
+    auto it
+        = std::find_if(items.begin(), items.end(), [&](const TChapterPayItem& i) { return SameName(i.Name, name); });
+    if (it == items.end())
+        it = std::find_if(items.begin(), items.end(), playsThePart);
+    return it != items.end() ? &*it : nullptr;
+}
+
+} // namespace
+
+const TChapterPayItem* CompletionItem(const std::vector<TChapterPayItem>& items)
+{
+    return itemOf(items, kCompleted, [](const TChapterPayItem& i) { return i.IsCompletion; });
+}
+
+const TChapterPayItem* PayableItem(const std::vector<TChapterPayItem>& items)
+{
+    return itemOf(items, kPayable, [](const TChapterPayItem& i) { return i.CalcType == 1; });
 }
 
 double PercentOf(double part, double whole)
@@ -85,11 +115,12 @@ void TChapterGatherTender::readStageTable()
     const QString table = TPhaseData::GetStageTableName(m_lastPeriod->GetAuditCount());
     SqlStatement select = m_lastPeriod->GetConnection().prepare(
         QStringLiteral("SELECT BillsID, GatherQuantity, GatherTotalPrice, EndGatherQuantity, EndGatherTotalPrice, "
-                       "PreGatherQuantity, PreGatherTotalPrice, DealQuantity FROM \"%1\"")
+                       "PreGatherQuantity, PreGatherTotalPrice, DealQuantity, EndQcQuantity, "
+                       "COALESCE(EndQcTotalPrice, 0) + COALESCE(EndPcTotalPrice, 0) FROM \"%1\"")
             .arg(table));
     while (select.step()) {
         TChapterStageValues v { select.real(1), select.real(2), select.real(3), select.real(4), select.real(5),
-            select.real(6), select.real(7) };
+            select.real(6), select.real(7), select.real(8), select.real(9) };
         m_stage.insert(static_cast<int>(select.int64(0)), v);
     }
 }
@@ -153,6 +184,11 @@ std::vector<TChapterPayItem> TChapterGatherTender::PayItems()
         item.ID = id->AsInteger();
         item.Name = TextOf(record->ValueByName(DealPaymentColumns::kName));
         item.IsMinus = data.IsMinusOf(*record);
+        item.CalcType = data.CalcTypeOf(*record);
+        item.IsCompletion = TextOf(record->ValueByName(DealPaymentColumns::kFormula))
+                                .trimmed()
+                                .compare(QStringLiteral("bqwc"), Qt::CaseInsensitive)
+            == 0;
         if (const TndDataRecord* row = pay ? pay->FindRecord(item.ID) : nullptr) {
             item.HasRow = true;
             item.Cur = FloatOf(row->ValueByName(cur));

@@ -18,6 +18,9 @@ struct TChapterStageValues {
     double EndGatherQuantity = 0, EndGatherTotalPrice = 0;
     double PreGatherQuantity = 0, PreGatherTotalPrice = 0;
     double DealQuantity = 0;
+    // The changes to the period's end: the quantity change and the amount of
+    // every change, of quantity and of unit price.
+    double EndQcQuantity = 0, EndChangeTotalPrice = 0;
 };
 
 // A payment item of a tender with its amounts in the period read: in the
@@ -26,6 +29,8 @@ struct TChapterPayItem {
     int ID = 0;
     QString Name;
     bool IsMinus = false;
+    int CalcType = 0; // 1: the result item
+    bool IsCompletion = false; // its formula is the completion, bqwc
     bool HasRow = false;
     double Cur = 0, End = 0, Pre = 0;
 };
@@ -74,5 +79,12 @@ private:
 
 // Names that compare without regard to letter case.
 bool SameName(const QString& a, const QString& b);
+
+// The completion and the payable item of a tender: the first item of the
+// name the gathers pick out ("本期完成计量", "本期应付"), else the item that
+// plays the part (the default items "本期完成清单金额", formula bqwc, and
+// "本期应付金额", the result item); nullptr without one.
+const TChapterPayItem* CompletionItem(const std::vector<TChapterPayItem>& items);
+const TChapterPayItem* PayableItem(const std::vector<TChapterPayItem>& items);
 // Ratio × 100, 0 when the divisor is 0.
 double PercentOf(double part, double whole);

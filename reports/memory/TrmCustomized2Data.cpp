@@ -94,14 +94,16 @@ TndDataSet* TrmCustomized2Data::GetDataSet(const QList<const TSelectProject*>& t
             data.EndCTotalPrice = ledger->BillsData().GetBillsTotal(BillsAmount::AddQc);
         }
         const std::vector<TChapterPayItem> payItems = tender.PayItems();
-        if (const TChapterPayItem* completed = findItem(payItems, kCompleted)) {
+        const TChapterPayItem* completed = CompletionItem(payItems);
+        const TChapterPayItem* pay = PayableItem(payItems);
+        if (completed) {
             data.Cur = completed->Cur;
             data.Pre = completed->Pre;
             data.End = completed->End;
         }
         for (const TChapterPayItem& item : payItems) {
-            if (SameName(item.Name, kCompleted) || SameName(item.Name, kPayable) || SameName(item.Name, kPaid)
-                || item.End == 0)
+            if (&item == completed || &item == pay || SameName(item.Name, kCompleted) || SameName(item.Name, kPayable)
+                || SameName(item.Name, kPaid) || item.End == 0)
                 continue;
             auto found = std::find_if(
                 items.begin(), items.end(), [&item](const TDealPayData& d) { return SameName(d.Name, item.Name); });
@@ -109,7 +111,7 @@ TndDataSet* TrmCustomized2Data::GetDataSet(const QList<const TSelectProject*>& t
                 found = items.insert(items.end(), { item.Name });
             found->add(item);
         }
-        if (const TChapterPayItem* pay = findItem(payItems, kPayable))
+        if (pay)
             payable.add(*pay);
         rows.push_back(data);
     }

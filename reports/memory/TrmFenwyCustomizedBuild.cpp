@@ -80,6 +80,7 @@ void TrmFenwyCustomizedData::Build::GatherBills(TChapterGatherTender& tender, in
             add.CurDealQuantity = stage->DealQuantity;
             node.PreGatherQuantity += stage->PreGatherQuantity;
             node.PreGatherTotalPrice += stage->PreGatherTotalPrice;
+            node.ChangeTotalPrice += stage->EndChangeTotalPrice;
         }
         addInto(node.Sum, add);
         addInto(node.Tender[position], add);
@@ -89,15 +90,18 @@ void TrmFenwyCustomizedData::Build::GatherBills(TChapterGatherTender& tender, in
 void TrmFenwyCustomizedData::Build::GatherPayItems(TChapterGatherTender& tender)
 {
     const std::vector<TChapterPayItem> items = tender.PayItems();
+    const TChapterPayItem* completed = CompletionItem(items);
+    const TChapterPayItem* payable = PayableItem(items);
     for (const TChapterPayItem& item : items) {
-        if (SameName(item.Name, kCompleted) || SameName(item.Name, kPayable) || SameName(item.Name, kPaid))
+        if (&item == completed || &item == payable || SameName(item.Name, kCompleted) || SameName(item.Name, kPayable)
+            || SameName(item.Name, kPaid))
             continue;
         TPayNode& node = payNodeIn(item.IsMinus ? Deductions : Additions, item.Name);
         if (item.HasRow)
             node.add(item.Cur, item.End, item.Pre);
     }
-    addFirstNamed(items, kCompleted, Completed);
-    addFirstNamed(items, kPayable, Payable);
+    addItem(completed, Completed);
+    addItem(payable, Payable);
     AdditionSum = sumOf(Additions);
     DeductionSum = sumOf(Deductions);
 }
@@ -110,6 +114,7 @@ void TrmFenwyCustomizedData::Build::Sum()
         for (const TGclNode* node : chapter.Nodes) {
             addInto(chapter.Sum, node->Sum.TotalPrice, node->Sum.CurGatherTotalPrice, node->Sum.EndGatherTotalPrice,
                 node->PreGatherTotalPrice);
+            chapter.Sum.ChangeTotalPrice += node->ChangeTotalPrice;
             for (int i = 0; i < m_tenderCount; ++i) {
                 const Amounts& t = node->Tender[i];
                 addInto(chapter.Tender[i], t.TotalPrice, t.CurGatherTotalPrice, t.EndGatherTotalPrice, 0);
@@ -117,6 +122,7 @@ void TrmFenwyCustomizedData::Build::Sum()
         }
         addInto(m_chapter20.Sum, chapter.Sum.TotalPrice, chapter.Sum.CurGatherTotalPrice,
             chapter.Sum.EndGatherTotalPrice, chapter.Sum.PreGatherTotalPrice);
+        m_chapter20.Sum.ChangeTotalPrice += chapter.Sum.ChangeTotalPrice;
         for (int i = 0; i < m_tenderCount; ++i) {
             const ChapterSums& t = chapter.Tender[i];
             addInto(m_chapter20.Tender[i], t.TotalPrice, t.CurGatherTotalPrice, t.EndGatherTotalPrice, 0);
@@ -150,16 +156,10 @@ void TrmFenwyCustomizedData::Build::addInto(ChapterSums& sum, double total, doub
     sum.PreGatherTotalPrice += pre;
 }
 
-void TrmFenwyCustomizedData::Build::addFirstNamed(
-    const std::vector<TChapterPayItem>& items, const QString& name, TPayNode& node)
+void TrmFenwyCustomizedData::Build::addItem(const TChapterPayItem* item, TPayNode& node)
 {
-    for (const TChapterPayItem& item : items) {
-        if (SameName(item.Name, name)) {
-            if (item.HasRow)
-                node.add(item.Cur, item.End, item.Pre);
-            return;
-        }
-    }
+    if (item && item->HasRow)
+        node.add(item->Cur, item->End, item->Pre);
 }
 
 fenwy::TPayNode TrmFenwyCustomizedData::Build::sumOf(const std::vector<TPayNode>& list)

@@ -32,11 +32,14 @@ struct TGclNode {
     int CalcType = 0;
     Amounts Sum;
     double PreGatherQuantity = 0, PreGatherTotalPrice = 0;
+    // The change of the bill to the period's end, over the tenders.
+    double ChangeTotalPrice = 0;
     std::vector<Amounts> Tender;
 };
 
 struct ChapterSums {
     double TotalPrice = 0, CurGatherTotalPrice = 0, EndGatherTotalPrice = 0, PreGatherTotalPrice = 0;
+    double ChangeTotalPrice = 0; // summed, not per tender
 };
 
 struct TGclChapter {
@@ -89,7 +92,7 @@ public:
 private:
     static void addInto(Amounts& sum, const Amounts& add);
     static void addInto(ChapterSums& sum, double total, double cur, double end, double pre);
-    static void addFirstNamed(const std::vector<TChapterPayItem>& items, const QString& name, TPayNode& node);
+    static void addItem(const TChapterPayItem* item, TPayNode& node);
     static TPayNode sumOf(const std::vector<TPayNode>& list);
     TGclNode& nodeOf(const TBillsRecord& bills);
     void recomputeByPrice();

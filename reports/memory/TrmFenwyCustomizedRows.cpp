@@ -20,6 +20,13 @@ void writeChapterAmounts(TReportRowWriter& row, const fenwy::ChapterSums& sums)
     row.Float("EndGatherTotalPrice", sums.EndGatherTotalPrice);
 }
 
+// The change of a chapter and its amount with the change.
+void writeChangeAmounts(TReportRowWriter& row, const fenwy::ChapterSums& sums)
+{
+    row.Float("CTotalPrice", sums.ChangeTotalPrice);
+    row.Float("GTotalPrice", sums.TotalPrice + sums.ChangeTotalPrice);
+}
+
 } // namespace
 
 void TrmFenwyCustomizedData::writeSummary(const Build& build)
@@ -30,7 +37,7 @@ void TrmFenwyCustomizedData::writeSummary(const Build& build)
         row.Int("Chapter", chapter.Number * 100);
         row.Text("Name", chapter.Name);
         writeChapterAmounts(row, chapter.Sum);
-        row.Float("GTotalPrice", chapter.Sum.TotalPrice);
+        writeChangeAmounts(row, chapter.Sum);
         row.Float("PreGatherTotalPrice", chapter.Sum.PreGatherTotalPrice);
         row.Float("Percent", PercentOf(chapter.Sum.EndGatherTotalPrice, chapter.Sum.TotalPrice));
     }
@@ -39,7 +46,7 @@ void TrmFenwyCustomizedData::writeSummary(const Build& build)
         TReportRowWriter row(t, t.Append());
         row.Text("Name", name);
         writeChapterAmounts(row, total);
-        row.Float("GTotalPrice", total.TotalPrice);
+        writeChangeAmounts(row, total);
         row.Float("PreGatherTotalPrice", total.PreGatherTotalPrice);
         row.Float("Percent", PercentOf(total.EndGatherTotalPrice, total.TotalPrice));
     }

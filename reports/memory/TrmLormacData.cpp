@@ -55,6 +55,10 @@ const char* const kPayWords[] = { "调配金", "价格调整", "索赔金额", "
 struct Gathered {
     double CurGatherQuantity = 0, CurGatherTotalPrice = 0, EndGatherQuantity = 0, EndGatherTotalPrice = 0;
     double PreGatherQuantity = 0, PreGatherTotalPrice = 0;
+    // The contract of the ledger and the changes to the period's end: the
+    // quantity change, and the amount of every change (of quantity and of
+    // unit price), which the amount with the change takes in.
+    double DealQuantity = 0, DealTotalPrice = 0, EndQcQuantity = 0, EndQcTotalPrice = 0;
 };
 
 struct TGclNode {
@@ -90,6 +94,10 @@ void addInto(Gathered& sum, const Gathered& add)
     sum.EndGatherTotalPrice += add.EndGatherTotalPrice;
     sum.PreGatherQuantity += add.PreGatherQuantity;
     sum.PreGatherTotalPrice += add.PreGatherTotalPrice;
+    sum.DealQuantity += add.DealQuantity;
+    sum.DealTotalPrice += add.DealTotalPrice;
+    sum.EndQcQuantity += add.EndQcQuantity;
+    sum.EndQcTotalPrice += add.EndQcTotalPrice;
 }
 
 void addInto(TPayNode& node, const TChapterPayItem& item)
@@ -122,30 +130,37 @@ public:
     {
         tender.ForEachBill([this](const TBillsRecord& bills, const TChapterStageValues* stage) {
             TGclNode& node = nodeOf(bills);
+            Gathered add;
+            add.DealQuantity = FloatOf(bills.Quantity());
+            add.DealTotalPrice = FloatOf(bills.TotalPrice());
             if (stage) {
-                addInto(node.Values,
-                    { stage->GatherQuantity, stage->GatherTotalPrice, stage->EndGatherQuantity,
-                        stage->EndGatherTotalPrice, stage->PreGatherQuantity, stage->PreGatherTotalPrice });
+                add.CurGatherQuantity = stage->GatherQuantity;
+                add.CurGatherTotalPrice = stage->GatherTotalPrice;
+                add.EndGatherQuantity = stage->EndGatherQuantity;
+                add.EndGatherTotalPrice = stage->EndGatherTotalPrice;
+                add.PreGatherQuantity = stage->PreGatherQuantity;
+                add.PreGatherTotalPrice = stage->PreGatherTotalPrice;
+                add.EndQcQuantity = stage->EndQcQuantity;
+                add.EndQcTotalPrice = stage->EndChangeTotalPrice;
             }
+            addInto(node.Values, add);
         });
     }
 
     void GatherPayItems(TChapterGatherTender& tender)
     {
         const std::vector<TChapterPayItem> items = tender.PayItems();
+        const TChapterPayItem* completed = CompletionItem(items);
+        const TChapterPayItem* payable = PayableItem(items);
         for (const TChapterPayItem& item : items) {
-            if (SameName(item.Name, kCompleted) || SameName(item.Name, kPayable) || SameName(item.Name, kPaid))
+            if (&item == completed || &item == payable || SameName(item.Name, kCompleted)
+                || SameName(item.Name, kPayable) || SameName(item.Name, kPaid))
                 continue;
             if (item.HasRow)
                 addInto(payNodeOf(item.Name), item);
         }
-        for (const TChapterPayItem& item : items) {
-            if (SameName(item.Name, kPayable)) {
-                if (item.HasRow)
-                    addInto(Payable, item);
-                break;
-            }
-        }
+        if (payable && payable->HasRow)
+            addInto(Payable, *payable);
     }
 
     // The sums of each chapter over its nodes.
@@ -262,24 +277,35 @@ TndDataSet* TrmLormacData::GetDataSet(const QList<const TSelectProject*>& tender
 namespace
 {
 
-// The deal and change columns of the bills are not gathered (their source
-// was never given), so they and what follows from them stay empty; the
-// revised amount of a chapter is its fixed amount.
+// A chapter's fixed amount, its bills' change and the amount with the
+// change, which the shares are of.
 void writeChapterSummaryRow(
     TReportTable& t, int number, const QString& code, const QString& name, double fixed, const Gathered& sums)
 {
+    const double changed = fixed + sums.EndQcTotalPrice;
     TReportRowWriter row(t, t.Append());
     row.Int("ChapterID", number);
     row.Text("Chapter", code);
     row.Text("Name", name);
     row.Float("TotalPrice", fixed);
-    row.Float("GTotalPrice", fixed);
+    row.Float("CTotalPrice", sums.EndQcTotalPrice);
+    row.Float("GTotalPrice", changed);
     row.Float("EndGatherTotalPrice", sums.EndGatherTotalPrice);
-    row.Float("EndPercent", PercentOf(sums.EndGatherTotalPrice, fixed));
+    row.Float("EndPercent", PercentOf(sums.EndGatherTotalPrice, changed));
     row.Float("PreGatherTotalPrice", sums.PreGatherTotalPrice);
-    row.Float("PrePercent", PercentOf(sums.PreGatherTotalPrice, fixed));
+    row.Float("PrePercent", PercentOf(sums.PreGatherTotalPrice, changed));
     row.Float("CurGatherTotalPrice", sums.CurGatherTotalPrice);
-    row.Float("CurPercent", PercentOf(sums.CurGatherTotalPrice, fixed));
+    row.Float("CurPercent", PercentOf(sums.CurGatherTotalPrice, changed));
+}
+
+// The contract and change columns of a bill or a chapter of the bills
+// table.
+void writeDealAndChange(TReportRowWriter& row, const Gathered& values)
+{
+    row.Float("DealTotalPrice", values.DealTotalPrice);
+    row.Float("EndQcTotalPrice", values.EndQcTotalPrice);
+    row.Float("EndQcaTotalPrice", values.EndQcTotalPrice);
+    row.Float("GTotalPrice", values.DealTotalPrice + values.EndQcTotalPrice);
 }
 
 } // namespace
@@ -338,6 +364,7 @@ void TrmLormacData::writeBillsByChapter(const Build& build)
         row.Int("ChapterID", number);
         row.Text("B_Code", bCode);
         row.Text("Name", name);
+        writeDealAndChange(row, sums);
         row.Float("EndGatherTotalPrice", sums.EndGatherTotalPrice);
         row.Float("PreGatherTotalPrice", sums.PreGatherTotalPrice);
         row.Float("CurGatherTotalPrice", sums.CurGatherTotalPrice);
@@ -360,6 +387,10 @@ void TrmLormacData::writeBillsByChapter(const Build& build)
             row.Text("Name", node->Name);
             row.Text("Units", node->Units);
             row.Float("Price", node->Price);
+            row.Float("DealQuantity", node->Values.DealQuantity);
+            row.Float("EndQcQuantity", node->Values.EndQcQuantity);
+            row.Float("GQuantity", node->Values.DealQuantity + node->Values.EndQcQuantity);
+            writeDealAndChange(row, node->Values);
             row.Float("EndGatherQuantity", node->Values.EndGatherQuantity);
             row.Float("EndGatherTotalPrice", node->Values.EndGatherTotalPrice);
             row.Float("PreGatherQuantity", node->Values.PreGatherQuantity);

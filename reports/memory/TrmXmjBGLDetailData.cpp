@@ -37,7 +37,7 @@ struct BGLNode {
 struct XmjNode {
     QString Code, Name;
     double DgnQuantity1 = 0, DgnQuantity2 = 0, TotalPrice = 0;
-    double EndDealTotalPrice = 0, EndGatherTotalPrice = 0, EndQcTotalPrice = 0;
+    double EndDealTotalPrice = 0, EndGatherTotalPrice = 0, EndQcTotalPrice = 0, EndPcTotalPrice = 0;
     std::vector<XmjNode> Lower;
     std::vector<BGLNode> Orders;
 };
@@ -119,6 +119,7 @@ private:
             item.EndDealTotalPrice = FloatOf(record->EndDealTotalPrice());
             item.EndGatherTotalPrice = FloatOf(record->EndGatherTotalPrice());
             item.EndQcTotalPrice = FloatOf(record->EndQcTotalPrice());
+            item.EndPcTotalPrice = FloatOf(record->EndPcTotalPrice());
         }
         return item;
     }
@@ -180,7 +181,8 @@ void writeItem(TReportTable& table, const XmjNode& item, const QString& code)
     row.Float("EndQcTotalPrice", item.EndQcTotalPrice);
     row.Float("BGTotalPrice", item.EndGatherTotalPrice - item.EndDealTotalPrice);
     row.Float("TotalPrice", item.TotalPrice);
-    row.Float("FinalTotalPrice", item.TotalPrice + item.EndQcTotalPrice);
+    // The ledger amount with every change, of quantity and of unit price.
+    row.Float("FinalTotalPrice", item.TotalPrice + item.EndQcTotalPrice + item.EndPcTotalPrice);
 }
 
 void writeOrder(TReportTable& table, const BGLNode& order)

@@ -410,6 +410,10 @@ bool TReportsForm::needsMissingPeriod(const TTemplateNode& node, const TPrintCom
         return false;
     QStringList texts;
     const TTemplateLists& lists = engine.Lists();
+    for (const auto* dataSets : { &lists.BillDatasets, &lists.FlowDatasets })
+        for (const auto& dataSet : *dataSets)
+            if (TMemoryReportManager::ReadsPeriods(dataSet->DatasetType))
+                return true;
     for (const auto* queries : { &lists.BillQueries, &lists.FlowQueries })
         for (const auto& query : *queries)
             texts << query->SQL;

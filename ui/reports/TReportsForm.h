@@ -152,7 +152,8 @@ private:
     // applied, no data fetched; why not when it cannot be shown.
     TRefusal loadDocument(TTemplateNode& node, TPrintComXML& engine);
     // Whether the tender has no period while the template reads a period's
-    // work tables (its queries, or the query text of its data sets).
+    // data: its work tables (its queries, or the query text of its data
+    // sets) or a memory data set of a period's rows.
     bool needsMissingPeriod(const TTemplateNode& node, const TPrintComXML& engine) const;
     void fetchPages(TPrintComXML& engine);
     void showPages();

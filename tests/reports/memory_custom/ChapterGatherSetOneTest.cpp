@@ -44,6 +44,10 @@ std::vector<PlantedTender> twoTenders()
     earth.preQuantity = 1;
     earth.preTotalPrice = 2.5;
     earth.dealQuantity = 1;
+    // Changed in quantity and in unit price to the period's end.
+    earth.endQcQuantity = 1;
+    earth.endQcTotalPrice = 2.5;
+    earth.endPcTotalPrice = 0.5;
     PlantedBill device = bill("9050-1", "机电设备", "台", 10, 1, 10);
     device.gatherQuantity = 1;
     device.gatherTotalPrice = 10;
@@ -57,6 +61,7 @@ std::vector<PlantedTender> twoTenders()
     sameEarth.gatherQuantity = 2;
     sameEarth.gatherTotalPrice = 5;
     sameEarth.dealQuantity = 2;
+    sameEarth.endPcTotalPrice = 1; // a unit-price change alone
     b.bills = { sameEarth, bill("203-1-a", "挖土方", "m3", 3, 1, 3, 0) };
     b.items = { item("本期完成计量", false, 10, 20, 10), item("本期应付", false, 8, 16, 8),
         item("扣保留金", true, 1, 3, 2), item("奖金", true, 1, 1, 0) };
@@ -148,8 +153,8 @@ TEST_F(ChapterGatherSetOne, SummaryWithPaymentItems)
     ASSERT_EQ(names, expected);
     EXPECT_EQ(intAt(t, 2, "Chapter"), 300);
     EXPECT_DOUBLE_EQ(floatAt(t, 2, "TotalPrice"), 0);
-    EXPECT_TRUE(isNullAt(t, 1, "CTotalPrice"));
-    EXPECT_DOUBLE_EQ(floatAt(t, 1, "GTotalPrice"), 18);
+    EXPECT_DOUBLE_EQ(floatAt(t, 1, "CTotalPrice"), 4);
+    EXPECT_DOUBLE_EQ(floatAt(t, 1, "GTotalPrice"), 22);
     EXPECT_TRUE(isNullAt(t, 9, "Chapter"));
     // Chapter 20 in the period: 7.5 of the earthworks and 10 of chapter 9.
     EXPECT_DOUBLE_EQ(floatAt(t, 9, "CurGatherTotalPrice"), 17.5);
@@ -160,6 +165,28 @@ TEST_F(ChapterGatherSetOne, SummaryWithPaymentItems)
     EXPECT_DOUBLE_EQ(floatAt(t, 16, "EndGatherTotalPrice"), 9);
     EXPECT_DOUBLE_EQ(floatAt(t, 17, "CurGatherTotalPrice"), 1);
     EXPECT_DOUBLE_EQ(floatAt(t, 18, "CurGatherTotalPrice"), 18.5);
+}
+
+// 变更金额 of the chapter summary is the change of its bills to the period's
+// end, of quantity and of unit price, in both styles; 变更后金额 the
+// contract amount with it; the total rows add the chapters' changes.
+TEST_F(ChapterGatherSetOne, TheSummaryCarriesTheChangesOfTheBills)
+{
+    for (const bool firstStyle : { true, false }) {
+        SCOPED_TRACE(firstStyle ? "first style" : "second style");
+        const TndDataSet& t = build(0, firstStyle);
+        const double contract = firstStyle ? 18 : 110.5;
+        EXPECT_EQ(textAt(t, 1, "Name"), QStringLiteral("路 基"));
+        EXPECT_DOUBLE_EQ(floatAt(t, 1, "TotalPrice"), contract);
+        EXPECT_DOUBLE_EQ(floatAt(t, 1, "CTotalPrice"), 4);
+        EXPECT_DOUBLE_EQ(floatAt(t, 1, "GTotalPrice"), contract + 4);
+        EXPECT_DOUBLE_EQ(floatAt(t, 0, "CTotalPrice"), 0);
+        EXPECT_DOUBLE_EQ(floatAt(t, 0, "GTotalPrice"), 1000);
+        for (const int total : { 9, 10 }) {
+            EXPECT_DOUBLE_EQ(floatAt(t, total, "CTotalPrice"), 4);
+            EXPECT_DOUBLE_EQ(floatAt(t, total, "GTotalPrice"), floatAt(t, total, "TotalPrice") + 4);
+        }
+    }
 }
 
 TEST_F(ChapterGatherSetOne, PaymentSummaryAndItsSecondTable)

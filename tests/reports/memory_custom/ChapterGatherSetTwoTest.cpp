@@ -104,7 +104,7 @@ TEST_F(ChapterGatherSetTwo, BillsAndPaymentsOfTwoTenders)
     ASSERT_EQ(names(summary), expected);
     EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CurGatherTotalPrice"), 7);
     EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CurPercent"), 7 / 1514953910.0 * 100);
-    EXPECT_TRUE(isNullAt(summary, 1, "CTotalPrice"));
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CTotalPrice"), 0);
     EXPECT_EQ(textAt(summary, 9, "Chapter"), QString());
     EXPECT_DOUBLE_EQ(floatAt(summary, 10, "CurGatherTotalPrice"), 8);
     EXPECT_DOUBLE_EQ(floatAt(summary, 11, "CurGatherTotalPrice"), 3);
@@ -122,10 +122,74 @@ TEST_F(ChapterGatherSetTwo, BillsAndPaymentsOfTwoTenders)
     EXPECT_DOUBLE_EQ(floatAt(bills, 2, "CurGatherTotalPrice"), 5);
     EXPECT_DOUBLE_EQ(floatAt(bills, 2, "PreGatherTotalPrice"), 2);
     EXPECT_DOUBLE_EQ(floatAt(bills, 3, "Price"), 11);
-    EXPECT_TRUE(isNullAt(bills, 2, "GTotalPrice"));
+    EXPECT_DOUBLE_EQ(floatAt(bills, 2, "GTotalPrice"), 20); // the contract of both tenders
     EXPECT_EQ(intAt(bills, 11, "ChapterID"), 19);
     EXPECT_EQ(textAt(bills, 13, "Name"), QStringLiteral("合计"));
     EXPECT_DOUBLE_EQ(floatAt(bills, 13, "CurGatherTotalPrice"), 8);
+}
+
+// The contract and change columns: a bill's contract quantity and amount
+// from the ledger of each tender, its change to the period's end (quantity;
+// amount of quantity and unit-price changes) and the figures with the
+// change; the chapter and total rows add them up, and the summary's shares
+// are of the chapter's amount with its change.
+TEST_F(ChapterGatherSetTwo, TheChangeColumnsHoldTheChangesOfTheBills)
+{
+    PlantedTender a { 21, QStringLiteral("一标") };
+    PlantedBill earth = measured("203-1", 10, 0, 4, 6);
+    earth.quantity = 5;
+    earth.totalPrice = 50;
+    earth.endQcQuantity = 2;
+    earth.endQcTotalPrice = 20;
+    earth.endPcTotalPrice = 3;
+    a.bills = { earth };
+    PlantedTender b { 22, QStringLiteral("二标") };
+    PlantedBill priced = measured("203-1", 10, 0, 1, 1);
+    priced.endPcTotalPrice = 7; // a unit-price change alone
+    b.bills = { priced };
+    plant({ a, b });
+    const PlantedSelection selection({ 21, 22 });
+
+    const TndDataSet& bills = *module.GetDataSet(selection.pointers, 1);
+    ASSERT_EQ(textAt(bills, 2, "B_Code"), QStringLiteral("203-1"));
+    for (const int row : { 1, 2, bills.RecordCount() - 1 }) { // chapter 200, its bill, 合计
+        SCOPED_TRACE(row);
+        EXPECT_DOUBLE_EQ(floatAt(bills, row, "DealTotalPrice"), 60);
+        EXPECT_DOUBLE_EQ(floatAt(bills, row, "EndQcTotalPrice"), 30);
+        EXPECT_DOUBLE_EQ(floatAt(bills, row, "GTotalPrice"), 90);
+    }
+    EXPECT_DOUBLE_EQ(floatAt(bills, 2, "DealQuantity"), 6);
+    EXPECT_DOUBLE_EQ(floatAt(bills, 2, "EndQcQuantity"), 2);
+    EXPECT_DOUBLE_EQ(floatAt(bills, 2, "GQuantity"), 8);
+
+    const TndDataSet& summary = *module.GetDataSet(selection.pointers, 0);
+    const double changed = 1514953910.0 + 30;
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CTotalPrice"), 30);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "GTotalPrice"), changed);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "EndPercent"), 7 / changed * 100);
+    EXPECT_EQ(textAt(summary, 9, "Name"), QStringLiteral("小计"));
+    EXPECT_DOUBLE_EQ(floatAt(summary, 9, "CTotalPrice"), 30);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 9, "GTotalPrice"), 8367945155.0 + 30);
+}
+
+// The default payment items call the completion 本期完成清单金额 (formula
+// bqwc) and the payable 本期应付金额 (the result item): 支付 takes the
+// payable, and neither stands among the payment rows.
+TEST_F(ChapterGatherSetTwo, TheDefaultItemsPayByTheirRole)
+{
+    PlantedTender a { 21, QStringLiteral("一标") };
+    a.bills = { measured("203-1", 10, 0, 4, 6) };
+    a.items = { { QStringLiteral("本期完成清单金额"), false, 40, 60, 20 },
+        { QStringLiteral("扣保留金"), true, 2, 3, 1 }, { QStringLiteral("本期应付金额"), false, 38, 57, 19 } };
+    a.mainSql = { QStringLiteral("UPDATE DealPayment SET Formula = 'bqwc' WHERE Name = '本期完成清单金额'"),
+        QStringLiteral("UPDATE DealPayment SET CalcType = 1 WHERE Name = '本期应付金额'") };
+    plant({ a });
+    const TndDataSet& summary = *module.GetDataSet(PlantedSelection({ 21 }).pointers, 0);
+    const std::vector<QString> rows = names(summary);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), QStringLiteral("本期完成清单金额")), 0);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), QStringLiteral("本期应付金额")), 0);
+    ASSERT_EQ(rows.back(), QStringLiteral("支付"));
+    EXPECT_DOUBLE_EQ(floatAt(summary, int(rows.size()) - 1, "CurGatherTotalPrice"), 38);
 }
 
 } // namespace

@@ -47,9 +47,11 @@ void plantPeriod(SqlDatabase& db, const PlantedTender& tender)
         const PlantedBill& b = tender.bills[i];
         db.execute(QStringLiteral("INSERT INTO Audit2 (BillsID, GatherQuantity, GatherTotalPrice, EndGatherQuantity, "
                                   "EndGatherTotalPrice, PreGatherQuantity, PreGatherTotalPrice, DealQuantity, "
-                                  "EndQcTotalPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                  "EndQcTotalPrice, EndQcQuantity, EndPcTotalPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                                  "?, ?, ?)"),
             { kFirstPlantedID + int(i), b.gatherQuantity, b.gatherTotalPrice, b.endQuantity, b.endTotalPrice,
-                b.preQuantity, b.preTotalPrice, b.dealQuantity, b.endQcTotalPrice });
+                b.preQuantity, b.preTotalPrice, b.dealQuantity, b.endQcTotalPrice, b.endQcQuantity,
+                b.endPcTotalPrice });
     }
     db.execute(QStringLiteral("DELETE FROM PhasePay"));
     for (size_t i = 0; i < tender.items.size(); ++i) {

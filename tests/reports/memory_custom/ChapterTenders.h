@@ -20,6 +20,8 @@ struct PlantedBill {
     double gatherQuantity = 0, gatherTotalPrice = 0, endQuantity = 0, endTotalPrice = 0;
     double preQuantity = 0, preTotalPrice = 0, dealQuantity = 0;
     double endQcTotalPrice = 0;
+    // The changes to the period's end: quantity change, unit-price change.
+    double endQcQuantity = 0, endPcTotalPrice = 0;
 };
 
 struct PlantedPayItem {

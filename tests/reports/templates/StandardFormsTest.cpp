@@ -19,6 +19,7 @@
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
@@ -32,6 +33,7 @@
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/tender/TStaffData.h"
@@ -809,6 +811,123 @@ TEST_F(StandardForms, TheLedgerBreakdownKeepsTheRowsOfEachItemUnderItsHead)
         << text.mid(from, to - from).toStdString();
     // The head names the tender.
     EXPECT_TRUE(text.contains(QStringLiteral("合同段：YJ-3合同段")));
+}
+
+// Every priced leaf the period measures stands on a certificate, also a lump
+// sum without a bill code: one that is the only line of its work item (垫层
+// of chapter 300) and one typed below the bills of a work item (chapter
+// 200). Built by work item and by bill, the certificates' totals add up to
+// the period's completion, and so does the total of 中间计量汇总表.
+TEST_F(StandardForms, EveryMeasuredLeafStandsOnACertificate)
+{
+    fillLedger();
+    TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+    struct LumpSum {
+        int chapter, item;
+        const char* name;
+        int id = 0;
+    };
+    LumpSum lumpSums[] = { { 2, 0, "路面工程总价包干" }, { 1, 1, "路基排水总价包干" } };
+    for (LumpSum& lump : lumpSums) {
+        const int item = tree.FindNode(1)->GetChild(lump.chapter)->GetChild(lump.item)->ID();
+        lump.id = tree.Add(item, -1)->ID();
+        typeLedger(lump.id, "Name", QString::fromUtf8(lump.name));
+        typeLedger(lump.id, "Units", QStringLiteral("总额"));
+        typeLedger(lump.id, "Price", QStringLiteral("5000000.00"));
+        typeLedger(lump.id, "OrgQuantity", QStringLiteral("1"));
+    }
+    // The first stands alone under its work item, the second after bills.
+    ASSERT_EQ(tree.FindNode(lumpSums[0].id)->Parent()->GetFirstChild()->ID(), lumpSums[0].id);
+    ASSERT_NE(tree.FindNode(lumpSums[1].id)->Parent()->GetFirstChild()->ID(), lumpSums[1].id);
+    fillProperties();
+    newPeriod();
+    measureQuantities(period1Report);
+    TndDataView& view = measure().ndvBillsMeasure();
+    for (const LumpSum& lump : lumpSums)
+        view.SetCellText(view.IndexOfRecord(ledger().BillsData().FindRecord(lump.id)),
+            view.FindColumn(QStringLiteral("CurDealQuantity"))->Index(), QStringLiteral("0.3"));
+    tender->SaveProject();
+    const double done = completion(period1Report) + 2 * 1500000;
+
+    TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+    const struct {
+        const char* shot;
+        void (TZJJLData::*build)();
+    } builds[] = { { "按项目节", &TZJJLData::BuildByXmj }, { "按清单", &TZJJLData::BuildByGcl } };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.shot);
+        (certificates.*build.build)();
+        certificates.Save();
+        const QString sheets = printed(
+            QStringLiteral("中间计量表"), QStringLiteral("中间计量表_总额项_") + QString::fromUtf8(build.shot));
+        double certificatesTotal = 0;
+        for (const QString& page : sheets.split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
+            const QStringList total = figuresOfRow(page, QStringLiteral("本证书合计"));
+            if (!total.isEmpty() && !total.first().startsWith(QStringLiteral("no row")))
+                certificatesTotal += QLocale(QLocale::English).toDouble(total.first());
+        }
+        EXPECT_EQ(figure(certificatesTotal), figure(done)) << sheets.toStdString();
+        for (const LumpSum& lump : lumpSums)
+            EXPECT_TRUE(sheets.contains(QString::fromUtf8(lump.name))) << lump.name;
+        const QString summary = printed(
+            QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表_总额项_") + QString::fromUtf8(build.shot));
+        EXPECT_EQ(figuresOfRow(summary, QStringLiteral("合计")), shown({ done })) << summary.toStdString();
+    }
+}
+
+// 工程变更一览表 lists a work item changed in quantity and one changed in
+// unit price alone; 变更金额 is the whole change of each (quantity and unit
+// price changes), and 变更后金额 the ledger amount with it.
+TEST_F(StandardForms, TheChangeListShowsUnitPriceChanges)
+{
+    fillLedger();
+    fillProperties();
+    newPeriod();
+    // Each bill measured in contract, then changed: one in quantity, one in
+    // unit price alone.
+    struct Change {
+        int bill;
+        double quantity;
+        TndValue* (TStageRecord::*field)() const;
+        double changeQuantity;
+    };
+    const Change changes[]
+        = { { 7, 10000, &TStageRecord::QcQuantity, 2000 }, { 15, 5000, &TStageRecord::PcQuantity, 1000 } };
+    for (const Change& change : changes)
+        measureQuantities({ { change.bill, change.quantity } });
+    for (const Change& change : changes) {
+        TStageRecord* stage = TMeasureModule::Of(*tender)->StageData()->FindRecord(billIDs.at(change.bill));
+        ASSERT_NE(stage, nullptr);
+        (stage->*change.field)()->SetAsFloat(change.changeQuantity);
+    }
+    tender->RecalculateAll();
+    tender->SaveProject();
+
+    const QString text = printed(QStringLiteral("工程变更一览表"), QStringLiteral("工程变更一览表_单价变更"));
+    TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+    for (const Change& change : changes) {
+        const Bill& bill = kBills[change.bill];
+        SCOPED_TRACE(bill.code);
+        const TndIDTreeNode* item = tree.FindNode(billIDs.at(change.bill))->Parent();
+        const QString name = ledger().BillsData().FindRecord(item->ID())->Name()->AsString();
+        double ledgerAmount = 0;
+        for (int other = 0; other < kBillCount; ++other)
+            if (tree.FindNode(billIDs.at(other))->Parent() == item)
+                ledgerAmount += contractOf(other);
+        // The change as the period worked it out: a unit-price change without a
+        // new price takes the quantity off the old price.
+        const TStageRecord* stage = TMeasureModule::Of(*tender)->StageData()->FindRecord(billIDs.at(change.bill));
+        const double changed = stage->EndQcTotalPrice()->AsFloat() + stage->EndPcTotalPrice()->AsFloat();
+        ASSERT_NE(changed, 0);
+        const double executed = amountOf(change.bill, change.quantity) + changed;
+        // The lower work item's row: numbered, then its name.
+        const QRegularExpression row(QStringLiteral("^\\s*1\\s+%1\\s+(.*)$").arg(QRegularExpression::escape(name)));
+        QStringList figures { QStringLiteral("no row ") + name };
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+                figures = figuresOfRow(m.captured(1), QString());
+        EXPECT_EQ(figures, shown({ ledgerAmount, changed, executed, ledgerAmount + changed })) << text.toStdString();
+    }
 }
 
 // A priced leaf without a bill code (a lump sum under a work item of

@@ -113,8 +113,13 @@ TEST_F(ShippedForms, WithoutAPeriodNoMessageShowsDatabaseTextAndPeriodFormsSaySo
             EXPECT_TRUE(user.pickerCalls().isEmpty());
         }
     }
+    // Forms on the period's tables, and forms whose data sets are a period's
+    // rows (its measured bills, changes executed, certificates, payments by
+    // period).
     for (const char* name :
-        { "中期支付证书", "清单支付报表", "中间计量表", "中间计量汇总表", "预付款扣回一览表", "审核意见及签字页" })
+        { "中期支付证书", "清单支付报表", "中间计量表", "中间计量汇总表", "预付款扣回一览表", "审核意见及签字页",
+            "计量支付汇总表", "逐期支付汇总表", "本期完成计量清单", "工程变更一览表", "中间计量汇总表（按部位）" })
         EXPECT_TRUE(periodForms.contains(QString::fromUtf8(name))) << name;
-    EXPECT_FALSE(periodForms.contains(QStringLiteral("0号台账工程量清单"))) << "the ledger needs no period";
+    for (const char* name : { "0号台账工程量清单", "各期完成计量清单" })
+        EXPECT_FALSE(periodForms.contains(QString::fromUtf8(name))) << name << ": the ledger needs no period";
 }

@@ -1,0 +1,1121 @@
+// The figures of the shipped forms held to their column heads. One tender is
+// built as a user builds it, once for all the tests here: the template ledger
+// with bills under chapters 100 to 400 and a priced lump sum without a bill
+// code, a material of the price adjustment on a concrete bill, quantity and
+// unit-price change orders, period 1 reported, audited and approved, period 2
+// reported and audited in round 1, each period with its own information price
+// and change orders. Every bound field thus holds a value of its own, and each
+// column of a form is compared with what the program's own page shows under
+// the same head. PDFs and PNGs of the forms go under build/shots/form_figures/.
+
+#include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndValue.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
+#include "measure/certificates/TCertificateModules.h"
+#include "measure/certificates/TZJJLData.h"
+#include "measure/changes/IChangeOrderPicker.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
+#include "measure/changes/TBGLSelectInfo.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/materials/TDetailGLData.h"
+#include "measure/materials/TMaterialModules.h"
+#include "measure/materials/TProjectGLData.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
+#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
+#include "platform/ZipArchive.h"
+#include "printcom/output/TReportPdf.h"
+#include "printcom/template/TPrintComXML.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TDetailGLRecord.h"
+#include "project/records/TProjectGLRecord.h"
+#include "project/records/TStageRecord.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/tender/TStaffData.h"
+#include "project/util/AppPaths.h"
+#include "project/util/DealPaymentText.h"
+#include "reports/TMemoryReportManager.h"
+#include "reports/TReportArchiver.h"
+#include "reports/TReportPrepare.h"
+#include "reports/TTemplateNode.h"
+#include "reports/memory/MemoryReportProgram.h"
+#include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/TemplateCheck.h"
+#include "tests/support/ListedTender.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <deque>
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace
+{
+
+const QString kPacked = QStringLiteral(QM_PACKED_TEMPLATES);
+const QString kShots = QStringLiteral(QM_SHOTS_DIR "/form_figures");
+const QString kTenderFile = QStringLiteral("{FORMS}");
+const QString kTenderName = QStringLiteral("FG-2合同段");
+
+// A bill of the ledger: code (empty for the lump sum), name, unit, unit
+// price, contract quantity and the template's chapter and work item it goes
+// under.
+struct Bill {
+    const char* code;
+    const char* name;
+    const char* unit;
+    double price;
+    double quantity;
+    int chapter;
+    int item;
+};
+
+enum BillIndex { kInsurance, kEarth, kFill, kConcrete, kLumpSum };
+const Bill kBills[] = {
+    { "101-1", "保险费", "总额", 50000, 1, 0, 0 },
+    { "203-1-a", "挖土方", "m3", 12.5, 8000, 1, 1 },
+    { "204-1-a", "利用土方填筑", "m3", 9.8, 6000, 1, 2 },
+    { "410-2-a", "C30混凝土", "m3", 680, 3200, 3, 7 },
+    { "", "路面工程总价包干", "总额", 200000, 1, 2, 0 },
+};
+
+// The fill's new unit price of its unit-price change orders.
+constexpr double kFillNewPrice = 10.6;
+
+// The material: 水泥, 0.4 t in a cubic metre of C30 concrete; base price
+// 400 and a risk range of 5 % (20); information price 450 in period 1
+// (valid difference 30) and 460 in period 2 (valid difference 40).
+constexpr double kCementPerCubicMetre = 0.4;
+
+// What a period measures, by bill: contract quantities; the quantity change
+// of the earth and the unit-price change of the fill with the order each
+// draws on; the audit round's cut of the earth's contract quantity.
+struct PeriodPlan {
+    std::map<int, double> deal;
+    double earthChange;
+    const char* earthOrder;
+    double fillPriceChange;
+    const char* fillOrder;
+    double earthAudited;
+    const char* infoPrice;
+    const char* usedQuantity;
+};
+const PeriodPlan kPeriod1 { { { kInsurance, 0.4 }, { kEarth, 3000 }, { kFill, 2000 }, { kConcrete, 25 },
+                                { kLumpSum, 0.3 } },
+    150, "BG-Q1", 2000, "BG-P1", 2900, "450", "9" };
+const PeriodPlan kPeriod2 { { { kInsurance, 0.3 }, { kEarth, 2500 }, { kFill, 1500 }, { kConcrete, 70.75 },
+                                { kLumpSum, 0.2 } },
+    80, "BG-Q2", 1500, "BG-P2", 2400, "460", "30" };
+
+// The change-order picker as the user answers it: each change draws its
+// whole quantity on the order named for the bill.
+class OrderPicker final : public IChangeOrderPicker
+{
+public:
+    bool ShowBGLSelectForm(const TBGLSelectInfo&, TBGLSelectInfo& selection, TProjectData*) override
+    {
+        if (orders.empty()) {
+            ADD_FAILURE() << "the change-order picker was not expected";
+            return false;
+        }
+        selection.SetBGLCodeText(orders.front());
+        selection.SetBGLNumText(QString::number(selection.Quantity));
+        orders.pop_front();
+        return true;
+    }
+    std::deque<QString> orders;
+};
+
+// Figures as the forms print them.
+QString amountText(double value)
+{
+    return QLocale(QLocale::English).toString(value, 'f', 2);
+}
+QString quantityText(double value)
+{
+    return QLocale(QLocale::English).toString(value, 'f', 3);
+}
+
+// Some faces map ideographs to their Kangxi radicals: the ideographs again.
+QString withoutRadicals(const QString& text)
+{
+    QString result;
+    for (const QChar ch : text)
+        result += ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF
+            ? QString(ch).normalized(QString::NormalizationForm_KC)
+            : QString(ch);
+    return result;
+}
+
+// The figures of a line after its label, in their order.
+QStringList figuresOf(const QString& line)
+{
+    static const QRegularExpression number(QStringLiteral("-?\\d{1,3}(?:,\\d{3})*\\.\\d+"));
+    QStringList figures;
+    auto it = number.globalMatch(line);
+    while (it.hasNext())
+        figures << it.next().captured();
+    return figures;
+}
+
+// The first line of the text that holds every word, trimmed.
+QString lineWith(const QString& text, const QStringList& words)
+{
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return line.contains(w); }))
+            return line.trimmed();
+    return QStringLiteral("no line with ") + words.join(QLatin1Char(' '));
+}
+
+class FormFigures : public ReportTender
+{
+protected:
+    FormFigures()
+    {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/DealPayment.txt"), dealPaymentTxtPath()));
+        RegisterProgramReportModules(manager);
+        manager.FindOpenTender = [this](int id) { return id == 1 ? tender.get() : nullptr; };
+        manager.FindTenderRecord = [](int id) -> std::optional<TTenderListRecord> {
+            if (id != 1)
+                return std::nullopt;
+            return TTenderListRecord { 1, kTenderName, kTenderFile };
+        };
+        manager.SelectTendersDialog = [](QList<TSelectProject>& selection, int, int) {
+            TSelectProject entry;
+            entry.ProjectID = 1;
+            entry.IsTender = true;
+            selection = { entry };
+            return true;
+        };
+        openBuiltTender();
+    }
+
+    TLedgerModules& ledger() { return *TLedgerModules::Of(*tender); }
+    TBillsMeasureData& measure() { return *TMeasureModule::Of(*tender)->MeasureData(); }
+    TStageData& stage() { return *TMeasureModule::Of(*tender)->StageData(); }
+    TProjectGLData& materials() { return TMaterialModule::Of(*tender)->ProjectGL(); }
+    TBGLData& changes() { return TBGLModule::Of(*tender)->Data(); }
+    TDealPaymentData& items() { return tender->FindModule<TDealPaymentModule>()->Data(); }
+    TPhasePayData& pay() { return *tender->PhaseData().FindModule<TPhasePayModule>()->Data(); }
+
+    // The ledger record of a bill of the fixture.
+    TBillsRecord* billRecord(int bill) { return ledger().BillsData().FindRecord(billIDs().at(bill)); }
+    // The viewed stage's record of a bill (the measurement page's row).
+    TStageRecord* stageRecord(int bill) { return stage().FindRecord(billIDs().at(bill)); }
+    TProjectGLRecord* cement() { return materials().FindRecord(1); }
+
+    // The ledger IDs of the bills, in the order of kBills.
+    static QList<int>& billIDs()
+    {
+        static QList<int> ids;
+        return ids;
+    }
+
+    // The form laid out for the viewed period and round as the report window
+    // lays it out, written as PDF with its pages as PNGs under the shot name;
+    // the text poppler reads from the PDF.
+    QString printed(const QString& form, const QString& shot)
+    {
+        lay(form);
+        QDir().mkpath(kShots);
+        const QString pdf = kShots + QLatin1Char('/') + shot + QStringLiteral(".pdf");
+        EXPECT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
+        runTool(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                kShots + QLatin1Char('/') + shot });
+        return withoutRadicals(
+            runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
+    }
+
+    // The form loaded, fetched and paginated for the viewed period and round.
+    void lay(const QString& form)
+    {
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        const QString file = kPacked + QLatin1Char('/') + form + QStringLiteral(".srt");
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        EXPECT_EQ(
+            CheckTemplate(archiver.ExtractDocument(), TTemplateNode(file).HeaderText, context, report), QStringList());
+    }
+
+    // The amount to the end of the viewed period of the payment item, as the
+    // contract payment page shows it.
+    double paymentEnd(const QString& item)
+    {
+        const TndDataRecord* record = items().FindByName(item);
+        EXPECT_NE(record, nullptr) << item.toStdString();
+        const TndDataRecord* row
+            = record ? pay().FindRecord(record->ValueByName(QStringLiteral("ID"))->AsInteger()) : nullptr;
+        return row ? row->ValueByName(TPhasePayData::EndTotalPriceField(tender->PhaseData().StageIndex()))->AsFloat()
+                   : 0.0;
+    }
+
+    std::unique_ptr<TProjectData> tender;
+    TMemoryReportManager manager;
+    TPrintComXML report;
+
+private:
+    // The tender of the fixture: built in the first test that needs it and
+    // kept; each test opens its own copy in its own program folder.
+    void openBuiltTender()
+    {
+        static QTemporaryDir store;
+        const QString kept = store.filePath(QStringLiteral("tender"));
+        if (QFile::exists(kept)) {
+            EXPECT_TRUE(QFile::copy(kept, GetProjectsPath() + kTenderFile));
+            tender = OpenListedTender(kTenderFile, kTenderName);
+            return;
+        }
+        QTemporaryDir empty;
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), empty.filePath(QStringLiteral("Main.dat"))));
+        zipFolder(empty.path(), GetProjectsPath() + kTenderFile);
+        tender = OpenListedTender(kTenderFile, kTenderName);
+        build();
+        tender.reset();
+        EXPECT_TRUE(QFile::copy(GetProjectsPath() + kTenderFile, kept));
+        tender = OpenListedTender(kTenderFile, kTenderName);
+    }
+
+    void typeLedger(int id, const char* field, const QString& text)
+    {
+        TndDataView& view = ledger().CompileData().ndvBillsCompile();
+        const int row = view.IndexOfRecord(ledger().BillsData().FindRecord(id));
+        view.SetCellText(row, view.FindColumn(QString::fromLatin1(field))->Index(), text);
+    }
+
+    void typeMeasure(int bill, const char* field, double value)
+    {
+        TndDataView& view = measure().ndvBillsMeasure();
+        const int row = view.IndexOfRecord(billRecord(bill));
+        view.SetCellText(row, view.FindColumn(QString::fromLatin1(field))->Index(), QString::number(value));
+    }
+
+    void typeMaterial(const char* column, const QString& text)
+    {
+        TndDataView& view = materials().ndvProjectGL();
+        view.SetCellText(view.IndexOfRecord(cement()), view.FindColumn(QLatin1String(column))->Index(), text);
+    }
+
+    void fillLedger()
+    {
+        TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+        billIDs().clear();
+        for (const Bill& bill : kBills) {
+            const int item = tree.FindNode(1)->GetChild(bill.chapter)->GetChild(bill.item)->ID();
+            const int id = tree.Add(item, -1)->ID();
+            billIDs() << id;
+            if (*bill.code)
+                typeLedger(id, "B_Code", QString::fromUtf8(bill.code));
+            typeLedger(id, "Name", QString::fromUtf8(bill.name));
+            typeLedger(id, "Units", QString::fromUtf8(bill.unit));
+            typeLedger(id, "Price", QString::number(bill.price, 'f', 2));
+            typeLedger(id, "OrgQuantity", QString::number(bill.quantity));
+        }
+    }
+
+    void fillProperties()
+    {
+        TProjProperties& properties = tender->Properties();
+        TContractInfo& contract = properties.Contract();
+        contract.ProjectName = QStringLiteral("沿江高速公路建设项目");
+        contract.DealName = QStringLiteral("沿江高速公路FG-2合同段施工合同");
+        contract.DealIndex = QStringLiteral("FG-02");
+        contract.CName = QStringLiteral("华路桥梁工程有限公司");
+        contract.SName = QStringLiteral("江城交通监理咨询公司");
+        properties.SaveAll();
+        properties.SetDeadline(QStringLiteral("2026-11-25"));
+        properties.SetContractPrice(ledger().BillsData().GetBillsTotal(BillsAmount::TotalPrice));
+        properties.SetStartedSubsist(100000);
+        items().CalculateLimits();
+    }
+
+    void addOrder(const QString& code, int bill, double quantity)
+    {
+        changes().AddBGL(code);
+        TRecordSet& orderBills = changes().cdsBGBillsView();
+        orderBills.Append();
+        orderBills.FieldByName(QStringLiteral("B_Code")).SetAsString(QString::fromUtf8(kBills[bill].code));
+        orderBills.FieldByName(QStringLiteral("Quantity")).SetText(QString::number(quantity));
+        orderBills.Post();
+    }
+
+    void addCement()
+    {
+        TndDataView& view = materials().ndvProjectGL();
+        TndDataRecord* row = view.AddRecord();
+        const auto type = [&](const char* column, const char* text) {
+            view.SetCellText(
+                view.IndexOfRecord(row), view.FindColumn(QLatin1String(column))->Index(), QString::fromUtf8(text));
+        };
+        type("Code", "1");
+        type("Name", "水泥");
+        type("Units", "t");
+        type("BasePrice", "400");
+        type("RiskRange", "5");
+        TDetailGLData& rows = TMaterialModule::Of(*tender)->DetailGL();
+        const int concrete = billIDs().at(kConcrete);
+        rows.AddMaterials(concrete, { cement() });
+        for (TDetailGLRecord* use : rows.GetBillsMaterials(concrete))
+            use->Quantity()->SetAsFloat(kCementPerCubicMetre);
+    }
+
+    void newPeriod()
+    {
+        tender->AddPhase();
+        tender->SwitchPhase(tender->PhaseCount());
+        tender->InitNewPhaseData();
+    }
+
+    void measurePeriod(const PeriodPlan& plan)
+    {
+        typeMaterial("InfoPrice", QString::fromLatin1(plan.infoPrice));
+        typeMaterial("UsedQuantity", QString::fromLatin1(plan.usedQuantity));
+        typeMeasure(kFill, "NewPrice", kFillNewPrice);
+        for (const auto& [bill, quantity] : plan.deal)
+            typeMeasure(bill, "CurDealQuantity", quantity);
+        OrderPicker picker;
+        ChangeOrderPickerScope scope(picker);
+        picker.orders = { QString::fromLatin1(plan.earthOrder), QString::fromLatin1(plan.fillOrder) };
+        typeMeasure(kEarth, "CurQcQuantity", plan.earthChange);
+        typeMeasure(kFill, "CurPcQuantity", plan.fillPriceChange);
+        EXPECT_TRUE(picker.orders.empty());
+        materials().CalculatePriceMargin();
+    }
+
+    // The report is saved and submitted; the supervisor's round 1 begins
+    // from it and cuts the earth's contract quantity.
+    void auditRound(int period, const PeriodPlan& plan)
+    {
+        tender->SaveProject();
+        tender->LockForReply();
+        tender->AddAuditToOpenPhases();
+        tender->SwitchPhase(period);
+        TRecordSet& staff = tender->StaffData().cdsStaff();
+        ASSERT_TRUE(staff.Locate(QStringLiteral("PhaseID;StageID"), QVariantList { period, 1 }));
+        staff.Edit();
+        staff.FieldByName(QStringLiteral("Company")).SetAsString(QStringLiteral("江城交通监理咨询公司"));
+        staff.Post();
+        typeMeasure(kEarth, "CurDealQuantity", plan.earthAudited);
+        materials().CalculatePriceMargin();
+    }
+
+    void build()
+    {
+        ASSERT_TRUE(tender->IsNewFile());
+        fillLedger();
+        fillProperties();
+        for (const auto& [code, bill, quantity] :
+            { std::tuple { "BG-Q1", kEarth, 400.0 }, std::tuple { "BG-Q2", kEarth, 200.0 },
+                std::tuple { "BG-P1", kFill, 3000.0 }, std::tuple { "BG-P2", kFill, 2500.0 } })
+            addOrder(QString::fromLatin1(code), bill, quantity);
+        newPeriod();
+        addCement();
+        measurePeriod(kPeriod1);
+        auditRound(1, kPeriod1);
+        ASSERT_FALSE(HasFatalFailure());
+        tender->LockForSubmit();
+        newPeriod();
+        measurePeriod(kPeriod2);
+        auditRound(2, kPeriod2);
+        TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+        certificates.BuildByXmj();
+        certificates.Save();
+        tender->SaveProject();
+    }
+};
+
+// 材料价格调整计算表 prints under 调差数量 and 调差金额 the adjustment of the
+// 材料调差 page (its PM_Quantity and PM_TotalPrice) for the period and round
+// shown, not the consumption analysis; its 合计 is that adjustment. A
+// material with base price 400, information price 460 and a risk range of
+// 5 % on 28.3 t adjusts 1,132.00; reprinted for period 1 (450, 10 t) 300.00.
+TEST_F(FormFigures, TheMaterialFormPrintsTheAdjustmentOfThePriceAdjustmentPage)
+{
+    ASSERT_EQ(tender->PhaseIndex(), 2);
+    const struct {
+        int period;
+        int stage;
+        double quantity;
+        double amount;
+        const char* shot;
+    } views[] = { { 2, 1, 28.3, 1132, "材料价格调整计算表_第2期_第1审" },
+        { 2, 0, 28.3, 1132, "材料价格调整计算表_第2期_原报" }, { 1, 1, 10, 300, "材料价格调整计算表_第1期" } };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.shot);
+        tender->SwitchPhase(view.period);
+        tender->SwitchStage(view.stage);
+        // The page.
+        EXPECT_DOUBLE_EQ(cement()->PM_Quantity()->AsFloat(), view.quantity);
+        EXPECT_DOUBLE_EQ(cement()->PM_TotalPrice()->AsFloat(), view.amount);
+        const QString text = printed(QStringLiteral("材料价格调整计算表"), QString::fromUtf8(view.shot));
+        const QString price = view.period == 1 ? QStringLiteral("450.00") : QStringLiteral("460.00");
+        const QString valid = view.period == 1 ? QStringLiteral("30.00") : QStringLiteral("40.00");
+        EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("水泥") })),
+            (QStringList { QStringLiteral("400.00"), price, QStringLiteral("5.00"),
+                view.period == 1 ? QStringLiteral("50.00") : QStringLiteral("60.00"), valid,
+                quantityText(cement()->PM_Quantity()->AsFloat()), amountText(cement()->PM_TotalPrice()->AsFloat()) }))
+            << text.left(2000).toStdString();
+        EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })),
+            QStringList { amountText(cement()->PM_TotalPrice()->AsFloat()) });
+    }
+}
+
+// 合同支付汇总表: 累计完成金额 of the tender's row is its cumulative
+// completion, the 到本期末累计 of 本期完成清单金额 on the contract payment page,
+// not its contract amount with the changes.
+TEST_F(FormFigures, TheContractPaymentSummaryPrintsTheCumulativeCompletion)
+{
+    const double completed = paymentEnd(QStringLiteral("本期完成清单金额"));
+    const double contract = ledger().BillsData().GetBillsTotal(BillsAmount::TotalPrice);
+    const double changed = ledger().BillsData().GetBillsTotal(BillsAmount::AddQc);
+    ASSERT_GT(completed, 0);
+    ASSERT_NE(completed, contract + changed);
+    const QString text = printed(QStringLiteral("合同支付汇总表"), QStringLiteral("合同支付汇总表"));
+    const QStringList row = figuresOf(lineWith(text, { QStringLiteral("1 "), kTenderName, QStringLiteral(".00") }));
+    ASSERT_GE(row.size(), 3) << text.left(2000).toStdString();
+    EXPECT_EQ(row.mid(0, 3), (QStringList { amountText(contract), amountText(changed), amountText(completed) }))
+        << text.left(2000).toStdString();
+    EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })).mid(0, 3),
+        (QStringList { amountText(contract), amountText(changed), amountText(completed) }));
+}
+
+// The change-order column of the lists of changes names the orders of the
+// list's kind, for the period (本期) or to date (累计), as the measurement
+// page's 变更令 columns of the bill show them.
+TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
+{
+    const struct {
+        const char* form;
+        int bill;
+        const char* shown; // the page's field
+        const char* orders;
+    } lists[] = { { "本期数量变更计量清单", kEarth, "QcBGLCode", "BG-Q2" },
+        { "本期数量变更计量清单（按期）", kEarth, "QcBGLCode", "BG-Q2" },
+        { "累计数量变更计量清单", kEarth, "EndQcBGLCode", "BG-Q1;BG-Q2" },
+        { "本期单价变更计量清单", kFill, "PcBGLCode", "BG-P2" },
+        { "累计单价变更计量清单", kFill, "EndPcBGLCode", "BG-P1;BG-P2" } };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.form);
+        const QString page = stageRecord(list.bill)->ValueByName(QString::fromLatin1(list.shown))->AsString();
+        EXPECT_EQ(page, QString::fromLatin1(list.orders));
+        const QString form = QString::fromUtf8(list.form);
+        lay(form);
+        const TFieldRec* codes = nullptr;
+        for (const auto& object : report.Lists().FlowObjects)
+            if (object->Column && object->Column->Content == QStringLiteral("变更令号"))
+                codes = object->Field;
+        ASSERT_NE(codes, nullptr);
+        const TFieldRec* bCodes = report.FindFieldByName(QStringLiteral("B_Code"));
+        ASSERT_NE(bCodes, nullptr);
+        // The bill's last row is the viewed period's (the list by period
+        // has a row for each period, period 1's with its own order).
+        const int row
+            = int(bCodes->Values.mid(0, bCodes->ValueCount).lastIndexOf(QString::fromUtf8(kBills[list.bill].code)));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(codes->Values.at(row).toString(), page);
+        if (form.endsWith(QStringLiteral("（按期）")))
+            EXPECT_EQ(
+                codes->Values
+                    .at(bCodes->Values.mid(0, bCodes->ValueCount).indexOf(QString::fromUtf8(kBills[list.bill].code)))
+                    .toString(),
+                QString::fromLatin1(kPeriod1.earthOrder));
+        const QString text = printed(form, form);
+        QString printedRow;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.contains(QString::fromUtf8(kBills[list.bill].code)))
+                printedRow = line;
+        EXPECT_TRUE(printedRow.trimmed().endsWith(page)) << text.left(2000).toStdString();
+    }
+}
+
+// 累计完成计量清单: its 合计 row totals 台账 金额, 累计完成 金额 and 到本期末完成
+// 金额, each in its own cell: the ledger's total and the completion to the
+// end of the period twice.
+TEST_F(FormFigures, TheCumulativeCompletionListTotalsEveryAmountColumnInItsCell)
+{
+    const QString text = printed(QStringLiteral("累计完成计量清单"), QStringLiteral("累计完成计量清单"));
+    double ledgerTotal = 0;
+    double completed = 0;
+    for (int bill = 0; bill < int(std::size(kBills)); ++bill) {
+        if (!*kBills[bill].code)
+            continue; // the list shows bills by their codes
+        ledgerTotal += billRecord(bill)->TotalPrice()->AsFloat();
+        completed += stageRecord(bill)->EndGatherTotalPrice()->AsFloat();
+    }
+    ASSERT_GT(completed, 0);
+    EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })),
+        (QStringList { amountText(ledgerTotal), amountText(completed), amountText(completed) }))
+        << text.toStdString();
+}
+
+// ---- the whole set ------------------------------------------------------------
+
+// The heads of the figure columns of the shipped forms, each with the fields
+// that carry the figure it names (the names the data sets and the program's
+// pages give them: Cur in the period, Pre before it, End to its end, Add as
+// accumulated on the ledger; Deal contract measurement, Qc quantity change,
+// Pc unit-price change, Gather completion). A head with a layer above it is
+// written "upper|lower". A new head needs its line here.
+struct Head {
+    const char* head;
+    const char* fields;
+};
+const Head kHeads[] = {
+    { "数量", "Quantity" },
+    { "单价", "Price BillsPrice" },
+    { "台账数量", "Quantity" },
+    { "合同数量", "DealQuantity Quantity" },
+    { "差值", "DifferQuantity" },
+    { "台账金额", "TotalPrice" },
+    { "起始期", "BeginPhaseIndex" },
+    { "截止期", "EndPhaseIndex" },
+    { "合同金额", "TotalPrice DealTotalPrice ContractAmount" },
+    { "区间完成|合同计量", "ZoneDealTotalPrice" },
+    { "区间完成|变更计量", "ZoneQcTotalPrice" },
+    { "区间完成|合计", "ZoneGatherTotalPrice" },
+    { "金额", "TotalPrice PulsPayTotalPrice MinusPayTotalPrice" },
+    { "项目单价", "P_Price" },
+    { "项目数量", "P_Quantity" },
+    { "项目金额", "P_TotalPrice" },
+    { "项目累计完成数量", "P_AddGatherQuantity" },
+    { "项目累计完成金额", "P_AddGatherTotalPrice" },
+    { "累计完成数量", "AddGatherQuantity" },
+    { "累计完成金额", "AddGatherTotalPrice EndGatherTotalPrice EndDealTotalPrice" },
+    { "经济指标", "EcoIndex" },
+    { "占比(%)", "Percent" },
+    { "结算金额", "FinalTotalPrice" },
+    { "扣款金额", "CutTotalPrice" },
+    { "应付金额", "PayTotalPrice" },
+    { "已付金额", "PaidTotalPrice" },
+    { "本次支付", "PayingTotalPrice" },
+    { "支付比例(%)", "PayPercent Precent" },
+    { "合同计量数量", "AddDealQuantity" },
+    { "合同计量金额", "AddDealTotalPrice" },
+    { "变更计量金额", "AddQcTotalPrice AddCTotalPrice" },
+    { "完成比例(%)", "Percent Precent EndRate" },
+    { "清单数量", "Quantity" },
+    { "清单金额", "TotalPrice" },
+    { "变更金额", "BGTotalPrice ChangeTotalPrice CTotalPrice EndQcTotalPrice AddQcTotalPrice Bg" },
+    { "变更数量", "Quantity EndQcQuantity" },
+    { "上期末数量", "PreQuantity PreGatherQuantity" },
+    { "上期末金额", "PreTotalPrice PreGatherTotalPrice" },
+    { "本期数量", "CurQuantity BillsCurGatherQuantity CurGatherQuantity" },
+    { "本期金额", "CurTotalPrice BillsCurGatherTotalPrice CurGatherTotalPrice" },
+    { "累计数量", "EndQuantity EndGatherQuantity" },
+    { "累计金额", "EndTotalPrice EndGatherTotalPrice" },
+    { "完成(%)", "Percent" },
+    { "变更计量数量", "AddQcQuantity" },
+    { "本期完成", "CurGatherTotalPrice CurGather" },
+    { "累计完成", "EndGatherTotalPrice AddGatherTotalPrice EndGather" },
+    { "本期支付", "CurPayTotalPrice CurDealTotalPrice CurSjzf" },
+    { "累计支付", "EndPayTotalPrice AddSjzf" },
+    { "累计扣回", "EndCutTotalPrice EndRecovered" },
+    { "设计数量", "DgnQuantity DgnQty" },
+    { "初步设计金额", "cbTotalPrice" },
+    { "施工图审查金额", "sscTotalPrice" },
+    { "施工图合同金额", "shtTotalPrice" },
+    { "合同设计数量", "htDgnQty" },
+    { "变更设计数量", "bgDgnQty" },
+    { "累计合同计量", "EndDealTotalPrice" },
+    { "累计变更计量", "EndQcTotalPrice" },
+    { "合同|数量", "Quantity DealQuantity" },
+    { "合同|金额", "TotalPrice DealTotalPrice" },
+    { "本期完成|数量", "CurGatherQuantity GatherQuantity" },
+    { "本期完成|金额", "CurGatherTotalPrice GatherTotalPrice" },
+    { "到本期末完成|数量", "EndGatherQuantity" },
+    { "到本期末完成|金额", "EndGatherTotalPrice" },
+    { "期数", "PhaseCount" },
+    { "本期完成金额", "CurGatherTotalPrice" },
+    { "完成比例%", "EndRate" },
+    { "变更后金额", "GTotalPrice FinalTotalPrice ChangedAmount" },
+    { "上期末完成", "PreGatherTotalPrice PreCompleteTotalPrice PreGather" },
+    { "本期末完成", "EndGatherTotalPrice EndCompleteTotalPrice" },
+    { "本期末数量", "EndGatherQuantity" },
+    { "本期末金额", "EndGatherTotalPrice" },
+    { "累计(%)", "EndPercent" },
+    { "上期末(%)", "PrePercent" },
+    { "本期(%)", "CurPercent" },
+    { "项目合同金额", "P_TotalPrice" },
+    { "项目变更金额", "P_AddQcTotalPrice" },
+    { "项目累计完成", "P_AddGatherTotalPrice" },
+    { "项目完成(%)", "P_Percent" },
+    { "累计变更金额", "EndCTotalPrice" },
+    { "上期末支付", "PreDealTotalPrice" },
+    { "本期末支付", "EndDealTotalPrice" },
+    { "合同总价", "DealTotalPrice" },
+    { "计量数量", "Quantity" },
+    { "计量金额", "TotalPrice" },
+    { "签约合同价", "Qyht" },
+    { "累计扣保留金", "AddKhBlj" },
+    { "动员预付款", "Dyyfk" },
+    { "累计扣回预付款", "AddKhDyyfk" },
+    { "累计实际支付", "AddSjzf" },
+    { "本期实际支付", "CurSjzf" },
+    { "本标段数量", "SQuantity" },
+    { "本标段金额", "STotalPrice" },
+    { "对比标段数量", "CQuantity" },
+    { "对比标段金额", "CTotalPrice" },
+    { "数量差", "DQuantity" },
+    { "金额差", "DTotalPrice" },
+    { "本标段设计数量", "SDgnQuantity" },
+    { "对比标段设计数量", "CDgnQuantity" },
+    { "本标段单价", "SPrice" },
+    { "对比标段单价", "CPrice" },
+    { "单价差", "DPrice" },
+    { "原报|数量", "ReferCurGatherQuantity" },
+    { "原报|金额", "ReferCurGatherTotalPrice" },
+    { "审核|数量", "ReplyCurGatherQuantity" },
+    { "审核|金额", "ReplyCurGatherTotalPrice" },
+    { "合同计量原报", "ReferCurDealTotalPrice" },
+    { "合同计量审核", "ReplyCurDealTotalPrice" },
+    { "变更令编号", "BGLCode" },
+    { "本期变更数量", "Quantity" },
+    { "本期变更金额", "TotalPrice" },
+    { "已执行", "EndGatherTotalPrice" },
+    { "到上期末累计", "PreAmount" },
+    { "本期", "CurAmount" },
+    { "到本期末累计", "EndAmount" },
+    { "台账|数量", "Quantity" },
+    { "台账|金额", "TotalPrice" },
+    { "基准价", "BasePrice" },
+    { "本期信息价", "InfoPrice" },
+    { "风险幅度%", "RiskRange" },
+    { "价差", "DeltaPrice" },
+    { "有效价差", "ValidDeltaPrice" },
+    { "调差数量", "PM_Quantity" },
+    { "调差金额", "PM_TotalPrice" },
+    { "变更|数量", "ChangeQuantity" },
+    { "变更|金额", "ChangeTotalPrice" },
+    { "到上期末完成|数量", "PreGatherQuantity" },
+    { "到上期末完成|金额", "PreGatherTotalPrice" },
+    { "已支付预付款", "Advance" },
+    { "本期扣回", "CurRecovered" },
+    { "剩余未扣回", "Remaining" },
+    { "本期单价变更|数量", "CurPcQuantity" },
+    { "本期单价变更|金额", "CurPcTotalPrice" },
+    { "本期合同计量|数量", "CurDealQuantity" },
+    { "本期合同计量|金额", "CurDealTotalPrice" },
+    { "本期数量变更|数量", "CurQcQuantity" },
+    { "本期数量变更|金额", "CurQcTotalPrice" },
+    { "累计单价变更|数量", "EndPcQuantity" },
+    { "累计单价变更|金额", "EndPcTotalPrice" },
+    { "累计合同计量|数量", "EndDealQuantity" },
+    { "累计合同计量|金额", "EndDealTotalPrice" },
+    { "累计完成|数量", "EndGatherQuantity" },
+    { "累计完成|金额", "EndGatherTotalPrice" },
+    { "累计数量变更|数量", "EndQcQuantity" },
+    { "累计数量变更|金额", "EndQcTotalPrice" },
+};
+
+// The fields a head names in a form; empty when the head is unknown. 第n期
+// names the period's columns; 变更令号 of a list of changes names the orders
+// of its kind, of the period (本期) or to date (累计).
+QStringList fieldsNamedBy(const QString& form, const QString& head)
+{
+    static const QRegularExpression period(QStringLiteral("^第(\\d+)期\\|(数量|金额)$"));
+    if (const QRegularExpressionMatch m = period.match(head); m.hasMatch())
+        return { (m.captured(2) == QStringLiteral("数量") ? QStringLiteral("Quantity") : QStringLiteral("TotalPrice"))
+            + m.captured(1) };
+    if (head == QStringLiteral("变更令号")) {
+        const QString when = form.startsWith(QStringLiteral("本期")) ? QStringLiteral("Cur") : QStringLiteral("End");
+        if (form.contains(QStringLiteral("数量变更")))
+            return { when + QStringLiteral("QcBGLCode") };
+        if (form.contains(QStringLiteral("单价变更")))
+            return { when + QStringLiteral("PcBGLCode") };
+        // The other lists of bills name the quantity-change orders to date.
+        return { QStringLiteral("EndQcBGLCode"), QStringLiteral("BGLCode"), QStringLiteral("MergeBGLCode") };
+    }
+    for (const Head& h : kHeads)
+        if (head == QString::fromUtf8(h.head))
+            return QString::fromLatin1(h.fields).split(QLatin1Char(' '));
+    return {};
+}
+
+// The column heads over a column, from the top layer down, joined by "|".
+QString headOver(const TTemplateLists& lists, const TPosInfoRec& column)
+{
+    QList<std::pair<double, QString>> over;
+    for (const auto& head : lists.ColumnHeads)
+        if (head->Pos.LeftPercent <= column.LeftPercent + 0.01 && head->Pos.RightPercent >= column.RightPercent - 0.01)
+            over << std::pair { head->Pos.TopLayer, head->Content };
+    std::sort(over.begin(), over.end());
+    QStringList words;
+    for (const auto& [layer, text] : over)
+        words << text;
+    return words.join(QLatin1Char('|'));
+}
+
+bool showsAFigure(const TContentRec& object)
+{
+    const int type = object.Field->DataType;
+    return type == ValueType::Float || type == ValueType::Double || type == 15 || object.ShowInfo.PrecisionSet
+        || object.Field->Name.contains(QLatin1String("BGLCode"));
+}
+
+// The figure columns of a loaded form, by head, whose field is not among
+// the fields the head names; and the totals that stand under a column of
+// another field (a totals row sums the column it stands under).
+QStringList headProblems(const QString& form, const TTemplateLists& lists)
+{
+    QStringList problems;
+    for (const auto& object : lists.FlowObjects) {
+        if (!object->Field || !object->Column || !showsAFigure(*object))
+            continue;
+        const QString head = headOver(lists, object->Column->Pos);
+        const QStringList named = fieldsNamedBy(form, head);
+        if (named.isEmpty())
+            problems << QStringLiteral("head \"%1\" (%2) is no head of the set").arg(head, object->Field->Name);
+        else if (!named.contains(object->Field->Name))
+            problems << QStringLiteral("\"%1\" shows %2, not %3").arg(head, object->Field->Name, named.join(u'/'));
+    }
+    // A total ends where its column ends (it may span the quantity beside
+    // it); a field no column shows is a figure of the foot, not a total.
+    const auto columnsOf = [&](const TFieldRec* field) {
+        QList<const TPosInfoRec*> columns;
+        for (const auto& object : lists.FlowObjects)
+            if (object->Field == field && object->Column)
+                columns << &object->Column->Pos;
+        return columns;
+    };
+    for (const auto& sum : lists.Sums) {
+        const QList<const TPosInfoRec*> columns = columnsOf(sum->Field);
+        if (columns.isEmpty())
+            continue;
+        const bool underItsColumn = std::any_of(columns.begin(), columns.end(), [&](const TPosInfoRec* column) {
+            return std::abs(column->RightPercent - sum->Pos.RightPercent) < 0.01
+                && sum->Pos.LeftPercent <= column->LeftPercent + 0.01;
+        });
+        if (!underItsColumn)
+            problems << QStringLiteral("total %1 of %2 stands under \"%3\"")
+                            .arg(sum->Name, sum->Field->Name, headOver(lists, sum->Pos));
+        for (const auto& other : lists.Sums)
+            if (other.get() < sum.get() && other->Field && other->SumType == sum->SumType && other->Pos == sum->Pos)
+                problems << QStringLiteral("totals %1 and %2 share a cell").arg(other->Name, sum->Name);
+    }
+    return problems;
+}
+
+// Whether a template document draws several tenders: rows of a gather
+// database, or a data set the manager builds from a tender selection.
+bool drawsSeveralTenders(const QByteArray& document)
+{
+    static const QRegularExpression gatherBase(QStringLiteral("数据库=\"[12]\""));
+    static const QRegularExpression dataType(QStringLiteral("DATASET类型=\"(\\d+)\""));
+    const QString text = QString::fromUtf8(document);
+    if (gatherBase.match(text).hasMatch())
+        return true;
+    for (const QRegularExpressionMatch& match : dataType.globalMatch(text)) {
+        const std::optional<TMemoryReportDispatch> dispatch
+            = TMemoryReportManager::DispatchOf(match.captured(1).toInt());
+        if (dispatch && dispatch->Kind == TMemoryReportDispatch::Call::MultiTender)
+            return true;
+    }
+    return false;
+}
+
+// The packed templates: the flat folder's and, for a form that changes by
+// period, its variant for period 2.
+QStringList packedTemplates()
+{
+    QStringList files;
+    for (const QFileInfo& file : QDir(kPacked).entryInfoList({ QStringLiteral("*.srt") }, QDir::Files, QDir::Name))
+        files << file.absoluteFilePath();
+    for (const QFileInfo& folder : QDir(kPacked).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        files << TTemplateNode(kPacked + QLatin1Char('/') + folder.fileName() + QStringLiteral(".srt"))
+                     .DocumentFileName(2);
+    return files;
+}
+
+// Forms the fixture gives no data, and why.
+const std::pair<const char*, const char*> kWithoutRows[] = {
+    { "两标段分项清单对比表", "compares with a second tender" },
+    { "两标段分项清单对比表（含设计数量）", "compares with a second tender" },
+    { "两标段工程量清单对比表", "compares with a second tender" },
+};
+
+// The figure fields the fixture tender leaves empty, and why.
+const std::pair<const char*, const char*> kLeftEmpty[] = {
+    { "DealQuantity", "no contract bills were imported (0号台账 合同数量)" },
+    { "DifferQuantity", "no contract bills were imported (0号台账 差值)" },
+    { "Quantity3", "the tender has two periods" },
+    { "TotalPrice3", "the tender has two periods" },
+    { "Quantity4", "the tender has two periods" },
+    { "TotalPrice4", "the tender has two periods" },
+    { "Quantity5", "the tender has two periods" },
+    { "TotalPrice5", "the tender has two periods" },
+    { "Quantity6", "the tender has two periods" },
+    { "TotalPrice6", "the tender has two periods" },
+    { "CurRecovered", "the completion stays below the 30 % at which the advance is recovered" },
+    { "EndRecovered", "the completion stays below the 30 % at which the advance is recovered" },
+    // 逐期支付汇总表 finds its deductions by the words 保留金 and 动员预付款;
+    // the default items are called 质量保证金, 开工预付款 and 扣回开工预付款.
+    { "AddKhBlj", "no payment item is called 保留金" },
+    { "Dyyfk", "no payment item is called 动员预付款" },
+    { "AddKhDyyfk", "no payment item is called 动员预付款" },
+    // 中间计量汇总表（按部位） of certificates built by work item has rows of
+    // the work items (and of the material adjustment), with neither price
+    // nor quantity; an open question of that gather.
+    { "BillsPrice", "the certificates are built by work item" },
+    { "BillsCurGatherQuantity", "the certificates are built by work item" },
+};
+
+bool leftEmpty(const QString& field)
+{
+    return std::any_of(std::begin(kLeftEmpty), std::end(kLeftEmpty),
+        [&](const auto& entry) { return field == QLatin1String(entry.first); });
+}
+
+class WholeSet : public FormFigures
+{
+protected:
+    // The value the program's own pages show for a bill code under a field:
+    // the ledger's columns from the bill, the measured ones from the stage
+    // row of the viewed round (Cur: the stage's own column); nothing for a
+    // field no page of the bill shows.
+    // What the measurement page shows for the bills in period 1 (its last
+    // round) and in period 2 as reported (原报) and audited (round 1, the
+    // one viewed): "bill/period/round/column".
+    void keepOtherRounds()
+    {
+        for (const auto& [period, round] : { std::pair { 1, 1 }, std::pair { 2, 0 }, std::pair { 2, 1 } }) {
+            tender->SwitchPhase(period);
+            tender->SwitchStage(round);
+            for (int bill = 0; bill < int(std::size(kBills)); ++bill)
+                for (const char* column : { "GatherQuantity", "GatherTotalPrice", "DealQuantity", "DealTotalPrice" }) {
+                    const TStageRecord* row = stageRecord(bill);
+                    kept[QStringLiteral("%1/%2/%3/%4").arg(bill).arg(period).arg(round).arg(QLatin1String(column))]
+                        = row ? row->ValueByName(QLatin1String(column))->AsFloat() : 0.0;
+                }
+        }
+        ASSERT_EQ(tender->PhaseIndex(), 2);
+        ASSERT_EQ(tender->PhaseData().StageIndex(), 1);
+    }
+
+    // The columns of another period or round: 第n期 of the completion by
+    // period, 原报 (Refer) and 审核 (Reply) of the audit comparison.
+    std::optional<QVariant> otherRoundValue(int bill, const QString& field)
+    {
+        static const QRegularExpression byPeriod(QStringLiteral("^(Quantity|TotalPrice)(\\d+)$"));
+        static const QRegularExpression byRound(
+            QStringLiteral("^(Refer|Reply)Cur((Deal|Gather)(Quantity|TotalPrice))$"));
+        QString key;
+        if (const QRegularExpressionMatch m = byPeriod.match(field); m.hasMatch())
+            key = QStringLiteral("%1/%2/1/Gather%3").arg(bill).arg(m.captured(2), m.captured(1));
+        else if (const QRegularExpressionMatch r = byRound.match(field); r.hasMatch())
+            key = QStringLiteral("%1/2/%2/%3")
+                      .arg(bill)
+                      .arg(r.captured(1) == QStringLiteral("Refer") ? 0 : 1)
+                      .arg(r.captured(2));
+        if (key.isEmpty())
+            return std::nullopt;
+        return QVariant(kept.value(key, 0.0));
+    }
+
+    QMap<QString, double> kept;
+
+    std::optional<QVariant> pageValue(int bill, const QString& field)
+    {
+        if (const std::optional<QVariant> other = otherRoundValue(bill, field))
+            return other;
+        // DealQuantity and DealTotalPrice of the lists are the contract
+        // bills' (imported contract bills, none here), not a measurement.
+        static const QRegularExpression staged(
+            QStringLiteral("^(Cur|Pre|End|(?=Qc|Pc|Gather))(Deal|Qc|Pc|Gather)(Quantity|TotalPrice|BGLCode)$"));
+        if (const QRegularExpressionMatch m = staged.match(field); m.hasMatch()) {
+            const QString column
+                = (m.captured(1) == QStringLiteral("Cur") ? QString() : m.captured(1)) + m.captured(2) + m.captured(3);
+            const TStageRecord* row = stageRecord(bill);
+            if (m.captured(3) == QStringLiteral("BGLCode"))
+                return QVariant(row ? row->ValueByName(column)->AsString() : QString());
+            return QVariant(row ? row->ValueByName(column)->AsFloat() : 0.0);
+        }
+        for (const char* ledgerColumn : { "Price", "Quantity", "TotalPrice", "AddDealQuantity", "AddDealTotalPrice",
+                 "AddQcQuantity", "AddQcTotalPrice", "AddGatherQuantity", "AddGatherTotalPrice" })
+            if (field == QLatin1String(ledgerColumn))
+                return QVariant(billRecord(bill)->ValueByName(field)->AsFloat());
+        return std::nullopt;
+    }
+
+    // The bill of a row: by its code, the lump sum without one by its name;
+    // -1 for none.
+    static int billOfRow(const QString& bCode, const QString& name)
+    {
+        for (int bill = 0; bill < int(std::size(kBills)); ++bill)
+            if (bCode.isEmpty() ? !*kBills[bill].code && name == QString::fromUtf8(kBills[bill].name)
+                                : bCode == QString::fromUtf8(kBills[bill].code))
+                return bill;
+        return -1;
+    }
+
+    // The material's values on the price adjustment page.
+    std::optional<QVariant> materialValue(const QString& field)
+    {
+        for (const char* column :
+            { "BasePrice", "InfoPrice", "RiskRange", "DeltaPrice", "ValidDeltaPrice", "PM_Quantity", "PM_TotalPrice" })
+            if (field == QLatin1String(column))
+                return QVariant(cement()->ValueByName(field)->AsFloat());
+        return std::nullopt;
+    }
+
+    // Compares the figure columns of the laid-out form, row by row, with the
+    // page's values of the row's bill or material; the figures compared. A
+    // bill's last row is compared (the lists by period end with the viewed
+    // one). The certificates and the execution of the change orders show the
+    // quantity and amount measured in the period (here each bill stands in
+    // one certificate and draws on one order).
+    // The figure columns of the laid-out form that show nothing in any row,
+    // but for the fields this tender leaves empty.
+    QStringList blankColumns()
+    {
+        QStringList blank;
+        for (const auto& object : report.Lists().FlowObjects) {
+            const TFieldRec* field = object->Field;
+            if (!field || !object->Column || !showsAFigure(*object) || leftEmpty(field->Name))
+                continue;
+            const QVariantList values = field->Values.mid(0, field->ValueCount);
+            if (std::none_of(values.begin(), values.end(), [](const QVariant& v) {
+                    bool number = false;
+                    const double figure = v.toDouble(&number);
+                    return number ? figure != 0 : !v.toString().trimmed().isEmpty();
+                }))
+                blank << headOver(report.Lists(), object->Column->Pos) + QStringLiteral(" ") + field->Name;
+        }
+        return blank;
+    }
+
+    struct Compared {
+        int figures = 0;
+        int ofTheLumpSum = 0;
+    };
+    Compared compareWithPages(const QString& form)
+    {
+        static const QMap<QString, std::pair<const char*, const char*>> measuredAs {
+            { QStringLiteral("中间计量表"), { "GatherQuantity", "GatherTotalPrice" } },
+            { QStringLiteral("中间计量汇总表"), { "GatherQuantity", "GatherTotalPrice" } },
+            { QStringLiteral("变更令执行情况表"), { "QcQuantity", "QcTotalPrice" } },
+        };
+        const auto fieldOnPage = [&](const QString& field) {
+            if (!measuredAs.contains(form))
+                return field;
+            if (field == QStringLiteral("Quantity"))
+                return QString::fromLatin1(measuredAs[form].first);
+            return field == QStringLiteral("TotalPrice") ? QString::fromLatin1(measuredAs[form].second) : field;
+        };
+        const TTemplateLists& lists = report.Lists();
+        const TFieldRec* bCodes = report.FindFieldByName(QStringLiteral("B_Code"));
+        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        Compared compared;
+        for (const auto& object : lists.FlowObjects) {
+            const TFieldRec* field = object->Field;
+            if (!field || !object->Column || !showsAFigure(*object))
+                continue;
+            const QString head = headOver(lists, object->Column->Pos);
+            QList<int> seen;
+            for (int row = field->ValueCount - 1; row >= 0; --row) {
+                const QString bCode
+                    = bCodes && row < bCodes->ValueCount ? bCodes->Values.at(row).toString() : QString();
+                const QString name = names && row < names->ValueCount ? names->Values.at(row).toString() : QString();
+                const int bill = billOfRow(bCode, name);
+                std::optional<QVariant> page;
+                if (bill >= 0 && !seen.contains(bill))
+                    page = pageValue(bill, fieldOnPage(field->Name));
+                else if (name == QStringLiteral("水泥"))
+                    page = materialValue(field->Name);
+                if (!page)
+                    continue;
+                seen << bill;
+                ++compared.figures;
+                compared.ofTheLumpSum += bill == kLumpSum ? 1 : 0;
+                const QVariant printed = field->Values.at(row);
+                if (page->typeId() == QMetaType::QString)
+                    EXPECT_EQ(printed.toString(), page->toString())
+                        << form.toStdString() << " " << head.toStdString() << " of " << bCode.toStdString();
+                else
+                    EXPECT_NEAR(printed.toDouble(), page->toDouble(), 0.005)
+                        << form.toStdString() << " " << head.toStdString() << " (" << field->Name.toStdString()
+                        << ") of " << (bCode.isEmpty() ? name : bCode).toStdString();
+            }
+        }
+        return compared;
+    }
+};
+
+// Every shipped form: each figure column shows the figure its head names
+// and each totals cell stands under the column it sums; the forms of one
+// tender, printed from the fixture at period 2, round 1, show under each
+// head of a bill or the material the value the program's pages show. The
+// forms of several tenders are held to their heads here and drawn with
+// their tenders in MultiTenderFormsTest; no shipped form shows the other
+// measured items (其他计量).
+TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
+{
+    const QStringList files = packedTemplates();
+    ASSERT_GT(files.size(), 70);
+    keepOtherRounds();
+    ASSERT_FALSE(HasFatalFailure());
+    // The lists of bills and the material's form, where a value of every
+    // figure column is compared with the pages.
+    const QStringList comparedForms { QStringLiteral("本期完成计量清单"), QStringLiteral("本期合同计量清单"),
+        QStringLiteral("本期数量变更计量清单"), QStringLiteral("本期数量变更计量清单（按期）"),
+        QStringLiteral("本期单价变更计量清单"), QStringLiteral("累计完成计量清单"), QStringLiteral("累计合同计量清单"),
+        QStringLiteral("累计数量变更计量清单"), QStringLiteral("累计单价变更计量清单"), QStringLiteral("清单支付报表"),
+        QStringLiteral("工程量清单完成汇总表"), QStringLiteral("材料价格调整计算表"),
+        QStringLiteral("各期完成计量清单"), QStringLiteral("各期完成计量台账"), QStringLiteral("近五期完成计量台账_2"),
+        QStringLiteral("审核比较表"), QStringLiteral("中间计量表"), QStringLiteral("中间计量汇总表"),
+        QStringLiteral("变更令执行情况表") };
+    for (const QString& file : files) {
+        const QString form = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(form.toStdString());
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QByteArray document = archiver.ExtractDocument();
+        TPrintComXML loaded;
+        ASSERT_TRUE(loaded.LoadFromStream(document));
+        EXPECT_EQ(headProblems(form, loaded.Lists()), QStringList());
+        // Forms over several tenders are drawn with their tenders in
+        // MultiTenderFormsTest.
+        if (drawsSeveralTenders(document))
+            continue;
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
+        const auto without = std::find_if(std::begin(kWithoutRows), std::end(kWithoutRows),
+            [&](const auto& entry) { return form == QString::fromUtf8(entry.first); });
+        if (without != std::end(kWithoutRows)) {
+            EXPECT_FALSE(problems.isEmpty()) << without->second;
+            continue;
+        }
+        ASSERT_EQ(problems, QStringList());
+        EXPECT_EQ(blankColumns(), QStringList());
+        const Compared compared = compareWithPages(form);
+        if (comparedForms.contains(form))
+            EXPECT_GT(compared.figures, 0);
+        // The priced leaf without a bill code is measured in its certificate
+        // and paid in the statement.
+        if (form == QStringLiteral("清单支付报表") || form == QStringLiteral("中间计量表"))
+            EXPECT_GT(compared.ofTheLumpSum, 0) << "no row of the lump sum";
+    }
+}
+
+} // namespace
