@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -53,9 +54,18 @@ public:
     // temporary folder leaves it to its owners.
     static QString Folder();
 
+    // Tests watch the start's clean-up here: the observer is told every
+    // folder it lists.
+    static void SetFolderListingObserver(std::function<void(const QString& folder)> observer);
+
 private:
+    // Rewrites the list without the paths that are gone.
+    void dropGonePaths();
+
     QString m_token;
     QString m_listFile;
+    qsizetype m_listedLines = 0; // the lines claimed and kept so far
+    qsizetype m_rewriteAt; // the length of the list that rewrites it
     std::unique_ptr<QLockFile> m_lock;
     TTempOwner* m_previous = nullptr;
 };
