@@ -14,6 +14,8 @@ class QLockFile;
 // is written down before it is made (or, for a folder, as it is made) on a
 // list of this instance, "Temp/owners/<token>.list", beside the instance's
 // lock "Temp/owners/<token>.lock", which records the owner's process id.
+// Paths that are gone leave the list as it grows, so that a long run's list
+// holds what the program still has, not every file it ever wrote.
 //
 // When the program starts it removes everything on the lists of owners that
 // no longer run (after a crash, a kill or a power cut), and then their lists

@@ -165,10 +165,14 @@ void TProgressHintForm::showPainted()
     show();
     // Until the window system has mapped the window, a repaint draws nothing
     // on the screen, and the work that follows may not update it at all.
+    // A message handled meanwhile may close the window.
+    const QPointer<TProgressHintForm> alive(this);
     QElapsedTimer waited;
     waited.start();
     while (!windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
         handleWindowMessages();
+        if (!alive)
+            return;
         if (!windowHandle()->isExposed())
             QThread::msleep(2);
     }
