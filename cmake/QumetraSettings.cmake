@@ -76,11 +76,13 @@ function(qm_add_library name)
   endif()
 endfunction()
 
-# qm_add_test(<name> [WIDGETS|GUI] SOURCES ... LIBS ...): one GoogleTest
+# qm_add_test(<name> [WIDGETS|GUI] [XVFB] SOURCES ... LIBS ...): one GoogleTest
 # executable per library; WIDGETS gives it an application object with a CJK
 # font, GUI a QtGui application object (fonts and painting, no widgets).
+# XVFB runs it on the X platform (xcb) of a virtual display of its own, for
+# windows whose painting only a real display shows.
 function(qm_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS;GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;GUI;XVFB" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_WIDGETS)
     set(main "${PROJECT_SOURCE_DIR}/tests/support/WidgetTestMain.cpp")
     set(support qm_testsupport_widgets qm_testsupport)
@@ -97,9 +99,16 @@ function(qm_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   # One CTest entry per executable: start-up under the sanitizers is costly,
   # and CTest runs the executables side by side.
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(ARG_XVFB)
+    add_test(NAME ${name}
+      COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}> --gtest_color=no)
+    set(display "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/xcb-leaks.supp")
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    set(display "QT_QPA_PLATFORM=offscreen")
+  endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "${display};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # qm_add_test_repeat(<name> <test executable> <gtest filter> <count>): a further

@@ -252,6 +252,59 @@ QByteArray ZipReader::read(const ZipEntry& entry) const
     return content;
 }
 
+ZipEntryStream::ZipEntryStream(const ZipReader& reader, const ZipEntry& entry)
+    : m_reader(reader)
+    , m_entry(entry)
+    , m_file(zip_fopen_index(reader.m_zip, zip_uint64_t(entry.index), 0))
+{
+    if (!m_file)
+        reader.failEntry(entry, libzipError(reader.m_zip));
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+ZipEntryStream::~ZipEntryStream()
+{
+    if (m_file)
+        zip_fclose(m_file);
+}
+
+void ZipEntryStream::ThrowIfFailed() const
+{
+    if (!m_failure.isEmpty())
+        m_reader.failEntry(m_entry, m_failure);
+}
+
+qint64 ZipEntryStream::fail(const QString& detail)
+{
+    m_failure = detail;
+    if (m_file)
+        zip_fclose(m_file);
+    m_file = nullptr;
+    return -1;
+}
+
+qint64 ZipEntryStream::readData(char* data, qint64 maxSize)
+{
+    if (!m_file)
+        return m_failure.isEmpty() ? 0 : -1;
+    const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(maxSize));
+    if (n < 0)
+        return fail(QString::fromLocal8Bit(zip_file_strerror(m_file)));
+    m_total += n;
+    if (m_total > m_entry.size)
+        return fail(QStringLiteral("inflates beyond its stored size of %1 bytes").arg(m_entry.size));
+    if (n == 0) {
+        // The end: the checksum, as libzip checks it on closing, and the size.
+        const int closed = zip_fclose(m_file);
+        m_file = nullptr;
+        if (closed != 0)
+            return fail(libzipError(closed));
+        if (m_total != m_entry.size)
+            return fail(QStringLiteral("size %1, expected %2").arg(m_total).arg(m_entry.size));
+    }
+    return qint64(n);
+}
+
 void ZipReader::extractTo(const ZipEntry& entry, const QString& filePath) const
 {
     // Plain system calls, so that the cause of a failed write is known.
@@ -267,8 +320,13 @@ void ZipReader::verify() const
 {
     for (const ZipEntry& entry : m_entries) {
         if (!entry.isDirectory)
-            readInto(entry, [](const char*, qint64) {});
+            verify(entry);
     }
+}
+
+void ZipReader::verify(const ZipEntry& entry) const
+{
+    readInto(entry, [](const char*, qint64) {});
 }
 
 bool ZipReader::holdsSameBytes(const ZipEntry& entry, const QString& filePath) const

@@ -3,6 +3,7 @@
 #include "platform/QmError.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <optional>
 
 struct zip;
+struct zip_file;
 
 // Zip archives over libzip: reading entries, writing new archives, and the two
 // operations the program builds on them, packing a folder and extracting an
@@ -44,18 +46,50 @@ public:
     void extractTo(const ZipEntry& entry, const QString& filePath) const;
     // Reads every entry through, so that a damaged body or checksum shows.
     void verify() const;
+    // Reads one entry through, without keeping its bytes.
+    void verify(const ZipEntry& entry) const;
     // The entry holds exactly the bytes of the file. A damaged entry or an
     // unreadable file counts as different.
     bool holdsSameBytes(const ZipEntry& entry, const QString& filePath) const;
 
 private:
     friend class ZipWriter;
+    friend class ZipEntryStream;
     template <class Sink> void readInto(const ZipEntry& entry, Sink&& sink) const;
     [[noreturn]] void failEntry(const ZipEntry& entry, const QString& detail) const;
 
     QString m_path;
     zip* m_zip = nullptr;
     QList<ZipEntry> m_entries;
+};
+
+// One entry read as a stream, for a reader that takes it a block at a time
+// (an XML reader) instead of holding all of it. The checks of read() hold:
+// an entry that yields more or fewer bytes than its stored size, or fails
+// its checksum, ends the stream early, and ThrowIfFailed raises the EZipError.
+class ZipEntryStream : public QIODevice
+{
+public:
+    // Opens the entry for reading; raises EZipError when it cannot.
+    ZipEntryStream(const ZipReader& reader, const ZipEntry& entry);
+    ~ZipEntryStream() override;
+
+    bool isSequential() const override { return true; }
+    // Raises the EZipError of a damaged entry met while reading.
+    void ThrowIfFailed() const;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 fail(const QString& detail);
+
+    const ZipReader& m_reader;
+    ZipEntry m_entry;
+    zip_file* m_file = nullptr;
+    qint64 m_total = 0;
+    QString m_failure;
 };
 
 class ZipWriter

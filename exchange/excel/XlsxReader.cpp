@@ -10,12 +10,15 @@ namespace
 {
 
 // A pull parser over one part that refuses a document type declaration and
-// too deep a nesting, and counts the depth of the element it stands on.
+// too deep a nesting, and counts the depth of the element it stands on. The
+// part is unpacked as the parser goes, a block at a time: a large sheet is
+// never held whole, neither packed nor as text.
 class PartReader
 {
 public:
-    PartReader(const QByteArray& xml, int maxDepth)
-        : m_xml(xml)
+    PartReader(const ZipReader& zip, const ZipEntry& part, int maxDepth)
+        : m_part(provedIntact(zip, part), part)
+        , m_xml(&m_part)
         , m_maxDepth(maxDepth)
     {
     }
@@ -39,8 +42,7 @@ public:
                 break;
             }
         }
-        if (m_xml.hasError())
-            throw QStringLiteral("XML格式错误：%1").arg(m_xml.errorString());
+        throwIfFailed();
         return false;
     }
     bool isStart() const { return m_xml.isStartElement(); }
@@ -54,8 +56,7 @@ public:
     {
         const QString t = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
         --m_depth;
-        if (m_xml.hasError())
-            throw QStringLiteral("XML格式错误：%1").arg(m_xml.errorString());
+        throwIfFailed();
         return t;
     }
     // Skips to the end of the element it stands on.
@@ -66,6 +67,23 @@ public:
     }
 
 private:
+    // A damaged part is told as damaged, not by what its text looks like
+    // where the damage begins: its size and checksum are proved first, by
+    // unpacking it once without keeping it.
+    static const ZipReader& provedIntact(const ZipReader& zip, const ZipEntry& part)
+    {
+        zip.verify(part);
+        return zip;
+    }
+    void throwIfFailed()
+    {
+        if (!m_xml.hasError())
+            return;
+        m_part.ThrowIfFailed();
+        throw QStringLiteral("XML格式错误：%1").arg(m_xml.errorString());
+    }
+
+    ZipEntryStream m_part;
     QXmlStreamReader m_xml;
     int m_maxDepth;
     int m_depth = 0;
@@ -114,7 +132,7 @@ XlsxReader::XlsxReader(const QString& path, const ExcelReadLimits& limits)
         const QString sheetPath = activeSheetPath();
         readSharedStrings();
         readStyles();
-        readSheet(part(sheetPath, true));
+        readSheet(*part(sheetPath, true));
     } catch (const EZipError& error) {
         throw EExcelFile(QStringLiteral("无法读取Excel文件“%1”，文件已损坏或不是Excel工作簿(.xlsx)。").arg(path),
             error.userMessage() + QLatin1Char(' ') + error.detail());
@@ -130,7 +148,7 @@ void XlsxReader::refuse(const QString& why) const
     throw EExcelFile(QStringLiteral("无法导入Excel文件“%1”：%2。").arg(m_path, why));
 }
 
-QByteArray XlsxReader::part(const QString& name, bool required) const
+const ZipEntry* XlsxReader::part(const QString& name, bool required) const
 {
     for (const ZipEntry& entry : m_zip->entries()) {
         if (entry.name.compare(name, Qt::CaseInsensitive) != 0)
@@ -139,17 +157,17 @@ QByteArray XlsxReader::part(const QString& name, bool required) const
             m_limits.maxPartBytes, std::max(m_limits.partFloorBytes, entry.compressedSize * m_limits.maxPartRatio));
         if (entry.size > allowed)
             throw QStringLiteral("“%1”解压后超过%2 MB").arg(name).arg(double(allowed) / (1 << 20), 0, 'f', 1);
-        return m_zip->read(entry);
+        return &entry;
     }
     if (required)
         throw QStringLiteral("缺少工作簿的组成部分“%1”，不是Excel工作簿(.xlsx)").arg(name);
-    return {};
+    return nullptr;
 }
 
 QString XlsxReader::activeSheetPath()
 {
     // The workbook names its sheets in order and which tab is active.
-    PartReader book(part(QStringLiteral("xl/workbook.xml"), true), m_limits.maxDepth);
+    PartReader book(*m_zip, *part(QStringLiteral("xl/workbook.xml"), true), m_limits.maxDepth);
     int activeTab = 0;
     QStringList sheetIds;
     while (book.next()) {
@@ -165,7 +183,7 @@ QString XlsxReader::activeSheetPath()
     if (sheetIds.isEmpty())
         throw QStringLiteral("工作簿中没有工作表");
     const QString wanted = sheetIds.value(activeTab < sheetIds.size() ? activeTab : 0);
-    PartReader rels(part(QStringLiteral("xl/_rels/workbook.xml.rels"), true), m_limits.maxDepth);
+    PartReader rels(*m_zip, *part(QStringLiteral("xl/_rels/workbook.xml.rels"), true), m_limits.maxDepth);
     while (rels.next()) {
         if (rels.isStart() && rels.name() == QLatin1String("Relationship")
             && rels.attribute(QLatin1StringView("Id")) == wanted)
@@ -176,10 +194,10 @@ QString XlsxReader::activeSheetPath()
 
 void XlsxReader::readSharedStrings()
 {
-    const QByteArray xml = part(QStringLiteral("xl/sharedStrings.xml"), false);
-    if (xml.isEmpty())
+    const ZipEntry* strings = part(QStringLiteral("xl/sharedStrings.xml"), false);
+    if (!strings || strings->size == 0)
         return;
-    PartReader reader(xml, m_limits.maxDepth);
+    PartReader reader(*m_zip, *strings, m_limits.maxDepth);
     QString current;
     while (reader.next()) {
         if (reader.isStart() && reader.name() == QLatin1String("sst")) {
@@ -204,10 +222,10 @@ void XlsxReader::readSharedStrings()
 // shows a date.
 void XlsxReader::readStyles()
 {
-    const QByteArray xml = part(QStringLiteral("xl/styles.xml"), false);
-    if (xml.isEmpty())
+    const ZipEntry* styles = part(QStringLiteral("xl/styles.xml"), false);
+    if (!styles || styles->size == 0)
         return;
-    PartReader reader(xml, m_limits.maxDepth);
+    PartReader reader(*m_zip, *styles, m_limits.maxDepth);
     bool cellStyles = false;
     while (reader.next()) {
         const QStringView name = reader.name();
@@ -221,9 +239,9 @@ void XlsxReader::readStyles()
     }
 }
 
-void XlsxReader::readSheet(const QByteArray& xml)
+void XlsxReader::readSheet(const ZipEntry& sheet)
 {
-    PartReader reader(xml, m_limits.maxDepth);
+    PartReader reader(*m_zip, sheet, m_limits.maxDepth);
     int row = -1;
     int column = -1;
     qint64 cells = 0;

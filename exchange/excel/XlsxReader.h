@@ -31,12 +31,13 @@ public:
 
 private:
     [[noreturn]] void refuse(const QString& why) const;
-    // The part's bytes; nullptr-equivalent (empty, found false) when absent.
-    QByteArray part(const QString& name, bool required) const;
+    // The part's entry, its unpacked size within the limits; nullptr when
+    // it is absent and not required.
+    const ZipEntry* part(const QString& name, bool required) const;
     QString activeSheetPath();
     void readSharedStrings();
     void readStyles();
-    void readSheet(const QByteArray& xml);
+    void readSheet(const ZipEntry& sheet);
 
     QString m_path;
     ExcelReadLimits m_limits;

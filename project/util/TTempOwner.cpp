@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,26 +82,53 @@ bool exists(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// The files SQLite and libzip keep beside a file while they write it: the
-// journals, and libzip's temporary archive "<file>.XXXXXX" (hidden, as the
-// side files are). Names are compared as they stand: a backup's name holds
-// "[" and "]", which a name filter would read as a pattern.
-QStringList companions(const QString& path)
+std::function<void(const QString&)> g_folderListingObserver;
+
+// libzip's temporary archives in the folders of a dead owner's list, by the
+// name of the file each is written for: "<file>.XXXXXX" (hidden, as the side
+// files are). Each folder is listed once, however many paths of the list lie
+// in it. Names are compared as they stand: a backup's name holds "[" and "]",
+// which a name filter would read as a pattern.
+class LibzipTemps
 {
-    QStringList found { path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
-        path + QStringLiteral("-shm") };
-    const QFileInfo info(path);
-    static const QRegularExpression libzipTemp(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
-    const QString prefix = info.fileName();
-    for (const QString& name : QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.startsWith(prefix) && libzipTemp.match(name.mid(prefix.size())).hasMatch())
-            found << info.absolutePath() + QLatin1Char('/') + name;
+public:
+    QStringList of(const QFileInfo& info)
+    {
+        const QString folder = info.absolutePath();
+        auto listed = m_folders.find(folder);
+        if (listed == m_folders.end())
+            listed = m_folders.insert(folder, list(folder));
+        return listed->value(info.fileName());
     }
-    return found;
+
+private:
+    static QHash<QString, QStringList> list(const QString& folder)
+    {
+        if (g_folderListingObserver)
+            g_folderListingObserver(folder);
+        static const QRegularExpression libzipTemp(QStringLiteral("\\.[A-Za-z0-9]{6}\\z"));
+        QHash<QString, QStringList> byFile;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (name.size() > 7 && libzipTemp.match(name).hasMatch())
+                byFile[name.chopped(7)] << folder + QLatin1Char('/') + name;
+        }
+        return byFile;
+    }
+
+    QHash<QString, QHash<QString, QStringList>> m_folders;
+};
+
+// The files SQLite and libzip keep beside a file while they write it: the
+// journals, and libzip's temporary archive.
+QStringList companions(const QString& path, LibzipTemps& temps)
+{
+    return QStringList { path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
+        path + QStringLiteral("-shm") }
+    + temps.of(QFileInfo(path));
 }
 
 // Removes a leftover and its companions; true when none of them is left.
-bool removeLeftover(const QString& path)
+bool removeLeftover(const QString& path, LibzipTemps& temps)
 {
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
@@ -106,31 +136,37 @@ bool removeLeftover(const QString& path)
     else if (exists(path))
         QFile::remove(path);
     bool gone = !exists(path);
-    for (const QString& companion : companions(path)) {
+    for (const QString& companion : companions(path, temps)) {
         QFile::remove(companion);
         gone = gone && !exists(companion);
     }
     return gone;
 }
 
-// Rewrites a list with what is left on it, or removes it when nothing is.
-void keepOnList(const QString& listFile, const QStringList& left)
+// Rewrites a list with what is left on it, or removes it when nothing is;
+// false when the list stays as it was.
+bool keepOnList(const QString& listFile, const QStringList& left)
 {
-    if (left.isEmpty()) {
-        QFile::remove(listFile);
-        return;
-    }
+    if (left.isEmpty())
+        return QFile::remove(listFile) || !QFileInfo::exists(listFile);
     QSaveFile file(listFile);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write((left.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        file.commit();
-    }
+    return file.open(QIODevice::WriteOnly)
+        && file.write((left.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) >= 0 && file.commit();
 }
+
+// A running owner's list is rewritten with the paths that still exist once
+// it has grown to twice what the last rewrite kept (and at least this many
+// lines), so that it stays near what the program holds however long it runs.
+constexpr qsizetype kListRewriteLines = 1024;
+// A path is claimed before it is made: the last claims stay listed, made or
+// not yet, and only older paths that are gone leave the list.
+constexpr qsizetype kListRecentClaims = 256;
 
 } // namespace
 
 TTempOwner::TTempOwner()
-    : m_previous(g_owner)
+    : m_rewriteAt(kListRewriteLines)
+    , m_previous(g_owner)
 {
     // Side files of files users keep are claimed as they are named, also
     // where the code that names them knows nothing of owners.
@@ -177,8 +213,25 @@ void TTempOwner::Claim(const QString& path)
     if (fd < 0)
         return;
     // One write of a short line with O_APPEND lands whole.
-    [[maybe_unused]] const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
     ::close(fd);
+    if (written == line.size() && ++g_owner->m_listedLines >= g_owner->m_rewriteAt)
+        g_owner->dropGonePaths();
+}
+
+void TTempOwner::dropGonePaths()
+{
+    const QStringList listed = readList(m_listFile);
+    const qsizetype older = std::max<qsizetype>(0, listed.size() - kListRecentClaims);
+    QStringList kept;
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        if (i >= older || exists(listed[i]))
+            kept << listed[i];
+    if (kept.size() == listed.size() || keepOnList(m_listFile, kept))
+        m_listedLines = kept.size();
+    else
+        m_listedLines = listed.size();
+    m_rewriteAt = std::max(kListRewriteLines, 2 * m_listedLines);
 }
 
 void TTempOwner::Release(const QString& path)
@@ -191,12 +244,18 @@ void TTempOwner::Release(const QString& path)
     for (const QString& listed : readList(g_owner->m_listFile))
         if (listed != released && !listed.startsWith(below))
             left << listed;
-    keepOnList(g_owner->m_listFile, left);
+    if (keepOnList(g_owner->m_listFile, left))
+        g_owner->m_listedLines = left.size();
 }
 
 QString TTempOwner::Folder()
 {
     return ownersFolder();
+}
+
+void TTempOwner::SetFolderListingObserver(std::function<void(const QString& folder)> observer)
+{
+    g_folderListingObserver = std::move(observer);
 }
 
 namespace
@@ -211,6 +270,7 @@ void removeEmptyFolders(const QStringList& removed)
     QStringList folders { temp + QStringLiteral("/private-%1").arg(::getuid()) };
     for (const QString& path : removed)
         folders << QFileInfo(path).absolutePath();
+    folders.removeDuplicates();
     for (QString folder : folders) {
         while (folder.startsWith(temp + QLatin1Char('/')) && QDir().rmdir(folder))
             folder = QFileInfo(folder).absolutePath();
@@ -229,6 +289,7 @@ QStringList TTempOwner::RemoveOrphans()
     }
     QStringList removed;
     bool othersRun = false;
+    LibzipTemps temps;
     for (const QString& token : tokens) {
         if (g_owner && token == g_owner->m_token)
             continue;
@@ -244,7 +305,7 @@ QStringList TTempOwner::RemoveOrphans()
             if (!isRemovable(path))
                 continue;
             const bool existed = exists(path);
-            if (!removeLeftover(path))
+            if (!removeLeftover(path, temps))
                 left << path;
             else if (existed)
                 removed << path;

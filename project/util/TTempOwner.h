@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -13,6 +14,8 @@ class QLockFile;
 // is written down before it is made (or, for a folder, as it is made) on a
 // list of this instance, "Temp/owners/<token>.list", beside the instance's
 // lock "Temp/owners/<token>.lock", which records the owner's process id.
+// Paths that are gone leave the list as it grows, so that a long run's list
+// holds what the program still has, not every file it ever wrote.
 //
 // When the program starts it removes everything on the lists of owners that
 // no longer run (after a crash, a kill or a power cut), and then their lists
@@ -53,9 +56,18 @@ public:
     // temporary folder leaves it to its owners.
     static QString Folder();
 
+    // Tests watch the start's clean-up here: the observer is told every
+    // folder it lists.
+    static void SetFolderListingObserver(std::function<void(const QString& folder)> observer);
+
 private:
+    // Rewrites the list without the paths that are gone.
+    void dropGonePaths();
+
     QString m_token;
     QString m_listFile;
+    qsizetype m_listedLines = 0; // the lines claimed and kept so far
+    qsizetype m_rewriteAt; // the length of the list that rewrites it
     std::unique_ptr<QLockFile> m_lock;
     TTempOwner* m_previous = nullptr;
 };

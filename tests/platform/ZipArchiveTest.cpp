@@ -220,6 +220,61 @@ TEST_F(ZipArchiveTest, DamagedBodyIsAnErrorAndNothingIsMovedIn)
     EXPECT_EQ(everythingBelow(path(QStringLiteral("target"))), QStringList { QStringLiteral("keep.txt") });
 }
 
+// A reader that takes an entry a block at a time gets its bytes, and learns
+// of a damaged body or a size that lies as read() does.
+TEST_F(ZipArchiveTest, AnEntryReadAsAStreamGivesItsBytesOrTellsItsDamage)
+{
+    QByteArray varied;
+    for (int i = 0; i < 200000; ++i)
+        varied.append(char((i * 7919) % 251));
+    buildRawArchive(path(QStringLiteral("good.zip")), { { "first.txt", "intact" }, { "second.bin", varied } });
+    const auto streamed = [](const ZipReader& reader, const ZipEntry& entry) {
+        ZipEntryStream stream(reader, entry);
+        QByteArray bytes;
+        char block[5000]; // not a divisor of the inflater's own blocks
+        qint64 n = 0;
+        while ((n = stream.read(block, sizeof block)) > 0)
+            bytes.append(block, n);
+        stream.ThrowIfFailed();
+        return bytes;
+    };
+    {
+        const ZipReader reader(path(QStringLiteral("good.zip")));
+        EXPECT_EQ(streamed(reader, reader.entries()[1]), varied);
+        EXPECT_EQ(streamed(reader, reader.entries()[0]), QByteArray("intact"));
+    }
+
+    QByteArray bytes = readFile(path(QStringLiteral("good.zip")));
+    QByteArray damaged = bytes;
+    for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5A);
+    writeFile(path(QStringLiteral("bad.zip")), damaged);
+    // Both headers of the second entry claim 1000 bytes for its 200000: the
+    // local one (name at 30, size at 22) and the central one (46 and 24).
+    struct Header {
+        QByteArray signature;
+        int nameAt;
+        int sizeAt;
+    };
+    for (const Header& header :
+        { Header { QByteArray("PK\x03\x04", 4), 30, 22 }, Header { QByteArray("PK\x01\x02", 4), 46, 24 } }) {
+        qsizetype at = bytes.indexOf(header.signature);
+        while (at >= 0 && bytes.mid(at + header.nameAt, 10) != "second.bin")
+            at = bytes.indexOf(header.signature, at + 1);
+        ASSERT_GE(at, 0);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + header.sizeAt + i] = char((1000 >> (8 * i)) & 0xff);
+    }
+    writeFile(path(QStringLiteral("liar.zip")), bytes);
+    for (const char* name : { "bad.zip", "liar.zip" }) {
+        SCOPED_TRACE(name);
+        const ZipReader reader(path(QString::fromLatin1(name)));
+        EXPECT_THROW(streamed(reader, reader.entries()[1]), EZipError);
+        EXPECT_THROW(reader.verify(reader.entries()[1]), EZipError);
+        EXPECT_EQ(streamed(reader, reader.entries()[0]), QByteArray("intact"));
+    }
+}
+
 // ---- what an extraction may write ---------------------------------------------------
 
 TEST_F(ZipArchiveTest, AnArchiveBeyondItsBudgetIsRefusedBeforeAnythingIsWritten)

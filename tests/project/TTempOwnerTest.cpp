@@ -4,6 +4,7 @@
 
 #include "project/util/TTempOwner.h"
 
+#include "platform/FileNames.h"
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TEncryptConnection.h"
 #include "project/tender/TPhaseData.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -256,4 +258,95 @@ TEST(TTempOwner, TheStartRemovesTheEmptyFoldersLeftBehindUnlessAnotherInstanceRu
         EXPECT_EQ(entries(), QStringList { QStringLiteral("owners") });
     }
     EXPECT_EQ(entries(), QStringList()) << "the owners' folder goes with the last owner";
+}
+
+namespace
+{
+
+void makeFile(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("x");
+}
+
+QStringList ownList(const TTempOwner& owner)
+{
+    QFile file(TTempOwner::Folder() + owner.Token() + QStringLiteral(".list"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// Every save names side files on the running program's list. A long run's
+// list holds what the program still has, not a line for every file it ever
+// wrote: the start after a kill would look for each of them.
+TEST(TTempOwner, TheListOfALongRunKeepsToTheFilesThatStillExist)
+{
+    const TTempOwner owner;
+    ASSERT_FALSE(owner.Token().isEmpty());
+    QDir().mkpath(GetProjectsPath());
+    const QString target = GetProjectsPath() + QStringLiteral("{T}");
+    // Many files held at once, then let go of but one.
+    QStringList held;
+    for (int i = 0; i < 2000; ++i) {
+        held << GetAppTempPath() + QStringLiteral("held-%1.tmp").arg(i);
+        TTempOwner::Claim(held.last());
+        makeFile(held.last());
+    }
+    ASSERT_GE(ownList(owner).size(), 2000);
+    for (int i = 1; i < held.size(); ++i)
+        ASSERT_TRUE(QFile::remove(held[i]));
+    // Saves, each through a side file that takes the target's place.
+    for (int save = 0; save < 2100; ++save) {
+        const QString side = ClaimedSideFileName(target);
+        makeFile(side);
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::rename(side, target));
+    }
+    const QString named = ClaimedSideFileName(target); // named, not yet made
+
+    const QStringList listed = ownList(owner);
+    EXPECT_LT(listed.size(), 1100) << "the list shrinks back once the files are gone";
+    EXPECT_TRUE(listed.contains(held[0])) << "a file still there stays listed";
+    EXPECT_TRUE(listed.contains(named)) << "a name claimed before its file is made stays listed";
+}
+
+// A killed run's list may name thousands of side files in one folder of the
+// user's: the next start looks into that folder once, not once a path.
+TEST(TTempOwner, AStartLooksIntoEachFolderOfADeadOwnersListOnce)
+{
+    QDir().mkpath(GetProjectsPath());
+    const QString folder = QDir::cleanPath(GetProjectsPath());
+    const QString kept = folder + QStringLiteral("/清单.xls");
+    makeFile(kept);
+    QStringList sides;
+    for (int i = 0; i < 2000; ++i)
+        sides << SideFileName(folder + QStringLiteral("/{T%1}").arg(i));
+    makeFile(sides[0]);
+    const QString libzipTemp = sides[1] + QStringLiteral(".Ab12Cd"); // killed while the archive was written
+    makeFile(libzipTemp);
+    const QString scratch = QDir::cleanPath(GetAppTempPath()) + QStringLiteral("/ABCDEFGH.tmp");
+    makeFile(scratch);
+    ASSERT_TRUE(QDir().mkpath(TTempOwner::Folder()));
+    QFile list(TTempOwner::Folder() + QStringLiteral("DEADDEAD.list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(((QStringList(sides) << scratch).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    list.close();
+
+    QStringList looked;
+    TTempOwner::SetFolderListingObserver([&](const QString& listed) { looked << QDir::cleanPath(listed); });
+    const QStringList removed = TTempOwner::RemoveOrphans();
+    TTempOwner::SetFolderListingObserver(nullptr);
+
+    EXPECT_EQ(looked.count(folder), 1);
+    EXPECT_EQ(looked.size(), QSet<QString>(looked.begin(), looked.end()).size()) << looked.join(u' ').toStdString();
+    EXPECT_TRUE(removed.contains(sides[0]));
+    EXPECT_TRUE(removed.contains(scratch));
+    EXPECT_FALSE(QFileInfo::exists(sides[0]));
+    EXPECT_FALSE(QFileInfo::exists(libzipTemp)) << "the archive's temporary file goes with its side file";
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(list.fileName()));
 }

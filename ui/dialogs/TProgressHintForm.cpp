@@ -2,12 +2,16 @@
 
 #include "ui/common/WindowHelpers.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 namespace
 {
@@ -20,6 +24,16 @@ constexpr int kGaugeHeight = 11;
 constexpr int kLeft = 13;
 constexpr int kCancelWidth = 72;
 const QColor kBackground(207, 223, 249);
+// How long a window just shown waits for the window system to map it.
+constexpr int kExposeWaitMs = 1000;
+
+// The long work runs on this thread: the window system's messages (a window
+// mapped and exposed, the main window uncovered) are handled now, so that
+// they are painted; the user's input waits until the work is over.
+void handleWindowMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 QProgressBar* makeGauge(QWidget* parent)
 {
@@ -45,8 +59,7 @@ TProgressHintForm* TProgressHintForm::Open(
 {
     Close();
     g_current = new TProgressHintForm(caption, mainMaximum, subCaption, subMaximum, MainWindowWidget());
-    g_current->show();
-    g_current->repaint();
+    g_current->showPainted();
     return g_current;
 }
 
@@ -144,7 +157,32 @@ void TProgressHintForm::resume()
     if (!m_suspended)
         return;
     m_suspended = false;
+    showPainted();
+}
+
+void TProgressHintForm::showPainted()
+{
     show();
+    // Until the window system has mapped the window, a repaint draws nothing
+    // on the screen, and the work that follows may not update it at all.
+    // A message handled meanwhile may close the window.
+    const QPointer<TProgressHintForm> alive(this);
+    QElapsedTimer waited;
+    waited.start();
+    while (!windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs) {
+        handleWindowMessages();
+        if (!alive)
+            return;
+        if (!windowHandle()->isExposed())
+            QThread::msleep(2);
+    }
+    repaintNow();
+}
+
+void TProgressHintForm::repaintNow()
+{
+    repaint();
+    handleWindowMessages();
 }
 
 void TProgressHintForm::SetPos(int mainPosition, int subPosition)
@@ -152,14 +190,14 @@ void TProgressHintForm::SetPos(int mainPosition, int subPosition)
     resume();
     setGauge(true, subPosition);
     setGauge(false, mainPosition);
-    repaint();
+    repaintNow();
 }
 
 void TProgressHintForm::Step(bool sub)
 {
     resume();
     IncPos(1, sub);
-    repaint();
+    repaintNow();
 }
 
 void TProgressHintForm::IncPos(int delta, bool sub)
@@ -172,7 +210,7 @@ void TProgressHintForm::SetText(const QString& text, bool sub)
 {
     resume();
     (sub ? m_lblSubProgressHint : m_lblProgressHint)->setText(text);
-    repaint();
+    repaintNow();
 }
 
 void TProgressHintForm::UpdateProgressPro(const QString& text, int value, int textMode, int gaugeMode)
@@ -188,7 +226,7 @@ void TProgressHintForm::UpdateProgressPro(const QString& text, int value, int te
     if (position > Maximum(false))
         position = qMax(0, Maximum(false) - 2);
     setGauge(false, position);
-    repaint();
+    repaintNow();
 }
 
 int TProgressHintForm::Position(bool sub) const
@@ -231,8 +269,7 @@ void TProgressHintForm::SetCancellable(bool cancellable)
         hide();
     setWindowModality(cancellable ? Qt::ApplicationModal : Qt::NonModal);
     if (shown)
-        show();
-    repaint();
+        showPainted();
 }
 
 bool TProgressHintForm::Cancellable() const

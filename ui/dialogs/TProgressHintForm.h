@@ -10,8 +10,9 @@ class QPushButton;
 // and gauge for the whole operation, a second caption and gauge for its
 // current step, a percent label beside each, and "正在处理数据，请稍候..." at
 // the bottom. One window at a time; it repaints itself on every update and
-// processes no messages. While work that can stop waits, it shows a "取消"
-// button and is the only window that takes input.
+// handles the window system's paint messages then, never the user's input.
+// While work that can stop waits, it shows a "取消" button and is the only
+// window that takes input.
 class TProgressHintForm : public QWidget
 {
 public:
@@ -65,6 +66,11 @@ private:
     void setGauge(bool sub, int position);
     // Shows a suspended window again.
     void resume();
+    // Shows the window and paints it once the window system has mapped it.
+    void showPainted();
+    // Paints the window at once and lets the window system's paint messages
+    // through (never the user's input).
+    void repaintNow();
     void placeControls();
 
     QLabel* m_lblProgressHint;

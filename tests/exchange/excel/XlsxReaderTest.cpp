@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace
 {
@@ -188,6 +189,79 @@ TEST_F(XlsxRead, HostileAndDamagedWorkbooksAreRefusedWithAMessage)
             EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.message)))
                 << error.userMessage().toStdString();
         }
+    }
+}
+
+// The sheet is unpacked as it is read, a block at a time: texts that span
+// the blocks read whole, and a sheet damaged in its middle is told as a
+// damaged file, not by what its text looks like where the damage begins.
+TEST_F(XlsxRead, ALargeSheetReadsWholeAndADamagedOneIsToldAsDamaged)
+{
+    const auto name = [](int r) { return QStringLiteral("第%1段路基挖方（含弃方运输）").arg(r); };
+    std::vector<std::vector<QVariant>> rows;
+    for (int r = 0; r < 4000; ++r)
+        rows.push_back({ name(r), double(r) + 0.25, QStringLiteral("m³") });
+    const QString path = file(QStringLiteral("large.xlsx"));
+    writeXlsx(path, rows);
+    const ExcelSheet sheet = LoadExcelSheet(path);
+    ASSERT_EQ(sheet.RowCount(), 4000);
+    int wrong = 0;
+    for (int r = 0; r < 4000; ++r) {
+        wrong += sheet.Text(r, 0) != name(r) || sheet.Text(r, 1) != ExcelNumberText(r + 0.25)
+            || sheet.Text(r, 2) != QStringLiteral("m³") || sheet.Row(r).CellCount() != 3;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    QByteArray bytes = readFile(path);
+    const qsizetype sheetPart = bytes.indexOf("xl/worksheets/sheet1.xml"); // its local header
+    ASSERT_GE(sheetPart, 0);
+    for (qsizetype i = sheetPart + 2000; i < sheetPart + 2064; ++i)
+        bytes[i] = char(bytes[i] ^ 0x5A);
+    writeFile(file(QStringLiteral("damaged.xlsx")), bytes);
+    try {
+        LoadExcelSheet(file(QStringLiteral("damaged.xlsx")));
+        ADD_FAILURE() << "read";
+    } catch (const EExcelFile& error) {
+        EXPECT_TRUE(error.userMessage().contains(QStringLiteral("已损坏"))) << error.userMessage().toStdString();
+    }
+}
+
+// A stored (unpacked) sheet whose bytes were changed after it was written
+// fails its checksum: it is told as a damaged file, not by the odd cell its
+// changed text names.
+TEST_F(XlsxRead, ASheetThatFailsItsChecksumIsToldAsDamagedWhateverItsText)
+{
+    const QList<std::pair<QByteArray, QByteArray>> parts {
+        { "xl/workbook.xml",
+            "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>" },
+        { "xl/_rels/workbook.xml.rels",
+            "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>" },
+        { "xl/worksheets/sheet1.xml",
+            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>" },
+    };
+    const QString path = file(QStringLiteral("stored.xlsx"));
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, data] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, 0);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+    EXPECT_EQ(LoadExcelSheet(path).Text(0, 0), QStringLiteral("1"));
+
+    QByteArray bytes = readFile(path);
+    const qsizetype cell = bytes.indexOf("<c r=\"A1\">");
+    ASSERT_GE(cell, 0);
+    bytes[cell + 6] = '!';
+    writeFile(file(QStringLiteral("changed.xlsx")), bytes);
+    try {
+        LoadExcelSheet(file(QStringLiteral("changed.xlsx")));
+        ADD_FAILURE() << "read";
+    } catch (const EExcelFile& error) {
+        EXPECT_TRUE(error.userMessage().contains(QStringLiteral("已损坏"))) << error.userMessage().toStdString();
     }
 }
 
