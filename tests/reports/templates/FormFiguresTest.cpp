@@ -548,6 +548,25 @@ TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
     }
 }
 
+// 本期完成计量清单 and 累计完成计量清单: 变更令号 names the orders the completion
+// draws on, of both kinds: the earth's quantity orders and the fill's
+// unit-price orders, of the period or to date.
+TEST_F(FormFigures, TheCompletionListsNameTheOrdersOfBothKinds)
+{
+    const struct {
+        const char* form;
+        const char* earth;
+        const char* fill;
+    } lists[] = { { "本期完成计量清单", "BG-Q2", "BG-P2" }, { "累计完成计量清单", "BG-Q1;BG-Q2", "BG-P1;BG-P2" } };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.form);
+        const QString text = printed(QString::fromUtf8(list.form), QString::fromUtf8(list.form));
+        for (const auto& [bill, orders] : { std::pair { kEarth, list.earth }, std::pair { kFill, list.fill } })
+            EXPECT_TRUE(lineWith(text, { QString::fromUtf8(kBills[bill].code) }).endsWith(QLatin1String(orders)))
+                << text.left(3000).toStdString();
+    }
+}
+
 // 累计完成计量清单: its 合计 row totals 台账 金额, 累计完成 金额 and 到本期末完成
 // 金额, each in its own cell: the ledger's total and the completion to the
 // end of the period twice.
@@ -729,7 +748,8 @@ const Head kHeads[] = {
 
 // The fields a head names in a form; empty when the head is unknown. 第n期
 // names the period's columns; 变更令号 of a list of changes names the orders
-// of its kind, of the period (本期) or to date (累计).
+// of its kind, of the period (本期) or to date (累计), of a completion list
+// the orders of both kinds.
 QStringList fieldsNamedBy(const QString& form, const QString& head)
 {
     static const QRegularExpression period(QStringLiteral("^第(\\d+)期\\|(数量|金额)$"));
@@ -742,6 +762,9 @@ QStringList fieldsNamedBy(const QString& form, const QString& head)
             return { when + QStringLiteral("QcBGLCode") };
         if (form.contains(QStringLiteral("单价变更")))
             return { when + QStringLiteral("PcBGLCode") };
+        // The completion is the contract measure and both kinds of change.
+        if (form.contains(QStringLiteral("完成计量清单")))
+            return { when + QStringLiteral("GatherBGLCode") };
         // The other lists of bills name the quantity-change orders to date.
         return { QStringLiteral("EndQcBGLCode"), QStringLiteral("BGLCode"), QStringLiteral("MergeBGLCode") };
     }
@@ -933,6 +956,24 @@ protected:
 
     QMap<QString, double> kept;
 
+    // The orders the page's 变更令 columns show for a bill: of a kind (Qc,
+    // Pc) or, for the completion (Gather), the quantity orders and then the
+    // unit-price orders not named yet; in the period (Cur), before it (Pre)
+    // or to its end (End).
+    static QString ordersOnPage(const TStageRecord& row, const QString& when, const QString& kind)
+    {
+        const QString prefix = when == QStringLiteral("Cur") ? QString() : when;
+        if (kind != QStringLiteral("Gather"))
+            return row.ValueByName(prefix + kind + QStringLiteral("BGLCode"))->AsString();
+        QStringList orders;
+        for (const char* of : { "QcBGLCode", "PcBGLCode" })
+            for (const QString& order :
+                row.ValueByName(prefix + QLatin1String(of))->AsString().split(u';', Qt::SkipEmptyParts))
+                if (!orders.contains(order))
+                    orders << order;
+        return orders.join(u';');
+    }
+
     std::optional<QVariant> pageValue(int bill, const QString& field)
     {
         if (const std::optional<QVariant> other = otherRoundValue(bill, field))
@@ -946,7 +987,7 @@ protected:
                 = (m.captured(1) == QStringLiteral("Cur") ? QString() : m.captured(1)) + m.captured(2) + m.captured(3);
             const TStageRecord* row = stageRecord(bill);
             if (m.captured(3) == QStringLiteral("BGLCode"))
-                return QVariant(row ? row->ValueByName(column)->AsString() : QString());
+                return QVariant(row ? ordersOnPage(*row, m.captured(1), m.captured(2)) : QString());
             return QVariant(row ? row->ValueByName(column)->AsFloat() : 0.0);
         }
         for (const char* ledgerColumn : { "Price", "Quantity", "TotalPrice", "AddDealQuantity", "AddDealTotalPrice",
