@@ -548,6 +548,46 @@ TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
     }
 }
 
+// 逐期支付汇总表 of the default payment items: 累计扣保留金 is 质量保证金 to
+// the end of each period, 动员预付款 the 开工预付款 paid in it and 累计扣回预付款
+// the 扣回开工预付款 to its end, each period at its last round, as the
+// contract payment page shows them.
+TEST_F(FormFigures, ThePaymentByPeriodFormPrintsTheDefaultAdvanceAndRetention)
+{
+    const auto amount = [&](const char* item, bool toTheEnd) {
+        const TndDataRecord* record = items().FindByName(QString::fromUtf8(item));
+        EXPECT_NE(record, nullptr) << item;
+        const int stage = tender->PhaseData().StageIndex();
+        const TndDataRecord* row
+            = record ? pay().FindRecord(record->ValueByName(QStringLiteral("ID"))->AsInteger()) : nullptr;
+        return row ? row->ValueByName(
+                            toTheEnd ? TPhasePayData::EndTotalPriceField(stage) : TPhasePayData::TotalPriceField(stage))
+                         ->AsFloat()
+                   : 0.0;
+    };
+    QMap<QString, QList<double>> page;
+    for (const int period : { 1, 2 }) {
+        tender->SwitchPhase(period);
+        tender->SwitchStage(1);
+        page[QStringLiteral("AddKhBlj")] << amount("质量保证金", true);
+        page[QStringLiteral("Dyyfk")] << amount("开工预付款", false);
+        page[QStringLiteral("AddKhDyyfk")] << amount("扣回开工预付款", true);
+    }
+    ASSERT_GT(page[QStringLiteral("AddKhBlj")].at(1), page[QStringLiteral("AddKhBlj")].at(0));
+    ASSERT_GT(page[QStringLiteral("Dyyfk")].at(0), 0);
+    const QString text = printed(QStringLiteral("逐期支付汇总表"), QStringLiteral("逐期支付汇总表"));
+    for (auto it = page.cbegin(); it != page.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const TFieldRec* field = report.FindFieldByName(it.key());
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->ValueCount, 2);
+        for (int period = 0; period < 2; ++period)
+            EXPECT_NEAR(field->Values.at(period).toDouble(), it.value().at(period), 0.005) << "period " << period + 1;
+    }
+    EXPECT_TRUE(text.contains(amountText(page[QStringLiteral("AddKhBlj")].at(1)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(amountText(page[QStringLiteral("Dyyfk")].at(0)))) << text.toStdString();
+}
+
 // 本期完成计量清单 and 累计完成计量清单: 变更令号 names the orders the completion
 // draws on, of both kinds: the earth's quantity orders and the fill's
 // unit-price orders, of the period or to date.
@@ -890,11 +930,7 @@ const std::pair<const char*, const char*> kLeftEmpty[] = {
     { "TotalPrice6", "the tender has two periods" },
     { "CurRecovered", "the completion stays below the 30 % at which the advance is recovered" },
     { "EndRecovered", "the completion stays below the 30 % at which the advance is recovered" },
-    // 逐期支付汇总表 finds its deductions by the words 保留金 and 动员预付款;
-    // the default items are called 质量保证金, 开工预付款 and 扣回开工预付款.
-    { "AddKhBlj", "no payment item is called 保留金" },
-    { "Dyyfk", "no payment item is called 动员预付款" },
-    { "AddKhDyyfk", "no payment item is called 动员预付款" },
+    { "AddKhDyyfk", "the completion stays below the 30 % at which the advance is recovered" },
     // 中间计量汇总表（按部位） of certificates built by work item has rows of
     // the work items (and of the material adjustment), with neither price
     // nor quantity; an open question of that gather.
