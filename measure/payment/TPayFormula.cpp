@@ -45,6 +45,16 @@ bool PayVariables::UsesCompletion(const QString& formula)
     return holds(formula, kBqwc);
 }
 
+bool PayVariables::UsesCommencementAdvance(const QString& formula)
+{
+    return holds(formula, kKgyfk);
+}
+
+bool PayVariables::UsesAdvance(const QString& formula)
+{
+    return holds(formula, kKgyfk) || holds(formula, kClyfk);
+}
+
 TPayFormula::TPayFormula(IPaymentOwner& tender, const TCalcDecimal* decimal)
     : m_tender(tender)
     , m_decimal(decimal)

@@ -27,6 +27,10 @@ namespace PayVariables
 bool UsesAny(const QString& formula);
 // Whether the formula holds the completion (bqwc, also inside ybbqwc).
 bool UsesCompletion(const QString& formula);
+// Whether the formula holds the commencement advance (kgyfk).
+bool UsesCommencementAdvance(const QString& formula);
+// Whether the formula holds either advance (kgyfk, clyfk).
+bool UsesAdvance(const QString& formula);
 } // namespace PayVariables
 
 // Evaluates a payment formula of the open tender: the variables become the

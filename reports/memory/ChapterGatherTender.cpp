@@ -7,6 +7,7 @@
 #include "measure/measurement/TStageData.h"
 #include "measure/payment/PaymentColumns.h"
 #include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPayFormula.h"
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
 #include "platform/QmError.h"
@@ -20,7 +21,6 @@
 #include "reports/memory/TReportTable.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace
 {
@@ -47,29 +47,73 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+TChapterPayItem PayItemOf(const TDealPaymentData& data, const TndDataRecord& record)
+{
+    TChapterPayItem item;
+    item.ID = record.ValueByName(DealPaymentColumns::kID)->AsInteger();
+    item.Name = TextOf(record.ValueByName(DealPaymentColumns::kName));
+    item.IsMinus = data.IsMinusOf(record);
+    item.CalcType = data.CalcTypeOf(record);
+    const QString formula = TextOf(record.ValueByName(DealPaymentColumns::kFormula)).trimmed();
+    const QString limit = TextOf(record.ValueByName(DealPaymentColumns::kRFormula));
+    item.IsCompletion = formula.compare(QStringLiteral("bqwc"), Qt::CaseInsensitive) == 0;
+    // The advance and the retention are items of their own amount (CalcType
+    // 0); the advance is recovered up to what was paid (limit kgyfk).
+    const bool own = item.CalcType == 0;
+    item.PaysAdvance = own && !item.IsMinus && PayVariables::UsesCommencementAdvance(formula);
+    item.RecoversAdvance = own && item.IsMinus
+        && (PayVariables::UsesCommencementAdvance(formula) || PayVariables::UsesCommencementAdvance(limit));
+    item.RetainsCompletion = own && item.IsMinus && PayVariables::UsesCompletion(formula)
+        && !PayVariables::UsesAdvance(formula) && !PayVariables::UsesAdvance(limit);
+    return item;
+}
+
+bool PlaysRole(const TChapterPayItem& item, TPayRole role)
+{
+    switch (role) {
+    case TPayRole::Completion:
+        return item.IsCompletion;
+    case TPayRole::Payable:
+        return item.CalcType == 1;
+    case TPayRole::Advance:
+        return item.PaysAdvance;
+    case TPayRole::AdvanceRecovery:
+        return item.RecoversAdvance;
+    case TPayRole::Retention:
+        return item.RetainsCompletion;
+    case TPayRole::None:
+        break;
+    }
+    return false;
+}
+
+const TChapterPayItem* RoleItem(const std::vector<TChapterPayItem>& items, TPayRole role)
+{
+    const auto it
+        = std::find_if(items.begin(), items.end(), [&](const TChapterPayItem& i) { return PlaysRole(i, role); });
+    return it != items.end() ? &*it : nullptr;
+}
+
 namespace
 {
 
-const TChapterPayItem* itemOf(const std::vector<TChapterPayItem>& items, const QString& name,
-    const std::function<bool(const TChapterPayItem&)>& playsThePart)
+const TChapterPayItem* itemOf(const std::vector<TChapterPayItem>& items, const QString& name, TPayRole role)
 {
-    auto it
+    const auto it
         = std::find_if(items.begin(), items.end(), [&](const TChapterPayItem& i) { return SameName(i.Name, name); });
-    if (it == items.end())
-        it = std::find_if(items.begin(), items.end(), playsThePart);
-    return it != items.end() ? &*it : nullptr;
+    return it != items.end() ? &*it : RoleItem(items, role);
 }
 
 } // namespace
 
 const TChapterPayItem* CompletionItem(const std::vector<TChapterPayItem>& items)
 {
-    return itemOf(items, kCompleted, [](const TChapterPayItem& i) { return i.IsCompletion; });
+    return itemOf(items, kCompleted, TPayRole::Completion);
 }
 
 const TChapterPayItem* PayableItem(const std::vector<TChapterPayItem>& items)
 {
-    return itemOf(items, kPayable, [](const TChapterPayItem& i) { return i.CalcType == 1; });
+    return itemOf(items, kPayable, TPayRole::Payable);
 }
 
 double PercentOf(double part, double whole)
@@ -180,15 +224,7 @@ std::vector<TChapterPayItem> TChapterGatherTender::PayItems()
         const TndValue* id = record->ValueByName(DealPaymentColumns::kID);
         if (!id || id->IsNull())
             continue;
-        TChapterPayItem item;
-        item.ID = id->AsInteger();
-        item.Name = TextOf(record->ValueByName(DealPaymentColumns::kName));
-        item.IsMinus = data.IsMinusOf(*record);
-        item.CalcType = data.CalcTypeOf(*record);
-        item.IsCompletion = TextOf(record->ValueByName(DealPaymentColumns::kFormula))
-                                .trimmed()
-                                .compare(QStringLiteral("bqwc"), Qt::CaseInsensitive)
-            == 0;
+        TChapterPayItem item = PayItemOf(data, *record);
         if (const TndDataRecord* row = pay ? pay->FindRecord(item.ID) : nullptr) {
             item.HasRow = true;
             item.Cur = FloatOf(row->ValueByName(cur));

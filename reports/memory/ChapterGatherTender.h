@@ -9,8 +9,10 @@
 #include <vector>
 
 class TBillsRecord;
+class TDealPaymentData;
 class TPhaseData;
 class TProjectData;
+class TndDataRecord;
 
 // The stage values of one bill that the chapter gathers read.
 struct TChapterStageValues {
@@ -31,9 +33,27 @@ struct TChapterPayItem {
     bool IsMinus = false;
     int CalcType = 0; // 1: the result item
     bool IsCompletion = false; // its formula is the completion, bqwc
+    bool PaysAdvance = false; // an addition whose formula is the commencement advance, kgyfk
+    bool RecoversAdvance = false; // a deduction whose formula or limit reads kgyfk
+    bool RetainsCompletion = false; // a deduction of a share of bqwc, no advance read
     bool HasRow = false;
     double Cur = 0, End = 0, Pre = 0;
 };
+
+// A payment item of the tender's list as the gathers read it, without the
+// amounts of a period.
+TChapterPayItem PayItemOf(const TDealPaymentData& data, const TndDataRecord& record);
+
+// The part a payment item plays, whatever the user called it: the completion
+// of the bills (formula bqwc), the payable (the result item, CalcType 1), the
+// commencement advance paid and its recovery, and the retention (the quality
+// guarantee) kept back from the completion. The default items play them as
+// "本期完成清单金额", "本期应付金额", "开工预付款", "扣回开工预付款" and
+// "质量保证金".
+enum class TPayRole { None, Completion, Payable, Advance, AdvanceRecovery, Retention };
+bool PlaysRole(const TChapterPayItem& item, TPayRole role);
+// The first item that plays the role; nullptr without one.
+const TChapterPayItem* RoleItem(const std::vector<TChapterPayItem>& items, TPayRole role);
 
 // The payment items the chapter gathers pick out by name.
 inline const QString kCompleted = QStringLiteral("本期完成计量");

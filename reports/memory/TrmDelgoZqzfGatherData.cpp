@@ -44,13 +44,13 @@ using Rule = TrmDelgoZqzfGatherData::TPayColumnRule;
 using Side = TrmDelgoZqzfGatherData::Side;
 // The one table of this report set's payment classification.
 const Rule kPayRules[] = {
-    { "本期完成计量", Side::Addition, false, true, "EndGather", "PreGather", "CurGather", TrmDelgoZqzfGatherData::Role::Completion },
-    { "保留金", Side::Deduction, true, false, "AddKhBlj", nullptr, "CurKhBlj" },
+    { "本期完成计量", Side::Addition, false, true, "EndGather", "PreGather", "CurGather", TPayRole::Completion },
+    { "保留金", Side::Deduction, true, false, "AddKhBlj", nullptr, "CurKhBlj", TPayRole::Retention },
     { "农民工工资", Side::Deduction, true, false, "AddKhNmggz", nullptr, "CurKhNmggz" },
-    { "动员预付款", Side::Addition, true, false, nullptr, nullptr, "Dyyfk" },
-    { "动员预付款", Side::Deduction, true, false, "AddKhDyyfk", nullptr, "CurKhDyyfk" },
+    { "动员预付款", Side::Addition, true, false, nullptr, nullptr, "Dyyfk", TPayRole::Advance },
+    { "动员预付款", Side::Deduction, true, false, "AddKhDyyfk", nullptr, "CurKhDyyfk", TPayRole::AdvanceRecovery },
     { "增值税", Side::Deduction, true, false, "AddKAddedTax", nullptr, "CurKAddedTax" },
-    { "本期应付", Side::Addition, false, true, "AddSjzf", nullptr, "CurSjzf", TrmDelgoZqzfGatherData::Role::Result },
+    { "本期应付", Side::Addition, false, true, "AddSjzf", nullptr, "CurSjzf", TPayRole::Payable },
     { "奖金", Side::Either, false, false, nullptr, nullptr, "jj" },
     { "罚款", Side::Either, false, false, nullptr, nullptr, "fk" },
     { "索赔金额", Side::Either, false, false, nullptr, nullptr, "spje" },
@@ -86,21 +86,7 @@ const TndIDTreeNode* findBelow(const TndIDTreeNode* node, const QString& word)
     return nullptr;
 }
 
-// One payment item as the rules read it.
-struct PayItem {
-    int ID = 0;
-    QString Name;
-    bool IsMinus = false;
-    int CalcType = 0;
-    bool IsCompletion = false; // the formula is the completion, bqwc
-};
-
-using Role = TrmDelgoZqzfGatherData::Role;
-
-bool playsRole(Role role, const PayItem& item)
-{
-    return (role == Role::Completion && item.IsCompletion) || (role == Role::Result && item.CalcType == 1);
-}
+using PayItem = TChapterPayItem;
 
 bool matchesWord(const Rule& rule, const PayItem& item)
 {
@@ -112,13 +98,14 @@ bool matchesWord(const Rule& rule, const PayItem& item)
 }
 
 // A rule's items: those whose name holds its word; when no item does, the
-// item of its role (the default items name the completion
-// "本期完成清单金额", not "本期完成计量").
+// first item of its role (the default items name the completion
+// "本期完成清单金额", not "本期完成计量", the retention "质量保证金", not
+// "保留金", the advance "开工预付款", not "动员预付款").
 bool matches(const Rule& rule, const PayItem& item, const std::vector<PayItem>& items)
 {
     if (matchesWord(rule, item))
         return true;
-    if (rule.role == Role::None || !playsRole(rule.role, item))
+    if (rule.role == TPayRole::None || &item != RoleItem(items, rule.role))
         return false;
     return std::none_of(items.begin(), items.end(), [&](const PayItem& other) { return matchesWord(rule, other); });
 }
@@ -151,15 +138,15 @@ public:
     QString MissingRoles() const
     {
         QStringList missing;
-        const auto lacks = [&](Role role) {
+        const auto lacks = [&](TPayRole role) {
             return std::none_of(Items.begin(), Items.end(), [&](const PayItem& item) {
                 return std::any_of(std::begin(kPayRules), std::end(kPayRules),
                     [&](const Rule& rule) { return rule.role == role && matches(rule, item, Items); });
             });
         };
-        if (lacks(Role::Completion))
+        if (lacks(TPayRole::Completion))
             missing << QStringLiteral("本期完成清单金额");
-        if (lacks(Role::Result))
+        if (lacks(TPayRole::Payable))
             missing << QStringLiteral("本期应付金额");
         return missing.isEmpty() ? QString()
                                  : QStringLiteral("标段缺少支付项：%1").arg(missing.join(QStringLiteral("、")));
@@ -201,10 +188,7 @@ private:
             const TndValue* id = item->ValueByName(DealPaymentColumns::kID);
             if (!id || id->IsNull())
                 continue;
-            const QString formula = TextOf(item->ValueByName(DealPaymentColumns::kFormula)).trimmed();
-            Items.push_back(
-                { id->AsInteger(), TextOf(item->ValueByName(DealPaymentColumns::kName)), data.IsMinusOf(*item),
-                    data.CalcTypeOf(*item), formula.compare(QStringLiteral("bqwc"), Qt::CaseInsensitive) == 0 });
+            Items.push_back(PayItemOf(data, *item));
         }
     }
 };

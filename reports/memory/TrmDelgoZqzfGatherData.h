@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/TMemoryReportModule.h"
+#include "reports/memory/ChapterGatherTender.h"
 
 #include <QString>
 #include <memory>
@@ -13,7 +14,9 @@ class TReportTable;
 // to the period, and the period's payment items sorted into fixed columns by
 // a word in their names (completed measurement, retention, migrant-worker
 // wages, advance payment and its recovery, value-added tax, bonuses, fines,
-// claims, guarantees, payable). Each period database is read through a period
+// claims, guarantees, payable); where no item holds the word, the item that
+// plays the column's part (TPayRole) fills the completion, the retention,
+// the advance, its recovery and the payable. Each period database is read through a period
 // object of its own at the period's last audit round; the tender's viewed
 // period is not touched.
 class TrmDelgoZqzfGatherData final : public TMemoryReportModule
@@ -32,10 +35,7 @@ public:
     // read. The cumulative, before-the-period and in-the-period amounts go
     // to the named fields (nullptr: not shown).
     enum class Side { Addition, Deduction, Either };
-    // The role a default payment item plays, found whatever the item is
-    // called: the completion of the bills (formula bqwc) and the result item
-    // (CalcType 1).
-    enum class Role { None, Completion, Result };
+    using Role = TPayRole;
     struct TPayColumnRule {
         const char* word;
         Side side;

@@ -39,6 +39,7 @@ const TReportField kFields[] = {
     { "AddGatherQuantity", kFloat }, { "AddGatherTotalPrice", kFloat },
     { "AddQcBGLCode", kWide, 200 }, { "AddPcBGLCode", kWide, 200 },
     { "SerialNo", kInt },
+    { "CurGatherBGLCode", kWide, 400 }, { "EndGatherBGLCode", kWide, 400 },
 };
 const std::array<const char*, 8> kCurFields = { "CurDealQuantity", "CurDealTotalPrice", "CurQcQuantity",
     "CurQcTotalPrice", "CurPcQuantity", "CurPcTotalPrice", "CurGatherQuantity", "CurGatherTotalPrice" };
@@ -117,6 +118,10 @@ void writeRow(TReportTable& table, const RowValues& v, int serialNo)
     row.Text("EndPcBGLCode", v.EndPc);
     row.Text("AddQcBGLCode", v.AddQc);
     row.Text("AddPcBGLCode", v.AddPc);
+    // The completion is the contract measure plus both kinds of change: it
+    // draws on the quantity and the unit-price orders, each named once.
+    row.Text("CurGatherBGLCode", MergeSemicolonList(v.CurQc, v.CurPc));
+    row.Text("EndGatherBGLCode", MergeSemicolonList(v.EndQc, v.EndPc));
     if (serialNo > 0)
         row.Int("SerialNo", serialNo);
 }

@@ -90,9 +90,16 @@ TEST_F(BillsMeasure, GroupsTheViewedRoundsLeavesByCodeNameUnitAndExactPrice)
     // Each change-order code once, letter case ignored, in the order met.
     EXPECT_EQ(textAt(table, group, "CurQcBGLCode"), QStringLiteral("BG-2;BG-1"));
     EXPECT_EQ(textAt(table, group, "EndPcBGLCode"), QStringLiteral("BG-1"));
+    // The completion draws on the orders of both kinds: BG-1, a quantity and
+    // a unit-price order of the group to date, is named once.
+    EXPECT_EQ(textAt(table, group, "CurGatherBGLCode"), QStringLiteral("BG-2;BG-1"));
+    EXPECT_EQ(textAt(table, group, "EndGatherBGLCode"), QStringLiteral("BG-2;BG-1"));
     EXPECT_NE(rowOf(table, QStringLiteral("901-1"), 0.3331), -1);
     expectOrderedBy(table, "IndexCode");
     EXPECT_EQ(module.ModuleName(), QStringLiteral("TrmGclBillsBGData"));
+    // 902-1, changed in its unit price only, draws on that order to date.
+    const TndDataSet& priced = *module.GetDataSet(*tender, 6, 0); // data type 19
+    EXPECT_EQ(textAt(priced, rowOf(priced, QStringLiteral("902-1"), 5000), "EndGatherBGLCode"), QStringLiteral("BG-9"));
 }
 
 TEST_F(BillsMeasure, FilterColumnsKeepOnlyLeavesWithThatAmount)

@@ -27,6 +27,7 @@ struct Item {
     bool isMinus;
     int calcType;
     const char* formula = "";
+    const char* limit = ""; // 付(扣)款限额
 };
 
 // The payment items of the tender; amounts of item i in period p at the
@@ -77,10 +78,10 @@ protected:
     static void plantItems(SqlDatabase& db, std::span<const Item> items)
     {
         for (const Item& item : items) {
-            db.execute(QStringLiteral("INSERT INTO DealPayment (ID, SerialNo, Name, CalcType, IsMinus, Formula) "
-                                      "VALUES (?, ?, ?, ?, ?, ?)"),
+            db.execute(QStringLiteral("INSERT INTO DealPayment (ID, SerialNo, Name, CalcType, IsMinus, Formula, "
+                                      "RFormula) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                 { item.id, item.id, QString::fromUtf8(item.name), item.calcType, item.isMinus,
-                    QString::fromUtf8(item.formula) });
+                    QString::fromUtf8(item.formula), QString::fromUtf8(item.limit) });
         }
         // Change orders made in periods 1 and 2.
         db.execute(QStringLiteral("INSERT INTO BGL (ID, Code, Name, CreatePhaseID, TotalPrice) VALUES "
@@ -189,6 +190,50 @@ TEST_F(PaymentByPeriod, TheDefaultItemsAreFoundByTheirRoleOrMissedAloud)
             EXPECT_EQ(textAt(table, 0, "Memo"), QString::fromUtf8(c.memo));
         else
             EXPECT_TRUE(isNullAt(table, 0, "Memo"));
+        tender.reset();
+    }
+}
+
+// The default deductions and the advance are called otherwise than the
+// columns' words: 开工预付款 (formula kgyfk) is the advance paid, 扣回开工预付款
+// (recovered up to kgyfk) its recovery, 质量保证金 (a share of bqwc) the
+// retention; a recovery of the material advance, also a share of bqwc, is
+// no retention. Items named with the words keep their columns.
+TEST_F(PaymentByPeriod, TheAdvanceAndTheRetentionAreFoundByTheirRoleUnlessNamed)
+{
+    const Item defaults[] = {
+        { 1, "本期完成清单金额", false, 0, "bqwc" },
+        { 2, "开工预付款", false, 0, "kgyfk", "kgyfk" },
+        { 3, "扣回材料预付款", true, 0, "bqwc*0.1", "clyfk" },
+        { 4, "质量保证金", true, 0, "bqwc*0.05", "htj*0.03" },
+        { 5, "扣回开工预付款", true, 0, "bqwc*kgyfk*2/htj", "kgyfk" },
+        { 8, "本期应付金额", false, 1 },
+    };
+    const Item named[] = { defaults[0], defaults[1], defaults[2], defaults[3], defaults[4], { 6, "扣保留金", true, 0 },
+        { 7, "扣回动员预付款", true, 0 }, defaults[5] };
+    struct Case {
+        const char* trace;
+        std::span<const Item> items;
+        double dyyfk, curKhDyyfk, addKhDyyfk, curKhBlj, addKhBlj;
+    };
+    const Case cases[] = {
+        { "default items", defaults, 21, 51, 501, 41, 401 },
+        // 扣回动员预付款 is no advance paid: 开工预付款 still is.
+        { "items named with the words", named, 21, 71, 701, 61, 601 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        auto tender = openPaymentTender(1, false, c.items);
+        TrmDelgoZqzfGatherData module;
+        const TndDataSet& table = *module.GetDataSet(*tender);
+        ASSERT_EQ(table.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "Dyyfk"), c.dyyfk);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhDyyfk"), c.curKhDyyfk);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "AddKhDyyfk"), c.addKhDyyfk);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhBlj"), c.curKhBlj);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "AddKhBlj"), c.addKhBlj);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurGather"), 11);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurSjzf"), 81);
         tender.reset();
     }
 }

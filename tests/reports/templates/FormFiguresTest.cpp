@@ -548,6 +548,65 @@ TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
     }
 }
 
+// 逐期支付汇总表 of the default payment items: 累计扣保留金 is 质量保证金 to
+// the end of each period, 动员预付款 the 开工预付款 paid in it and 累计扣回预付款
+// the 扣回开工预付款 to its end, each period at its last round, as the
+// contract payment page shows them.
+TEST_F(FormFigures, ThePaymentByPeriodFormPrintsTheDefaultAdvanceAndRetention)
+{
+    const auto amount = [&](const char* item, bool toTheEnd) {
+        const TndDataRecord* record = items().FindByName(QString::fromUtf8(item));
+        EXPECT_NE(record, nullptr) << item;
+        const int stage = tender->PhaseData().StageIndex();
+        const TndDataRecord* row
+            = record ? pay().FindRecord(record->ValueByName(QStringLiteral("ID"))->AsInteger()) : nullptr;
+        return row ? row->ValueByName(
+                            toTheEnd ? TPhasePayData::EndTotalPriceField(stage) : TPhasePayData::TotalPriceField(stage))
+                         ->AsFloat()
+                   : 0.0;
+    };
+    QMap<QString, QList<double>> page;
+    for (const int period : { 1, 2 }) {
+        tender->SwitchPhase(period);
+        tender->SwitchStage(1);
+        page[QStringLiteral("AddKhBlj")] << amount("质量保证金", true);
+        page[QStringLiteral("Dyyfk")] << amount("开工预付款", false);
+        page[QStringLiteral("AddKhDyyfk")] << amount("扣回开工预付款", true);
+    }
+    ASSERT_GT(page[QStringLiteral("AddKhBlj")].at(1), page[QStringLiteral("AddKhBlj")].at(0));
+    ASSERT_GT(page[QStringLiteral("Dyyfk")].at(0), 0);
+    const QString text = printed(QStringLiteral("逐期支付汇总表"), QStringLiteral("逐期支付汇总表"));
+    for (auto it = page.cbegin(); it != page.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const TFieldRec* field = report.FindFieldByName(it.key());
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->ValueCount, 2);
+        for (int period = 0; period < 2; ++period)
+            EXPECT_NEAR(field->Values.at(period).toDouble(), it.value().at(period), 0.005) << "period " << period + 1;
+    }
+    EXPECT_TRUE(text.contains(amountText(page[QStringLiteral("AddKhBlj")].at(1)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(amountText(page[QStringLiteral("Dyyfk")].at(0)))) << text.toStdString();
+}
+
+// 本期完成计量清单 and 累计完成计量清单: 变更令号 names the orders the completion
+// draws on, of both kinds: the earth's quantity orders and the fill's
+// unit-price orders, of the period or to date.
+TEST_F(FormFigures, TheCompletionListsNameTheOrdersOfBothKinds)
+{
+    const struct {
+        const char* form;
+        const char* earth;
+        const char* fill;
+    } lists[] = { { "本期完成计量清单", "BG-Q2", "BG-P2" }, { "累计完成计量清单", "BG-Q1;BG-Q2", "BG-P1;BG-P2" } };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.form);
+        const QString text = printed(QString::fromUtf8(list.form), QString::fromUtf8(list.form));
+        for (const auto& [bill, orders] : { std::pair { kEarth, list.earth }, std::pair { kFill, list.fill } })
+            EXPECT_TRUE(lineWith(text, { QString::fromUtf8(kBills[bill].code) }).endsWith(QLatin1String(orders)))
+                << text.left(3000).toStdString();
+    }
+}
+
 // 累计完成计量清单: its 合计 row totals 台账 金额, 累计完成 金额 and 到本期末完成
 // 金额, each in its own cell: the ledger's total and the completion to the
 // end of the period twice.
@@ -729,7 +788,8 @@ const Head kHeads[] = {
 
 // The fields a head names in a form; empty when the head is unknown. 第n期
 // names the period's columns; 变更令号 of a list of changes names the orders
-// of its kind, of the period (本期) or to date (累计).
+// of its kind, of the period (本期) or to date (累计), of a completion list
+// the orders of both kinds.
 QStringList fieldsNamedBy(const QString& form, const QString& head)
 {
     static const QRegularExpression period(QStringLiteral("^第(\\d+)期\\|(数量|金额)$"));
@@ -742,6 +802,9 @@ QStringList fieldsNamedBy(const QString& form, const QString& head)
             return { when + QStringLiteral("QcBGLCode") };
         if (form.contains(QStringLiteral("单价变更")))
             return { when + QStringLiteral("PcBGLCode") };
+        // The completion is the contract measure and both kinds of change.
+        if (form.contains(QStringLiteral("完成计量清单")))
+            return { when + QStringLiteral("GatherBGLCode") };
         // The other lists of bills name the quantity-change orders to date.
         return { QStringLiteral("EndQcBGLCode"), QStringLiteral("BGLCode"), QStringLiteral("MergeBGLCode") };
     }
@@ -867,11 +930,7 @@ const std::pair<const char*, const char*> kLeftEmpty[] = {
     { "TotalPrice6", "the tender has two periods" },
     { "CurRecovered", "the completion stays below the 30 % at which the advance is recovered" },
     { "EndRecovered", "the completion stays below the 30 % at which the advance is recovered" },
-    // 逐期支付汇总表 finds its deductions by the words 保留金 and 动员预付款;
-    // the default items are called 质量保证金, 开工预付款 and 扣回开工预付款.
-    { "AddKhBlj", "no payment item is called 保留金" },
-    { "Dyyfk", "no payment item is called 动员预付款" },
-    { "AddKhDyyfk", "no payment item is called 动员预付款" },
+    { "AddKhDyyfk", "the completion stays below the 30 % at which the advance is recovered" },
     // 中间计量汇总表（按部位） of certificates built by work item has rows of
     // the work items (and of the material adjustment), with neither price
     // nor quantity; an open question of that gather.
@@ -933,6 +992,24 @@ protected:
 
     QMap<QString, double> kept;
 
+    // The orders the page's 变更令 columns show for a bill: of a kind (Qc,
+    // Pc) or, for the completion (Gather), the quantity orders and then the
+    // unit-price orders not named yet; in the period (Cur), before it (Pre)
+    // or to its end (End).
+    static QString ordersOnPage(const TStageRecord& row, const QString& when, const QString& kind)
+    {
+        const QString prefix = when == QStringLiteral("Cur") ? QString() : when;
+        if (kind != QStringLiteral("Gather"))
+            return row.ValueByName(prefix + kind + QStringLiteral("BGLCode"))->AsString();
+        QStringList orders;
+        for (const char* of : { "QcBGLCode", "PcBGLCode" })
+            for (const QString& order :
+                row.ValueByName(prefix + QLatin1String(of))->AsString().split(u';', Qt::SkipEmptyParts))
+                if (!orders.contains(order))
+                    orders << order;
+        return orders.join(u';');
+    }
+
     std::optional<QVariant> pageValue(int bill, const QString& field)
     {
         if (const std::optional<QVariant> other = otherRoundValue(bill, field))
@@ -946,7 +1023,7 @@ protected:
                 = (m.captured(1) == QStringLiteral("Cur") ? QString() : m.captured(1)) + m.captured(2) + m.captured(3);
             const TStageRecord* row = stageRecord(bill);
             if (m.captured(3) == QStringLiteral("BGLCode"))
-                return QVariant(row ? row->ValueByName(column)->AsString() : QString());
+                return QVariant(row ? ordersOnPage(*row, m.captured(1), m.captured(2)) : QString());
             return QVariant(row ? row->ValueByName(column)->AsFloat() : 0.0);
         }
         for (const char* ledgerColumn : { "Price", "Quantity", "TotalPrice", "AddDealQuantity", "AddDealTotalPrice",
