@@ -808,10 +808,16 @@ QStringList fieldsNamedBy(const QString& form, const QString& head)
         // The other lists of bills name the quantity-change orders to date.
         return { QStringLiteral("EndQcBGLCode"), QStringLiteral("BGLCode"), QStringLiteral("MergeBGLCode") };
     }
+    QStringList named;
     for (const Head& h : kHeads)
         if (head == QString::fromUtf8(h.head))
-            return QString::fromLatin1(h.fields).split(QLatin1Char(' '));
-    return {};
+            named = QString::fromLatin1(h.fields).split(QLatin1Char(' '));
+    // The progress comparisons of several tenders give every tender a section
+    // of its own, whose figures are the tender's own (P_ beside the sums).
+    if (form.startsWith(QStringLiteral("各标段清单进度对比表")))
+        for (const QString& field : QStringList(named))
+            named << QStringLiteral("P_") + field;
+    return named;
 }
 
 // The column heads over a column, from the top layer down, joined by "|".
