@@ -1078,11 +1078,8 @@ TEST_F(TemplateTenderForms, PaymentStatisticsHoldEachTendersLedgerAndPayments)
         const TenderPlan& plan = plans[i];
         SCOPED_TRACE(plan.name.toStdString());
         EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plan).contract);
-        // The gathered completion of a tender whose ledger deducts nothing
-        // (no employer's claims): the gather adds up the leaves, a deduction
-        // among them not told apart.
-        if (nodeOf(plan, kEmployerClaims).completed == 0)
-            EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plan).completed);
+        // 一标段's employer's claim (30,000) is taken off, as its ledger does.
+        EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plan).completed);
         EXPECT_DOUBLE_EQ(at("CurPayTotalPrice", i), payOf(5, plan.payScale));
         EXPECT_DOUBLE_EQ(at("EndPayTotalPrice", i), payOf(5, plan.payScale) * plan.periods);
         EXPECT_DOUBLE_EQ(at("EndCutTotalPrice", i), payOf(4, plan.payScale) * plan.periods);
@@ -1092,6 +1089,42 @@ TEST_F(TemplateTenderForms, PaymentStatisticsHoldEachTendersLedgerAndPayments)
         for (int i = 0; i < plans.size(); ++i)
             sum += at(amount, i);
         EXPECT_DOUBLE_EQ(at(amount, int(plans.size())), sum) << amount;
+    }
+}
+
+// 项目计量支付汇总表（按标段）: each tender's contract and completion as its
+// 0号台账 gives them, the employer's claims taken off.
+TEST_F(TemplateTenderForms, PaymentSummaryByTenderHoldsEachTendersLedger)
+{
+    ASSERT_EQ(show(QStringLiteral("项目计量支付汇总表（按标段）")), QStringList());
+    ASSERT_EQ(values("TotalPrice").size(), plans.size());
+    ASSERT_NE(nodeOf(plans[0], kEmployerClaims).completed, 0);
+    for (int i = 0; i < plans.size(); ++i) {
+        SCOPED_TRACE(plans[i].name.toStdString());
+        EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plans[i]).contract);
+        EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plans[i]).completed);
+    }
+}
+
+// 区间计量汇总表（按标段）: what each tender measured from period 2 to its
+// last, its employer's claims of those periods taken off.
+TEST_F(TemplateTenderForms, ZoneSummaryTakesOffTheEmployersClaims)
+{
+    ASSERT_EQ(show(QStringLiteral("区间计量汇总表（按标段）")), QStringList());
+    ASSERT_EQ(values("ZoneGatherTotalPrice").size(), plans.size());
+    for (int i = 0; i < plans.size(); ++i) {
+        const TenderPlan& plan = plans[i];
+        SCOPED_TRACE(plan.name.toStdString());
+        double measured = 0;
+        for (int id : { kBillsOfChapters, kDaywork, kProvisionalSum, kPriceAdjustment, kClaims, kEmployerClaims }) {
+            const auto row
+                = std::find_if(plan.rows.begin(), plan.rows.end(), [id](const Row& r) { return r.id == id; });
+            ASSERT_NE(row, plan.rows.end());
+            const double zone = figuresOf(plan.rows, *row, 2, plan.periods).total();
+            measured += id == kEmployerClaims ? -zone : zone;
+        }
+        EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plan).contract);
+        EXPECT_DOUBLE_EQ(at("ZoneGatherTotalPrice", i), measured);
     }
 }
 
