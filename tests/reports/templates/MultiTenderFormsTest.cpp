@@ -1106,6 +1106,23 @@ TEST_F(TemplateTenderForms, PaymentSummaryByTenderHoldsEachTendersLedger)
     }
 }
 
+// 项目工程量清单汇总表: the employer's claims are a deduction among the
+// leaves, so the list closes on the sum of the tenders' ledgers.
+TEST_F(TemplateTenderForms, ProjectBillsSummaryClosesOnTheTendersLedgers)
+{
+    ASSERT_EQ(show(QStringLiteral("项目工程量清单汇总表")), QStringList());
+    Amounts ledgers;
+    for (const TenderPlan& plan : plans)
+        ledgers += ledgerOf(plan);
+    EXPECT_DOUBLE_EQ(sumOf("TotalPrice"), ledgers.contract);
+    EXPECT_DOUBLE_EQ(sumOf("EndGatherTotalPrice"), ledgers.completed);
+    const int deducted = int(values("Name").indexOf(QVariant(QStringLiteral("发包人索赔（扣减）"))));
+    ASSERT_GE(deducted, 0);
+    EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", deducted), -nodeOf(plans[0], kEmployerClaims).completed);
+    const QStringList texts = PageCellTexts(report, report.GetPageCount(), report.GetPageCount());
+    EXPECT_TRUE(texts.contains(amountText(ledgers.completed))) << texts.join(u'|').toStdString();
+}
+
 // 区间计量汇总表（按标段）: what each tender measured from period 2 to its
 // last, its employer's claims of those periods taken off.
 TEST_F(TemplateTenderForms, ZoneSummaryTakesOffTheEmployersClaims)
