@@ -559,10 +559,10 @@ TEST_F(MultiTenderForms, EveryFormNamesWhatItGatheredAndShowsFigures)
         // read ledger parts these tenders do not have.
         if (!QFile::exists(QStringLiteral(QM_TEMPLATE_SOURCES "/多标段汇总/") + name + QStringLiteral(".xml")))
             continue;
-        // Forms of change orders, and of ledger parts (the work items under
-        // fixed item 2, the land costs of item 21), that these tenders lack.
+        // Forms of change orders, and of ledger parts (the land costs of
+        // item 21), that these tenders lack.
         if (QStringList { QStringLiteral("多标段变更令清单汇总表"), QStringLiteral("多标段变更清单完成汇总表"),
-                QStringLiteral("多标段分项工程量汇总表（按部位）"), QStringLiteral("多标段设计数量汇总表（合计）") }
+                QStringLiteral("多标段设计数量汇总表（合计）") }
                 .contains(name))
             continue;
         for (const TFieldRec* amount : AmountFields(report)) {
@@ -1089,6 +1089,63 @@ TEST_F(TemplateTenderForms, PaymentStatisticsHoldEachTendersLedgerAndPayments)
         for (int i = 0; i < plans.size(); ++i)
             sum += at(amount, i);
         EXPECT_DOUBLE_EQ(at(amount, int(plans.size())), sum) << amount;
+    }
+}
+
+// 多标段分项工程量汇总表（按部位） and （按章）: the chapters' work items,
+// closing on the tenders' bills of chapters 100 to 700; never the daywork or
+// the items after the provisional sums. 各标段项目节工程量对比汇总表（按章）:
+// each tender's daywork, closing on what was done of it.
+TEST_F(TemplateTenderForms, ChapterFormsPrintTheChaptersAndDayworkFormTheDaywork)
+{
+    Amounts chapters;
+    for (const TenderPlan& plan : plans)
+        chapters += nodeOf(plan, kBillsOfChapters);
+    for (const QString& name :
+        { QStringLiteral("多标段分项工程量汇总表（按部位）"), QStringLiteral("多标段分项工程量汇总表（按章）") }) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(show(name), QStringList());
+        const QVariantList names = values("Name");
+        EXPECT_TRUE(names.contains(QStringLiteral("第200章 路基")));
+        for (const char* other : { "劳务", "暂列金额（不含计日工总额）", "投标报价（合同价）", "发包人索赔（扣减）" })
+            EXPECT_FALSE(names.contains(QString::fromUtf8(other))) << other;
+        double completed = 0;
+        for (int row = 0; row < names.size(); ++row)
+            if (names[row].toString().startsWith(QStringLiteral("第")))
+                completed += at("AddGatherTotalPrice", row);
+        EXPECT_DOUBLE_EQ(completed, chapters.completed);
+    }
+    const int total = int(values("Name").indexOf(QVariant(QStringLiteral("金额合计"))));
+    EXPECT_EQ(total, -1) << "（按章） closes on no total";
+    ASSERT_EQ(show(QStringLiteral("多标段分项工程量汇总表（按部位）")), QStringList());
+    const int partsTotal = int(values("Name").indexOf(QVariant(QStringLiteral("金额合计"))));
+    ASSERT_GE(partsTotal, 0);
+    EXPECT_DOUBLE_EQ(at("TotalPrice", partsTotal), chapters.contract);
+    EXPECT_DOUBLE_EQ(at("AddGatherTotalPrice", partsTotal), chapters.completed);
+
+    ASSERT_EQ(show(QStringLiteral("各标段项目节工程量对比汇总表（按章）")), QStringList());
+    for (const TenderPlan& plan : plans) {
+        SCOPED_TRACE(plan.name.toStdString());
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", closingRow(plan, "金额合计")), nodeOf(plan, kDaywork).completed);
+    }
+}
+
+// The forms of items 47, 48 and 21 (unit works, other costs, land) read
+// items of another ledger layout: the shipped template has none of them, so
+// tenders made from it give those forms no rows.
+TEST_F(TemplateTenderForms, FormsOfItemsTheShippedTemplateLacksShowNoRows)
+{
+    const BillsTemplateReader reader(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"));
+    ASSERT_FALSE(reader.nodes().empty());
+    for (const BillsTemplateNode& node : reader.nodes())
+        EXPECT_TRUE(node.id != 21 && node.id != 47 && node.id != 48) << node.id;
+    for (const QString& name : { QStringLiteral("多标段分项工程量汇总表（按单位工程）"),
+             QStringLiteral("多标段分项工程量汇总表（合计）"), QStringLiteral("多标段设计数量汇总表（合计）") }) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList problems = show(name);
+        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        EXPECT_TRUE(problems == QStringList { QStringLiteral("no page") } || !names || names->ValueCount == 0)
+            << problems.join(u'|').toStdString();
     }
 }
 
