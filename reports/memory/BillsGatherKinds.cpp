@@ -10,12 +10,11 @@ using Out = TGatherOutput;
 using Roles = TGatherRoles;
 using Amount = TGatherAmount;
 
-// Fixed items of the ledger template (the IDs its workbook gives) the kinds
-// start at or show in amount rows.
-constexpr int kFixedMeasureItems = 2;
-constexpr int kFixedOtherItems = 3;
+// Fixed items the kinds start at or show in amount rows. The shipped ledger
+// template has no items 21, 47 and 48 (ledgers of another layout hold land
+// acquisition and demolition compensation and other costs there): a tender
+// made from it adds nothing to those kinds.
 constexpr int kFixedLand = 21; // land acquisition and demolition compensation
-constexpr int kFixedDaywork = 40;
 constexpr int kFixedCompensation = 47;
 constexpr int kFixedOther48 = 48;
 constexpr int kFixedEquipment = 51;
@@ -24,6 +23,9 @@ constexpr int kFixedPriceAdjustment = 54; // 材料价差调整
 // template: 计日工合计, 暂列金额（不含计日工总额）, 索赔 and the employer's
 // claims the ledger deducts, 发包人索赔（扣减）.
 constexpr int kTemplateDaywork = 2;
+// The template's bills of chapters 100 to 700, whose children are the
+// chapters: the parts of the works the chapter forms are read by.
+constexpr int kTemplateChapters = 1;
 constexpr int kTemplateProvisionalSum = 3;
 constexpr int kTemplateClaims = 9;
 constexpr int kTemplateEmployerClaims = 16;
@@ -71,15 +73,15 @@ constexpr TBillsGatherKind kKinds[] = {
     /*  6 */ { .Read = Read::BillsList, .FixedItems = true, .TenderTotals = true, .SplitByPrice = false,
                .Output = Out::ProjectGclBills,
                .AmountRows = kPaymentRows, .OwnRowItems = kPaymentOwnRows },
-    /*  7 */ { .Read = Read::FixedChildren, .FixedItem = kFixedMeasureItems, .WithoutBills = true,
+    /*  7 */ { .Read = Read::FixedChildren, .FixedItem = kTemplateChapters, .WithoutBills = true,
                .Output = Out::FxBills, .TotalCaption = kAmountTotal },
-    /*  8 */ { .Read = Read::FixedAndAfter, .FixedItem = kFixedOtherItems, .WithoutBills = true,
+    /*  8 */ { .Read = Read::FixedChildren, .FixedItem = kTemplateChapters, .WithoutBills = true,
                .Output = Out::FxBills },
     /*  9 */ { .Read = Read::BillsList, .PricedBillsOnly = true, .FixedItems = true, .TenderTotals = true,
                .SplitByPrice = false, .Output = Out::ProjectGclBills, .AmountRows = kBillsTotalsRows,
                .OwnRowItems = kBillsTotalsOwnRows },
     /* 10 */ { .Read = Read::ChangeOrders, .Output = Out::BGLFlow },
-    /* 11 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedDaywork, .Output = Out::ProjectBills,
+    /* 11 */ { .Read = Read::FixedSubtree, .FixedItem = kTemplateDaywork, .Output = Out::ProjectBills,
                .TotalCaption = kAmountTotal, .GrandTotalCaption = "金额总计：%1" },
     /* 12 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedCompensation, .Output = Out::FxBills },
     /* 13 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedOther48, .Output = Out::FxBills },

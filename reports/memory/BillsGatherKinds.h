@@ -10,7 +10,6 @@
 enum class TGatherRead {
     WholeTree, // the hierarchy walk from the first top-level item
     FixedChildren, // the hierarchy walk from the first child of the fixed item
-    FixedAndAfter, // the hierarchy walk from the fixed item, the items after it on its level included
     FixedSubtree, // the fixed item and everything below it
     BillsList, // every leaf bills item into the flat list of bills
     ChangeOrders, // the change orders with their bills

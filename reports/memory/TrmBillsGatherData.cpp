@@ -308,9 +308,6 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
         if (const TndIDTreeNode* fixed = tree->FindNode(spec.FixedItem))
             rows.Walk(fixed->GetFirstChild(), nullptr, spec.WithoutBills, carry);
         break;
-    case TGatherRead::FixedAndAfter:
-        rows.Walk(tree->FindNode(spec.FixedItem), nullptr, spec.WithoutBills, carry);
-        break;
     case TGatherRead::FixedSubtree:
         rows.WalkFixed(tree->FindNode(spec.FixedItem), spec.WithoutBills, carry);
         break;

@@ -211,10 +211,14 @@ TEST_F(BillsGather, ProjectHierarchyNumbersEachTendersRowsFromZero)
 
 TEST_F(BillsGather, DayworkKindAddsTheTotalsOfTheSlots)
 {
+    // A tender whose daywork is where the shipped template keeps it (2).
+    addTender(4, QStringLiteral("四标段"),
+        { { 1, -1, "1", nullptr, "第100章至700章清单合计", nullptr }, { 2, -1, "4", nullptr, "计日工合计", nullptr },
+            { 203, 2, nullptr, "101-1", "劳务", "工日", 100, 3, 1 } });
     settings.Level = 0;
-    const TndDataSet* table = module->GetDataSet(11, select({ 1, 2 }));
-    // Per tender: 计日工 and its bill (level 1 under a top-level fixed item),
-    // then the two totals.
+    const TndDataSet* table = module->GetDataSet(11, select({ 4, 2 }));
+    // Per tender: 计日工合计 and its bill (level 1 under a top-level fixed
+    // item), then the two totals.
     ASSERT_EQ(table->RecordCount(), 2 * 4);
     EXPECT_EQ(textAt(*table, 1, "B_Code"), QStringLiteral("101-1"));
     EXPECT_DOUBLE_EQ(floatAt(*table, 2, "TotalPrice"), 100);

@@ -145,6 +145,41 @@ TEST_F(TemplateLedgerLists, TotalsListFindsDayworkAndProvisionalSums)
     EXPECT_DOUBLE_EQ(floatAt(*table, total, "P_AddGatherTotalPrice"), kFirstCompleted);
 }
 
+// 多标段分项工程量汇总表（按部位） and （按章）: the work items of the
+// chapters, the children of the template's item 1, not its daywork or the
+// items after the provisional sums; 金额合计 is the bills of chapters 100
+// to 700 of both tenders.
+TEST_F(TemplateLedgerLists, ChapterFormsReadTheChapters)
+{
+    for (int kind : { 7, 8 }) {
+        SCOPED_TRACE(kind);
+        const TndDataSet* table = module->GetDataSet(kind, select({ 1, 2 }));
+        QStringList expected { QStringLiteral("第100章 总则"), QStringLiteral("通则"), QStringLiteral("第200章 路基") };
+        if (kind == 7)
+            expected << QStringLiteral("金额合计");
+        ASSERT_EQ(names(*table), expected);
+        EXPECT_DOUBLE_EQ(floatAt(*table, 2, "AddGatherTotalPrice"), 100000 + 102000 + 78000);
+        if (kind == 7) {
+            EXPECT_DOUBLE_EQ(floatAt(*table, 3, "TotalPrice"), 200000 + 102000 + 50000 + 78000);
+            EXPECT_DOUBLE_EQ(floatAt(*table, 3, "AddGatherTotalPrice"), 100000 + 102000 + 25000 + 78000);
+        }
+    }
+}
+
+// 各标段项目节工程量对比汇总表（按章）: each tender's daywork where the
+// template keeps it (2), closing on what was done of it (20,000 of the
+// first tender's 50,000), then the total of all.
+TEST_F(TemplateLedgerLists, DayworkComparisonReadsTheTemplatesDaywork)
+{
+    const TndDataSet* table = module->GetDataSet(11, select({ 1, 2 }));
+    EXPECT_EQ(rowsWhere(*table, "B_Code", QStringLiteral("101")).size(), 2u);
+    const int first = closing(*table, "金额合计", 0);
+    EXPECT_DOUBLE_EQ(floatAt(*table, first, "P_TotalPrice"), 20000);
+    EXPECT_DOUBLE_EQ(floatAt(*table, first, "TotalPrice"), 20000);
+    EXPECT_DOUBLE_EQ(floatAt(*table, closing(*table, "金额合计", 1), "P_TotalPrice"), 0);
+    EXPECT_EQ(rowsWhere(*table, "Name", QStringLiteral("金额总计：20000.00")).size(), 2u);
+}
+
 // The work item's code of the priced lump sum is there to print; the sort
 // key never is.
 TEST_F(TemplateLedgerLists, ListsCarryTheWorkItemCode)

@@ -559,10 +559,10 @@ TEST_F(MultiTenderForms, EveryFormNamesWhatItGatheredAndShowsFigures)
         // read ledger parts these tenders do not have.
         if (!QFile::exists(QStringLiteral(QM_TEMPLATE_SOURCES "/多标段汇总/") + name + QStringLiteral(".xml")))
             continue;
-        // Forms of change orders, and of ledger parts (the work items under
-        // fixed item 2, the land costs of item 21), that these tenders lack.
+        // Forms of change orders, and of ledger parts (the land costs of
+        // item 21), that these tenders lack.
         if (QStringList { QStringLiteral("多标段变更令清单汇总表"), QStringLiteral("多标段变更清单完成汇总表"),
-                QStringLiteral("多标段分项工程量汇总表（按部位）"), QStringLiteral("多标段设计数量汇总表（合计）") }
+                QStringLiteral("多标段设计数量汇总表（合计）") }
                 .contains(name))
             continue;
         for (const TFieldRec* amount : AmountFields(report)) {
@@ -1078,11 +1078,8 @@ TEST_F(TemplateTenderForms, PaymentStatisticsHoldEachTendersLedgerAndPayments)
         const TenderPlan& plan = plans[i];
         SCOPED_TRACE(plan.name.toStdString());
         EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plan).contract);
-        // The gathered completion of a tender whose ledger deducts nothing
-        // (no employer's claims): the gather adds up the leaves, a deduction
-        // among them not told apart.
-        if (nodeOf(plan, kEmployerClaims).completed == 0)
-            EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plan).completed);
+        // 一标段's employer's claim (30,000) is taken off, as its ledger does.
+        EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plan).completed);
         EXPECT_DOUBLE_EQ(at("CurPayTotalPrice", i), payOf(5, plan.payScale));
         EXPECT_DOUBLE_EQ(at("EndPayTotalPrice", i), payOf(5, plan.payScale) * plan.periods);
         EXPECT_DOUBLE_EQ(at("EndCutTotalPrice", i), payOf(4, plan.payScale) * plan.periods);
@@ -1092,6 +1089,116 @@ TEST_F(TemplateTenderForms, PaymentStatisticsHoldEachTendersLedgerAndPayments)
         for (int i = 0; i < plans.size(); ++i)
             sum += at(amount, i);
         EXPECT_DOUBLE_EQ(at(amount, int(plans.size())), sum) << amount;
+    }
+}
+
+// 多标段分项工程量汇总表（按部位） and （按章）: the chapters' work items,
+// closing on the tenders' bills of chapters 100 to 700; never the daywork or
+// the items after the provisional sums. 各标段项目节工程量对比汇总表（按章）:
+// each tender's daywork, closing on what was done of it.
+TEST_F(TemplateTenderForms, ChapterFormsPrintTheChaptersAndDayworkFormTheDaywork)
+{
+    Amounts chapters;
+    for (const TenderPlan& plan : plans)
+        chapters += nodeOf(plan, kBillsOfChapters);
+    for (const QString& name :
+        { QStringLiteral("多标段分项工程量汇总表（按部位）"), QStringLiteral("多标段分项工程量汇总表（按章）") }) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(show(name), QStringList());
+        const QVariantList names = values("Name");
+        EXPECT_TRUE(names.contains(QStringLiteral("第200章 路基")));
+        for (const char* other : { "劳务", "暂列金额（不含计日工总额）", "投标报价（合同价）", "发包人索赔（扣减）" })
+            EXPECT_FALSE(names.contains(QString::fromUtf8(other))) << other;
+        double completed = 0;
+        for (int row = 0; row < names.size(); ++row)
+            if (names[row].toString().startsWith(QStringLiteral("第")))
+                completed += at("AddGatherTotalPrice", row);
+        EXPECT_DOUBLE_EQ(completed, chapters.completed);
+    }
+    const int total = int(values("Name").indexOf(QVariant(QStringLiteral("金额合计"))));
+    EXPECT_EQ(total, -1) << "（按章） closes on no total";
+    ASSERT_EQ(show(QStringLiteral("多标段分项工程量汇总表（按部位）")), QStringList());
+    const int partsTotal = int(values("Name").indexOf(QVariant(QStringLiteral("金额合计"))));
+    ASSERT_GE(partsTotal, 0);
+    EXPECT_DOUBLE_EQ(at("TotalPrice", partsTotal), chapters.contract);
+    EXPECT_DOUBLE_EQ(at("AddGatherTotalPrice", partsTotal), chapters.completed);
+
+    ASSERT_EQ(show(QStringLiteral("各标段项目节工程量对比汇总表（按章）")), QStringList());
+    for (const TenderPlan& plan : plans) {
+        SCOPED_TRACE(plan.name.toStdString());
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", closingRow(plan, "金额合计")), nodeOf(plan, kDaywork).completed);
+    }
+}
+
+// The forms of items 47, 48 and 21 (unit works, other costs, land) read
+// items of another ledger layout: the shipped template has none of them, so
+// tenders made from it give those forms no rows.
+TEST_F(TemplateTenderForms, FormsOfItemsTheShippedTemplateLacksShowNoRows)
+{
+    const BillsTemplateReader reader(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"));
+    ASSERT_FALSE(reader.nodes().empty());
+    for (const BillsTemplateNode& node : reader.nodes())
+        EXPECT_TRUE(node.id != 21 && node.id != 47 && node.id != 48) << node.id;
+    for (const QString& name : { QStringLiteral("多标段分项工程量汇总表（按单位工程）"),
+             QStringLiteral("多标段分项工程量汇总表（合计）"), QStringLiteral("多标段设计数量汇总表（合计）") }) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList problems = show(name);
+        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        EXPECT_TRUE(problems == QStringList { QStringLiteral("no page") } || !names || names->ValueCount == 0)
+            << problems.join(u'|').toStdString();
+    }
+}
+
+// 项目计量支付汇总表（按标段）: each tender's contract and completion as its
+// 0号台账 gives them, the employer's claims taken off.
+TEST_F(TemplateTenderForms, PaymentSummaryByTenderHoldsEachTendersLedger)
+{
+    ASSERT_EQ(show(QStringLiteral("项目计量支付汇总表（按标段）")), QStringList());
+    ASSERT_EQ(values("TotalPrice").size(), plans.size());
+    ASSERT_NE(nodeOf(plans[0], kEmployerClaims).completed, 0);
+    for (int i = 0; i < plans.size(); ++i) {
+        SCOPED_TRACE(plans[i].name.toStdString());
+        EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plans[i]).contract);
+        EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plans[i]).completed);
+    }
+}
+
+// 项目工程量清单汇总表: the employer's claims are a deduction among the
+// leaves, so the list closes on the sum of the tenders' ledgers.
+TEST_F(TemplateTenderForms, ProjectBillsSummaryClosesOnTheTendersLedgers)
+{
+    ASSERT_EQ(show(QStringLiteral("项目工程量清单汇总表")), QStringList());
+    Amounts ledgers;
+    for (const TenderPlan& plan : plans)
+        ledgers += ledgerOf(plan);
+    EXPECT_DOUBLE_EQ(sumOf("TotalPrice"), ledgers.contract);
+    EXPECT_DOUBLE_EQ(sumOf("EndGatherTotalPrice"), ledgers.completed);
+    const int deducted = int(values("Name").indexOf(QVariant(QStringLiteral("发包人索赔（扣减）"))));
+    ASSERT_GE(deducted, 0);
+    EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", deducted), -nodeOf(plans[0], kEmployerClaims).completed);
+    const QStringList texts = PageCellTexts(report, report.GetPageCount(), report.GetPageCount());
+    EXPECT_TRUE(texts.contains(amountText(ledgers.completed))) << texts.join(u'|').toStdString();
+}
+
+// 区间计量汇总表（按标段）: what each tender measured from period 2 to its
+// last, its employer's claims of those periods taken off.
+TEST_F(TemplateTenderForms, ZoneSummaryTakesOffTheEmployersClaims)
+{
+    ASSERT_EQ(show(QStringLiteral("区间计量汇总表（按标段）")), QStringList());
+    ASSERT_EQ(values("ZoneGatherTotalPrice").size(), plans.size());
+    for (int i = 0; i < plans.size(); ++i) {
+        const TenderPlan& plan = plans[i];
+        SCOPED_TRACE(plan.name.toStdString());
+        double measured = 0;
+        for (int id : { kBillsOfChapters, kDaywork, kProvisionalSum, kPriceAdjustment, kClaims, kEmployerClaims }) {
+            const auto row
+                = std::find_if(plan.rows.begin(), plan.rows.end(), [id](const Row& r) { return r.id == id; });
+            ASSERT_NE(row, plan.rows.end());
+            const double zone = figuresOf(plan.rows, *row, 2, plan.periods).total();
+            measured += id == kEmployerClaims ? -zone : zone;
+        }
+        EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plan).contract);
+        EXPECT_DOUBLE_EQ(at("ZoneGatherTotalPrice", i), measured);
     }
 }
 
