@@ -7,6 +7,7 @@
 // excel.export: the ledger export of a 20,000-node ledger tree (level codes,
 // the ledger's column table) to a finished .xlsx, against libxlsxwriter
 // writing the same cell texts in a bare loop.
+#include "bench/BenchHome.h"
 #include "bench/BenchMeasure.h"
 #include "bench/BenchReport.h"
 #include "dataset/TndDataRecord.h"
@@ -24,7 +25,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <xlsxwriter.h>
 
@@ -181,8 +181,7 @@ void bareWrite(const QString& path, const std::vector<std::vector<QByteArray>>& 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("QUMETRA_HOME", QFile::encodeName(home.path()));
+    BenchHome home;
 
     const QString workbook = home.filePath(QStringLiteral("ledger.xlsx"));
     writeLedgerWorkbook(workbook);

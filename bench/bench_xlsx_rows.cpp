@@ -2,12 +2,12 @@
 // (.xlsx, every row its own texts and numbers) against reading a 6,000-row
 // sheet of the same kind ten times, in the same run: a reader whose time
 // grows with the rows alone stays near 1. Goal ratio <= 1.3.
+#include "bench/BenchHome.h"
 #include "bench/BenchReport.h"
 #include "exchange/excel/ExcelSheet.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <xlsxwriter.h>
 
 namespace
@@ -50,8 +50,7 @@ void writeBillsWorkbook(const QString& path, int rows)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("QUMETRA_HOME", QFile::encodeName(home.path()));
+    BenchHome home;
 
     constexpr int kSmall = 6000;
     constexpr int kLarge = 60000;

@@ -7,11 +7,11 @@
 #include "printcom/template/TPrintComXML.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TextRecordingDevice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTemporaryDir>
@@ -579,67 +579,6 @@ TEST_F(PageDrawingTest, PaginationLeavesTheRowsPerPageAsLoaded)
     }
 }
 
-// A paint device that keeps the texts drawn on it, to read what a chart or
-// a page shows on a canvas.
-class TextRecorder : public QPaintDevice
-{
-public:
-    TextRecorder(int width, int height)
-        : m_width(width)
-        , m_height(height)
-    {
-    }
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-    QStringList texts() const { return m_engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-            return m_width;
-        case PdmHeight:
-            return m_height;
-        case PdmWidthMM:
-            return m_width * 254 / 960;
-        case PdmHeightMM:
-            return m_height * 254 / 960;
-        case PdmNumColors:
-            return 0x7fffffff;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 96; // the resolutions
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine
-    {
-    public:
-        Engine()
-            : QPaintEngine(QPaintEngine::AllFeatures)
-        {
-        }
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override { }
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
-        void drawPath(const QPainterPath&) override { }
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-        Type type() const override { return QPaintEngine::User; }
-        QStringList texts;
-    };
-    int m_width;
-    int m_height;
-    mutable Engine m_engine;
-};
-
 // The chart of a page plots the rows laid out on that page, one point per
 // row, also when rows above it wrap over several lines.
 TEST_F(PageDrawingTest, ChartPointsAreThePagesLaidOutRows)
@@ -667,7 +606,7 @@ TEST_F(PageDrawingTest, ChartPointsAreThePagesLaidOutRows)
     ASSERT_EQ(report.GetPageCount(), 2);
     for (int page = 1; page <= 2; ++page) {
         SCOPED_TRACE(page);
-        TextRecorder device(report.Settings.PageWidth, report.Settings.PageHeight);
+        TTextRecordingDevice device(report.Settings.PageWidth, report.Settings.PageHeight);
         QPainter painter(&device);
         report.DrawPage(page, painter);
         painter.end();

@@ -3,16 +3,13 @@
 // What a grid cell draws as text: each string handed to the paint engine,
 // with the width it takes and the pixel size of its font.
 
+#include "tests/support/TextRecordingDevice.h"
+
 #include <QList>
-#include <QString>
 
 class TKXGrid;
 
-struct TDrawnCellText {
-    QString Text;
-    double Width = 0;
-    int FontPixels = 0;
-};
+using TDrawnCellText = TRecordedText;
 
 // Paints the cell at (col, row) as the grid paints it (its custom drawing,
 // then its content in the rectangle inside its grid lines) onto a device
