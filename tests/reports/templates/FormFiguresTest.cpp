@@ -51,6 +51,7 @@
 #include "reports/TTemplateNode.h"
 #include "reports/memory/MemoryReportProgram.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/LedgerTyping.h"
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/TestFiles.h"
@@ -77,15 +78,7 @@ const QString kTenderName = QStringLiteral("FG-2合同段");
 // A bill of the ledger: code (empty for the lump sum), name, unit, unit
 // price, contract quantity and the template's chapter and work item it goes
 // under.
-struct Bill {
-    const char* code;
-    const char* name;
-    const char* unit;
-    double price;
-    double quantity;
-    int chapter;
-    int item;
-};
+using Bill = TypedBill;
 
 enum BillIndex { kInsurance, kEarth, kFill, kConcrete, kLumpSum };
 const Bill kBills[] = {
@@ -296,12 +289,7 @@ private:
         tender = OpenListedTender(kTenderFile, kTenderName);
     }
 
-    void typeLedger(int id, const char* field, const QString& text)
-    {
-        TndDataView& view = ledger().CompileData().ndvBillsCompile();
-        const int row = view.IndexOfRecord(ledger().BillsData().FindRecord(id));
-        view.SetCellText(row, view.FindColumn(QString::fromLatin1(field))->Index(), text);
-    }
+    void typeLedger(int id, const char* field, const QString& text) { TypeLedgerText(*tender, id, field, text); }
 
     void typeMeasure(int bill, const char* field, double value)
     {
@@ -318,19 +306,9 @@ private:
 
     void fillLedger()
     {
-        TCompileBillsIDTree& tree = ledger().CompileData().Tree();
         billIDs().clear();
-        for (const Bill& bill : kBills) {
-            const int item = tree.FindNode(1)->GetChild(bill.chapter)->GetChild(bill.item)->ID();
-            const int id = tree.Add(item, -1)->ID();
-            billIDs() << id;
-            if (*bill.code)
-                typeLedger(id, "B_Code", QString::fromUtf8(bill.code));
-            typeLedger(id, "Name", QString::fromUtf8(bill.name));
-            typeLedger(id, "Units", QString::fromUtf8(bill.unit));
-            typeLedger(id, "Price", QString::number(bill.price, 'f', 2));
-            typeLedger(id, "OrgQuantity", QString::number(bill.quantity));
-        }
+        for (const Bill& bill : kBills)
+            billIDs() << TypeLedgerBill(*tender, bill);
     }
 
     void fillProperties()
@@ -379,12 +357,7 @@ private:
             use->Quantity()->SetAsFloat(kCementPerCubicMetre);
     }
 
-    void newPeriod()
-    {
-        tender->AddPhase();
-        tender->SwitchPhase(tender->PhaseCount());
-        tender->InitNewPhaseData();
-    }
+    void newPeriod() { OpenNewPeriod(*tender); }
 
     void measurePeriod(const PeriodPlan& plan)
     {

@@ -47,6 +47,7 @@
 #include "reports/memory/MemoryReportProgram.h"
 #include "tests/printcom/WorkbookReadBack.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/LedgerTyping.h"
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
@@ -72,15 +73,7 @@ const QString kPacked = QStringLiteral(QM_PACKED_TEMPLATES);
 
 // A bill of the ledger: code, name, unit, unit price, contract quantity and
 // the template's chapter (index under 清单合计) and work item it goes under.
-struct Bill {
-    const char* code;
-    const char* name;
-    const char* unit;
-    double price;
-    double quantity;
-    int chapter;
-    int item;
-};
+using Bill = TypedBill;
 
 // 203-1-a and 204-1-a stand twice, under two work items, as one bill.
 const Bill kBills[] = {
@@ -234,26 +227,12 @@ protected:
     TDealPaymentData& items() { return tender->FindModule<TDealPaymentModule>()->Data(); }
     TBillsMeasureData& measure() { return *TMeasureModule::Of(*tender)->MeasureData(); }
 
-    void typeLedger(int id, const char* field, const QString& text)
-    {
-        TndDataView& view = ledger().CompileData().ndvBillsCompile();
-        const int row = view.IndexOfRecord(ledger().BillsData().FindRecord(id));
-        view.SetCellText(row, view.FindColumn(QString::fromLatin1(field))->Index(), text);
-    }
+    void typeLedger(int id, const char* field, const QString& text) { TypeLedgerText(*tender, id, field, text); }
 
     void fillLedger()
     {
-        TCompileBillsIDTree& tree = ledger().CompileData().Tree();
-        for (const Bill& bill : kBills) {
-            const int item = tree.FindNode(1)->GetChild(bill.chapter)->GetChild(bill.item)->ID();
-            const int id = tree.Add(item, -1)->ID();
-            billIDs << id;
-            typeLedger(id, "B_Code", QString::fromUtf8(bill.code));
-            typeLedger(id, "Name", QString::fromUtf8(bill.name));
-            typeLedger(id, "Units", QString::fromUtf8(bill.unit));
-            typeLedger(id, "Price", QString::number(bill.price, 'f', 2));
-            typeLedger(id, "OrgQuantity", QString::number(bill.quantity));
-        }
+        for (const Bill& bill : kBills)
+            billIDs << TypeLedgerBill(*tender, bill);
     }
 
     void fillProperties()
@@ -294,12 +273,7 @@ protected:
         rows.Post();
     }
 
-    void newPeriod()
-    {
-        tender->AddPhase();
-        tender->SwitchPhase(tender->PhaseCount());
-        tender->InitNewPhaseData();
-    }
+    void newPeriod() { OpenNewPeriod(*tender); }
 
     // The report is saved and submitted; the supervisor's round begins from it.
     void auditRound(int period)

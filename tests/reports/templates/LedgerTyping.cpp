@@ -1,0 +1,38 @@
+#include "tests/reports/templates/LedgerTyping.h"
+
+#include "dataset/TndDataView.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/TProjectData.h"
+
+void TypeLedgerText(TProjectData& tender, int id, const char* field, const QString& text)
+{
+    TLedgerModules& ledger = *TLedgerModules::Of(tender);
+    TndDataView& view = ledger.CompileData().ndvBillsCompile();
+    const int row = view.IndexOfRecord(ledger.BillsData().FindRecord(id));
+    view.SetCellText(row, view.FindColumn(QString::fromLatin1(field))->Index(), text);
+}
+
+int TypeLedgerBill(TProjectData& tender, const TypedBill& bill)
+{
+    TCompileBillsIDTree& tree = TLedgerModules::Of(tender)->CompileData().Tree();
+    const int item = tree.FindNode(1)->GetChild(bill.chapter)->GetChild(bill.item)->ID();
+    const int id = tree.Add(item, -1)->ID();
+    if (*bill.code)
+        TypeLedgerText(tender, id, "B_Code", QString::fromUtf8(bill.code));
+    TypeLedgerText(tender, id, "Name", QString::fromUtf8(bill.name));
+    TypeLedgerText(tender, id, "Units", QString::fromUtf8(bill.unit));
+    TypeLedgerText(tender, id, "Price", QString::number(bill.price, 'f', 2));
+    TypeLedgerText(tender, id, "OrgQuantity", QString::number(bill.quantity));
+    return id;
+}
+
+void OpenNewPeriod(TProjectData& tender)
+{
+    tender.AddPhase();
+    tender.SwitchPhase(tender.PhaseCount());
+    tender.InitNewPhaseData();
+}
