@@ -379,8 +379,6 @@ protected:
             };
         prepare = std::make_unique<TReportPrepare>(*tender);
         context = std::make_unique<TemplateCheckContext>(TemplateCheckContext { *tender, manager, *prepare, ui });
-        projectGather = gather(false);
-        zoneGather = gather(true);
     }
 
     // The three tenders, as ticked; the forms of design estimates give the
@@ -443,12 +441,22 @@ protected:
         return data;
     }
 
+    // The zone gather, or the project gather; each is made when a form first
+    // reads it.
+    TrpgGatherData& gatherOf(bool zone)
+    {
+        std::unique_ptr<TrpgGatherData>& made = zone ? zoneGather : projectGather;
+        if (!made)
+            made = gather(zone);
+        return *made;
+    }
+
     // Lays out the shipped form; the problems of its check.
     QStringList show(const QString& name)
     {
         const QString file = QStringLiteral(QM_PACKED_TEMPLATES "/") + name + QStringLiteral(".srt");
         const TTemplateNode node(file);
-        context->Gather = node.DatabaseKind == 2 ? &zoneGather->Connection() : &projectGather->Connection();
+        context->Gather = &gatherOf(node.DatabaseKind == 2).Connection();
         TReportArchiver archiver;
         archiver.OpenArchive(file);
         return CheckTemplate(archiver.ExtractDocument(), node.HeaderText, *context, report);
