@@ -52,6 +52,7 @@
 #include "reports/memory/MemoryReportProgram.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/LedgerTyping.h"
+#include "tests/reports/templates/PrintedText.h"
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/TestFiles.h"
@@ -135,27 +136,6 @@ public:
     }
     std::deque<QString> orders;
 };
-
-// Figures as the forms print them.
-QString amountText(double value)
-{
-    return QLocale(QLocale::English).toString(value, 'f', 2);
-}
-QString quantityText(double value)
-{
-    return QLocale(QLocale::English).toString(value, 'f', 3);
-}
-
-// Some faces map ideographs to their Kangxi radicals: the ideographs again.
-QString withoutRadicals(const QString& text)
-{
-    QString result;
-    for (const QChar ch : text)
-        result += ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF
-            ? QString(ch).normalized(QString::NormalizationForm_KC)
-            : QString(ch);
-    return result;
-}
 
 // The figures of a line after its label, in their order.
 QStringList figuresOf(const QString& line)

@@ -31,6 +31,7 @@
 #include "reports/memory/MemoryReportProgram.h"
 #include "reports/memory/TrmZivuveCustomized1Data.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/PrintedText.h"
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/TestFiles.h"
@@ -894,11 +895,6 @@ protected:
     // The texts of every page.
     QStringList allTexts() { return PageCellTexts(report, 1, report.GetPageCount()); }
 };
-
-QString amountText(double amount)
-{
-    return QLocale(QLocale::English).toString(amount, 'f', 2);
-}
 
 // What the fixture states is what the open tender's own pages show: the
 // 0号台账's totals and the 清单汇总's total.

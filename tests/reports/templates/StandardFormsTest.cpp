@@ -48,6 +48,7 @@
 #include "tests/printcom/WorkbookReadBack.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/LedgerTyping.h"
+#include "tests/reports/templates/PrintedText.h"
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
@@ -123,24 +124,6 @@ double completion(const Quantities& quantities, int chapter = -1)
     return sum;
 }
 
-// Figures as the forms print them: thousands grouped, two decimals.
-QString figure(double value)
-{
-    return QLocale(QLocale::English).toString(value, 'f', 2);
-}
-
-// Some faces map ideographs to their Kangxi radicals: the ideographs again
-// (the rest of the text, full-width colons too, stays as it is).
-QString withoutRadicals(const QString& text)
-{
-    QString result;
-    for (const QChar ch : text)
-        result += ch.unicode() >= 0x2E80 && ch.unicode() <= 0x2FDF
-            ? QString(ch).normalized(QString::NormalizationForm_KC)
-            : QString(ch);
-    return result;
-}
-
 // The figures of the first line of the text that begins with the label, in
 // their order on the line.
 QStringList figuresOfRow(const QString& text, const QString& label)
@@ -184,15 +167,10 @@ QStringList figuresAfter(const QString& text, const QString& code, const QString
     return { QStringLiteral("no row ") + code };
 }
 
-QString quantityText(double quantity)
-{
-    return QLocale(QLocale::English).toString(quantity, 'f', 3);
-}
-
 // A quantity and its amount, blank when 0.
 QStringList shownQuantity(double quantity, double amount)
 {
-    return quantity == 0 ? QStringList() : QStringList { quantityText(quantity), figure(amount) };
+    return quantity == 0 ? QStringList() : QStringList { quantityText(quantity), amountText(amount) };
 }
 
 // The expected figures of a row: the non-zero ones, in column order (the
@@ -202,7 +180,7 @@ QStringList shown(std::initializer_list<double> values)
     QStringList figures;
     for (double value : values)
         if (std::abs(value) >= 0.005)
-            figures << figure(value);
+            figures << amountText(value);
     return figures;
 }
 
@@ -411,7 +389,8 @@ protected:
             const double price = kBills[bill].price;
             const auto amount = [&](double q) { return std::round(price * q); };
             Sums row { amount(quantity), amount(preQ), amount(curQ), amount(preQ + curQ) };
-            const QStringList expected = QStringList { figure(price), quantityText(quantity), figure(row.contract) }
+            const QStringList expected
+                = QStringList { amountText(price), quantityText(quantity), amountText(row.contract) }
                 + shownQuantity(preQ, row.pre) + shownQuantity(curQ, row.cur) + shownQuantity(preQ + curQ, row.end)
                 + shown({ rate(row.end, row.contract) });
             EXPECT_EQ(
@@ -471,8 +450,8 @@ protected:
             for (const QString& line : sheets.split(QLatin1Char('\n')))
                 if (line.contains(QLatin1Char(' ') + QString::fromUtf8(bill.code) + QLatin1Char(' ')))
                     rows << figuresOfRow(line.trimmed(), QString()).join(QLatin1Char(' '));
-            const QStringList expected { quantityText(it.value()), figure(bill.price),
-                figure(amountOf(it.key(), it.value())) };
+            const QStringList expected { quantityText(it.value()), amountText(bill.price),
+                amountText(amountOf(it.key(), it.value())) };
             EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
                 return row.endsWith(expected.join(QLatin1Char(' ')));
             })) << rows.join(QLatin1Char('\n')).toStdString();
@@ -509,7 +488,7 @@ protected:
                 { "计量示意图", "承包人：（签字、盖章）", "监理工程师 / 总监理工程师 审核意见", "发包人 审批意见" })
                 EXPECT_TRUE(pages[page].contains(QString::fromUtf8(part))) << part;
         }
-        EXPECT_EQ(figure(certificatesTotal), figure(completion(current)));
+        EXPECT_EQ(amountText(certificatesTotal), amountText(completion(current)));
         const QString summary = printed(QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表_第2期_第1审"));
         EXPECT_EQ(figuresOfRow(summary, QStringLiteral("合计")), shown({ completion(current) }))
             << summary.toStdString();
@@ -563,7 +542,7 @@ protected:
         const double payableBefore = paidBefore.value(QStringLiteral("本期应付金额"));
         EXPECT_EQ(figuresOfRow(text, QStringLiteral("本期实际支付")),
             shown({ payableBefore, payable, payableBefore + payable }));
-        EXPECT_TRUE(text.contains(QStringLiteral("¥") + figure(payable))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("¥") + amountText(payable))) << text.toStdString();
     }
 
     // The report shown last written by both Excel writers of the report
@@ -735,7 +714,7 @@ TEST_F(StandardForms, PaymentFormsWriteTheirFiguresToWorkbooksAsNumbers)
                 [](const ReadBackCell& cell) { return cell.format.startsWith(QStringLiteral("\"¥\"")); });
             ASSERT_NE(total, cells.end());
             EXPECT_EQ(total->number, payable);
-            EXPECT_EQ(total->shown, QStringLiteral("¥") + figure(payable));
+            EXPECT_EQ(total->shown, QStringLiteral("¥") + amountText(payable));
             EXPECT_EQ(total->format, QStringLiteral("\"¥\"#,##0.00;\"¥\"-#,##0.00"));
         }
     }
@@ -840,7 +819,7 @@ TEST_F(StandardForms, EveryMeasuredLeafStandsOnACertificate)
             if (!total.isEmpty() && !total.first().startsWith(QStringLiteral("no row")))
                 certificatesTotal += QLocale(QLocale::English).toDouble(total.first());
         }
-        EXPECT_EQ(figure(certificatesTotal), figure(done)) << sheets.toStdString();
+        EXPECT_EQ(amountText(certificatesTotal), amountText(done)) << sheets.toStdString();
         for (const LumpSum& lump : lumpSums)
             EXPECT_TRUE(sheets.contains(QString::fromUtf8(lump.name))) << lump.name;
         const QString summary = printed(
@@ -930,22 +909,22 @@ TEST_F(StandardForms, ALeafWithoutABillCodeCountsInItsChapter)
 
     const double lump = 5000000;
     const double ledgerTotal = ledger().BillsData().GetNode1Value(BillsAmount::TotalPrice);
-    ASSERT_EQ(figure(ledgerTotal), figure(contractPrice() + lump));
+    ASSERT_EQ(amountText(ledgerTotal), amountText(contractPrice() + lump));
     const double done = completion(period1Report) + lump;
     const QString text = printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_无编号清单"));
     EXPECT_EQ(figuresOfRow(text, QStringLiteral("第300章")), shown({ lump, lump, lump, lump }))
         << text.left(3000).toStdString();
     EXPECT_EQ(figuresOfRow(text, QStringLiteral("清单合计")), shown({ ledgerTotal, ledgerTotal, done, done }));
-    EXPECT_EQ(figuresOfRow(text, QStringLiteral("本期完成清单金额")).first(), figure(done));
+    EXPECT_EQ(figuresOfRow(text, QStringLiteral("本期完成清单金额")).first(), amountText(done));
 
     const QString statement = printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_无编号清单"));
     const QStringList lines = statement.split(QLatin1Char('\n'));
     const auto lumpRow = std::find_if(lines.cbegin(), lines.cend(),
         [](const QString& line) { return line.contains(QStringLiteral("路面工程总价包干")); });
     ASSERT_NE(lumpRow, lines.cend()) << statement.left(3000).toStdString();
-    EXPECT_EQ(figuresOfRow(*lumpRow, QString()).mid(0, 1), QStringList { figure(lump) });
+    EXPECT_EQ(figuresOfRow(*lumpRow, QString()).mid(0, 1), QStringList { amountText(lump) });
     EXPECT_EQ(figuresOfRow(statement, QStringLiteral("合计")).mid(0, 3),
-        (QStringList { figure(ledgerTotal), figure(done), figure(done) }));
+        (QStringList { amountText(ledgerTotal), amountText(done), amountText(done) }));
 }
 
 } // namespace
