@@ -9,6 +9,7 @@
 #include "measure/contract/TContractModules.h"
 #include "measure/contract/TDealBillsData.h"
 #include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
@@ -94,6 +95,20 @@ double ColumnFloat(const TndDataRecord* record, const char* field)
 TBillsRecord* BillsRecordOf(const TndIDTreeNode* node)
 {
     return node ? dynamic_cast<TBillsRecord*>(node->GetRecord()) : nullptr;
+}
+
+QString WorkItemCodeOf(TProjectData& tender, const TBillsRecord& leaf)
+{
+    const TLedgerModules* ledger = TLedgerModules::Of(tender);
+    const TBillsRecord* item = &leaf;
+    // Up the parents; a broken parent chain ends after as many steps as the
+    // ledger has records.
+    for (int steps = ledger ? ledger->BillsData().nddBills().RecordCount() : 0;
+         item && !TextOf(item->B_Code()).isEmpty() && steps >= 0; --steps) {
+        const int parent = item->ParentID() && !item->ParentID()->IsNull() ? item->ParentID()->AsInteger() : -1;
+        item = parent >= 0 && ledger ? ledger->BillsData().FindRecord(parent) : nullptr;
+    }
+    return item && TextOf(item->B_Code()).isEmpty() ? TextOf(item->Code()) : QString();
 }
 
 void ForEachLeaf(const TndIDTree& tree, const std::function<void(TndIDTreeNode*)>& visit)

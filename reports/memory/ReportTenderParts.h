@@ -43,6 +43,33 @@ double ColumnFloat(const TndDataRecord* record, const char* field);
 // The ledger record of a bills tree node; nullptr for none.
 TBillsRecord* BillsRecordOf(const TndIDTreeNode* node);
 
+// The code of the work item a ledger leaf stands under, as the ledger shows
+// it on that item's row (项目节编号): the nearest item up from the leaf
+// without a bill code (the leaf itself when it has none); empty without one.
+QString WorkItemCodeOf(TProjectData& tender, const TBillsRecord& leaf);
+
+// The work-item code of a report row that gathers ledger leaves: their work
+// item's code while every leaf gathered into the row stands under an item of
+// that code, else none. A report prints this under 项目节编号, never the sort
+// key of the bill code.
+class TGatheredWorkItem
+{
+public:
+    void Add(const QString& code)
+    {
+        if (!m_any)
+            m_code = code;
+        else if (m_code != code)
+            m_code.clear();
+        m_any = true;
+    }
+    const QString& Code() const { return m_code; }
+
+private:
+    QString m_code;
+    bool m_any = false;
+};
+
 // Visits the nodes without children of the tree, in tree order.
 void ForEachLeaf(const TndIDTree& tree, const std::function<void(TndIDTreeNode*)>& visit);
 // Visits every node of the tree in pre-order (a node, then its children).

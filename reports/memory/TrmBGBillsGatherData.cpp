@@ -23,13 +23,15 @@ const TReportField kFields[] = {
     { "Name", kWide, 255 }, { "Units", kWide, 20 }, { "Price", kFloat }, { "Quantity", kFloat },
     { "TotalPrice", kFloat }, { "CurQuantity", kFloat }, { "CurTotalPrice", kFloat }, { "PreQuantity", kFloat },
     { "PreTotalPrice", kFloat }, { "EndQuantity", kFloat }, { "EndTotalPrice", kFloat }, { "Percent", kFloat },
-    { "BGLCode", kWide, 255 },
+    { "BGLCode", kWide, 255 }, { "Code", kWide, 50 },
 };
 // clang-format on
 
 struct TBGBills {
     QString IndexCode, B_Code, Name, Units;
     double Price = 0, Quantity = 0, TotalPrice = 0, CurQuantity = 0, PreQuantity = 0;
+    // The work item of the ledger leaves its change was measured on.
+    TGatheredWorkItem WorkItem;
 };
 
 struct TBGLOrder {
@@ -101,8 +103,8 @@ TBGBills* findBill(TTenderData& data, const QString& orderCode, const QString& b
     return nullptr;
 }
 
-void addMeasured(
-    TTenderData& data, const QString& bCode, const QString& codes, const QString& numbers, double TBGBills::*quantity)
+void addMeasured(TTenderData& data, const QString& bCode, const QString& workItem, const QString& codes,
+    const QString& numbers, double TBGBills::*quantity)
 {
     if (codes.isEmpty())
         return;
@@ -113,8 +115,10 @@ void addMeasured(
         double number = numberList.value(k).toDouble(&ok);
         if (!ok)
             number = 0;
-        if (TBGBills* bill = findBill(data, codeList[k], bCode))
+        if (TBGBills* bill = findBill(data, codeList[k], bCode)) {
             bill->*quantity += number;
+            bill->WorkItem.Add(workItem);
+        }
     }
 }
 
@@ -125,14 +129,17 @@ void readMeasured(TProjectData& tender, TTenderData& data)
     const TMeasureBillsIDTree* tree = MeasureTreeOf(tender);
     if (!tree)
         return;
-    ForEachLeaf(*tree, [&data](TndIDTreeNode* node) {
+    ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
         const TStageRecord* stage = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
         const TBillsRecord* bills = BillsRecordOf(node);
         if (!stage || !bills)
             return;
         const QString bCode = TextOf(bills->B_Code());
-        addMeasured(data, bCode, TextOf(stage->QcBGLCode()), TextOf(stage->QcBGLNum()), &TBGBills::CurQuantity);
-        addMeasured(data, bCode, TextOf(stage->PreQcBGLCode()), TextOf(stage->PreQcBGLNum()), &TBGBills::PreQuantity);
+        const QString workItem = WorkItemCodeOf(tender, *bills);
+        addMeasured(
+            data, bCode, workItem, TextOf(stage->QcBGLCode()), TextOf(stage->QcBGLNum()), &TBGBills::CurQuantity);
+        addMeasured(
+            data, bCode, workItem, TextOf(stage->PreQcBGLCode()), TextOf(stage->PreQcBGLNum()), &TBGBills::PreQuantity);
     });
 }
 
@@ -176,6 +183,7 @@ void writeTender(TReportTable& table, TTenderData& data)
         out.Int("TenderID", data.Position);
         out.Int("PartID", 2);
         out.Text("IndexCode", bill.IndexCode);
+        out.Text("Code", bill.WorkItem.Code());
         out.Text("B_Code", bill.B_Code);
         out.Text("Name", bill.Name);
         out.Text("Units", bill.Units);

@@ -69,6 +69,9 @@ void TrmFenwyCustomizedData::Build::GatherBills(TChapterGatherTender& tender, in
 {
     tender.ForEachBill([&](const TBillsRecord& bills, const TChapterStageValues* stage) {
         TGclNode& node = nodeOf(bills);
+        const QString workItem = WorkItemCodeOf(tender.Tender(), bills);
+        node.WorkItem.Add(workItem);
+        node.TenderWorkItem[position].Add(workItem);
         Amounts add;
         add.Quantity = FloatOf(bills.Quantity());
         add.TotalPrice = FloatOf(bills.TotalPrice());
@@ -188,6 +191,7 @@ fenwy::TGclNode& TrmFenwyCustomizedData::Build::nodeOf(const TBillsRecord& bills
     node.Price = price;
     node.CalcType = calcType;
     node.Tender.resize(m_tenderCount);
+    node.TenderWorkItem.resize(m_tenderCount);
     m_index.insert(key, &node);
     const int number = ChapterOfCode(bCode);
     (number <= 9 ? m_chapters[number - 1] : m_chapter19).Nodes.push_back(&node);

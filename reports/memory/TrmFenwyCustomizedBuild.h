@@ -5,6 +5,7 @@
 // the payment nodes. Private to TrmFenwyCustomizedData; its two sources
 // share it.
 
+#include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TrmFenwyCustomizedData.h"
 
 #include <QHash>
@@ -35,6 +36,9 @@ struct TGclNode {
     // The change of the bill to the period's end, over the tenders.
     double ChangeTotalPrice = 0;
     std::vector<Amounts> Tender;
+    // The work item its leaves stand under, over the tenders and per tender.
+    TGatheredWorkItem WorkItem;
+    std::vector<TGatheredWorkItem> TenderWorkItem;
 };
 
 struct ChapterSums {

@@ -33,10 +33,11 @@ const TReportField kCustom3[] = {
     { "Name", kWide, 200 }, { "Units", kWide, 20 }, { "Price", kFloat }, { "Quantity", kFloat },
     { "TotalPrice", kFloat }, { "PreGatherQuantity", kFloat }, { "PreGatherTotalPrice", kFloat },
     { "EndGatherQuantity", kFloat }, { "EndGatherTotalPrice", kFloat }, { "CurGatherQuantity", kFloat },
-    { "CurGatherTotalPrice", kFloat }, { "Percent", kFloat } };
+    { "CurGatherTotalPrice", kFloat }, { "Percent", kFloat }, { "Code", kWide, 50 } };
 const TReportField kCustom14[] = {
     { "IndexCode", kWide, 50 }, { "B_Code", kWide, 50 }, { "Name", kWide, 200 }, { "Units", kWide, 20 },
-    { "Price", kFloat }, { "Quantity", kFloat }, { "TotalPrice", kFloat }, { "CertificateCode", kWide, 50 } };
+    { "Price", kFloat }, { "Quantity", kFloat }, { "TotalPrice", kFloat }, { "CertificateCode", kWide, 50 },
+    { "Code", kWide, 50 } };
 const TReportField kCustomProj[] = {
     { "ProjectID", kInt }, { "ProjectName", kWide, 200 }, { "ChapterID", kInt }, { "InnerPartID", kInt },
     { "IndexCode", kWide, 50 }, { "B_Code", kWide, 50 }, { "Name", kWide, 200 }, { "Units", kWide, 20 },
@@ -45,7 +46,8 @@ const TReportField kCustomProj[] = {
     { "P_CurGatherQuantity", kFloat }, { "P_CurGatherTotalPrice", kFloat }, { "P_EndGatherQuantity", kFloat },
     { "P_EndGatherTotalPrice", kFloat }, { "CurPercent", kFloat }, { "EndPercent", kFloat },
     { "SerialNo", kInt }, { "P_CurDealQuantity", kFloat }, { "CurDealQuantity", kFloat },
-    { "P_Quantity", kFloat }, { "P_TotalPrice", kFloat }, { "P_CurPercent", kFloat }, { "P_EndPercent", kFloat } };
+    { "P_Quantity", kFloat }, { "P_TotalPrice", kFloat }, { "P_CurPercent", kFloat }, { "P_EndPercent", kFloat },
+    { "Code", kWide, 50 } };
 const TReportField kCustomCS1[] = {
     { "PulsPayName", kWide, 200 }, { "PulsPayTotalPrice", kFloat }, { "MinusPayName", kWide, 200 },
     { "MinusPayTotalPrice", kFloat } };
@@ -123,6 +125,7 @@ namespace
 // numbers; a tender without a measurement tree adds none.
 struct MeasuredRow {
     QString IndexCode, B_Code, Name, Units, CertificateCode;
+    QString Code; // the work item the leaf stands under
     double Price = 0, Quantity = 0, TotalPrice = 0;
 };
 
@@ -141,6 +144,7 @@ void collectMeasured(TProjectData& tender, std::vector<MeasuredRow>& rows)
         MeasuredRow row;
         row.B_Code = TextOf(bills->B_Code());
         row.IndexCode = MakeCodeSortKey(row.B_Code);
+        row.Code = WorkItemCodeOf(tender, *bills);
         row.Name = TextOf(bills->Name());
         row.Units = TextOf(bills->Units());
         row.Price = FloatOf(bills->Price());
@@ -201,6 +205,7 @@ TndDataSet* TrmFenwyCustomizedData::GetDataSet(const QList<const TSelectProject*
             row.Float("Quantity", m.Quantity);
             row.Float("TotalPrice", m.TotalPrice);
             row.Text("CertificateCode", m.CertificateCode);
+            row.Text("Code", m.Code);
         }
         break;
     case 3:

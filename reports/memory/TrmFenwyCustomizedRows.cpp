@@ -96,6 +96,7 @@ void TrmFenwyCustomizedData::writeBillsByChapter(const Build& build)
             row.Int("ChapterID", chapter.Number);
             row.Int("InnerPartID", 2);
             row.Text("IndexCode", node->IndexCode);
+            row.Text("Code", node->WorkItem.Code());
             row.Text("B_Code", node->B_Code);
             row.Text("Name", node->Name);
             row.Text("Units", node->Units);
@@ -154,6 +155,7 @@ void TrmFenwyCustomizedData::writePerTender(const Build& build, bool withChapter
             for (const fenwy::TGclNode* node : Build::SortedNodes(chapter)) {
                 TReportRowWriter row = begin(chapter.Number, 2);
                 row.Text("IndexCode", node->IndexCode);
+                row.Text("Code", node->TenderWorkItem[i].Code());
                 row.Text("B_Code", node->B_Code);
                 row.Text("Name", node->Name);
                 row.Text("Units", node->Units);

@@ -19,7 +19,7 @@ const TReportField kFields[] = {
     { "SQuantity", kFloat }, { "SPrice", kFloat }, { "STotalPrice", kFloat },
     { "CQuantity", kFloat }, { "CPrice", kFloat }, { "CTotalPrice", kFloat },
     { "DQuantity", kFloat }, { "DPrice", kFloat }, { "DTotalPrice", kFloat },
-    { "MemoStr", kWide, 50 },
+    { "MemoStr", kWide, 50 }, { "Code", kWide, 50 },
 };
 // clang-format on
 
@@ -64,6 +64,7 @@ TndDataSet* TrmGclBillsCompareData::GetDataSet(TProjectData& s, TProjectData& c)
             TCompareGclNode*& found = byKey[keyOf(bCode, name, units)];
             if (!found)
                 found = &m_nodes.emplace_back(TCompareGclNode { bCode, MakeCodeSortKey(bCode), name, units });
+            found->WorkItem.Add(WorkItemCodeOf(tender, *bills));
             const double quantity = FloatOf(bills->Quantity());
             const double price = FloatOf(bills->Price());
             const double total = FloatOf(bills->TotalPrice());
@@ -89,6 +90,7 @@ TndDataSet* TrmGclBillsCompareData::GetDataSet(TProjectData& s, TProjectData& c)
             TReportRowWriter out(*m_table, m_table->Append());
             out.Text("B_Code", node->B_Code);
             out.Text("CodeIndex", node->CodeIndex);
+            out.Text("Code", node->WorkItem.Code());
             out.Text("Name", node->Name);
             out.Text("Units", node->Units);
             out.Float("SQuantity", node->SQuantity);

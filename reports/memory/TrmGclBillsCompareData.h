@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/TMemoryReportModule.h"
+#include "reports/memory/ReportTenderParts.h"
 
 #include <deque>
 #include <memory>
@@ -14,6 +15,7 @@ struct TCompareGclNode {
     double SQuantity = 0, SPrice = 0, STotalPrice = 0;
     double CQuantity = 0, CPrice = 0, CTotalPrice = 0;
     QString MemoStr;
+    TGatheredWorkItem WorkItem; // the work item its leaves stand under, in both tenders
 };
 
 // The bills items of two tenders side by side (data type 3): items of equal

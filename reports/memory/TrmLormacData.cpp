@@ -30,7 +30,7 @@ const TReportField kCustom3[] = {
     { "EndQcQuantity", kFloat }, { "EndQcTotalPrice", kFloat }, { "EndQcaTotalPrice", kFloat },
     { "GQuantity", kFloat }, { "GTotalPrice", kFloat }, { "EndGatherQuantity", kFloat },
     { "EndGatherTotalPrice", kFloat }, { "PreGatherQuantity", kFloat }, { "PreGatherTotalPrice", kFloat },
-    { "CurGatherQuantity", kFloat }, { "CurGatherTotalPrice", kFloat } };
+    { "CurGatherQuantity", kFloat }, { "CurGatherTotalPrice", kFloat }, { "Code", kWide, 50 } };
 
 // The chapter table of this set with its contract amounts, kept as data.
 const TrmLormacData::TChapterRow kChapters[] = {
@@ -65,6 +65,7 @@ struct TGclNode {
     QString B_Code, IndexCode, Name, Units;
     double Price = 0;
     Gathered Values;
+    TGatheredWorkItem WorkItem; // the work item its leaves stand under
 };
 
 struct TGclChapter {
@@ -128,8 +129,9 @@ public:
 
     void GatherBills(TChapterGatherTender& tender)
     {
-        tender.ForEachBill([this](const TBillsRecord& bills, const TChapterStageValues* stage) {
+        tender.ForEachBill([this, &tender](const TBillsRecord& bills, const TChapterStageValues* stage) {
             TGclNode& node = nodeOf(bills);
+            node.WorkItem.Add(WorkItemCodeOf(tender.Tender(), bills));
             Gathered add;
             add.DealQuantity = FloatOf(bills.Quantity());
             add.DealTotalPrice = FloatOf(bills.TotalPrice());
@@ -383,6 +385,7 @@ void TrmLormacData::writeBillsByChapter(const Build& build)
             TReportRowWriter row(t, t.Append());
             row.Int("ChapterID", number);
             row.Text("IndexCode", node->IndexCode);
+            row.Text("Code", node->WorkItem.Code());
             row.Text("B_Code", node->B_Code);
             row.Text("Name", node->Name);
             row.Text("Units", node->Units);

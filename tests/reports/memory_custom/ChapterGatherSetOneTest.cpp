@@ -5,6 +5,7 @@
 #include "dataset/TndDataSet.h"
 #include "platform/QmError.h"
 #include "project/tender/TProjectData.h"
+#include "project/util/RoundUtils.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/memory/TrmFenwyCustomizedData.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
@@ -295,5 +296,45 @@ TEST_F(ChapterGatherSetOne, EachTendersSectionCarriesItsOwnContractAndRates)
         EXPECT_DOUBLE_EQ(floatAt(t, totals[0], "P_TotalPrice"), 7.5 + 10 + 1000);
         EXPECT_DOUBLE_EQ(floatAt(t, totals[1], "P_TotalPrice"), 7.5 + 3);
         EXPECT_DOUBLE_EQ(floatAt(t, totals[1], "P_CurPercent"), 5 / 10.5 * 100);
+    }
+}
+
+// The two tenders' bills under work items of their own codes: 1-2 in 一标,
+// 1-3 in 二标.
+class ChapterGatherWorkItems : public ChapterGatherSetOne
+{
+protected:
+    void SetUp() override
+    {
+        tenders = twoTenders();
+        tenders[0].mainSql << QStringLiteral("UPDATE Bills SET Code = '1-2' WHERE ID = 1");
+        tenders[1].mainSql << QStringLiteral("UPDATE Bills SET Code = '1-3' WHERE ID = 1");
+        for (const PlantedTender& t : tenders)
+            WritePlantedTender(t, scratch.path());
+        ListPlantedTenders(manager, tenders);
+    }
+};
+
+// 项目节编号 (Code) of a bill's row is the code of the work item its leaves
+// stand under, nothing where the leaves gathered into the row stand under
+// items of different codes; in a tender's own section, the tender's item.
+// The sort key stays in IndexCode, where the rows are ordered by it.
+TEST_F(ChapterGatherWorkItems, ABillsRowNamesTheWorkItemItsLeavesStandUnder)
+{
+    const struct {
+        int kind;
+        int row; // the n-th row of the bill code
+        const char* bCode;
+        const char* code;
+    } cases[]
+        = { { 1, 0, "101-1", "1-2" }, { 1, 0, "203-1-a", "" }, { 1, 1, "203-1-a", "1-3" }, { 3, 0, "203-1-a", "1-2" },
+              { 3, 2, "203-1-a", "1-3" }, { 3, 0, "101-1", "1-2" }, { 3, 1, "101-1", "" }, { 4, 2, "203-1-a", "1-3" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " " << c.bCode << " #" << c.row);
+        const TndDataSet& t = build(c.kind);
+        const std::vector<int> rows = rowsWhere(t, "B_Code", QString::fromUtf8(c.bCode));
+        ASSERT_GT(int(rows.size()), c.row);
+        EXPECT_EQ(textAt(t, rows[c.row], "Code"), QString::fromUtf8(c.code));
+        EXPECT_EQ(textAt(t, rows[c.row], "IndexCode"), MakeCodeSortKey(QString::fromUtf8(c.bCode)));
     }
 }

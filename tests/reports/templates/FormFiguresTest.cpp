@@ -51,6 +51,7 @@
 #include "reports/TTemplateNode.h"
 #include "reports/memory/MemoryReportProgram.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/CodeColumns.h"
 #include "tests/reports/templates/LedgerTyping.h"
 #include "tests/reports/templates/PrintedText.h"
 #include "tests/reports/templates/TemplateCheck.h"
@@ -1151,6 +1152,93 @@ TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
         // and paid in the statement.
         if (form == QStringLiteral("清单支付报表") || form == QStringLiteral("中间计量表"))
             EXPECT_GT(compared.ofTheLumpSum, 0) << "no row of the lump sum";
+    }
+}
+
+// ---- the code columns -----------------------------------------------------------
+
+// Every code column of every shipped form prints a code the program's own
+// pages show for its row, or nothing: under 项目节编号 the code of the work
+// item the row's bill stands under, under 子目号 the bill's code, under 编号
+// a code of the ledger, a change order or the material; never the sort key
+// of a bill code. The forms over several tenders and the comparison of two
+// are printed with this one tender (selected alone, compared with itself);
+// those of a gather database are held to it in MultiTenderFormsTest.
+TEST_F(FormFigures, EveryCodeColumnPrintsACodeThePagesShow)
+{
+    manager.PickTenderDialog = [](const QList<TSelectProject>&, int) -> std::optional<int> { return 1; };
+    ShownCodes shown;
+    const TndDataSet& records = ledger().BillsData().nddBills();
+    for (int i = 0; i < records.RecordCount(); ++i)
+        if (const auto* bills = dynamic_cast<const TBillsRecord*>(records.Records(i)))
+            for (const TndValue* code : { bills->Code(), bills->B_Code() })
+                if (code && !code->AsString().isEmpty())
+                    shown.Codes << code->AsString();
+    // Where the fixture typed each bill.
+    const TCompileBillsIDTree& tree = ledger().CompileData().Tree();
+    for (const Bill& bill : kBills) {
+        const auto* item = dynamic_cast<const TBillsRecord*>(
+            tree.FindNode(1)->GetChild(bill.chapter)->GetChild(bill.item)->GetRecord());
+        ASSERT_NE(item, nullptr);
+        if (*bill.code)
+            shown.WorkItemsOfBill[QString::fromUtf8(bill.code)] << item->Code()->AsString();
+    }
+    for (const char* order : { "BG-Q1", "BG-Q2", "BG-P1", "BG-P2" })
+        shown.Codes << QString::fromLatin1(order);
+    shown.Codes << cement()->ValueByName(QStringLiteral("Code"))->AsString();
+    const TndDataSet& certificates = TZJJLModule::Of(tender->PhaseData())->Data().nddZJJL();
+    for (int i = 0; i < certificates.RecordCount(); ++i)
+        shown.Codes << certificates.Records(i)->ValueByName(QStringLiteral("Code"))->AsString();
+    // A form that numbers what it gathers itself prints those numbers.
+    const std::pair<const char*, const char*> ownNumbers[] = {
+        { "中间计量汇总表（按部位）", "计量编号: \\d{2}-\\d+" }, // its groups: the period in two digits, the group
+    };
+    static const QRegularExpression gatherBase(QStringLiteral("数据库=\"[12]\""));
+    QStringList withCodes;
+    for (const QString& file : packedTemplates()) {
+        const QString form = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(form.toStdString());
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QByteArray document = archiver.ExtractDocument();
+        if (gatherBase.match(QString::fromUtf8(document)).hasMatch() || !HasCodeHead(QString::fromUtf8(document)))
+            continue;
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
+        if (problems == QStringList { QStringLiteral("no page") })
+            continue; // nothing of this tender to print (ledger items 47 and 48, design stages)
+        ASSERT_EQ(problems, QStringList());
+        if (!HasCodeColumn(report))
+            continue;
+        withCodes << form;
+        QStringList foreign = ForeignCodes(report, shown);
+        for (const auto& [numbering, pattern] : ownNumbers)
+            if (form == QString::fromUtf8(numbering))
+                foreign.removeIf([&](const QString& text) {
+                    return QRegularExpression(QStringLiteral("^%1$").arg(QString::fromUtf8(pattern)))
+                        .match(text)
+                        .hasMatch();
+                });
+        EXPECT_EQ(foreign, QStringList());
+    }
+    // The chapter gathers, the certificates gathered by bill, the change
+    // bills across tenders and the comparison of two tenders print, on the
+    // rows of 203-1-a, the code of the work item it was typed under.
+    const QString earthItem = *shown.WorkItemsOfBill.value(QString::fromUtf8(kBills[kEarth].code)).begin();
+    ASSERT_FALSE(earthItem.isEmpty());
+    for (const char* form :
+        { "各标段清单进度对比表", "各标段清单进度对比表（按章）", "各标段清单进度对比表（含全部标段）",
+            "各标段清单进度对比表（含全部标段，按章）", "分章清单进度明细表", "分章清单进度明细表（含全部标段）",
+            "分章清单变更计量表", "清单中间计量汇总表", "多标段变更清单完成汇总表", "两标段工程量清单对比表" }) {
+        SCOPED_TRACE(form);
+        ASSERT_TRUE(withCodes.contains(QString::fromUtf8(form)));
+        lay(QString::fromUtf8(form));
+        const QStringList printed = WorkItemCodesOfBill(report, QString::fromUtf8(kBills[kEarth].code));
+        ASSERT_FALSE(printed.isEmpty());
+        for (const QString& text : printed)
+            EXPECT_EQ(text, earthItem);
     }
 }
 

@@ -31,6 +31,7 @@
 #include "reports/memory/MemoryReportProgram.h"
 #include "reports/memory/TrmZivuveCustomized1Data.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
+#include "tests/reports/templates/CodeColumns.h"
 #include "tests/reports/templates/PrintedText.h"
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
@@ -1230,6 +1231,80 @@ TEST_F(TemplateTenderForms, ProgressComparisonSectionsShowTheirOwnTender)
             }
         }
     }
+}
+
+// Every code column of every form over several tenders, and of the
+// comparison of two tenders (二标段 picked against the open 一标段), prints
+// for its row a code of the tenders' ledgers or nothing, never the sort key
+// of a bill code: under 项目节编号 the work item the row's bill stands under
+// (203-1-a under 1-2-2 in all three tenders). 各标段清单进度对比表 is drawn
+// as PDF and PNG and read back by poppler.
+TEST_F(TemplateTenderForms, EveryCodeColumnPrintsACodeOfTheLedgers)
+{
+    manager.PickTenderDialog = [this](const QList<TSelectProject>&, int) -> std::optional<int> { return plans[1].id; };
+    const auto records = manager.FindTenderRecord;
+    manager.FindTenderRecord = [this, records](int id) { return records(id == tender->ID() ? plans[0].id : id); };
+    ShownCodes shown;
+    for (const TenderPlan& plan : plans)
+        for (const Row& row : plan.rows) {
+            for (const char* code : { row.code, row.bCode })
+                if (code)
+                    shown.Codes << QString::fromUtf8(code);
+            if (!row.bCode)
+                continue;
+            const Row* item = &row;
+            while (item && item->bCode) {
+                const auto up = std::find_if(
+                    plan.rows.begin(), plan.rows.end(), [&](const Row& r) { return r.id == item->parent; });
+                item = up == plan.rows.end() ? nullptr : &*up;
+            }
+            if (item && item->code)
+                shown.WorkItemsOfBill[QString::fromUtf8(row.bCode)] << QString::fromUtf8(item->code);
+        }
+    QStringList forms = multiTenderForms();
+    forms << QStringLiteral("两标段工程量清单对比表");
+    QStringList withCodes;
+    for (const QString& name : forms) {
+        SCOPED_TRACE(name.toStdString());
+        QDirIterator source(QStringLiteral(QM_TEMPLATE_SOURCES), { name + QStringLiteral(".xml") }, QDir::Files,
+            QDirIterator::Subdirectories);
+        QFile document(source.hasNext() ? source.next() : QString());
+        ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+        if (!HasCodeHead(QString::fromUtf8(document.readAll())))
+            continue;
+        withCodes << name;
+        const QStringList problems = show(name);
+        if (!problems.isEmpty()) {
+            // The forms of design stages and of ledger items the template
+            // lacks (EveryFormPrints names them).
+            EXPECT_TRUE(name.contains(QStringLiteral("设计数量")) || name.contains(QStringLiteral("（合计）"))
+                || name.contains(QStringLiteral("按单位工程")))
+                << problems.join(u'|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(ForeignCodes(report, shown), QStringList());
+    }
+    for (const char* form : { "各标段清单进度对比表（含全部标段，按章）", "分章清单进度明细表",
+             "多标段变更清单完成汇总表", "两标段工程量清单对比表", "多标段工程量清单完成汇总表" })
+        EXPECT_TRUE(withCodes.contains(QString::fromUtf8(form))) << form;
+    const QString name = QStringLiteral("各标段清单进度对比表");
+    ASSERT_EQ(show(name), QStringList());
+    const QStringList earth = WorkItemCodesOfBill(report, QStringLiteral("203-1-a"));
+    EXPECT_EQ(earth, QStringList(plans.size(), QStringLiteral("1-2-2")));
+    QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
+    const QString pdf = QStringLiteral(QM_SHOTS_DIR "/template_") + name + QStringLiteral(".pdf");
+    ASSERT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
+    const QString text = withoutRadicals(
+        runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
+    QString earthLine;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("203-1-a")))
+            earthLine = line;
+    EXPECT_TRUE(earthLine.contains(QStringLiteral("1-2-2"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("9999"))) << text.toStdString();
+    runTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+            QStringLiteral(QM_SHOTS_DIR "/template_") + name });
 }
 
 } // namespace
