@@ -2,6 +2,7 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
+#include "measure/ledger/TBillsData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -17,6 +18,8 @@
 #include <QHash>
 #include <array>
 #include <deque>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -49,6 +52,56 @@ const std::array<const char*, 8> kAddFields = { "AddDealQuantity", "AddDealTotal
 
 // The IndexCode field holds 20 characters: the rows sort by those.
 constexpr int kIndexCodeSize = 20;
+// The key of a priced leaf without a bill code: such leaves follow the coded
+// bills, in ledger order (every code's key sorts before it).
+const QString kCodelessIndexCode = QStringLiteral("~");
+
+// The sort key of a row of a bill code.
+QString indexCodeOf(const QString& bCode)
+{
+    return bCode.isEmpty() ? kCodelessIndexCode : MakeCodeSortKey(bCode).left(kIndexCodeSize);
+}
+
+// Whether a leaf is a bill of the lists: one with a bill code, or a priced
+// or measured leaf of the user's without one (a lump sum typed without a
+// code), which is paid like any bill and so listed on a row of its own, as
+// the bills payment statement lists it. The ledger template's own leaves
+// (price adjustment, claims, provisional sums) are no bills.
+bool isListedBill(const TBillsRecord& bills, int nodeID, const TReportStageValues& stage)
+{
+    if (!TextOf(bills.B_Code()).isEmpty())
+        return true;
+    if (nodeID < TBillsData::kFirstFreeID)
+        return false;
+    constexpr size_t gather = TReportStageValues::kAmountCount - 1; // GatherTotalPrice
+    return FloatOf(bills.TotalPrice()) != 0 || stage.Cur[gather] != 0 || stage.End[gather] != 0;
+}
+
+// The group of a leaf: by code, name, unit and exact price; a leaf without
+// a code stands alone.
+QString groupKeyOf(const TBillsRecord& bills, int nodeID)
+{
+    const QString bCode = TextOf(bills.B_Code());
+    if (bCode.isEmpty())
+        return QStringLiteral("\x1e%1").arg(nodeID);
+    return ExactGroupKey(bCode, TextOf(bills.Name()), TextOf(bills.Units()), FloatOf(bills.Price()));
+}
+
+// The ledger quantity and amount of every group of the tree's leaves: a
+// list's 台账 columns show a bill's whole ledger figure, also where its
+// filter keeps only some of the bill's leaves.
+QHash<QString, std::pair<double, double>> wholeLedgerFigures(const TndIDTree& tree)
+{
+    QHash<QString, std::pair<double, double>> figures;
+    ForEachLeaf(tree, [&](TndIDTreeNode* node) {
+        if (const TBillsRecord* bills = BillsRecordOf(node)) {
+            std::pair<double, double>& sum = figures[groupKeyOf(*bills, node->ID())];
+            sum.first += FloatOf(bills->Quantity());
+            sum.second += FloatOf(bills->TotalPrice());
+        }
+    });
+    return figures;
+}
 
 // The values one row carries besides its key.
 struct RowValues {
@@ -73,7 +126,7 @@ RowValues leafValues(const TBillsRecord& bills, const TReportStageValues& stage)
 {
     RowValues row;
     row.B_Code = TextOf(bills.B_Code());
-    row.IndexCode = MakeCodeSortKey(row.B_Code).left(kIndexCodeSize);
+    row.IndexCode = indexCodeOf(row.B_Code);
     row.Name = TextOf(bills.Name());
     row.Units = TextOf(bills.Units());
     row.Price = FloatOf(bills.Price());
@@ -145,22 +198,17 @@ template <size_t N> void addInto(std::array<double, N>& sum, const std::array<do
 class TrmGclBillsBGData::Groups
 {
 public:
-    RowValues& groupOf(const TBillsRecord& bills)
+    RowValues& groupOf(const QString& key, const TBillsRecord& bills)
     {
-        const QString bCode = TextOf(bills.B_Code());
-        const QString name = TextOf(bills.Name());
-        const QString units = TextOf(bills.Units());
-        const double price = FloatOf(bills.Price());
-        const QString key = ExactGroupKey(bCode, name, units, price);
         const auto found = m_byKey.constFind(key);
         if (found != m_byKey.constEnd())
             return *found.value();
         RowValues& group = m_groups.emplace_back();
-        group.B_Code = bCode;
-        group.IndexCode = MakeCodeSortKey(bCode).left(kIndexCodeSize);
-        group.Name = name;
-        group.Units = units;
-        group.Price = price;
+        group.B_Code = TextOf(bills.B_Code());
+        group.IndexCode = indexCodeOf(group.B_Code);
+        group.Name = TextOf(bills.Name());
+        group.Units = TextOf(bills.Units());
+        group.Price = FloatOf(bills.Price());
         group.NewPrice = FloatOf(bills.NewPrice());
         m_byKey.insert(key, &group);
         return group;
@@ -226,26 +274,27 @@ void TrmGclBillsBGData::fillGrouped(TProjectData& tender, int filter)
     const bool hasPeriods = tender.PhaseCount() > 0;
     Groups groups;
     QHash<QString, TReportDealPair> dealByCode;
+    const QHash<QString, std::pair<double, double>> ledger = wholeLedgerFigures(*tree);
     ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
         const TBillsRecord* bills = BillsRecordOf(node);
         const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
         if (!bills || !record || !TReportStageValues::RecordPassesFilter(*record, filter))
             return;
-        const QString bCode = TextOf(bills->B_Code());
-        if (bCode.isEmpty())
-            return;
         const TReportStageValues stage = TReportStageValues::FromRecord(*record);
-        RowValues& group = groups.groupOf(*bills);
-        auto known = dealByCode.find(bCode);
-        if (known == dealByCode.end())
+        if (!isListedBill(*bills, node->ID(), stage))
+            return;
+        const QString key = groupKeyOf(*bills, node->ID());
+        RowValues& group = groups.groupOf(key, *bills);
+        const QString bCode = TextOf(bills->B_Code());
+        auto known = bCode.isEmpty() ? dealByCode.end() : dealByCode.find(bCode);
+        if (!bCode.isEmpty() && known == dealByCode.end())
             known = dealByCode.insert(bCode, FindDealPair(deal, bCode));
-        if (known->Found) {
+        if (known != dealByCode.end() && known->Found) {
             group.HasDeal = true;
             group.DealQuantity = known->Quantity;
             group.DealTotalPrice = known->TotalPrice;
         }
-        group.Quantity += FloatOf(bills->Quantity());
-        group.TotalPrice += FloatOf(bills->TotalPrice());
+        std::tie(group.Quantity, group.TotalPrice) = ledger.value(key);
         if (!hasPeriods)
             return;
         addInto(group.Cur, stage.Cur);
@@ -266,16 +315,19 @@ void TrmGclBillsBGData::fillPerPeriod(TProjectData& tender, int filter)
 {
     const TCompileBillsIDTree* tree = CompileTreeOf(tender);
     const int lastPeriod = tender.PhaseData().IsConnected() ? tender.PhaseIndex() : 0;
+    const QHash<QString, std::pair<double, double>> ledger
+        = tree && lastPeriod > 0 ? wholeLedgerFigures(*tree) : QHash<QString, std::pair<double, double>>();
     for (int period = 1; tree && period <= lastPeriod; ++period) {
         const TReportStageTable stageRows = ReadLastRoundOfPeriod(tender, period);
         std::vector<RowValues> rows;
         ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
             const TBillsRecord* bills = BillsRecordOf(node);
-            if (!bills || TextOf(bills->B_Code()).isEmpty())
-                return;
             const auto stage = stageRows.constFind(node->ID());
-            if (stage != stageRows.constEnd() && stage->PassesFilter(filter))
-                rows.push_back(leafValues(*bills, *stage));
+            if (!bills || stage == stageRows.constEnd() || !stage->PassesFilter(filter)
+                || !isListedBill(*bills, node->ID(), *stage))
+                return;
+            RowValues& row = rows.emplace_back(leafValues(*bills, *stage));
+            std::tie(row.Quantity, row.TotalPrice) = ledger.value(groupKeyOf(*bills, node->ID()));
         });
         SortByTextKey(rows, [](const RowValues& row) -> const QString& { return row.IndexCode; });
         TReportRowWriter heading(*m_table, m_table->Append());

@@ -419,8 +419,13 @@ bool TReportsForm::needsMissingPeriod(const TTemplateNode& node, const TPrintCom
             texts << query->SQL;
     if (node.InteractInfo)
         texts << node.InteractInfo->SqlText;
+    // Besides the period's work tables, the tender's own tables whose rows
+    // each belong to a period (the material prices of a period, its totals,
+    // its other measured items) hold nothing before the first period.
+    static const QStringList periodRows { QStringLiteral("GLPrice"), QStringLiteral("MainDataList"),
+        QStringLiteral("OMPhaseDetail") };
     for (const QString& text : texts)
-        for (const QString& table : TReportWorkTables::PeriodTableNames())
+        for (const QString& table : TReportWorkTables::PeriodTableNames() + periodRows)
             if (namesTable(text, table))
                 return true;
     return false;

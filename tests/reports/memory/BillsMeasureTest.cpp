@@ -4,9 +4,14 @@
 #include "dataset/TndDataSet.h"
 #include "measure/contract/TContractModules.h"
 #include "measure/contract/TMainListData.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/measurement/TStageData.h"
 #include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
@@ -120,6 +125,89 @@ TEST_F(BillsMeasure, FilterColumnsKeepOnlyLeavesWithThatAmount)
     const TndDataSet& all = *module.GetDataSet(*tender, 8, 0);
     for (const char* code : { "901-1", "901-2", "902-1" })
         EXPECT_FALSE(rowsWhere(all, "B_Code", QLatin1String(code)).empty()) << code;
+}
+
+// 台账 数量 and 金额 of a row are its bill's whole ledger figure: 901-1 at
+// 0.333 stands in 9101 (10) and 9103 (20), and a list whose filter keeps
+// only 9101 still shows 30. The measured columns and the rows kept are the
+// filter's.
+TEST_F(BillsMeasure, LedgerColumnsShowTheWholeBillWhicheverLeavesTheFilterKeeps)
+{
+    auto tender = openTender();
+    const TBillsData& ledger = TLedgerModules::Of(*tender)->BillsData();
+    double quantity = 0, amount = 0;
+    for (int id : { 9101, 9103 }) {
+        quantity += ledger.FindRecord(id)->Quantity()->AsFloat();
+        amount += ledger.FindRecord(id)->TotalPrice()->AsFloat();
+    }
+    ASSERT_DOUBLE_EQ(quantity, 30);
+    TrmGclBillsBGData module;
+    const struct {
+        int filter; // 0 keeps 9101 only (9103 has no contract measure); 3 both
+        double curGather;
+    } lists[] = { { 0, viewed(*tender, 9101, &TStageRecord::GatherTotalPrice) },
+        { 3,
+            viewed(*tender, 9101, &TStageRecord::GatherTotalPrice)
+                + viewed(*tender, 9103, &TStageRecord::GatherTotalPrice) } };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.filter);
+        const TndDataSet& table = *module.GetDataSet(*tender, list.filter, 0);
+        const int group = rowOf(table, QStringLiteral("901-1"), 0.333);
+        EXPECT_DOUBLE_EQ(floatAt(table, group, "Quantity"), quantity);
+        EXPECT_DOUBLE_EQ(floatAt(table, group, "TotalPrice"), amount);
+        EXPECT_DOUBLE_EQ(floatAt(table, group, "CurGatherTotalPrice"), list.curGather);
+    }
+    // The list by period: each leaf's row shows its bill's figure.
+    const TndDataSet& byPeriod = *module.GetDataSet(*tender, 1, 1);
+    const std::vector<int> rows = rowsWhere(byPeriod, "B_Code", QStringLiteral("901-1"));
+    ASSERT_EQ(rows.size(), 2u);
+    for (int row : rows) {
+        EXPECT_DOUBLE_EQ(floatAt(byPeriod, row, "Quantity"), quantity);
+        EXPECT_DOUBLE_EQ(floatAt(byPeriod, row, "TotalPrice"), amount);
+    }
+}
+
+// A priced leaf typed without a bill code (9102 回填 with its code cleared,
+// 5 m3 at 2) is listed on a row of its own after the coded bills, so that the
+// list of the period's completion totals the completion of every leaf.
+TEST_F(BillsMeasure, APricedLeafWithoutACodeHasARowOfItsOwn)
+{
+    auto tender = openTender();
+    TBillsRecord* fill = TLedgerModules::Of(*tender)->BillsData().FindRecord(9102);
+    ASSERT_NE(fill, nullptr);
+    fill->B_Code()->SetAsString(QString());
+    TrmGclBillsBGData module;
+    for (const auto& [filter, perPeriod] : { std::pair { 3, 0 }, std::pair { 0, 0 }, std::pair { 8, 1 } }) {
+        SCOPED_TRACE(filter);
+        const TndDataSet& table = *module.GetDataSet(*tender, filter, perPeriod);
+        const std::vector<int> rows = rowsWhere(table, "Name", QStringLiteral("回填"));
+        ASSERT_EQ(rows.size(), 1u);
+        const int row = rows.front();
+        EXPECT_EQ(textAt(table, row, "B_Code"), QString());
+        EXPECT_DOUBLE_EQ(floatAt(table, row, "Price"), 2);
+        EXPECT_DOUBLE_EQ(floatAt(table, row, "Quantity"), 5);
+        EXPECT_DOUBLE_EQ(floatAt(table, row, "TotalPrice"), 10);
+        EXPECT_DOUBLE_EQ(floatAt(table, row, "CurGatherTotalPrice"), 2);
+        if (perPeriod == 0) {
+            EXPECT_EQ(row, table.RecordCount() - 1) << "after the coded bills";
+            expectOrderedBy(table, "IndexCode");
+        }
+    }
+    // The list of the period's completion totals every measured leaf.
+    double listed = 0, measured = 0;
+    const TndDataSet& completion = *module.GetDataSet(*tender, 3, 0);
+    for (int r = 0; r < completion.RecordCount(); ++r)
+        listed += floatAt(completion, r, "CurGatherTotalPrice");
+    const TStageData& stage = *TMeasureModule::Of(*tender)->StageData();
+    const TMeasureBillsIDTree& tree = TMeasureModule::Of(*tender)->MeasureData()->Tree();
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        const TndIDTreeNode* node = tree.GetItem(i);
+        const TStageRecord* record = node->GetHasChildren() ? nullptr : stage.FindRecord(node->ID());
+        if (record && record->GatherTotalPrice() && !record->GatherTotalPrice()->IsNull())
+            measured += record->GatherTotalPrice()->AsFloat();
+    }
+    ASSERT_NE(measured, 0);
+    EXPECT_NEAR(listed, measured, 1e-6);
 }
 
 TEST_F(BillsMeasure, PerPeriodLayoutHasAHeadingRowPerPeriodAndTheLeavesOfItsLastRound)

@@ -6,7 +6,9 @@
 // reported and audited in round 1, each period with its own information price
 // and change orders. Every bound field thus holds a value of its own, and each
 // column of a form is compared with what the program's own page shows under
-// the same head. PDFs and PNGs of the forms go under build/shots/form_figures/.
+// the same head. The earth bill also stands under a second work item, never
+// measured, so that a bill's ledger figure is more than the leaves a list
+// keeps. PDFs and PNGs of the forms go under build/shots/form_figures/.
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
@@ -64,6 +66,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <optional>
@@ -82,13 +85,12 @@ const QString kTenderName = QStringLiteral("FG-2合同段");
 // under.
 using Bill = TypedBill;
 
-enum BillIndex { kInsurance, kEarth, kFill, kConcrete, kLumpSum };
+enum BillIndex { kInsurance, kEarth, kFill, kConcrete, kLumpSum, kEarthElsewhere };
 const Bill kBills[] = {
-    { "101-1", "保险费", "总额", 50000, 1, 0, 0 },
-    { "203-1-a", "挖土方", "m3", 12.5, 8000, 1, 1 },
-    { "204-1-a", "利用土方填筑", "m3", 9.8, 6000, 1, 2 },
-    { "410-2-a", "C30混凝土", "m3", 680, 3200, 3, 7 },
+    { "101-1", "保险费", "总额", 50000, 1, 0, 0 }, { "203-1-a", "挖土方", "m3", 12.5, 8000, 1, 1 },
+    { "204-1-a", "利用土方填筑", "m3", 9.8, 6000, 1, 2 }, { "410-2-a", "C30混凝土", "m3", 680, 3200, 3, 7 },
     { "", "路面工程总价包干", "总额", 200000, 1, 2, 0 },
+    { "203-1-a", "挖土方", "m3", 12.5, 5000, 1, 2 }, // after kEarth in ledger order
 };
 
 // The fill's new unit price of its unit-price change orders.
@@ -563,17 +565,18 @@ TEST_F(FormFigures, TheCompletionListsNameTheOrdersOfBothKinds)
 
 // 累计完成计量清单: its 合计 row totals 台账 金额, 累计完成 金额 and 到本期末完成
 // 金额, each in its own cell: the ledger's total and the completion to the
-// end of the period twice.
+// end of the period twice. Every bill has been measured, the lump sum
+// without a code too (a row of its own), and the earth's whole ledger
+// figure stands on its row.
 TEST_F(FormFigures, TheCumulativeCompletionListTotalsEveryAmountColumnInItsCell)
 {
     const QString text = printed(QStringLiteral("累计完成计量清单"), QStringLiteral("累计完成计量清单"));
     double ledgerTotal = 0;
     double completed = 0;
     for (int bill = 0; bill < int(std::size(kBills)); ++bill) {
-        if (!*kBills[bill].code)
-            continue; // the list shows bills by their codes
         ledgerTotal += billRecord(bill)->TotalPrice()->AsFloat();
-        completed += stageRecord(bill)->EndGatherTotalPrice()->AsFloat();
+        if (const TStageRecord* row = stageRecord(bill))
+            completed += row->EndGatherTotalPrice()->AsFloat();
     }
     ASSERT_GT(completed, 0);
     EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })),
@@ -788,6 +791,20 @@ QString headOver(const TTemplateLists& lists, const TPosInfoRec& column)
     return words.join(QLatin1Char('|'));
 }
 
+// A column of a bill's ledger figure: 数量 and 金额 under 台账, or under 合同
+// (the ledger's contract quantities of the bills payment statement), and
+// those of the ledger's own forms (0号台账…). 合同数量 of the other forms is
+// the imported contract bills' figure, no ledger figure.
+bool isLedgerColumn(const QString& form, const QString& head)
+{
+    static const QStringList heads { QStringLiteral("台账|数量"), QStringLiteral("台账|金额"),
+        QStringLiteral("台账数量"), QStringLiteral("台账金额"), QStringLiteral("合同|数量"),
+        QStringLiteral("合同|金额") };
+    return heads.contains(head)
+        || (form.startsWith(QStringLiteral("0号台账"))
+            && (head == QStringLiteral("数量") || head == QStringLiteral("金额")));
+}
+
 bool showsAFigure(const TContentRec& object)
 {
     const int type = object.Field->DataType;
@@ -876,32 +893,64 @@ const std::pair<const char*, const char*> kWithoutRows[] = {
     { "两标段工程量清单对比表", "compares with a second tender" },
 };
 
-// The figure fields the fixture tender leaves empty, and why.
-const std::pair<const char*, const char*> kLeftEmpty[] = {
-    { "DealQuantity", "no contract bills were imported (0号台账 合同数量)" },
-    { "DifferQuantity", "no contract bills were imported (0号台账 差值)" },
-    { "Quantity3", "the tender has two periods" },
-    { "TotalPrice3", "the tender has two periods" },
-    { "Quantity4", "the tender has two periods" },
-    { "TotalPrice4", "the tender has two periods" },
-    { "Quantity5", "the tender has two periods" },
-    { "TotalPrice5", "the tender has two periods" },
-    { "Quantity6", "the tender has two periods" },
-    { "TotalPrice6", "the tender has two periods" },
-    { "CurRecovered", "the completion stays below the 30 % at which the advance is recovered" },
-    { "EndRecovered", "the completion stays below the 30 % at which the advance is recovered" },
-    { "AddKhDyyfk", "the completion stays below the 30 % at which the advance is recovered" },
+// The figure fields a form prints nothing in for the fixture tender, and
+// why; each entry holds for its form (the whole-set test checks that the
+// form shows the field and that it prints nothing there).
+struct LeftEmpty {
+    const char* form;
+    const char* field;
+    const char* reason;
+};
+const std::vector<LeftEmpty> kLeftEmpty = {
+    { "0号台账工程量清单", "DealQuantity", "no contract bills were imported (合同数量)" },
+    { "0号台账清单分解表", "DealQuantity", "no contract bills were imported (合同数量)" },
+    { "0号台账清单明细表", "DealQuantity", "no contract bills were imported (合同数量)" },
+    { "0号台账清单明细表", "DifferQuantity", "no contract bills were imported (差值)" },
     // 中间计量汇总表（按部位） of certificates built by work item has rows of
     // the work items (and of the material adjustment), with neither price
     // nor quantity; an open question of that gather.
-    { "BillsPrice", "the certificates are built by work item" },
-    { "BillsCurGatherQuantity", "the certificates are built by work item" },
+    { "中间计量汇总表（按部位）", "BillsPrice", "the certificates are built by work item" },
+    { "中间计量汇总表（按部位）", "BillsCurGatherQuantity", "the certificates are built by work item" },
+    { "逐期支付汇总表", "AddKhDyyfk", "the completion stays below the 30 % at which the advance is recovered" },
+    { "预付款扣回一览表", "CurRecovered", "the completion stays below the 30 % at which the advance is recovered" },
+    { "预付款扣回一览表", "EndRecovered", "the completion stays below the 30 % at which the advance is recovered" },
 };
 
-bool leftEmpty(const QString& field)
+// The columns of periods 3 on of the forms by period: the tender has two.
+bool ofALaterPeriod(const QString& form, const QString& field)
 {
-    return std::any_of(std::begin(kLeftEmpty), std::end(kLeftEmpty),
-        [&](const auto& entry) { return field == QLatin1String(entry.first); });
+    static const QRegularExpression laterPeriod(QStringLiteral("^(Quantity|TotalPrice)([3-9])$"));
+    static const QStringList byPeriod { QStringLiteral("各期完成计量清单"), QStringLiteral("各期完成计量台账"),
+        QStringLiteral("近五期完成计量台账"), QStringLiteral("近五期完成计量台账_2") };
+    return byPeriod.contains(form) && laterPeriod.match(field).hasMatch();
+}
+
+bool leftEmpty(const QString& form, const QString& field)
+{
+    if (ofALaterPeriod(form, field))
+        return true;
+    return std::any_of(std::begin(kLeftEmpty), std::end(kLeftEmpty), [&](const LeftEmpty& entry) {
+        return form == QString::fromUtf8(entry.form) && field == QLatin1String(entry.field);
+    });
+}
+
+// Forms that list a bill under each work item it stands in: a row there is
+// one leaf of the bill, and its ledger columns are that leaf's.
+const std::vector<std::pair<const char*, const char*>> kLeafRows = {
+    { "0号台账分部位清单", "the ledger's bills under each work item" },
+    { "0号台账清单明细表", "each bill's leaves under their work items" },
+    { "各期完成计量台账", "the ledger tree with the completion of each period" },
+    { "近五期完成计量台账", "the ledger tree with the completion of each period" },
+    { "近五期完成计量台账_2", "the ledger tree with the completion of each period" },
+};
+// Forms whose ledger column is a work item's, with no bill rows: 工程变更一览表
+// lists the change orders by the work items they change.
+const QStringList kWorkItemLedger { QStringLiteral("工程变更一览表") };
+
+bool listsLeaves(const QString& form)
+{
+    return std::any_of(
+        kLeafRows.begin(), kLeafRows.end(), [&](const auto& entry) { return form == QString::fromUtf8(entry.first); });
 }
 
 class WholeSet : public FormFigures
@@ -1020,23 +1069,41 @@ protected:
     // one). The certificates and the execution of the change orders show the
     // quantity and amount measured in the period (here each bill stands in
     // one certificate and draws on one order).
+    // Whether a field of the laid-out form prints nothing in any row.
+    static bool printsNothing(const TFieldRec& field)
+    {
+        const QVariantList values = field.Values.mid(0, field.ValueCount);
+        return std::none_of(values.begin(), values.end(), [](const QVariant& v) {
+            bool number = false;
+            const double figure = v.toDouble(&number);
+            return number ? figure != 0 : !v.toString().trimmed().isEmpty();
+        });
+    }
+
     // The figure columns of the laid-out form that show nothing in any row,
-    // but for the fields this tender leaves empty.
-    QStringList blankColumns()
+    // but for the fields the form leaves empty for this tender; and the
+    // form's entries of that list that do not hold (a field it does not
+    // show as a figure, or one that prints something).
+    QStringList blankColumns(const QString& form)
     {
         QStringList blank;
+        QStringList listed;
         for (const auto& object : report.Lists().FlowObjects) {
             const TFieldRec* field = object->Field;
-            if (!field || !object->Column || !showsAFigure(*object) || leftEmpty(field->Name))
+            if (!field || !object->Column || !showsAFigure(*object))
                 continue;
-            const QVariantList values = field->Values.mid(0, field->ValueCount);
-            if (std::none_of(values.begin(), values.end(), [](const QVariant& v) {
-                    bool number = false;
-                    const double figure = v.toDouble(&number);
-                    return number ? figure != 0 : !v.toString().trimmed().isEmpty();
-                }))
+            if (leftEmpty(form, field->Name)) {
+                listed << field->Name;
+                if (!printsNothing(*field))
+                    blank << QStringLiteral("%1 is listed as printing nothing, but prints").arg(field->Name);
+            } else if (printsNothing(*field)) {
                 blank << headOver(report.Lists(), object->Column->Pos) + QStringLiteral(" ") + field->Name;
+            }
         }
+        for (const LeftEmpty& entry : kLeftEmpty)
+            if (form == QString::fromUtf8(entry.form) && !listed.contains(QLatin1String(entry.field)))
+                blank << QStringLiteral("%1 is listed as printing nothing, but no column shows it")
+                             .arg(QLatin1String(entry.field));
         return blank;
     }
 
@@ -1067,8 +1134,16 @@ protected:
             if (!field || !object->Column || !showsAFigure(*object))
                 continue;
             const QString head = headOver(lists, object->Column->Pos);
+            // The ledger columns are held, leaf by leaf where a form lists
+            // a bill's leaves, in both periods by EveryLedgerColumn….
+            if (isLedgerColumn(form, head))
+                continue;
             QList<int> seen;
-            for (int row = field->ValueCount - 1; row >= 0; --row) {
+            // A form that lists a bill's leaves shows the fixture's measured
+            // leaf first; the lists by period end with the viewed period.
+            const bool firstRow = listsLeaves(form);
+            for (int i = 0; i < field->ValueCount; ++i) {
+                const int row = firstRow ? i : field->ValueCount - 1 - i;
                 const QString bCode
                     = bCodes && row < bCodes->ValueCount ? bCodes->Values.at(row).toString() : QString();
                 const QString name = names && row < names->ValueCount ? names->Values.at(row).toString() : QString();
@@ -1120,6 +1195,7 @@ TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
         QStringLiteral("各期完成计量清单"), QStringLiteral("各期完成计量台账"), QStringLiteral("近五期完成计量台账_2"),
         QStringLiteral("审核比较表"), QStringLiteral("中间计量表"), QStringLiteral("中间计量汇总表"),
         QStringLiteral("变更令执行情况表") };
+    QStringList laidOut;
     for (const QString& file : files) {
         const QString form = QFileInfo(file).completeBaseName();
         SCOPED_TRACE(form.toStdString());
@@ -1144,7 +1220,8 @@ TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
             continue;
         }
         ASSERT_EQ(problems, QStringList());
-        EXPECT_EQ(blankColumns(), QStringList());
+        EXPECT_EQ(blankColumns(form), QStringList());
+        laidOut << form;
         const Compared compared = compareWithPages(form);
         if (comparedForms.contains(form))
             EXPECT_GT(compared.figures, 0);
@@ -1152,6 +1229,195 @@ TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
         // and paid in the statement.
         if (form == QStringLiteral("清单支付报表") || form == QStringLiteral("中间计量表"))
             EXPECT_GT(compared.ofTheLumpSum, 0) << "no row of the lump sum";
+    }
+    // Every entry of the fields left empty names a form laid out here.
+    for (const LeftEmpty& entry : kLeftEmpty)
+        EXPECT_TRUE(laidOut.contains(QString::fromUtf8(entry.form))) << entry.form << " " << entry.field;
+}
+
+// ---- ledger columns and totals of completion ------------------------------------
+
+class LedgerFigures : public WholeSet
+{
+protected:
+    // The ledger figures of the bill's leaves (the bills of the fixture of
+    // the same code, name, unit and price), in ledger order.
+    QList<double> leafFigures(int bill, bool amount)
+    {
+        QList<double> figures;
+        for (int other = 0; other < int(std::size(kBills)); ++other) {
+            const Bill& a = kBills[bill];
+            const Bill& b = kBills[other];
+            const bool sameBill = *a.code ? QLatin1String(a.code) == QLatin1String(b.code)
+                    && QString::fromUtf8(a.name) == QString::fromUtf8(b.name)
+                    && QString::fromUtf8(a.unit) == QString::fromUtf8(b.unit) && a.price == b.price
+                                          : other == bill;
+            if (sameBill)
+                figures << (amount ? billRecord(other)->TotalPrice() : billRecord(other)->Quantity())->AsFloat();
+        }
+        return figures;
+    }
+
+    // The ledger columns of the laid-out form whose rows do not show the
+    // bill's figure of the ledger page: its whole figure, or in a form that
+    // lists the bill's leaves the figure of the leaf of that row; and the
+    // rows compared.
+    QStringList ledgerColumnProblems(const QString& form, int& compared)
+    {
+        const bool byLeaf = listsLeaves(form);
+        const TFieldRec* bCodes = report.FindFieldByName(QStringLiteral("B_Code"));
+        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        QStringList problems;
+        for (const auto& object : report.Lists().FlowObjects) {
+            const TFieldRec* field = object->Field;
+            if (!field || !object->Column || !showsAFigure(*object))
+                continue;
+            const QString head = headOver(report.Lists(), object->Column->Pos);
+            if (!isLedgerColumn(form, head))
+                continue;
+            const bool amount = head.endsWith(QStringLiteral("金额"));
+            QMap<int, int> leafOfBill; // the rows of each bill met so far
+            for (int row = 0; row < field->ValueCount; ++row) {
+                const QString bCode
+                    = bCodes && row < bCodes->ValueCount ? bCodes->Values.at(row).toString() : QString();
+                const QString name = names && row < names->ValueCount ? names->Values.at(row).toString() : QString();
+                const int bill = billOfRow(bCode, name);
+                if (bill < 0)
+                    continue;
+                const QList<double> leaves = leafFigures(bill, amount);
+                double expected = 0;
+                if (byLeaf) {
+                    const int leaf = leafOfBill[bill]++;
+                    expected = leaf < leaves.size() ? leaves.at(leaf) : std::nan("");
+                } else {
+                    for (double figure : leaves)
+                        expected += figure;
+                }
+                ++compared;
+                const double shown = field->Values.at(row).toDouble();
+                if (!(std::abs(shown - expected) < 0.005))
+                    problems << QStringLiteral("%1 (%2) of %3 prints %4, the ledger holds %5")
+                                    .arg(head, field->Name, bCode.isEmpty() ? name : bCode)
+                                    .arg(shown, 0, 'f', 3)
+                                    .arg(expected, 0, 'f', 3);
+            }
+            if (byLeaf && leafOfBill.value(kEarth) != 2)
+                problems << QStringLiteral("%1 shows the earth's two leaves on %2 rows")
+                                .arg(head)
+                                .arg(leafOfBill.value(kEarth));
+        }
+        return problems;
+    }
+
+    void viewPeriod(int period)
+    {
+        tender->SwitchPhase(period);
+        tender->SwitchStage(1); // each period's audit round
+    }
+};
+
+// Every 台账 column of every shipped form of one tender, in each period:
+// the bill's whole ledger figure whichever of its leaves the form keeps
+// (203-1-a: 8,000 and 5,000 m3 under two work items, the second never
+// measured), the lump sum without a code by its own; in a form that lists a
+// bill under each work item, each row the figure of its leaf.
+TEST_F(LedgerFigures, EveryLedgerColumnShowsTheBillsFigureOfTheLedger)
+{
+    QStringList checked;
+    for (const int period : { 1, 2 }) {
+        SCOPED_TRACE(period);
+        for (const QString& file : packedTemplates()) {
+            const QString form = QFileInfo(file).completeBaseName();
+            TReportArchiver archiver;
+            archiver.OpenArchive(file);
+            const QByteArray document = archiver.ExtractDocument();
+            TPrintComXML loaded;
+            ASSERT_TRUE(loaded.LoadFromStream(document));
+            const bool hasLedgerColumn = std::any_of(
+                loaded.Lists().FlowObjects.begin(), loaded.Lists().FlowObjects.end(), [&](const auto& object) {
+                    return object->Field && object->Column
+                        && isLedgerColumn(form, headOver(loaded.Lists(), object->Column->Pos));
+                });
+            if (!hasLedgerColumn || drawsSeveralTenders(document))
+                continue;
+            SCOPED_TRACE(form.toStdString());
+            viewPeriod(period);
+            tender->PrepareReportData(true);
+            TReportPrepare prepare(*tender);
+            TemplateCheckContext context { *tender, manager, prepare, ui };
+            const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
+            if (!problems.isEmpty())
+                continue; // a form the fixture gives no rows (the whole-set test says which)
+            int compared = 0;
+            EXPECT_EQ(ledgerColumnProblems(form, compared), QStringList());
+            EXPECT_EQ(compared > 0, !kWorkItemLedger.contains(form)) << compared << " bills' figures compared";
+            checked << form;
+        }
+    }
+    // The lists of measured bills, the statement, the ledger's forms and the
+    // lists by work item hold it.
+    for (const char* form : { "本期完成计量清单", "累计完成计量清单", "本期合同计量清单", "累计单价变更计量清单",
+             "本期数量变更计量清单（按期）", "清单支付报表", "0号台账工程量清单", "工程量清单完成汇总表" })
+        EXPECT_EQ(checked.count(QString::fromUtf8(form)), 2) << form;
+    for (const auto& [form, reason] : kLeafRows)
+        EXPECT_TRUE(checked.contains(QString::fromUtf8(form))) << form << ": " << reason;
+}
+
+// The lists of completed measurement total what the certificate pays for
+// the bills in the same period and round: 本期完成计量清单 and the statement's
+// 本期完成 its 本期, 累计完成计量清单 and the statement's 到本期末完成 its
+// 到本期末累计, the lump sum without a code counted too. The certificate's
+// 本期完成清单金额 holds the bills and the ledger's other items (计日工,
+// 价格调整 of the cement, 索赔); without those it is its 清单合计.
+TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
+{
+    const struct {
+        const char* form;
+        const char* field;
+        const char* certificate; // its column
+    } lists[] = { { "本期完成计量清单", "CurGatherTotalPrice", "CurAmount" },
+        { "累计完成计量清单", "EndGatherTotalPrice", "EndAmount" }, { "清单支付报表", "GatherTotalPrice", "CurAmount" },
+        { "清单支付报表", "EndGatherTotalPrice", "EndAmount" } };
+    // A field's total on the laid-out form: its 合计 row where the data has
+    // one, else the sum of its rows.
+    const auto total = [&](const char* name) {
+        const TFieldRec* field = report.FindFieldByName(QLatin1String(name));
+        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        EXPECT_NE(field, nullptr) << name;
+        double sum = 0;
+        for (int row = 0; field && row < field->ValueCount; ++row) {
+            if (names && row < names->ValueCount && names->Values.at(row).toString() == QStringLiteral("合计"))
+                return field->Values.at(row).toDouble();
+            sum += field->Values.at(row).toDouble();
+        }
+        return sum;
+    };
+    for (const int period : { 1, 2 }) {
+        SCOPED_TRACE(period);
+        viewPeriod(period);
+        lay(QStringLiteral("中期支付证书"));
+        const TFieldRec* items = report.FindFieldByName(QStringLiteral("Item"));
+        ASSERT_NE(items, nullptr);
+        const QVariantList rows = items->Values.mid(0, items->ValueCount);
+        const auto amount = [&](const char* item, const QString& column) {
+            const int row = int(rows.indexOf(QString::fromUtf8(item)));
+            EXPECT_GE(row, 0) << item;
+            return row < 0 ? 0.0 : report.FindFieldByName(column)->Values.at(row).toDouble();
+        };
+        QMap<QString, double> bills;
+        for (const QString column : { QStringLiteral("CurAmount"), QStringLiteral("EndAmount") }) {
+            double others = 0;
+            for (const char* item : { "计日工", "价格调整", "索赔" })
+                others += amount(item, column);
+            bills[column] = amount("本期完成清单金额", column) - others;
+            EXPECT_NEAR(bills[column], amount("清单合计", column), 0.005) << column.toStdString();
+        }
+        ASSERT_GT(bills[QStringLiteral("CurAmount")], 0);
+        for (const auto& list : lists) {
+            SCOPED_TRACE(list.form);
+            lay(QString::fromUtf8(list.form));
+            EXPECT_NEAR(total(list.field), bills[QLatin1String(list.certificate)], 0.005) << list.field;
+        }
     }
 }
 

@@ -113,12 +113,13 @@ TEST_F(ShippedForms, WithoutAPeriodNoMessageShowsDatabaseTextAndPeriodFormsSaySo
             EXPECT_TRUE(user.pickerCalls().isEmpty());
         }
     }
-    // Forms on the period's tables, and forms whose data sets are a period's
+    // Forms on the period's tables or on rows kept per period (the material
+    // prices of 材料价格调整计算表), and forms whose data sets are a period's
     // rows (its measured bills, changes executed, certificates, payments by
     // period).
-    for (const char* name :
-        { "中期支付证书", "清单支付报表", "中间计量表", "中间计量汇总表", "预付款扣回一览表", "审核意见及签字页",
-            "计量支付汇总表", "逐期支付汇总表", "本期完成计量清单", "工程变更一览表", "中间计量汇总表（按部位）" })
+    for (const char* name : { "中期支付证书", "清单支付报表", "中间计量表", "中间计量汇总表", "预付款扣回一览表",
+             "审核意见及签字页", "计量支付汇总表", "逐期支付汇总表", "本期完成计量清单", "工程变更一览表",
+             "中间计量汇总表（按部位）", "材料价格调整计算表" })
         EXPECT_TRUE(periodForms.contains(QString::fromUtf8(name))) << name;
     for (const char* name : { "0号台账工程量清单", "各期完成计量清单" })
         EXPECT_FALSE(periodForms.contains(QString::fromUtf8(name))) << name << ": the ledger needs no period";
