@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -210,8 +211,16 @@ TEST_F(ExportOpenTender, TheWindowsQuestionOffersSaveDontSaveAndCancel)
     QStringList buttons;
     QString text;
     QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            // Another window (the file picker) came first: closed, so the
+            // test ends.
+            ADD_FAILURE() << "no question before the export";
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
         text = box->text();
         for (QAbstractButton* button : box->buttons())
             buttons << button->text();
