@@ -77,6 +77,11 @@ bool ShowConfirm(const QString& text)
     return userInteraction().message(Kind::Confirm, kQuestionTitle, text);
 }
 
+SaveAnswer AskSave(const QString& text)
+{
+    return userInteraction().askSave(kQuestionTitle, text);
+}
+
 void ShowInfo(const QString& text)
 {
     userInteraction().message(Kind::Info, kInfoTitle, text);

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <optional>
 
+// The answers to whether an open tender is saved before a command takes it
+// from its file: "保存", "不保存" or "取消".
+enum class SaveAnswer { Save, DontSave, Cancel };
+
 // The one seam through which the data side talks to the user: message boxes,
 // questions, progress and file pickers. The main window installs an
 // implementation over real dialogs; tests install a scripted one; without
@@ -25,6 +29,14 @@ public:
     {
         hideProgressHint();
         return showMessage(kind, title, text);
+    }
+
+    // A question with the buttons "保存", "不保存" and "取消" (Escape
+    // cancels); the progress window is put away first, as for message.
+    SaveAnswer askSave(const QString& title, const QString& text)
+    {
+        hideProgressHint();
+        return showSaveQuestion(title, text);
     }
 
     // The single progress window of long commands.
@@ -60,6 +72,13 @@ public:
 protected:
     // The box itself, once message has put the progress window away.
     virtual bool showMessage(Kind kind, const QString& title, const QString& text) = 0;
+    // The three-answer box once the progress window is away. Where nobody
+    // can answer it is "取消": nothing goes on that the user did not choose.
+    virtual SaveAnswer showSaveQuestion(const QString& title, const QString& text)
+    {
+        showMessage(Kind::Info, title, text);
+        return SaveAnswer::Cancel;
+    }
 };
 
 // The installed implementation (the seam IUserInteraction* of the
@@ -94,6 +113,7 @@ void ShowWarning(const QString& text);
 bool ShowError(const QString& text); // true once closed
 bool ShowQuestion(const QString& text); // OK / Cancel: true for OK
 bool ShowConfirm(const QString& text); // Yes / No: true for Yes
+SaveAnswer AskSave(const QString& text); // 保存 / 不保存 / 取消, titled "询问"
 void ShowInfo(const QString& text);
 bool ShowWarningDlg(const QString& text);
 

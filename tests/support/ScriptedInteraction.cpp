@@ -17,6 +17,11 @@ void ScriptedInteraction::answerQuestions(std::initializer_list<bool> answers)
     m_answers.insert(m_answers.end(), answers);
 }
 
+void ScriptedInteraction::answerSaveQuestions(std::initializer_list<SaveAnswer> answers)
+{
+    m_saveAnswers.insert(m_saveAnswers.end(), answers);
+}
+
 void ScriptedInteraction::answerPicker(std::optional<QString> path)
 {
     m_pickerAnswers.push_back(std::move(path));
@@ -49,6 +54,18 @@ bool ScriptedInteraction::showMessage(Kind kind, const QString& title, const QSt
     }
     const bool answer = m_answers.front();
     m_answers.pop_front();
+    return answer;
+}
+
+SaveAnswer ScriptedInteraction::showSaveQuestion(const QString& title, const QString& text)
+{
+    m_messages.append({ Kind::Question, title, text, m_progressShown });
+    if (m_saveAnswers.empty()) {
+        ADD_FAILURE() << "unexpected save question: " << text.toStdString();
+        return SaveAnswer::Cancel;
+    }
+    const SaveAnswer answer = m_saveAnswers.front();
+    m_saveAnswers.pop_front();
     return answer;
 }
 

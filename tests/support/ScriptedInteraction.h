@@ -38,6 +38,9 @@ public:
     ~ScriptedInteraction() override;
 
     void answerQuestions(std::initializer_list<bool> answers);
+    // Answers of the "保存 / 不保存 / 取消" questions, which are recorded as
+    // messages of the kind Question.
+    void answerSaveQuestions(std::initializer_list<SaveAnswer> answers);
     // A path for the next picker; nullopt makes it cancel.
     void answerPicker(std::optional<QString> path);
 
@@ -69,6 +72,7 @@ public:
 
 protected:
     bool showMessage(Kind kind, const QString& title, const QString& text) override;
+    SaveAnswer showSaveQuestion(const QString& title, const QString& text) override;
 
 private:
     std::optional<QString> nextPickerAnswer(const char* picker);
@@ -77,6 +81,7 @@ private:
     QList<Progress> m_progress;
     QList<PickerCall> m_pickerCalls;
     std::deque<bool> m_answers;
+    std::deque<SaveAnswer> m_saveAnswers;
     std::deque<std::optional<QString>> m_pickerAnswers;
     IUserInteraction* m_previous;
     bool m_cancelled = false;

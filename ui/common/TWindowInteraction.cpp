@@ -88,6 +88,37 @@ bool TWindowInteraction::showMessage(Kind kind, const QString& title, const QStr
     return true;
 }
 
+std::unique_ptr<QMessageBox> MakeSaveQuestionBox(const QString& title, const QString& text, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box->addButton(QMessageBox::Save)->setText(QStringLiteral("保存"));
+    box->addButton(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+    box->addButton(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box->setDefaultButton(QMessageBox::Save);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
+
+SaveAnswer SaveQuestionAnswer(const QMessageBox& box)
+{
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::DontSave;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
+SaveAnswer TWindowInteraction::showSaveQuestion(const QString& title, const QString& text)
+{
+    BusyGuard busy;
+    const std::unique_ptr<QMessageBox> box = MakeSaveQuestionBox(title, text, GetDialogOwner());
+    box->exec();
+    return SaveQuestionAnswer(*box);
+}
+
 void TWindowInteraction::showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum)
 {
     TProgressHintForm::Open(text, maximum, subText, subMaximum);

@@ -3,6 +3,10 @@
 #include "platform/UserInteraction.h"
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
 
 // The user-interaction seam over real windows: message boxes with the
 // program's titles owned by the active window, file and folder dialogs, the
@@ -31,6 +35,7 @@ public:
 
 protected:
     bool showMessage(Kind kind, const QString& title, const QString& text) override;
+    SaveAnswer showSaveQuestion(const QString& title, const QString& text) override;
 
 private:
     StatusProgress m_status;
@@ -39,6 +44,12 @@ private:
     int m_waits = 0;
     bool m_waitOpenedWindow = false;
 };
+
+// The box of the question whether to save first: "保存" (the default),
+// "不保存" and "取消", which Escape and the close button answer.
+std::unique_ptr<QMessageBox> MakeSaveQuestionBox(const QString& title, const QString& text, QWidget* parent);
+// The answer of that box once it was closed with a button.
+SaveAnswer SaveQuestionAnswer(const QMessageBox& box);
 
 // A filter as the program writes it ("caption(*.ext)|*.ext" pairs joined by
 // "|", patterns of one pair separated by ";") as a file dialog takes it: one

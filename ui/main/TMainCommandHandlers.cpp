@@ -18,6 +18,7 @@
 #include "ui/common/ExportFiles.h"
 #include "ui/common/PhaseRules.h"
 #include "ui/common/ProductInfo.h"
+#include "ui/common/SaveOpenTenders.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/dialogs/TAboutForm.h"
 #include "ui/dialogs/TOptionForm.h"
@@ -205,10 +206,7 @@ void TMainCommandHandlers::SubmitOrReply(bool reply)
     if (!frame || !frame->CheckZJJLBeforeSubmit())
         return;
     TProjectData& tender = frame->Tender();
-    {
-        WaitCursor wait;
-        tender.SaveProject();
-    }
+    SaveTendersFirst({ &tender }, TSaveFirst::Always, QStringLiteral("上报"));
     const auto write = [&] { return reply ? tender.ReplyProject({}) : tender.SubmitProject({}); };
     if (write() || write())
         return;
@@ -218,10 +216,7 @@ void TMainCommandHandlers::SubmitOrReply(bool reply)
 void TMainCommandHandlers::ExportTenderFile(const QString& extension)
 {
     TProjectData& tender = activeTender();
-    {
-        WaitCursor wait;
-        tender.SaveProject();
-    }
+    SaveTendersFirst({ &tender }, TSaveFirst::Always, QStringLiteral("导出"));
     QString target;
     if (!AskExportFile(target, tender.Name(), extension))
         return;

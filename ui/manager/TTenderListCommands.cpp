@@ -17,6 +17,7 @@
 #include "project/util/FilePickers.h"
 #include "ui/common/DesktopOpener.h"
 #include "ui/common/ExportFiles.h"
+#include "ui/common/SaveOpenTenders.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/dialogs/TNewProjectForm.h"
 #include "ui/manager/TProjectManagerFrame.h"
@@ -47,6 +48,17 @@ int recordWebID(const TndIDTreeNode* node)
     const TndValue* value
         = node && node->GetRecord() ? node->GetRecord()->ValueByName(QStringLiteral("WebID")) : nullptr;
     return value && !value->IsNull() ? value->AsInteger() : 0;
+}
+
+// The tenders of a node: itself, or every tender below a folder.
+QList<int> tenderIDsOf(const TndIDTreeNode* node)
+{
+    QList<int> ids;
+    if (IsTenderNode(node))
+        ids.append(node->ID());
+    for (const TndIDTreeNode* child : node->Children())
+        ids.append(tenderIDsOf(child));
+    return ids;
 }
 
 } // namespace
@@ -283,6 +295,9 @@ void TTenderListCommands::Export()
         return;
     const bool tender = IsTenderNode(node);
     const QString extension = tender ? QStringLiteral(".mtf") : QStringLiteral(".mpf");
+    // The file carries what the windows show of a tender open in a tab.
+    if (!SaveTendersFirst(OpenTendersAmong(tenderIDsOf(node)), TSaveFirst::Ask, QStringLiteral("导出")))
+        return;
     QString target;
     if (!AskExportFile(target, nodeName(node), extension))
         return;

@@ -17,6 +17,7 @@
 #include "dataset/recordset/TRecordSetLink.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
+#include "platform/UserInteraction.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
@@ -63,7 +64,29 @@ QAction* makeAction(QObject* owner, const char* name, const QString& caption, st
     return action;
 }
 
+// A grid adapter whose "插入" (tool bar, Insert key, Ctrl+Insert) the pane
+// decides: the hook replaces the adapter's own insert.
+class TBGLGridAdapter final : public TKxGridDBA
+{
+public:
+    using TKxGridDBA::TKxGridDBA;
+
+    std::function<bool()> InsertHook;
+
+    bool Insert() override { return InsertHook ? InsertHook() : TKxGridDBA::Insert(); }
+};
+
 } // namespace
+
+QString NoChangeOrderText()
+{
+    return QStringLiteral("请先选择或新建变更令，再输入变更清单。");
+}
+
+QString NewChangeOrderCode()
+{
+    return QStringLiteral("新变更令");
+}
 
 // Hears every change of the order view: the rows under the order grid may
 // have changed while its current row stayed.
@@ -129,7 +152,11 @@ QWidget* TBGLFrame::buildOrders()
     m_zgBGL = new TKXGrid(top);
     m_zgBGL->setObjectName(QStringLiteral("zgBGL"));
     SetupPaneGrid(*m_zgBGL, 1);
-    m_bglAdapter = new TKxGridDBA(this);
+    auto* orders = new TBGLGridAdapter(this);
+    // "插入" makes a new order: an order without a code is none, so the
+    // adapter's empty record would go again without a word.
+    orders->InsertHook = [this] { return InsertOrder(); };
+    m_bglAdapter = orders;
     m_bglAdapter->SetOptions(kAllGridDBAOptions);
     m_bglAdapter->SetExtendRowCount(1);
     AddPaneColumns(m_bglAdapter->Columns(),
@@ -269,12 +296,47 @@ void TBGLFrame::hookBillsGrid()
     // typed below.
     m_billsAdapter->OnGridCellCanEdit
         = [this](TKxGridModel*, const QPoint&, bool& allow) { allow = allow && m_billsAdapter->GetActive(); };
+    // A bill typed or pasted where no order stands would go nowhere: the
+    // user is told to choose or make an order first.
+    m_zgBGBills->OnKeyPress = [this](TKxGridModel*, QChar& key) {
+        if (key.unicode() >= 32 && !m_billsAdapter->GetActive() && !m_zgBGBills->Editing()) {
+            key = QChar();
+            tellNoOrder();
+        }
+    };
+    m_zgBGBills->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) {
+        if (!m_billsAdapter->GetActive()) {
+            allow = false;
+            tellNoOrder();
+        }
+    };
     // A text equal to the shown one (letter case aside) is no edit: nothing
     // posts and nothing is recalculated.
     m_zgBGBills->OnCellTextChanging = [this](TKxGridModel*, const QPoint& coord, QString& value, bool& accept) {
         if (value.compare(m_zgBGBills->GetDisplayTextAt(coord.x(), coord.y()), Qt::CaseInsensitive) == 0)
             accept = false;
     };
+}
+
+void TBGLFrame::tellNoOrder()
+{
+    ShowWarning(NoChangeOrderText());
+}
+
+bool TBGLFrame::InsertOrder()
+{
+    if (!m_bglAdapter->CanInsert())
+        return false;
+    m_data.AddBGL(NewChangeOrderCode());
+    // The new order is the view's current one: its row and code cell are
+    // selected for the user to type the real code over.
+    const int index = m_data.cdsBGLView().RecNo() - 1;
+    if (index >= 0)
+        m_zgBGL->Selection().SetCurrent(
+            { m_bglAdapter->GridColOfField(QStringLiteral("Code")), index + m_zgBGL->FixedRowCount() });
+    showBillsOfCurrentRow();
+    LoadMemos();
+    return true;
 }
 
 // ---- memos -------------------------------------------------------------------

@@ -38,6 +38,10 @@ public:
     void StoreMemo(Memo memo);
     // The memos show the current order again (read-only without one).
     void LoadMemos();
+    // "插入" on the order grid: a new order with the code NewChangeOrderCode
+    // (numbered on when taken), made current with its code cell selected.
+    // False when the grid takes no insert.
+    bool InsertOrder();
 
     TKXGrid& BGLGrid() const { return *m_zgBGL; }
     TKXGrid& BillsGrid() const { return *m_zgBGBills; }
@@ -62,6 +66,8 @@ private:
     // The bills grid shows the bills of the order of the grid's current
     // row; none on the extension row.
     void showBillsOfCurrentRow();
+    // Says that a change bill needs an order first.
+    void tellNoOrder();
 
     TProjectData& m_tender;
     TBGLData& m_data;
@@ -81,6 +87,11 @@ private:
     // copies the block instead of the cells' text.
     bool m_copyingBlock = false;
 };
+
+// What a bill typed or pasted where no order stands is told.
+QString NoChangeOrderText();
+// The code of an order "插入" makes.
+QString NewChangeOrderCode();
 
 // Makes the change-order pane over the tender's change orders and docks it
 // into the page; false when the tender has no open change orders.

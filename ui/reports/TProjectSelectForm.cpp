@@ -1,5 +1,6 @@
 #include "ui/reports/TProjectSelectForm.h"
 
+#include "platform/UserInteraction.h"
 #include "project/tender/TProgramContext.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/memory/MemoryReportProgram.h"
@@ -212,8 +213,13 @@ void TProjectSelectForm::SetResultRole(int row, int column, bool value)
 
 void TProjectSelectForm::btnOkClick()
 {
-    if (m_model.CanConfirm())
+    // An incomplete choice keeps the dialog open and says what is missing.
+    const QString missing = m_model.MissingText();
+    if (missing.isEmpty()) {
         accept();
+        return;
+    }
+    ShowWarning(missing);
 }
 
 void InstallProjectSelectDialogs()

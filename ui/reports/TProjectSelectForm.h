@@ -13,7 +13,8 @@ class QTreeWidgetItem;
 // The tender selection of the reports over several tenders: a single pick
 // of the tender to compare with ("请选择原报项目") or a multi pick of tenders
 // and folders ("请选择汇总项目") where some modes also give tenders a role.
-// The caption tells what is expected; OK does nothing until it is given.
+// The caption tells what is expected; OK says what is missing until it is
+// given, and the dialog stays open.
 class TProjectSelectForm : public QDialog
 {
 public:

@@ -212,18 +212,28 @@ bool TProjectSelectModel::HasRole(TSelectRole role) const
     return false;
 }
 
-bool TProjectSelectModel::CanConfirm() const
+QString TProjectSelectModel::MissingText() const
 {
     const TSelectModeInfo info = ModeInfo();
-    if (ResultEntries().size() < info.MinTenders)
-        return false;
+    if (ResultEntries().size() < info.MinTenders) {
+        if (!m_multi)
+            return QStringLiteral("请选择一个标段。");
+        static const QStringList numerals
+            = { QString(), QStringLiteral("一"), QStringLiteral("两"), QStringLiteral("三"), QStringLiteral("四") };
+        const QString count
+            = info.MinTenders < numerals.size() ? numerals[info.MinTenders] : QString::number(info.MinTenders);
+        return QStringLiteral("请至少选择%1个标段。").arg(count);
+    }
     if (!m_multi)
-        return true;
+        return QString();
     // Every role column but the multi-contract mark must be given.
+    QStringList missing;
     for (const TSelectRoleColumn& column : info.Columns)
         if (column.Role != TSelectRole::MultiContract && !HasRole(column.Role))
-            return false;
-    return true;
+            missing << column.Title;
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("请在所选结果中为“%1”勾选标段。").arg(missing.join(QStringLiteral("”、“")));
 }
 
 int TProjectSelectModel::PickedID() const

@@ -75,7 +75,10 @@ public:
     bool HasRole(TSelectRole role) const;
 
     // Whether OK may close: enough tenders and, per mode, its roles given.
-    bool CanConfirm() const;
+    bool CanConfirm() const { return MissingText().isEmpty(); }
+    // What OK still needs, as the user is told ("请至少选择两个标段。" or
+    // the role columns ticked for no tender); empty when nothing.
+    QString MissingText() const;
     // The picked tender of a single pick; -1 when none.
     int PickedID() const;
     QString NameOf(int id) const;

@@ -33,6 +33,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <map>
@@ -402,7 +403,8 @@ TEST_F(BGLPane, TheBillsFollowTheCurrentOrderAfterAPasteAnInsertAndADelete)
     selectOrder(4);
     EXPECT_EQ(shownBills(), (QStringList { QStringLiteral("203-1-a"), QStringLiteral("204-1-b") }));
 
-    // An order inserted above the first: a new order has no bills yet.
+    // An order inserted while the first is current: a new order has no
+    // bills yet.
     selectOrder(1);
     ASSERT_EQ(shownBills().size(), 2);
     TKxDbaInsert insert;
@@ -412,7 +414,9 @@ TEST_F(BGLPane, TheBillsFollowTheCurrentOrderAfterAPasteAnInsertAndADelete)
 
     // The pasted copy deleted: the row that takes its place shows its own.
     ui.answerQuestions({ true, true });
-    const int copyRow = orders.RowCount() - 2;
+    int copyRow = orders.FixedRowCount();
+    while (copyRow < orders.RowCount() && text(orders, orderCol("Code"), copyRow) != QStringLiteral("BG-001[1]"))
+        ++copyRow;
     ASSERT_EQ(text(orders, orderCol("Code"), copyRow), QStringLiteral("BG-001[1]"));
     selectOrder(copyRow);
     ASSERT_EQ(shownBills().size(), 2);
@@ -509,6 +513,75 @@ TEST_F(BGLPane, OrdersPastedOnTheEmptyRowShowAndTakeTheirOwnBills)
     setCell(bills, billCol("B_Code"), 1, QStringLiteral("204-1-b"));
     EXPECT_EQ(storedBills(QStringLiteral("BG-004")), QStringList { QStringLiteral("204-1-b") });
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+}
+
+// "插入" on the order grid, from the tool bar's action and from Ctrl+Insert,
+// makes a new order the user sees, current with its code cell selected;
+// a second one is numbered on.
+TEST_F(BGLPane, InsertMakesANewOrderThatShows)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    const int count = data().cdsBGL().RecordCount();
+    selectOrder(2);
+    TKxDbaInsert insert;
+    insert.SetGrid(&orders);
+    insert.UpdateAction();
+    ASSERT_TRUE(insert.isEnabled());
+    insert.trigger();
+    ASSERT_EQ(data().cdsBGL().RecordCount(), count + 1);
+    EXPECT_EQ(orders.Selection().GetCurrent().x(), orderCol("Code"));
+    EXPECT_EQ(text(orders, orderCol("Code"), orders.GetCurRow()), NewChangeOrderCode());
+    EXPECT_EQ(orders.RowCount(), orders.FixedRowCount() + count + 1 + 1) << "a row for it and the empty row";
+
+    orders.setFocus();
+    QTest::keyClick(&orders, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(data().cdsBGL().RecordCount(), count + 2);
+    EXPECT_EQ(text(orders, orderCol("Code"), orders.GetCurRow()), NewChangeOrderCode() + QStringLiteral("[1]"));
+    // The new order takes the bills typed below it.
+    setCell(frame->BillsGrid(), billCol("B_Code"), 1, QStringLiteral("310-2-c"));
+    const int id
+        = data()
+              .cdsBGL()
+              .Lookup(QStringLiteral("Code"), NewChangeOrderCode() + QStringLiteral("[1]"), QStringLiteral("ID"))
+              .toInt();
+    EXPECT_EQ(
+        data().cdsBGBills().Lookup(QStringLiteral("B_Code"), QStringLiteral("310-2-c"), QStringLiteral("BGID")), id);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    saveShot(*frame, QStringLiteral("TBGLFrame_inserted"));
+}
+
+// Where no order stands (the order grid's empty row), a bill typed or
+// pasted below says that an order comes first, and nothing is stored.
+TEST_F(BGLPane, ABillWhereNoOrderStandsSaysAnOrderComesFirst)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    TKXGrid& bills = frame->BillsGrid();
+    selectOrder(orders.RowCount() - 1);
+    ASSERT_TRUE(text(orders, orderCol("Code"), orders.GetCurRow()).isEmpty());
+    const int billCount = data().cdsBGBills().RecordCount();
+    bills.setFocus();
+    bills.Selection().SetCurrent({ billCol("B_Code"), 1 });
+
+    QTest::keyClick(&bills, Qt::Key_2);
+    EXPECT_EQ(ui.texts(Kind::Warning), QStringList { NoChangeOrderText() }) << "typed";
+    EXPECT_FALSE(bills.Editing());
+
+    ui.clear();
+    QApplication::clipboard()->setText(QStringLiteral("204-1-b\t钢筋"));
+    bills.PasteFromClipboard(bills.Selection().GetBounds());
+    QTest::keyClick(&bills, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Warning), (QStringList { NoChangeOrderText(), NoChangeOrderText() })) << "pasted";
+
+    EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount);
+
+    // With an order chosen, typing opens the editor and says nothing.
+    ui.clear();
+    selectOrder(1);
+    bills.setFocus();
+    bills.Selection().SetCurrent({ billCol("B_Code"), 1 });
+    QTest::keyClick(&bills, Qt::Key_2);
+    EXPECT_TRUE(bills.Editing());
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(BGLBlockPane, OrdinaryCopyAndPasteMoveCellText)

@@ -10,6 +10,7 @@
 #include "reports/TTemplateNode.h"
 #include "reports/memory/BillsGatherRows.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
 #include "ui/reports/ReportPrinter.h"
 #include "ui/reports/TAuditSelctForm.h"
@@ -254,6 +255,54 @@ TEST(ProjectSelect, ATenderDeletedFromTheListIsNeverHandedBack)
 
     TProjectSelectForm single(tenderList(), false, last, 9);
     EXPECT_EQ(single.GetPickedID(), -1) << "the last pick was deleted";
+}
+
+// OK with the choice incomplete keeps the dialog open and says what is
+// missing: too few tenders for the form, or a role given to no tender.
+TEST(ProjectSelect, OkSaysWhatTheChoiceLacksAndKeepsTheDialogOpen)
+{
+    const struct {
+        bool multi;
+        int mode;
+        QList<int> ticked;
+        QList<QPair<int, int>> roles; // result row, role column
+        QString missing;
+        QList<QPair<int, int>> completing; // the roles that complete it
+        QList<int> moreTicked; // the tenders that complete it
+    } cases[] = {
+        { true, 0, { 3 }, {}, QStringLiteral("请至少选择两个标段。"), {}, { 4 } },
+        { true, 1, { 3, 4 }, { { 0, 0 }, { 1, 1 } }, QStringLiteral("请至少选择三个标段。"), {}, { 6 } },
+        { true, 1, { 3, 4, 6 }, { { 0, 0 } }, QStringLiteral("请在所选结果中为“施工图设计预算”勾选标段。"),
+            { { 1, 1 } }, {} },
+        { true, 2, { 3, 4 }, {}, QStringLiteral("请在所选结果中为“批准概(预)算”勾选标段。"), { { 0, 0 } }, {} },
+        { true, 5, { 3, 4, 5, 6 }, { { 1, 1 } },
+            QStringLiteral("请在所选结果中为“初步设计概算”、“施工图设计合同费用”勾选标段。"), { { 0, 0 }, { 2, 2 } },
+            {} },
+        { false, 0, {}, {}, QStringLiteral("请选择一个标段。"), {}, { 5 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing.toStdString());
+        ScriptedInteraction ui;
+        TProjectSelectForm form(tenderList(), c.multi, {}, -1);
+        form.SetMode(c.mode);
+        for (int id : c.ticked)
+            form.SetTicked(id, true);
+        for (const auto& [row, column] : c.roles)
+            form.SetResultRole(row, column, true);
+        form.show();
+        form.btnOkClick();
+        EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList { c.missing });
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        for (int id : c.moreTicked)
+            form.SetTicked(id, true);
+        for (const auto& [row, column] : c.completing)
+            form.SetResultRole(row, column, true);
+        ui.clear();
+        form.btnOkClick();
+        EXPECT_TRUE(ui.messages().isEmpty());
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
 }
 
 TEST(ReportSettings, ThePaperShownIsTheSettingsNotThePrinters)
