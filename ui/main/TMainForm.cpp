@@ -16,6 +16,7 @@
 #include "project/util/AppPaths.h"
 #include "project/util/TTempOwner.h"
 #include "ui/common/BusyGuard.h"
+#include "ui/common/FocusReturn.h"
 #include "ui/common/ProductInfo.h"
 #include "ui/common/WaitCursor.h"
 #include "ui/common/WindowHelpers.h"
@@ -81,6 +82,8 @@ TMainForm::TMainForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("TMainForm"));
     SetMainWindowWidget(this);
+    // The focus comes back here when a dialog or message box closes.
+    new FocusReturn(this);
     auto* central = new QWidget(this);
     m_tabs = std::make_unique<TProjectTabs>(central);
     auto* layout = new QVBoxLayout(central);

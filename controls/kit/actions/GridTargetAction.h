@@ -6,7 +6,9 @@
 class IGridEditTarget;
 
 // The grid that has the keyboard focus: the first grid found walking up from
-// the focus widget, none while one of its cells is being edited.
+// the focus widget, none while one of its cells is being edited. While a
+// menu, the menu bar or a tool bar holds the focus (or no widget does), the
+// grid the focus was last in, as long as it is shown.
 IGridEditTarget* FocusedGridTarget();
 
 // The common part of the grid edit actions: they work on a fixed grid when
