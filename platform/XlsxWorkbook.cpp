@@ -189,6 +189,18 @@ void XlsxWorkbook::PageSetup(const XlsxPageSetup& setup)
     else
         worksheet_set_portrait(ws);
     worksheet_set_margins(ws, setup.left, setup.right, setup.top, setup.bottom);
+    if (setup.fitToWidth)
+        worksheet_fit_to_pages(ws, 1, 0);
+    // Row 0 cannot start a page of its own, and the list ends at a 0.
+    std::vector<lxw_row_t> breaks;
+    for (int row : setup.rowBreaks) {
+        if (row > 0 && int(breaks.size()) < XlsxPageSetup::kMaxRowBreaks)
+            breaks.push_back(lxw_row_t(row));
+    }
+    if (!breaks.empty()) {
+        breaks.push_back(0);
+        check(worksheet_set_h_pagebreaks(ws, breaks.data()), "set_h_pagebreaks");
+    }
 }
 
 void XlsxWorkbook::Properties(const QString& author, const QString& company)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <tuple>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -47,6 +48,12 @@ struct XlsxPageSetup {
     int paper = 0; // the spreadsheet's paper code; 0 leaves the default
     bool landscape = false;
     double left = -1, right = -1, top = -1, bottom = -1; // below 0: default
+    // Printed scaled to one sheet of paper wide, as many tall as it takes.
+    bool fitToWidth = false;
+    // The rows (from 0) that start a new sheet of paper, ascending; the
+    // spreadsheet keeps at most kMaxRowBreaks.
+    std::vector<int> rowBreaks;
+    static constexpr int kMaxRowBreaks = 1023;
 };
 
 // A new workbook written through libxlsxwriter, sheet by sheet: the cells go

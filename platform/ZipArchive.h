@@ -75,6 +75,8 @@ public:
     ~ZipEntryStream() override;
 
     bool isSequential() const override { return true; }
+    // The unpacked bytes handed out so far, for a reader's progress.
+    qint64 BytesRead() const { return m_total; }
     // Raises the EZipError of a damaged entry met while reading.
     void ThrowIfFailed() const;
 

@@ -130,7 +130,7 @@ QString ExcelTooManyColumns(const ExcelReadLimits& limits)
     return QStringLiteral("列数超过%1列").arg(limits.maxColumns);
 }
 
-ExcelSheet LoadExcelSheet(const QString& path, const ExcelReadLimits& limits)
+ExcelSheet LoadExcelSheet(const QString& path, const ExcelReadLimits& limits, const ExcelReadProgress& progress)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -140,7 +140,7 @@ ExcelSheet LoadExcelSheet(const QString& path, const ExcelReadLimits& limits)
             QStringLiteral("Excel文件“%1”太大，无法导入（最大%2 MB）。").arg(path).arg(limits.maxFileBytes >> 20));
     const QString suffix = info.suffix().toLower();
     if (suffix == QLatin1String("xlsx"))
-        return XlsxReader(path, limits).TakeSheet();
+        return XlsxReader(path, limits, progress).TakeSheet();
     if (suffix == QLatin1String("xls")) {
         try {
             return loadXls(path, limits);

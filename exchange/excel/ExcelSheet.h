@@ -3,6 +3,7 @@
 #include "platform/QmError.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 // A workbook that cannot be read: missing, damaged, too large, of an unknown
@@ -76,10 +77,16 @@ struct ExcelReadLimits {
 QString ExcelTooManyCells(const ExcelReadLimits& limits);
 QString ExcelTooManyColumns(const ExcelReadLimits& limits);
 
+// How far the reading of a workbook has come, in percent; told only when the
+// figure grows, so that telling the user costs nothing measurable.
+using ExcelReadProgress = std::function<void(int percent)>;
+
 // Reads the sheet an import works on, with its merged areas: an .xlsx file's
 // active sheet or an .xls file's active sheet. The kind goes by the file's
-// extension. Throws EExcelFile.
-ExcelSheet LoadExcelSheet(const QString& path, const ExcelReadLimits& limits = {});
+// extension. An .xlsx file's reading tells progress as its texts and its
+// sheet are read. Throws EExcelFile.
+ExcelSheet LoadExcelSheet(
+    const QString& path, const ExcelReadLimits& limits = {}, const ExcelReadProgress& progress = {});
 
 // The column index of letters such as "A", "AB"; -1 for anything else.
 int ExcelColumnIndex(QStringView letters);

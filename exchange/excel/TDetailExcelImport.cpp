@@ -12,7 +12,9 @@ namespace
 
 // The progress gauge of an import: loading the workbook up to kRowsFrom,
 // reading its rows up to kWritingFrom, writing the tender up to kDone.
-constexpr int kRowsFrom = 10;
+// Loading a large workbook takes most of the time (unpacking and parsing
+// its texts and cells), taking its rows in the least.
+constexpr int kRowsFrom = 50;
 constexpr int kWritingFrom = 60;
 constexpr int kDone = 100;
 
@@ -30,8 +32,16 @@ void TDetailExcelImport::ImportFile(const QString& fileName)
     const ProgressHintScope progress(ProgressCaption(), kDone);
     BeginImport();
     try {
+        m_shownGauge = 0;
         UpdateProgressPro(QStringLiteral("读取Excel文件"), 0, 2, 2);
-        m_sheet = LoadExcelSheet(fileName);
+        // The gauge follows the file as it is read.
+        m_sheet = LoadExcelSheet(fileName, {}, [this](int percent) {
+            const int gauge = kRowsFrom * percent / 100;
+            if (gauge > m_shownGauge) {
+                m_shownGauge = gauge;
+                UpdateProgressPro(QString(), gauge, 0, 2);
+            }
+        });
         m_shownGauge = kRowsFrom;
         UpdateProgressPro(QStringLiteral("读取Excel数据"), kRowsFrom, 2, 2);
         ReadData();

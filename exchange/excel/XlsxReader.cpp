@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -45,6 +46,8 @@ public:
         throwIfFailed();
         return false;
     }
+    // The unpacked bytes the parser has taken in so far.
+    qint64 bytesRead() const { return m_part.BytesRead(); }
     bool isStart() const { return m_xml.isStartElement(); }
     bool isEnd() const { return m_xml.isEndElement(); }
     QStringView name() const { return m_xml.name(); }
@@ -123,16 +126,21 @@ bool isTrue(QStringView value)
 
 } // namespace
 
-XlsxReader::XlsxReader(const QString& path, const ExcelReadLimits& limits)
+XlsxReader::XlsxReader(const QString& path, const ExcelReadLimits& limits, const ExcelReadProgress& progress)
     : m_path(path)
     , m_limits(limits)
+    , m_progress(progress)
 {
     try {
         m_zip = std::make_unique<ZipReader>(path);
         const QString sheetPath = activeSheetPath();
+        // The shared strings and the sheet are what takes the time.
+        const ZipEntry& sheet = *part(sheetPath, true);
+        const ZipEntry* strings = part(QStringLiteral("xl/sharedStrings.xml"), false);
+        m_bytesToRead = sheet.size + (strings ? strings->size : 0);
         readSharedStrings();
         readStyles();
-        readSheet(*part(sheetPath, true));
+        readSheet(sheet);
     } catch (const EZipError& error) {
         throw EExcelFile(QStringLiteral("无法读取Excel文件“%1”，文件已损坏或不是Excel工作簿(.xlsx)。").arg(path),
             error.userMessage() + QLatin1Char(' ') + error.detail());
@@ -142,6 +150,17 @@ XlsxReader::XlsxReader(const QString& path, const ExcelReadLimits& limits)
 }
 
 XlsxReader::~XlsxReader() = default;
+
+void XlsxReader::noteRead(qint64 partRead)
+{
+    if (!m_progress || m_bytesToRead <= 0)
+        return;
+    const int percent = int(std::min<qint64>(100, (m_bytesDone + partRead) * 100 / m_bytesToRead));
+    if (percent > m_percentTold) {
+        m_percentTold = percent;
+        m_progress(percent);
+    }
+}
 
 void XlsxReader::refuse(const QString& why) const
 {
@@ -214,8 +233,11 @@ void XlsxReader::readSharedStrings()
             if (m_sharedStrings.size() >= m_limits.maxSharedStrings)
                 throw QStringLiteral("共享字符串超过%1个").arg(m_limits.maxSharedStrings);
             m_sharedStrings.append(current);
+            noteRead(reader.bytesRead());
         }
     }
+    m_bytesDone += strings->size;
+    noteRead(0);
 }
 
 // The number formats and the cell styles, in order, that name them: what
@@ -267,6 +289,7 @@ void XlsxReader::readSheet(const ZipEntry& sheet)
             continue;
         }
         if (name == QLatin1String("row")) {
+            noteRead(reader.bytesRead());
             bool ok = false;
             const int r = reader.attribute(QLatin1StringView("r")).toInt(&ok);
             row = ok && r > 0 ? r - 1 : row + 1;
@@ -333,4 +356,6 @@ void XlsxReader::readSheet(const ZipEntry& sheet)
     // The merged areas' first cells count with the stored ones.
     if (!m_sheet.MarkMergedAreas(mergedAreas, m_limits.maxCells))
         throw ExcelTooManyCells(m_limits);
+    m_bytesDone += sheet.size;
+    noteRead(0);
 }

@@ -20,8 +20,9 @@ struct ZipEntry;
 class XlsxReader
 {
 public:
-    // Reads the whole sheet; throws EExcelFile.
-    XlsxReader(const QString& path, const ExcelReadLimits& limits = {});
+    // Reads the whole sheet, telling progress by the unpacked bytes of the
+    // shared strings and the sheet read; throws EExcelFile.
+    XlsxReader(const QString& path, const ExcelReadLimits& limits = {}, const ExcelReadProgress& progress = {});
     ~XlsxReader();
     XlsxReader(const XlsxReader&) = delete;
     XlsxReader& operator=(const XlsxReader&) = delete;
@@ -38,6 +39,9 @@ private:
     void readSharedStrings();
     void readStyles();
     void readSheet(const ZipEntry& sheet);
+    // Tells the percent of the bytes to read that are read: done of the
+    // parts finished and partRead of the one being read.
+    void noteRead(qint64 partRead);
 
     QString m_path;
     ExcelReadLimits m_limits;
@@ -45,4 +49,8 @@ private:
     QStringList m_sharedStrings;
     SheetDateStyles m_dates;
     ExcelSheet m_sheet;
+    ExcelReadProgress m_progress;
+    qint64 m_bytesToRead = 0;
+    qint64 m_bytesDone = 0;
+    int m_percentTold = 0;
 };

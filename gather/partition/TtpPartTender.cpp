@@ -8,7 +8,7 @@
 TtpPartTender::TtpPartTender() = default;
 TtpPartTender::~TtpPartTender() = default;
 
-void TtpPartTender::SetRange(const TPegFilter& filter, const TtpPegList& pegs)
+void TtpPartTender::SetRange(const TPegFilter& filter, const TtpPegList& pegs, bool endOpen)
 {
     // The parser gives its texts in lower case; stations are written "K".
     m_textsFromValues = false;
@@ -18,15 +18,15 @@ void TtpPartTender::SetRange(const TPegFilter& filter, const TtpPegList& pegs)
     const bool single = filter.EndPeg().isEmpty();
     m_endPeg = (single ? filter.BeginPeg() : filter.EndPeg()).toUpper();
     m_endValue = single ? filter.BeginValue() : filter.EndValue();
-    classify(pegs);
+    classify(pegs, endOpen);
 }
 
-void TtpPartTender::SetRangeValues(const TtpPegList& pegs, double beginValue, double endValue)
+void TtpPartTender::SetRangeValues(const TtpPegList& pegs, double beginValue, double endValue, bool endOpen)
 {
     m_beginValue = beginValue;
     m_endValue = endValue;
     m_textsFromValues = true;
-    classify(pegs);
+    classify(pegs, endOpen);
 }
 
 const QString& TtpPartTender::BeginPeg() const
@@ -45,10 +45,10 @@ const QString& TtpPartTender::EndPeg() const
     return m_endPeg;
 }
 
-void TtpPartTender::classify(const TtpPegList& pegs)
+void TtpPartTender::classify(const TtpPegList& pegs, bool endOpen)
 {
     TtpPegList::RangeItems items;
-    pegs.Classify(m_beginValue, m_endValue, items);
+    pegs.Classify(m_beginValue, m_endValue, items, endOpen);
     m_inside = std::move(items.inside);
     m_insideTotal = items.insideTotal;
     m_cross = std::move(items.cross);

@@ -13,7 +13,10 @@ class TtpPegGclGatherData;
 
 // One range of the road [begin, end] with the chainage items lying fully
 // inside it, the items crossing one of its ends and the bills of the inside
-// items merged by bill.
+// items merged by bill. The ranges of a partition that meet share their
+// boundary: a range whose end is open, [begin, end), leaves an item
+// beginning at its end (a single station there) to the range beginning
+// there, so that no item lies inside two ranges.
 class TtpPartTender
 {
 public:
@@ -23,9 +26,9 @@ public:
     TtpPartTender& operator=(const TtpPartTender&) = delete;
 
     // Takes the range from a parsed filter.
-    void SetRange(const TPegFilter& filter, const TtpPegList& pegs);
+    void SetRange(const TPegFilter& filter, const TtpPegList& pegs, bool endOpen = false);
     // The same from values; the texts are made from them.
-    void SetRangeValues(const TtpPegList& pegs, double beginValue, double endValue);
+    void SetRangeValues(const TtpPegList& pegs, double beginValue, double endValue, bool endOpen = false);
 
     // Texts of ranges set from values are written when first asked for.
     const QString& BeginPeg() const;
@@ -53,7 +56,7 @@ public:
     TtpPeg_GclData& CrossData();
 
 private:
-    void classify(const TtpPegList& pegs);
+    void classify(const TtpPegList& pegs, bool endOpen);
 
     mutable QString m_beginPeg;
     double m_beginValue = 0;

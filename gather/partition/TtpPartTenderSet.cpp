@@ -23,10 +23,21 @@ void TtpPartTenderSet::PartByRanges(const TtpPegList& pegs)
 {
     CheckPartCount(static_cast<int>(RangeTexts.size()));
     m_tenders.clear();
-    TPegFilter filter;
+    std::vector<TPegFilter> ranges;
     for (const QString& text : RangeTexts) {
+        TPegFilter filter;
         if (filter.ParsePegRange(text))
-            addTender()->SetRange(filter, pegs);
+            ranges.push_back(std::move(filter));
+    }
+    // Where one range ends and another begins, the boundary is the later
+    // range's: a single station on it lies inside that one only. A range
+    // whose end no other range begins at keeps its end.
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const double end = ranges[i].EndPeg().isEmpty() ? ranges[i].BeginValue() : ranges[i].EndValue();
+        bool endOpen = false;
+        for (size_t j = 0; j < ranges.size() && !endOpen; ++j)
+            endOpen = j != i && ranges[j].BeginValue() == end && ranges[i].BeginValue() < end;
+        addTender()->SetRange(ranges[i], pegs, endOpen);
     }
 }
 
@@ -49,7 +60,9 @@ void TtpPartTenderSet::PartByAmount(const TtpPegList& pegs)
         UpdateProgressPro(QStringLiteral("正在划分第%1个标段...").arg(n), 0, 2, 0);
         end = NextEnd(pegs, start);
         UpdateProgressPro(QStringLiteral("正在确认第%1个标段数据...").arg(n), 0, 2, 0);
-        addTender()->SetRangeValues(pegs, start, end);
+        // The next range begins at the end: a single station there is its.
+        // The last range runs to the road's end, which it keeps.
+        addTender()->SetRangeValues(pegs, start, end, end < pegs.MaxPeg());
         start = end;
     }
 }
@@ -63,11 +76,14 @@ double TtpPartTenderSet::NextEnd(const TtpPegList& pegs, double start) const
     double end = start + PriceInfo.MinLengthKm * 1000.0;
     if (end >= maxPeg)
         return maxPeg;
+    // The amount of the tender as it would be cut at an end: an end before
+    // the road's end is where the next tender begins, and the items
+    // beginning there are that tender's.
     TtpPegList::InsideSum inside(pegs, start);
-    double amount = inside.Upto(end);
+    double amount = inside.Upto(end, end < maxPeg);
     while (amount < target && end < maxPeg) {
         end = std::min(end + step, maxPeg);
-        amount = inside.Upto(end);
+        amount = inside.Upto(end, end < maxPeg);
     }
     // A short rest of the road joins this tender.
     if (maxPeg - end <= step)
@@ -75,7 +91,7 @@ double TtpPartTenderSet::NextEnd(const TtpPegList& pegs, double start) const
     // One step back when that lands closer to the target, unless it falls
     // back onto the start.
     const double prev = end - step;
-    if (prev > start && std::abs(pegs.SumInside(start, prev) - target) < std::abs(amount - target))
+    if (prev > start && std::abs(pegs.SumInside(start, prev, true) - target) < std::abs(amount - target))
         return prev;
     return end;
 }

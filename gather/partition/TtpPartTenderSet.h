@@ -27,10 +27,13 @@ public:
     TPricePartInfo PriceInfo;
 
     // One tender per range text. Texts holding no chainage are skipped;
-    // more than kMaxPartCount texts are refused.
+    // more than kMaxPartCount texts are refused. A range ending where
+    // another begins leaves that boundary to the other (its end is open).
     void PartByRanges(const TtpPegList& pegs);
     // Tenders from the lowest to the highest chainage, each closing near the
-    // target amount. A minimum length or step not above zero is refused.
+    // target amount; each but the last ends where the next begins, open,
+    // so that no chainage item lies inside two. A minimum length or step
+    // not above zero is refused.
     void PartByAmount(const TtpPegList& pegs);
     // The end of the tender that starts at start; always beyond start.
     double NextEnd(const TtpPegList& pegs, double start) const;

@@ -135,16 +135,18 @@ void TtpPegList::buildSums() const
     m_sumsValid = true;
 }
 
-double TtpPegList::SumInside(double from, double to) const
+double TtpPegList::SumInside(double from, double to, bool toOpen) const
 {
     if (to < from)
         return 0;
     if (!m_sumsValid || m_begins.size() != m_pegs.size())
         buildSums();
-    // The items beginning within from .. to, less those of them that end
-    // beyond to; only an item beginning after to - longest can.
+    // The items beginning within from .. to (before to when it is open),
+    // less those of them that end beyond to; only an item beginning after
+    // to - longest can.
     const auto first = std::lower_bound(m_begins.begin(), m_begins.end(), from);
-    const auto last = std::upper_bound(first, m_begins.end(), to);
+    const auto last
+        = toOpen ? std::lower_bound(first, m_begins.end(), to) : std::upper_bound(first, m_begins.end(), to);
     const size_t lo = size_t(first - m_begins.begin());
     const size_t hi = size_t(last - m_begins.begin());
     double total = m_runningTotals[hi] - m_runningTotals[lo];
@@ -169,19 +171,21 @@ TtpPegList::InsideSum::InsideSum(const TtpPegList& pegs, double from)
     m_crossFrom = m_lo;
 }
 
-double TtpPegList::InsideSum::Upto(double to)
+double TtpPegList::InsideSum::Upto(double to, bool toOpen)
 {
     if (to < m_from)
         return 0;
     const auto& begins = m_pegs.m_begins;
-    if (m_hi == m_lo || to < m_lastTo) {
+    if (m_hi == m_lo || to < m_lastTo || (toOpen && to == m_lastTo)) {
         // The first step, or back along the road: search afresh.
-        m_hi = size_t(std::upper_bound(begins.begin() + qsizetype(m_lo), begins.end(), to) - begins.begin());
+        const auto from = begins.begin() + qsizetype(m_lo);
+        m_hi = size_t((toOpen ? std::lower_bound(from, begins.end(), to) : std::upper_bound(from, begins.end(), to))
+            - begins.begin());
         m_crossFrom = size_t(
             std::upper_bound(begins.begin() + qsizetype(m_lo), begins.begin() + qsizetype(m_hi), to - m_pegs.m_longest)
             - begins.begin());
     } else {
-        while (m_hi < begins.size() && begins[m_hi] <= to)
+        while (m_hi < begins.size() && (begins[m_hi] < to || (!toOpen && begins[m_hi] == to)))
             ++m_hi;
         while (m_crossFrom < m_hi && begins[m_crossFrom] <= to - m_pegs.m_longest)
             ++m_crossFrom;
@@ -195,14 +199,17 @@ double TtpPegList::InsideSum::Upto(double to)
     return total;
 }
 
-void TtpPegList::Classify(double begin, double end, RangeItems& items) const
+void TtpPegList::Classify(double begin, double end, RangeItems& items, bool endOpen) const
 {
     items = RangeItems();
+    // Inside: lying fully within begin .. end; with an open end not
+    // beginning at end (a single station on the end is the next range's).
+    const auto inside = [&](double pb, double pe) { return pb >= begin && pe <= end && (!endOpen || pb < end); };
     if (!m_sorted) {
         for (const auto& peg : m_pegs) {
             const double pb = peg->BeginValue();
             const double pe = peg->EndValue();
-            if (pb >= begin && pe <= end) {
+            if (inside(pb, pe)) {
                 items.inside.append(peg.get());
                 items.insideTotal += peg->TotalPrice();
             } else if ((pb < begin && pe > begin) || (pb < end && pe > end)) {
@@ -219,17 +226,20 @@ void TtpPegList::Classify(double begin, double end, RangeItems& items) const
     // or cross the range.
     const auto first = std::upper_bound(m_begins.begin(), m_begins.end(), begin - m_longest - 1);
     const auto last = std::upper_bound(first, m_begins.end(), end);
+    // With an open end, the items beginning at end are never inside.
+    const auto insideLast = endOpen ? std::lower_bound(first, last, end) : last;
     const size_t lo = size_t(first - m_begins.begin());
     const size_t hi = size_t(last - m_begins.begin());
     // Those beginning within begin .. end - longest lie inside, whatever
     // their length: taken in one go.
-    const size_t sureFrom = size_t(std::lower_bound(first, last, begin) - m_begins.begin());
+    const auto sureFirst = std::lower_bound(first, last, begin);
+    const size_t sureFrom = size_t(sureFirst - m_begins.begin());
     const size_t sureTo
-        = size_t(std::upper_bound(m_begins.begin() + qsizetype(sureFrom), last, end - m_longest) - m_begins.begin());
+        = size_t(std::upper_bound(sureFirst, std::max(sureFirst, insideLast), end - m_longest) - m_begins.begin());
     const auto classifyOne = [&](size_t i) {
         const double pb = m_begins[i];
         const double pe = m_ends[i];
-        if (pb >= begin && pe <= end) {
+        if (inside(pb, pe)) {
             items.inside.append(m_pegs[i].get());
             items.insideTotal += m_totals[i];
         } else if ((pb < begin && pe > begin) || (pb < end && pe > end)) {

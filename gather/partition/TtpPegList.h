@@ -66,18 +66,21 @@ public:
     // The amount of every listed item.
     double Total() const;
     // The amount of the items lying fully within from .. to; in about
-    // log(count) steps plus the items that cross to.
-    double SumInside(double from, double to) const;
+    // log(count) steps plus the items that cross to. With toOpen the range
+    // ends before to, where the next range of a partition begins: an item
+    // beginning at to (a single station there) is the next range's.
+    double SumInside(double from, double to, bool toOpen = false) const;
 
     // The items lying fully within begin .. end (inside), and the others
-    // that cross begin or end, in list order, with their amounts.
+    // that cross begin or end, in list order, with their amounts; endOpen
+    // as toOpen of SumInside.
     struct RangeItems {
         QList<TtpPegNode*> inside;
         double insideTotal = 0;
         QList<TtpPegNode*> cross;
         double crossTotal = 0;
     };
-    void Classify(double begin, double end, RangeItems& items) const;
+    void Classify(double begin, double end, RangeItems& items, bool endOpen = false) const;
 
     // SumInside for one from and an end moving along the road: each call
     // with a to not below the last one takes a step or two.
@@ -85,7 +88,7 @@ public:
     {
     public:
         InsideSum(const TtpPegList& pegs, double from);
-        double Upto(double to);
+        double Upto(double to, bool toOpen = false);
 
     private:
         const TtpPegList& m_pegs;

@@ -84,6 +84,10 @@ XlsxPageSetup pageSetupOf(const TWorkbookPageSetup& setup)
     page.right = inches(setup.MarginRight);
     page.top = inches(setup.MarginTop);
     page.bottom = inches(setup.MarginBottom);
+    // A report page is as wide as the paper less the template's margins;
+    // the spreadsheet's own column widths and margins make it a little
+    // wider, which must not put its right columns on a sheet of their own.
+    page.fitToWidth = true;
     return page;
 }
 
@@ -98,7 +102,9 @@ struct Area {
 void writeSheet(XlsxWorkbook& book, const TWorkbookSheet& sheet)
 {
     book.AddSheet(sheet.Name);
-    book.PageSetup(pageSetupOf(sheet.Setup));
+    XlsxPageSetup page = pageSetupOf(sheet.Setup);
+    page.rowBreaks = sheet.PageStarts;
+    book.PageSetup(page);
     for (size_t c = 0; c < sheet.ColumnWidths.size(); ++c) {
         if (sheet.ColumnWidths[c] >= 0)
             book.ColumnWidthPixels(int(c), sheet.ColumnWidths[c]);

@@ -8,7 +8,7 @@
 
 // A small workbook of the report export: sheets of rows of cells with their
 // look, row heights and column widths in pixels, and a page set-up; saved
-// as an .xlsx file. Cells are texts or numbers: nothing written here
+// as an .xlsx file, each sheet printed one sheet of paper wide. Cells are texts or numbers: nothing written here
 // becomes a formula.
 
 struct TWorkbookCell {
@@ -51,6 +51,9 @@ public:
     TWorkbookPageSetup Setup;
     std::vector<TWorkbookRow> Rows;
     std::vector<int> ColumnWidths; // pixels; -1 the default
+    // The rows (from 0) where a report page after the first starts: each
+    // prints on a sheet of paper of its own.
+    std::vector<int> PageStarts;
 
     // Row n (from 0), made with the rows before it when missing.
     TWorkbookRow& Row(int n);

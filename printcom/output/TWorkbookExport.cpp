@@ -126,7 +126,10 @@ bool exportOneSheet(
         const QList<int> pageRows = rows;
         WorkbookSink sink(canvas, sheet, columns, pageRows, rowOffset);
         const int bottom = report.DrawPage(page, TDrawMode::Workbook, sink);
-        rowOffset += PlacePageRows(sheet, rowOffset, pageRows, bottom);
+        const int placed = PlacePageRows(sheet, rowOffset, pageRows, bottom);
+        if (page > fromPage && placed > 0)
+            sheet.PageStarts.push_back(rowOffset);
+        rowOffset += placed;
     }
     setColumnWidths(sheet, columns);
     return true;

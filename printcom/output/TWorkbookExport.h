@@ -17,7 +17,8 @@ class TWorkbook;
 
 // Pages fromPage to toPage into a workbook: with oneSheet all on one sheet
 // (named after the template in a given workbook, else "全部页"), otherwise
-// a sheet "第n页" per page in a new workbook. A new workbook is saved to
+// a sheet "第n页" per page in a new workbook; each page prints on a sheet
+// of paper of its own, fitted to its width. A new workbook is saved to
 // fileName (.xlsx); a given one is left to the caller unsaved. Nothing is
 // written for pages out of range or when a page's grid cannot be
 // collected; returns whether the pages were exported. Raises EXlsxFile

@@ -251,7 +251,8 @@ public:
     {
     }
 
-    void write(const std::vector<const TPageItem*>& pages)
+    // Returns the rows (from 0) where the pages after the first start.
+    std::vector<int> write(const std::vector<const TPageItem*>& pages)
     {
         const TXlsxSheetGrid grid = LayOutXlsxSheet(pages);
         const int columns = std::max(0, int(grid.X.size()) - 2);
@@ -267,6 +268,13 @@ public:
             if (first.number)
                 first.writeTo(m_book, m.FirstRow, m.FirstCol, m_base);
         }
+        std::vector<int> starts;
+        for (size_t p = 1; p < grid.RowOffsets.size(); ++p) {
+            // A page without rows starts nowhere.
+            if (grid.RowOffsets[p] > (starts.empty() ? 0 : starts.back()))
+                starts.push_back(grid.RowOffsets[p]);
+        }
+        return starts;
     }
 
 private:
@@ -337,6 +345,10 @@ XlsxPageSetup pageSetup(const TPrintComOutputData& data, const QString& paperNam
     setup.right = roundDecimals2(data.PageInfo.RightMargin * 0.39375);
     setup.top = 0.315;
     setup.bottom = 0.315;
+    // A report page is as wide as the paper less the template's margins;
+    // the sheet's column widths and margins make it a little wider, which
+    // must not put its right columns on a sheet of paper of their own.
+    setup.fitToWidth = true;
     return setup;
 }
 
@@ -362,8 +374,10 @@ void writeBook(
             pages.push_back(&page);
         const bool landscape = data.PageInfo.PaperWidth > data.PageInfo.PaperHeight;
         book.AddSheet(names.first());
-        book.PageSetup(pageSetup(data, paperName, landscape ? QStringLiteral("landscape") : QString()));
-        SheetWriter(book, data).write(pages);
+        XlsxPageSetup setup = pageSetup(data, paperName, landscape ? QStringLiteral("landscape") : QString());
+        // Each report page on a sheet of paper of its own.
+        setup.rowBreaks = SheetWriter(book, data).write(pages);
+        book.PageSetup(setup);
         return;
     }
     for (size_t i = 0; i < data.Pages().size(); ++i) {

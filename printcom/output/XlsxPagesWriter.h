@@ -36,8 +36,8 @@ TXlsxSheetGrid LayOutXlsxSheet(const std::vector<const TPageItem*>& pages);
 // or on one sheet per page (named from sheetNames when it names every page,
 // else "第n页" by the page's number in the report). paperName, as the
 // template names it ("A3 297 x 420 mm"), gives the sheets' paper
-// (SpreadsheetPaperCode). The
-// file is written aside and replaces fileName only once complete; raises
+// (SpreadsheetPaperCode). Every sheet prints one sheet of paper wide, and
+// each page on a sheet of paper of its own. The file is written aside and replaces fileName only once complete; raises
 // EXlsxFile when it cannot be written.
 void ExportPagesToXlsx(TPrintComOutputData& data, const QString& paperName, bool oneSheet,
     const QStringList& sheetNames, const QString& fileName);

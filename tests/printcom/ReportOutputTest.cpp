@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
@@ -227,6 +230,122 @@ TEST_F(ReportOutput, OutputDataOfPagesWrittenAsXlsx)
         "texts = [str(c.value) for row in ws.iter_rows() for c in row if c.value is not None]\n"
         "print('变更令清单' in texts, '序号' in texts)\n");
     EXPECT_EQ(out, QStringLiteral("['第2页', '第3页'] 9\nTrue True"));
+}
+
+// How workbooks print, as openpyxl reads them back: per file named in
+// `books` (paths) and sheet, the fit (fitToPage, fitToWidth with the file
+// format's default of 1 when it is not written, fitToHeight), paper,
+// orientation, the rows its manual page breaks follow (from 1) and, per sheet
+// of paper those breaks make, the texts of 变更令号 (BG-...) and of the title
+// printed on it.
+const char* const kPrintedPages = R"PY(
+import json
+for path in books:
+    for sheet in openpyxl.load_workbook(path).worksheets:
+        pr = sheet.sheet_properties.pageSetUpPr
+        ps = sheet.page_setup
+        breaks = sorted(b.id for b in sheet.row_breaks.brk)
+        papers = [[] for _ in range(len(breaks) + 1)]
+        for row in sheet.iter_rows():
+            for c in row:
+                if isinstance(c.value, str) and (c.value.startswith('BG-') or c.value == '变更令清单'):
+                    papers[sum(1 for b in breaks if c.row > b)].append(c.value)
+        print(json.dumps({'file': path, 'sheet': sheet.title, 'fitToPage': bool(pr is not None and pr.fitToPage),
+            'fitToWidth': 1 if ps.fitToWidth is None else int(ps.fitToWidth),
+            'fitToHeight': 1 if ps.fitToHeight is None else int(ps.fitToHeight),
+            'paperSize': ps.paperSize, 'orientation': ps.orientation, 'breaks': breaks, 'papers': papers},
+            ensure_ascii=False))
+)PY";
+
+// What each page of the report draws of the texts kPrintedPages lists.
+QList<QStringList> pageTexts(FlowListReport& report, int pages)
+{
+    TPrintComOutputData data;
+    OutputPages(report, data, nullptr, 1, {}, pages);
+    QList<QStringList> texts;
+    for (const TPageItem& page : data.Pages()) {
+        QStringList own;
+        for (const TOutputCellRecord& cell : page.Cells) {
+            if (cell.Text.startsWith(QLatin1String("BG-")) || cell.Text == QStringLiteral("变更令清单"))
+                own << cell.Text;
+        }
+        own.sort();
+        texts << own;
+    }
+    return texts;
+}
+
+// Every exported workbook prints a report page on one sheet of paper: each
+// sheet is fitted to the paper's width (the spreadsheet's column widths and
+// margins make a page a little wider than the template's) and keeps the
+// template's paper and orientation; on one sheet a manual page break follows
+// each report page's last row, so that each sheet of paper holds one page.
+TEST_F(ReportOutput, EveryWorkbookPrintsAReportPagePerSheetOfPaper)
+{
+    struct Book {
+        bool landscape, oneSheet, outputData;
+        QString path;
+    };
+    std::vector<Book> books;
+    QList<QStringList> pages[2];
+    for (const bool landscape : { false, true }) {
+        FlowListReport report;
+        ASSERT_TRUE(report.load(landscape));
+        report.fillPages(3);
+        ASSERT_EQ(report.GetPageCount(), 3);
+        pages[landscape] = pageTexts(report, 3);
+        for (const bool oneSheet : { true, false }) {
+            for (const bool outputData : { false, true }) {
+                const QString path = file(QStringLiteral("printed%1.xlsx").arg(books.size()));
+                if (outputData) {
+                    TPrintComOutputData data;
+                    OutputPages(report, data, nullptr, 1, {}, 3);
+                    ExportPagesToXlsx(data, report.Settings.PaperName, oneSheet, {}, path);
+                } else {
+                    ASSERT_TRUE(ExportToWorkbook(report, nullptr, 1, nullptr, {}, oneSheet, path, 3));
+                }
+                books.push_back({ landscape, oneSheet, outputData, path });
+            }
+        }
+    }
+    QStringList paths;
+    for (const Book& book : books)
+        paths << QStringLiteral("'%1'").arg(book.path);
+    const QStringList lines = openpyxl(
+        books.front().path, QStringLiteral("books = [%1]\n").arg(paths.join(u',')) + QString::fromUtf8(kPrintedPages))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const Book& book : books) {
+        SCOPED_TRACE(::testing::Message()
+            << (book.landscape ? "landscape" : "portrait") << " " << (book.oneSheet ? "one sheet" : "a sheet per page")
+            << " " << (book.outputData ? "from the output data" : "as a workbook"));
+        QList<QStringList> printed;
+        int sheets = 0;
+        for (const QString& line : lines) {
+            const QJsonObject sheet = QJsonDocument::fromJson(line.toUtf8()).object();
+            ASSERT_FALSE(sheet.isEmpty()) << line.toStdString();
+            if (sheet.value(QStringLiteral("file")).toString() != book.path)
+                continue;
+            const std::string name = sheet.value(QStringLiteral("sheet")).toString().toStdString();
+            ++sheets;
+            EXPECT_TRUE(sheet.value(QStringLiteral("fitToPage")).toBool()) << name;
+            EXPECT_EQ(sheet.value(QStringLiteral("fitToWidth")).toInt(), 1) << name;
+            EXPECT_EQ(sheet.value(QStringLiteral("fitToHeight")).toInt(), 0) << name;
+            EXPECT_EQ(sheet.value(QStringLiteral("paperSize")).toInt(), 9) << name;
+            EXPECT_EQ(sheet.value(QStringLiteral("orientation")).toString(),
+                book.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"))
+                << name;
+            EXPECT_EQ(sheet.value(QStringLiteral("breaks")).toArray().size(), book.oneSheet ? 2 : 0) << name;
+            for (const QJsonValue paper : sheet.value(QStringLiteral("papers")).toArray()) {
+                QStringList texts;
+                for (const QJsonValue text : paper.toArray())
+                    texts << text.toString();
+                texts.sort();
+                printed << texts;
+            }
+        }
+        EXPECT_EQ(sheets, book.oneSheet ? 1 : 3);
+        EXPECT_EQ(printed, pages[book.landscape]) << "each sheet of paper holds one report page";
+    }
 }
 
 // A real computed into a column without a format (精度 -1) prints as the

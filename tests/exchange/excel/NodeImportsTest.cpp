@@ -353,8 +353,11 @@ TEST_F(NodeImports, AContractBillImportReportsItsProgress)
     EXPECT_EQ(gauge.last(), progress.first().value);
     EXPECT_EQ(texts, QStringList({ "读取Excel文件", "读取Excel数据", "写入读取的Excel数据" }));
     // The rows move the gauge in many small steps, not once per row.
+    const int rowsFrom = std::find_if(progress.begin(), progress.end(), [](const auto& p) {
+        return p.text == QStringLiteral("读取Excel数据");
+    })->value;
     const auto rowSteps
-        = std::count_if(gauge.begin(), gauge.end(), [&](int v) { return v > gauge[1] && v < gauge.last(); });
+        = std::count_if(gauge.begin(), gauge.end(), [&](int v) { return v > rowsFrom && v < gauge.last(); });
     EXPECT_GE(rowSteps, 20);
     EXPECT_LT(rowSteps, 100);
 
@@ -479,6 +482,43 @@ TEST_F(NodeImports, BillCodesAreCheckedAsTheSheetsHoldThem)
         { "101补", false }, { "补101", false }, { "101-1a.", true } };
     for (const auto& c : cases)
         EXPECT_EQ(TDetailExcelImport::IsValidBillItemCode(QString::fromUtf8(c.code)), c.valid) << c.code;
+}
+
+// A large workbook moves the gauge while the file is read, in a few growing
+// steps before its rows are taken in, not only once it is read.
+TEST_F(NodeImports, TheGaugeMovesWhileALargeWorkbookIsRead)
+{
+    std::vector<std::vector<QVariant>> rows { { t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量"),
+        t("合价") } };
+    for (int i = 1; i <= 2500; ++i)
+        rows.push_back({ QVariant(QStringLiteral("101-%1").arg(i)), QVariant(QStringLiteral("子目%1").arg(i)), t("m3"),
+            2.0, 3.0, 6.0 });
+    const QString path = file(QStringLiteral("large.xlsx"));
+    writeXlsx(path, rows);
+    ui.clear();
+    TDealBillsExcelImport(*tender).ImportFile(path);
+    ASSERT_EQ(dealBills().size(), 2500);
+
+    const QList<ScriptedInteraction::Progress>& progress = ui.progress();
+    const auto textAt = [&](const char* text) {
+        return std::find_if(progress.begin(), progress.end(), [&](const ScriptedInteraction::Progress& p) {
+            return p.text == QString::fromUtf8(text);
+        }) - progress.begin();
+    };
+    const qsizetype reading = textAt("读取Excel文件");
+    const qsizetype read = textAt("读取Excel数据");
+    ASSERT_LT(read, progress.size());
+    ASSERT_LT(reading, read);
+    QList<int> gauge;
+    for (qsizetype i = reading; i < read; ++i) {
+        EXPECT_EQ(progress[i].what, QStringLiteral("update"));
+        gauge << progress[i].value;
+    }
+    EXPECT_GE(gauge.size() - 1, 3) << "steps while the file is read";
+    EXPECT_EQ(gauge.first(), 0);
+    EXPECT_TRUE(std::adjacent_find(gauge.begin(), gauge.end(), std::greater_equal<int>()) == gauge.end())
+        << "each step moves the gauge on";
+    EXPECT_LE(gauge.last(), progress[read].value);
 }
 
 } // namespace

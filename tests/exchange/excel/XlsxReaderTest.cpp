@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -51,6 +53,49 @@ TEST_F(XlsxRead, CellsKeepTheirTextsNumbersAndMergedAreas)
     EXPECT_EQ(sheet.Row(3).cells[0].colSpan, 3);
     EXPECT_EQ(sheet.Row(0).cells[0].rowSpan, 1);
     EXPECT_EQ(sheet.Row(99).CellCount(), 0);
+}
+
+// Reading a sheet of thousands of rows tells its progress as it goes: in
+// growing percents (never once per row) up to 100, the same with the texts
+// shared or written inline; the sheet read is the same as without progress.
+TEST_F(XlsxRead, ALargeSheetTellsItsProgressAsItIsRead)
+{
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 2000; ++i)
+        rows.push_back({ QStringLiteral("101-%1").arg(i), QStringLiteral("子目%1").arg(i), 2.5, double(i) });
+    for (const bool inlineStrings : { false, true }) {
+        SCOPED_TRACE(inlineStrings ? "inline strings" : "shared strings");
+        const QString path = file(QStringLiteral("large.xlsx"));
+        if (inlineStrings) {
+            lxw_workbook_options options = {};
+            options.constant_memory = LXW_TRUE;
+            lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+            lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+            for (size_t r = 0; r < rows.size(); ++r) {
+                worksheet_write_string(sheet, lxw_row_t(r), 0, rows[r][0].toString().toUtf8().constData(), nullptr);
+                worksheet_write_string(sheet, lxw_row_t(r), 1, rows[r][1].toString().toUtf8().constData(), nullptr);
+                worksheet_write_number(sheet, lxw_row_t(r), 2, 2.5, nullptr);
+                worksheet_write_number(sheet, lxw_row_t(r), 3, double(r), nullptr);
+            }
+            ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+        } else {
+            writeXlsx(path, rows);
+        }
+        QList<int> told;
+        const ExcelSheet sheet = LoadExcelSheet(path, {}, [&](int percent) { told << percent; });
+        ASSERT_EQ(sheet.RowCount(), 2000);
+        EXPECT_EQ(sheet.Text(1999, 1), QStringLiteral("子目1999"));
+        EXPECT_EQ(sheet.Text(1234, 3), QStringLiteral("1234"));
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last(), 100);
+        EXPECT_GE(told.size(), 20) << "moves while the sheet is read";
+        EXPECT_LE(told.size(), 100);
+        EXPECT_TRUE(std::adjacent_find(told.begin(), told.end(), std::greater_equal<int>()) == told.end())
+            << "each figure grows";
+        EXPECT_GT(told.first(), 0);
+        // Half the figures are told before the last rows are read.
+        EXPECT_LT(told.at(told.size() / 2), 80);
+    }
 }
 
 TEST_F(XlsxRead, InlineStringsAndTheActiveSheetAreRead)

@@ -177,4 +177,67 @@ TEST_F(PartData, QuickSumsAndRangesMatchAPlainWalk)
     }
 }
 
+// Ranges whose end is open, as a partition cuts the road: the quick sums
+// and the classification answer as a plain walk does, an item beginning on
+// an open end is never inside, and over ranges cut one after another no item
+// lies inside two of them.
+TEST_F(PartData, OpenEndedRangesMatchAPlainWalkAndShareNoItem)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> begin(0, 100);
+    std::uniform_int_distribution<int> length(0, 3); // many single stations
+    for (int i = 0; i < 300; ++i) {
+        const int from = begin(rng) * 100;
+        const int to = from + length(rng) * 100;
+        const QString name = from == to ? FormatPegText(from) : FormatPegText(from) + u'~' + FormatPegText(to);
+        bill(item(name), QStringLiteral("203-1-a"), 1, 1 + i % 7);
+    }
+    for (TCacheNode* top : road->Children())
+        pegs.AddPeg(static_cast<TtpGatherTreeNode*>(top));
+    pegs.Finish(tree);
+
+    std::uniform_int_distribution<int> point(0, 100);
+    for (int trial = 0; trial < 300; ++trial) {
+        double from = point(rng) * 100.0;
+        double to = point(rng) * 100.0;
+        if (to < from)
+            std::swap(from, to);
+        double plain = 0;
+        int inside = 0;
+        for (int i = 0; i < pegs.GetCount(); ++i) {
+            const TtpPegNode* peg = pegs.GetItem(i);
+            if (peg->BeginValue() >= from && peg->EndValue() <= to && peg->BeginValue() < to) {
+                plain += peg->TotalPrice();
+                ++inside;
+            }
+        }
+        ASSERT_NEAR(pegs.SumInside(from, to, true), plain, 1e-6) << from << " " << to;
+        TtpPegList::InsideSum cursor(pegs, from);
+        for (double step = from; step < to; step += 300)
+            cursor.Upto(step, true);
+        cursor.Upto(to);
+        ASSERT_NEAR(cursor.Upto(to, true), plain, 1e-6) << from << " " << to;
+        TtpPartTender range;
+        range.SetRangeValues(pegs, from, to, true);
+        ASSERT_EQ(range.InsidePegs().size(), inside) << from << " " << to;
+        ASSERT_NEAR(range.InsideTotal(), plain, 1e-6) << from << " " << to;
+    }
+
+    // Cuts every 700 m: each item inside one range at most, the totals no
+    // more than the road's.
+    QHash<const TtpPegNode*, int> ranges;
+    double totals = 0;
+    for (double start = pegs.MinPeg(); start < pegs.MaxPeg(); start += 700) {
+        const double end = std::min(start + 700, pegs.MaxPeg());
+        TtpPartTender range;
+        range.SetRangeValues(pegs, start, end, end < pegs.MaxPeg());
+        for (const TtpPegNode* peg : range.InsidePegs())
+            ++ranges[peg];
+        totals += range.InsideTotal();
+    }
+    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key()->BeginPeg().toStdString() << "~" << it.key()->EndPeg().toStdString();
+    EXPECT_LE(totals, pegs.Total() + 1e-6);
+}
+
 } // namespace

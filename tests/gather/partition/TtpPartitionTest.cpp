@@ -264,6 +264,62 @@ TEST_F(PartitionFixture, PartByRangesMakesOneTenderPerReadableText)
     EXPECT_DOUBLE_EQ(set.GetItem(1)->InsideTotal(), 30);
 }
 
+// A single station on a boundary between two ranges (a culvert at K5+500)
+// lies inside the range beginning there, never inside both: the inside
+// totals of a partition add up to the road's amount. A range whose end no
+// other range begins at keeps its end, as the last range of a partition by
+// amount keeps the road's end.
+TEST_F(PartitionFixture, AStationOnABoundaryIsInsideOneRangeOnly)
+{
+    addPeg(QStringLiteral("K0+000~K5+500路基"), 500000);
+    TtpPegNode* culvert = addPeg(QStringLiteral("K5+500盖板涵"), 200000);
+    addPeg(QStringLiteral("K5+500~K11+000路基"), 500000);
+    TtpPegNode* underpass = addPeg(QStringLiteral("K11+000通道"), 15000);
+    pegs.Finish(tree);
+    ASSERT_DOUBLE_EQ(pegs.Total(), 1215000);
+
+    TtpPartTenderSet byAmount;
+    byAmount.PriceInfo = { 500000, 5, 100 };
+    byAmount.PartByAmount(pegs);
+    ASSERT_EQ(byAmount.GetCount(), 2);
+    EXPECT_EQ(byAmount.GetItem(0)->EndValue(), 5500);
+    EXPECT_DOUBLE_EQ(byAmount.GetItem(0)->InsideTotal(), 500000);
+    EXPECT_DOUBLE_EQ(byAmount.GetItem(1)->InsideTotal(), 715000);
+    EXPECT_FALSE(byAmount.GetItem(0)->InsidePegs().contains(culvert));
+    EXPECT_TRUE(byAmount.GetItem(1)->InsidePegs().contains(culvert));
+    EXPECT_TRUE(byAmount.GetItem(1)->InsidePegs().contains(underpass));
+    for (int i = 0; i < byAmount.GetCount(); ++i)
+        EXPECT_FALSE(byAmount.GetItem(i)->CrossPegs().contains(culvert)) << i;
+
+    const struct {
+        QStringList ranges;
+        QList<double> insideTotals;
+    } typed[] = {
+        { { QStringLiteral("K0+000~K5+500"), QStringLiteral("K5+500~K11+000") }, { 500000, 715000 } },
+        { { QStringLiteral("K5+500~K11+000"), QStringLiteral("K0+000~K5+500") }, { 715000, 500000 } },
+        // No range begins at K5+500: the culvert stays in the one ending there.
+        { { QStringLiteral("K0+000~K5+500") }, { 700000 } },
+        { { QStringLiteral("K0+000~K5+500"), QStringLiteral("K6+000~K11+000") }, { 700000, 15000 } },
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.ranges.join(u' ').toStdString());
+        TtpPartTenderSet set;
+        set.RangeTexts = c.ranges;
+        set.PartByRanges(pegs);
+        QList<double> totals;
+        for (int i = 0; i < set.GetCount(); ++i)
+            totals << set.GetItem(i)->InsideTotal();
+        EXPECT_EQ(totals, c.insideTotals);
+    }
+
+    // A range typed alone, as the trial range, holds what lies on its ends.
+    TtpPartTender trial;
+    trial.SetRangeValues(pegs, 5500, 11000);
+    EXPECT_DOUBLE_EQ(trial.InsideTotal(), 715000);
+    trial.SetRangeValues(pegs, 0, 5500);
+    EXPECT_DOUBLE_EQ(trial.InsideTotal(), 700000);
+}
+
 TEST_F(PartitionFixture, AtMostThirtyRanges)
 {
     TtpPartTenderSet set;
