@@ -399,7 +399,7 @@ bool TBillsCompileData::convertTypedText(
         isFormula = !(CheckStringNull(text) || CheckNumeric(text));
         if (!isFormula)
             return CheckStringNull(text) ? 0.0 : ParseNumberText(text).value_or(0.0);
-        const FormulaResult result = EvaluateFormula(text);
+        const FormulaResult result = EvaluateTypedFigure(text);
         if (!result.value)
             ShowError(result.error);
         return result.value;
