@@ -548,3 +548,8 @@ bool ndVariantsEqual(const QVariant& a, const QVariant& b)
         return *da == *db;
     return ndVariantToText(a) == ndVariantToText(b);
 }
+
+QString ndNotANumberText()
+{
+    return QStringLiteral("  您输入的数据类型不正确！     ");
+}

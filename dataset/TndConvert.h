@@ -37,6 +37,10 @@ QString ndPlainFloatText(double value);
 std::optional<double> ndTryStrToFloat(QStringView text);
 double ndStrToFloat(const QString& text);
 
+// The one message every list gives for a text typed or pasted as a figure
+// that is no number.
+QString ndNotANumberText();
+
 // A decimal integer (optional blanks around it and a sign) or a hexadecimal
 // one written $1F or 0x1F.
 std::optional<qint64> ndTryStrToInt64(QStringView text);

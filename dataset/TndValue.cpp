@@ -530,7 +530,7 @@ void TndValue::CheckTypedNumber(const QString& text) const
     else if (type == TndFieldType::Float || type == TndFieldType::FMTBcd)
         readable = ndTryStrToFloat(text).has_value();
     if (!readable)
-        throw EndDataSet(QStringLiteral("“%1”不是有效的数值，请重新输入。").arg(text));
+        throw EndDataSet(ndNotANumberText());
 }
 
 void TndValue::AssignTextComparedTo(const QString& text, const TndValueData& before)

@@ -6,6 +6,7 @@
 #include "controls/grid/cells/TKxProCheckBoxCell.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
+#include "dataset/TndConvert.h"
 #include "dataset/recordset/TRecordField.h"
 
 #include <QPainter>
@@ -54,7 +55,7 @@ void TDBABookMarkList::ForEach(const std::function<void()>& proc)
 
 QString TKxCustomGridDBA::BadDataText()
 {
-    return QStringLiteral("  您输入的数据类型不正确！     ");
+    return ndNotANumberText();
 }
 
 TKxCustomGridDBA::TKxCustomGridDBA(QObject* parent)
@@ -342,7 +343,9 @@ TGridKeyJudge TKxCustomGridDBA::KeyJudgeOf(const TndGridColumn& column) const
         return { false, [](QChar) { return false; }, nullptr };
     const TndFieldType type = field->DataType();
     const bool decimal = type == TndFieldType::Float || ndIsCurrencyType(type) || type == TndFieldType::FMTBcd;
-    return { decimal, [field](QChar key) { return field->IsValidChar(key); }, nullptr };
+    const bool number = decimal || ndIsIntegerType(type);
+    return { decimal, [field](QChar key) { return field->IsValidChar(key); },
+        [number](QChar key) { return KeyRefusalText(key, number ? TKeyRefusal::Number : TKeyRefusal::Other); } };
 }
 
 bool TKxCustomGridDBA::ColumnShowsFigures(const TndGridColumn& column) const

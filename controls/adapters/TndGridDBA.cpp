@@ -28,12 +28,11 @@ bool isFloatType(const TndField* field)
 // Why a column refuses a typed character, in the user's words.
 QString keyRefusal(const TndField& field, QChar key)
 {
-    const QString typed = QStringLiteral("“%1”").arg(key);
     if (field.IsProcessChar(QLatin1Char('*')))
-        return QStringLiteral("不能输入%1：此列只能输入数字或计算式（如 12.5*3+2）。").arg(typed);
+        return KeyRefusalText(key, TKeyRefusal::NumberOrFormula);
     if (field.IsProcessChar(QLatin1Char('5')))
-        return QStringLiteral("不能输入%1：此列只能输入数字。").arg(typed);
-    return QStringLiteral("此列不能输入%1。").arg(typed);
+        return KeyRefusalText(key, TKeyRefusal::Number);
+    return KeyRefusalText(key, TKeyRefusal::Other);
 }
 
 const TkxCellClass* classOfEditType(TndGridEditType type)

@@ -3,11 +3,13 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
+#include "measure/ledger/BillsSums.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "platform/QmError.h"
 #include "project/cache/TBillsCacheTree.h"
+#include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
 
@@ -115,6 +117,20 @@ std::vector<TImportedBill> BillsOfCacheTree(const TBillsCacheTree& tree, const R
         bills.push_back(std::move(bill));
     }
     return bills;
+}
+
+QString ImportedSumsError(const TProjectData& tender, const std::vector<TImportedBill>& bills, int underID)
+{
+    TLedgerModules& ledger = ledgerOf(tender);
+    const RoundingDigits digits = ledger.BillsData().Digits();
+    std::vector<TNewBillAmounts> amounts;
+    amounts.reserve(bills.size());
+    for (const TImportedBill& bill : bills) {
+        amounts.push_back({ bill.ID, bill.ParentID, BillNameInMessage(bill.Code, bill.B_Code, bill.Name),
+            PricedAmounts(bill.Price, { bill.OrgQuantity, bill.MisQuantity, bill.OthQuantity }, digits) });
+    }
+    const TndIDTreeNode* under = underID >= 0 ? ledger.CompileData().Tree().FindNode(underID) : nullptr;
+    return NewBillsSumsError(amounts, under, digits);
 }
 
 QString BillCaption(const TImportedBill& bill)

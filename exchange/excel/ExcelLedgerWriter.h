@@ -20,6 +20,12 @@ RoundingDigits LedgerDigits(const TProjectData& tender);
 std::vector<TImportedBill> BillsOfCacheTree(
     const TBillsCacheTree& tree, const RoundingDigits& digits, int topParentID = -1);
 
+// Empty when the parents' sums of the bills, and those of the ledger's node
+// underID (-1: none, the ledger is replaced) and its ancestors with what the
+// bills add, fit the tender's digits; else the message naming the first
+// item whose sum does not, with that sum.
+QString ImportedSumsError(const TProjectData& tender, const std::vector<TImportedBill>& bills, int underID = -1);
+
 // Hears the index of each bill once it is written, for the progress window.
 using BillWritten = std::function<void(size_t index)>;
 

@@ -135,6 +135,8 @@ void TPlaneFxBillsExcelImport::write()
 {
     NoteWriting();
     const std::vector<TImportedBill> bills = BillsOfCacheTree(*m_tree, LedgerDigits(Tender()), ParentID);
+    if (const QString error = ImportedSumsError(Tender(), bills, ParentID); !error.isEmpty())
+        throw EExcelFile(error + QStringLiteral("\n未能导入，原数据未作改变。"), QStringLiteral("sum out of range"));
     std::optional<bool> measureAdd;
     if (Tender().PhaseCount() > 0)
         measureAdd = !Tender().IsTenderUnlocked();

@@ -189,6 +189,8 @@ void Tdei_CustomBills::write()
 {
     NoteWriting();
     const std::vector<TImportedBill> bills = BillsOfCacheTree(*m_tree, LedgerDigits(Tender()));
+    if (const QString error = ImportedSumsError(Tender(), bills); !error.isEmpty())
+        throw EExcelFile(error + QStringLiteral("\n未能导入，原数据未作改变。"), QStringLiteral("sum out of range"));
     // Each bill is named by its work-breakdown code, else its item code,
     // else its name.
     ReplaceLedger(Tender(), bills, [&](size_t i) {

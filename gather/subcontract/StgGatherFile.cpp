@@ -8,9 +8,13 @@
 #include "project/storage/StorageFiles.h"
 #include "project/storage/TQvUpdater.h"
 #include "project/util/AppPaths.h"
+#include "project/util/UtilityLib.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <cmath>
+#include <optional>
 
 namespace
 {
@@ -118,6 +122,31 @@ std::vector<QVariantList> ReadGatherFile(const QString& file, TQvFieldDefs defs)
         rows.push_back(std::move(values));
     }
     return rows;
+}
+
+double GatherFigure(const QVariant& value, const QString& file, int row, const QString& column)
+{
+    if (value.isNull())
+        return 0;
+    std::optional<double> number;
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        number = ParseNumberText(value.toString().trimmed());
+    } else {
+        bool ok = false;
+        const double x = value.toDouble(&ok);
+        if (ok)
+            number = x;
+    }
+    const QString where
+        = QStringLiteral("分包汇总文件“%1”第%2行的%3").arg(QFileInfo(file).fileName()).arg(row).arg(column);
+    if (!number)
+        throw EQmError(QStringLiteral("%1“%2”不是数字，未导入任何数据。").arg(where, value.toString()),
+            QStringLiteral("%1 row %2: %3 is no number").arg(file).arg(row).arg(column));
+    // Infinity would become nothing at the next save.
+    if (!std::isfinite(*number))
+        throw EQmError(QStringLiteral("%1“%2”超出允许范围，未导入任何数据。").arg(where, value.toString()),
+            QStringLiteral("%1 row %2: %3 is not finite").arg(file).arg(row).arg(column));
+    return *number;
 }
 
 } // namespace stg

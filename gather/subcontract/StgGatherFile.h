@@ -23,5 +23,9 @@ void WriteGatherFile(const QString& target, TQvFieldDefs defs, const TndDataSet&
 // The rows of the file's table Bills, values in the order of defs.
 // EQmError when the file is no gather file.
 std::vector<QVariantList> ReadGatherFile(const QString& file, TQvFieldDefs defs);
+// A figure of the gather file: 0 for none. EQmError naming the file, the
+// row (1-based, in the file's order) and the column when it is text that is
+// no number, or no finite number.
+double GatherFigure(const QVariant& value, const QString& file, int row, const QString& column);
 
 } // namespace stg

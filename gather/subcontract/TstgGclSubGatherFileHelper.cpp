@@ -35,8 +35,10 @@ std::vector<TstgGclSubGatherRow> TstgGclSubGatherFileHelper::ReadRows(const QStr
 {
     std::vector<TstgGclSubGatherRow> rows;
     for (const QVariantList& values : stg::ReadGatherFile(file, kSgfgBills)) {
+        const int row = int(rows.size()) + 1;
         rows.push_back({ values[B_Code].toString(), values[Name].toString(), values[Units].toString(),
-            values[Price].toDouble(), values[DealQuantity].toDouble() });
+            stg::GatherFigure(values[Price], file, row, QStringLiteral("单价")),
+            stg::GatherFigure(values[DealQuantity], file, row, QStringLiteral("合同计量数量")), row });
     }
     return rows;
 }

@@ -12,6 +12,7 @@ struct TstgGclSubGatherRow {
     QString Units;
     double Price = 0;
     double DealQuantity = 0;
+    int Row = 0; // 1-based, in the file's order; 0 when not from a file
 };
 
 // The gather file ".sgfg" of the bills-of-quantities gather: table Bills

@@ -43,11 +43,12 @@ std::vector<TstgSubGatherRow> TstgSubGatherFileHelper::ReadRows(const QString& f
     std::vector<TstgSubGatherRow> rows;
     for (const QVariantList& values : stg::ReadGatherFile(file, kSgfBills)) {
         TstgSubGatherRow row;
+        row.Row = int(rows.size()) + 1;
         row.ID = values[ID].toInt();
         row.Name = values[Name].toString();
         row.IsSumBase = values[IsSumBase].toInt() != 0;
         row.IsLeaf = values[IsLeaf].toInt() != 0;
-        row.DealQuantity = values[DealQuantity].toDouble();
+        row.DealQuantity = stg::GatherFigure(values[DealQuantity], file, row.Row, QStringLiteral("合同计量数量"));
         rows.push_back(std::move(row));
     }
     return rows;

@@ -7,6 +7,7 @@ class TstgGatherData;
 
 // One row of a ".sgf" gather file as the import reads it.
 struct TstgSubGatherRow {
+    int Row = 0; // 1-based, in the file's order
     int ID = 0;
     QString Name;
     bool IsSumBase = false;

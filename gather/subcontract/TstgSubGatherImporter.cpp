@@ -1,10 +1,12 @@
 #include "gather/subcontract/TstgSubGatherImporter.h"
 
 #include "dataset/TndValue.h"
+#include "exchange/excel/ExcelLedgerWriter.h"
 #include "exchange/excel/TDetailExcelImport.h"
 #include "gather/subcontract/TstgGclFailList.h"
 #include "gather/subcontract/TstgSubGatherFileHelper.h"
 #include "gather/subcontract/TstgSubTenderSource.h"
+#include "measure/ledger/BillsSums.h"
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
@@ -13,6 +15,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/TLogUtils.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
@@ -58,19 +61,51 @@ QHash<QString, int> leavesByTexts(const TProjectData& tender)
     return leaves;
 }
 
-// The rows matched to leaves, and the rest as failures.
-Quantities matchRows(const TProjectData& tender, const std::vector<TstgGclSubGatherRow>& rows, TstgGclFailList& fails)
+// The rows matched to leaves (with the row each came from), and the rest as
+// failures.
+Quantities matchRows(const TProjectData& tender, const std::vector<TstgGclSubGatherRow>& rows, TstgGclFailList& fails,
+    std::vector<int>& fromRows)
 {
     const QHash<QString, int> leaves = leavesByTexts(tender);
     Quantities quantities;
     for (const TstgGclSubGatherRow& row : rows) {
         const auto it = leaves.constFind(keyOf(row.B_Code, row.Name, row.Units));
-        if (it == leaves.constEnd())
+        if (it == leaves.constEnd()) {
             fails.Add(row);
-        else
+        } else {
             quantities.emplace_back(*it, row.DealQuantity);
+            fromRows.push_back(row.Row);
+        }
     }
     return quantities;
+}
+
+// Refuses, before anything is stored, a quantity the tender's digits cannot
+// hold, alone or paid at its bill's price, naming the file, the row and the
+// bill. fromRows: the row of each quantity in the file.
+void refuseFiguresBeyondDigits(
+    const TProjectData& tender, const Quantities& quantities, const std::vector<int>& fromRows, const QString& file)
+{
+    const RoundingDigits digits = LedgerDigits(tender);
+    const TMeasureBillsIDTree& tree = TstgSubTenderSource::MeasureTreeOf(tender);
+    for (size_t i = 0; i < quantities.size(); ++i) {
+        const auto& [billsID, quantity] = quantities[i];
+        const auto* node = static_cast<const TBillsIDTreeNode*>(tree.FindNode(billsID));
+        const TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
+        const double price = bills && !bills->Price()->IsNull() ? bills->Price()->AsFloat() : 0.0;
+        const double rounded = RoundQuantity(digits, quantity);
+        const TenderFigureValue figures[] = { { TenderFigure::Quantity, rounded },
+            { TenderFigure::Amount, RoundTotalPrice(digits, price * rounded) } };
+        if (const QString error = FigureRangeError(digits, figures); !error.isEmpty()) {
+            const QString row
+                = i < fromRows.size() && fromRows[i] > 0 ? QStringLiteral("第%1行").arg(fromRows[i]) : QString();
+            throw EQmError(QStringLiteral("“%1”%2（%3）：%4未导入任何数据，标段“%5”未作改变。")
+                               .arg(QFileInfo(file).fileName(), row,
+                                   bills ? BillNameInMessage(*bills) : QStringLiteral("ID: %1").arg(billsID), error,
+                                   tender.Name()),
+                QStringLiteral("%1: quantity of bill %2 out of range").arg(file).arg(billsID));
+        }
+    }
 }
 
 void replaceDealQuantities(TProjectData& tender, const Quantities& quantities, const QString& what)
@@ -119,7 +154,7 @@ protected:
             if (bCode.isEmpty())
                 continue;
             m_rows.push_back({ bCode, GetCellText(row, columns[1]), GetCellText(row, columns[2]),
-                ReadFloat(r, columns[3]), ReadFloat(r, columns[4]) });
+                ReadFloat(r, columns[3]), ReadFloat(r, columns[4]), r + 1 });
         }
         CheckNumbers();
     }
@@ -129,11 +164,14 @@ private:
     bool m_headerFound = false;
 };
 
-void importGclRows(TProjectData& tender, const std::vector<TstgGclSubGatherRow>& rows, const QString& what)
+void importGclRows(
+    TProjectData& tender, const std::vector<TstgGclSubGatherRow>& rows, const QString& file, const QString& what)
 {
     hooksOf(tender);
     TstgGclFailList fails;
-    const Quantities quantities = matchRows(tender, rows, fails);
+    std::vector<int> fromRows;
+    const Quantities quantities = matchRows(tender, rows, fails, fromRows);
+    refuseFiguresBeyondDigits(tender, quantities, fromRows, file);
     replaceDealQuantities(tender, quantities, what);
     if (fails.Count() > 0)
         fails.ShowHint();
@@ -147,29 +185,33 @@ void TstgSubGatherImporter::ImportToStage(TProjectData& tender, const QString& s
     const std::vector<TstgSubGatherRow> rows = TstgSubGatherFileHelper::ReadRows(sgfFile);
     const TMeasureBillsIDTree& tree = TstgSubTenderSource::MeasureTreeOf(tender);
     Quantities quantities;
+    std::vector<int> fromRows;
     QStringList mismatched;
     for (const TstgSubGatherRow& row : rows) {
         if (!row.IsSumBase || !row.IsLeaf)
             continue;
         const auto* node = static_cast<const TBillsIDTreeNode*>(tree.FindNode(row.ID));
         const TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
-        if (!bills || node->GetHasChildren() || textOf(bills->Name()) != row.Name)
+        if (!bills || node->GetHasChildren() || textOf(bills->Name()) != row.Name) {
             mismatched << QStringLiteral("ID: %1 %2").arg(row.ID).arg(row.Name);
-        else
+        } else {
             quantities.emplace_back(row.ID, row.DealQuantity);
+            fromRows.push_back(row.Row);
+        }
     }
     if (!mismatched.isEmpty()) {
         ShowError(QStringLiteral("分包汇总文件中的以下清单与当前标段的台账不一致，未导入任何数据：\r\n")
             + mismatched.join(QStringLiteral("\r\n")));
         return;
     }
+    refuseFiguresBeyondDigits(tender, quantities, fromRows, sgfFile);
     replaceDealQuantities(tender, quantities, QStringLiteral("Sub Gather"));
 }
 
 void TstgSubGatherImporter::ImportToProject(TProjectData& tender, const QString& sgfgFile)
 {
     hooksOf(tender);
-    importGclRows(tender, TstgGclSubGatherFileHelper::ReadRows(sgfgFile), QStringLiteral("Gcl Sub Gather"));
+    importGclRows(tender, TstgGclSubGatherFileHelper::ReadRows(sgfgFile), sgfgFile, QStringLiteral("Gcl Sub Gather"));
 }
 
 void TstgSubGatherImporter::ImportExcel(TProjectData& tender, const QString& workbook)
@@ -181,7 +223,7 @@ void TstgSubGatherImporter::ImportExcel(TProjectData& tender, const QString& wor
         ShowError(QStringLiteral("导入的Excel格式有误！"));
         return;
     }
-    importGclRows(tender, import.Rows(), QStringLiteral("Gcl Sub Gather Excel"));
+    importGclRows(tender, import.Rows(), workbook, QStringLiteral("Gcl Sub Gather Excel"));
 }
 
 void InstallSubGatherImporter()

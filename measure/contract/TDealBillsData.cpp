@@ -5,9 +5,12 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
 #include "measure/RecordKeys.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TCalcDecimal.h"
 #include "project/util/RoundUtils.h"
 #include "project/util/UtilityLib.h"
+
+#include <optional>
 
 namespace
 {
@@ -36,8 +39,9 @@ TDealBillsData::TDealBillsData(const TCalcDecimal& decimal)
     m_bills->SetProvider(m_provider.get());
     m_view->SetDataSet(m_bills.get());
     EnableAutoID();
-    m_view->OnSetText
-        = [this](QString& text, TndDataRecord*, TndValue* value, TndViewColumn*, bool&) { setText(text, value); };
+    m_view->OnSetText = [this](QString& text, TndDataRecord*, TndValue* value, TndViewColumn*, bool& allow) {
+        setText(text, value, allow);
+    };
 }
 
 TDealBillsData::~TDealBillsData()
@@ -125,17 +129,32 @@ TndDataRecord* TDealBillsData::LocateByB_Code(const QString& code) const
     return nullptr;
 }
 
-void TDealBillsData::setText(QString& text, TndValue* value)
+void TDealBillsData::setText(QString& text, TndValue* value, bool& allow)
 {
     if (!value)
         return;
     value->CheckTypedNumber(text);
     const RoundingDigits digits = m_decimal.GetRoundingDigits();
-    const auto number = [&text] { return ParseNumberText(text).value_or(0); };
-    if (isField(value, "Price"))
-        text = FloatToText(RoundPrice(digits, number()));
-    else if (isField(value, "Quantity"))
-        text = FloatToText(RoundQuantity(digits, number()));
-    else if (isField(value, "TotalPrice"))
-        text = FloatToText(RoundTotalPrice(digits, number()));
+    const double number = ParseNumberText(text).value_or(0);
+    std::optional<TenderFigure> figure;
+    double rounded = number;
+    if (isField(value, "Price")) {
+        figure = TenderFigure::Price;
+        rounded = RoundPrice(digits, number);
+    } else if (isField(value, "Quantity")) {
+        figure = TenderFigure::Quantity;
+        rounded = RoundQuantity(digits, number);
+    } else if (isField(value, "TotalPrice")) {
+        figure = TenderFigure::Amount;
+        rounded = RoundTotalPrice(digits, number);
+    }
+    if (!figure)
+        return;
+    // The same range as every other list of the tender: a figure the digits
+    // cannot hold is never stored.
+    if (const QString error = FigureRangeError(*figure, digits, rounded); !error.isEmpty()) {
+        RejectWithError(allow, error);
+        return;
+    }
+    text = FloatToText(rounded);
 }

@@ -50,7 +50,7 @@ public:
 
 private:
     void beforeAddRecord(TndDataRecord* record);
-    void setText(QString& text, TndValue* value);
+    void setText(QString& text, TndValue* value, bool& allow);
 
     const TCalcDecimal& m_decimal;
     std::unique_ptr<TndADOProvider> m_provider;

@@ -3,6 +3,7 @@
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
 #include "measure/BlockDocument.h"
+#include "measure/ledger/BillsSums.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/QmError.h"
@@ -13,6 +14,7 @@
 #include "project/util/RoundUtils.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -394,6 +396,7 @@ TndIDTreeNode* TBillsClipboard::Paste(TndIDTreeNode* target, BillsPasteMode mode
     refuseUnreachedNodes(steps);
     steps.front().mode = mode;
     checkLevels(steps, target->GetLevel() + 2);
+    refuseFiguresBeyondDigits(mode == BillsPasteMode::Child ? target : target->Parent());
 
     TBillsCompileData* compile = m_bills.CompileData();
     if (!compile)
@@ -419,6 +422,41 @@ TndIDTreeNode* TBillsClipboard::Paste(TndIDTreeNode* target, BillsPasteMode mode
         created.push_back(node);
     }
     return created.front();
+}
+
+void TBillsClipboard::refuseFiguresBeyondDigits(const TndIDTreeNode* under) const
+{
+    const RoundingDigits digits = m_bills.Digits();
+    QSet<int> parents;
+    for (const TBillsBlockNode& node : m_nodes)
+        parents.insert(node.ParentID);
+    std::vector<TNewBillAmounts> bills;
+    bills.reserve(m_nodes.size());
+    for (const TBillsBlockNode& node : m_nodes) {
+        const QString name = BillNameInMessage(node.Code, node.B_Code, node.Name);
+        const BillsComponentAmounts quantities { RoundQuantity(digits, node.OrgQuantity),
+            RoundQuantity(digits, node.MisQuantity), RoundQuantity(digits, node.OthQuantity) };
+        // A leaf with typed amounts (CalcType 1) keeps them; the others are
+        // priced by their quantities, as the calculation after the paste does.
+        const BillsComponentAmounts amounts = node.CalcType == 1
+            ? BillsComponentAmounts { RoundTotalPrice(digits, node.OrgTotalPrice),
+                  RoundTotalPrice(digits, node.MisTotalPrice), RoundTotalPrice(digits, node.OthTotalPrice) }
+            : PricedAmounts(node.Price, quantities, digits);
+        if (!parents.contains(node.ID)) {
+            const TenderFigureValue figures[] = { { TenderFigure::Price, node.Price },
+                { TenderFigure::Quantity, quantities[0] }, { TenderFigure::Quantity, quantities[1] },
+                { TenderFigure::Quantity, quantities[2] },
+                { TenderFigure::Quantity, quantities[0] + quantities[1] + quantities[2] },
+                { TenderFigure::Amount, amounts[0] }, { TenderFigure::Amount, amounts[1] },
+                { TenderFigure::Amount, amounts[2] }, { TenderFigure::Amount, amounts[0] + amounts[1] + amounts[2] },
+                { TenderFigure::Quantity, node.DgnQuantity1 }, { TenderFigure::Quantity, node.DgnQuantity2 } };
+            if (const QString error = FigureRangeError(digits, figures); !error.isEmpty())
+                throw EQmError(QStringLiteral("%1：%2未粘贴。").arg(name, error));
+        }
+        bills.push_back({ node.ID, node.ParentID, name, amounts });
+    }
+    if (const QString error = NewBillsSumsError(bills, under, digits); !error.isEmpty())
+        throw EQmError(error + QStringLiteral("未粘贴。"));
 }
 
 void TBillsClipboard::writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode& block) const

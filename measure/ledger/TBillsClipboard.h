@@ -93,6 +93,10 @@ private:
     void dropUnwritableCharacters();
     std::vector<PasteStep> planPaste() const;
     void refuseUnreachedNodes(const std::vector<PasteStep>& steps) const;
+    // Refuses, before any change, a block whose leaves' figures, or whose
+    // sums in its own parents or in the existing nodes it goes below (under
+    // and its ancestors), the tender's digits cannot hold.
+    void refuseFiguresBeyondDigits(const TndIDTreeNode* under) const;
     void writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode& block) const;
 
     TBillsData& m_bills;

@@ -5,6 +5,7 @@
 #include "dataset/TndValue.h"
 #include "dataset/TndViewColumn.h"
 #include "measure/ledger/BillsComponent.h"
+#include "measure/ledger/BillsSums.h"
 #include "measure/ledger/ILedgerOwner.h"
 #include "measure/ledger/TBillsCompileCalc.h"
 #include "measure/ledger/TBillsData.h"
@@ -122,20 +123,19 @@ std::array<double, std::size(kBillsComponents)> amountChanges(
 QString ancestorSumsError(const TndIDTreeNode* node, const std::array<double, std::size(kBillsComponents)>& changes,
     const RoundingDigits& digits)
 {
-    double total = 0;
-    for (const double change : changes)
-        total += change;
-    std::vector<TenderFigureValue> figures;
     for (const TndIDTreeNode* parent = node ? node->Parent() : nullptr; parent; parent = parent->Parent()) {
         const auto* record = static_cast<const TBillsRecord*>(parent->GetRecord());
         if (!record)
             continue;
+        BillsComponentAmounts sums {};
         for (size_t i = 0; i < changes.size(); ++i)
-            figures.push_back(
-                { TenderFigure::Amount, componentAmountValue(*record, kBillsComponents[i]) + changes[i] });
-        figures.push_back({ TenderFigure::Amount, numberOf(record->TotalPrice()) + total });
+            sums[i] = componentAmountValue(*record, kBillsComponents[i]) + changes[i];
+        // The item and the sum it would come to, so the user knows where the
+        // figure is too large.
+        if (QString error = ParentSumsError(BillNameInMessage(*record), sums, digits); !error.isEmpty())
+            return error;
     }
-    return FigureRangeError(digits, figures);
+    return {};
 }
 
 // The fields that locked bill information protects.
@@ -399,7 +399,7 @@ bool TBillsCompileData::convertTypedText(
         isFormula = !(CheckStringNull(text) || CheckNumeric(text));
         if (!isFormula)
             return CheckStringNull(text) ? 0.0 : ParseNumberText(text).value_or(0.0);
-        const FormulaResult result = EvaluateFormula(text);
+        const FormulaResult result = EvaluateTypedFigure(text);
         if (!result.value)
             ShowError(result.error);
         return result.value;

@@ -61,7 +61,7 @@ std::optional<TypedNumber> readTypedNumber(const QString& text)
         return TypedNumber { 0, false };
     if (CheckNumeric(text))
         return TypedNumber { ParseNumberText(text).value_or(0), false };
-    const FormulaResult result = EvaluateFormula(text);
+    const FormulaResult result = EvaluateTypedFigure(text);
     if (!result.value) {
         ShowError(result.error);
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "measure/payment/TDealPaymentEditing.h"
 
+#include "dataset/TndConvert.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "measure/payment/IPaymentOwner.h"
@@ -196,6 +197,10 @@ std::optional<double> TDealPaymentEditing::typedAmount(
     if (isNumberText(text)) {
         const double number = CheckStringNull(text) ? 0 : ParseNumberText(text).value_or(0);
         return m_tender.DealPayDecimal().TotalPrice().RoundValue(number);
+    }
+    if (IsMalformedNumber(text)) {
+        RejectWithError(allow, ndNotANumberText());
+        return std::nullopt;
     }
     // The previous amount is tested as the period calculation tests it.
     const double rounded = m_tender.DealPayDecimal().TotalPrice().RoundValue(previous);

@@ -1,10 +1,13 @@
 #include "project/util/Formula.h"
 
 #include "dataset/TndBracketGuard.h"
+#include "dataset/TndConvert.h"
+#include "project/util/UtilityLib.h"
 
 #include <QLocale>
 #include <QStringView>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -392,6 +395,35 @@ FormulaResult EvaluateFormula(const QString& text)
     } catch (const FormulaFailure& failure) {
         return { std::nullopt, failure.reason };
     }
+}
+
+FormulaResult EvaluateTypedFigure(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return { 0.0, {} };
+    if (const std::optional<double> number = ParseNumberText(trimmed))
+        return { *number, {} };
+    // A formula may begin with "="; beyond that and a leading sign it has an
+    // operator or a bracket. A text without one was meant as a number.
+    if (trimmed.startsWith(QLatin1Char('=')))
+        return EvaluateFormula(text);
+    static const QString kOperators = QStringLiteral("+-*/^%()[]{}");
+    const bool formula
+        = std::any_of(trimmed.cbegin() + 1, trimmed.cend(), [](QChar c) { return kOperators.contains(c); });
+    if (!formula)
+        return { std::nullopt, ndNotANumberText() };
+    return EvaluateFormula(text);
+}
+
+bool IsMalformedNumber(const QString& text)
+{
+    QStringView digits = QStringView(text).trimmed();
+    if (!digits.isEmpty() && (digits.front() == QLatin1Char('-') || digits.front() == QLatin1Char('+')))
+        digits = digits.mid(1);
+    if (digits.isEmpty() || ParseNumberText(text).has_value())
+        return false;
+    return std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
 }
 
 // ---- templates -----------------------------------------------------------------

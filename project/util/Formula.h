@@ -26,6 +26,16 @@ struct FormulaResult {
 
 FormulaResult EvaluateFormula(const QString& text);
 
+// A figure typed where a formula may stand: an empty text is 0, a number its
+// value, a formula its result. A text with no operator that is no number
+// is refused with the one message of every list (ndNotANumberText); a
+// formula that does not read, with the formula's reason.
+FormulaResult EvaluateTypedFigure(const QString& text);
+// A text made of digits and decimal points alone (a sign before them) that
+// is no number, such as "1.2.3": where formulas may name variables, this is
+// still a number typed wrong, not a formula.
+bool IsMalformedNumber(const QString& text);
+
 // The value of the formula; raises EFormulaError with the reason otherwise.
 double EvaluateExprs(const QString& text);
 

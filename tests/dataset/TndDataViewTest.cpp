@@ -1,6 +1,7 @@
 #include "tests/dataset/ViewFixture.h"
 #include "tests/support/QtPrinters.h"
 
+#include "dataset/TndConvert.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndLogicalExprs.h"
 #include "dataset/TndValue.h"
@@ -439,7 +440,7 @@ TEST_F(DataView, SetCellTextRefusesATextThatIsNoNumberInANumberCell)
             view.SetCellText(0, c.col, QLatin1String(c.typed));
             ADD_FAILURE() << "taken";
         } catch (const EndDataSet& e) {
-            EXPECT_EQ(e.userMessage(), QStringLiteral("“%1”不是有效的数值，请重新输入。").arg(QLatin1String(c.typed)));
+            EXPECT_EQ(e.userMessage(), ndNotANumberText());
         }
         EXPECT_EQ(anchor->ValueByName(QLatin1String(c.field))->AsString(), before);
     }

@@ -1,6 +1,7 @@
 // The signed-contract bills and the totals of every period, over a main
 // database of their own.
 
+#include "dataset/TndConvert.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndViewColumn.h"
@@ -106,14 +107,15 @@ TEST_F(ContractData, NumbersAreRoundedToTheTendersDigits)
         type(bills, bill, c.column, QLatin1String(c.typed));
         EXPECT_DOUBLE_EQ(bill->ValueByName(QLatin1String(c.column))->AsFloat(), c.stored);
     }
-    // A text that is no number is refused, naming it; the figure stays.
+    // A text that is no number is refused with the message of every list;
+    // the figure stays.
     for (const char* typed : { "abc", "12.312.3" }) {
         SCOPED_TRACE(typed);
         try {
             type(bills, bill, "Price", QLatin1String(typed));
             ADD_FAILURE() << "taken";
         } catch (const EndDataSet& e) {
-            EXPECT_TRUE(e.userMessage().contains(QLatin1String(typed))) << e.userMessage().toStdString();
+            EXPECT_EQ(e.userMessage(), ndNotANumberText());
         }
         EXPECT_DOUBLE_EQ(bill->ValueByName(QStringLiteral("Price"))->AsFloat(), 12.35);
     }

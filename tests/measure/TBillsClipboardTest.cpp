@@ -256,6 +256,61 @@ TEST(BillsClipboard, BadBlocksAreRefusedBeforeAnyChange)
     }
 }
 
+// A block whose bills' figures, or whose sums in its items or in the items it
+// goes below, the target tender's digits cannot hold is refused before any
+// change, naming the bill or the item and the sum.
+TEST(BillsClipboard, ABlockWhoseFiguresOrSumsGoBeyondTheDigitsIsRefusedNamingTheItem)
+{
+    // An item (code) or a bill (bill code) priced by its quantity.
+    const auto node = [](int id, int parent, int next, const char* code, const char* bCode, const char* price,
+                          const char* quantity) {
+        return QStringLiteral("<BillsBlockNode ID=\"%1\" ParentID=\"%2\" NextSiblingID=\"%3\" CalcType=\"0\" "
+                              "Code=\"%4\" B_Code=\"%5\" Name=\"n%1\" Price=\"%6\" OrgQuantity=\"%7\" "
+                              "OrgTotalPrice=\"0\" MisQuantity=\"0\" MisTotalPrice=\"0\" OthQuantity=\"0\" "
+                              "OthTotalPrice=\"0\" Quantity=\"%7\" TotalPrice=\"0\" DgnQuantity1=\"0\" "
+                              "DgnQuantity2=\"0\"/>")
+            .arg(id)
+            .arg(parent)
+            .arg(next)
+            .arg(QLatin1String(code), QLatin1String(bCode), QLatin1String(price), QLatin1String(quantity));
+    };
+    struct Case {
+        const char* what;
+        QByteArray document;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a bill's price", documentOf(node(1, -1, -1, "", "203-1", "1e200", "1")),
+            "清单“203-1 n1”：单价超出允许范围" },
+        { "a bill's amount", documentOf(node(1, -1, -1, "", "203-1", "1e10", "1e6")),
+            "清单“203-1 n1”：金额超出允许范围" },
+        { "two bills under an item of the block",
+            documentOf(node(1, -1, -1, "1-2-1", "", "0", "0") + node(2, 1, 3, "", "203-1", "1e8", "6e6")
+                + node(3, 1, -1, "", "203-2", "1e8", "6e6")),
+            "项目节“1-2-1 n1”的金额合计将为1200000000000000。金额超出允许范围" },
+        { "two bills under the target",
+            documentOf(node(2, -1, 3, "", "203-1", "1e8", "6e6") + node(3, -1, -1, "", "203-2", "1e8", "6e6")),
+            "项目节“1-2 节点110”的金额合计将为1200000000000000。金额超出允许范围" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInteraction ui;
+        LedgerTender tender;
+        tender.open(standardLedger());
+        const int count = tender.compile->Tree().GetCount();
+        const double total = tender.number(1, "TotalPrice");
+        try {
+            TBillsClipboard(*tender.bills).Paste(nodeOf(tender, 110), BillsPasteMode::Child, c.document);
+            ADD_FAILURE() << "the block was pasted";
+        } catch (const EQmError& error) {
+            EXPECT_TRUE(error.userMessage().startsWith(QString::fromUtf8(c.message)))
+                << error.userMessage().toStdString();
+        }
+        EXPECT_EQ(tender.compile->Tree().GetCount(), count);
+        EXPECT_EQ(tender.number(1, "TotalPrice"), total);
+    }
+}
+
 // Blocks whose links leave nodes outside the walk from the first node: each
 // would lose those nodes without a word, so each is refused whole.
 TEST(BillsClipboard, BlocksThatWouldPasteOnlyInPartAreRefusedWhole)

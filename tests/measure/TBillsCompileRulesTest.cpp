@@ -141,12 +141,13 @@ TEST_F(CompileRules, AnEditThatWouldPushAnAncestorsSumBeyondTheDigitsIsRefused)
         int id;
         const char* field;
         const char* text;
+        const char* sum; // of the bills' item 1-1, which the message names
     };
     const Case cases[] = {
-        { 102, "OrgTotalPrice", "999999999999999" }, // the bill fits, its parents do not
-        { 102, "OthTotalPrice", "999999999999" }, // the bill's total at the bound
-        { 101, "OrgQuantity", "99999999999.999" }, // 10 × the quantity: 1e12
-        { 101, "Price", "1000000000000" }, // × the quantity 2
+        { 102, "OrgTotalPrice", "999999999999999", "1000000000000019" }, // the bill fits, its parents do not
+        { 102, "OthTotalPrice", "999999999999", "1000000000000019" }, // the bill's total at the bound
+        { 101, "OrgQuantity", "99999999999.999", "1000000000000000" }, // 10 × the quantity: 1e12
+        { 101, "Price", "1000000000000", "1001000000000000" }, // × the quantity 2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + c.field + " '" + c.text + "'");
@@ -156,7 +157,11 @@ TEST_F(CompileRules, AnEditThatWouldPushAnAncestorsSumBeyondTheDigitsIsRefused)
             tender.number(100, "OrgTotalPrice"), tender.number(1, "OrgTotalPrice") };
         tender.type(c.id, c.field, QString::fromUtf8(c.text));
         ASSERT_EQ(ui.texts(Kind::Error).size(), 1);
-        EXPECT_TRUE(ui.texts(Kind::Error).first().startsWith(QStringLiteral("金额超出允许范围")))
+        EXPECT_TRUE(
+            ui.texts(Kind::Error)
+                .first()
+                .startsWith(
+                    QStringLiteral("项目节“1-1 节点100”的金额合计将为%1。金额超出允许范围").arg(QLatin1String(c.sum))))
             << ui.texts(Kind::Error).first().toStdString();
         EXPECT_EQ(tender.variant(c.id, c.field), before);
         const double after[] = { tender.number(100, "TotalPrice"), tender.number(1, "TotalPrice"),

@@ -1,4 +1,5 @@
 #include "project/util/Formula.h"
+#include "dataset/TndConvert.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +183,43 @@ TEST(FormulaTemplate, DepthLimitCountsTheBracketsOfNegativeNumbers)
     }
     EXPECT_FALSE(formula.Evaluate(std::vector<QString> { QStringLiteral("(-7)") }).value)
         << "too deep with the bracket and the sign";
+}
+
+// A figure typed where a formula may stand: a text with no operator that is
+// no number gets the one message of every list; a formula keeps its reason.
+TEST(TypedFigure, ANumberTypedWrongGetsTheListsMessageAndAFormulaItsReason)
+{
+    const struct {
+        const char* text;
+        std::optional<double> value;
+        const char* error; // contained in the reason
+    } cases[] = {
+        { "", 0.0, "" },
+        { " 12.5 ", 12.5, "" },
+        { "-3", -3.0, "" },
+        { "2*(3+1)", 8.0, "" },
+        { "=2*3", 6.0, "" },
+        { "(5)", 5.0, "" },
+        { "1.2.3", std::nullopt, "您输入的数据类型不正确！" },
+        { "18.518.5", std::nullopt, "您输入的数据类型不正确！" },
+        { "-1..2", std::nullopt, "您输入的数据类型不正确！" },
+        { "abc", std::nullopt, "您输入的数据类型不正确！" },
+        { "2*1.2.3", std::nullopt, "数字“1.2.3”的格式不正确" },
+        { "2*(3", std::nullopt, "括号不匹配" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FormulaResult result = EvaluateTypedFigure(QString::fromUtf8(c.text));
+        EXPECT_EQ(result.value, c.value);
+        EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.error))) << result.error.toStdString();
+        EXPECT_EQ(result.error.isEmpty(), c.value.has_value());
+    }
+    EXPECT_EQ(EvaluateTypedFigure(QStringLiteral("1.2.3")).error, ndNotANumberText());
+
+    // Where formulas name variables, only digits and points typed wrong are a
+    // number typed wrong.
+    for (const char* text : { "1.2.3", "-18.518.5", "..", "1.2.3 " })
+        EXPECT_TRUE(IsMalformedNumber(QString::fromUtf8(text))) << text;
+    for (const char* text : { "", "12.5", "-3", "htj*0.1", "htj", "1.2.3*2", "1e5" })
+        EXPECT_FALSE(IsMalformedNumber(QString::fromUtf8(text))) << text;
 }

@@ -368,6 +368,8 @@ void TDealPaymentFrame::gridAcceptKey(QChar& key, bool& accept)
         if (isFullStop(key))
             key = QLatin1Char('.');
         accept = ExprsAccepts(cols::kCurTotalPrice, key);
+        if (!accept)
+            m_grid->SetKeyRefusal(KeyRefusalText(key, TKeyRefusal::NumberOrFormula));
     }
 }
 

@@ -252,7 +252,7 @@ void TKxEditor::tellRefused(QChar character) const
 {
     QString reason = m_grid.KeyRefusal();
     if (reason.isEmpty())
-        reason = QStringLiteral("此处不能输入“%1”。").arg(character);
+        reason = KeyRefusalText(character, TKeyRefusal::Other);
     QToolTip::showText(mapToGlobal(QPoint(0, std::max(height(), 1))), reason, m_gridWidget, QRect(), kRefusalShownMs);
 }
 

@@ -566,6 +566,20 @@ bool TKxGridModel::DoCellCanModify(const QPoint& coord)
     return allow;
 }
 
+QString KeyRefusalText(QChar key, TKeyRefusal kind)
+{
+    const QString typed = QStringLiteral("“%1”").arg(key);
+    switch (kind) {
+    case TKeyRefusal::Number:
+        return QStringLiteral("不能输入%1：此列只能输入数字。").arg(typed);
+    case TKeyRefusal::NumberOrFormula:
+        return QStringLiteral("不能输入%1：此列只能输入数字或计算式（如 12.5*3+2）。").arg(typed);
+    case TKeyRefusal::Other:
+        break;
+    }
+    return QStringLiteral("此处不能输入%1。").arg(typed);
+}
+
 bool TKxGridModel::DoCanEditAcceptKey(QChar& key)
 {
     m_keyRefusal.clear();

@@ -41,6 +41,12 @@ class TSelection;
 class TkxCell;
 class TkxCellClass;
 
+// What a cell that refused a typed key takes: numbers, numbers or a formula,
+// or something else the key does not fit.
+enum class TKeyRefusal { Number, NumberOrFormula, Other };
+// The one wording every grid tells a refused key in, under the cell.
+QString KeyRefusalText(QChar key, TKeyRefusal kind);
+
 class TKxGridModel
 {
 public:

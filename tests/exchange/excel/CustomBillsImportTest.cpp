@@ -239,6 +239,48 @@ TEST_F(CustomBillsImport, FiguresBeyondTheTendersDigitsRefuseTheSheetNamingTheRo
     }
 }
 
+// Bills whose own figures fit but whose item's sum the tender's digits cannot
+// hold (two of 1e8 x 6e6 under one item: 1.2e15 in whole yuan) refuse the
+// sheet, naming the item and the sum; the ledger stays as it was.
+TEST_F(CustomBillsImport, AnItemsSumBeyondTheTendersDigitsRefusesTheSheetNamingTheItem)
+{
+    struct Case {
+        const char* what;
+        bool withLevelCode;
+        std::vector<std::vector<QVariant>> rows;
+        const char* item;
+    };
+    const Case cases[] = {
+        { "by level codes", true,
+            { { t("层次编号"), t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量") },
+                { t("1"), t("1"), QVariant(), t("第100章至700章清单合计") },
+                { t("1.1"), t("1-1"), QVariant(), t("路基工程") },
+                { t("1.1.1"), QVariant(), t("203-1"), t("挖土方"), t("m3"), 1e8, 6e6 },
+                { t("1.1.2"), QVariant(), t("203-2"), t("填土方"), t("m3"), 1e8, 6e6 } },
+            "项目节“1-1 路基工程”的金额合计将为1200000000000000。金额超出允许范围" },
+        { "under the template's items", false,
+            { { t("项目节编号"), t("清单子目号"), t("名称"), t("单位"), t("工程量"), t("单价") },
+                { t("1-2-2"), QVariant(), t("挖方路基") }, { QVariant(), t("203-1"), t("挖土方"), t("m3"), 6e6, 1e8 },
+                { QVariant(), t("203-2"), t("填土方"), t("m3"), 6e6, 1e8 } },
+            "的金额合计将为1200000000000000。金额超出允许范围" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = ledgerRows();
+        const QString path = file(QStringLiteral("sums.xlsx"));
+        writeXlsx(path, c.rows);
+        try {
+            import(path, c.withLevelCode);
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            EXPECT_TRUE(error.userMessage().contains(QString::fromUtf8(c.item))) << error.userMessage().toStdString();
+            EXPECT_TRUE(error.userMessage().contains(QStringLiteral("未能导入，原数据未作改变")))
+                << error.userMessage().toStdString();
+        }
+        EXPECT_EQ(ledgerRows(), before);
+    }
+}
+
 TEST_F(CustomBillsImport, FullWidthDigitsReadAsTheNumberTheyShow)
 {
     const QString path = file(QStringLiteral("fullwidth.xlsx"));

@@ -473,6 +473,47 @@ TEST_F(NodeImports, FiguresBeyondTheTendersDigitsRefuseTheSheet)
     }
 }
 
+// Bills of a flat sheet whose own figures fit but whose group's sum, or the
+// sum of the ledger's items they go below, the tender's digits cannot hold
+// refuse the sheet naming the item and the sum; the ledger stays as it was.
+TEST_F(NodeImports, AFlatSheetWhoseSumsGoBeyondTheDigitsIsRefusedNamingTheItem)
+{
+    const std::vector<QVariant> header { t("第1层"), t("清单号"), t("清单名称"), t("单位"), t("单价"), t("数量") };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<QVariant>> rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "two bills in one group",
+            { header, { t("甲"), t("203-1"), t("挖土方"), t("m3"), 1e8, 6e6 },
+                { t("甲"), t("203-2"), t("填土方"), t("m3"), 1e8, 6e6 } },
+            "“甲”的金额合计将为1200000000000000。金额超出允许范围" },
+        { "two groups below the selected item",
+            { header, { t("甲"), t("203-1"), t("挖土方"), t("m3"), 1e8, 6e6 },
+                { t("乙"), t("203-2"), t("填土方"), t("m3"), 1e8, 6e6 } },
+            "项目节“1-2-2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList ledger = subtree(1);
+        const QString path = file(QStringLiteral("sums.xlsx"));
+        writeXlsx(path, c.rows);
+        TPlaneFxBillsExcelImport importer(*tender);
+        importer.ParentID = itemID("1-2-2");
+        try {
+            importer.ImportFile(path);
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            const QString message = error.userMessage();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("金额超出允许范围"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("原数据未作改变"))) << message.toStdString();
+        }
+        EXPECT_EQ(subtree(1), ledger);
+    }
+}
+
 TEST_F(NodeImports, BillCodesAreCheckedAsTheSheetsHoldThem)
 {
     const struct {

@@ -145,3 +145,45 @@ TEST_F(TstgFiles, ATargetIsReplacedOnlyByACompleteFile)
 }
 
 } // namespace
+
+// A quantity no number can be, or one the tender's digits cannot hold, in a
+// gather file refuses the whole file with a message naming the file and the
+// row; the stage stays as it was, and nothing unreadable reaches a save.
+TEST_F(TstgFiles, AnSgfWithAQuantityBeyondTheDigitsOrNoNumberChangesNothing)
+{
+    const struct {
+        const char* value; // SQL
+        const char* message;
+    } cases[] = {
+        { "1e300", "数量超出允许范围" },
+        { "9e999", "超出允许范围" }, // infinity
+        { "-1e13", "数量超出允许范围" },
+        { "'abc'", "“abc”不是数字" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString sgf = GetExePath() + QStringLiteral("汇总.sgf");
+        TstgSubGatherFileHelper::ExportGatherData(data, sgf);
+        int row = 0;
+        {
+            SqlDatabase db = SqlDatabase::open(sgf, SqlDatabase::Mode::ReadWrite);
+            db.exec(QStringLiteral("UPDATE Bills SET DealQuantity = %1 WHERE ID = 105").arg(QLatin1String(c.value)));
+            row = db.scalar(QStringLiteral(
+                                "SELECT COUNT(*) FROM Bills WHERE rowid <= (SELECT rowid FROM Bills WHERE ID = 105)"))
+                      .value()
+                      .toInt();
+        }
+        const auto tender = OpenListed(baseID);
+        const QMap<int, double> before = StgDealQuantities(*tender);
+        try {
+            tender->ImportSubGatherFile(sgf);
+            ADD_FAILURE() << "the file was taken";
+        } catch (const EQmError& error) {
+            const QString message = error.userMessage();
+            EXPECT_TRUE(message.contains(QStringLiteral("“汇总.sgf”第%1行").arg(row))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("未导入任何数据"))) << message.toStdString();
+        }
+        EXPECT_EQ(StgDealQuantities(*tender), before);
+    }
+}

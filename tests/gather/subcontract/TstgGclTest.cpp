@@ -7,6 +7,7 @@
 #include "gather/subcontract/TstgGclGatherData.h"
 #include "gather/subcontract/TstgGclSubGatherFileHelper.h"
 #include "gather/subcontract/TstgSubGatherImporter.h"
+#include "platform/SqlDatabase.h"
 #include "project/tender/ITenderDataHooks.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -129,6 +130,43 @@ TEST_F(TstgGcl, AnSgfgGoesToTheFirstLeafOfTheSameTextsAndListsTheRest)
     tender->ImportGclSubGatherFile(sgfg);
     EXPECT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 102, 5 }, { 105, 1 } })));
     EXPECT_EQ(fails, QStringList({ "204-2-a" })); // differs in letter case
+}
+
+// A figure no number can be, or a quantity the tender's digits cannot hold,
+// refuses the whole file naming the file and the row; nothing changes.
+TEST_F(TstgGcl, AnSgfgWithAFigureBeyondTheDigitsOrNoNumberChangesNothing)
+{
+    const struct {
+        const char* set; // SQL, on the first row of 挖土方 m3
+        const char* message;
+    } cases[] = {
+        { "DealQuantity = 1e300", "数量超出允许范围" },
+        { "DealQuantity = 9e999", "超出允许范围" }, // infinity
+        { "DealQuantity = 'NaN'", "第2行" },
+        { "Price = 'abc'", "单价“abc”不是数字" },
+    };
+    const int main = addMainTender();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        const QString sgfg = GetExePath() + QStringLiteral("汇总.sgfg");
+        TstgGclSubGatherFileHelper::ExportGatherData(data, sgfg);
+        {
+            SqlDatabase db = SqlDatabase::open(sgfg, SqlDatabase::Mode::ReadWrite);
+            ASSERT_EQ(db.scalar(QStringLiteral("SELECT B_Code || Units FROM Bills WHERE rowid = 2")).value(),
+                QVariant(QStringLiteral("203-1-am3")));
+            db.exec(QStringLiteral("UPDATE Bills SET %1 WHERE rowid = 2").arg(QLatin1String(c.set)));
+        }
+        const auto tender = OpenListed(main);
+        try {
+            tender->ImportGclSubGatherFile(sgfg);
+            ADD_FAILURE() << "the file was taken";
+        } catch (const EQmError& error) {
+            const QString message = error.userMessage();
+            EXPECT_TRUE(message.contains(QStringLiteral("“汇总.sgfg”第2行"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
+        }
+        EXPECT_EQ(dealQuantities(*tender), (QMap<int, double>({ { 104, 9 } })));
+    }
 }
 
 TEST_F(TstgGcl, AWorkbookImportsItsRowsAndSkipsRowsWithoutNumber)

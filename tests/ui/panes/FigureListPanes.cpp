@@ -7,6 +7,8 @@
 #include "dataset/TndDataView.h"
 #include "dataset/recordset/TRecordSet.h"
 #include "measure/changes/TBGLData.h"
+#include "measure/contract/TContractModules.h"
+#include "measure/contract/TDealBillsData.h"
 #include "measure/materials/TMaterialModules.h"
 #include "measure/materials/TProjectGLData.h"
 #include "measure/othermeasure/TOtherMeasureModules.h"
@@ -20,6 +22,7 @@
 #include "ui/pages/materials/TPriceMarginFrame.h"
 #include "ui/pages/materials/TProjectGLFrame.h"
 #include "ui/panes/TBGLFrame.h"
+#include "ui/panes/TDealBillsFrame.h"
 #include "ui/panes/TDealPaymentFrame.h"
 
 FigureListPanes::FigureListPanes()
@@ -105,6 +108,33 @@ void FigureListPanes::materials()
         const TndDataRecord* material = module.ProjectGL().ndvProjectGL().Records(0);
         return QStringList { field(material, "InfoPrice"), field(material, "DeltaPrice"),
             field(material, "PM_TotalPrice"), field(material, "UsedTotalPrice") };
+    };
+    pane.frame = std::move(frame);
+}
+
+void FigureListPanes::dealBills(const QString& column)
+{
+    TndDataView& view = TDealBillsModule::Of(*tender)->Data().ndvDealBills();
+    if (view.RecordCount() == 0) {
+        TndDataRecord* bill = view.AddRecord();
+        setField(bill, "B_Code", QStringLiteral("203-1-a"));
+        setField(bill, "Name", QStringLiteral("挖土方"));
+        bill->ValueByName(QStringLiteral("Price"))->SetAsFloat(12.5);
+        bill->ValueByName(QStringLiteral("Quantity"))->SetAsFloat(1000);
+        bill->ValueByName(QStringLiteral("TotalPrice"))->SetAsFloat(12500);
+    }
+    auto frame = std::make_unique<TDealBillsFrame>(*tender);
+    frame->actnChangeDealBillsModeExecute();
+    pane.grid = &frame->Grid();
+    pane.col = colOf(frame->Adapter(), column.toLatin1().constData());
+    pane.row = pane.grid->FixedRowCount();
+    pane.stored = [&view, column] {
+        const TndDataRecord* bill = view.Records(0);
+        QStringList figures { field(bill, column.toLatin1().constData()) };
+        for (const char* name : { "Price", "Quantity", "TotalPrice" })
+            if (column != QLatin1String(name))
+                figures << field(bill, name);
+        return figures;
     };
     pane.frame = std::move(frame);
 }

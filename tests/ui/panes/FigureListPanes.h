@@ -41,6 +41,9 @@ public:
     // The information price of the first material; what follows: its price
     // difference and the amounts of the difference.
     void materials();
+    // A column of the one signed-contract bill (12.5 x 1000 = 12500), the
+    // pane in editing mode; what follows: the bill's other figures.
+    void dealBills(const QString& column);
 
     FigureListPane pane;
 };

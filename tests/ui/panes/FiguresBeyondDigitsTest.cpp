@@ -1,6 +1,6 @@
 // A figure the tender's digits cannot hold, typed or pasted into the change
-// orders, the payment items, the other measurement items or the materials,
-// is refused with the ledger's message and never stored.
+// orders, the payment items, the other measurement items, the materials or
+// the signed-contract bills, is refused with the ledger's message and never stored.
 
 #include "controls/grid/TKXGrid.h"
 #include "controls/kit/GuardedCall.h"
@@ -25,6 +25,10 @@ class FiguresBeyondDigits : public FigureListPanes
 public:
     // The quantity of the second bill of the first change order.
     void changeOrders() { changeOrderBill(QStringLiteral("Quantity")); }
+    // The signed-contract bill's price, quantity and amount.
+    void dealPrice() { dealBills(QStringLiteral("Price")); }
+    void dealQuantity() { dealBills(QStringLiteral("Quantity")); }
+    void dealAmount() { dealBills(QStringLiteral("TotalPrice")); }
 
     // Text put on the clipboard and pasted over the cell, as the pane's
     // paste command does.
@@ -86,6 +90,10 @@ TEST_F(FiguresBeyondDigits, AnAccountNumberTypedOrPastedIsRefusedInEveryListAndN
         { "其他计量本期金额", &FiguresBeyondDigits::otherItems, "pasted", pasted, "金额超出允许范围" },
         { "材料信息价", &FiguresBeyondDigits::materials, "typed", typed, "单价超出允许范围" },
         { "材料信息价", &FiguresBeyondDigits::materials, "pasted", pasted, "单价超出允许范围" },
+        { "签约清单单价", &FiguresBeyondDigits::dealPrice, "typed", typed, "单价超出允许范围" },
+        { "签约清单数量", &FiguresBeyondDigits::dealQuantity, "typed", typed, "数量超出允许范围" },
+        { "签约清单金额", &FiguresBeyondDigits::dealAmount, "typed", typed, "金额超出允许范围" },
+        { "签约清单金额", &FiguresBeyondDigits::dealAmount, "pasted", pasted, "金额超出允许范围" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.path);

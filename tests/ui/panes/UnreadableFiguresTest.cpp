@@ -8,6 +8,7 @@
 #include "controls/adapters/TndGridTreeDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TSelection.h"
+#include "dataset/TndConvert.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndIDTree.h"
 #include "measure/ledger/TBillsCompileData.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolTip>
 
 namespace
 {
@@ -79,6 +81,8 @@ public:
 
     // The price of the second bill of the first change order.
     void changeOrders() { changeOrderBill(QStringLiteral("Price")); }
+    // The quantity of the signed-contract bill.
+    void dealBillQuantity() { dealBills(QStringLiteral("Quantity")); }
 
     // The figure of the cell, as the tender holds it.
     QString figure() const { return pane.stored().value(0); }
@@ -128,6 +132,7 @@ TEST_F(UnreadableFigures, ATextThatIsNoNumberIsRefusedWithAMessageInEveryListAnd
         { "材料信息价", &UnreadableFigures::materials, false, "18.518.5" },
         { "其他计量本期金额", &UnreadableFigures::otherItems, false, "18.518.5" },
         { "支付项目本期金额", &UnreadableFigures::paymentItems, false, "18.518.5" },
+        { "签约清单数量", &UnreadableFigures::dealBillQuantity, false, "18.518.5" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.bad);
@@ -141,7 +146,8 @@ TEST_F(UnreadableFigures, ATextThatIsNoNumberIsRefusedWithAMessageInEveryListAnd
             appendInto(*pane.grid, pane.col, pane.row, QString::fromLatin1(c.bad));
         else
             typeInto(*pane.grid, pane.col, pane.row, QString::fromLatin1(c.bad));
-        EXPECT_EQ(ui.texts(Kind::Error).size(), 1) << toldTexts().join(u'\n').toStdString();
+        // One message in every list.
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { ndNotANumberText() }) << toldTexts().join(u'\n').toStdString();
         EXPECT_EQ(figure(), before);
 
         // A number is taken.
@@ -149,5 +155,44 @@ TEST_F(UnreadableFigures, ATextThatIsNoNumberIsRefusedWithAMessageInEveryListAnd
         typeInto(*pane.grid, pane.col, pane.row, QStringLiteral("12"));
         EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << toldTexts().join(u'\n').toStdString();
         EXPECT_EQ(figure(), QStringLiteral("12"));
+    }
+}
+
+// A letter typed into a figure cell of any list is refused with one wording
+// under the cell, and the digits typed around it are taken.
+TEST_F(UnreadableFigures, ALetterInAFigureCellIsRefusedWithTheSameReasonInEveryList)
+{
+    using Open = void (UnreadableFigures::*)();
+    const struct {
+        const char* list;
+        Open open;
+    } cases[] = {
+        { "0号台账数量", &UnreadableFigures::ledger },
+        { "计量本期数量", &UnreadableFigures::measurement },
+        { "变更清单单价", &UnreadableFigures::changeOrders },
+        { "材料信息价", &UnreadableFigures::materials },
+        { "其他计量本期金额", &UnreadableFigures::otherItems },
+        { "支付项目本期金额", &UnreadableFigures::paymentItems },
+        { "签约清单数量", &UnreadableFigures::dealBillQuantity },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        pane.frame.reset();
+        (this->*c.open)();
+        showPane(*pane.frame, 1180, 560);
+        ASSERT_TRUE(canEdit(*pane.grid, pane.col, pane.row));
+        QToolTip::hideText();
+        pane.grid->setFocus();
+        pane.grid->SetCurCol(pane.col);
+        pane.grid->SetCurRow(pane.row);
+        for (const QChar ch : QStringLiteral("1x2")) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : pane.grid;
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+            if (ch == QLatin1Char('x'))
+                EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("不能输入“x”：此列只能输入数字")))
+                    << QToolTip::text().toStdString();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(figure(), QStringLiteral("12")) << toldTexts().join(u'\n').toStdString();
     }
 }
