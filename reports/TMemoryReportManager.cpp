@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 #include <utility>
 
@@ -177,6 +178,7 @@ TndDataSet* TMemoryReportManager::getMultiTenderDataSet(
             = FindTenderRecord ? FindTenderRecord(entry->ProjectID) : std::nullopt)
             read.Names << record->Name;
     m_reading = &read;
+    m_lastNoted = nullptr;
     TndDataSet* dataSet = nullptr;
     try {
         dataSet = module.GetDataSet(request);
@@ -240,10 +242,20 @@ void TMemoryReportManager::noteRead(TProjectData* tender)
     if (!m_reading || !tender)
         return;
     const TContractInfo& contract = tender->Properties().Contract();
-    if (tender->PhaseCount() > 0) // a tender not yet measured has no period to name
-        m_reading->Periods << tender->PhaseCount();
+    m_reading->Periods << std::max(tender->PhaseCount(), 0);
+    m_reading->Rounds << QString();
     m_reading->Contractors << contract.CName;
     m_reading->Supervisors << contract.SName;
+    m_lastNoted = tender;
+}
+
+void TMemoryReportManager::NotePeriodRead(const TProjectData& tender, int period, const QString& round)
+{
+    // The module reads the tender it was handed last: its entry is the last.
+    if (!m_reading || m_lastNoted != &tender || m_reading->Periods.isEmpty())
+        return;
+    m_reading->Periods.last() = std::max(period, 0);
+    m_reading->Rounds.last() = period > 0 ? round : QString();
 }
 
 void TMemoryReportManager::ReleaseTender(OpenedTender& opened)

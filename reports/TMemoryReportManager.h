@@ -133,6 +133,11 @@ public:
     OpenedTender OpenSelectedTender(const TTenderListRecord& record, const TenderFileOpener& open);
     // Frees a tender opened for the request; an open one stays.
     static void ReleaseTender(OpenedTender& opened);
+    // A module that reads a tender of the running multi-tender request at
+    // another period than its last (the open tender's viewed one), or that
+    // knows the audit round it reads, says so here for the head of the form;
+    // nothing outside such a request.
+    void NotePeriodRead(const TProjectData& tender, int period, const QString& round);
 
     int LastPickID() const { return m_lastPickID; }
     QList<TSelectProject>& SelectionList(TMemoryReportDispatch::Group group);
@@ -162,5 +167,7 @@ private:
     // What the running multi-tender request reads, and what the last one
     // read until the next request takes it (the heading of its form).
     TGatheredTenders* m_reading = nullptr;
+    // The tender of the entry last noted in m_reading.
+    const TProjectData* m_lastNoted = nullptr;
     std::optional<TGatheredTenders> m_gathered;
 };

@@ -35,10 +35,28 @@ QString TGatheredTenders::SupervisorsText() const
 
 QString TGatheredTenders::PeriodsText() const
 {
-    if (Periods.isEmpty())
+    QList<int> periods;
+    for (int period : Periods)
+        if (period > 0) // a tender not yet measured has no period to name
+            periods << period;
+    if (periods.isEmpty())
         return {};
-    const auto [low, high] = std::minmax_element(Periods.begin(), Periods.end());
+    const auto [low, high] = std::minmax_element(periods.begin(), periods.end());
     if (*low == *high)
         return QString::number(*low);
     return QStringLiteral("%1～%2").arg(*low).arg(*high);
+}
+
+QString TGatheredTenders::RoundsText() const
+{
+    QString round;
+    for (int i = 0; i < Periods.size(); ++i) {
+        if (Periods[i] <= 0)
+            continue;
+        const QString read = Rounds.value(i);
+        if (read.isEmpty() || (!round.isEmpty() && read != round))
+            return {};
+        round = read;
+    }
+    return round;
 }

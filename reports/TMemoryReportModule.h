@@ -24,12 +24,16 @@ struct TSelectProject {
 };
 
 // What a multi-tender request read, for the head of its form: the names of
-// the tenders selected, in order, and of those it opened the period each was
-// read at (its last period, whose accumulated figures the ledger holds) and
-// their contractors and supervisors.
+// the tenders selected, in order, and of those it opened, one entry each,
+// the period each was read at (its last period, whose accumulated figures
+// the ledger holds, unless the module read another: the open tender's
+// viewed one; 0 for a tender without a period), the audit round read where
+// the module names it (empty otherwise) and their contractors and
+// supervisors.
 struct TGatheredTenders {
     QStringList Names;
     QList<int> Periods;
+    QStringList Rounds;
     QStringList Contractors;
     QStringList Supervisors;
 
@@ -40,6 +44,9 @@ struct TGatheredTenders {
     // The period all tenders share ("3"), or the range they span ("2～5");
     // empty when none was read.
     QString PeriodsText() const;
+    // The round every tender with a period was read at when it is one and
+    // the same ("第1审"); empty otherwise.
+    QString RoundsText() const;
 };
 
 // What the memory-report manager hands a data module for one request.

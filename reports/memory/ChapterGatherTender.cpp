@@ -17,6 +17,8 @@
 #include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "project/tender/TStaffData.h"
+#include "project/util/DealPaymentText.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -47,51 +49,109 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-TChapterPayItem PayItemOf(const TDealPaymentData& data, const TndDataRecord& record)
+TPayRole PayRoleOf(int calcType, bool isMinus, const QString& formula, const QString& limit)
 {
-    TChapterPayItem item;
-    item.ID = record.ValueByName(DealPaymentColumns::kID)->AsInteger();
-    item.Name = TextOf(record.ValueByName(DealPaymentColumns::kName));
-    item.IsMinus = data.IsMinusOf(record);
-    item.CalcType = data.CalcTypeOf(record);
-    const QString formula = TextOf(record.ValueByName(DealPaymentColumns::kFormula)).trimmed();
-    const QString limit = TextOf(record.ValueByName(DealPaymentColumns::kRFormula));
-    item.IsCompletion = formula.compare(QStringLiteral("bqwc"), Qt::CaseInsensitive) == 0;
+    const QString f = formula.trimmed();
+    if (calcType == 1)
+        return TPayRole::Payable;
+    if (f.compare(QStringLiteral("bqwc"), Qt::CaseInsensitive) == 0)
+        return TPayRole::Completion;
     // The advance and the retention are items of their own amount (CalcType
-    // 0); the advance is recovered up to what was paid (limit kgyfk).
-    const bool own = item.CalcType == 0;
-    item.PaysAdvance = own && !item.IsMinus && PayVariables::UsesCommencementAdvance(formula);
-    item.RecoversAdvance = own && item.IsMinus
-        && (PayVariables::UsesCommencementAdvance(formula) || PayVariables::UsesCommencementAdvance(limit));
-    item.RetainsCompletion = own && item.IsMinus && PayVariables::UsesCompletion(formula)
-        && !PayVariables::UsesAdvance(formula) && !PayVariables::UsesAdvance(limit);
-    return item;
+    // 0); the advance is paid and recovered up to what was agreed (limit
+    // kgyfk), which an amount typed over the formula leaves in place.
+    if (calcType != 0)
+        return TPayRole::None;
+    if (PayVariables::UsesCommencementAdvance(f) || PayVariables::UsesCommencementAdvance(limit))
+        return isMinus ? TPayRole::AdvanceRecovery : TPayRole::Advance;
+    if (isMinus && PayVariables::UsesCompletion(f) && !PayVariables::UsesAdvance(f)
+        && !PayVariables::UsesAdvance(limit))
+        return TPayRole::Retention;
+    return TPayRole::None;
+}
+
+namespace
+{
+
+// The parts of the default items by name. A tender's default item keeps the
+// part of its definition: a typed amount empties its formula, never its
+// place among the default items.
+QHash<QString, TPayRole> defaultRoles()
+{
+    QHash<QString, TPayRole> roles;
+    std::vector<DealPaymentDefault> defaults;
+    try {
+        defaults = readDealPaymentFile(dealPaymentTxtPath());
+    } catch (const EDealPaymentFile&) {
+        return roles; // without the file the formulas tell the parts
+    }
+    for (const DealPaymentDefault& entry : defaults) {
+        const TPayRole role = PayRoleOf(entry.calcType, entry.isMinus, entry.formula, entry.rFormula);
+        const QString key = entry.name.toCaseFolded();
+        if (entry.preDefined && role != TPayRole::None && !roles.contains(key))
+            roles.insert(key, role);
+    }
+    return roles;
+}
+
+} // namespace
+
+std::vector<TChapterPayItem> PayItemsOf(const TDealPaymentData& data)
+{
+    const QHash<QString, TPayRole> defaults = defaultRoles();
+    std::vector<TChapterPayItem> items;
+    const TndDataSet& records = data.nddDealPayment();
+    for (int i = 0; i < records.RecordCount(); ++i) {
+        const TndDataRecord& record = *records.Records(i);
+        const TndValue* id = record.ValueByName(DealPaymentColumns::kID);
+        if (!id || id->IsNull())
+            continue;
+        TChapterPayItem item;
+        item.ID = id->AsInteger();
+        item.Name = TextOf(record.ValueByName(DealPaymentColumns::kName));
+        item.IsMinus = data.IsMinusOf(record);
+        item.CalcType = data.CalcTypeOf(record);
+        item.Role = PayRoleOf(item.CalcType, item.IsMinus, TextOf(record.ValueByName(DealPaymentColumns::kFormula)),
+            TextOf(record.ValueByName(DealPaymentColumns::kRFormula)));
+        const TndValue* preDefined = record.ValueByName(DealPaymentColumns::kPreDefined);
+        const auto byDefinition = defaults.constFind(item.Name.trimmed().toCaseFolded());
+        // The result item stays the payable whatever its name.
+        if (preDefined && !preDefined->IsNull() && preDefined->AsBoolean() && byDefinition != defaults.constEnd()
+            && item.Role != TPayRole::Payable) {
+            item.Role = *byDefinition;
+            item.RoleByDefinition = true;
+        }
+        items.push_back(item);
+    }
+    return items;
 }
 
 bool PlaysRole(const TChapterPayItem& item, TPayRole role)
 {
-    switch (role) {
-    case TPayRole::Completion:
-        return item.IsCompletion;
-    case TPayRole::Payable:
-        return item.CalcType == 1;
-    case TPayRole::Advance:
-        return item.PaysAdvance;
-    case TPayRole::AdvanceRecovery:
-        return item.RecoversAdvance;
-    case TPayRole::Retention:
-        return item.RetainsCompletion;
-    case TPayRole::None:
-        break;
-    }
-    return false;
+    return role != TPayRole::None && item.Role == role;
 }
 
 const TChapterPayItem* RoleItem(const std::vector<TChapterPayItem>& items, TPayRole role)
 {
-    const auto it
-        = std::find_if(items.begin(), items.end(), [&](const TChapterPayItem& i) { return PlaysRole(i, role); });
-    return it != items.end() ? &*it : nullptr;
+    const auto first = [&](bool byDefinition) -> const TChapterPayItem* {
+        const auto it = std::find_if(items.begin(), items.end(),
+            [&](const TChapterPayItem& i) { return PlaysRole(i, role) && i.RoleByDefinition == byDefinition; });
+        return it != items.end() ? &*it : nullptr;
+    };
+    const TChapterPayItem* defined = first(true);
+    return defined ? defined : first(false);
+}
+
+std::vector<const TChapterPayItem*> RoleItems(const std::vector<TChapterPayItem>& items, TPayRole role)
+{
+    std::vector<const TChapterPayItem*> found;
+    if (role == TPayRole::Advance || role == TPayRole::AdvanceRecovery) {
+        for (const TChapterPayItem& item : items)
+            if (PlaysRole(item, role))
+                found.push_back(&item);
+    } else if (const TChapterPayItem* item = RoleItem(items, role)) {
+        found.push_back(item);
+    }
+    return found;
 }
 
 namespace
@@ -122,6 +182,7 @@ double PercentOf(double part, double whole)
 }
 
 TChapterGatherTender::TChapterGatherTender(TMemoryReportManager& manager, const TSelectProject& entry)
+    : m_manager(manager)
 {
     const std::optional<TTenderListRecord> record
         = manager.FindTenderRecord ? manager.FindTenderRecord(entry.ProjectID) : std::nullopt;
@@ -154,6 +215,34 @@ TPhaseData* TChapterGatherTender::period()
     return m_lastPeriod.get();
 }
 
+TChapterGatherTender::TReadAt TChapterGatherTender::ReadAt()
+{
+    TPhaseData* phase = period();
+    if (!phase)
+        return {};
+    TProjectData& tender = Tender();
+    if (phase == &tender.PhaseData())
+        return { tender.PhaseIndex(), phase->StageIndex() };
+    return { tender.PhaseCount(), phase->GetAuditCount() };
+}
+
+void TChapterGatherTender::NotePeriodRead()
+{
+    if (m_periodNoted)
+        return;
+    m_periodNoted = true;
+    const TReadAt at = ReadAt();
+    TProjectData& tender = Tender();
+    m_manager.NotePeriodRead(
+        tender, at.Period, at.Period > 0 ? tender.StaffData().RoundText(at.Period, at.Stage) : QString());
+}
+
+void TChapterGatherTender::NoteNothingRead()
+{
+    m_periodNoted = true;
+    m_manager.NotePeriodRead(Tender(), 0, QString());
+}
+
 void TChapterGatherTender::readStageTable()
 {
     const QString table = TPhaseData::GetStageTableName(m_lastPeriod->GetAuditCount());
@@ -171,6 +260,7 @@ void TChapterGatherTender::readStageTable()
 
 void TChapterGatherTender::ForEachBill(const BillVisit& visit)
 {
+    NotePeriodRead();
     TProjectData& tender = Tender();
     if (TMeasureBillsIDTree* tree = MeasureTreeOf(tender)) {
         const TStageData* stage = ViewedStageOf(tender);
@@ -205,33 +295,27 @@ void TChapterGatherTender::ForEachBill(const BillVisit& visit)
 
 std::vector<TChapterPayItem> TChapterGatherTender::PayItems()
 {
-    std::vector<TChapterPayItem> items;
     const auto* module = Tender().FindModule<TDealPaymentModule>();
     if (!module)
-        return items;
+        return {};
+    NotePeriodRead();
+    std::vector<TChapterPayItem> items = PayItemsOf(module->Data());
     TPhaseData* phase = period();
     const TPhasePayModule* payModule = phase ? phase->FindModule<TPhasePayModule>() : nullptr;
     const TPhasePayData* pay
         = payModule && payModule->Data() && payModule->Data()->IsOpen() ? payModule->Data() : nullptr;
-    const int stage = phase ? phase->GetAuditCount() : 0;
+    // The round the bills are read at: the viewed one of the open tender.
+    const int stage = ReadAt().Stage;
     const QString cur = TPhasePayData::TotalPriceField(stage);
     const QString end = TPhasePayData::EndTotalPriceField(stage);
     const QString pre = TPhasePayData::PreTotalPriceField(stage);
-    const TDealPaymentData& data = module->Data();
-    const TndDataSet& records = data.nddDealPayment();
-    for (int i = 0; i < records.RecordCount(); ++i) {
-        const TndDataRecord* record = records.Records(i);
-        const TndValue* id = record->ValueByName(DealPaymentColumns::kID);
-        if (!id || id->IsNull())
-            continue;
-        TChapterPayItem item = PayItemOf(data, *record);
+    for (TChapterPayItem& item : items) {
         if (const TndDataRecord* row = pay ? pay->FindRecord(item.ID) : nullptr) {
             item.HasRow = true;
             item.Cur = FloatOf(row->ValueByName(cur));
             item.End = FloatOf(row->ValueByName(end));
             item.Pre = FloatOf(row->ValueByName(pre));
         }
-        items.push_back(item);
     }
     return items;
 }

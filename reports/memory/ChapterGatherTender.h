@@ -25,6 +25,16 @@ struct TChapterStageValues {
     double EndQcQuantity = 0, EndChangeTotalPrice = 0;
 };
 
+// The part a payment item plays, whatever the user called it: the completion
+// of the bills (formula bqwc), the payable (the result item, CalcType 1), the
+// commencement advance paid (an addition whose formula or limit reads kgyfk)
+// and its recovery (a deduction reading kgyfk), and the retention (the
+// quality guarantee) kept back from the completion (a deduction of a share
+// of bqwc that reads no advance). The default items play them as
+// "本期完成清单金额", "本期应付金额", "开工预付款", "扣回开工预付款" and
+// "质量保证金".
+enum class TPayRole { None, Completion, Payable, Advance, AdvanceRecovery, Retention };
+
 // A payment item of a tender with its amounts in the period read: in the
 // period (Cur), cumulative (End) and before it (Pre).
 struct TChapterPayItem {
@@ -32,28 +42,34 @@ struct TChapterPayItem {
     QString Name;
     bool IsMinus = false;
     int CalcType = 0; // 1: the result item
-    bool IsCompletion = false; // its formula is the completion, bqwc
-    bool PaysAdvance = false; // an addition whose formula is the commencement advance, kgyfk
-    bool RecoversAdvance = false; // a deduction whose formula or limit reads kgyfk
-    bool RetainsCompletion = false; // a deduction of a share of bqwc, no advance read
+    // The part the item plays. A default item (PreDefined, named as in the
+    // default items) plays the part of its default definition, also after
+    // an amount typed into it has replaced its formula; any other item the
+    // part its formula and limit give it.
+    TPayRole Role = TPayRole::None;
+    bool RoleByDefinition = false; // Role is that of a default item
     bool HasRow = false;
     double Cur = 0, End = 0, Pre = 0;
 };
 
-// A payment item of the tender's list as the gathers read it, without the
-// amounts of a period.
-TChapterPayItem PayItemOf(const TDealPaymentData& data, const TndDataRecord& record);
+// The part a payment item of this kind, formula and limit plays.
+TPayRole PayRoleOf(int calcType, bool isMinus, const QString& formula, const QString& limit);
 
-// The part a payment item plays, whatever the user called it: the completion
-// of the bills (formula bqwc), the payable (the result item, CalcType 1), the
-// commencement advance paid and its recovery, and the retention (the quality
-// guarantee) kept back from the completion. The default items play them as
-// "本期完成清单金额", "本期应付金额", "开工预付款", "扣回开工预付款" and
-// "质量保证金".
-enum class TPayRole { None, Completion, Payable, Advance, AdvanceRecovery, Retention };
+// The payment items of the tender's list in record order with their parts,
+// without the amounts of a period. The default items are those of the
+// program folder's "DealPayment.txt"; without that file every item plays the
+// part of its formula.
+std::vector<TChapterPayItem> PayItemsOf(const TDealPaymentData& data);
+
 bool PlaysRole(const TChapterPayItem& item, TPayRole role);
-// The first item that plays the role; nullptr without one.
+// The item that plays a part of one item (completion, payable, retention):
+// the first default item of that part, else the first item whose formula
+// gives it; nullptr without one.
 const TChapterPayItem* RoleItem(const std::vector<TChapterPayItem>& items, TPayRole role);
+// Every item that plays the part: for the advance and its recovery every
+// item reading kgyfk (an advance paid or recovered in parts), for the parts
+// of one item that item.
+std::vector<const TChapterPayItem*> RoleItems(const std::vector<TChapterPayItem>& items, TPayRole role);
 
 // The payment items the chapter gathers pick out by name.
 inline const QString kCompleted = QStringLiteral("本期完成计量");
@@ -86,6 +102,22 @@ public:
     // The payment items in record order with their rows of the period read.
     std::vector<TChapterPayItem> PayItems();
 
+    // The period and audit round the bills and payment items are read at:
+    // the open tender's viewed ones, else the last period at its latest
+    // round; period 0 without a period.
+    struct TReadAt {
+        int Period = 0;
+        int Stage = 0;
+    };
+    TReadAt ReadAt();
+    // Tells the manager that the figures of this tender are of ReadAt, so
+    // that the head of the form names that period and round. Reading the
+    // bills or the payment items does it.
+    void NotePeriodRead();
+    // Tells the manager that nothing of this tender's periods is on the
+    // form (a list of the open tender's measured bills only).
+    void NoteNothingRead();
+
 private:
     TPhaseData* period();
     void readStageTable();
@@ -94,16 +126,19 @@ private:
     QString m_name;
     std::unique_ptr<TPhaseData> m_lastPeriod;
     bool m_periodTried = false;
+    bool m_periodNoted = false;
+    TMemoryReportManager& m_manager;
     QHash<int, TChapterStageValues> m_stage;
 };
 
 // Names that compare without regard to letter case.
 bool SameName(const QString& a, const QString& b);
 
-// The completion and the payable item of a tender: the first item of the
-// name the gathers pick out ("本期完成计量", "本期应付"), else the item that
-// plays the part (the default items "本期完成清单金额", formula bqwc, and
-// "本期应付金额", the result item); nullptr without one.
+// The completion and the payable item of a tender, the same item on every
+// form: the first item of exactly the name the gathers pick out
+// ("本期完成计量", "本期应付", in any case), else the item that plays the
+// part (RoleItem); nullptr without one. A name that merely holds those words
+// does not make an item the completion or the payable.
 const TChapterPayItem* CompletionItem(const std::vector<TChapterPayItem>& items);
 const TChapterPayItem* PayableItem(const std::vector<TChapterPayItem>& items);
 // Ratio × 100, 0 when the divisor is 0.

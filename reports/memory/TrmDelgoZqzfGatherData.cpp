@@ -97,17 +97,37 @@ bool matchesWord(const Rule& rule, const PayItem& item)
     return !rule.calcType0Only || item.CalcType == 0;
 }
 
-// A rule's items: those whose name holds its word; when no item does, the
-// first item of its role (the default items name the completion
-// "本期完成清单金额", not "本期完成计量", the retention "质量保证金", not
-// "保留金", the advance "开工预付款", not "动员预付款").
+// Whether the item fills, by its name, a column of deductions or additions
+// proper other than the rule's (农民工工资保证金 is the wages' deduction):
+// such an item is not taken for the rule by its part as well.
+bool namedForAnotherColumn(const Rule& rule, const PayItem& item)
+{
+    return std::any_of(std::begin(kPayRules), std::end(kPayRules), [&](const Rule& other) {
+        return other.side != Side::Either && qstrcmp(other.word, rule.word) != 0 && matchesWord(other, item);
+    });
+}
+
+// A rule's items. The completion and the payable are the items every form
+// takes (CompletionItem, PayableItem), never an item whose name merely holds
+// the words. For the other parts: the items whose name holds the rule's
+// word; when no item does, the items that play its part (the default items
+// name the retention "质量保证金", not "保留金", the advance "开工预付款",
+// not "动员预付款"), which keep their parts when an amount is typed into
+// them.
 bool matches(const Rule& rule, const PayItem& item, const std::vector<PayItem>& items)
 {
+    if (rule.role == TPayRole::Completion)
+        return &item == CompletionItem(items);
+    if (rule.role == TPayRole::Payable)
+        return &item == PayableItem(items);
     if (matchesWord(rule, item))
         return true;
-    if (rule.role == TPayRole::None || &item != RoleItem(items, rule.role))
+    if (rule.role == TPayRole::None || !PlaysRole(item, rule.role) || namedForAnotherColumn(rule, item))
         return false;
-    return std::none_of(items.begin(), items.end(), [&](const PayItem& other) { return matchesWord(rule, other); });
+    if (std::any_of(items.begin(), items.end(), [&](const PayItem& other) { return matchesWord(rule, other); }))
+        return false;
+    const std::vector<const PayItem*> playing = RoleItems(items, rule.role);
+    return std::find(playing.begin(), playing.end(), &item) != playing.end();
 }
 
 } // namespace
@@ -178,18 +198,8 @@ private:
 
     void readPayItems(TProjectData& tender)
     {
-        const auto* module = tender.FindModule<TDealPaymentModule>();
-        if (!module)
-            return;
-        const TDealPaymentData& data = module->Data();
-        const TndDataSet& items = data.nddDealPayment();
-        for (int i = 0; i < items.RecordCount(); ++i) {
-            const TndDataRecord* item = items.Records(i);
-            const TndValue* id = item->ValueByName(DealPaymentColumns::kID);
-            if (!id || id->IsNull())
-                continue;
-            Items.push_back(PayItemOf(data, *item));
-        }
+        if (const auto* module = tender.FindModule<TDealPaymentModule>())
+            Items = PayItemsOf(module->Data());
     }
 };
 

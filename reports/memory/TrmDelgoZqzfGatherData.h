@@ -14,11 +14,12 @@ class TReportTable;
 // to the period, and the period's payment items sorted into fixed columns by
 // a word in their names (completed measurement, retention, migrant-worker
 // wages, advance payment and its recovery, value-added tax, bonuses, fines,
-// claims, guarantees, payable); where no item holds the word, the item that
-// plays the column's part (TPayRole) fills the completion, the retention,
-// the advance, its recovery and the payable. Each period database is read through a period
-// object of its own at the period's last audit round; the tender's viewed
-// period is not touched.
+// claims, guarantees, payable). The completion and the payable are the items
+// every form takes (CompletionItem, PayableItem); where no item holds the
+// word of the retention, the advance or its recovery, the items that play
+// that part (TPayRole) fill it. Each period database is read through a
+// period object of its own at the period's last audit round; the tender's
+// viewed period is not touched.
 class TrmDelgoZqzfGatherData final : public TMemoryReportModule
 {
 public:

@@ -129,12 +129,12 @@ struct MeasuredRow {
     double Price = 0, Quantity = 0, TotalPrice = 0;
 };
 
-void collectMeasured(TProjectData& tender, std::vector<MeasuredRow>& rows)
+bool collectMeasured(TProjectData& tender, std::vector<MeasuredRow>& rows)
 {
     TMeasureBillsIDTree* tree = MeasureTreeOf(tender);
     const TStageData* stage = ViewedStageOf(tender);
     if (!tree || !stage)
-        return;
+        return false;
     const TZJJLModule* certificates = TZJJLModule::Of(tender.PhaseData());
     ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
         const TBillsRecord* bills = BillsRecordOf(node);
@@ -156,6 +156,7 @@ void collectMeasured(TProjectData& tender, std::vector<MeasuredRow>& rows)
             row.CertificateCode = TextOf(certificate->CertificateCode());
         rows.push_back(row);
     });
+    return true;
 }
 
 } // namespace
@@ -178,8 +179,14 @@ TndDataSet* TrmFenwyCustomizedData::GetDataSet(const QList<const TSelectProject*
             build.GatherBills(tender, i);
         if (kind == 0 || kind == 5)
             build.GatherPayItems(tender);
-        if (kind == 2)
-            collectMeasured(tender.Tender(), measured);
+        if (kind == 2) {
+            // The open tender's measured bills at the period and round it
+            // shows; a tender without a measurement tree adds no row.
+            if (collectMeasured(tender.Tender(), measured))
+                tender.NotePeriodRead();
+            else
+                tender.NoteNothingRead();
+        }
         if (kind == 5) {
             if (const TLedgerModules* ledger = TLedgerModules::Of(tender.Tender()))
                 build.ContractTotal += ledger->BillsData().GetBillsTotal(BillsAmount::TotalPrice);

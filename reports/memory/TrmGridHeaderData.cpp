@@ -36,8 +36,10 @@ TndDataSet* TrmGridHeaderData::GetDataSet(const TMemoryReportRequest& request)
 void TrmGridHeaderData::describeGathered(TndRowWriter& row, const TGatheredTenders& gathered)
 {
     // The rows came from several tenders: the head names them all, the
-    // periods they were read at and their parties, never one tender's round.
+    // periods they were read at and their parties, and the round only when
+    // every tender was read at that one round (never one tender's round).
     const QString periods = gathered.PeriodsText();
+    const QString round = periods.isEmpty() ? QString() : gathered.RoundsText();
     row.Text("TenderName", gathered.NamesText());
     row.Text("DealName", gathered.NamesText());
     row.Text("CName", gathered.ContractorsText());
@@ -46,8 +48,8 @@ void TrmGridHeaderData::describeGathered(TndRowWriter& row, const TGatheredTende
     row.Text("PhaseNo", periods);
     row.Text("PhaseStr", periods);
     row.Text("PhaseHead", periods.isEmpty() ? QString() : QStringLiteral("期数：") + periods);
-    row.Text("RoundText", QString());
-    row.Text("RoundHead", QString());
+    row.Text("RoundText", round);
+    row.Text("RoundHead", round.isEmpty() ? QString() : QStringLiteral("审核：") + round);
 }
 
 TndDataSet* TrmGridHeaderData::GetDataSet(TProjectData& tender, const TGatheredTenders* gathered)

@@ -18,7 +18,8 @@ class TndRowWriter;
 // and the number of the payment summary by period (FormNo, the one form on
 // these heads that the program numbers), all empty without a period.
 // Right after a multi-tender request the names, periods and parties are
-// those of the tenders it read, and the round lines are empty.
+// those of the tenders it read at the periods it read them, and the round
+// lines name the round only where every tender was read at that one round.
 class TrmGridHeaderData final : public TMemoryReportModule
 {
 public:

@@ -32,18 +32,19 @@ const TReportField kCustom3[] = {
     { "EndGatherTotalPrice", kFloat }, { "PreGatherQuantity", kFloat }, { "PreGatherTotalPrice", kFloat },
     { "CurGatherQuantity", kFloat }, { "CurGatherTotalPrice", kFloat }, { "Code", kWide, 50 } };
 
-// The chapter table of this set with its contract amounts, kept as data.
+// The chapter table of this set. A chapter's contract amount is the sum of
+// the selected tenders' bills in it, never a figure of one project.
 const TrmLormacData::TChapterRow kChapters[] = {
-    { 1, "100", "总则", 381525229 },
-    { 2, "200", "路基工程", 1514953910 },
-    { 3, "300", "路面工程", 796118656 },
-    { 4, "400", "桥梁、涵洞工程", 4912677553 },
-    { 5, "500", "隧道工程", 0 },
-    { 6, "600", "安全设施及预埋管线", 165165432 },
-    { 7, "700", "绿化及环境保护工程", 163726129 },
-    { 8, "800", "机电工程", 273752856 },
-    { 9, "900", "附属区房建工程", 160025390 },
-    { 19, "", "未计入章节清单合计", 0 },
+    { 1, "100", "总则" },
+    { 2, "200", "路基工程" },
+    { 3, "300", "路面工程" },
+    { 4, "400", "桥梁、涵洞工程" },
+    { 5, "500", "隧道工程" },
+    { 6, "600", "安全设施及预埋管线" },
+    { 7, "700", "绿化及环境保护工程" },
+    { 8, "800", "机电工程" },
+    { 9, "900", "附属区房建工程" },
+    { 19, "", "未计入章节清单合计" },
 };
 // clang-format on
 constexpr int kChapterCount = 10; // 1 .. 9 and 19
@@ -279,17 +280,16 @@ TndDataSet* TrmLormacData::GetDataSet(const QList<const TSelectProject*>& tender
 namespace
 {
 
-// A chapter's fixed amount, its bills' change and the amount with the
-// change, which the shares are of.
-void writeChapterSummaryRow(
-    TReportTable& t, int number, const QString& code, const QString& name, double fixed, const Gathered& sums)
+// A chapter's contract amount (its bills' amounts in the tenders' ledgers),
+// its bills' change and the amount with the change, which the shares are of.
+void writeChapterSummaryRow(TReportTable& t, int number, const QString& code, const QString& name, const Gathered& sums)
 {
-    const double changed = fixed + sums.EndQcTotalPrice;
+    const double changed = sums.DealTotalPrice + sums.EndQcTotalPrice;
     TReportRowWriter row(t, t.Append());
     row.Int("ChapterID", number);
     row.Text("Chapter", code);
     row.Text("Name", name);
-    row.Float("TotalPrice", fixed);
+    row.Float("TotalPrice", sums.DealTotalPrice);
     row.Float("CTotalPrice", sums.EndQcTotalPrice);
     row.Float("GTotalPrice", changed);
     row.Float("EndGatherTotalPrice", sums.EndGatherTotalPrice);
@@ -315,20 +315,17 @@ void writeDealAndChange(TReportRowWriter& row, const Gathered& values)
 void TrmLormacData::writeSummary(const Build& build)
 {
     TReportTable& t = *m_custom2;
-    double fixedTotal = 0;
     Gathered total;
-    for (const TGclChapter& chapter : build.Chapters) {
-        fixedTotal += chapter.Row->fixedAmount;
+    for (const TGclChapter& chapter : build.Chapters)
         addInto(total, chapter.Sum);
-    }
     for (const TGclChapter& chapter : build.Chapters) {
         const bool isChapter19 = chapter.Row->number == 19;
         if (isChapter19 && chapter.Nodes.empty())
             continue;
         writeChapterSummaryRow(t, chapter.Row->number, QString::fromUtf8(chapter.Row->codeText),
-            QString::fromUtf8(chapter.Row->name), chapter.Row->fixedAmount, chapter.Sum);
+            QString::fromUtf8(chapter.Row->name), chapter.Sum);
     }
-    writeChapterSummaryRow(t, 20, {}, QStringLiteral("小计"), fixedTotal, total);
+    writeChapterSummaryRow(t, 20, {}, QStringLiteral("小计"), total);
 
     const auto payRow = [&t](const QString& name, double cur, double end, double pre) {
         TReportRowWriter row(t, t.Append());

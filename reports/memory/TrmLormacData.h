@@ -10,10 +10,10 @@ class TMemoryReportManager;
 class TReportTable;
 
 // The bills of several tenders gathered by chapter, customised set two (data
-// types 57 and 58): a chapter summary against fixed contract amounts per
-// chapter with the period's payment items (kind 0), and the bills by chapter
-// (kind 1). Bills are one node by code, name, unit and price; only their
-// measured values of the period read are gathered.
+// types 57 and 58): a chapter summary against the tenders' own contract
+// amounts per chapter (the sums of their ledgers' bills) with the period's
+// payment items (kind 0), and the bills by chapter (kind 1). Bills are one
+// node by code, name, unit and price.
 class TrmLormacData final : public TMemoryReportModule
 {
 public:
@@ -25,13 +25,11 @@ public:
     TndDataSet* GetDataSet(const TMemoryReportRequest& request) override;
     TndDataSet* GetDataSet(const QList<const TSelectProject*>& tenders, int kind);
 
-    // One chapter of the set: number, code text, name and the fixed contract
-    // amount in yuan.
+    // One chapter of the set: number, code text and name.
     struct TChapterRow {
         int number;
         const char* codeText;
         const char* name;
-        double fixedAmount;
     };
     // Chapters 1 to 9, then 19 (bills of no chapter); chapter 20 sums them.
     static std::span<const TChapterRow> ChapterTable();

@@ -1,5 +1,5 @@
-// The chapter gather of customised set two: its chapter table with the fixed
-// contract amounts, its chapter rule, node identity without the calculation
+// The chapter gather of customised set two: its chapter table with the
+// tenders' own contract amounts per chapter, its chapter rule, node identity without the calculation
 // type, and its payment classification.
 
 #include "dataset/TndDataSet.h"
@@ -66,21 +66,23 @@ TEST(PayClassSetTwo, TheFirstWordOfTheTableWins)
         EXPECT_EQ(TrmLormacData::PayNodeOfName(QString::fromUtf8(name)), QString::fromUtf8(node)) << name;
 }
 
-TEST_F(ChapterGatherSetTwo, WithoutBillsTheFixedAmountsStand)
+// Without bills every chapter, and the total, has no contract amount: none
+// is taken from elsewhere.
+TEST_F(ChapterGatherSetTwo, WithoutBillsNoChapterHasAnAmount)
 {
     plant({ { 21, QStringLiteral("一标") } });
     const TndDataSet& t = *module.GetDataSet(PlantedSelection({ 21 }).pointers, 0);
     // Nine chapters, no chapter 19, the total and the seven payment rows and 支付.
     ASSERT_EQ(t.RecordCount(), 9 + 1 + 7 + 1);
     EXPECT_EQ(textAt(t, 0, "Chapter"), QStringLiteral("100"));
-    EXPECT_DOUBLE_EQ(floatAt(t, 0, "TotalPrice"), 381525229);
-    EXPECT_DOUBLE_EQ(floatAt(t, 0, "GTotalPrice"), 381525229);
-    EXPECT_DOUBLE_EQ(floatAt(t, 0, "EndGatherTotalPrice"), 0);
-    // Chapter 5 has no amount: its percentages are 0.
-    EXPECT_DOUBLE_EQ(floatAt(t, 4, "CurPercent"), 0);
+    for (int row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_DOUBLE_EQ(floatAt(t, row, "TotalPrice"), 0);
+        EXPECT_DOUBLE_EQ(floatAt(t, row, "GTotalPrice"), 0);
+        EXPECT_DOUBLE_EQ(floatAt(t, row, "CurPercent"), 0);
+    }
     EXPECT_EQ(intAt(t, 9, "ChapterID"), 20);
     EXPECT_EQ(textAt(t, 9, "Name"), QStringLiteral("小计"));
-    EXPECT_DOUBLE_EQ(floatAt(t, 9, "TotalPrice"), 8367945155.0);
     EXPECT_EQ(textAt(t, 17, "Name"), QStringLiteral("支付"));
 }
 
@@ -102,8 +104,17 @@ TEST_F(ChapterGatherSetTwo, BillsAndPaymentsOfTwoTenders)
         "安全设施及预埋管线", "绿化及环境保护工程", "机电工程", "附属区房建工程", "未计入章节清单合计", "小计",
         "调配金", "合计", "价格调整", "索赔金额", "临时用地", "保险费", "总计", "扣保留金", "支付" };
     ASSERT_EQ(names(summary), expected);
+    // The contract amount of a chapter is its bills' in both ledgers: 10 and
+    // 10 + 11 in chapter 200, 5 outside any chapter; the shares are of it.
+    const std::pair<int, double> contracts[] = { { 0, 0 }, { 1, 31 }, { 9, 5 }, { 10, 36 } };
+    for (const auto& [row, contract] : contracts) {
+        SCOPED_TRACE(row);
+        EXPECT_DOUBLE_EQ(floatAt(summary, row, "TotalPrice"), contract);
+        EXPECT_DOUBLE_EQ(floatAt(summary, row, "GTotalPrice"), contract);
+    }
     EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CurGatherTotalPrice"), 7);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CurPercent"), 7 / 1514953910.0 * 100);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CurPercent"), 7 / 31.0 * 100);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 10, "CurPercent"), 8 / 36.0 * 100);
     EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CTotalPrice"), 0);
     EXPECT_EQ(textAt(summary, 9, "Chapter"), QString());
     EXPECT_DOUBLE_EQ(floatAt(summary, 10, "CurGatherTotalPrice"), 8);
@@ -163,13 +174,14 @@ TEST_F(ChapterGatherSetTwo, TheChangeColumnsHoldTheChangesOfTheBills)
     EXPECT_DOUBLE_EQ(floatAt(bills, 2, "GQuantity"), 8);
 
     const TndDataSet& summary = *module.GetDataSet(selection.pointers, 0);
-    const double changed = 1514953910.0 + 30;
+    // The summary's chapter holds the same contract and change as the bills.
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "TotalPrice"), 60);
     EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CTotalPrice"), 30);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "GTotalPrice"), changed);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "EndPercent"), 7 / changed * 100);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "GTotalPrice"), 90);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "EndPercent"), 7 / 90.0 * 100);
     EXPECT_EQ(textAt(summary, 9, "Name"), QStringLiteral("小计"));
     EXPECT_DOUBLE_EQ(floatAt(summary, 9, "CTotalPrice"), 30);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 9, "GTotalPrice"), 8367945155.0 + 30);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 9, "GTotalPrice"), 90);
 }
 
 // The default payment items call the completion 本期完成清单金额 (formula

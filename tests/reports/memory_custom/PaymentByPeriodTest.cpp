@@ -3,19 +3,24 @@
 // sorted into their columns at each period's own last audit round.
 
 #include "dataset/TndDataSet.h"
+#include "dataset/TndDataView.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/payment/TDealPaymentData.h"
+#include "measure/payment/TPaymentModules.h"
 #include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
 #include "project/storage/TUpdateDB.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "project/util/DealPaymentText.h"
 #include "reports/memory/TrmDelgoZqzfGatherData.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/support/ListedTender.h"
 #include "tools/TenderGenerator.h"
 
 #include <QDir>
+#include <QFile>
 #include <span>
 
 namespace
@@ -28,6 +33,7 @@ struct Item {
     int calcType;
     const char* formula = "";
     const char* limit = ""; // 付(扣)款限额
+    bool preDefined = false; // one of the default items
 };
 
 // The payment items of the tender; amounts of item i in period p at the
@@ -79,9 +85,9 @@ protected:
     {
         for (const Item& item : items) {
             db.execute(QStringLiteral("INSERT INTO DealPayment (ID, SerialNo, Name, CalcType, IsMinus, Formula, "
-                                      "RFormula) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                      "RFormula, PreDefined) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 { item.id, item.id, QString::fromUtf8(item.name), item.calcType, item.isMinus,
-                    QString::fromUtf8(item.formula), QString::fromUtf8(item.limit) });
+                    QString::fromUtf8(item.formula), QString::fromUtf8(item.limit), item.preDefined });
         }
         // Change orders made in periods 1 and 2.
         db.execute(QStringLiteral("INSERT INTO BGL (ID, Code, Name, CreatePhaseID, TotalPrice) VALUES "
@@ -233,6 +239,60 @@ TEST_F(PaymentByPeriod, TheAdvanceAndTheRetentionAreFoundByTheirRoleUnlessNamed)
         EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhBlj"), c.curKhBlj);
         EXPECT_DOUBLE_EQ(floatAt(table, 0, "AddKhBlj"), c.addKhBlj);
         EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurGather"), 11);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurSjzf"), 81);
+        tender.reset();
+    }
+}
+
+// The default items as a tender starts with them, beside a user's
+// deduction of a share of the completion (农民工工资保证金, before 质量保证金
+// in the list), a second payment of the advance and an item whose name
+// merely holds 本期完成计量. Each column takes the item that plays its part:
+// 质量保证金 is the retention and 开工预付款 the advance also after an amount
+// typed on the payment page has replaced their formulas; both advance
+// payments are shown; the completion is 本期完成清单金额, as on the other
+// forms.
+TEST_F(PaymentByPeriod, EachPartIsTheItemThatPlaysItAlsoAfterATypedAmount)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/DealPayment.txt"), dealPaymentTxtPath()));
+    const Item items[] = {
+        { 1, "本期完成清单金额", false, 0, "bqwc", "", true },
+        { 2, "开工预付款", false, 0, "kgyfk", "kgyfk", true },
+        { 3, "农民工工资保证金", true, 0, "bqwc*0.02" },
+        { 4, "质量保证金", true, 0, "bqwc*0.05", "htj*0.03", true },
+        { 5, "扣回开工预付款", true, 0, "bqwc*kgyfk*2/htj", "kgyfk", true },
+        { 6, "开工预付款（第二笔）", false, 0, "kgyfk*0.5" },
+        { 7, "本期完成计量调整", false, 0 },
+        { 8, "本期应付金额", false, 1, "", "", true },
+    };
+    const auto typeAmount = [](TProjectData& tender, const char* item, const char* amount) {
+        TDealPaymentData& data = tender.FindModule<TDealPaymentModule>()->Data();
+        TndDataView& view = data.ndvDealPayment();
+        TndDataRecord* record = data.FindByName(QString::fromUtf8(item));
+        ASSERT_NE(record, nullptr) << item;
+        view.SetCellText(view.IndexOfRecord(record), view.FindColumn(QStringLiteral("CurTotalPrice"))->Index(),
+            QString::fromLatin1(amount));
+        // The typed amount replaced the formula.
+        EXPECT_EQ(record->ValueByName(QStringLiteral("Formula"))->AsString(), QString()) << item;
+    };
+    for (const bool typed : { false, true }) {
+        SCOPED_TRACE(typed ? "amounts typed into 质量保证金 and 开工预付款" : "as the items were made");
+        auto tender = openPaymentTender(1, false, items);
+        if (typed) {
+            typeAmount(*tender, "质量保证金", "1234");
+            typeAmount(*tender, "开工预付款", "5000");
+        }
+        TrmDelgoZqzfGatherData module;
+        const TndDataSet& table = *module.GetDataSet(*tender);
+        ASSERT_EQ(table.RecordCount(), 1);
+        // Item i's amounts in period 1: i * 10 + 1 in it, i * 100 + 1 to its end.
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhBlj"), 41);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "AddKhBlj"), 401);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhNmggz"), 31);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "Dyyfk"), 21 + 61);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhDyyfk"), 51);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurGather"), 11);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "EndGather"), 101);
         EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurSjzf"), 81);
         tender.reset();
     }

@@ -91,4 +91,29 @@ TEST_F(GatheredHead, TendersAtOnePeriodNameIt)
     EXPECT_EQ(head("PhaseHead"), QStringLiteral("期数：4"));
 }
 
+// The round a head names over several tenders: the one every tender with a
+// period was read at, else none (never one tender's round for all).
+TEST(GatheredRounds, OnlyTheRoundEveryTenderWasReadAt)
+{
+    const struct {
+        const char* trace;
+        QList<int> periods;
+        QStringList rounds;
+        QString named;
+    } cases[] = {
+        { "one round for all", { 2, 3 }, { "第1审", "第1审" }, QStringLiteral("第1审") },
+        { "two rounds", { 2, 3 }, { "第1审", "原报" }, QString() },
+        { "a round not known", { 2, 3 }, { "第1审", "" }, QString() },
+        { "a tender without a period", { 2, 0 }, { "原报", "" }, QStringLiteral("原报") },
+        { "no period at all", { 0 }, { "" }, QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        TGatheredTenders read;
+        read.Periods = c.periods;
+        read.Rounds = c.rounds;
+        EXPECT_EQ(read.RoundsText(), c.named);
+    }
+}
+
 } // namespace

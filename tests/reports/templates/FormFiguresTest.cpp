@@ -544,6 +544,43 @@ TEST_F(FormFigures, ThePaymentByPeriodFormPrintsTheDefaultAdvanceAndRetention)
     EXPECT_TRUE(text.contains(amountText(page[QStringLiteral("Dyyfk")].at(0)))) << text.toStdString();
 }
 
+// The completion is one item on every form: a user's payment whose name
+// merely holds 本期完成计量 (本期完成计量调整, 500 typed in period 2) takes
+// the completion neither of 逐期支付汇总表 nor of 合同支付汇总表; both print
+// 本期完成清单金额 to the end of each period, as the contract payment page.
+TEST_F(FormFigures, EveryFormTakesTheSameItemForTheCompletion)
+{
+    TDealPaymentData& data = items();
+    TndDataRecord* added = data.nddDealPayment().AddRecord(true);
+    added->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("本期完成计量调整"));
+    added->EndUpdate();
+    TndDataView& view = data.ndvDealPayment();
+    view.SetCellText(
+        view.IndexOfRecord(added), view.FindColumn(QStringLiteral("CurTotalPrice"))->Index(), QStringLiteral("500"));
+    ASSERT_DOUBLE_EQ(paymentEnd(QStringLiteral("本期完成计量调整")), 500);
+    tender->SaveProject();
+    QList<double> completed;
+    for (const int period : { 1, 2 }) {
+        tender->SwitchPhase(period);
+        tender->SwitchStage(1);
+        completed << paymentEnd(QStringLiteral("本期完成清单金额"));
+    }
+    ASSERT_GT(completed.at(0), 0);
+
+    lay(QStringLiteral("逐期支付汇总表"));
+    const TFieldRec* byPeriod = report.FindFieldByName(QStringLiteral("EndGather"));
+    ASSERT_NE(byPeriod, nullptr);
+    ASSERT_EQ(byPeriod->ValueCount, 2);
+    for (int period = 0; period < 2; ++period)
+        EXPECT_NEAR(byPeriod->Values.at(period).toDouble(), completed.at(period), 0.005) << "period " << period + 1;
+
+    lay(QStringLiteral("合同支付汇总表"));
+    const TFieldRec* summary = report.FindFieldByName(QStringLiteral("EndDealTotalPrice"));
+    ASSERT_NE(summary, nullptr);
+    ASSERT_GT(summary->ValueCount, 0);
+    EXPECT_NEAR(summary->Values.at(0).toDouble(), completed.at(1), 0.005);
+}
+
 // 本期完成计量清单 and 累计完成计量清单: 变更令号 names the orders the completion
 // draws on, of both kinds: the earth's quantity orders and the fill's
 // unit-price orders, of the period or to date.
@@ -951,6 +988,14 @@ bool listsLeaves(const QString& form)
 {
     return std::any_of(
         kLeafRows.begin(), kLeafRows.end(), [&](const auto& entry) { return form == QString::fromUtf8(entry.first); });
+}
+
+// Whether the form's head prints the round line of the heading data
+// (RoundHead, field 18 of the heading).
+bool printsTheRound(const QByteArray& document)
+{
+    const QString text = QString::fromUtf8(document);
+    return text.contains(QStringLiteral("[名称^RoundHead][ID^18]")) && text.contains(QStringLiteral("[指标ID^18]"));
 }
 
 class WholeSet : public FormFigures
@@ -1506,6 +1551,86 @@ TEST_F(FormFigures, EveryCodeColumnPrintsACodeThePagesShow)
         for (const QString& text : printed)
             EXPECT_EQ(text, earthItem);
     }
+}
+
+// The head fields of every shipped form, printed with the tender showing
+// period 1 at its round 1 (the supervisor's, approved) while period 2 is the
+// last: 期数 and 审核 name the period and round the form's figures are of,
+// 合同段 the tender. The forms of the tender's pages and the chapter gathers
+// (which read the open tender as it shows) are of the viewed period and
+// round; the other forms over tenders of the ledger's accumulated figures,
+// which are those of the last period.
+TEST_F(WholeSet, EveryHeadNamesThePeriodRoundAndTenderOfItsFigures)
+{
+    tender->SwitchPhase(1);
+    tender->SwitchStage(1);
+    ASSERT_EQ(tender->PhaseCount(), 2);
+    const QString viewedRound = tender->StaffData().RoundText(1, 1);
+    ASSERT_TRUE(viewedRound.contains(QStringLiteral("江城交通监理咨询公司"))) << viewedRound.toStdString();
+    QStringList files;
+    for (const QFileInfo& file : QDir(kPacked).entryInfoList({ QStringLiteral("*.srt") }, QDir::Files, QDir::Name))
+        files << file.absoluteFilePath();
+    for (const QFileInfo& folder : QDir(kPacked).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        files << TTemplateNode(kPacked + QLatin1Char('/') + folder.fileName() + QStringLiteral(".srt"))
+                     .DocumentFileName(1);
+    // Forms without a page in period 1 of this tender, and why.
+    const QMap<QString, QString> kNoPageInPeriodOne {
+        { QStringLiteral("中间计量表"), QStringLiteral("the certificates are built in period 2 only") },
+        { QStringLiteral("中间计量汇总表"), QStringLiteral("the certificates are built in period 2 only") },
+        { QStringLiteral("中间计量汇总表（按部位）"), QStringLiteral("the certificates are built in period 2 only") },
+        { QStringLiteral("多标段分项工程量汇总表（合计）"),
+            QStringLiteral("reads ledger item 48, not in the template") },
+        { QStringLiteral("多标段分项工程量汇总表（按单位工程）"),
+            QStringLiteral("reads ledger item 47, not in the template") },
+        { QStringLiteral("多标段设计数量汇总表（合计）"), QStringLiteral("reads ledger item 21, not in the template") },
+    };
+    int chapterForms = 0;
+    for (const QString& file : files) {
+        const QString form = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(form.toStdString());
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QByteArray document = archiver.ExtractDocument();
+        // The forms of a gather database are drawn with their tenders in
+        // MultiTenderFormsTest, their heads held there.
+        if (QString::fromUtf8(document).contains(QRegularExpression(QStringLiteral("数据库=\"[12]\""))))
+            continue;
+        if (std::any_of(std::begin(kWithoutRows), std::end(kWithoutRows),
+                [&](const auto& entry) { return form == QString::fromUtf8(entry.first); }))
+            continue;
+        const bool viewed = !drawsSeveralTenders(document) || ReadsTheOpenTendersPeriod(document);
+        chapterForms += viewed && drawsSeveralTenders(document) ? 1 : 0;
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
+        if (kNoPageInPeriodOne.contains(form)) {
+            EXPECT_EQ(problems, QStringList { QStringLiteral("no page") })
+                << kNoPageInPeriodOne.value(form).toStdString();
+            continue;
+        }
+        ASSERT_EQ(problems, QStringList());
+        const QString period = QStringLiteral("期数：") + (viewed ? QStringLiteral("1") : QStringLiteral("2"));
+        bool roundNamed = false;
+        for (const QString& text : PageCellTexts(report, 1, 1)) {
+            if (text.startsWith(QStringLiteral("期数：")))
+                EXPECT_EQ(text, period);
+            else if (text.startsWith(QStringLiteral("合同段：")))
+                EXPECT_EQ(text, QStringLiteral("合同段：") + kTenderName);
+            else if (text.startsWith(QStringLiteral("审核：")) && text.size() > 3) {
+                roundNamed = true;
+                // The ledger's accumulated figures name no round.
+                EXPECT_TRUE(viewed) << text.toStdString();
+                EXPECT_EQ(text, QStringLiteral("审核：") + viewedRound);
+            }
+        }
+        // A head that has a place for the round names the round of figures
+        // read at one.
+        if (viewed && printsTheRound(document)) {
+            EXPECT_TRUE(roundNamed) << "no round named";
+        }
+    }
+    EXPECT_GT(chapterForms, 10);
 }
 
 } // namespace

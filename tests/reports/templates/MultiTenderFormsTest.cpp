@@ -554,15 +554,20 @@ TEST_F(MultiTenderForms, EveryFormNamesWhatItGatheredAndShowsFigures)
                 for (const TenderPlan& plan : plans.mid(0, 3))
                     EXPECT_TRUE(text.contains(plan.name)) << text.toStdString();
             } else if (text.startsWith(QStringLiteral("期数："))) {
-                // One tender at period 2, the others at 3 (the zone from 2 to 3).
-                EXPECT_EQ(text, QStringLiteral("期数：2～3"));
+                // One tender at period 2, the others at 3 (the zone from 2 to
+                // 3); the measured bills of the open tender alone at its 3.
+                EXPECT_EQ(text,
+                    name == QStringLiteral("清单中间计量汇总表") ? QStringLiteral("期数：3")
+                                                                 : QStringLiteral("期数：2～3"));
             } else if (text.startsWith(QStringLiteral("承包人：")) && text.size() > 4
                 && !text.contains(QStringLiteral("签字"))) {
                 // A form that opens no tender names no contractor.
                 EXPECT_TRUE(text.contains(plans[0].contractor) && text.contains(plans[2].contractor))
                     << text.toStdString();
             } else if (text.startsWith(QStringLiteral("审核：")) && text.size() > 3) {
-                ADD_FAILURE() << "the round of one tender: " << text.toStdString();
+                // Never one tender's round for all: the round every tender
+                // was read at, their first audit round.
+                EXPECT_EQ(text, QStringLiteral("审核：第1审"));
             }
         }
         // The figures of the set of multi-tender forms; the customised forms
@@ -583,6 +588,48 @@ TEST_F(MultiTenderForms, EveryFormNamesWhatItGatheredAndShowsFigures)
                 << "no figure in " << amount->Name.toStdString();
         }
     }
+}
+
+// The open tender shown at its first period (its last is the third): the
+// forms that read it as it shows (the chapter gathers) name that period
+// beside the other tenders' last ones (清单中间计量汇总表, the measured bills of
+// the open tender alone, that period only), and the round all were read at;
+// the forms of the ledgers' accumulated figures still name the last periods.
+TEST_F(MultiTenderForms, HeadsNameThePeriodTheOpenTenderShows)
+{
+    tender->SwitchPhase(1);
+    tender->SwitchStage(1);
+    int viewedForms = 0;
+    for (const QString& name : multiTenderForms()) {
+        SCOPED_TRACE(name.toStdString());
+        TReportArchiver archiver;
+        archiver.OpenArchive(QStringLiteral(QM_PACKED_TEMPLATES "/") + name + QStringLiteral(".srt"));
+        const bool viewed = ReadsTheOpenTendersPeriod(archiver.ExtractDocument());
+        viewedForms += viewed ? 1 : 0;
+        const QStringList problems = show(name);
+        if (problems == QStringList { QStringLiteral("no page") }
+            && name == QStringLiteral("多标段设计数量汇总表（合计）"))
+            continue; // no land costs (fixed item 21) in these tenders
+        ASSERT_EQ(problems, QStringList());
+        bool periodNamed = false, roundNamed = false;
+        for (const QString& text : PageCellTexts(report, 1, 1)) {
+            if (text.startsWith(QStringLiteral("期数："))) {
+                periodNamed = true;
+                const bool openTenderOnly = name == QStringLiteral("清单中间计量汇总表");
+                EXPECT_EQ(text,
+                    viewed ? (openTenderOnly ? QStringLiteral("期数：1") : QStringLiteral("期数：1～3"))
+                           : QStringLiteral("期数：2～3"));
+            } else if (text.startsWith(QStringLiteral("审核：")) && text.size() > 3) {
+                roundNamed = true;
+                EXPECT_EQ(text, QStringLiteral("审核：第1审"));
+            }
+        }
+        if (viewed) {
+            EXPECT_TRUE(periodNamed);
+            EXPECT_TRUE(roundNamed);
+        }
+    }
+    EXPECT_GT(viewedForms, 10);
 }
 
 // 多标段计量支付统计表: one row per tender with its name, contract amount,
@@ -938,6 +985,43 @@ TEST_F(TemplateTenderForms, EveryFormPrints)
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(show(name), QStringList());
     }
+}
+
+// 分章计量汇总表: the contract amount of each chapter is the sum of the three
+// tenders' bills in it (the lump sum without a bill code in none), 小计 their
+// total, and the shares are of the amounts with their changes.
+TEST_F(TemplateTenderForms, ChapterSummaryTakesTheChaptersOfTheTendersLedgers)
+{
+    const QString name = QStringLiteral("分章计量汇总表");
+    ASSERT_EQ(show(name), QStringList());
+    QMap<int, double> contracts;
+    for (const TenderPlan& plan : plans)
+        for (const Row& row : plan.rows) {
+            if (!row.bCode || !isLeaf(plan.rows, row))
+                continue;
+            bool number = false;
+            const int first = QString::fromUtf8(row.bCode).section(QLatin1Char('-'), 0, 0).toInt(&number);
+            const int chapter = number && first >= 100 && first <= 999 ? first / 100 : 19;
+            contracts[chapter] += ::contractOf(plan.rows, row);
+            contracts[20] += ::contractOf(plan.rows, row);
+        }
+    ASSERT_GT(contracts.value(1), 0);
+    ASSERT_GT(contracts.value(2), 0);
+    const QVariantList chapters = values("ChapterID");
+    int checked = 0;
+    for (int row = 0; row < chapters.size(); ++row) {
+        if (chapters[row].isNull())
+            continue; // a payment row
+        const int chapter = chapters[row].toInt();
+        SCOPED_TRACE(chapter);
+        EXPECT_NEAR(at("TotalPrice", row), contracts.value(chapter), 0.005);
+        const double changed = at("TotalPrice", row) + at("CTotalPrice", row);
+        EXPECT_NEAR(at("GTotalPrice", row), changed, 0.005);
+        EXPECT_NEAR(at("EndPercent", row), changed != 0 ? at("EndGatherTotalPrice", row) / changed * 100 : 0, 1e-6);
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+    shoot(name);
 }
 
 // 多标段工程量清单完成汇总表: the bills and the priced lump sum of the three

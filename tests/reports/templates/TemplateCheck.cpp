@@ -303,3 +303,18 @@ int SetFiguresAtTheirLimits(TPrintCom& report)
     }
     return int(done.size());
 }
+
+bool ReadsTheOpenTendersPeriod(const QByteArray& document)
+{
+    static const QRegularExpression dataType(QStringLiteral("DATASET类型=\"(\\d+)\""));
+    static const QStringList modules { QStringLiteral("TrmFenwyCustomizedData"), QStringLiteral("TrmLormacData"),
+        QStringLiteral("TrmCustomized2Data") };
+    for (const QRegularExpressionMatch& match : dataType.globalMatch(QString::fromUtf8(document))) {
+        const std::optional<TMemoryReportDispatch> dispatch
+            = TMemoryReportManager::DispatchOf(match.captured(1).toInt());
+        if (dispatch && dispatch->Kind == TMemoryReportDispatch::Call::MultiTender
+            && modules.contains(dispatch->Module))
+            return true;
+    }
+    return false;
+}

@@ -65,3 +65,9 @@ QStringList PageCellTexts(TPrintCom& report, int fromPage, int toPage);
 // differences; fields held as text take the figure's text. Ratios keep
 // their values. Returns the number of fields set.
 int SetFiguresAtTheirLimits(TPrintCom& report);
+
+// Whether a form over several tenders reads the tender open in the program
+// at the period and round it shows (the chapter gathers, with the payments
+// of the period), rather than the ledger's accumulated figures of its last
+// period.
+bool ReadsTheOpenTendersPeriod(const QByteArray& document);
