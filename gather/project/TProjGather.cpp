@@ -7,6 +7,7 @@
 #include "project/util/WorkPoint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace
@@ -158,6 +159,8 @@ void TProjGather::walkBills(Target target)
             TProjGatherTreeNode* node = findGatherNode(row, gatherParent);
             if (!node)
                 node = createGatherNode(row, gatherParent);
+            else if (row.ID < TProjGatherTree::kFirstOrdinaryID)
+                carryFixedPrice(*node, row.Price);
             // The row's figures are read once and added to each cell.
             TProjCalc figures;
             addBillsValues(figures, row);
@@ -189,6 +192,18 @@ TProjGatherTreeNode* TProjGather::findGatherNode(const TGatherBillsRow& row, TPr
     default:
         return nullptr;
     }
+}
+
+void TProjGather::carryFixedPrice(TProjGatherTreeNode& node, double price)
+{
+    // The one price the priced items agree on; an unpriced item (a tender
+    // without a provisional sum) leaves it.
+    if (price == 0 || node.PricesDiffer)
+        return;
+    if (node.Price == 0)
+        node.Price = price;
+    else if (std::fabs(node.Price - price) >= TProjGatherTree::kPriceTolerance)
+        node.PricesDiffer = true;
 }
 
 TProjGatherTreeNode* TProjGather::createGatherNode(const TGatherBillsRow& row, TProjGatherTreeNode* parent)

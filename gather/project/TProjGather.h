@@ -93,6 +93,7 @@ private:
     void walkBills(Target target);
     TProjGatherTreeNode* findGatherNode(const TGatherBillsRow& row, TProjGatherTreeNode* parent) const;
     TProjGatherTreeNode* createGatherNode(const TGatherBillsRow& row, TProjGatherTreeNode* parent);
+    static void carryFixedPrice(TProjGatherTreeNode& node, double price);
     void addBillsValues(TProjCalc& calc, const TGatherBillsRow& row);
     void gatherPayItems(Target target);
     void gatherProperties();

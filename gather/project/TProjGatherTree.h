@@ -25,6 +25,9 @@ public:
     QString Name;
     QString Units;
     double Price = 0;
+    // A fixed item gathers the tenders' items at whatever price: set when
+    // their prices differ, and the gathered rows then show no one price.
+    bool PricesDiffer = false;
     int SerialNo = 0;
     QString XiangCode;
     QString MuCode;

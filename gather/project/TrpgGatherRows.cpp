@@ -88,9 +88,10 @@ void TrpgBillsData::Write(const TProjGatherTree& tree)
     SqlStatement insert = prepareInsert(m_db, QStringLiteral("r_Bills"), GatherTables::kBills);
     for (TCacheNode* item : tree.Nodes()) {
         const auto& node = *static_cast<const TProjGatherTreeNode*>(item);
-        insert.bindAll({ node.ID(), node.GetParentID(), node.GetNextSiblingID(), node.Code, node.B_Code, node.Name,
-            node.Units, node.Price, node.SerialNo, node.GetFirstChild() == nullptr, node.XiangCode, node.MuCode,
-            node.JieCode, node.XimuCode, node.IndexCode, chapterParentID(&node), node.Chapter });
+        insert.bindAll(
+            { node.ID(), node.GetParentID(), node.GetNextSiblingID(), node.Code, node.B_Code, node.Name, node.Units,
+                node.PricesDiffer ? 0.0 : node.Price, node.SerialNo, node.GetFirstChild() == nullptr, node.XiangCode,
+                node.MuCode, node.JieCode, node.XimuCode, node.IndexCode, chapterParentID(&node), node.Chapter });
         insert.execute();
     }
 }

@@ -41,8 +41,11 @@ constexpr TGatherAmountRow kPaymentRows[] = {
     { "工程项目调价合计", 3, Amount::FixedItem, kFixedPriceAdjustment },
     { "工程项目索赔合计", 3, Amount::FixedItem, kTemplateClaims, kTemplateEmployerClaims },
     { "计日工支出合计", 3, Amount::FixedItem, kTemplateDaywork },
+    // The provisional sums count in the ledger's total below, so they have
+    // a row of their own: the block's rows then add up to it.
+    { "暂列金额合计", 3, Amount::FixedItem, kTemplateProvisionalSum },
     // The tender's ledger totals, as its 0号台账 gives them: the rows above
-    // are their parts, the provisional sums aside.
+    // are their parts.
     { "金额合计", 3, Amount::FixedItem, kGatherTenderTotals },
     { "设备费", 4, Amount::FixedItem, kFixedEquipment },
 };
@@ -54,8 +57,10 @@ constexpr TGatherAmountRow kBillsTotalsRows[] = {
     { "金额合计", 3, Amount::FixedItem, kGatherTenderTotals },
 };
 
-// The fixed items whose leaves an amount row of the list shows.
-constexpr int kPaymentOwnRows[] = { kTemplateDaywork };
+// The fixed items whose leaves an amount row of the list shows (a bill the
+// user put under one of them counts there, not among the bills as well).
+constexpr int kPaymentOwnRows[] = { kTemplateDaywork, kTemplateProvisionalSum, kTemplateClaims,
+    kTemplateEmployerClaims };
 constexpr int kBillsTotalsOwnRows[] = { kTemplateDaywork, kTemplateProvisionalSum };
 
 constexpr const char* kBasicCost = "公路基本造价";
@@ -70,22 +75,21 @@ constexpr TBillsGatherKind kKinds[] = {
                .Roles = Roles::DesignStages, .TotalCaption = kBasicCost },
     /*  5 */ { .WithoutBills = true, .SplitByPrice = false, .Output = Out::EstimateBills,
                .Roles = Roles::ApprovedEstimate, .TotalCaption = kBasicCost },
-    /*  6 */ { .Read = Read::BillsList, .FixedItems = true, .TenderTotals = true, .SplitByPrice = false,
-               .Output = Out::ProjectGclBills,
+    /*  6 */ { .Read = Read::BillsList, .FixedItems = true, .TenderTotals = true, .Output = Out::ProjectGclBills,
                .AmountRows = kPaymentRows, .OwnRowItems = kPaymentOwnRows },
     /*  7 */ { .Read = Read::FixedChildren, .FixedItem = kTemplateChapters, .WithoutBills = true,
                .Output = Out::FxBills, .TotalCaption = kAmountTotal },
     /*  8 */ { .Read = Read::FixedChildren, .FixedItem = kTemplateChapters, .WithoutBills = true,
                .Output = Out::FxBills },
     /*  9 */ { .Read = Read::BillsList, .PricedBillsOnly = true, .FixedItems = true, .TenderTotals = true,
-               .SplitByPrice = false, .Output = Out::ProjectGclBills, .AmountRows = kBillsTotalsRows,
+               .Output = Out::ProjectGclBills, .AmountRows = kBillsTotalsRows,
                .OwnRowItems = kBillsTotalsOwnRows },
     /* 10 */ { .Read = Read::ChangeOrders, .Output = Out::BGLFlow },
     /* 11 */ { .Read = Read::FixedSubtree, .FixedItem = kTemplateDaywork, .Output = Out::ProjectBills,
                .TotalCaption = kAmountTotal, .GrandTotalCaption = "金额总计：%1" },
     /* 12 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedCompensation, .Output = Out::FxBills },
     /* 13 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedOther48, .Output = Out::FxBills },
-    /* 14 */ { .Read = Read::BillsList, .FixedItems = true, .SplitByPrice = false, .Output = Out::ProjectGclBills,
+    /* 14 */ { .Read = Read::BillsList, .FixedItems = true, .Output = Out::ProjectGclBills,
                .AmountRows = kTotalRows },
     /* 15 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedLand, .SplitByPrice = false,
                .Output = Out::EstimateBills, .Roles = Roles::DesignStages,

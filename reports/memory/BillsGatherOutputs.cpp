@@ -244,7 +244,11 @@ void TrmBillsGatherData::writeProjectGclBills(Request& request)
             out.Text("Units", node->Units);
             out.Float("Quantity", node->Quantity);
             out.Float("TotalPrice", node->TotalPrice);
-            if (node->Quantity != 0)
+            // A node of one price shows it; one that gathers several shows
+            // the price its amount and quantity give.
+            if (request.Spec->SplitByPrice)
+                out.Float("Price", node->Price);
+            else if (node->Quantity != 0)
                 out.Float("Price", node->TotalPrice / node->Quantity);
             out.Float("P_Price", node->SlotPrice[i]);
             out.Float("P_Quantity", node->SlotQuantity[i]);

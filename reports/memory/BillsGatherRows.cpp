@@ -245,3 +245,15 @@ TReportCacheNode* TBillsGatherRows::MergeItem(TReportCacheNode* parent, const TG
         m_billsPrice.insert(row, item.Price);
     return row;
 }
+
+void TBillsGatherRows::CarryPrice(TReportCacheNode& row, double price)
+{
+    if (price == 0 || m_pricesDiffer.contains(&row))
+        return;
+    if (row.Price != 0 && row.Price != price) {
+        m_pricesDiffer.insert(&row);
+        row.Price = 0;
+        return;
+    }
+    row.Price = price;
+}

@@ -3,6 +3,7 @@
 #include "project/cache/TReportCacheTree.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -79,6 +80,12 @@ public:
     // The row of the item under parent: found by the rule, else created.
     TReportCacheNode* MergeItem(TReportCacheNode* parent, const TGatherLedgerItem& item);
 
+    // Sets a row's unit price from an item merged into it: the one price its
+    // priced items agree on, or none (0) once two of them differ, since no
+    // one price then gives the row's quantity and amount. An item without a
+    // price leaves it as it is.
+    void CarryPrice(TReportCacheNode& row, double price);
+
 private:
     bool passesLevel(const TndIDTreeNode* item, int extra) const;
     TReportCacheNode* findRow(TCacheNode* parent, const TGatherLedgerItem& item, int rule) const;
@@ -92,4 +99,6 @@ private:
     QHash<QString, std::vector<TReportCacheNode*>> m_index;
     // The price each bills row was made at.
     QHash<const TReportCacheNode*, double> m_billsPrice;
+    // The rows whose items came at different prices.
+    QSet<const TReportCacheNode*> m_pricesDiffer;
 };

@@ -119,9 +119,9 @@ bool isUnderAny(const TndIDTreeNode* node, std::span<const int> fixedItems)
 
 // Carries an item's values into its row: sums over the tenders, the
 // tender's own price and gathered values in its slot (the last item wins).
+// The row's price is set by the caller.
 void carryValues(TReportCacheNode& row, const TGatherLedgerItem& item, int slot)
 {
-    row.Price = item.Price;
     row.Quantity += item.Quantity;
     row.TotalPrice += item.TotalPrice;
     row.DgnQuantity1 += item.DgnQuantity1;
@@ -293,13 +293,15 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
     const TGatherRoles roles = spec.Roles;
     const TSelectProject* entry = request.Tenders.value(slot);
     const bool role = entry && EstimateBills::HoldsRole(roles, *entry);
-    const auto carry = [slot, role, roles, entry](TReportCacheNode& row, const TGatherLedgerItem& item) {
-        if (role)
-            EstimateBills::CarryRole(roles, *entry, row, item); // a design tender adds nothing to the sums
-        else
-            carryValues(row, item, slot);
-    };
     TBillsGatherRows& rows = *request.Rows;
+    const auto carry = [&rows, slot, role, roles, entry](TReportCacheNode& row, const TGatherLedgerItem& item) {
+        if (role) {
+            EstimateBills::CarryRole(roles, *entry, row, item); // a design tender adds nothing to the sums
+        } else {
+            rows.CarryPrice(row, item.Price);
+            carryValues(row, item, slot);
+        }
+    };
     switch (spec.Read) {
     case TGatherRead::WholeTree:
         rows.Walk(tree->GetFirstNode(), nullptr, spec.WithoutBills, carry);

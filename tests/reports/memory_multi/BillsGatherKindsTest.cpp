@@ -125,9 +125,10 @@ TEST_F(BillsGatherKinds, EachKindFillsItsTableWithTheItemsItReads)
         // provisional sums (3), here the second and third parts: their
         // bills show in those rows, not among the bills.
         { 6,
-            { "cdsProjectGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8", "701-1 植树 20",
-                "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0", " 小计 1278", " 变更引起调整合计 0",
-                " 工程项目调价合计 0", " 工程项目索赔合计 0", " 计日工支出合计 100", " 金额合计 178", " 设备费 0" } },
+            { "cdsProjectGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8",
+                "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0", " 小计 1258", " 变更引起调整合计 0",
+                " 工程项目调价合计 0", " 工程项目索赔合计 0", " 计日工支出合计 100", " 暂列金额合计 20",
+                " 金额合计 178", " 设备费 0" } },
         // Kinds 7 and 8 read the chapters, the children of the template's
         // item 1, here the first part's work items up to its first bill;
         // kind 11 reads the template's daywork (2), here the second part.

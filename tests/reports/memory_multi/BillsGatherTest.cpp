@@ -112,7 +112,7 @@ TEST_F(BillsGather, DesignUnitPricesTakeTheTendersPriceDigits)
     }
 }
 
-TEST_F(BillsGather, BillsListSplitsByPriceOnlyWhereAsked)
+TEST_F(BillsGather, BillsListsKeepEachPriceInARecordOfItsOwn)
 {
     const TndDataSet* gcl = module->GetDataSet(2, select({ 1, 2, 3 }));
     ASSERT_EQ(gcl, &module->GclBills());
@@ -124,77 +124,95 @@ TEST_F(BillsGather, BillsListSplitsByPriceOnlyWhereAsked)
     // Ordered by the code's sort key: 101-1, 203-1, 203-1, 403-1.
     EXPECT_EQ(column(*gcl, "B_Code"), QStringList({ "101-1", "203-1", "203-1", "403-1" }));
 
+    // The comparison by tender keeps the prices apart as well, so that each
+    // record's price times its quantity is its amount, for all tenders and
+    // for each: the second tender holds 203-1 at both prices.
     const TndDataSet* merged = module->GetDataSet(14, select({ 1, 2, 3 }));
     ASSERT_EQ(merged, &module->ProjectGclBills());
     const std::vector<int> rows = rowsWhere(*merged, "B_Code", QStringLiteral("203-1"));
-    ASSERT_EQ(rows.size(), 3u) << "one record per tender";
-    const double quantity = 100 + 50 + 20 + 30;
-    const double total = 1000 + 600 + 200 + 360;
-    const double ownPrice[] = { 10, 10, 12 }; // the second tender's later item has price 10
-    for (int slot = 0; slot < 3; ++slot) {
-        const int row = rows[static_cast<size_t>(slot)];
-        EXPECT_EQ(intAt(*merged, row, "ProjectID"), slot);
-        EXPECT_DOUBLE_EQ(floatAt(*merged, row, "Quantity"), quantity);
-        EXPECT_DOUBLE_EQ(floatAt(*merged, row, "Price"), total / quantity);
-        EXPECT_DOUBLE_EQ(floatAt(*merged, row, "P_Price"), ownPrice[slot]);
+    ASSERT_EQ(rows.size(), 6u) << "a record per price in each tender's block";
+    struct Expected {
+        int slot;
+        double price, quantity, ownQuantity;
+    };
+    const Expected expected[] = { { 0, 10, 100 + 20, 100 }, { 0, 12, 50 + 30, 0 }, { 1, 10, 100 + 20, 20 },
+        { 1, 12, 50 + 30, 50 }, { 2, 10, 100 + 20, 0 }, { 2, 12, 50 + 30, 30 } };
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        SCOPED_TRACE(k);
+        const Expected& e = expected[k];
+        const int row = rows[k];
+        EXPECT_EQ(intAt(*merged, row, "ProjectID"), e.slot);
+        EXPECT_DOUBLE_EQ(floatAt(*merged, row, "Price"), e.price);
+        EXPECT_DOUBLE_EQ(floatAt(*merged, row, "Quantity"), e.quantity);
+        EXPECT_DOUBLE_EQ(floatAt(*merged, row, "TotalPrice"), e.price * e.quantity);
+        EXPECT_DOUBLE_EQ(floatAt(*merged, row, "P_Quantity"), e.ownQuantity);
+        EXPECT_DOUBLE_EQ(floatAt(*merged, row, "P_TotalPrice"), e.price * e.ownQuantity);
+        EXPECT_DOUBLE_EQ(floatAt(*merged, row, "P_Price"), e.ownQuantity != 0 ? e.price : 0.0);
     }
-    EXPECT_DOUBLE_EQ(floatAt(*merged, rows[1], "P_Quantity"), 70);
-    EXPECT_DOUBLE_EQ(floatAt(*merged, rows[1], "P_TotalPrice"), 800);
-    EXPECT_EQ(textAt(*merged, rows[2], "ProjectName"), QStringLiteral("三标段"));
+    EXPECT_EQ(textAt(*merged, rows[5], "ProjectName"), QStringLiteral("三标段"));
 }
 
 TEST_F(BillsGather, ProjectBillsListsEveryTenderBlockWithTheirClosingRecords)
 {
     const TndDataSet* table = module->GetDataSet(6, select({ 1, 2, 3 }));
-    // Per tender: 3 item records, then 小计 and six closing records.
-    ASSERT_EQ(table->RecordCount(), 3 * (3 + 7));
+    // Per tender: 4 item records (203-1 at two prices), then 小计 and seven
+    // closing records.
+    constexpr int items = 4, block = items + 8;
+    ASSERT_EQ(table->RecordCount(), 3 * block);
     const QStringList closing { "小计", "变更引起调整合计", "工程项目调价合计", "工程项目索赔合计", "计日工支出合计",
-        "金额合计", "设备费" };
-    const int serials[] = { 1, 2, 3, 3, 3, 3, 4 };
+        "暂列金额合计", "金额合计", "设备费" };
+    const int serials[] = { 1, 2, 3, 3, 3, 3, 3, 4 };
     for (int slot = 0; slot < 3; ++slot) {
-        const int first = slot * 10;
-        for (int k = 0; k < 3; ++k) {
+        const int first = slot * block;
+        for (int k = 0; k < items; ++k) {
             EXPECT_EQ(intAt(*table, first + k, "ProjectID"), slot);
             EXPECT_EQ(intAt(*table, first + k, "SerialNo"), 0);
         }
-        for (int k = 0; k < 7; ++k) {
-            EXPECT_EQ(textAt(*table, first + 3 + k, "Name"), closing[k]);
-            EXPECT_EQ(intAt(*table, first + 3 + k, "SerialNo"), serials[k]);
+        for (int k = 0; k < int(closing.size()); ++k) {
+            EXPECT_EQ(textAt(*table, first + items + k, "Name"), closing[k]);
+            EXPECT_EQ(intAt(*table, first + items + k, "SerialNo"), serials[k]);
         }
     }
+    const auto closingRow = [&](int slot, const char* caption) {
+        return slot * block + items + int(closing.indexOf(QString::fromUtf8(caption)));
+    };
     const double all = 300 + 1000 + 600 + 200 + 360 + 50;
-    EXPECT_DOUBLE_EQ(floatAt(*table, 3, "TotalPrice"), all); // 小计
-    EXPECT_DOUBLE_EQ(floatAt(*table, 3, "P_TotalPrice"), 300 + 1000 + 50);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 13, "P_TotalPrice"), 800);
-    // Daywork is the ledger template's item 2, which no tender has here.
-    EXPECT_TRUE(isNullAt(*table, 7, "TotalPrice"));
+    EXPECT_DOUBLE_EQ(floatAt(*table, closingRow(0, "小计"), "TotalPrice"), all);
+    EXPECT_DOUBLE_EQ(floatAt(*table, closingRow(0, "小计"), "P_TotalPrice"), 300 + 1000 + 50);
+    EXPECT_DOUBLE_EQ(floatAt(*table, closingRow(1, "小计"), "P_TotalPrice"), 800);
+    // Daywork and provisional sums are the ledger template's items 2 and 3,
+    // which no tender has here.
+    EXPECT_TRUE(isNullAt(*table, closingRow(0, "计日工支出合计"), "TotalPrice"));
+    EXPECT_TRUE(isNullAt(*table, closingRow(0, "暂列金额合计"), "TotalPrice"));
     // 金额合计: the tenders' ledger totals, their fixed item 1 here (1050,
     // 800, 360); the first tender's item 40 is no part of them.
-    EXPECT_DOUBLE_EQ(floatAt(*table, 8, "TotalPrice"), 2210);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 8, "P_TotalPrice"), 1050);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 18, "P_TotalPrice"), 800);
-    EXPECT_TRUE(isNullAt(*table, 9, "TotalPrice")) << "设备费 without item 51 holds the caption alone";
+    EXPECT_DOUBLE_EQ(floatAt(*table, closingRow(0, "金额合计"), "TotalPrice"), 2210);
+    EXPECT_DOUBLE_EQ(floatAt(*table, closingRow(0, "金额合计"), "P_TotalPrice"), 1050);
+    EXPECT_DOUBLE_EQ(floatAt(*table, closingRow(1, "金额合计"), "P_TotalPrice"), 800);
+    EXPECT_TRUE(isNullAt(*table, closingRow(0, "设备费"), "TotalPrice"))
+        << "设备费 without item 51 holds the caption alone";
 }
 
 TEST_F(BillsGather, BillsTotalsKindSplitsTheTenderTotalIntoItsParts)
 {
     const TndDataSet* table = module->GetDataSet(9, select({ 1, 2, 3 }));
-    // Per tender: 3 item records, then five closing records.
-    ASSERT_EQ(table->RecordCount(), 3 * (3 + 5));
+    // Per tender: 4 item records (203-1 at two prices), then five closing
+    // records.
+    ASSERT_EQ(table->RecordCount(), 3 * (4 + 5));
     const QStringList closing { "第100章至900章清单合计", "计日工合计", "暂列金额合计", "其他类别费用合计",
         "金额合计" };
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(textAt(*table, 3 + k, "Name"), closing[k]);
+        EXPECT_EQ(textAt(*table, 4 + k, "Name"), closing[k]);
     // The tenders' bills totals are their fixed item 1 here: 1050, 800, 360.
-    EXPECT_DOUBLE_EQ(floatAt(*table, 7, "TotalPrice"), 2210);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 7, "P_TotalPrice"), 1050);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 3, "TotalPrice"), 2510);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 8, "TotalPrice"), 2210);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 8, "P_TotalPrice"), 1050);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 4, "TotalPrice"), 2510);
     // Other costs: total minus bills, daywork and provisional sums (the
     // template's items 2 and 3, which no tender has here).
-    EXPECT_DOUBLE_EQ(floatAt(*table, 6, "TotalPrice"), 2210 - 2510);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 6, "P_TotalPrice"), 1050 - 1350);
-    EXPECT_TRUE(isNullAt(*table, 4, "TotalPrice")) << "no tender has daywork";
-    EXPECT_TRUE(isNullAt(*table, 5, "TotalPrice")) << "no tender has provisional sums";
+    EXPECT_DOUBLE_EQ(floatAt(*table, 7, "TotalPrice"), 2210 - 2510);
+    EXPECT_DOUBLE_EQ(floatAt(*table, 7, "P_TotalPrice"), 1050 - 1350);
+    EXPECT_TRUE(isNullAt(*table, 5, "TotalPrice")) << "no tender has daywork";
+    EXPECT_TRUE(isNullAt(*table, 6, "TotalPrice")) << "no tender has provisional sums";
 }
 
 TEST_F(BillsGather, ProjectHierarchyNumbersEachTendersRowsFromZero)

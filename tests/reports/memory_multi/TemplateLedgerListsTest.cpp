@@ -99,9 +99,10 @@ TEST_F(TemplateLedgerLists, TemplateLeavesAreNoBills)
     EXPECT_DOUBLE_EQ(completed, 100000 + 102000 + 25000 + 20000 + 78000);
 }
 
-// 各标段工程量清单对比表: the closing rows find daywork, claims and the
-// adjustment where the template keeps them; daywork is counted once; the
-// 金额合计 of a tender is its ledger's total.
+// 各标段工程量清单对比表: the closing rows find daywork, claims, the
+// adjustment and the provisional sums where the template keeps them; daywork
+// is counted once; the 金额合计 of a tender is its ledger's total, and the
+// rows above it add up to it.
 TEST_F(TemplateLedgerLists, PaymentListClosesOnTheTendersLedgerTotals)
 {
     const TndDataSet* table = module->GetDataSet(6, select({ 1, 2 }));
@@ -115,14 +116,22 @@ TEST_F(TemplateLedgerLists, PaymentListClosesOnTheTendersLedgerTotals)
         { "工程项目调价合计", 6000, 0 },
         { "工程项目索赔合计", -20000, 0 },
         { "计日工支出合计", 20000, 50000 },
+        { "暂列金额合计", 0, 100000 },
         { "金额合计", kFirstCompleted, kFirstContract },
     };
+    double completed = 0, contract = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         const int row = closing(*table, c.caption, 0);
         EXPECT_DOUBLE_EQ(floatAt(*table, row, "P_AddGatherTotalPrice"), c.completed);
         EXPECT_DOUBLE_EQ(floatAt(*table, row, "P_TotalPrice"), c.contract);
+        if (QByteArray(c.caption) != "金额合计") {
+            completed += c.completed;
+            contract += c.contract;
+        }
     }
+    EXPECT_DOUBLE_EQ(completed, kFirstCompleted);
+    EXPECT_DOUBLE_EQ(contract, kFirstContract);
     const int total = closing(*table, "金额合计", 1);
     EXPECT_DOUBLE_EQ(floatAt(*table, total, "P_AddGatherTotalPrice"), kSecondCompleted);
     EXPECT_DOUBLE_EQ(floatAt(*table, total, "AddGatherTotalPrice"), kFirstCompleted + kSecondCompleted);

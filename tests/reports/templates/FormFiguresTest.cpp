@@ -54,6 +54,7 @@
 #include "reports/memory/MemoryReportProgram.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/CodeColumns.h"
+#include "tests/reports/templates/FormTotals.h"
 #include "tests/reports/templates/LedgerTyping.h"
 #include "tests/reports/templates/PrintedText.h"
 #include "tests/reports/templates/TemplateCheck.h"
@@ -1631,6 +1632,71 @@ TEST_F(WholeSet, EveryHeadNamesThePeriodRoundAndTenderOfItsFigures)
         }
     }
     EXPECT_GT(chapterForms, 10);
+}
+
+// ---- every form adds up ---------------------------------------------------------
+
+// The summary rows of the forms of one tender, each with the rows it sums.
+// A form not named here has no summary rows of its own: its template's
+// totals sum its rows, which must then be items only, and a row of a coded
+// tree is the sum of the rows under it.
+const FormSummaries kOneTenderSummaries[] = {
+    { "清单支付报表", { { "本章小计", { kItemsSincePrevious } }, { "合计", { kItemRows } } },
+        "本章小计 sums the chapter's bills, 合计 every bill" },
+};
+
+// Forms whose rows are no tree of codes, and why each is left out.
+const std::pair<const char*, const char*> kNoTreeOfCodes[] = {
+    { "0号台账清单分解表", "each bill is followed by its shares by work item, which stand under the bill before them" },
+};
+
+// The amounts that legitimately differ from their unit price times their
+// quantity: those of the fill but its contract and quantity-change amounts,
+// since the fill draws on unit-price change orders and is paid at the new
+// price.
+bool paidAtAnotherPrice(const TPrintCom& report, int row, const QString& amountField)
+{
+    const TFieldRec* codes = report.FindFieldByName(QStringLiteral("B_Code"));
+    const QString code = codes && row < codes->ValueCount ? codes->Values.at(row).toString() : QString();
+    return code == QString::fromUtf8(kBills[kFill].code) && !amountField.contains(QLatin1String("Deal"))
+        && !amountField.contains(QLatin1String("Qc"));
+}
+
+// Every form of one tender adds up: its summary rows and totals are the
+// sums of its rows, and a row that shows a unit price, a quantity and an
+// amount shows three that agree to the tender's amount digits.
+TEST_F(WholeSet, EveryFormAddsUpAndEveryPriceGivesItsAmount)
+{
+    const int digits = tender->Properties().DecimalManager().GetRoundingDigits().totalPrice;
+    const double tolerance = 0.5 * std::pow(10.0, -digits) + 1e-6;
+    int checked = 0;
+    for (const QString& file : packedTemplates()) {
+        const QString form = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(form.toStdString());
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QByteArray document = archiver.ExtractDocument();
+        // Forms over several tenders add up in MultiTenderFormsTest; the
+        // forms without rows here are named in kWithoutRows.
+        const auto named = [&](const auto& entry) { return form == QString::fromUtf8(entry.first); };
+        if (drawsSeveralTenders(document) || std::any_of(std::begin(kWithoutRows), std::end(kWithoutRows), named)
+            || std::any_of(std::begin(kNoTreeOfCodes), std::end(kNoTreeOfCodes), named))
+            continue;
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        ASSERT_EQ(CheckTemplate(document, TTemplateNode(file).HeaderText, context, report), QStringList());
+        ++checked;
+        std::vector<SummaryRow> summaries;
+        for (const FormSummaries& rule : kOneTenderSummaries)
+            if (form == QString::fromUtf8(rule.Form))
+                summaries = rule.Rows;
+        EXPECT_EQ(RowSumProblems(report, summaries, tolerance), QStringList());
+        EXPECT_EQ(PriceProblems(report, tolerance,
+                      [this](int row, const QString& amount) { return paidAtAnotherPrice(report, row, amount); }),
+            QStringList());
+    }
+    EXPECT_GT(checked, 25);
 }
 
 } // namespace

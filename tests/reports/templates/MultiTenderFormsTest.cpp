@@ -20,6 +20,8 @@
 #include "printcom/output/TReportPdf.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/manager/TTenderListRow.h"
+#include "project/properties/TDecimalManager.h"
+#include "project/properties/TProjProperties.h"
 #include "project/storage/BillsTemplateReader.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -32,6 +34,7 @@
 #include "reports/memory/TrmZivuveCustomized1Data.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/CodeColumns.h"
+#include "tests/reports/templates/FormTotals.h"
 #include "tests/reports/templates/PrintedText.h"
 #include "tests/reports/templates/TemplateCheck.h"
 #include "tests/support/ListedTender.h"
@@ -809,7 +812,7 @@ private:
 // 1-1-1 priced without a bill code, 203-1-a, 204-1-b at 25.5, daywork, a
 // provisional sum, a material adjustment and an employer's claim. 二标段 (two
 // periods): 204-1-b at 26 and 203-1-a. 三标段 (three periods): 203-1-a and
-// daywork.
+// daywork. Each tender's provisional sum has a price of its own.
 QList<TenderPlan> templateTenders()
 {
     TemplateLedger first;
@@ -822,10 +825,12 @@ QList<TenderPlan> templateTenders()
         .price(kEmployerClaims, 10000, 0, 1);
     TemplateLedger second;
     second.bill(1001, "1-2-3", "204-1-b", "利用土方填筑", "m3", 26, 3000)
-        .bill(1002, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 10000);
+        .bill(1002, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 10000)
+        .price(kProvisionalSum, 150000, 1, 0, true);
     TemplateLedger third;
     third.bill(1001, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 8000, 50)
-        .bill(1002, "4-1", "101", "普工", "工日", 100, 200);
+        .bill(1002, "4-1", "101", "普工", "工日", 100, 200)
+        .price(kProvisionalSum, 200000, 1, 0, true);
     return { { 11, QStringLiteral("一标段"), QStringLiteral("{TA}"), 3, QStringLiteral("华路桥梁工程有限公司"), 1,
                  first.rows() },
         { 12, QStringLiteral("二标段"), QStringLiteral("{TB}"), 2, QStringLiteral("江南路桥集团"), 2, second.rows() },
@@ -1389,6 +1394,92 @@ TEST_F(TemplateTenderForms, EveryCodeColumnPrintsACodeOfTheLedgers)
     runTool(QStringLiteral("pdftoppm"),
         { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
             QStringLiteral(QM_SHOTS_DIR "/template_") + name });
+}
+
+// ---- every form adds up ---------------------------------------------------------
+
+// The summary rows of the forms over several tenders: each is the sum of
+// the rows it names, read per tender where the form lists the tenders one
+// after another. A form not named here has no summary rows of its own:
+// its template's totals sum its rows, which must then be items only, and a
+// row of a coded tree is the sum of the rows under it.
+const FormSummaries kMultiTenderSummaries[] = {
+    { "各标段工程量清单对比表",
+        { { "小计", { kItemRows } },
+            { "金额合计", { "小计", "工程项目调价合计", "工程项目索赔合计", "计日工支出合计", "暂列金额合计" } },
+            { "变更引起调整合计", {} }, { "设备费", {} } },
+        "金额合计 is the 0号台账's total: the bills, the price adjustment, the claims (less the employer's), the "
+        "daywork and the provisional sums; the changes are in the bills and 设备费 is no part of the total" },
+    { "各标段工程量清单对比表（按章）",
+        { { "第100章至900章清单合计", { kItemRows } },
+            { "金额合计", { "第100章至900章清单合计", "计日工合计", "暂列金额合计", "其他类别费用合计" } } },
+        "金额合计 is the 0号台账's total and 其他类别费用合计 what the other rows leave of it" },
+    { "各标段工程量清单对比表（按部位）", { { "合计", { kItemRows } } }, "合计 sums every bill" },
+    { "多标段分项工程量汇总表（按部位）", { { "金额合计", { kItemRows } } }, "金额合计 sums the chapters" },
+    { "各标段项目节工程量对比汇总表（按章）", { { "金额合计", { kItemRows } } }, "金额合计 sums the daywork" },
+    { "合同信息汇总表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
+    { "多标段计量支付统计表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
+    { "多标段分项清单明细汇总表", { { "公路基本造价", { kItemRows } } }, "公路基本造价 sums the ledgers" },
+    { "分章清单变更计量表", { { "合计", { kItemRows } } }, "合计 sums the bills" },
+    { "分章工程进度汇总表", { { "第100章至900章合计", { kItemRows } } }, "合计 sums the chapters" },
+    { "分章工程进度汇总表（含全部标段）", { { "第100章至900章合计", { kItemRows } } }, "合计 sums the chapters" },
+    { "分章计量汇总表", { { "小计", { kItemRows } } }, "小计 sums the chapters" },
+    { "合同支付汇总表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
+    { "分章清单进度明细表",
+        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章～第900章  合计", { kItemRows } } },
+        "a chapter's 小计 sums its bills, 合计 all of them" },
+    { "分章清单进度明细表（含全部标段）",
+        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章～第900章  合计", { kItemRows } } },
+        "a chapter's 小计 sums its bills, 合计 all of them" },
+    { "各标段清单进度对比表",
+        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章至第900章  合计", { kItemRows } } },
+        "a chapter's 小计 sums the tender's bills of it, 合计 all of them" },
+    { "各标段清单进度对比表（含全部标段）",
+        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章至第900章  合计", { kItemRows } } },
+        "a chapter's 小计 sums the tender's bills of it, 合计 all of them" },
+    { "各标段清单进度对比表（按章）", { { "第100章至第900章  合计", { kItemRows } } },
+        "合计 sums the tender's chapters" },
+    { "各标段清单进度对比表（含全部标段，按章）", { { "第100章至第900章  合计", { kItemRows } } },
+        "合计 sums the tender's chapters" },
+};
+
+// Forms whose flow joins two lists of different rows (the chapters, then
+// the payment items of the tenders with totals of their own) that the rows
+// read here cannot tell apart; why each is left out.
+const std::pair<const char*, const char*> kJoinedLists[] = {
+    { "分章工程进度汇总表", "the chapters' rows, then the payment items and their 合计 and 支付" },
+    { "分章工程进度汇总表（含全部标段）", "the chapters' rows, then the payment items and their 合计 and 支付" },
+    { "分章计量汇总表", "the chapters' rows, then the payment items and their 支付" },
+    { "合同支付汇总表", "the tenders' rows, then the payment items and their 支付" },
+};
+
+// Every form over several tenders adds up: its summary rows and totals are
+// the sums of its rows, and a row that shows a unit price, a quantity and
+// an amount shows three that agree (to the tenders' amount digits), a
+// tender's provisional sum and a bill at another price among them.
+TEST_F(TemplateTenderForms, EveryFormAddsUpAndEveryPriceGivesItsAmount)
+{
+    const int digits = tender->Properties().DecimalManager().GetRoundingDigits().totalPrice;
+    const double tolerance = 0.5 * std::pow(10.0, -digits) + 1e-6;
+    int checked = 0;
+    for (const QString& name : multiTenderForms()) {
+        SCOPED_TRACE(name.toStdString());
+        // The forms this fixture cannot feed are named in EveryFormPrints.
+        if (std::any_of(std::begin(kJoinedLists), std::end(kJoinedLists),
+                [&](const auto& entry) { return name == QString::fromUtf8(entry.first); })
+            || !show(name).isEmpty())
+            continue;
+        ++checked;
+        std::vector<SummaryRow> summaries;
+        for (const FormSummaries& form : kMultiTenderSummaries)
+            if (name == QString::fromUtf8(form.Form))
+                summaries = form.Rows;
+        EXPECT_EQ(RowSumProblems(report, summaries, tolerance), QStringList());
+        EXPECT_EQ(PriceProblems(report, tolerance), QStringList());
+    }
+    EXPECT_GT(checked, 15);
+    ASSERT_EQ(show(QStringLiteral("各标段工程量清单对比表")), QStringList());
+    shoot(QStringLiteral("各标段工程量清单对比表"), QStringLiteral("sums_"));
 }
 
 } // namespace
