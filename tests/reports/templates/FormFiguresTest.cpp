@@ -1536,10 +1536,14 @@ TEST_F(FormFigures, EveryCodeColumnPrintsACodeThePagesShow)
         EXPECT_EQ(foreign, QStringList());
     }
     // The chapter gathers, the certificates gathered by bill, the change
-    // bills across tenders and the comparison of two tenders print, on the
-    // rows of 203-1-a, the code of the work item it was typed under.
-    const QString earthItem = *shown.WorkItemsOfBill.value(QString::fromUtf8(kBills[kEarth].code)).begin();
-    ASSERT_FALSE(earthItem.isEmpty());
+    // bills across tenders and the comparison of two tenders print, on a
+    // bill's rows, the code of the work item it was typed under: the fill's
+    // one item; for 203-1-a, typed under two items, the item of the leaves a
+    // row holds, or nothing where the row joins leaves of both.
+    const QSet<QString> earthItems = shown.WorkItemsOfBill.value(QString::fromUtf8(kBills[kEarth].code));
+    const QSet<QString> fillItems = shown.WorkItemsOfBill.value(QString::fromUtf8(kBills[kFill].code));
+    ASSERT_EQ(earthItems.size(), 2);
+    ASSERT_EQ(fillItems.size(), 1);
     for (const char* form :
         { "各标段清单进度对比表", "各标段清单进度对比表（按章）", "各标段清单进度对比表（含全部标段）",
             "各标段清单进度对比表（含全部标段，按章）", "分章清单进度明细表", "分章清单进度明细表（含全部标段）",
@@ -1547,10 +1551,18 @@ TEST_F(FormFigures, EveryCodeColumnPrintsACodeThePagesShow)
         SCOPED_TRACE(form);
         ASSERT_TRUE(withCodes.contains(QString::fromUtf8(form)));
         lay(QString::fromUtf8(form));
-        const QStringList printed = WorkItemCodesOfBill(report, QString::fromUtf8(kBills[kEarth].code));
-        ASSERT_FALSE(printed.isEmpty());
-        for (const QString& text : printed)
-            EXPECT_EQ(text, earthItem);
+        const QStringList earth = WorkItemCodesOfBill(report, QString::fromUtf8(kBills[kEarth].code));
+        const QStringList fill = WorkItemCodesOfBill(report, QString::fromUtf8(kBills[kFill].code));
+        ASSERT_FALSE(earth.isEmpty() && fill.isEmpty());
+        for (const QString& text : earth)
+            EXPECT_TRUE(text.isEmpty() || earthItems.contains(text)) << text.toStdString();
+        // The change bills name the item of the leaves a quantity change was
+        // measured on: the earth's; the fill's orders change its unit price.
+        const bool byQuantityChange = qstrcmp(form, "多标段变更清单完成汇总表") == 0;
+        if (byQuantityChange)
+            EXPECT_TRUE(std::any_of(earth.begin(), earth.end(), [](const QString& text) { return !text.isEmpty(); }));
+        for (const QString& text : fill)
+            EXPECT_TRUE(text == *fillItems.begin() || (byQuantityChange && text.isEmpty())) << text.toStdString();
     }
 }
 

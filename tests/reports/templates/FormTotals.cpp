@@ -132,8 +132,10 @@ public:
                 const int above = m_rows[up];
                 if (!m_items.contains(above) || !heads(above))
                     continue;
+                // A heading without a work-item code (a chapter) takes the
+                // rows after it whatever work item they name.
                 const QString aboveCode = textAt(codes, above);
-                if (code.isEmpty() || (!aboveCode.isEmpty() && code.startsWith(aboveCode + QLatin1Char('-')))) {
+                if (code.isEmpty() || aboveCode.isEmpty() || code.startsWith(aboveCode + QLatin1Char('-'))) {
                     m_children[above].push_back(row);
                     break;
                 }
