@@ -1559,8 +1559,9 @@ TEST_F(FormFigures, EveryCodeColumnPrintsACodeThePagesShow)
         // The change bills name the item of the leaves a quantity change was
         // measured on: the earth's; the fill's orders change its unit price.
         const bool byQuantityChange = qstrcmp(form, "多标段变更清单完成汇总表") == 0;
-        if (byQuantityChange)
+        if (byQuantityChange) {
             EXPECT_TRUE(std::any_of(earth.begin(), earth.end(), [](const QString& text) { return !text.isEmpty(); }));
+        }
         for (const QString& text : fill)
             EXPECT_TRUE(text == *fillItems.begin() || (byQuantityChange && text.isEmpty())) << text.toStdString();
     }
