@@ -107,14 +107,20 @@ QString NewBillsSumsError(
         if (const QString error = ParentSumsError(bills[i].name, sums[i], digits); !error.isEmpty())
             return error;
     }
-    for (const TndIDTreeNode* node = under; node; node = node->Parent()) {
+    return AncestorSumsError(under, intoExisting, digits);
+}
+
+QString AncestorSumsError(
+    const TndIDTreeNode* first, const BillsComponentAmounts& changes, const RoundingDigits& digits)
+{
+    for (const TndIDTreeNode* node = first; node; node = node->Parent()) {
         const auto* record = static_cast<const TBillsRecord*>(node->GetRecord());
         if (!record)
             continue;
-        BillsComponentAmounts after {};
-        for (size_t c = 0; c < after.size(); ++c)
-            after[c] = componentAmountValue(*record, kBillsComponents[c]) + intoExisting[c];
-        if (const QString error = ParentSumsError(BillNameInMessage(*record), after, digits); !error.isEmpty())
+        BillsComponentAmounts sums {};
+        for (size_t c = 0; c < sums.size(); ++c)
+            sums[c] = componentAmountValue(*record, kBillsComponents[c]) + changes[c];
+        if (QString error = ParentSumsError(BillNameInMessage(*record), sums, digits); !error.isEmpty())
             return error;
     }
     return {};

@@ -26,6 +26,12 @@ QString BillNameInMessage(const TBillsRecord& record);
 // parent and the sum it would come to, then why the sum cannot be held.
 QString ParentSumsError(const QString& parentName, const BillsComponentAmounts& sums, const RoundingDigits& digits);
 
+// The first sum the tender's digits cannot hold once `changes` are added to
+// the sums of `first` and each of its ancestors, the nearest first (empty
+// when all fit): the message names that item and the sum it would come to.
+QString AncestorSumsError(
+    const TndIDTreeNode* first, const BillsComponentAmounts& changes, const RoundingDigits& digits);
+
 // A bill about to join the ledger, linked to the others by ID and ParentID.
 // amounts: the components' amounts of a leaf (those of a bill that has
 // children among the new bills are their sums and are not read).

@@ -118,26 +118,6 @@ std::array<double, std::size(kBillsComponents)> amountChanges(
     return changes;
 }
 
-// The first sum of an ancestor of node the tender's digits cannot hold once
-// the node's amounts change so (FigureRangeError); empty when all fit.
-QString ancestorSumsError(const TndIDTreeNode* node, const std::array<double, std::size(kBillsComponents)>& changes,
-    const RoundingDigits& digits)
-{
-    for (const TndIDTreeNode* parent = node ? node->Parent() : nullptr; parent; parent = parent->Parent()) {
-        const auto* record = static_cast<const TBillsRecord*>(parent->GetRecord());
-        if (!record)
-            continue;
-        BillsComponentAmounts sums {};
-        for (size_t i = 0; i < changes.size(); ++i)
-            sums[i] = componentAmountValue(*record, kBillsComponents[i]) + changes[i];
-        // The item and the sum it would come to, so the user knows where the
-        // figure is too large.
-        if (QString error = ParentSumsError(BillNameInMessage(*record), sums, digits); !error.isEmpty())
-            return error;
-    }
-    return {};
-}
-
 // The fields that locked bill information protects.
 bool isLockedInfoField(const QString& field)
 {
@@ -446,8 +426,10 @@ bool TBillsCompileData::figuresFit(const TBillsRecord& record, const QString& fi
     // The bill's own figures, then the sums its change carries up.
     const RoundingDigits digits = Digits();
     QString error = billFiguresError(record, field, value, digits);
-    if (error.isEmpty())
-        error = ancestorSumsError(nodeOfRecord(&record), amountChanges(record, field, value, digits), digits);
+    if (error.isEmpty()) {
+        const TndIDTreeNode* node = nodeOfRecord(&record);
+        error = AncestorSumsError(node ? node->Parent() : nullptr, amountChanges(record, field, value, digits), digits);
+    }
     return showFigureError(error);
 }
 
