@@ -29,9 +29,10 @@ const TBillsCacheNode* itemAboveLastRow(const TBillsCacheTree& tree)
     return nullptr;
 }
 
-QString codeAndName(const QString& bCode, const QString& name)
+// A row as a message names it: "203-1-a 挖土方", "11 发包人索赔（扣减）".
+QString codeAndName(const QString& code, const QString& name)
 {
-    return name.isEmpty() ? bCode : bCode + QLatin1Char(' ') + name;
+    return name.isEmpty() ? code : code + QLatin1Char(' ') + name;
 }
 
 } // namespace
