@@ -17,6 +17,24 @@ TBillsCacheNode* billsNode(TCacheNode* node)
     return static_cast<TBillsCacheNode*>(node);
 }
 
+// The work item an itemised bill would go under: the nearest item with a
+// code at or above the last row placed (as AddGclNodeUnderXmj finds it).
+const TBillsCacheNode* itemAboveLastRow(const TBillsCacheTree& tree)
+{
+    for (TCacheNode* node = tree.LastNode(); node && node != tree.Root(); node = node->Parent()) {
+        const TBillsCacheNode* item = billsNode(node);
+        if (item->B_Code.isEmpty() && !item->Code.isEmpty())
+            return item;
+    }
+    return nullptr;
+}
+
+// A row as a message names it: "203-1-a 挖土方", "11 发包人索赔（扣减）".
+QString codeAndName(const QString& code, const QString& name)
+{
+    return name.isEmpty() ? code : code + QLatin1Char(' ') + name;
+}
+
 } // namespace
 
 Tdei_CustomBills::Tdei_CustomBills(TProjectData& tender)
@@ -116,6 +134,9 @@ void Tdei_CustomBills::EndImport()
 void Tdei_CustomBills::ReadData()
 {
     ImportTemplateToTree(m_withLevelCode ? *m_templateTree : *m_tree, GetTemplateXlsPath());
+    // The template's last item (the deduction 发包人索赔（扣减）) is no item
+    // of the file: the rows are placed from the file's own items on.
+    m_tree->ForgetLastNode();
     m_cols = ReadHeader(Sheet().Row(0));
     if (m_withLevelCode && m_cols.levelCode < 0) {
         // Without level codes every row would be skipped and the ledger
@@ -158,7 +179,7 @@ void Tdei_CustomBills::readRow(int rowIndex)
         if (node->ID() < kFixedIDLimit)
             m_placedFixedIDs.insert(node->ID());
     } else if (!bCode.isEmpty()) {
-        node = m_tree->AddGclNodeUnderXmj(bCode);
+        node = placeItemisedBill(bCode, name);
     } else {
         node = m_tree->AddNodeByCodeName(code, name);
     }
@@ -183,6 +204,25 @@ void Tdei_CustomBills::readRow(int rowIndex)
             { TenderFigure::Quantity, node->DgnQuantity2 }, { TenderFigure::Amount, price * node->Quantity },
             { TenderFigure::Amount, price * node->MisQuantity }, { TenderFigure::Amount, price * node->OthQuantity },
             { TenderFigure::Amount, price * quantity } });
+}
+
+TBillsCacheNode* Tdei_CustomBills::placeItemisedBill(const QString& bCode, const QString& name)
+{
+    const TBillsCacheNode* item = itemAboveLastRow(*m_tree);
+    if (!item) {
+        throw EExcelFile(QStringLiteral("清单“%1”之前没有项目节行，无法确定它在0号台账中的位置。"
+                                        "分项清单格式中每条清单须排在它所属项目节（填有项目节编号）的行之后；"
+                                        "不分项目节的清单请用“导入签约合同清单Excel”导入。未能导入，原数据未作改变。")
+                             .arg(codeAndName(bCode, name)),
+            QStringLiteral("bill %1 before any work item").arg(bCode));
+    }
+    if (item->ID() < kFixedIDLimit) {
+        throw EExcelFile(QStringLiteral("清单“%1”将直接放在台账模板的固定项目“%2”之下，固定项目之下不放清单。"
+                                        "请在它之前加入它所属项目节（填有项目节编号）的行。未能导入，原数据未作改变。")
+                             .arg(codeAndName(bCode, name), codeAndName(item->Code, item->Name)),
+            QStringLiteral("bill %1 under the fixed item %2").arg(bCode).arg(item->ID()));
+    }
+    return m_tree->AddGclNodeUnderXmj(bCode);
 }
 
 void Tdei_CustomBills::write()

@@ -5,12 +5,16 @@
 #include <QSet>
 #include <memory>
 
+class TBillsCacheNode;
 class TBillsCacheTree;
 
 // "导入0号台账Excel": the whole ledger of the open tender is replaced by the
 // rows of a workbook, laid out by level codes ("层次编号": 1, 1.2, 1.2.3) or
 // as an itemised bill (分项清单格式: items by their work-breakdown code,
 // bills under the item above them, on the ledger template's fixed items).
+// An itemised bill stands under a work item of the file's own rows, never
+// directly under one of the template's fixed items (the claims the ledger
+// deducts among them): a file with such a bill is refused whole.
 // In level-code mode a row whose code and name are those of a fixed item of
 // the template takes that item's ID (below 100), so that what the program
 // reads from the fixed items keeps working.
@@ -40,6 +44,7 @@ protected:
 
 private:
     void readRow(int rowIndex);
+    TBillsCacheNode* placeItemisedBill(const QString& bCode, const QString& name);
     int fixedIDFor(const QString& code, const QString& name) const;
     void write();
 

@@ -49,17 +49,26 @@ QString ungatheredLine(const TstgGclUngathered& leaf, const QString& tenderName)
 
 QString UngatheredLeavesText(const TstgGatherGclCacheData& cache)
 {
-    if (cache.Ungathered().empty())
-        return {};
-    QStringList lines { QStringLiteral("以下计量没有清单编号，未计入汇总结果，也不会写入汇总文件，请另行处理：") };
-    for (const TstgGclUngathered& leaf : cache.Ungathered()) {
-        QString tenderName;
+    const auto tenderName = [&cache](int id) {
         for (const TstgGatherSubTender& tender : cache.SubTenders()) {
-            if (tender.ID == leaf.TenderID)
-                tenderName = tender.Name;
+            if (tender.ID == id)
+                return tender.Name;
         }
-        lines << ungatheredLine(leaf, tenderName);
-    }
+        return QString();
+    };
+    QStringList lines;
+    const auto section = [&](const QString& title, const std::vector<TstgGclUngathered>& leaves) {
+        if (leaves.empty())
+            return;
+        lines << title;
+        for (const TstgGclUngathered& leaf : leaves)
+            lines << ungatheredLine(leaf, tenderName(leaf.TenderID));
+    };
+    section(
+        QStringLiteral("以下计量没有清单编号，未计入汇总结果，也不会写入汇总文件，请另行处理："), cache.Ungathered());
+    section(
+        QStringLiteral("以下清单的计量只有金额没有数量，汇总结果只列数量，导入总包时这些金额不会计入，请另行处理："),
+        cache.AmountsWithoutQuantity());
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -117,6 +126,21 @@ void TstgSubTenderFileGatherGcl::noteUngathered(int id, const TndIDTreeNode& nod
     m_cache.AddUngathered({ id, textOf(bills.Code()), textOf(bills.Name()), textOf(bills.Units()), std::move(detail) });
 }
 
+void TstgSubTenderFileGatherGcl::noteAmountWithoutQuantity(
+    int id, const QString& bCode, const TBillsRecord& bills, const TstgSubTenderDetailData& detail)
+{
+    // Only the measures whose amount has no quantity: the others arrive.
+    const TstgStageData& measured = detail.StageData;
+    TstgSubTenderDetailData lost { detail.SerialNo, {} };
+    if (measured.DealQuantity == 0)
+        lost.StageData.DealTotalPrice = measured.DealTotalPrice;
+    if (measured.QcQuantity == 0)
+        lost.StageData.QcTotalPrice = measured.QcTotalPrice;
+    if (lost.StageData.IsEmpty())
+        return;
+    m_cache.AddAmountWithoutQuantity({ id, bCode, textOf(bills.Name()), textOf(bills.Units()), std::move(lost) });
+}
+
 void TstgSubTenderFileGatherGcl::GatherTender(int id, const QString& name, const TMeasureBillsIDTree& tree)
 {
     m_cache.GetOrAddSubTender(id, name);
@@ -132,6 +156,8 @@ void TstgSubTenderFileGatherGcl::GatherTender(int id, const QString& name, const
         }
         TstgGatherGcl& item
             = m_cache.GetOrAddGcl(bCode, textOf(bills->Name()), textOf(bills->Units()), numberOf(bills->Price()));
-        item.SubTenderStages.GetOrAddSubTenderStage(id).AddDetail(*node);
+        TstgSubTenderStageData& entry = item.SubTenderStages.GetOrAddSubTenderStage(id);
+        entry.AddDetail(*node);
+        noteAmountWithoutQuantity(id, bCode, *bills, entry.Details.back());
     }
 }

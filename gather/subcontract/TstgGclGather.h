@@ -28,19 +28,23 @@ struct TstgGatherGcl {
     TstgSubTenderStages SubTenderStages;
 };
 
-// A measured leaf without a bills number, which the gather cannot place in
-// its list by number: kept so that its measure is told, not dropped.
+// A measured leaf whose measure the gather cannot carry: kept so that its
+// measure is told, not dropped. Either a leaf without a bills number, which
+// the gather cannot place in its list by number, or a bills item measured by
+// an amount without a quantity, which the list and the gather file hold
+// only as quantities (the main tender takes the quantity and prices it).
 struct TstgGclUngathered {
     int TenderID = 0;
-    QString Code;
+    QString Code; // the work-breakdown code, or the bills number of a bill
     QString Name;
     QString Units;
     TstgSubTenderDetailData Detail;
 };
 
 // The bills-of-quantities gather in memory: the items in creation order,
-// the sub tenders in the order they were gathered and the measured leaves
-// left out for want of a bills number.
+// the sub tenders in the order they were gathered, the measured leaves left
+// out for want of a bills number and the bills whose amount the gather
+// cannot carry for want of a quantity.
 class TstgGatherGclCacheData
 {
 public:
@@ -48,6 +52,10 @@ public:
     const std::vector<TstgGatherSubTender>& SubTenders() const { return m_subTenders; }
     const std::vector<TstgGclUngathered>& Ungathered() const { return m_ungathered; }
     void AddUngathered(TstgGclUngathered leaf) { m_ungathered.push_back(std::move(leaf)); }
+    // Bills gathered with an amount (contract or quantity-change measure)
+    // but no quantity of that measure; the contribution stays in its item.
+    const std::vector<TstgGclUngathered>& AmountsWithoutQuantity() const { return m_amountsWithoutQuantity; }
+    void AddAmountWithoutQuantity(TstgGclUngathered bill) { m_amountsWithoutQuantity.push_back(std::move(bill)); }
 
     const TstgGatherSubTender& GetOrAddSubTender(int id, const QString& name);
     // The item of these three texts; a new one (with this price) when none.
@@ -60,15 +68,18 @@ private:
     QHash<QString, TstgGatherGcl*> m_byKey;
     std::vector<TstgGatherSubTender> m_subTenders;
     std::vector<TstgGclUngathered> m_ungathered;
+    std::vector<TstgGclUngathered> m_amountsWithoutQuantity;
 };
 
-// The warning that lists the measured leaves the gather left out, with
-// their measures; empty when there are none.
+// The warning that lists the measures the gather cannot carry, with their
+// tender, row, code and measures: the leaves without a bills number, then
+// the amounts without a quantity; empty when there are none.
 QString UngatheredLeavesText(const TstgGatherGclCacheData& cache);
 
 // Gathers the leaf bills of each sub tender's measurement tree into the
-// items; parent bills give nothing, and a leaf without a number is only
-// noted when it holds a measure.
+// items; parent bills give nothing, a leaf without a number is only noted
+// when it holds a measure, and a bill measured by an amount without a
+// quantity is gathered and noted.
 class TstgSubTenderFileGatherGcl
 {
 public:
@@ -82,6 +93,8 @@ public:
 
 private:
     void noteUngathered(int id, const TndIDTreeNode& node, const TBillsRecord& bills);
+    void noteAmountWithoutQuantity(
+        int id, const QString& bCode, const TBillsRecord& bills, const TstgSubTenderDetailData& detail);
 
     TstgGatherGclCacheData& m_cache;
 };

@@ -117,6 +117,14 @@ public:
     void SetOrdered(bool ordered) { m_ordered = ordered; }
     TBillsCacheNode* LastNode() const { return m_lastNode; }
     TBillsCacheNode* LastNoCodeNode() const { return m_lastNoCodeNode; }
+    // The rows that follow are placed as in a tree without a current item:
+    // nodes added so far are found by their keys, but none of them is the
+    // item a row without a place of its own goes under.
+    void ForgetLastNode()
+    {
+        m_lastNode = nullptr;
+        m_lastNoCodeNode = nullptr;
+    }
 
     // The first child of parent (the root when nullptr) with equal B_Code,
     // Name and Units ignoring case and exactly equal Price.

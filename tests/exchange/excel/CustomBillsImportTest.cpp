@@ -137,6 +137,96 @@ TEST_F(CustomBillsImport, ItemisedBillsGoUnderTheTemplatesItems)
     EXPECT_GE(earth->ID()->AsInteger(), 101);
 }
 
+// An itemised bill stands under the work item of the file's rows above it.
+// A bill before any work item of the file has none (the template's last
+// item is the claims the ledger deducts), and a bill right after one of the
+// template's fixed items would sit on that item: either refuses the file,
+// naming the first such row and what it needs; the ledger stays as it was.
+TEST_F(CustomBillsImport, AnItemisedBillWithoutAWorkItemOfItsOwnRefusesTheFile)
+{
+    const QVariant none;
+    struct Case {
+        const char* what;
+        std::vector<std::vector<QVariant>> rows;
+        const char* row;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a plain bill list without 项目节编号",
+            { { t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量") },
+                { t("101-1"), t("保险费"), t("总额"), 50000.0, 1.0 },
+                { t("203-1-a"), t("挖土方"), t("m3"), 8.25, 1520.0 } },
+            "Excel表第2行：", "清单“101-1 保险费”之前没有项目节行" },
+        { "bills before the first work item",
+            { { t("项目节编号"), t("清单子目号"), t("名称"), t("单位"), t("工程量"), t("单价") },
+                { none, t("203-1-a"), t("挖土方"), t("m3"), 1520.0, 8.25 }, { t("1-2-2"), none, t("挖方路基") },
+                { none, t("203-1-b"), t("挖石方"), t("m3"), 10.0, 20.0 } },
+            "Excel表第2行：", "清单“203-1-a 挖土方”之前没有项目节行" },
+        { "a bill after an item without a code",
+            { { t("项目节编号"), t("清单子目号"), t("名称"), t("单位"), t("工程量"), t("单价") },
+                { none, none, t("其他费用项目") }, { none, t("999-1"), t("临时用地"), t("亩"), 3.0, 2000.0 } },
+            "Excel表第3行：", "清单“999-1 临时用地”之前没有项目节行" },
+        { "a bill on the deduction",
+            { { t("项目节编号"), t("清单子目号"), t("名称"), t("单位"), t("工程量"), t("单价") },
+                { t("1-2-2"), none, t("挖方路基") }, { none, t("203-1-a"), t("挖土方"), t("m3"), 1520.0, 8.25 },
+                { t("11"), none, t("发包人索赔（扣减）") }, { none, t("999-2"), t("罚款"), t("项"), 1.0, 500.0 } },
+            "Excel表第5行：", "清单“999-2 罚款”将直接放在台账模板的固定项目“11 发包人索赔（扣减）”之下" },
+        { "a bill on the daywork total",
+            { { t("项目节编号"), t("清单子目号"), t("名称"), t("单位"), t("工程量"), t("单价") },
+                { t("4"), none, t("计日工合计") }, { none, t("101"), t("普工"), t("工日"), 100.0, 150.0 } },
+            "Excel表第3行：", "清单“101 普工”将直接放在台账模板的固定项目“4 计日工合计”之下" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = ledgerRows();
+        const QString path = file(QStringLiteral("nowork.xlsx"));
+        writeXlsx(path, c.rows);
+        try {
+            import(path, false);
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            const QString message = error.userMessage();
+            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.row) + QString::fromUtf8(c.message)))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("项目节编号"))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("未能导入，原数据未作改变。"))) << message.toStdString();
+        }
+        EXPECT_EQ(ledgerRows(), before);
+    }
+}
+
+// The same bills under work items of the file's own import, and the
+// tender's 0号台账 total is their sum; a plain list is pointed to the
+// contract bills import.
+TEST_F(CustomBillsImport, ItemisedBillsUnderTheFilesWorkItemsAddToTheLedgerTotal)
+{
+    const QString path = file(QStringLiteral("items.xlsx"));
+    const QVariant none;
+    writeXlsx(path,
+        {
+            { t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("单价"), t("数量") },
+            { t("1-1-1"), none, t("通则") },
+            { none, t("101-1"), t("保险费"), t("总额"), 50000.0, 1.0 },
+            { t("1-2-2"), none, t("挖方路基") },
+            { none, t("203-1-a"), t("挖土方"), t("m3"), 8.0, 1500.0 },
+            { t("4-1"), none, t("劳务") },
+            { none, t("101"), t("普工"), t("工日"), 150.0, 100.0 },
+        });
+    import(path, false);
+    EXPECT_EQ(
+        bill(billByCode(QStringLiteral("101"))->ParentID()->AsInteger()).Name()->AsString(), QStringLiteral("劳务"));
+    EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 50000 + 12000 + 15000);
+    try {
+        writeXlsx(path, { { t("清单编号"), t("名称") }, { t("203-1-a"), t("挖土方") } });
+        import(path, false);
+        ADD_FAILURE() << "the sheet was taken";
+    } catch (const EExcelFile& error) {
+        EXPECT_TRUE(error.userMessage().contains(QStringLiteral("“导入签约合同清单Excel”")))
+            << error.userMessage().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 50000 + 12000 + 15000);
+}
+
 TEST_F(CustomBillsImport, OnlyItemsSkipsBillRows)
 {
     const QString path = file(QStringLiteral("only.xlsx"));

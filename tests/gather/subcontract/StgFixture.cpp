@@ -53,11 +53,14 @@ void writeMeasures(const QString& phaseFile, const QList<StgMeasure>& measures)
 {
     SqlDatabase db = SqlDatabase::open(phaseFile);
     db.exec(QStringLiteral("DELETE FROM Refer"));
-    SqlStatement insert = db.prepare(QStringLiteral("INSERT INTO Refer (BillsID, DealQuantity, QcQuantity, QcBGLCode, "
-                                                    "QcBGLNum, EndDealQuantity, EndQcQuantity, DealTotalPrice, "
-                                                    "EndDealTotalPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    SqlStatement insert
+        = db.prepare(QStringLiteral("INSERT INTO Refer (BillsID, DealQuantity, QcQuantity, QcBGLCode, "
+                                    "QcBGLNum, EndDealQuantity, EndQcQuantity, DealTotalPrice, "
+                                    "EndDealTotalPrice, QcTotalPrice, EndQcTotalPrice) VALUES (?, ?, ?, ?, "
+                                    "?, ?, ?, ?, ?, ?, ?)"));
     for (const StgMeasure& m : measures) {
-        insert.bindAll({ m.billsId, m.deal, m.qc, m.qcCodes, m.qcNums, m.deal, m.qc, m.dealAmount, m.dealAmount });
+        insert.bindAll({ m.billsId, m.deal, m.qc, m.qcCodes, m.qcNums, m.deal, m.qc, m.dealAmount, m.dealAmount,
+            m.qcAmount, m.qcAmount });
         insert.execute();
     }
 }

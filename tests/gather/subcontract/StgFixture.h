@@ -32,6 +32,7 @@ struct StgMeasure {
     QString qcCodes;
     QString qcNums;
     double dealAmount = 0; // the contract amount as the tender stored it
+    double qcAmount = 0; // the quantity-change amount likewise
 };
 
 // Writes a tender file: the bills in the given order (each parent before its

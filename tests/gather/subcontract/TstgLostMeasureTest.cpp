@@ -178,7 +178,7 @@ TEST(TstgLostMeasureRule, AContributionThatArrivesIsNoError)
     }
 }
 
-TEST_F(TstgLostMeasure, TheBillsGatherWarnsOfMeasuredLeavesWithoutANumber)
+TEST_F(TstgLostMeasure, TheBillsGatherWarnsOfLeavesWithoutANumberAndOfAmountsWithoutAQuantity)
 {
     TstgGclGatherControl control;
     control.SetIDs({ subID });
@@ -188,11 +188,14 @@ TEST_F(TstgLostMeasure, TheBillsGatherWarnsOfMeasuredLeavesWithoutANumber)
     EXPECT_EQ(messages[0].kind, Kind::Warning);
     EXPECT_FALSE(messages[0].overProgress);
     // Both leaves without a number, with their rows and measures; the bills
-    // are in the list instead.
+    // are in the list instead, and the one measured by an amount alone is
+    // named, for the list and the file carry only its quantity.
     const QStringList lines = messages[0].text.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 3) << messages[0].text.toStdString();
+    ASSERT_EQ(lines.size(), 5) << messages[0].text.toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("分包标段[分包一] 第6行 1-2-3-9 临时排水：合同计量 1 项，金额 500"));
     EXPECT_EQ(lines[2], QStringLiteral("分包标段[分包一] 第7行 1-2-5 临时便道养护：合同计量 2 km，金额 40000"));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("只有金额没有数量"))) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("分包标段[分包一] 第5行 203-1-b 挖石方：合同计量 0 m3，金额 300"));
     ASSERT_EQ(control.Cache().Items().size(), 2u);
 
     // The file carries the bills; the main tender takes what matches.
@@ -201,6 +204,37 @@ TEST_F(TstgLostMeasure, TheBillsGatherWarnsOfMeasuredLeavesWithoutANumber)
     const auto tender = OpenListed(mainID);
     tender->ImportGclSubGatherFile(sgfg);
     EXPECT_EQ(StgDealQuantities(*tender), (QMap<int, double>({ { 102, 10 } })));
+}
+
+// Of a bill's two measures the warning names each whose amount has no
+// quantity, with its amount; a measure with a quantity arrives and is not
+// named. The amounts stay in their items.
+TEST_F(TstgLostMeasure, TheBillsGatherNamesEachMeasureWhoseAmountHasNoQuantity)
+{
+    const QList<StgBill> ledger { xmj(1, -1, "1", "第一部分"), gcl(300, 1, "602-1", "波形梁护栏", "m", 0),
+        gcl(301, 1, "602-2", "缆索护栏", "m", 0), gcl(302, 1, "602-3", "混凝土护栏", "m", 0),
+        gcl(303, 1, "602-4", "防撞垫", "个", 0), gcl(304, 1, "602-5", "护栏端头", "个", 20) };
+    const auto measure = [](int id, double deal, double dealAmount, double qc, double qcAmount) {
+        StgMeasure m { id, deal, qc };
+        m.dealAmount = dealAmount;
+        m.qcAmount = qcAmount;
+        return m;
+    };
+    const int guardrails = AddTender(QStringLiteral("分包三"), ledger,
+        { measure(300, 0, 3000, 0, 0), measure(301, 2, 400, 0, 0), measure(302, 2, 0, 0, 500),
+            measure(303, 0, 100, 0, 50), measure(304, 1, 20, 1, 20) });
+    TstgGclGatherControl control;
+    control.SetIDs({ guardrails });
+    control.Execute();
+    ASSERT_EQ(ui.messages().size(), 1);
+    const QStringList lines = ui.messages()[0].text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.mid(1),
+        QStringList({ "分包标段[分包三] 第2行 602-1 波形梁护栏：合同计量 0 m，金额 3000",
+            "分包标段[分包三] 第4行 602-3 混凝土护栏：数量变更计量 0 m，金额 500",
+            "分包标段[分包三] 第5行 602-4 防撞垫：合同计量 0 个，金额 100；数量变更计量 0 个，金额 50" }))
+        << ui.messages()[0].text.toStdString();
+    ASSERT_EQ(control.Cache().Items().size(), 5u);
+    EXPECT_DOUBLE_EQ(control.Cache().Items()[0]->StageData.DealTotalPrice, 3000);
 }
 
 TEST_F(TstgLostMeasure, TheBillsGatherIsSilentWhenNoMeasureIsLeftOut)

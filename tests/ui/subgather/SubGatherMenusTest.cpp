@@ -192,4 +192,45 @@ TEST_F(SubGatherGclMenus, TheResultWindowExportsFromItsMenuAndTheFailListSaves)
     EXPECT_TRUE(listed.contains(QStringLiteral("['204-2-a', '厚10cm', 'm2', '8', '6']"))) << listed.toStdString();
 }
 
+// A bill without a unit price measured by an amount alone (602-1, 3,000
+// typed in the period): the list, its workbook and the gather file carry
+// quantities, so the warning names the tender, row, bill and amount before
+// the result window shows.
+TEST_F(SubGatherGclMenus, AnAmountWithoutAQuantityIsNamedBeforeTheResultShows)
+{
+    StgMeasure earth { 100, 2 };
+    earth.dealAmount = 20;
+    StgMeasure guardrail { 101, 0 };
+    guardrail.dealAmount = 3000;
+    const int sub = AddTender(QStringLiteral("分包甲"),
+        { xmj(1, -1, "1", "第一部分"), gcl(100, 1, "203-1-a", "挖土方", "m3", 10),
+            gcl(101, 1, "602-1", "波形梁护栏", "m", 0) },
+        { earth, guardrail });
+    const QString book = GetExePath() + QStringLiteral("分包汇总.xlsx");
+
+    whenModal<TstgGclSelectFileForm>([&](TstgGclSelectFileForm& form) {
+        form.SetTicked(sub, true);
+        form.btnOkClick();
+    });
+    QStringList warnedBeforeResult;
+    bool exported = false;
+    whenModal<TstgGclResultForm>([&](TstgGclResultForm& form) {
+        warnedBeforeResult = ui.texts(Kind::Warning);
+        ui.answerPicker(book);
+        exported = trigger(form, "dxpmGatherTree", "actnExportStgResultExcel");
+    });
+    EXPECT_TRUE(RunCommand([] { RunStgGclGather(); }));
+    ASSERT_EQ(warnedBeforeResult.size(), 1);
+    EXPECT_TRUE(warnedBeforeResult[0].contains(
+        QStringLiteral("分包标段[分包甲] 第3行 602-1 波形梁护栏：合同计量 0 m，金额 3000")))
+        << warnedBeforeResult[0].toStdString();
+    EXPECT_FALSE(warnedBeforeResult[0].contains(QStringLiteral("203-1-a"))) << warnedBeforeResult[0].toStdString();
+    // The workbook lists the bill, by the quantities the gather carries.
+    ASSERT_TRUE(exported);
+    const QString rows = openpyxl(
+        book, QStringLiteral("for r in ws.iter_rows(values_only=True): print([v for v in r[1:] if v is not None])"));
+    EXPECT_TRUE(rows.contains(QStringLiteral("['203-1-a', '挖土方', 'm3', '10', '2']"))) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("['602-1', '波形梁护栏', 'm'"))) << rows.toStdString();
+}
+
 } // namespace
