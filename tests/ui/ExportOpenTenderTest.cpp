@@ -12,6 +12,7 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "project/manager/TProjectManagerData.h"
+#include "project/records/TBillsIDTree.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/Shots.h"
