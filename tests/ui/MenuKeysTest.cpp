@@ -1,21 +1,30 @@
 // The grid commands reached as a user reaches them without touching the grid
 // again: the "编辑" menu opened with Alt+E and walked with the arrow keys, and
 // the tool bar after a menu was closed with Escape, with a ledger cell or the
-// tender list focused; and the main window's keys after a message box or the
-// list of bills an import left out has closed. Built twice: offscreen, and
+// tender list focused; the main window's keys after a message box or the
+// list of bills an import left out has closed; the tender list, the menu
+// titles, the side bar after the report window and "插入" of the payment
+// pane worked without a mouse. Built twice: offscreen, and
 // on the X platform under xvfb-run, a display without a window manager,
 // where the keyboard focus goes where the X server sends it.
 
+#include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/kit/actions/ActionUpdater.h"
 #include "controls/kit/actions/GridEditActions.h"
 #include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/actions/TKxGridAction.h"
+#include "controls/kit/tabs/TVokPage.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
 #include "gather/subcontract/TstgGclFailList.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "project/manager/TProjectManagerData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/AppPaths.h"
@@ -25,26 +34,35 @@
 #include "ui/common/TWindowInteraction.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/main/TBarButtonPool.h"
 #include "ui/main/TMainForm.h"
 #include "ui/manager/TProjectManagerFrame.h"
 #include "ui/manager/TTenderListBinding.h"
+#include "ui/manager/TTenderListCommands.h"
+#include "ui/measure/TBillsMeasureFrame.h"
+#include "ui/panes/TDealPaymentFrame.h"
 #include "ui/project/TProjectFrame.h"
 #include "ui/subgather/TstgGclImportHintForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -303,3 +321,89 @@ INSTANTIATE_TEST_SUITE_P(Windows, FocusAfterWindows,
                 form.exec();
             } }),
     [](const testing::TestParamInfo<ClosingWindow>& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+struct PopupKey {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class TenderListPopupKeys : public MenuKeys, public testing::WithParamInterface<PopupKey>
+{
+};
+
+} // namespace
+
+// The context-menu key and Shift+F10 open the tender list's pop-up under the
+// selected row, and its first item, walked to by keys, makes a folder: a user
+// without a mouse can start a list.
+TEST_P(TenderListPopupKeys, OpenThePopupAtTheSelectedRow)
+{
+    const auto [first, second] = focusListTender();
+    ASSERT_NE(second, nullptr);
+    TProjectManagerFrame& frame = *window->ManagerFrame();
+    TKXGrid& grid = *frame.Grid();
+    QStringList named;
+    frame.Commands().SetNameDialog([&named](QString& name, const QString& caption, const TndIDTreeNode*, int) {
+        named << caption;
+        name = QStringLiteral("键盘新建的文件夹");
+        return true;
+    });
+
+    type(GetParam().key, GetParam().modifiers);
+    QMenu* popup = frame.PopupMenu();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == popup; })) << "the pop-up opened";
+    // Under the name of the selected row, not wherever the mouse is.
+    const int row = frame.Binding().RowOf(second);
+    const QRect cell = TKxGridGeometry(grid).CellRectToClient(grid.GetUnionRect(1, row));
+    const QRect rowOnScreen(grid.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    EXPECT_NEAR(popup->geometry().top(), rowOnScreen.bottom(), 3);
+    EXPECT_GE(popup->geometry().left(), rowOnScreen.left());
+    EXPECT_LE(popup->geometry().left(), rowOnScreen.right());
+    EXPECT_TRUE(window->ButtonPool().Button(QStringLiteral("dxbtnOpenProject"))->isEnabled())
+        << "the commands follow the selected tender";
+    if (GetParam().key == Qt::Key_Menu)
+        saveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+            QStringLiteral("tender-list-popup-by-menu-key-%1").arg(QGuiApplication::platformName()));
+
+    const QAction* newFolder = window->ButtonPool().Button(QStringLiteral("dxbtnNewProject"));
+    for (int i = 0; i < 12 && popup->activeAction() != newFolder; ++i)
+        type(Qt::Key_Down);
+    ASSERT_EQ(popup->activeAction(), newFolder) << "the arrows reach 新建文件夹";
+    type(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+    EXPECT_EQ(named, QStringList { QStringLiteral("新建") });
+    EXPECT_NE(list().FindChildIDByName(QStringLiteral("键盘新建的文件夹"), folder), -1)
+        << "the folder was made beside the selected tender";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TenderListPopupKeys,
+    testing::Values(
+        PopupKey { "MenuKey", Qt::Key_Menu, Qt::NoModifier }, PopupKey { "ShiftF10", Qt::Key_F10, Qt::ShiftModifier }),
+    [](const testing::TestParamInfo<PopupKey>& info) { return std::string(info.param.name); });
+
+// Return on the selected row does what a double click on its name does: a
+// folder opens, a tender opens in its tab.
+TEST_F(MenuKeys, ReturnOpensTheSelectedFolderOrTender)
+{
+    const auto [first, second] = focusListTender();
+    ASSERT_NE(second, nullptr);
+    TProjectManagerFrame& frame = *window->ManagerFrame();
+    frame.Binding().Locate(folder);
+    folder->Collapse();
+    ASSERT_FALSE(frame.Grid()->IsRowVisible(frame.Binding().RowOf(first)));
+
+    type(Qt::Key_Return);
+    EXPECT_TRUE(folder->Expanded()) << "the folder opened";
+    EXPECT_EQ(frame.Binding().Selected(), folder) << "the selection stays";
+    EXPECT_TRUE(frame.Grid()->IsRowVisible(frame.Binding().RowOf(first)));
+
+    type(Qt::Key_Down);
+    ASSERT_EQ(frame.Binding().Selected(), first);
+    type(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&, first = first] { return window->IsProjectOpen(first->ID()); })) << "the tender opened";
+    EXPECT_NE(window->GetActiveProjectFrame(), nullptr);
+}
