@@ -407,3 +407,34 @@ TEST_F(MenuKeys, ReturnOpensTheSelectedFolderOrTender)
     EXPECT_TRUE(waitFor([&, first = first] { return window->IsProjectOpen(first->ID()); })) << "the tender opened";
     EXPECT_NE(window->GetActiveProjectFrame(), nullptr);
 }
+
+// Every menu title that shows a letter, "数据(D)" among them, opens with Alt
+// and that letter.
+TEST_F(MenuKeys, EveryMenuTitleOpensWithAltAndItsLetter)
+{
+    focusListTender();
+    QWidget* grid = QApplication::focusWidget();
+    ASSERT_NE(grid, nullptr);
+    const QRegularExpression letterShown(QStringLiteral("\\((?:&)?([A-Z])\\)"));
+    QStringList titles;
+    for (QMenu* menu : window->Menus()) {
+        const QRegularExpressionMatch match = letterShown.match(menu->title());
+        if (!match.hasMatch())
+            continue;
+        QString shown = menu->title();
+        shown.remove(QLatin1Char('&'));
+        titles << shown;
+        SCOPED_TRACE(shown.toStdString());
+        window->activateWindow();
+        grid->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(waitFor([grid] { return QApplication::focusWidget() == grid && QGuiApplication::focusWindow(); }));
+        type(Qt::Key_A + (match.captured(1).at(0).unicode() - 'A'), Qt::AltModifier);
+        EXPECT_TRUE(waitFor([menu] { return QApplication::activePopupWidget() == menu; })) << "Alt and the letter";
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+        // The menu bar keeps the keys after Escape; a second one gives them back.
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("数据(D)"))) << titles.join(QLatin1Char(' ')).toStdString();
+}
