@@ -438,3 +438,69 @@ TEST_F(MenuKeys, EveryMenuTitleOpensWithAltAndItsLetter)
     }
     EXPECT_TRUE(titles.contains(QStringLiteral("数据(D)"))) << titles.join(QLatin1Char(' ')).toStdString();
 }
+
+// After the report window, opened from the side bar, has closed, the keys go
+// to the grid of the page shown, and the side bar's highlight names the page
+// shown whatever keys reach the bar: its arrows choose views as clicks do.
+TEST_F(MenuKeys, AfterTheReportWindowTheKeysGoToThePageTheBarNames)
+{
+    const auto [elder, bill] = focusLedgerBill();
+    ASSERT_NE(bill, nullptr);
+    TProjectFrame& area = *window->GetActiveProjectFrame();
+    TKXGrid& measure = *area.BillsMeasureFrame()->Grid();
+    QListWidget& bar = *area.SideBar();
+    const auto clickBar = [&bar](int view) {
+        QTest::mouseClick(bar.viewport(), Qt::LeftButton, {}, bar.visualItemRect(bar.item(view)).center());
+    };
+    const auto agree = [&area, &bar] {
+        QCoreApplication::processEvents();
+        return bar.currentRow() == area.ShownView() && bar.item(area.ShownView())->isSelected()
+            && bar.selectedItems().size() == 1;
+    };
+    clickBar(TProjectFrame::vBillsMeasure);
+    ASSERT_EQ(area.ShownView(), TProjectFrame::vBillsMeasure);
+
+    int opened = 0;
+    TProjectFrame::ReportsOpener = [&opened](TProjectData&, QWidget* owner) {
+        ++opened;
+        QDialog reports(owner);
+        reports.setWindowTitle(QStringLiteral("报表"));
+        auto* close = new QPushButton(QStringLiteral("关闭"), &reports);
+        close->setObjectName(QStringLiteral("btnClose"));
+        QObject::connect(close, &QPushButton::clicked, &reports, &QDialog::accept);
+        closeWhenShown("btnClose");
+        reports.exec();
+    };
+    const auto reset = qScopeGuard([] { TProjectFrame::ReportsOpener = nullptr; });
+    clickBar(TProjectFrame::vReports);
+    ASSERT_EQ(opened, 1);
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == &measure; }))
+        << "the measurement grid has the keys again";
+    EXPECT_TRUE(agree());
+    const int row = measure.GetCurRow();
+    type(Qt::Key_Down);
+    EXPECT_EQ(measure.GetCurRow(), row + 1) << "the arrow moved the grid's row";
+    EXPECT_EQ(area.ShownView(), TProjectFrame::vBillsMeasure);
+    EXPECT_TRUE(agree());
+
+    // The bar with the keys: an arrow shows the view its highlight moves to
+    // (the page then takes the keys, as after a click).
+    const struct {
+        int key;
+        int view;
+    } steps[] = {
+        { Qt::Key_Up, TProjectFrame::vBillsCompile },
+        { Qt::Key_Up, TProjectFrame::vBillsCompile }, // nothing above the first
+        { Qt::Key_Down, TProjectFrame::vBillsMeasure },
+        { Qt::Key_Left, TProjectFrame::vBillsMeasure },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        bar.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitFor([&bar] { return QApplication::focusWidget() == &bar; }));
+        type(step.key);
+        EXPECT_EQ(area.ShownView(), step.view);
+        EXPECT_TRUE(agree());
+    }
+    saveShot(*window, QStringLiteral("work-area-side-bar-by-keys-%1").arg(QGuiApplication::platformName()));
+}
