@@ -504,3 +504,42 @@ TEST_F(MenuKeys, AfterTheReportWindowTheKeysGoToThePageTheBarNames)
     }
     saveShot(*window, QStringLiteral("work-area-side-bar-by-keys-%1").arg(QGuiApplication::platformName()));
 }
+
+// "插入" reached by keys through the 编辑 menu, with the payment pane's grid
+// the grid last worked in, opens the name cell of a new item: the name typed
+// makes the item.
+TEST_F(MenuKeys, InsertFromTheEditMenuOpensANewPaymentItem)
+{
+    ASSERT_NE(focusLedgerBill().second, nullptr);
+    TProjectFrame& area = *window->GetActiveProjectFrame();
+    area.AssistantButton(TProjectFrame::aDealPayment)->click();
+    auto* pane = area.AssistantPage(TProjectFrame::aDealPayment)->findChild<TDealPaymentFrame*>();
+    ASSERT_NE(pane, nullptr);
+    TKXGrid& grid = pane->Grid();
+    TndDataView& items = *pane->Adapter().DataView();
+    const int count = items.RecordCount();
+    grid.Selection().SetCurrent({ grid.FixedColCount(), grid.FixedRowCount() });
+    grid.setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([&grid] { return QApplication::focusWidget() == &grid; }));
+
+    type(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == editMenu(); }));
+    QAction* insert = window->GridActions().KxDbaInsert;
+    EXPECT_TRUE(insert->isEnabled());
+    for (int i = 0; i < 12 && editMenu()->activeAction() != insert; ++i)
+        type(Qt::Key_Down);
+    ASSERT_EQ(editMenu()->activeAction(), insert) << "the arrows reach 插入";
+    type(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&grid] { return grid.Editing() && !QApplication::activePopupWidget(); }))
+        << "the name cell of a new item opened";
+    EXPECT_EQ(grid.GetCurRow(), grid.FixedRowCount() + count);
+    EXPECT_TRUE(waitFor([&grid] { return grid.isAncestorOf(QApplication::focusWidget()); }))
+        << "the keys go to the name cell";
+    saveShot(*window, QStringLiteral("deal-payment-insert-from-edit-menu-%1").arg(QGuiApplication::platformName()));
+    for (const int key : { Qt::Key_F, Qt::Key_E, Qt::Key_E })
+        type(key);
+    type(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&items, count] { return items.RecordCount() == count + 1; })) << "the item was made";
+    EXPECT_EQ(items.Records(count)->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("fee"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
