@@ -18,10 +18,10 @@ class TndDataView;
 // (collapsed children as hidden rows), the tree column indented by level with
 // an expand box, top-level rows in bold, the texts through the list view's
 // columns, the grid's current row kept as the tree's selected node. Mouse
-// presses select rows and open or close folders; double clicks, right clicks,
-// Return and the pop-up keys go to the frame. Attached to the grid, it offers the main window's
-// "上移" and "下移" (while the grid has the focus) the selected node's moves
-// among its siblings.
+// presses select rows and open or close folders; double clicks, right
+// clicks, Return and the pop-up keys go to the frame. Attached to the grid,
+// it offers the main window's "上移" and "下移" (while the grid has the focus)
+// the selected node's moves among its siblings.
 //
 // A small stand-in for the data-aware tree adapter of the grid over ID trees
 // (TndGridTreeDBA), which replaces it once it exists; it offers no editing.

@@ -50,7 +50,7 @@ void OnGridDoubleClick(TKXGrid& grid, std::function<void()> work);
 
 // The question before a delete takes rows the user typed, as the ledger's
 // delete asks it: what goes is named (kind "变更令", names its codes; more
-// than three are counted), with what goes along (" 及其下 2 条变更清单").
+// than three are counted), with what goes along ("及其下 2 条变更清单").
 // True when the user confirms.
 bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along = {});
 
