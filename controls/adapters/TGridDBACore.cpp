@@ -394,7 +394,8 @@ bool TGridDBACore::RunRecordKey(int& key, Qt::KeyboardModifiers shift)
         Insert();
         break;
     case Qt::Key_Delete:
-        Delete();
+        if (auto* question = dynamic_cast<IGridDeleteQuestion*>(this); !question || question->AskDelete())
+            Delete();
         break;
     default:
         return false;

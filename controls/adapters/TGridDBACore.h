@@ -152,7 +152,8 @@ protected:
     void DrawDataText(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text,
         const TndGridColumn& column, int boldState);
     // Ctrl+Up, Ctrl+Down, Ctrl+Insert and Ctrl+Delete run the record
-    // operations and use the key up (0); false for any other key.
+    // operations and use the key up (0); false for any other key. An
+    // adapter that asks before deleting (IGridDeleteQuestion) asks first.
     bool RunRecordKey(int& key, Qt::KeyboardModifiers shift);
     // Leaves the grid as a closed data source shows it: its own columns
     // unbound, the made ones gone, empty rows only.

@@ -79,11 +79,12 @@ TEST_F(MainWindow, StartsOnTheTenderListWithItsMenusAndBars)
 {
     EXPECT_EQ(tabCaptions(), QStringList { QStringLiteral("项目管理") });
     EXPECT_EQ(window->Tabs().MainPages()->ActivePage(), window->Tabs().ManagerPage());
+    // The titles as they show, each with the letter Alt opens it by.
     QStringList menus;
     for (QMenu* menu : window->Menus())
         menus << menu->title();
     EXPECT_EQ(menus,
-        (QStringList { QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("数据(D)"),
+        (QStringList { QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("数据(&D)"),
             QStringLiteral("帮助(&H)") }));
     EXPECT_EQ(window->ToolBar()->windowTitle(), QStringLiteral("工具栏"));
     EXPECT_FALSE(window->UploadBar()->isVisible());

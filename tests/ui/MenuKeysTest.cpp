@@ -1,21 +1,30 @@
 // The grid commands reached as a user reaches them without touching the grid
 // again: the "编辑" menu opened with Alt+E and walked with the arrow keys, and
 // the tool bar after a menu was closed with Escape, with a ledger cell or the
-// tender list focused; and the main window's keys after a message box or the
-// list of bills an import left out has closed. Built twice: offscreen, and
+// tender list focused; the main window's keys after a message box or the
+// list of bills an import left out has closed; the tender list, the menu
+// titles, the side bar after the report window and "插入" of the payment
+// pane worked without a mouse. Built twice: offscreen, and
 // on the X platform under xvfb-run, a display without a window manager,
 // where the keyboard focus goes where the X server sends it.
 
+#include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/kit/actions/ActionUpdater.h"
 #include "controls/kit/actions/GridEditActions.h"
 #include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/actions/TKxGridAction.h"
+#include "controls/kit/tabs/TVokPage.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
 #include "gather/subcontract/TstgGclFailList.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "project/manager/TProjectManagerData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/AppPaths.h"
@@ -25,26 +34,35 @@
 #include "ui/common/TWindowInteraction.h"
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/main/TBarButtonPool.h"
 #include "ui/main/TMainForm.h"
 #include "ui/manager/TProjectManagerFrame.h"
 #include "ui/manager/TTenderListBinding.h"
+#include "ui/manager/TTenderListCommands.h"
+#include "ui/measure/TBillsMeasureFrame.h"
+#include "ui/panes/TDealPaymentFrame.h"
 #include "ui/project/TProjectFrame.h"
 #include "ui/subgather/TstgGclImportHintForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -303,3 +321,225 @@ INSTANTIATE_TEST_SUITE_P(Windows, FocusAfterWindows,
                 form.exec();
             } }),
     [](const testing::TestParamInfo<ClosingWindow>& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+struct PopupKey {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class TenderListPopupKeys : public MenuKeys, public testing::WithParamInterface<PopupKey>
+{
+};
+
+} // namespace
+
+// The context-menu key and Shift+F10 open the tender list's pop-up under the
+// selected row, and its first item, walked to by keys, makes a folder: a user
+// without a mouse can start a list.
+TEST_P(TenderListPopupKeys, OpenThePopupAtTheSelectedRow)
+{
+    const auto [first, second] = focusListTender();
+    ASSERT_NE(second, nullptr);
+    TProjectManagerFrame& frame = *window->ManagerFrame();
+    TKXGrid& grid = *frame.Grid();
+    QStringList named;
+    frame.Commands().SetNameDialog([&named](QString& name, const QString& caption, const TndIDTreeNode*, int) {
+        named << caption;
+        name = QStringLiteral("键盘新建的文件夹");
+        return true;
+    });
+
+    type(GetParam().key, GetParam().modifiers);
+    QMenu* popup = frame.PopupMenu();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == popup; })) << "the pop-up opened";
+    // Under the name of the selected row, not wherever the mouse is.
+    const int row = frame.Binding().RowOf(second);
+    const QRect cell = TKxGridGeometry(grid).CellRectToClient(grid.GetUnionRect(1, row));
+    const QRect rowOnScreen(grid.viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    EXPECT_NEAR(popup->geometry().top(), rowOnScreen.bottom(), 3);
+    EXPECT_GE(popup->geometry().left(), rowOnScreen.left());
+    EXPECT_LE(popup->geometry().left(), rowOnScreen.right());
+    EXPECT_TRUE(window->ButtonPool().Button(QStringLiteral("dxbtnOpenProject"))->isEnabled())
+        << "the commands follow the selected tender";
+    if (GetParam().key == Qt::Key_Menu)
+        saveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+            QStringLiteral("tender-list-popup-by-menu-key-%1").arg(QGuiApplication::platformName()));
+
+    const QAction* newFolder = window->ButtonPool().Button(QStringLiteral("dxbtnNewProject"));
+    for (int i = 0; i < 12 && popup->activeAction() != newFolder; ++i)
+        type(Qt::Key_Down);
+    ASSERT_EQ(popup->activeAction(), newFolder) << "the arrows reach 新建文件夹";
+    type(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+    EXPECT_EQ(named, QStringList { QStringLiteral("新建") });
+    EXPECT_NE(list().FindChildIDByName(QStringLiteral("键盘新建的文件夹"), folder), -1)
+        << "the folder was made beside the selected tender";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TenderListPopupKeys,
+    testing::Values(
+        PopupKey { "MenuKey", Qt::Key_Menu, Qt::NoModifier }, PopupKey { "ShiftF10", Qt::Key_F10, Qt::ShiftModifier }),
+    [](const testing::TestParamInfo<PopupKey>& info) { return std::string(info.param.name); });
+
+// Return on the selected row does what a double click on its name does: a
+// folder opens, a tender opens in its tab.
+TEST_F(MenuKeys, ReturnOpensTheSelectedFolderOrTender)
+{
+    const auto [first, second] = focusListTender();
+    ASSERT_NE(second, nullptr);
+    TProjectManagerFrame& frame = *window->ManagerFrame();
+    frame.Binding().Locate(folder);
+    folder->Collapse();
+    ASSERT_FALSE(frame.Grid()->IsRowVisible(frame.Binding().RowOf(first)));
+
+    type(Qt::Key_Return);
+    EXPECT_TRUE(folder->Expanded()) << "the folder opened";
+    EXPECT_EQ(frame.Binding().Selected(), folder) << "the selection stays";
+    EXPECT_TRUE(frame.Grid()->IsRowVisible(frame.Binding().RowOf(first)));
+
+    type(Qt::Key_Down);
+    ASSERT_EQ(frame.Binding().Selected(), first);
+    type(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&, first = first] { return window->IsProjectOpen(first->ID()); })) << "the tender opened";
+    EXPECT_NE(window->GetActiveProjectFrame(), nullptr);
+}
+
+// Every menu title that shows a letter, "数据(D)" among them, opens with Alt
+// and that letter.
+TEST_F(MenuKeys, EveryMenuTitleOpensWithAltAndItsLetter)
+{
+    focusListTender();
+    QWidget* grid = QApplication::focusWidget();
+    ASSERT_NE(grid, nullptr);
+    const QRegularExpression letterShown(QStringLiteral("\\((?:&)?([A-Z])\\)"));
+    QStringList titles;
+    for (QMenu* menu : window->Menus()) {
+        const QRegularExpressionMatch match = letterShown.match(menu->title());
+        if (!match.hasMatch())
+            continue;
+        QString shown = menu->title();
+        shown.remove(QLatin1Char('&'));
+        titles << shown;
+        SCOPED_TRACE(shown.toStdString());
+        window->activateWindow();
+        grid->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(waitFor([grid] { return QApplication::focusWidget() == grid && QGuiApplication::focusWindow(); }));
+        type(Qt::Key_A + (match.captured(1).at(0).unicode() - 'A'), Qt::AltModifier);
+        EXPECT_TRUE(waitFor([menu] { return QApplication::activePopupWidget() == menu; })) << "Alt and the letter";
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+        // The menu bar keeps the keys after Escape; a second one gives them back.
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("数据(D)"))) << titles.join(QLatin1Char(' ')).toStdString();
+}
+
+// After the report window, opened from the side bar, has closed, the keys go
+// to the grid of the page shown, and the side bar's highlight names the page
+// shown whatever keys reach the bar: its arrows choose views as clicks do.
+TEST_F(MenuKeys, AfterTheReportWindowTheKeysGoToThePageTheBarNames)
+{
+    const auto [elder, bill] = focusLedgerBill();
+    ASSERT_NE(bill, nullptr);
+    TProjectFrame& area = *window->GetActiveProjectFrame();
+    TKXGrid& measure = *area.BillsMeasureFrame()->Grid();
+    QListWidget& bar = *area.SideBar();
+    const auto clickBar = [&bar](int view) {
+        QTest::mouseClick(bar.viewport(), Qt::LeftButton, {}, bar.visualItemRect(bar.item(view)).center());
+    };
+    const auto agree = [&area, &bar] {
+        QCoreApplication::processEvents();
+        return bar.currentRow() == area.ShownView() && bar.item(area.ShownView())->isSelected()
+            && bar.selectedItems().size() == 1;
+    };
+    clickBar(TProjectFrame::vBillsMeasure);
+    ASSERT_EQ(area.ShownView(), TProjectFrame::vBillsMeasure);
+
+    int opened = 0;
+    TProjectFrame::ReportsOpener = [&opened](TProjectData&, QWidget* owner) {
+        ++opened;
+        QDialog reports(owner);
+        reports.setWindowTitle(QStringLiteral("报表"));
+        auto* close = new QPushButton(QStringLiteral("关闭"), &reports);
+        close->setObjectName(QStringLiteral("btnClose"));
+        QObject::connect(close, &QPushButton::clicked, &reports, &QDialog::accept);
+        closeWhenShown("btnClose");
+        reports.exec();
+    };
+    const auto reset = qScopeGuard([] { TProjectFrame::ReportsOpener = nullptr; });
+    clickBar(TProjectFrame::vReports);
+    ASSERT_EQ(opened, 1);
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == &measure; }))
+        << "the measurement grid has the keys again";
+    EXPECT_TRUE(agree());
+    const int row = measure.GetCurRow();
+    type(Qt::Key_Down);
+    EXPECT_EQ(measure.GetCurRow(), row + 1) << "the arrow moved the grid's row";
+    EXPECT_EQ(area.ShownView(), TProjectFrame::vBillsMeasure);
+    EXPECT_TRUE(agree());
+
+    // The bar with the keys: an arrow shows the view its highlight moves to
+    // (the page then takes the keys, as after a click).
+    const struct {
+        int key;
+        int view;
+    } steps[] = {
+        { Qt::Key_Up, TProjectFrame::vBillsCompile },
+        { Qt::Key_Up, TProjectFrame::vBillsCompile }, // nothing above the first
+        { Qt::Key_Down, TProjectFrame::vBillsMeasure },
+        { Qt::Key_Left, TProjectFrame::vBillsMeasure },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        bar.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitFor([&bar] { return QApplication::focusWidget() == &bar; }));
+        type(step.key);
+        EXPECT_EQ(area.ShownView(), step.view);
+        EXPECT_TRUE(agree());
+    }
+    saveShot(*window, QStringLiteral("work-area-side-bar-by-keys-%1").arg(QGuiApplication::platformName()));
+}
+
+// "插入" reached by keys through the 编辑 menu, with the payment pane's grid
+// the grid last worked in, opens the name cell of a new item: the name typed
+// makes the item.
+TEST_F(MenuKeys, InsertFromTheEditMenuOpensANewPaymentItem)
+{
+    ASSERT_NE(focusLedgerBill().second, nullptr);
+    TProjectFrame& area = *window->GetActiveProjectFrame();
+    area.AssistantButton(TProjectFrame::aDealPayment)->click();
+    auto* pane = area.AssistantPage(TProjectFrame::aDealPayment)->findChild<TDealPaymentFrame*>();
+    ASSERT_NE(pane, nullptr);
+    TKXGrid& grid = pane->Grid();
+    TndDataView& items = *pane->Adapter().DataView();
+    const int count = items.RecordCount();
+    grid.Selection().SetCurrent({ grid.FixedColCount(), grid.FixedRowCount() });
+    grid.setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([&grid] { return QApplication::focusWidget() == &grid; }));
+
+    type(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == editMenu(); }));
+    QAction* insert = window->GridActions().KxDbaInsert;
+    EXPECT_TRUE(insert->isEnabled());
+    for (int i = 0; i < 12 && editMenu()->activeAction() != insert; ++i)
+        type(Qt::Key_Down);
+    ASSERT_EQ(editMenu()->activeAction(), insert) << "the arrows reach 插入";
+    type(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&grid] { return grid.Editing() && !QApplication::activePopupWidget(); }))
+        << "the name cell of a new item opened";
+    EXPECT_EQ(grid.GetCurRow(), grid.FixedRowCount() + count);
+    EXPECT_TRUE(waitFor([&grid] { return grid.isAncestorOf(QApplication::focusWidget()); }))
+        << "the keys go to the name cell";
+    saveShot(*window, QStringLiteral("deal-payment-insert-from-edit-menu-%1").arg(QGuiApplication::platformName()));
+    for (const int key : { Qt::Key_F, Qt::Key_E, Qt::Key_E })
+        type(key);
+    type(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&items, count] { return items.RecordCount() == count + 1; })) << "the item was made";
+    EXPECT_EQ(items.Records(count)->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("fee"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+}

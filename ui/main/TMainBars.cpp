@@ -26,7 +26,7 @@ const QList<BarSpec> kMenus = {
     { "编辑(&E)",
         { "KxGridCopy", "KxGridCut", "KxGridPaste", "-", "KxDbaInsert", "KxDbaDelete", "-", "KxDbaUpMove",
             "KxDbaDownMove", "KxTreeDbaUpLevel", "KxTreeDbaDownLevel" } },
-    { "数据(D)", { "actnPartition", ">分包项目汇总", "actnStgGather", "actnStgGclGather", "<" } },
+    { "数据(&D)", { "actnPartition", ">分包项目汇总", "actnStgGather", "actnStgGclGather", "<" } },
     { "帮助(&H)", { "actnHelpCentre", "-", "actnOptions", "-", "actnAbout" } },
 };
 

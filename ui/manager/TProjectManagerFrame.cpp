@@ -82,7 +82,8 @@ TProjectManagerFrame::TProjectManagerFrame(
     m_binding->OnSelectionChanged = [this] { UpdateActions(); };
     // The new order is written back at once, as every change of the list.
     m_binding->OnNodeMoved = [](TndIDTreeNode*) { GetProjectManagerData().Save(); };
-    m_binding->OnRightClick = [this](const QPoint& at) { m_dxpmProjectManager->popup(at); };
+    m_binding->OnPopup = [this](const QPoint& at) { m_dxpmProjectManager->popup(at); };
+    m_binding->OnOpenKey = [this] { openNode(m_binding->Selected()); };
     m_binding->OnHint = [this](int col, int row, const QPoint& pos) {
         return CellHint(col, row, m_zgProjects->viewport()->mapTo(this, pos).x());
     };
@@ -275,7 +276,13 @@ std::optional<TTenderListRow> TProjectManagerFrame::FindRecordByID(int id)
 void TProjectManagerFrame::doubleClick(int col, int row)
 {
     TndIDTreeNode* node = m_binding->NodeAt(row);
-    if (col != kNameColumn || !node || node != m_binding->Selected())
+    if (col == kNameColumn && node && node == m_binding->Selected())
+        openNode(node);
+}
+
+void TProjectManagerFrame::openNode(TndIDTreeNode* node)
+{
+    if (!node)
         return;
     if (!IsTenderNode(node)) {
         if (!node->Expanded())

@@ -67,6 +67,9 @@ private:
     void createPopupMenu(const IBarButtonPool& pool);
     void drawNameCell(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text, bool& defaultDraw);
     void doubleClick(int col, int row);
+    // What a double click on the name and Return do: a folder is expanded
+    // (an expanded one stays so), a tender is opened.
+    void openNode(TndIDTreeNode* node);
 
     QHash<QString, QAction*> m_actions;
     QToolBar* m_toolBar = nullptr;

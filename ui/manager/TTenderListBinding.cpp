@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 
 namespace
 {
@@ -84,6 +85,7 @@ void TTenderListBinding::setUpGrid()
     });
     m_grid.SetAdapterCurrentChanged([this](TKxGridModel*, int, int row) { syncSelection(row); });
     m_grid.SetAdapterCellCanEdit([](TKxGridModel*, const QPoint&, bool& allow) { allow = false; });
+    m_grid.SetAdapterKeyDown([this](TKxGridModel*, int& key, Qt::KeyboardModifiers shift) { keyDown(key, shift); });
     m_grid.OnCellGetFont = [this](TKxGridModel*, const QPoint& coord, QFont& font) {
         const TndIDTreeNode* node = NodeAt(coord.y());
         font.setBold(node && node->GetLevel() == 0);
@@ -249,8 +251,8 @@ bool TTenderListBinding::pressAt(const QPoint& pos, Qt::MouseButton button, cons
     // The pop-up opens also below the rows: on an empty list it is the only
     // way to make the first folder.
     const auto popUp = [&] {
-        if (button == Qt::RightButton && OnRightClick)
-            OnRightClick(globalPos);
+        if (button == Qt::RightButton && OnPopup)
+            OnPopup(globalPos);
     };
     if (!node) {
         popUp();
@@ -271,6 +273,38 @@ bool TTenderListBinding::pressAt(const QPoint& pos, Qt::MouseButton button, cons
     syncSelection(m_grid.GetCurRow());
     popUp();
     return false;
+}
+
+// ---- keys -----------------------------------------------------------------------
+// A user without a mouse opens the selected node with Return, as a double
+// click does, and the pop-up menu with the context-menu key or Shift+F10.
+
+void TTenderListBinding::keyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    const Qt::KeyboardModifiers modifiers = shift & ~Qt::KeypadModifier;
+    const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+    const bool popUp = (key == Qt::Key_Menu && modifiers == Qt::NoModifier)
+        || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (enter) {
+        key = 0;
+        if (OnOpenKey)
+            OnOpenKey();
+    } else if (popUp) {
+        key = 0;
+        if (OnPopup)
+            OnPopup(popupPosition());
+    }
+}
+
+QPoint TTenderListBinding::popupPosition()
+{
+    const int row = RowOf(Selected());
+    if (row < 1 || !m_grid.IsRowVisible(row))
+        return m_grid.viewport()->mapToGlobal(QPoint(kIndent, 0));
+    m_grid.MakeCellVisible(QPoint(kTreeColumn, row));
+    const QRect cell = TKxGridGeometry(m_grid).CellRectToClient(m_grid.GetUnionRect(kTreeColumn, row));
+    const int nameLeft = cell.left() + (NodeAt(row)->GetLevel() + 1) * kIndent;
+    return m_grid.viewport()->mapToGlobal(QPoint(std::min(nameLeft, cell.right()), cell.bottom()));
 }
 
 bool TTenderListBinding::eventFilter(QObject* watched, QEvent* event)

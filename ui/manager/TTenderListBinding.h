@@ -18,10 +18,10 @@ class TndDataView;
 // (collapsed children as hidden rows), the tree column indented by level with
 // an expand box, top-level rows in bold, the texts through the list view's
 // columns, the grid's current row kept as the tree's selected node. Mouse
-// presses select rows and open or close folders; double clicks and right
-// clicks go to the frame. Attached to the grid, it offers the main window's
-// "上移" and "下移" (while the grid has the focus) the selected node's moves
-// among its siblings.
+// presses select rows and open or close folders; double clicks, right
+// clicks, Return and the pop-up keys go to the frame. Attached to the grid,
+// it offers the main window's "上移" and "下移" (while the grid has the focus)
+// the selected node's moves among its siblings.
 //
 // A small stand-in for the data-aware tree adapter of the grid over ID trees
 // (TndGridTreeDBA), which replaces it once it exists; it offers no editing.
@@ -52,11 +52,15 @@ public:
     // The text of a grid cell as the list's view formats it.
     QString CellText(int col, int row) const;
 
-    // A double click with the left button, a press of the right button (at
-    // the mouse's global position), a hint asked over a cell.
+    // A double click with the left button, a hint asked over a cell.
     std::function<void(int col, int row)> OnDoubleClick;
-    std::function<void(const QPoint& globalPos)> OnRightClick;
     std::function<QString(int col, int row, const QPoint& pos)> OnHint;
+    // The pop-up menu is asked for at a global position: by a press of the
+    // right button at the mouse, or by the context-menu key or Shift+F10
+    // under the selected row's name (at the top of the list without one).
+    std::function<void(const QPoint& globalPos)> OnPopup;
+    // Return or Enter: the selected node is to be opened.
+    std::function<void()> OnOpenKey;
     // The tree's selected node changed.
     std::function<void()> OnSelectionChanged;
     // A node was moved among its siblings (the list is to be saved).
@@ -105,6 +109,10 @@ private:
     void drawTreeCell(QPainter& canvas, const QRect& rect, const QPoint& coord, bool& defaultDraw);
     QRect expanderRect(const QRect& cellRect, int level) const;
     bool pressAt(const QPoint& pos, Qt::MouseButton button, const QPoint& globalPos);
+    // The keys the list takes from the grid's own moves.
+    void keyDown(int& key, Qt::KeyboardModifiers shift);
+    // Where the keys open the pop-up: under the selected row's name.
+    QPoint popupPosition();
     void syncSelection(int row);
     bool moveSelected(bool down);
 

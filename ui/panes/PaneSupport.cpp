@@ -5,6 +5,7 @@
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/small/TVokGradLabel.h"
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -91,6 +92,20 @@ void SetupPaneGrid(TKXGrid& grid, int fixedRows)
 void OnGridDoubleClick(TKXGrid& grid, std::function<void()> work)
 {
     grid.viewport()->installEventFilter(new DoubleClickFilter(&grid, std::move(work)));
+}
+
+bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along)
+{
+    QString what;
+    if (names.size() > 3) {
+        what = QStringLiteral("所选的 %1 项%2").arg(names.size()).arg(kind);
+    } else {
+        QStringList quoted;
+        for (const QString& name : names)
+            quoted << QStringLiteral("“%1”").arg(name);
+        what = kind + quoted.join(QStringLiteral("、"));
+    }
+    return ShowQuestion(QStringLiteral("将删除%1%2。\n请确认是否执行删除操作").arg(what, along));
 }
 
 TPanePopup::TPanePopup(TKXGrid& grid, QWidget* parent)

@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <functional>
 #include <initializer_list>
@@ -46,6 +47,12 @@ void SetupPaneGrid(TKXGrid& grid, int fixedRows);
 
 // Runs work (guarded) on a double click of the left button on the grid.
 void OnGridDoubleClick(TKXGrid& grid, std::function<void()> work);
+
+// The question before a delete takes rows the user typed, as the ledger's
+// delete asks it: what goes is named (kind "变更令", names its codes; more
+// than three are counted), with what goes along ("及其下 2 条变更清单").
+// True when the user confirms.
+bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along = {});
 
 // A pop-up menu of a grid, opened by the right button. Before it shows, the
 // pane's update hook runs so that captions, visibility and enabling follow

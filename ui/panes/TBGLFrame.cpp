@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -64,17 +65,39 @@ QAction* makeAction(QObject* owner, const char* name, const QString& caption, st
     return action;
 }
 
-// A grid adapter whose "插入" (tool bar, Insert key, Ctrl+Insert) the pane
-// decides: the hook replaces the adapter's own insert.
-class TBGLGridAdapter final : public TKxGridDBA
+// A grid adapter whose "插入" (tool bar, Insert key, Ctrl+Insert) and the
+// question before a delete the pane decides: the insert hook replaces the
+// adapter's own insert.
+class TBGLGridAdapter final : public TKxGridDBA, public IGridDeleteQuestion
 {
 public:
     using TKxGridDBA::TKxGridDBA;
 
     std::function<bool()> InsertHook;
+    std::function<bool()> DeleteQuestion;
 
     bool Insert() override { return InsertHook ? InsertHook() : TKxGridDBA::Insert(); }
+    bool AskDelete() override { return !DeleteQuestion || DeleteQuestion(); }
 };
+
+// The records of the grid's selected rows, top to bottom.
+QList<const TndDataRecord*> selectedRecords(const TKXGrid& grid, const TRecordSet& rows)
+{
+    const TGridRect bounds = grid.Selection().GetBounds();
+    QList<const TndDataRecord*> records;
+    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
+        const int index = row - grid.FixedRowCount();
+        if (rows.Active() && index >= 0 && index < rows.RecordCount())
+            records << rows.RecordAt(index);
+    }
+    return records;
+}
+
+QString recordText(const TndDataRecord* record, const char* field)
+{
+    const TndValue* value = record->ValueByName(QLatin1String(field));
+    return value && !value->IsNull() ? value->AsString() : QString();
+}
 
 } // namespace
 
@@ -156,6 +179,7 @@ QWidget* TBGLFrame::buildOrders()
     // "插入" makes a new order: an order without a code is none, so the
     // adapter's empty record would go again without a word.
     orders->InsertHook = [this] { return InsertOrder(); };
+    orders->DeleteQuestion = [this] { return AskDeleteOrders(); };
     m_bglAdapter = orders;
     m_bglAdapter->SetOptions(kAllGridDBAOptions);
     m_bglAdapter->SetExtendRowCount(1);
@@ -200,7 +224,9 @@ void TBGLFrame::buildBills()
     m_zgBGBills = new TKXGrid(m_splitter);
     m_zgBGBills->setObjectName(QStringLiteral("zgBGBills"));
     SetupPaneGrid(*m_zgBGBills, 1);
-    m_billsAdapter = new TKxGridDBA(this);
+    auto* bills = new TBGLGridAdapter(this);
+    bills->DeleteQuestion = [this] { return AskDeleteBills(); };
+    m_billsAdapter = bills;
     m_billsAdapter->SetExtendRowCount(1);
     AddPaneColumns(m_billsAdapter->Columns(),
         {
@@ -337,6 +363,41 @@ bool TBGLFrame::InsertOrder()
     showBillsOfCurrentRow();
     LoadMemos();
     return true;
+}
+
+// ---- questions before a delete ----------------------------------------------------
+// An order goes with its bills, a bill with its figures: the user confirms
+// first, as in the ledger.
+
+bool TBGLFrame::AskDeleteOrders()
+{
+    const QList<const TndDataRecord*> orders = selectedRecords(*m_zgBGL, m_data.cdsBGLView());
+    if (orders.isEmpty())
+        return true;
+    QStringList codes;
+    QSet<int> ids;
+    for (const TndDataRecord* order : orders) {
+        codes << recordText(order, "Code");
+        ids.insert(order->ValueByName(QStringLiteral("ID"))->AsInteger());
+    }
+    int bills = 0;
+    for (const TndDataRecord* bill : m_data.AllBills())
+        bills += ids.contains(bill->ValueByName(QStringLiteral("BGID"))->AsInteger()) ? 1 : 0;
+    const QString along = bills > 0 ? QStringLiteral("及其下 %1 条变更清单").arg(bills) : QString();
+    return AskDeleteRows(QStringLiteral("变更令"), codes, along);
+}
+
+bool TBGLFrame::AskDeleteBills()
+{
+    if (!m_billsAdapter->GetActive())
+        return true;
+    const QList<const TndDataRecord*> bills = selectedRecords(*m_zgBGBills, m_data.cdsBGBillsView());
+    if (bills.isEmpty())
+        return true;
+    QStringList names;
+    for (const TndDataRecord* bill : bills)
+        names << QStringLiteral("%1 %2").arg(recordText(bill, "B_Code"), recordText(bill, "Name")).trimmed();
+    return AskDeleteRows(QStringLiteral("变更清单"), names);
 }
 
 // ---- memos -------------------------------------------------------------------

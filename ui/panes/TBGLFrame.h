@@ -42,6 +42,10 @@ public:
     // (numbered on when taken), made current with its code cell selected.
     // False when the grid takes no insert.
     bool InsertOrder();
+    // Before a delete on the order grid or the bills grid: the user confirms
+    // the selected orders (with their bills) or bills. False keeps them.
+    bool AskDeleteOrders();
+    bool AskDeleteBills();
 
     TKXGrid& BGLGrid() const { return *m_zgBGL; }
     TKXGrid& BillsGrid() const { return *m_zgBGBills; }

@@ -3,6 +3,7 @@
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TCellInfos.h"
+#include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/small/TVokGradLabel.h"
@@ -78,6 +79,20 @@ bool isFullStop(QChar ch)
     return ch == QChar(0x3002) || ch == QChar(0xFF0E);
 }
 
+// The payment grid's adapter: "插入" and the question before a delete are
+// the pane's.
+class TDealPaymentGridAdapter final : public TndGridDBA, public IGridDeleteQuestion
+{
+public:
+    using TndGridDBA::TndGridDBA;
+
+    std::function<bool()> InsertHook;
+    std::function<bool()> DeleteQuestion;
+
+    bool Insert() override { return InsertHook ? InsertHook() : TndGridDBA::Insert(); }
+    bool AskDelete() override { return !DeleteQuestion || DeleteQuestion(); }
+};
+
 } // namespace
 
 TDealPaymentFrame::TDealPaymentFrame(TProjectData& tender, TDealPaymentData& data, QWidget* parent)
@@ -131,7 +146,12 @@ void TDealPaymentFrame::createControls()
     m_grid->setObjectName(QStringLiteral("zgDealPayment"));
     SetupPaneGrid(*m_grid, kFixedRows);
     m_grid->SetRowHeights(0, 32); // room for the two-line captions
-    m_adapter = new TndGridDBA(this);
+    auto* adapter = new TDealPaymentGridAdapter(this);
+    // An item is made by its name: "插入" opens the name cell of the empty
+    // row below the items for it.
+    adapter->InsertHook = [this] { return InsertItem(); };
+    adapter->DeleteQuestion = [this] { return AskDeleteItems(); };
+    m_adapter = adapter;
     m_adapter->setObjectName(QStringLiteral("ndgDealPayment"));
     m_adapter->SetExtendRowCount(3);
 
@@ -230,7 +250,12 @@ void TDealPaymentFrame::createActions()
 {
     m_actnDelete = new QAction(QStringLiteral("删除"), this);
     m_actnDelete->setObjectName(QStringLiteral("actnDelete"));
-    connect(m_actnDelete, &QAction::triggered, this, [this] { runGuarded([this] { m_adapter->Delete(); }); });
+    connect(m_actnDelete, &QAction::triggered, this, [this] {
+        runGuarded([this] {
+            if (AskDeleteItems())
+                m_adapter->Delete();
+        });
+    });
     m_actnCalculatePhasePay = addAction(
         "actnCalculatePhasePay", QStringLiteral("计算本期合同支付"), &TDealPaymentFrame::actnCalculatePhasePayExecute);
     m_actnSetDealPayPlan = addAction(
@@ -438,6 +463,42 @@ bool TDealPaymentFrame::eventFilter(QObject* watched, QEvent* event)
             runGuarded([this] { storeExpression(); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- insert and delete ----------------------------------------------------------
+
+bool TDealPaymentFrame::InsertItem()
+{
+    if (!m_adapter->GetActive())
+        return false;
+    if (!m_adapter->CanInsert()) {
+        ShowInfo(m_tender.IsHistoryPhase()
+                ? QStringLiteral("当前查看的是历史期数据，不能新增合同支付项，请切换至最新一期。")
+                : QStringLiteral("本期计量已批复，不能新增合同支付项。"));
+        return false;
+    }
+    // A typed name makes the item (an item without a name is refused), so
+    // the new item's row is the first empty row, with its name cell open.
+    const int nameCol = m_adapter->VisibleIndexOfField(cols::kName) + m_adapter->FirstGridCol();
+    const int row = m_grid->FixedRowCount() + m_adapter->GetRecordCount();
+    m_grid->SetEditing(false);
+    m_grid->setFocus();
+    m_grid->Selection().SetCurrent({ nameCol, row });
+    m_grid->SetEditing(true);
+    return m_grid->Editing();
+}
+
+bool TDealPaymentFrame::AskDeleteItems()
+{
+    // Items of the default list are never deleted (the items say so
+    // themselves); an item the user made goes with its name and formulas.
+    const TGridRect bounds = m_grid->Selection().GetBounds();
+    QStringList names;
+    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
+        if (const TndDataRecord* item = itemAtRow(row); item && !boolOf(*item, cols::kPreDefined))
+            names << textOf(*item, cols::kName);
+    }
+    return names.isEmpty() || AskDeleteRows(QStringLiteral("合同支付项"), names);
 }
 
 // ---- commands -------------------------------------------------------------------

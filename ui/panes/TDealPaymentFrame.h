@@ -42,6 +42,13 @@ public:
     bool CanSetPlan(const TndDataRecord& item);
     // Re-runs the commands' update rules (also before the pop-up shows).
     void UpdateActions();
+    // "插入" (tool bar, menu, Ctrl+Insert): the name cell of the row a new
+    // item takes becomes current and opens for typing; where no item may be
+    // added the user is told why. False when nothing opened.
+    bool InsertItem();
+    // Before a delete: the user confirms when the selection holds items the
+    // user made. False keeps them.
+    bool AskDeleteItems();
 
     // The commands.
     void actnCalculatePhasePayExecute();

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -127,6 +128,7 @@ void TProjectFrame::createSideBar()
         const int tag = item->data(Qt::UserRole).toInt();
         runGuarded([this, tag] { SideBarClick(tag); });
     });
+    takeSideBarKeys();
     auto* layout = new QVBoxLayout(m_pnlViewControl);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_sideBar);
@@ -523,6 +525,9 @@ void TProjectFrame::openReports()
     const TProjProperties& properties = m_tender.Properties();
     const auto switches = [&properties] { return std::pair(properties.ShowPriceChange(), properties.ShowBGLCode()); };
     const auto before = switches();
+    // Afterwards the keys go to the page, not to the side bar the click
+    // left them in.
+    const auto focus = qScopeGuard([this] { focusShownPage(); });
     ReportsOpener(m_tender, this);
     if (switches() != before)
         ApplyDisplaySettings();

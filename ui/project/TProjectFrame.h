@@ -174,8 +174,14 @@ private:
     void layoutParts();
 
     void selectSideBarItem(int view);
-    // The report window; afterwards the column switches it changed.
+    // The side bar's navigation keys choose views as clicks do.
+    void takeSideBarKeys();
+    // The report window; afterwards the column switches it changed, and the
+    // keys go to the page shown.
     void openReports();
+    // The keyboard focus goes to the grid of the page shown: the one that had
+    // it last there, else the page's first.
+    void focusShownPage();
     void rememberAssistant();
     void updateToolRow(int view);
     void showAssistant(int assistant);

@@ -23,6 +23,17 @@ public:
     virtual bool DownMove() = 0;
 };
 
+// An adapter whose rows carry work the user typed asks before a delete takes
+// them: once per delete command (the tool bar's or a menu's "删除",
+// Ctrl+Delete), over the rows of the grid's selection, before any row goes.
+// False keeps every row.
+class IGridDeleteQuestion
+{
+public:
+    virtual ~IGridDeleteQuestion() = default;
+    virtual bool AskDelete() = 0;
+};
+
 // The level operations of a tree adapter: promote or demote the rows of the
 // grid's selection one level; each first asks the adapter's before-event and
 // its Can… test.

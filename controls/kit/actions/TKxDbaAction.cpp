@@ -66,6 +66,8 @@ void TKxDbaDelete::ExecuteTarget(IGridEditTarget& target)
         if (!allow)
             return;
     }
+    if (auto* question = dynamic_cast<IGridDeleteQuestion*>(adapter.component); question && !question->AskDelete())
+        return;
     const auto after = qScopeGuard([&] {
         if (OnAfterDelete)
             OnAfterDelete(this, target);

@@ -145,8 +145,9 @@ TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
             Kind::Error, "当前变更令下变更清单已被应用到清单，不可修改！",
             [](BGLPane& t) { return t.order(1, "Code"); }, "BG-001" },
         { "deleting an order drawn upon",
-            [](BGLPane& t) {
+            [this](BGLPane& t) {
                 t.selectOrder(1);
+                ui.answerQuestions({ true });
                 popupAction(t.frame->BGLPopup(), "actnDelete")->trigger();
             },
             Kind::Error, "变更令下变更清单已被应用到清单，不可删除！", [](BGLPane& t) { return t.order(1, "Code"); },
@@ -171,17 +172,19 @@ TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
             Kind::Error, "变更清单的清单数量应大于已变更数量！", [](BGLPane& t) { return t.bill(1, "Quantity"); },
             "1200" },
         { "deleting a bill drawn upon",
-            [](BGLPane& t) {
+            [this](BGLPane& t) {
                 t.selectOrder(1);
                 t.frame->BillsGrid().SetCurRow(1);
+                ui.answerQuestions({ true });
                 popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
             },
             Kind::Error, "变更清单已被应用至清单，不可删除！", [](BGLPane& t) { return t.bill(1, "B_Code"); },
             "203-1-a" },
         { "deleting a bill from the web service",
-            [](BGLPane& t) {
+            [this](BGLPane& t) {
                 t.selectOrder(2);
                 t.frame->BillsGrid().SetCurRow(1);
+                ui.answerQuestions({ true });
                 popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
             },
             Kind::Error, "云端获取的变更清单不允许删除！", [](BGLPane& t) { return t.bill(3, "B_Code"); }, "420-1" },
@@ -548,6 +551,75 @@ TEST_F(BGLPane, InsertMakesANewOrderThatShows)
         data().cdsBGBills().Lookup(QStringLiteral("B_Code"), QStringLiteral("310-2-c"), QStringLiteral("BGID")), id);
     EXPECT_TRUE(ui.messages().isEmpty());
     saveShot(*frame, QStringLiteral("TBGLFrame_inserted"));
+}
+
+// A delete on the order grid takes the orders with their bills, one on the
+// bills grid the bills: from the pop-up, the tool bar's "删除" and
+// Ctrl+Delete the user confirms first, 取消 keeps everything, and 确定
+// deletes what was named.
+TEST_F(BGLPane, DeletesThatTakeTypedWorkAskFirst)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    TKXGrid& bills = frame->BillsGrid();
+    // BG-003 gets a bill of its own, not yet drawn upon.
+    selectOrder(3);
+    setCell(bills, billCol("B_Code"), 1, QStringLiteral("202-1-a"));
+    setCell(bills, billCol("Name"), 1, QStringLiteral("清除表土"));
+    ASSERT_TRUE(ui.messages().isEmpty());
+    const int orderCount = data().cdsBGL().RecordCount();
+    const int billCount = data().cdsBGBills().RecordCount();
+    const QString orderQuestion = QStringLiteral("将删除变更令“BG-003”及其下 1 条变更清单。\n请确认是否执行删除操作");
+    const QString billQuestion = QStringLiteral("将删除变更清单“202-1-a 清除表土”。\n请确认是否执行删除操作");
+
+    TKxDbaDelete toolBarDelete;
+    const struct {
+        const char* route;
+        TKXGrid* grid;
+        std::function<void()> run;
+        QString question;
+    } cases[] = {
+        { "the order's pop-up", &orders, [this] { popupAction(frame->BGLPopup(), "actnDelete")->trigger(); },
+            orderQuestion },
+        { "the tool bar on the orders", &orders,
+            [&] {
+                toolBarDelete.SetGrid(&orders);
+                toolBarDelete.trigger();
+            },
+            orderQuestion },
+        { "Ctrl+Delete on the orders", &orders, [&] { QTest::keyClick(&orders, Qt::Key_Delete, Qt::ControlModifier); },
+            orderQuestion },
+        { "the bill's pop-up", &bills, [this] { popupAction(frame->BillsPopup(), "actnDelete")->trigger(); },
+            billQuestion },
+        { "Ctrl+Delete on the bills", &bills, [&] { QTest::keyClick(&bills, Qt::Key_Delete, Qt::ControlModifier); },
+            billQuestion },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        selectOrder(3);
+        bills.SetCurRow(1);
+        c.grid->setFocus();
+        ui.clear();
+        ui.answerQuestions({ false });
+        c.run();
+        EXPECT_EQ(ui.texts(Kind::Question), QStringList { c.question });
+        EXPECT_EQ(data().cdsBGL().RecordCount(), orderCount) << "取消 keeps the order";
+        EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount) << "and its bill";
+    }
+
+    // Confirmed, the bill goes, then the order.
+    selectOrder(3);
+    bills.SetCurRow(1);
+    ui.clear();
+    ui.answerQuestions({ true, true });
+    popupAction(frame->BillsPopup(), "actnDelete")->trigger();
+    EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount - 1);
+    EXPECT_EQ(data().cdsBGL().RecordCount(), orderCount);
+    selectOrder(3);
+    popupAction(frame->BGLPopup(), "actnDelete")->trigger();
+    EXPECT_EQ(data().cdsBGL().RecordCount(), orderCount - 1);
+    EXPECT_EQ(ui.texts(Kind::Question),
+        (QStringList { billQuestion, QStringLiteral("将删除变更令“BG-003”。\n请确认是否执行删除操作") }));
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
 }
 
 // Where no order stands (the order grid's empty row), a bill typed or

@@ -5,7 +5,9 @@
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TKxGridGeometry.h"
+#include "controls/grid/model/TSelection.h"
 #include "controls/grid/paint/DrawGridCellText.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPageControl.h"
 #include "dataset/TndDataRecord.h"
@@ -342,6 +344,115 @@ TEST_F(DealPaymentPane, APastPeriodIsReadOnlyAndTheLatestEditable)
     EXPECT_FALSE(frame->Adapter().HasOption(TndGridDBAOption::aoAllowInsert));
     frame->UpdateActions();
     EXPECT_FALSE(frame->actnCanCalc()->isVisible()) << "audited periods cannot stop items";
+}
+
+// ---- insert and delete ------------------------------------------------------------
+
+// "插入" (the tool bar's, Ctrl+Insert) opens the name cell of the row a new
+// item takes: the name typed makes the item, and Escape leaves none behind.
+TEST_F(DealPaymentPane, InsertOpensTheNameCellOfANewItem)
+{
+    make();
+    showPane(*frame, 395, 420);
+    TKXGrid& grid = frame->Grid();
+    const int count = items().nddDealPayment().RecordCount();
+    selectItem(kPayment, "CurTotalPrice");
+    TKxDbaInsert insert;
+    insert.SetGrid(&grid);
+    insert.UpdateAction();
+    ASSERT_TRUE(insert.isEnabled());
+    insert.trigger();
+    ASSERT_TRUE(grid.Editing()) << "the name cell is open for typing";
+    EXPECT_EQ(grid.Selection().GetCurrent(), QPoint(col("Name"), grid.FixedRowCount() + count));
+    saveShot(*frame, QStringLiteral("TDealPaymentFrame_inserted"));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    for (const QChar ch : QStringLiteral("安全生产费"))
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(items().nddDealPayment().RecordCount(), count + 1);
+    const TndDataRecord* made = items().FindByName(QStringLiteral("安全生产费"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(field(made, "CreatePhaseID"), QStringLiteral("2")) << "made in the period in progress";
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    // Ctrl+Insert opens the next one; Escape leaves no item behind.
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_TRUE(grid.Editing());
+    EXPECT_EQ(grid.Selection().GetCurrent(), QPoint(col("Name"), grid.FixedRowCount() + count + 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(grid.Editing());
+    EXPECT_EQ(items().nddDealPayment().RecordCount(), count + 1);
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// Where no item may be added, "插入" is off in the menus and Ctrl+Insert
+// says why.
+TEST_F(DealPaymentPane, InsertOnAPastPeriodSaysWhyNoItemIsAdded)
+{
+    make();
+    showPane(*frame, 395, 420);
+    tender->SwitchPhase(1);
+    frame->RefreshPhaseState();
+    TKXGrid& grid = frame->Grid();
+    const int count = items().nddDealPayment().RecordCount();
+    TKxDbaInsert insert;
+    insert.SetGrid(&grid);
+    insert.UpdateAction();
+    EXPECT_FALSE(insert.isEnabled());
+    grid.setFocus();
+    selectItem(kPayment);
+    QTest::keyClick(&grid, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Info),
+        QStringList { QStringLiteral("当前查看的是历史期数据，不能新增合同支付项，请切换至最新一期。") });
+    EXPECT_FALSE(grid.Editing());
+    EXPECT_EQ(items().nddDealPayment().RecordCount(), count);
+}
+
+// Deleting an item the user made takes its name and formula with it: from
+// the pop-up, the tool bar's "删除" and Ctrl+Delete the user confirms first
+// and 取消 keeps it. Items of the default list are refused without a question.
+TEST_F(DealPaymentPane, DeletingAnItemTheUserMadeAsksFirst)
+{
+    make();
+    showPane(*frame, 395, 420);
+    TKXGrid& grid = frame->Grid();
+    const int id = addUserItem(QStringLiteral("材料款"), QStringLiteral("htj/100"));
+    const QString question = QStringLiteral("将删除合同支付项“材料款”。\n请确认是否执行删除操作");
+    TKxDbaDelete toolBarDelete;
+    toolBarDelete.SetGrid(&grid);
+    const struct {
+        const char* route;
+        std::function<void()> run;
+    } routes[] = {
+        { "the pop-up", [this] { frame->actnDelete()->trigger(); } },
+        { "the tool bar", [&] { toolBarDelete.trigger(); } },
+        { "Ctrl+Delete", [&] { QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier); } },
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        grid.setFocus();
+        selectItem(id);
+        ui.clear();
+        ui.answerQuestions({ false });
+        route.run();
+        EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
+        EXPECT_NE(item(id), nullptr) << "取消 keeps the item";
+    }
+
+    selectItem(1);
+    ui.clear();
+    toolBarDelete.trigger();
+    EXPECT_TRUE(ui.texts(Kind::Question).isEmpty()) << "an item of the default list is not the user's";
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("此项为预定义项，不允许删除！") });
+    EXPECT_NE(item(1), nullptr);
+
+    selectItem(id);
+    ui.clear();
+    ui.answerQuestions({ true });
+    frame->actnDelete()->trigger();
+    EXPECT_EQ(item(id), nullptr) << "确定 deletes it";
 }
 
 TEST_F(DealPaymentPane, RowColoursFollowKindCreationAndThePeriod)
