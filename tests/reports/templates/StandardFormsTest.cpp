@@ -621,6 +621,14 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第2期_第1审")), 2,
         QStringLiteral("第1审（江城交通监理咨询公司）"), period1Audit, period2Audit);
     expectCertificates(period2Audit);
+    // The tender adjusts no material price: the price adjustment's form
+    // prints its head, columns and foot and says so, and its PDF is written.
+    const QString materials
+        = printed(QStringLiteral("材料价格调整计算表"), QStringLiteral("材料价格调整计算表_无材料"));
+    EXPECT_TRUE(materials.contains(QRegularExpression(QStringLiteral("期数：2[ \\t]*\\n")))) << materials.toStdString();
+    EXPECT_TRUE(materials.contains(QStringLiteral("本期无调差材料")));
+    for (const char* head : { "材料名称", "调差金额", "合计", "第 1 页" })
+        EXPECT_TRUE(materials.contains(QString::fromUtf8(head))) << head;
     // A form on the tender's report data (data type 1 for its head) names the
     // viewed period, the tender and the round as the certificate does.
     const QString done = printed(QStringLiteral("本期完成计量清单"), QStringLiteral("本期完成计量清单_第2期_第1审"));
