@@ -726,6 +726,37 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
     EXPECT_EQ(allRows(asReported, QStringLiteral("2 ")), QStringList());
 }
 
+// 合同支付汇总表 of a tender without a period: its contract amount prints
+// with the two decimals its column prints for a tender with periods, on the
+// tender's row and in 合计.
+TEST_F(StandardForms, TheContractPaymentSummaryOfATenderWithoutPeriodPrintsItsDecimals)
+{
+    fillLedger();
+    fillProperties();
+    ASSERT_EQ(tender->PhaseCount(), 0);
+    manager.FindOpenTender = [this](int id) { return id == 1 ? tender.get() : nullptr; };
+    manager.FindTenderRecord = [](int id) -> std::optional<TTenderListRecord> {
+        if (id != 1)
+            return std::nullopt;
+        return TTenderListRecord { 1, QStringLiteral("YJ-3合同段"), QStringLiteral("{YJ3}") };
+    };
+    manager.SelectTendersDialog = [](QList<TSelectProject>& selection, int, int) {
+        TSelectProject entry;
+        entry.ProjectID = 1;
+        entry.IsTender = true;
+        selection = { entry };
+        return true;
+    };
+    const QString text = printed(QStringLiteral("合同支付汇总表"), QStringLiteral("合同支付汇总表_无计量期"));
+    const QString name = QStringLiteral("YJ-3合同段");
+    QString tenderRow = QStringLiteral("no row of the tender");
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QStringLiteral("1 ")) && line.contains(name))
+            tenderRow = line.mid(line.indexOf(name) + name.size());
+    EXPECT_EQ(figuresOfRow(tenderRow.trimmed(), QString()), shown({ contractPrice() })) << text.toStdString();
+    EXPECT_EQ(figuresOfRow(text, QStringLiteral("合计")), shown({ contractPrice() })) << text.toStdString();
+}
+
 // The five payment forms written to workbooks: every figure is a number cell
 // showing what the page printed, texts (bill codes, chapter names) stay
 // texts, and a zero the form leaves blank is no cell.
