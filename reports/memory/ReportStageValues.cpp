@@ -7,8 +7,10 @@
 #include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
+#include <algorithm>
 #include <functional>
 
 const std::array<const char*, TReportStageValues::kAmountCount>& TReportStageValues::CurColumns()
@@ -128,16 +130,46 @@ void readLastRound(TProjectData& tender, int period, const std::function<void(Sq
 
 } // namespace
 
-TReportStageTable ReadLastRoundOfPeriod(TProjectData& tender, int period)
+int LastListedPeriod(TProjectData& tender)
 {
+    const int count = tender.PhaseCount();
+    return tender.PhaseData().IsConnected() ? std::min(tender.PhaseIndex(), count) : count;
+}
+
+namespace
+{
+
+// The stage the pages show when period n is the viewed one; nullptr else.
+const TStageData* viewedStageOfPeriod(TProjectData& tender, int period)
+{
+    const TStageData* stage = ViewedStageOf(tender);
+    return stage && tender.PhaseIndex() == period ? stage : nullptr;
+}
+
+} // namespace
+
+TReportStageTable ReadListedRoundOfPeriod(TProjectData& tender, int period)
+{
+    if (const TStageData* viewed = viewedStageOfPeriod(tender, period))
+        return ReadStageTable(*viewed);
     TReportStageTable rows;
     readLastRound(tender, period, [&rows](SqlDatabase& db, const QString& table) { rows = ReadStageTable(db, table); });
     return rows;
 }
 
-QHash<int, TReportGatherPair> ReadLastRoundGathers(TProjectData& tender, int period)
+QHash<int, TReportGatherPair> ReadListedRoundGathers(TProjectData& tender, int period)
 {
     QHash<int, TReportGatherPair> rows;
+    if (const TStageData* viewed = viewedStageOfPeriod(tender, period)) {
+        const TndDataSet& data = viewed->nddStage();
+        for (int i = 0; i < data.RecordCount(); ++i) {
+            const auto* record = dynamic_cast<const TStageRecord*>(data.Records(i));
+            if (record && record->BillsID() && !record->BillsID()->IsNull())
+                rows.insert(record->BillsID()->AsInteger(),
+                    { FloatOf(record->GatherQuantity()), FloatOf(record->GatherTotalPrice()) });
+        }
+        return rows;
+    }
     readLastRound(tender, period, [&rows](SqlDatabase& db, const QString& table) {
         SqlStatement select
             = db.prepare(QStringLiteral("SELECT BillsID, GatherQuantity, GatherTotalPrice FROM \"%1\"").arg(table));

@@ -44,17 +44,24 @@ TReportStageTable ReadStageTable(SqlDatabase& db, const QString& table);
 // Every record of a stage held in memory (with its unsaved changes).
 TReportStageTable ReadStageTable(const TStageData& stage);
 
-// The stage table of the last audit round of period n (its contractor's
+// The periods a form of the tender lists: 1 to the viewed period, so that a
+// form printed for an earlier period reads as it did when that period was
+// certified; every period when the tender shows none.
+int LastListedPeriod(TProjectData& tender);
+
+// The stage table of period n as a form of the viewed period lists it: the
+// viewed period at the viewed round, as its pages show it (with unsaved
+// changes); any other period at its last audit round (its contractor's
 // report when it has no audit round), read from the period database in the
-// tender's working folder through a period object of its own; the tender's
+// tender's working folder through a period object of its own. The tender's
 // viewed period and round are not touched. A period database that cannot be
 // opened or read raises EQmError naming its path.
-TReportStageTable ReadLastRoundOfPeriod(TProjectData& tender, int period);
+TReportStageTable ReadListedRoundOfPeriod(TProjectData& tender, int period);
 
-// The "GatherQuantity" and "GatherTotalPrice" of every bill in the last
-// audit round of period n, as above.
+// The "GatherQuantity" and "GatherTotalPrice" of every bill of period n in
+// the round a form lists, as above.
 struct TReportGatherPair {
     double Quantity = 0;
     double TotalPrice = 0;
 };
-QHash<int, TReportGatherPair> ReadLastRoundGathers(TProjectData& tender, int period);
+QHash<int, TReportGatherPair> ReadListedRoundGathers(TProjectData& tender, int period);

@@ -16,6 +16,7 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "reports/memory/ReportFieldTypes.h"
+#include "reports/memory/ReportStageValues.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
@@ -23,6 +24,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -87,6 +89,13 @@ const TndIDTreeNode* findBelow(const TndIDTreeNode* node, const QString& word)
 }
 
 using PayItem = TChapterPayItem;
+
+// The payment rows of an open period; nullptr when it has none open.
+const TPhasePayData* openPayRows(TPhaseData& phase)
+{
+    const TPhasePayModule* module = phase.FindModule<TPhasePayModule>();
+    return module && module->Data() && module->Data()->IsOpen() ? module->Data() : nullptr;
+}
 
 bool matchesWord(const Rule& rule, const PayItem& item)
 {
@@ -224,23 +233,31 @@ TndDataSet* TrmDelgoZqzfGatherData::GetDataSet(TProjectData& tender)
 {
     m_table->Reset();
     const TenderValues values(tender);
-    // Rows already written stay when a later period cannot be read.
-    for (int period = 1; period <= tender.PhaseCount(); ++period)
+    // Rows already written stay when a later period cannot be read. A form
+    // printed for an earlier period lists the periods up to it.
+    const int lastPeriod = LastListedPeriod(tender);
+    for (int period = 1; period <= lastPeriod; ++period)
         writePeriod(tender, values, period);
     return &m_table->DataSet();
 }
 
 void TrmDelgoZqzfGatherData::writePeriod(TProjectData& tender, const TenderValues& values, int period)
 {
-    TPhaseData phase(tender);
-    phase.OpenBasic(tender.GetPhaseFilePath(period));
-    const int stage = phase.GetAuditCount();
+    // The viewed period at the viewed round, as the contract payment page
+    // shows it; any other at its last audit round, from its own database.
+    std::unique_ptr<TPhaseData> own;
+    TPhaseData* phase = &tender.PhaseData();
+    int stage = phase->StageIndex();
+    if (!phase->IsConnected() || tender.PhaseIndex() != period || !openPayRows(*phase)) {
+        own = std::make_unique<TPhaseData>(tender);
+        own->OpenBasic(tender.GetPhaseFilePath(period));
+        phase = own.get();
+        stage = own->GetAuditCount();
+    }
     const QString curColumn = TPhasePayData::TotalPriceField(stage);
     const QString preColumn = TPhasePayData::PreTotalPriceField(stage);
     const QString endColumn = TPhasePayData::EndTotalPriceField(stage);
-    const TPhasePayModule* payModule = phase.FindModule<TPhasePayModule>();
-    const TPhasePayData* pay
-        = payModule && payModule->Data() && payModule->Data()->IsOpen() ? payModule->Data() : nullptr;
+    const TPhasePayData* pay = openPayRows(*phase);
     const TBGLModule* changes = TBGLModule::Of(tender);
     const double bg = changes ? changes->Data().GetTotalPriceToPhase(period) : 0.0;
 

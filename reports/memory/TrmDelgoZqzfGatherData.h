@@ -17,9 +17,12 @@ class TReportTable;
 // claims, guarantees, payable). The completion and the payable are the items
 // every form takes (CompletionItem, PayableItem); where no item holds the
 // word of the retention, the advance or its recovery, the items that play
-// that part (TPayRole) fill it. Each period database is read through a
-// period object of its own at the period's last audit round; the tender's
-// viewed period is not touched.
+// that part (TPayRole) fill it. The periods listed are those up to the
+// viewed one, so that a form printed for an earlier period reads as it did
+// when that period was certified: the viewed period at the viewed round, as
+// the contract payment page shows it; every other period database read
+// through a period object of its own at the period's last audit round. The
+// tender's viewed period is not touched.
 class TrmDelgoZqzfGatherData final : public TMemoryReportModule
 {
 public:

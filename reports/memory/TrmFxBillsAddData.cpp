@@ -47,7 +47,7 @@ TndDataSet* TrmFxBillsAddData::GetDataSet(const TMemoryReportRequest& request)
 TndDataSet* TrmFxBillsAddData::GetDataSet(TProjectData& tender)
 {
     m_table->Reset();
-    const int periods = tender.PhaseCount();
+    const int periods = LastListedPeriod(tender);
     CheckPeriodColumns(periods, kMaxPeriods);
     m_table->Fill([&] {
         const TCompileBillsIDTree* tree = CompileTreeOf(tender);
@@ -72,7 +72,7 @@ TndDataSet* TrmFxBillsAddData::GetDataSet(TProjectData& tender)
             byID.insert(cache.ID, nodes.size() - 1);
         });
         for (int n = 1; n <= periods; ++n) {
-            const QHash<int, TReportGatherPair> gathers = ReadLastRoundGathers(tender, n);
+            const QHash<int, TReportGatherPair> gathers = ReadListedRoundGathers(tender, n);
             for (auto it = gathers.constBegin(); it != gathers.constEnd(); ++it) {
                 const auto found = byID.constFind(it.key());
                 if (found != byID.constEnd())

@@ -8,9 +8,10 @@ class TReportTable;
 
 // The completed measurement of every period side by side, one row per node
 // of the ledger tree (work items and bills) in tree order (data type 8):
-// per period n the node's own gathered quantity and amount in the period's
-// last audit round. Every period database is read on its own; the tender's
-// viewed period is not touched.
+// per period n up to the viewed one the node's own gathered quantity and
+// amount in the period's last audit round, the viewed period's in the viewed
+// round. Every other period database is read on its own; the tender's viewed
+// period is not touched.
 class TrmFxBillsAddData final : public TMemoryReportModule
 {
 public:

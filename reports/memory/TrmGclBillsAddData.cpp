@@ -82,7 +82,7 @@ TndDataSet* TrmGclBillsAddData::GetDataSet(const TMemoryReportRequest& request)
 TndDataSet* TrmGclBillsAddData::GetDataSet(TProjectData& tender)
 {
     m_table->Reset();
-    const int periods = tender.PhaseCount();
+    const int periods = LastListedPeriod(tender);
     CheckPeriodColumns(periods, kMaxPeriods);
     m_table->Fill([&] {
         const TCompileBillsIDTree* tree = CompileTreeOf(tender);
@@ -118,7 +118,7 @@ TndDataSet* TrmGclBillsAddData::GetDataSet(TProjectData& tender)
             groupOfBill.insert(node->ID(), group);
         });
         for (int n = 1; n <= periods; ++n) {
-            const QHash<int, TReportGatherPair> gathers = ReadLastRoundGathers(tender, n);
+            const QHash<int, TReportGatherPair> gathers = ReadListedRoundGathers(tender, n);
             for (auto it = gathers.constBegin(); it != gathers.constEnd(); ++it) {
                 if (Group* group = groupOfBill.value(it.key())) {
                     group->Periods[static_cast<size_t>(n - 1)].Quantity += it->Quantity;

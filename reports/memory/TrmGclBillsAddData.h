@@ -11,9 +11,10 @@ struct TReportGatherPair;
 
 // The completed measurement of every period side by side, one row per
 // distinct bills item of the ledger (data type 7): the ledger and contract
-// values and, per period n, the gathered quantity and amount of the period's
-// last audit round (Quantity<n>, TotalPrice<n>). Every period database is
-// read on its own; the tender's viewed period is not touched.
+// values and, per period n up to the viewed one, the gathered quantity and
+// amount of the period's last audit round, the viewed period's of the viewed
+// round (Quantity<n>, TotalPrice<n>). Every other period database is read on
+// its own; the tender's viewed period is not touched.
 class TrmGclBillsAddData final : public TMemoryReportModule
 {
 public:

@@ -318,7 +318,7 @@ void TrmGclBillsBGData::fillPerPeriod(TProjectData& tender, int filter)
     const QHash<QString, std::pair<double, double>> ledger
         = tree && lastPeriod > 0 ? wholeLedgerFigures(*tree) : QHash<QString, std::pair<double, double>>();
     for (int period = 1; tree && period <= lastPeriod; ++period) {
-        const TReportStageTable stageRows = ReadLastRoundOfPeriod(tender, period);
+        const TReportStageTable stageRows = ReadListedRoundOfPeriod(tender, period);
         std::vector<RowValues> rows;
         ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
             const TBillsRecord* bills = BillsRecordOf(node);

@@ -11,7 +11,8 @@ class TReportTable;
 // grouped, one row per distinct bills item (code, name and unit ignoring
 // letter case, exactly the same price) of the viewed period's measured
 // leaves; per period, for each period up to the viewed one a heading row
-// "第 n 期" and one row per measured leaf of that period's last audit round.
+// "第 n 期" and one row per measured leaf of that period's last audit round
+// (of the viewed round for the viewed period).
 // A filter 0..7 keeps the leaves whose filter column (current Deal, Qc, Pc,
 // Gather amount, then the four End amounts) is not 0; any other filter keeps
 // every leaf with a stage record. The ledger columns (Quantity, TotalPrice)

@@ -8,9 +8,11 @@
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
+#include "measure/payment/TPhasePayData.h"
 #include "platform/SqlDatabase.h"
 #include "platform/ZipArchive.h"
 #include "project/storage/TUpdateDB.h"
+#include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "project/util/DealPaymentText.h"
@@ -285,17 +287,55 @@ TEST_F(PaymentByPeriod, EachPartIsTheItemThatPlaysItAlsoAfterATypedAmount)
         TrmDelgoZqzfGatherData module;
         const TndDataSet& table = *module.GetDataSet(*tender);
         ASSERT_EQ(table.RecordCount(), 1);
-        // Item i's amounts in period 1: i * 10 + 1 in it, i * 100 + 1 to its end.
-        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhBlj"), 41);
-        EXPECT_DOUBLE_EQ(floatAt(table, 0, "AddKhBlj"), 401);
+        // The viewed period's row is what the contract payment page shows:
+        // item i's amounts in period 1 as planted (i * 10 + 1 in it,
+        // i * 100 + 1 to its end), the typed ones where amounts were typed.
+        const auto page = [&](int id, bool toTheEnd) {
+            const TndDataRecord* row = tender->PhaseData().FindModule<TPhasePayModule>()->Data()->FindRecord(id);
+            const int stage = tender->PhaseData().StageIndex();
+            return row
+                ->ValueByName(
+                    toTheEnd ? TPhasePayData::EndTotalPriceField(stage) : TPhasePayData::TotalPriceField(stage))
+                ->AsFloat();
+        };
+        if (typed) {
+            EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhBlj"), 1234);
+            EXPECT_DOUBLE_EQ(floatAt(table, 0, "Dyyfk"), 5000 + 61);
+        } else {
+            EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhBlj"), 41);
+            EXPECT_DOUBLE_EQ(floatAt(table, 0, "AddKhBlj"), 401);
+            EXPECT_DOUBLE_EQ(floatAt(table, 0, "Dyyfk"), 21 + 61);
+            EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurSjzf"), 81);
+        }
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhBlj"), page(4, false));
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "AddKhBlj"), page(4, true));
         EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhNmggz"), 31);
-        EXPECT_DOUBLE_EQ(floatAt(table, 0, "Dyyfk"), 21 + 61);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "Dyyfk"), page(2, false) + page(6, false));
         EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurKhDyyfk"), 51);
         EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurGather"), 11);
         EXPECT_DOUBLE_EQ(floatAt(table, 0, "EndGather"), 101);
-        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurSjzf"), 81);
+        EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurSjzf"), page(8, false));
         tender.reset();
     }
+}
+
+// A tender viewed at an earlier period: the rows run to the viewed period,
+// the viewed one at the viewed round (period 2 viewed at round 1 of its
+// three, whose planted figures are -1), the others at their last round.
+TEST_F(PaymentByPeriod, AnEarlierPeriodListsThePeriodsUpToItAtTheViewedRound)
+{
+    auto tender = openPaymentTender(3, false);
+    tender->SwitchPhase(2);
+    tender->SwitchStage(1);
+    TrmDelgoZqzfGatherData module;
+    const TndDataSet& table = *module.GetDataSet(*tender);
+    ASSERT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(intAt(table, 0, "PhaseIndex"), 1);
+    EXPECT_EQ(intAt(table, 1, "PhaseIndex"), 2);
+    EXPECT_DOUBLE_EQ(floatAt(table, 0, "CurGather"), 11);
+    EXPECT_DOUBLE_EQ(floatAt(table, 0, "EndGather"), 101);
+    EXPECT_DOUBLE_EQ(floatAt(table, 1, "CurGather"), -1);
+    EXPECT_DOUBLE_EQ(floatAt(table, 1, "EndGather"), -1);
 }
 
 TEST_F(PaymentByPeriod, WithoutTheOtherCostNodeNothingIsSubtracted)

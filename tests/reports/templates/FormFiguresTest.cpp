@@ -1216,6 +1216,129 @@ protected:
         }
         return compared;
     }
+
+    // The periods the laid-out form lists, each with where it shows: a
+    // column of period n (Quantity<n>, TotalPrice<n>) that prints a figure,
+    // a row of period n (期次, PhaseIndex) or a heading row "第 n 期".
+    QMap<int, QString> listedPeriods() const
+    {
+        static const QRegularExpression column(QStringLiteral("^(?:Quantity|TotalPrice)(\\d+)$"));
+        static const QRegularExpression heading(QStringLiteral("^第\\s*(\\d+)\\s*期$"));
+        QMap<int, QString> listed;
+        for (const auto& object : report.Lists().FlowObjects) {
+            const TFieldRec* field = object->Field;
+            if (!field)
+                continue;
+            if (const QRegularExpressionMatch m = column.match(field->Name); m.hasMatch() && !printsNothing(*field))
+                listed.insert(m.captured(1).toInt(), QStringLiteral("column ") + field->Name);
+            for (int row = 0; row < field->ValueCount; ++row) {
+                const QString value = field->Values.at(row).toString().trimmed();
+                bool number = false;
+                const int rowPeriod = value.toInt(&number);
+                if (field->Name == QStringLiteral("PhaseIndex") && number)
+                    listed.insert(rowPeriod, QStringLiteral("row ") + value);
+                else if (const QRegularExpressionMatch m = heading.match(value); m.hasMatch())
+                    listed.insert(m.captured(1).toInt(), QStringLiteral("heading ") + value);
+            }
+        }
+        return listed;
+    }
+
+    // The figures of the viewed period on the laid-out form that are not
+    // what the pages show at the viewed round: its columns (Quantity<n>,
+    // TotalPrice<n>: a bill's completion in the round), the measured columns
+    // of its rows (by bill, the first row of each) and the payments of its
+    // row (期次 n: the completion and the payable of the contract payment
+    // page).
+    QStringList viewedRoundProblems(const QString& form, int period)
+    {
+        QStringList problems;
+        const auto differs = [&](const QString& what, const QVariant& printed, const QVariant& page) {
+            const bool same = page.typeId() == QMetaType::QString
+                ? printed.toString() == page.toString()
+                : std::abs(printed.toDouble() - page.toDouble()) < 0.005;
+            if (!same)
+                problems
+                    << QStringLiteral("%1: printed %2, the page %3").arg(what, printed.toString(), page.toString());
+        };
+        const TTemplateLists& lists = report.Lists();
+        const TFieldRec* bCodes = report.FindFieldByName(QStringLiteral("B_Code"));
+        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        const QString ofPeriod = QString::number(period);
+        for (const auto& object : lists.FlowObjects) {
+            const TFieldRec* field = object->Field;
+            if (!field || !object->Column || !showsAFigure(*object)
+                || isLedgerColumn(form, headOver(lists, object->Column->Pos)))
+                continue;
+            QList<int> seen;
+            for (int row = 0; row < field->ValueCount; ++row) {
+                const QString bCode
+                    = bCodes && row < bCodes->ValueCount ? bCodes->Values.at(row).toString() : QString();
+                const QString name = names && row < names->ValueCount ? names->Values.at(row).toString() : QString();
+                const int bill = billOfRow(bCode, name);
+                if (bill < 0 || seen.contains(bill))
+                    continue;
+                seen << bill;
+                const TStageRecord* staged = stageRecord(bill);
+                std::optional<QVariant> page;
+                if (field->Name == QStringLiteral("Quantity") + ofPeriod)
+                    page = QVariant(staged ? staged->GatherQuantity()->AsFloat() : 0.0);
+                else if (field->Name == QStringLiteral("TotalPrice") + ofPeriod)
+                    page = QVariant(staged ? staged->GatherTotalPrice()->AsFloat() : 0.0);
+                else if (!field->Name.contains(QRegularExpression(QStringLiteral("\\d$"))))
+                    page = pageValue(bill, field->Name);
+                if (page)
+                    differs(QStringLiteral("%1 of %2").arg(field->Name, bCode.isEmpty() ? name : bCode),
+                        field->Values.at(row), *page);
+            }
+        }
+        problems << paymentRowProblems(period);
+        return problems;
+    }
+
+    // The row of the period on a form of payments by period (期次) against
+    // the contract payment page at the viewed round.
+    QStringList paymentRowProblems(int period)
+    {
+        const TFieldRec* periods = nullptr;
+        for (const TFieldRec* field : report.Lists().FlowFields)
+            if (field->Name == QStringLiteral("PhaseIndex"))
+                periods = field;
+        if (!periods || !report.FindFieldByName(QStringLiteral("EndGather")))
+            return {};
+        int row = -1;
+        for (int i = 0; i < periods->ValueCount && row < 0; ++i)
+            row = periods->Values.at(i).toString().trimmed() == QString::number(period) ? i : -1;
+        if (row < 0)
+            return { QStringLiteral("no row of period %1").arg(period) };
+        const int stage = tender->PhaseData().StageIndex();
+        const struct {
+            const char* field;
+            const char* item;
+            QString column;
+        } paid[] = { { "CurGather", "本期完成清单金额", TPhasePayData::TotalPriceField(stage) },
+            { "PreGather", "本期完成清单金额", TPhasePayData::PreTotalPriceField(stage) },
+            { "EndGather", "本期完成清单金额", TPhasePayData::EndTotalPriceField(stage) },
+            { "CurSjzf", "本期应付金额", TPhasePayData::TotalPriceField(stage) },
+            { "AddSjzf", "本期应付金额", TPhasePayData::EndTotalPriceField(stage) } };
+        QStringList problems;
+        for (const auto& column : paid) {
+            const TFieldRec* field = report.FindFieldByName(QLatin1String(column.field));
+            const TndDataRecord* item = items().FindByName(QString::fromUtf8(column.item));
+            const TndDataRecord* payRow
+                = item ? pay().FindRecord(item->ValueByName(QStringLiteral("ID"))->AsInteger()) : nullptr;
+            if (!field || !payRow || row >= field->ValueCount)
+                continue;
+            const double page = payRow->ValueByName(column.column)->AsFloat();
+            if (std::abs(field->Values.at(row).toDouble() - page) >= 0.005)
+                problems << QStringLiteral("%1 of period %2: printed %3, the page %4")
+                                .arg(QLatin1String(column.field))
+                                .arg(period)
+                                .arg(field->Values.at(row).toDouble(), 0, 'f', 2)
+                                .arg(page, 0, 'f', 2);
+        }
+        return problems;
+    }
 };
 
 // Every shipped form: each figure column shows the figure its head names
@@ -1643,8 +1766,65 @@ TEST_F(WholeSet, EveryHeadNamesThePeriodRoundAndTenderOfItsFigures)
         if (viewed && printsTheRound(document)) {
             EXPECT_TRUE(roundNamed) << "no round named";
         }
+        // A form of the tender that lists periods lists those up to the one
+        // its head names.
+        if (!drawsSeveralTenders(document)) {
+            const QMap<int, QString> listed = listedPeriods();
+            EXPECT_TRUE(listed.isEmpty() || listed.lastKey() == 1) << listed.last().toStdString();
+        }
     }
     EXPECT_GT(chapterForms, 10);
+}
+
+// A form printed for an earlier period lists only the periods up to it, the
+// viewed period at the viewed round, so that a reprint reads as the form
+// did when that period was certified. Every shipped form of one tender that
+// lists periods (by rows or by columns), printed with period 1 viewed as its
+// contractor reported it (原报; the audit of round 1 then cut the earth)
+// while period 2 is the last, lists no figure of period 2, and its figures
+// of period 1 are those the pages show for that round. (Period 1 at its
+// approved round is held in EveryHeadNamesThePeriodRoundAndTenderOfItsFigures.)
+TEST_F(WholeSet, AFormPrintedForAnEarlierPeriodListsOnlyThePeriodsUpToIt)
+{
+    ASSERT_EQ(tender->PhaseCount(), 2);
+    tender->SwitchPhase(1);
+    tender->SwitchStage(0);
+    ASSERT_NE(stageRecord(kEarth)->DealQuantity()->AsFloat(), kPeriod1.earthAudited);
+    QStringList files;
+    for (const QFileInfo& file : QDir(kPacked).entryInfoList({ QStringLiteral("*.srt") }, QDir::Files, QDir::Name))
+        files << file.absoluteFilePath();
+    for (const QFileInfo& folder : QDir(kPacked).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        files << TTemplateNode(kPacked + QLatin1Char('/') + folder.fileName() + QStringLiteral(".srt"))
+                     .DocumentFileName(1);
+    QStringList listing;
+    for (const QString& file : files) {
+        const QString form = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(form.toStdString());
+        TReportArchiver archiver;
+        archiver.OpenArchive(file);
+        const QByteArray document = archiver.ExtractDocument();
+        if (drawsSeveralTenders(document)
+            || std::any_of(std::begin(kWithoutRows), std::end(kWithoutRows),
+                [&](const auto& entry) { return form == QString::fromUtf8(entry.first); }))
+            continue;
+        tender->PrepareReportData(true);
+        TReportPrepare prepare(*tender);
+        TemplateCheckContext context { *tender, manager, prepare, ui };
+        const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
+        // The certificates' forms have no page: none is built in period 1.
+        if (problems == QStringList { QStringLiteral("no page") })
+            continue;
+        ASSERT_EQ(problems, QStringList());
+        const QMap<int, QString> listed = listedPeriods();
+        if (listed.isEmpty())
+            continue;
+        listing << form;
+        EXPECT_EQ(listed.lastKey(), 1) << listed.last().toStdString();
+        EXPECT_EQ(viewedRoundProblems(form, 1), QStringList());
+    }
+    for (const char* form : { "计量支付汇总表", "逐期支付汇总表", "各期完成计量清单", "各期完成计量台账",
+             "近五期完成计量台账", "近五期完成计量台账_1", "本期数量变更计量清单（按期）" })
+        EXPECT_TRUE(listing.contains(QString::fromUtf8(form))) << form << " lists no period";
 }
 
 // ---- every form adds up ---------------------------------------------------------

@@ -621,6 +621,14 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第2期_第1审")), 2,
         QStringLiteral("第1审（江城交通监理咨询公司）"), period1Audit, period2Audit);
     expectCertificates(period2Audit);
+    // The tender adjusts no material price: the price adjustment's form
+    // prints its head, columns and foot and says so, and its PDF is written.
+    const QString materials
+        = printed(QStringLiteral("材料价格调整计算表"), QStringLiteral("材料价格调整计算表_无材料"));
+    EXPECT_TRUE(materials.contains(QRegularExpression(QStringLiteral("期数：2[ \\t]*\\n")))) << materials.toStdString();
+    EXPECT_TRUE(materials.contains(QStringLiteral("本期无调差材料")));
+    for (const char* head : { "材料名称", "调差金额", "合计", "第 1 页" })
+        EXPECT_TRUE(materials.contains(QString::fromUtf8(head))) << head;
     // A form on the tender's report data (data type 1 for its head) names the
     // viewed period, the tender and the round as the certificate does.
     const QString done = printed(QStringLiteral("本期完成计量清单"), QStringLiteral("本期完成计量清单_第2期_第1审"));
@@ -653,8 +661,9 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
         QStringLiteral("原报"), period1Audit, period2Report);
     const QString reported = printed(QStringLiteral("本期完成计量清单"), QStringLiteral("本期完成计量清单_第2期_原报"));
     EXPECT_TRUE(reported.contains(QStringLiteral("审核：原报"))) << reported.left(800).toStdString();
-    // The summary by period: each period as finally audited, the default
-    // items found by their role.
+    // The summary by period, period 2 viewed at its round 1: each period as
+    // finally audited, the default items found by their role.
+    tender->SwitchStage(1);
     const QString summary = printed(QStringLiteral("计量支付汇总表"), QStringLiteral("计量支付汇总表_第2期"));
     EXPECT_TRUE(summary.contains(QRegularExpression(QStringLiteral("期数：2[ \\t]*\\n"))))
         << summary.toStdString(); // not "2 期"
@@ -667,6 +676,19 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
     EXPECT_EQ(figuresOfRow(summary, QStringLiteral("2")),
         shown({ contractPrice(), completion(period2Audit), completion(period1Audit) + completion(period2Audit),
             payable2, payable1 + payable2 }));
+    // Viewed as the contractor reported it, period 2's row is the report's.
+    tender->SwitchStage(0);
+    const double reportedPayable2 = payments(completion(period2Report),
+        completion(period1Audit) + completion(period2Report), afterPeriod1)[QStringLiteral("本期应付金额")];
+    ASSERT_NE(reportedPayable2, payable2);
+    const QString summaryReported
+        = printed(QStringLiteral("计量支付汇总表"), QStringLiteral("计量支付汇总表_第2期_原报"));
+    EXPECT_EQ(figuresOfRow(summaryReported, QStringLiteral("1")),
+        shown({ contractPrice(), completion(period1Audit), completion(period1Audit), payable1, payable1 }));
+    EXPECT_EQ(figuresOfRow(summaryReported, QStringLiteral("2")),
+        shown({ contractPrice(), completion(period2Report), completion(period1Audit) + completion(period2Report),
+            reportedPayable2, payable1 + reportedPayable2 }))
+        << summaryReported.toStdString();
 
     // A reprint of period 1 shows period 1 as approved in its round.
     tender->SwitchPhase(1);
@@ -674,6 +696,65 @@ TEST_F(StandardForms, TheFormsOfAnAuditRoundItsReportAndAReprint)
         QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit, none);
     expectBillsStatement(printed(QStringLiteral("清单支付报表"), QStringLiteral("清单支付报表_第1期")), 1,
         QStringLiteral("第1审（江城交通监理咨询公司）"), {}, period1Audit);
+    // The summaries by period list period 1 alone, as it was certified: no
+    // row of period 2 (reported and audited since).
+    const QStringList period1Row
+        = shown({ contractPrice(), completion(period1Audit), completion(period1Audit), payable1, payable1 });
+    const QString reprint = printed(QStringLiteral("计量支付汇总表"), QStringLiteral("计量支付汇总表_第1期"));
+    EXPECT_TRUE(reprint.contains(QRegularExpression(QStringLiteral("期数：1[ \\t]*\\n")))) << reprint.toStdString();
+    EXPECT_TRUE(reprint.contains(QStringLiteral("审核：第1审（江城交通监理咨询公司）")));
+    EXPECT_EQ(figuresOfRow(reprint, QStringLiteral("1")), period1Row) << reprint.toStdString();
+    EXPECT_EQ(allRows(reprint, QStringLiteral("2 ")), QStringList()) << reprint.toStdString();
+    const QString byPeriod = printed(QStringLiteral("逐期支付汇总表"), QStringLiteral("逐期支付汇总表_第1期"));
+    const TFieldRec* rows = report.FindFieldByName(QStringLiteral("Qyht"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->ValueCount, 1) << byPeriod.toStdString();
+    EXPECT_FALSE(byPeriod.contains(amountText(payable2))) << byPeriod.toStdString();
+
+    // Period 1 as the contractor reported it: the summary's row of the
+    // period is the report's, as the contract payment page shows it then.
+    tender->SwitchStage(0);
+    const Payments reported1 = payments(completion(period1Report), completion(period1Report), none);
+    const double reportedPayable = reported1[QStringLiteral("本期应付金额")];
+    ASSERT_NE(completion(period1Report), completion(period1Audit));
+    const QString asReported = printed(QStringLiteral("计量支付汇总表"), QStringLiteral("计量支付汇总表_第1期_原报"));
+    EXPECT_TRUE(asReported.contains(QStringLiteral("审核：原报"))) << asReported.toStdString();
+    EXPECT_EQ(figuresOfRow(asReported, QStringLiteral("1")),
+        shown({ contractPrice(), completion(period1Report), completion(period1Report), reportedPayable,
+            reportedPayable }))
+        << asReported.toStdString();
+    EXPECT_EQ(allRows(asReported, QStringLiteral("2 ")), QStringList());
+}
+
+// 合同支付汇总表 of a tender without a period: its contract amount prints
+// with the two decimals its column prints for a tender with periods, on the
+// tender's row and in 合计.
+TEST_F(StandardForms, TheContractPaymentSummaryOfATenderWithoutPeriodPrintsItsDecimals)
+{
+    fillLedger();
+    fillProperties();
+    ASSERT_EQ(tender->PhaseCount(), 0);
+    manager.FindOpenTender = [this](int id) { return id == 1 ? tender.get() : nullptr; };
+    manager.FindTenderRecord = [](int id) -> std::optional<TTenderListRecord> {
+        if (id != 1)
+            return std::nullopt;
+        return TTenderListRecord { 1, QStringLiteral("YJ-3合同段"), QStringLiteral("{YJ3}") };
+    };
+    manager.SelectTendersDialog = [](QList<TSelectProject>& selection, int, int) {
+        TSelectProject entry;
+        entry.ProjectID = 1;
+        entry.IsTender = true;
+        selection = { entry };
+        return true;
+    };
+    const QString text = printed(QStringLiteral("合同支付汇总表"), QStringLiteral("合同支付汇总表_无计量期"));
+    const QString name = QStringLiteral("YJ-3合同段");
+    QString tenderRow = QStringLiteral("no row of the tender");
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QStringLiteral("1 ")) && line.contains(name))
+            tenderRow = line.mid(line.indexOf(name) + name.size());
+    EXPECT_EQ(figuresOfRow(tenderRow.trimmed(), QString()), shown({ contractPrice() })) << text.toStdString();
+    EXPECT_EQ(figuresOfRow(text, QStringLiteral("合计")), shown({ contractPrice() })) << text.toStdString();
 }
 
 // The five payment forms written to workbooks: every figure is a number cell
