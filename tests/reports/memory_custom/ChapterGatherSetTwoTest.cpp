@@ -119,8 +119,12 @@ TEST_F(ChapterGatherSetTwo, BillsAndPaymentsOfTwoTenders)
     EXPECT_EQ(textAt(summary, 9, "Chapter"), QString());
     EXPECT_DOUBLE_EQ(floatAt(summary, 10, "CurGatherTotalPrice"), 8);
     EXPECT_DOUBLE_EQ(floatAt(summary, 11, "CurGatherTotalPrice"), 3);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 12, "CurGatherTotalPrice"), 3);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 17, "CurGatherTotalPrice"), 5);
+    // 合计 is the bills' 小计 and 调配金, 总计 合计 and 价格调整 (the
+    // generated ledgers hold no price adjustment or claims of their own).
+    EXPECT_DOUBLE_EQ(floatAt(summary, 12, "CurGatherTotalPrice"), 8 + 3);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 12, "TotalPrice"), 36);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 13, "CurGatherTotalPrice"), 2);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 17, "CurGatherTotalPrice"), 8 + 3 + 2);
     EXPECT_DOUBLE_EQ(floatAt(summary, 18, "CurGatherTotalPrice"), 2);
     EXPECT_DOUBLE_EQ(floatAt(summary, 19, "CurGatherTotalPrice"), 10);
 
