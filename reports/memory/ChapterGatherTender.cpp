@@ -19,9 +19,11 @@
 #include "project/tender/TProjectData.h"
 #include "project/tender/TStaffData.h"
 #include "project/util/DealPaymentText.h"
+#include "project/util/RoundUtils.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace
@@ -42,7 +44,66 @@ TChapterStageValues stageValuesOf(const TStageRecord& record)
     return v;
 }
 
+// A leaf without a bill code that has a figure: a contract amount or
+// quantity, or an amount or quantity in the period read.
+bool hasFigure(const TBillsRecord& bills, const TChapterStageValues* stage)
+{
+    if (FloatOf(bills.TotalPrice()) != 0 || FloatOf(bills.Quantity()) != 0)
+        return true;
+    return stage
+        && (stage->GatherTotalPrice != 0 || stage->EndGatherTotalPrice != 0 || stage->PreGatherTotalPrice != 0
+            || stage->EndChangeTotalPrice != 0 || stage->GatherQuantity != 0 || stage->EndGatherQuantity != 0);
+}
+
+int idOf(const TBillsRecord& record)
+{
+    return record.ID() && !record.ID()->IsNull() ? record.ID()->AsInteger() : -1;
+}
+
 } // namespace
+
+int ChapterOfItemName(const QString& name)
+{
+    static const QRegularExpression heading(QStringLiteral("^\\s*第\\s*(\\d+)\\s*章"));
+    const QRegularExpressionMatch match = heading.match(name);
+    // "第100章至700章清单合计" names a range of chapters, not one.
+    if (!match.hasMatch() || name.count(QStringLiteral("章")) > 1)
+        return 0;
+    bool isNumber = false;
+    const int number = match.captured(1).toInt(&isNumber);
+    return isNumber && number >= 100 && number <= 999 ? number / 100 : 0;
+}
+
+TLedgerChapter LedgerChapterOf(const TBillsData& ledger, const TBillsRecord& leaf)
+{
+    const TBillsRecord* top = &leaf;
+    // Up the parents to the nearest chapter item; a broken parent chain ends
+    // after as many steps as the ledger has records.
+    const TBillsRecord* item = &leaf;
+    for (int steps = ledger.nddBills().RecordCount(); item && steps >= 0; --steps) {
+        if (item != &leaf && TextOf(item->B_Code()).isEmpty()) {
+            if (const int number = ChapterOfItemName(TextOf(item->Name())))
+                return { true, number };
+        }
+        top = item;
+        const int parent = item->ParentID() && !item->ParentID()->IsNull() ? item->ParentID()->AsInteger() : -1;
+        item = parent >= 0 ? ledger.FindRecord(parent) : nullptr;
+    }
+    // Under no chapter item: the template's top-level items of fixed ID
+    // other than the bills of the chapters (ID 1) are counted apart from
+    // the chapters, as the ledger's totals count them.
+    const int topID = idOf(*top);
+    if (topID > 1 && topID < TBillsData::kFirstFreeID)
+        return { false, 0 };
+    return {};
+}
+
+QString LeafSortKey(const TBillsRecord& leaf)
+{
+    const QString bCode = TextOf(leaf.B_Code());
+    const QString key = MakeCodeSortKey(bCode.isEmpty() ? TextOf(leaf.Code()) : bCode);
+    return key.isEmpty() ? QStringLiteral(" ") : key;
+}
 
 bool SameName(const QString& a, const QString& b)
 {
@@ -262,35 +323,63 @@ void TChapterGatherTender::ForEachBill(const BillVisit& visit)
 {
     NotePeriodRead();
     TProjectData& tender = Tender();
+    const TLedgerModules* ledger = TLedgerModules::Of(tender);
+    if (!ledger)
+        return;
+    const auto offer = [&](const TBillsRecord& bills, const TChapterStageValues* values) {
+        const TLedgerChapter chapter = LedgerChapterOf(ledger->BillsData(), bills);
+        if (chapter.Counted && (!TextOf(bills.B_Code()).isEmpty() || hasFigure(bills, values)))
+            visit(bills, values, chapter.Number);
+    };
     if (TMeasureBillsIDTree* tree = MeasureTreeOf(tender)) {
         const TStageData* stage = ViewedStageOf(tender);
         ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
             const TBillsRecord* bills = BillsRecordOf(node);
-            if (!bills || TextOf(bills->B_Code()).isEmpty())
+            if (!bills)
                 return;
             const TStageRecord* record = stage ? stage->FindRecord(node->ID()) : nullptr;
             if (record) {
                 const TChapterStageValues values = stageValuesOf(*record);
-                visit(*bills, &values);
+                offer(*bills, &values);
             } else {
-                visit(*bills, nullptr);
+                offer(*bills, nullptr);
             }
         });
         return;
     }
-    const TLedgerModules* ledger = TLedgerModules::Of(tender);
-    if (!ledger)
-        return;
     period();
     const TndDataSet& records = ledger->BillsData().nddBills();
     for (int i = 0; i < records.RecordCount(); ++i) {
         const auto* bills = dynamic_cast<const TBillsRecord*>(records.Records(i));
-        if (!bills || !bills->IsLeaf() || !bills->IsLeaf()->AsBoolean() || TextOf(bills->B_Code()).isEmpty())
+        if (!bills || !bills->IsLeaf() || !bills->IsLeaf()->AsBoolean())
             continue;
-        const int id = bills->ID() ? bills->ID()->AsInteger() : 0;
-        const auto it = m_stage.constFind(id);
-        visit(*bills, it != m_stage.constEnd() ? &*it : nullptr);
+        const auto it = m_stage.constFind(idOf(*bills));
+        offer(*bills, it != m_stage.constEnd() ? &*it : nullptr);
     }
+}
+
+TChapterItemFigures TChapterGatherTender::LedgerItem(int id)
+{
+    NotePeriodRead();
+    TChapterItemFigures figures;
+    TProjectData& tender = Tender();
+    const TLedgerModules* ledger = TLedgerModules::Of(tender);
+    const TBillsRecord* record = ledger ? ledger->BillsData().FindRecord(id) : nullptr;
+    // A ledger of another layout may hold a chapter under that ID.
+    if (!record || ChapterOfItemName(TextOf(record->Name())) != 0)
+        return figures;
+    figures.TotalPrice = FloatOf(record->TotalPrice());
+    if (MeasureTreeOf(tender)) {
+        const TStageData* stage = ViewedStageOf(tender);
+        if (const TStageRecord* values = stage ? stage->FindRecord(id) : nullptr)
+            figures.Stage = stageValuesOf(*values);
+        return figures;
+    }
+    period();
+    const auto it = m_stage.constFind(id);
+    if (it != m_stage.constEnd())
+        figures.Stage = *it;
+    return figures;
 }
 
 std::vector<TChapterPayItem> TChapterGatherTender::PayItems()

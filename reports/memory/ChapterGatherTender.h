@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class TBillsData;
 class TBillsRecord;
 class TDealPaymentData;
 class TPhaseData;
@@ -23,6 +24,34 @@ struct TChapterStageValues {
     // The changes to the period's end: the quantity change and the amount of
     // every change, of quantity and of unit price.
     double EndQcQuantity = 0, EndChangeTotalPrice = 0;
+};
+
+// Where the ledger counts a leaf among the chapters of the bill of
+// quantities: in the chapter item it stands under ("第200章 路基" holds
+// chapter 2), in none of them when it stands under one of the template's
+// items outside the chapters (daywork, provisional sums, price adjustment,
+// claims and the other top-level items of fixed ID), or under no chapter
+// item, where its bill code decides.
+struct TLedgerChapter {
+    bool Counted = true; // false: outside the chapters
+    int Number = 0; // 1..9 the chapter item's; 0 under none
+};
+TLedgerChapter LedgerChapterOf(const TBillsData& ledger, const TBillsRecord& leaf);
+// The chapter a work item's name makes it: "第N章 …" with N from 100 to 999
+// gives N / 100; 0 for any other name, and for a name of a range of chapters
+// ("第100章至700章清单合计").
+int ChapterOfItemName(const QString& name);
+
+// The sort key of a leaf among its chapter's bills: of its bill code, else
+// of its work-item code; never empty, so that it sorts after its chapter's
+// own row.
+QString LeafSortKey(const TBillsRecord& leaf);
+
+// The figures of one of the ledger's items at the period read: its contract
+// amount and its stage values (all 0 without them).
+struct TChapterItemFigures {
+    double TotalPrice = 0;
+    TChapterStageValues Stage;
 };
 
 // The part a payment item plays, whatever the user called it: the completion
@@ -94,11 +123,18 @@ public:
     // The name in the tender list.
     const QString& Name() const { return m_name; }
 
-    // The leaf bills with a bill code, each with its stage values (nullptr
-    // when the period has none for it): the open tender's measurement tree in
-    // tree order, else the ledger records in record order.
-    using BillVisit = std::function<void(const TBillsRecord&, const TChapterStageValues*)>;
+    // The leaves the chapters count, each with its stage values (nullptr
+    // when the period has none for it) and its ledger chapter (1..9; 0 when
+    // it stands under no chapter item and its bill code decides): the bills,
+    // and the leaves without a bill code that have a figure; never a leaf
+    // outside the chapters. The open tender's measurement tree in tree
+    // order, else the ledger records in record order.
+    using BillVisit = std::function<void(const TBillsRecord&, const TChapterStageValues*, int chapter)>;
     void ForEachBill(const BillVisit& visit);
+    // The figures of the ledger template's item of this ID (a fixed ID
+    // below 100); all 0 when the ledger has none, or holds a chapter item
+    // under that ID.
+    TChapterItemFigures LedgerItem(int id);
     // The payment items in record order with their rows of the period read.
     std::vector<TChapterPayItem> PayItems();
 

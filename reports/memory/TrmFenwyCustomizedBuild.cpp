@@ -17,12 +17,16 @@ const char* const kChapterNames[9] = { "总 则", "路 基", "路 面", "桥梁�
     "绿化及环境保护工程", "房建工程", "机电工程" };
 // clang-format on
 
-QString nodeKey(const QString& bCode, const QString& name, const QString& units, double price, int calcType)
+// A bill is one node per chapter: the same bill under two chapters of the
+// ledgers counts in each.
+QString nodeKey(
+    const QString& bCode, const QString& name, const QString& units, double price, int calcType, int chapter)
 {
     char bits[sizeof(double)];
     std::memcpy(bits, &price, sizeof bits);
     return bCode + QChar(0x1f) + name + QChar(0x1f) + units + QChar(0x1f)
-        + QString::fromLatin1(QByteArray(bits, sizeof bits).toHex()) + QChar(0x1f) + QString::number(calcType);
+        + QString::fromLatin1(QByteArray(bits, sizeof bits).toHex()) + QChar(0x1f) + QString::number(calcType)
+        + QChar(0x1f) + QString::number(chapter);
 }
 
 fenwy::TPayNode& payNodeIn(std::vector<fenwy::TPayNode>& list, const QString& name)
@@ -67,8 +71,8 @@ TrmFenwyCustomizedData::Build::Build(int tenderCount, bool firstStyle)
 
 void TrmFenwyCustomizedData::Build::GatherBills(TChapterGatherTender& tender, int position)
 {
-    tender.ForEachBill([&](const TBillsRecord& bills, const TChapterStageValues* stage) {
-        TGclNode& node = nodeOf(bills);
+    tender.ForEachBill([&](const TBillsRecord& bills, const TChapterStageValues* stage, int chapter) {
+        TGclNode& node = nodeOf(bills, chapter);
         const QString workItem = WorkItemCodeOf(tender.Tender(), bills);
         node.WorkItem.Add(workItem);
         node.TenderWorkItem[position].Add(workItem);
@@ -173,19 +177,22 @@ fenwy::TPayNode TrmFenwyCustomizedData::Build::sumOf(const std::vector<TPayNode>
     return sum;
 }
 
-fenwy::TGclNode& TrmFenwyCustomizedData::Build::nodeOf(const TBillsRecord& bills)
+fenwy::TGclNode& TrmFenwyCustomizedData::Build::nodeOf(const TBillsRecord& bills, int ledgerChapter)
 {
     const QString bCode = TextOf(bills.B_Code());
     const QString name = TextOf(bills.Name());
     const QString units = TextOf(bills.Units());
     const double price = FloatOf(bills.Price());
     const int calcType = bills.CalcType() && !bills.CalcType()->IsNull() ? bills.CalcType()->AsInteger() : 0;
-    const QString key = nodeKey(bCode, name, units, price, calcType);
+    // The chapter the bill stands under in its ledger; its code's only
+    // where it stands under none.
+    const int number = ledgerChapter != 0 ? ledgerChapter : ChapterOfCode(bCode);
+    const QString key = nodeKey(bCode, name, units, price, calcType, number);
     if (TGclNode* found = m_index.value(key))
         return *found;
     TGclNode& node = m_nodes.emplace_back();
     node.B_Code = bCode;
-    node.IndexCode = MakeCodeSortKey(bCode);
+    node.IndexCode = LeafSortKey(bills);
     node.Name = name;
     node.Units = units;
     node.Price = price;
@@ -193,7 +200,6 @@ fenwy::TGclNode& TrmFenwyCustomizedData::Build::nodeOf(const TBillsRecord& bills
     node.Tender.resize(m_tenderCount);
     node.TenderWorkItem.resize(m_tenderCount);
     m_index.insert(key, &node);
-    const int number = ChapterOfCode(bCode);
     (number <= 9 ? m_chapters[number - 1] : m_chapter19).Nodes.push_back(&node);
     return node;
 }

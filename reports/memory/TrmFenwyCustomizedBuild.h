@@ -79,7 +79,8 @@ public:
     TPayNode AdditionSum, DeductionSum, Payable, Completed;
     double ContractTotal = 0;
 
-    // Shared step B: the tender's leaf bills into the nodes.
+    // Shared step B: the tender's leaves into the nodes of the chapters
+    // they stand under in its ledger.
     void GatherBills(TChapterGatherTender& tender, int position);
     // Shared step C: the tender's payment items into the pay nodes.
     void GatherPayItems(TChapterGatherTender& tender);
@@ -98,7 +99,8 @@ private:
     static void addInto(ChapterSums& sum, double total, double cur, double end, double pre);
     static void addItem(const TChapterPayItem* item, TPayNode& node);
     static TPayNode sumOf(const std::vector<TPayNode>& list);
-    TGclNode& nodeOf(const TBillsRecord& bills);
+    // The node of a bill in a chapter of its ledger (0: its code decides).
+    TGclNode& nodeOf(const TBillsRecord& bills, int ledgerChapter);
     void recomputeByPrice();
 
     int m_tenderCount;

@@ -16,7 +16,10 @@ class TReportTable;
 // bills list for each tender with serial numbers (4) and the payment
 // summary (5). In the first style chapter 8 is 房建工程 and 9 机电工程, and the
 // amounts of bills of CalcType 0 are price × quantity; in the second style
-// the chapters swap names and the stored amounts are summed.
+// the chapters swap names and the stored amounts are summed. A bill counts
+// in the chapter it stands under in its tender's ledger, its code deciding
+// only where it stands under no chapter; the leaves of the template's items
+// outside the chapters (daywork, provisional sums …) count in none.
 class TrmFenwyCustomizedData final : public TMemoryReportModule
 {
 public:

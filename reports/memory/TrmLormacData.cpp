@@ -80,12 +80,14 @@ struct TPayNode {
     double Cur = 0, End = 0, Pre = 0;
 };
 
-QString nodeKey(const QString& bCode, const QString& name, const QString& units, double price)
+// A bill is one node per chapter: the same bill under two chapters of the
+// ledgers counts in each.
+QString nodeKey(const QString& bCode, const QString& name, const QString& units, double price, int chapter)
 {
     char bits[sizeof(double)];
     std::memcpy(bits, &price, sizeof bits);
     return bCode + QChar(0x1f) + name + QChar(0x1f) + units + QChar(0x1f)
-        + QString::fromLatin1(QByteArray(bits, sizeof bits).toHex());
+        + QString::fromLatin1(QByteArray(bits, sizeof bits).toHex()) + QChar(0x1f) + QString::number(chapter);
 }
 
 void addInto(Gathered& sum, const Gathered& add)
@@ -101,6 +103,41 @@ void addInto(Gathered& sum, const Gathered& add)
     sum.EndQcQuantity += add.EndQcQuantity;
     sum.EndQcTotalPrice += add.EndQcTotalPrice;
 }
+
+// The figures of one of the ledger's items as gathered amounts.
+Gathered gatheredOf(const TChapterItemFigures& item)
+{
+    Gathered g;
+    g.DealTotalPrice = item.TotalPrice;
+    g.EndQcTotalPrice = item.Stage.EndChangeTotalPrice;
+    g.CurGatherTotalPrice = item.Stage.GatherTotalPrice;
+    g.EndGatherTotalPrice = item.Stage.EndGatherTotalPrice;
+    g.PreGatherTotalPrice = item.Stage.PreGatherTotalPrice;
+    return g;
+}
+
+// The amounts of a payment node: measured only, no contract amount.
+Gathered gatheredOf(const TPayNode& node)
+{
+    Gathered g;
+    g.CurGatherTotalPrice = node.Cur;
+    g.EndGatherTotalPrice = node.End;
+    g.PreGatherTotalPrice = node.Pre;
+    return g;
+}
+
+Gathered negated(Gathered g)
+{
+    for (double* v : { &g.CurGatherQuantity, &g.CurGatherTotalPrice, &g.EndGatherQuantity, &g.EndGatherTotalPrice,
+             &g.PreGatherQuantity, &g.PreGatherTotalPrice, &g.DealQuantity, &g.DealTotalPrice, &g.EndQcQuantity,
+             &g.EndQcTotalPrice })
+        *v = -*v;
+    return g;
+}
+
+// The ledger template's items the closing rows read: the price adjustment,
+// the claims and the employer's claims, which the ledger deducts.
+constexpr int kPriceAdjustmentItem = 7, kClaimsItem = 9, kEmployerClaimsItem = 16;
 
 void addInto(TPayNode& node, const TChapterPayItem& item)
 {
@@ -127,11 +164,13 @@ public:
     std::vector<TPayNode> Fixed;
     std::vector<TPayNode> Others;
     TPayNode Payable { QStringLiteral("支付") };
+    // The tenders' price adjustment and claims as their ledgers count them.
+    Gathered PriceAdjustment, Claims;
 
     void GatherBills(TChapterGatherTender& tender)
     {
-        tender.ForEachBill([this, &tender](const TBillsRecord& bills, const TChapterStageValues* stage) {
-            TGclNode& node = nodeOf(bills);
+        tender.ForEachBill([this, &tender](const TBillsRecord& bills, const TChapterStageValues* stage, int chapter) {
+            TGclNode& node = nodeOf(bills, chapter);
             node.WorkItem.Add(WorkItemCodeOf(tender.Tender(), bills));
             Gathered add;
             add.DealQuantity = FloatOf(bills.Quantity());
@@ -148,6 +187,13 @@ public:
             }
             addInto(node.Values, add);
         });
+    }
+
+    void GatherLedgerItems(TChapterGatherTender& tender)
+    {
+        addInto(PriceAdjustment, gatheredOf(tender.LedgerItem(kPriceAdjustmentItem)));
+        addInto(Claims, gatheredOf(tender.LedgerItem(kClaimsItem)));
+        addInto(Claims, negated(gatheredOf(tender.LedgerItem(kEmployerClaimsItem))));
     }
 
     void GatherPayItems(TChapterGatherTender& tender)
@@ -176,23 +222,25 @@ public:
     }
 
 private:
-    TGclNode& nodeOf(const TBillsRecord& bills)
+    // The node of a bill in the chapter it stands under in its ledger; its
+    // code decides where it stands under none (ledgerChapter 0).
+    TGclNode& nodeOf(const TBillsRecord& bills, int ledgerChapter)
     {
         const QString bCode = TextOf(bills.B_Code());
         const QString name = TextOf(bills.Name());
         const QString units = TextOf(bills.Units());
         const double price = FloatOf(bills.Price());
-        const QString key = nodeKey(bCode, name, units, price);
+        const int number = ledgerChapter != 0 ? ledgerChapter : ChapterOfCode(bCode);
+        const QString key = nodeKey(bCode, name, units, price, number);
         if (TGclNode* found = m_index.value(key))
             return *found;
         TGclNode& node = m_nodes.emplace_back();
         node.B_Code = bCode;
-        node.IndexCode = MakeCodeSortKey(bCode);
+        node.IndexCode = LeafSortKey(bills);
         node.Name = name;
         node.Units = units;
         node.Price = price;
         m_index.insert(key, &node);
-        const int number = ChapterOfCode(bCode);
         Chapters[number <= 9 ? number - 1 : kChapterCount - 1].Nodes.push_back(&node);
         return node;
     }
@@ -265,8 +313,10 @@ TndDataSet* TrmLormacData::GetDataSet(const QList<const TSelectProject*>& tender
     for (const TSelectProject* entry : tenders) {
         TChapterGatherTender tender(m_manager, *entry);
         build.GatherBills(tender);
-        if (kind == 0)
+        if (kind == 0) {
+            build.GatherLedgerItems(tender);
             build.GatherPayItems(tender);
+        }
     }
     build.Sum();
     if (kind == 0) {
@@ -280,15 +330,12 @@ TndDataSet* TrmLormacData::GetDataSet(const QList<const TSelectProject*>& tender
 namespace
 {
 
-// A chapter's contract amount (its bills' amounts in the tenders' ledgers),
-// its bills' change and the amount with the change, which the shares are of.
-void writeChapterSummaryRow(TReportTable& t, int number, const QString& code, const QString& name, const Gathered& sums)
+// A contract amount (a chapter's: its bills' amounts in the tenders'
+// ledgers), its change and the amount with the change, which the shares are
+// of, and the measured amounts.
+void writeSummaryAmounts(TReportRowWriter& row, const Gathered& sums)
 {
     const double changed = sums.DealTotalPrice + sums.EndQcTotalPrice;
-    TReportRowWriter row(t, t.Append());
-    row.Int("ChapterID", number);
-    row.Text("Chapter", code);
-    row.Text("Name", name);
     row.Float("TotalPrice", sums.DealTotalPrice);
     row.Float("CTotalPrice", sums.EndQcTotalPrice);
     row.Float("GTotalPrice", changed);
@@ -298,6 +345,23 @@ void writeChapterSummaryRow(TReportTable& t, int number, const QString& code, co
     row.Float("PrePercent", PercentOf(sums.PreGatherTotalPrice, changed));
     row.Float("CurGatherTotalPrice", sums.CurGatherTotalPrice);
     row.Float("CurPercent", PercentOf(sums.CurGatherTotalPrice, changed));
+}
+
+void writeChapterSummaryRow(TReportTable& t, int number, const QString& code, const QString& name, const Gathered& sums)
+{
+    TReportRowWriter row(t, t.Append());
+    row.Int("ChapterID", number);
+    row.Text("Chapter", code);
+    row.Text("Name", name);
+    writeSummaryAmounts(row, sums);
+}
+
+// A closing row of the summary: a name and its amounts, no chapter.
+void writeClosingRow(TReportTable& t, const QString& name, const Gathered& sums)
+{
+    TReportRowWriter row(t, t.Append());
+    row.Text("Name", name);
+    writeSummaryAmounts(row, sums);
 }
 
 // The contract and change columns of a bill or a chapter of the bills
@@ -327,32 +391,38 @@ void TrmLormacData::writeSummary(const Build& build)
     }
     writeChapterSummaryRow(t, 20, {}, QStringLiteral("小计"), total);
 
-    const auto payRow = [&t](const QString& name, double cur, double end, double pre) {
+    const auto payRow = [&t](const TPayNode& node) {
         TReportRowWriter row(t, t.Append());
-        row.Text("Name", name);
+        row.Text("Name", node.Name);
         row.Float("TotalPrice", 0);
-        row.Float("EndGatherTotalPrice", end);
-        row.Float("PreGatherTotalPrice", pre);
-        row.Float("CurGatherTotalPrice", cur);
+        row.Float("EndGatherTotalPrice", node.End);
+        row.Float("PreGatherTotalPrice", node.Pre);
+        row.Float("CurGatherTotalPrice", node.Cur);
     };
-    // 合计 is the payment side's 小计, which nothing fills, plus 调配金; 总计
-    // adds the four fixed items.
+    // 合计 is the bills' 小计 and 调配金. 价格调整 and 索赔金额 are the
+    // tenders' price adjustment and claims as their ledgers count them (the
+    // employer's claims deducted), with the payment items of those names;
+    // 总计 is 合计 and the four rows after it.
     const TPayNode& allot = build.Fixed[0];
-    TPayNode sum { QStringLiteral("合计"), allot.Cur, allot.End, allot.Pre };
-    TPayNode grand { QStringLiteral("总计"), sum.Cur, sum.End, sum.Pre };
-    for (size_t i = 1; i < build.Fixed.size(); ++i) {
-        grand.Cur += build.Fixed[i].Cur;
-        grand.End += build.Fixed[i].End;
-        grand.Pre += build.Fixed[i].Pre;
-    }
-    payRow(allot.Name, allot.Cur, allot.End, allot.Pre);
-    payRow(sum.Name, sum.Cur, sum.End, sum.Pre);
-    for (size_t i = 1; i < build.Fixed.size(); ++i)
-        payRow(build.Fixed[i].Name, build.Fixed[i].Cur, build.Fixed[i].End, build.Fixed[i].Pre);
-    payRow(grand.Name, grand.Cur, grand.End, grand.Pre);
+    Gathered sum = total;
+    addInto(sum, gatheredOf(allot));
+    Gathered adjustment = build.PriceAdjustment;
+    addInto(adjustment, gatheredOf(build.Fixed[1]));
+    Gathered claims = build.Claims;
+    addInto(claims, gatheredOf(build.Fixed[2]));
+    Gathered grand = sum;
+    for (const Gathered& closing : { adjustment, claims, gatheredOf(build.Fixed[3]), gatheredOf(build.Fixed[4]) })
+        addInto(grand, closing);
+    payRow(allot);
+    writeClosingRow(t, QStringLiteral("合计"), sum);
+    writeClosingRow(t, build.Fixed[1].Name, adjustment);
+    writeClosingRow(t, build.Fixed[2].Name, claims);
+    payRow(build.Fixed[3]);
+    payRow(build.Fixed[4]);
+    writeClosingRow(t, QStringLiteral("总计"), grand);
     for (const TPayNode& other : build.Others)
-        payRow(other.Name, other.Cur, other.End, other.Pre);
-    payRow(build.Payable.Name, build.Payable.Cur, build.Payable.End, build.Payable.Pre);
+        payRow(other);
+    payRow(build.Payable);
 }
 
 void TrmLormacData::writeBillsByChapter(const Build& build)

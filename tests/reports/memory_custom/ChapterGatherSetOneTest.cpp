@@ -300,13 +300,15 @@ TEST_F(ChapterGatherSetOne, EachTendersSectionCarriesItsOwnContractAndRates)
 }
 
 // The two tenders' bills under work items of their own codes: 1-2 in 一标,
-// 1-3 in 二标.
+// 1-3 in 二标 (the generated ledgers' chapter 100, which holds them all).
 class ChapterGatherWorkItems : public ChapterGatherSetOne
 {
 protected:
     void SetUp() override
     {
         tenders = twoTenders();
+        for (PlantedTender& t : tenders)
+            t.parentID = 1;
         tenders[0].mainSql << QStringLiteral("UPDATE Bills SET Code = '1-2' WHERE ID = 1");
         tenders[1].mainSql << QStringLiteral("UPDATE Bills SET Code = '1-3' WHERE ID = 1");
         for (const PlantedTender& t : tenders)

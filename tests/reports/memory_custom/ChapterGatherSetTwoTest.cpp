@@ -5,6 +5,7 @@
 #include "dataset/TndDataSet.h"
 #include "project/tender/TProjectData.h"
 #include "reports/TMemoryReportManager.h"
+#include "reports/memory/ChapterGatherTender.h"
 #include "reports/memory/TrmLormacData.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/memory_custom/ChapterTenders.h"
@@ -56,6 +57,15 @@ TEST(ChapterRuleSetTwo, TheCodeRangeHoldsTheFirstPart)
         { "abc", 19 }, { "", 19 }, { "999-1", 9 }, { "100", 1 } };
     for (const auto& [code, chapter] : cases)
         EXPECT_EQ(TrmLormacData::ChapterOfCode(QLatin1String(code)), chapter) << code;
+}
+
+TEST(ChapterItemName, NamesOneChapterOfTheBillOfQuantities)
+{
+    const std::pair<const char*, int> cases[] = { { "第100章 总则", 1 }, { "第200章 路基", 2 },
+        { " 第 900 章 房建工程", 9 }, { "第100章至700章清单合计", 0 }, { "第100章至第900章合计", 0 }, { "总则", 0 },
+        { "第50章 其他", 0 }, { "第1000章 其他", 0 }, { "计日工合计", 0 }, { "", 0 } };
+    for (const auto& [name, chapter] : cases)
+        EXPECT_EQ(ChapterOfItemName(QString::fromUtf8(name)), chapter) << name;
 }
 
 TEST(PayClassSetTwo, TheFirstWordOfTheTableWins)
@@ -119,8 +129,12 @@ TEST_F(ChapterGatherSetTwo, BillsAndPaymentsOfTwoTenders)
     EXPECT_EQ(textAt(summary, 9, "Chapter"), QString());
     EXPECT_DOUBLE_EQ(floatAt(summary, 10, "CurGatherTotalPrice"), 8);
     EXPECT_DOUBLE_EQ(floatAt(summary, 11, "CurGatherTotalPrice"), 3);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 12, "CurGatherTotalPrice"), 3);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 17, "CurGatherTotalPrice"), 5);
+    // 合计 is the bills' 小计 and 调配金, 总计 合计 and 价格调整 (the
+    // generated ledgers hold no price adjustment or claims of their own).
+    EXPECT_DOUBLE_EQ(floatAt(summary, 12, "CurGatherTotalPrice"), 8 + 3);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 12, "TotalPrice"), 36);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 13, "CurGatherTotalPrice"), 2);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 17, "CurGatherTotalPrice"), 8 + 3 + 2);
     EXPECT_DOUBLE_EQ(floatAt(summary, 18, "CurGatherTotalPrice"), 2);
     EXPECT_DOUBLE_EQ(floatAt(summary, 19, "CurGatherTotalPrice"), 10);
 
@@ -182,6 +196,45 @@ TEST_F(ChapterGatherSetTwo, TheChangeColumnsHoldTheChangesOfTheBills)
     EXPECT_EQ(textAt(summary, 9, "Name"), QStringLiteral("小计"));
     EXPECT_DOUBLE_EQ(floatAt(summary, 9, "CTotalPrice"), 30);
     EXPECT_DOUBLE_EQ(floatAt(summary, 9, "GTotalPrice"), 90);
+}
+
+// A leaf counts in the chapter item it stands under, whatever its code, and
+// a leaf without a bill code with it; under no chapter item the code
+// decides, and a leaf without one counts in no chapter (19). The same bill
+// in two chapters is a row in each.
+TEST_F(ChapterGatherSetTwo, ALeafCountsInTheChapterItStandsUnder)
+{
+    PlantedBill care = measured("", 8, 0, 2, 4);
+    care.name = QStringLiteral("绿化养护费");
+    PlantedTender a { 21, QStringLiteral("一标") };
+    a.bills = { measured("203-1", 10, 0, 4, 6), care };
+    a.parentID = 1; // the generated ledger's 第100章 总则
+    PlantedTender b { 22, QStringLiteral("二标") };
+    b.bills = { measured("203-1", 10, 0, 1, 1), care };
+    plant({ a, b });
+    const PlantedSelection selection({ 21, 22 });
+
+    const TndDataSet& summary = *module.GetDataSet(selection.pointers, 0);
+    ASSERT_EQ(textAt(summary, 9, "Name"), QStringLiteral("未计入章节清单合计"));
+    const std::pair<int, double> contracts[] = { { 0, 18 }, { 1, 10 }, { 9, 8 }, { 10, 36 } };
+    for (const auto& [row, contract] : contracts) {
+        SCOPED_TRACE(row);
+        EXPECT_DOUBLE_EQ(floatAt(summary, row, "TotalPrice"), contract);
+    }
+    EXPECT_DOUBLE_EQ(floatAt(summary, 0, "CurGatherTotalPrice"), 4 + 2);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 1, "CurGatherTotalPrice"), 1);
+
+    const TndDataSet& bills = *module.GetDataSet(selection.pointers, 1);
+    const std::vector<int> earth = rowsWhere(bills, "B_Code", QStringLiteral("203-1"));
+    ASSERT_EQ(earth.size(), 2u);
+    EXPECT_EQ(intAt(bills, earth[0], "ChapterID"), 1);
+    EXPECT_EQ(intAt(bills, earth[1], "ChapterID"), 2);
+    const std::vector<int> careRows = rowsWhere(bills, "Name", QStringLiteral("绿化养护费"));
+    ASSERT_EQ(careRows.size(), 2u);
+    EXPECT_EQ(intAt(bills, careRows[0], "ChapterID"), 1);
+    EXPECT_EQ(intAt(bills, careRows[1], "ChapterID"), 19);
+    // Each sorts after its chapter's own row.
+    EXPECT_EQ(textAt(bills, careRows[0] - 1, "B_Code"), QStringLiteral("100章"));
 }
 
 // The default payment items call the completion 本期完成清单金额 (formula

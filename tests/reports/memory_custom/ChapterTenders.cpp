@@ -13,21 +13,25 @@ namespace
 
 constexpr int kFirstPlantedID = 9100;
 
-void plantBills(SqlDatabase& db, const std::vector<PlantedBill>& bills)
+void plantBills(SqlDatabase& db, const std::vector<PlantedBill>& bills, int parentID)
 {
+    // The generated leaves keep neither a code nor a figure: the chapter
+    // gathers count the leaves without a code that have one.
     db.execute(QStringLiteral("UPDATE Bills SET B_Code = NULL"));
+    db.execute(QStringLiteral("UPDATE Bills SET Price = 0, Quantity = 0, TotalPrice = 0 WHERE IsLeaf = 1"));
     if (bills.empty())
         return;
-    db.execute(QStringLiteral("UPDATE Bills SET NextSiblingID = ? WHERE ParentID = 1 AND NextSiblingID = -1"),
-        { kFirstPlantedID });
+    db.execute(QStringLiteral("UPDATE Bills SET NextSiblingID = ? WHERE ParentID = ? AND NextSiblingID = -1"),
+        { kFirstPlantedID, parentID });
     SqlStatement insert = db.prepare(
         QStringLiteral("INSERT INTO Bills (ID, ParentID, NextSiblingID, SerialNo, IsLeaf, NodeLevel, B_Code, Name, "
-                       "Units, Price, Quantity, TotalPrice, CalcType) VALUES (?, 1, ?, ?, 1, 2, ?, ?, ?, ?, ?, ?, ?)"));
+                       "Units, Price, Quantity, TotalPrice, CalcType) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (size_t i = 0; i < bills.size(); ++i) {
         const PlantedBill& b = bills[i];
         const int id = kFirstPlantedID + static_cast<int>(i);
         const int next = i + 1 < bills.size() ? id + 1 : -1;
-        insert.bindAll({ id, next, id, b.bCode, b.name, b.units, b.price, b.quantity, b.totalPrice, b.calcType });
+        insert.bindAll({ id, parentID, next, id, parentID == -1 ? 1 : 2, b.bCode, b.name, b.units, b.price, b.quantity,
+            b.totalPrice, b.calcType });
         insert.execute();
     }
 }
@@ -43,6 +47,8 @@ void plantItems(SqlDatabase& db, const std::vector<PlantedPayItem>& items)
 
 void plantPeriod(SqlDatabase& db, const PlantedTender& tender)
 {
+    // Only the planted bills were measured.
+    db.execute(QStringLiteral("DELETE FROM Audit2 WHERE BillsID < ?"), { kFirstPlantedID });
     for (size_t i = 0; i < tender.bills.size(); ++i) {
         const PlantedBill& b = tender.bills[i];
         db.execute(QStringLiteral("INSERT INTO Audit2 (BillsID, GatherQuantity, GatherTotalPrice, EndGatherQuantity, "
@@ -77,7 +83,7 @@ void WritePlantedTender(const PlantedTender& tender, const QString& scratchFolde
     writeTenderFolder(folder, spec);
     {
         SqlDatabase main = SqlDatabase::open(folder + QStringLiteral("/Main.dat"));
-        plantBills(main, tender.bills);
+        plantBills(main, tender.bills, tender.parentID);
         plantItems(main, tender.items);
         for (const QString& statement : tender.mainSql)
             main.execute(statement);

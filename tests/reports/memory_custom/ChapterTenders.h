@@ -34,6 +34,10 @@ struct PlantedTender {
     int id = 0;
     QString name;
     std::vector<PlantedBill> bills;
+    // The ledger node the bills are planted under: by default the top,
+    // under no chapter item of the generated ledger, so that their codes
+    // give their chapters.
+    int parentID = -1;
     std::vector<PlantedPayItem> items;
     // Statements run on the main database after the bills are planted.
     QStringList mainSql;

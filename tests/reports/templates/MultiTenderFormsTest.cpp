@@ -50,6 +50,9 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <deque>
+#include <map>
+#include <numeric>
+#include <tuple>
 
 namespace
 {
@@ -811,8 +814,10 @@ private:
 // Three tenders of the template. 一标段 (open, three periods): the lump sum
 // 1-1-1 priced without a bill code, 203-1-a, 204-1-b at 25.5, daywork, a
 // provisional sum, a material adjustment and an employer's claim. 二标段 (two
-// periods): 204-1-b at 26 and 203-1-a. 三标段 (three periods): 203-1-a and
-// daywork. Each tender's provisional sum has a price of its own.
+// periods): 204-1-b at 26, 203-1-a, daywork of machines (301 under 4-3) and
+// a material adjustment. 三标段 (three periods): 203-1-a, daywork, the
+// template's leaf 1-7-4 priced without a bill code and an employer's claim.
+// Each tender's provisional sum has a price of its own.
 QList<TenderPlan> templateTenders()
 {
     TemplateLedger first;
@@ -826,10 +831,14 @@ QList<TenderPlan> templateTenders()
     TemplateLedger second;
     second.bill(1001, "1-2-3", "204-1-b", "利用土方填筑", "m3", 26, 3000)
         .bill(1002, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 10000)
+        .bill(1003, "4-3", "301", "机械", "台班", 600, 20)
+        .price(kMaterialAdjustment, 1500, 0, 1)
         .price(kProvisionalSum, 150000, 1, 0, true);
     TemplateLedger third;
     third.bill(1001, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 8000, 50)
         .bill(1002, "4-1", "101", "普工", "工日", 100, 200)
+        .price(third.idOf("1-7-4"), 8000, 1, 0)
+        .price(kEmployerClaims, 2000, 0, 1)
         .price(kProvisionalSum, 200000, 1, 0, true);
     return { { 11, QStringLiteral("一标段"), QStringLiteral("{TA}"), 3, QStringLiteral("华路桥梁工程有限公司"), 1,
                  first.rows() },
@@ -947,6 +956,46 @@ protected:
 
     // The texts of every page.
     QStringList allTexts() { return PageCellTexts(report, 1, report.GetPageCount()); }
+
+    // The chapters of a tender's ledger page, by number (1 for 第100章 …):
+    // the template's chapter items under the bills of chapters, with what
+    // they hold to the last period, in it and before it; 20 their total.
+    struct ChapterFigures {
+        double contract = 0, change = 0, completed = 0, current = 0, before = 0;
+        void add(const ChapterFigures& other)
+        {
+            contract += other.contract;
+            change += other.change;
+            completed += other.completed;
+            current += other.current;
+            before += other.before;
+        }
+    };
+    static std::map<int, ChapterFigures> chaptersOf(const TenderPlan& plan)
+    {
+        static const QRegularExpression heading(QStringLiteral("^第(\\d00)章 "));
+        std::map<int, ChapterFigures> chapters;
+        for (const Row& row : plan.rows) {
+            const QRegularExpressionMatch match = heading.match(QString::fromUtf8(row.name));
+            if (row.parent != kBillsOfChapters || !match.hasMatch())
+                continue;
+            const ChapterFigures figures { ::contractOf(plan.rows, row),
+                figuresOf(plan.rows, row, 1, plan.periods).qcTotal, figuresOf(plan.rows, row, 1, plan.periods).total(),
+                figuresOf(plan.rows, row, plan.periods, plan.periods).total(),
+                figuresOf(plan.rows, row, 1, plan.periods - 1).total() };
+            chapters[match.captured(1).toInt() / 100].add(figures);
+            chapters[20].add(figures);
+        }
+        return chapters;
+    }
+    std::map<int, ChapterFigures> chaptersOfAll() const
+    {
+        std::map<int, ChapterFigures> all;
+        for (const TenderPlan& plan : plans)
+            for (const auto& [number, figures] : chaptersOf(plan))
+                all[number].add(figures);
+        return all;
+    }
 };
 
 // What the fixture states is what the open tender's own pages show: the
@@ -993,31 +1042,24 @@ TEST_F(TemplateTenderForms, EveryFormPrints)
 }
 
 // 分章计量汇总表: the contract amount of each chapter is the sum of the three
-// tenders' bills in it (the lump sum without a bill code in none), 小计 their
-// total, and the shares are of the amounts with their changes.
+// tenders' chapters on their ledger pages (the lump sums without a bill code
+// in theirs, the daywork in none), 小计 their total, and the shares are of
+// the amounts with their changes.
 TEST_F(TemplateTenderForms, ChapterSummaryTakesTheChaptersOfTheTendersLedgers)
 {
     const QString name = QStringLiteral("分章计量汇总表");
     ASSERT_EQ(show(name), QStringList());
     QMap<int, double> contracts;
-    for (const TenderPlan& plan : plans)
-        for (const Row& row : plan.rows) {
-            if (!row.bCode || !isLeaf(plan.rows, row))
-                continue;
-            bool number = false;
-            const int first = QString::fromUtf8(row.bCode).section(QLatin1Char('-'), 0, 0).toInt(&number);
-            const int chapter = number && first >= 100 && first <= 999 ? first / 100 : 19;
-            contracts[chapter] += ::contractOf(plan.rows, row);
-            contracts[20] += ::contractOf(plan.rows, row);
-        }
+    for (const auto& [number, figures] : chaptersOfAll())
+        contracts[number] = figures.contract;
     ASSERT_GT(contracts.value(1), 0);
     ASSERT_GT(contracts.value(2), 0);
     const QVariantList chapters = values("ChapterID");
     int checked = 0;
     for (int row = 0; row < chapters.size(); ++row) {
-        if (chapters[row].isNull())
-            continue; // a payment row
         const int chapter = chapters[row].toInt();
+        if (chapter == 0)
+            continue; // a closing or payment row
         SCOPED_TRACE(chapter);
         EXPECT_NEAR(at("TotalPrice", row), contracts.value(chapter), 0.005);
         const double changed = at("TotalPrice", row) + at("CTotalPrice", row);
@@ -1269,7 +1311,10 @@ TEST_F(TemplateTenderForms, ProjectBillsSummaryClosesOnTheTendersLedgers)
     EXPECT_DOUBLE_EQ(sumOf("EndGatherTotalPrice"), ledgers.completed);
     const int deducted = int(values("Name").indexOf(QVariant(QStringLiteral("发包人索赔（扣减）"))));
     ASSERT_GE(deducted, 0);
-    EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", deducted), -nodeOf(plans[0], kEmployerClaims).completed);
+    double claimed = 0;
+    for (const TenderPlan& plan : plans)
+        claimed += nodeOf(plan, kEmployerClaims).completed;
+    EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", deducted), -claimed);
     const QStringList texts = PageCellTexts(report, report.GetPageCount(), report.GetPageCount());
     EXPECT_TRUE(texts.contains(amountText(ledgers.completed))) << texts.join(u'|').toStdString();
 }
@@ -1297,7 +1342,7 @@ TEST_F(TemplateTenderForms, ZoneSummaryTakesOffTheEmployersClaims)
 }
 
 // 各标段清单进度对比表 and its variants: each tender's section shows its
-// own contract and completion of the bills of chapters 100 to 900.
+// own contract and completion of its ledger's chapters 100 to 900.
 TEST_F(TemplateTenderForms, ProgressComparisonSectionsShowTheirOwnTender)
 {
     for (const QString& name : { QStringLiteral("各标段清单进度对比表"), QStringLiteral("各标段清单进度对比表（按章）"),
@@ -1307,13 +1352,10 @@ TEST_F(TemplateTenderForms, ProgressComparisonSectionsShowTheirOwnTender)
         ASSERT_EQ(show(name), QStringList());
         for (const TenderPlan& plan : plans) {
             SCOPED_TRACE(plan.name.toStdString());
-            Amounts bills;
-            for (const Row& row : plan.rows)
-                if (row.bCode && isLeaf(plan.rows, row))
-                    bills += amountsOf(plan, row);
+            const ChapterFigures chapters = chaptersOf(plan)[20];
             const int total = closingRow(plan, "第100章至第900章  合计");
-            EXPECT_DOUBLE_EQ(at("P_TotalPrice", total), bills.contract);
-            EXPECT_DOUBLE_EQ(at("P_EndGatherTotalPrice", total), bills.completed);
+            EXPECT_DOUBLE_EQ(at("P_TotalPrice", total), chapters.contract);
+            EXPECT_DOUBLE_EQ(at("P_EndGatherTotalPrice", total), chapters.completed);
             for (int row : rowsOf(plan)) {
                 if (!values("B_Code").value(row).toString().isEmpty() && row != total)
                     EXPECT_NEAR(at("P_Quantity", row) * at("Price", row), at("P_TotalPrice", row), 0.005) << row;
@@ -1480,6 +1522,206 @@ TEST_F(TemplateTenderForms, EveryFormAddsUpAndEveryPriceGivesItsAmount)
     EXPECT_GT(checked, 15);
     ASSERT_EQ(show(QStringLiteral("各标段工程量清单对比表")), QStringList());
     shoot(QStringLiteral("各标段工程量清单对比表"), QStringLiteral("sums_"));
+}
+
+// ---- every chapter as the ledgers have it --------------------------------------
+
+// How a chapter form shows its chapters: the row of a chapter (its number,
+// 20 for the chapters' total, 0 for another row; rows of one chapter add
+// up), and the columns of its contract, completed, current and earlier
+// amounts (nullptr where the form has none), of all the tenders, or of the
+// tender whose section the row is in.
+struct ChapterForm {
+    const char* form;
+    enum class Rows { ChapterID, ChapterRow, Subtotal, Bills, ChapterCode } rows;
+    bool perTender;
+    const char* contract;
+    const char* completed;
+    const char* current;
+    const char* before;
+};
+
+const ChapterForm kChapterForms[] = {
+    { "分章计量汇总表", ChapterForm::Rows::ChapterID, false, "TotalPrice", "EndGatherTotalPrice", "CurGatherTotalPrice",
+        "PreGatherTotalPrice" },
+    { "分章清单变更计量表", ChapterForm::Rows::ChapterRow, false, "DealTotalPrice", "EndGatherTotalPrice",
+        "CurGatherTotalPrice", "PreGatherTotalPrice" },
+    { "分章清单进度明细表", ChapterForm::Rows::Subtotal, false, "TotalPrice", "EndGatherTotalPrice",
+        "CurGatherTotalPrice", "PreGatherTotalPrice" },
+    { "分章清单进度明细表（含全部标段）", ChapterForm::Rows::Subtotal, false, "TotalPrice", "EndGatherTotalPrice",
+        "CurGatherTotalPrice", "PreGatherTotalPrice" },
+    { "分章工程进度汇总表", ChapterForm::Rows::ChapterCode, false, "TotalPrice", "EndGatherTotalPrice",
+        "CurGatherTotalPrice", "PreGatherTotalPrice" },
+    { "分章工程进度汇总表（含全部标段）", ChapterForm::Rows::ChapterCode, false, "TotalPrice", "EndGatherTotalPrice",
+        "CurGatherTotalPrice", "PreGatherTotalPrice" },
+    { "各标段清单进度对比表", ChapterForm::Rows::Subtotal, true, "P_TotalPrice", "P_EndGatherTotalPrice",
+        "P_CurGatherTotalPrice", nullptr },
+    { "各标段清单进度对比表（含全部标段）", ChapterForm::Rows::Subtotal, true, "P_TotalPrice", "P_EndGatherTotalPrice",
+        "P_CurGatherTotalPrice", nullptr },
+    { "各标段清单进度对比表（按章）", ChapterForm::Rows::Bills, true, "P_TotalPrice", "P_EndGatherTotalPrice",
+        "P_CurGatherTotalPrice", nullptr },
+    { "各标段清单进度对比表（含全部标段，按章）", ChapterForm::Rows::Bills, true, "P_TotalPrice",
+        "P_EndGatherTotalPrice", "P_CurGatherTotalPrice", nullptr },
+};
+
+class TemplateTenderChapters : public TemplateTenderForms
+{
+protected:
+    // The chapter a row of the shown form stands for (see ChapterForm).
+    int chapterOfRow(const ChapterForm& form, int row)
+    {
+        const auto chapterID = [this, row] { return values("ChapterID").value(row); };
+        switch (form.rows) {
+        case ChapterForm::Rows::ChapterID:
+            return chapterID().isNull() ? 0 : chapterID().toInt();
+        case ChapterForm::Rows::ChapterRow: // the chapter's row heads its bills
+            return chapterID().isNull() || !values("IndexCode").value(row).toString().isEmpty() ? 0
+                                                                                                : chapterID().toInt();
+        case ChapterForm::Rows::Subtotal:
+            return values("InnerPartID").value(row).toInt() == 3 ? chapterID().toInt() : 0;
+        case ChapterForm::Rows::Bills: // the bills of a chapter, and the total
+            return values("InnerPartID").value(row).toInt() >= 2 ? chapterID().toInt() : 0;
+        case ChapterForm::Rows::ChapterCode: {
+            if (values("Name").value(row).toString() == QStringLiteral("第100章至900章合计"))
+                return 20;
+            const QVariant code = values("Chapter").value(row);
+            return code.isNull() ? 0 : code.toInt() / 100;
+        }
+        }
+        return 0;
+    }
+
+    // The chapter figures the shown form prints over the given rows.
+    std::map<int, ChapterFigures> shownChapters(const ChapterForm& form, const std::vector<int>& rows)
+    {
+        std::map<int, ChapterFigures> shown;
+        const auto figure = [this](const char* field, int row) { return field ? at(field, row) : 0.0; };
+        for (int row : rows) {
+            const int chapter = chapterOfRow(form, row);
+            if (chapter != 0)
+                shown[chapter].add({ figure(form.contract, row), 0, figure(form.completed, row),
+                    figure(form.current, row), figure(form.before, row) });
+        }
+        return shown;
+    }
+
+    void expectChapters(
+        const ChapterForm& form, const std::map<int, ChapterFigures>& shown, std::map<int, ChapterFigures> ledger)
+    {
+        for (int chapter : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 19, 20 }) {
+            SCOPED_TRACE(testing::Message() << "chapter " << chapter);
+            const auto found = shown.find(chapter);
+            const ChapterFigures printed = found != shown.end() ? found->second : ChapterFigures {};
+            const ChapterFigures& own = ledger[chapter];
+            EXPECT_NEAR(printed.contract, own.contract, 0.005);
+            EXPECT_NEAR(printed.completed, own.completed, 0.005);
+            EXPECT_NEAR(printed.current, form.current ? own.current : 0.0, 0.005);
+            EXPECT_NEAR(printed.before, form.before ? own.before : 0.0, 0.005);
+        }
+    }
+};
+
+// Every chapter figure of every chapter form is that chapter on the ledger
+// pages, of all the tenders or of the tender whose section it is in: the
+// daywork (101 and 301 under the template's 计日工) in no chapter whatever
+// its code, the priced leaves without a bill code (1-1-1, 1-7-4) in the
+// chapters they stand under, the price adjustment and the claims in none.
+TEST_F(TemplateTenderChapters, EveryChapterFigureIsTheLedgersChapter)
+{
+    const std::map<int, ChapterFigures> all = chaptersOfAll();
+    // What the tenders hold: daywork, a leaf without a bill code in chapter
+    // 700 and one in chapter 100, the chapters' total that of the ledgers.
+    ASSERT_GT(nodeOf(plans[1], kDaywork).contract, 0);
+    ASSERT_GT(nodeOf(plans[2], kDaywork).contract, 0);
+    ASSERT_NEAR(all.at(7).contract, 8000, 0.005);
+    ASSERT_NEAR(all.at(1).contract, 50000, 0.005);
+    Amounts ledgers;
+    for (const TenderPlan& plan : plans)
+        ledgers += nodeOf(plan, kBillsOfChapters);
+    ASSERT_NEAR(all.at(20).contract, ledgers.contract, 0.005);
+    ASSERT_NEAR(all.at(20).completed, ledgers.completed, 0.005);
+    for (const ChapterForm& form : kChapterForms) {
+        SCOPED_TRACE(form.form);
+        ASSERT_EQ(show(QString::fromUtf8(form.form)), QStringList());
+        if (!form.perTender) {
+            std::vector<int> rows(values("Name").size());
+            std::iota(rows.begin(), rows.end(), 0);
+            expectChapters(form, shownChapters(form, rows), all);
+            continue;
+        }
+        for (const TenderPlan& plan : plans) {
+            SCOPED_TRACE(plan.name.toStdString());
+            expectChapters(form, shownChapters(form, rowsOf(plan)), chaptersOf(plan));
+        }
+    }
+    // The daywork is no bill of a chapter.
+    for (const char* form : { "分章清单进度明细表", "各标段清单进度对比表", "分章清单变更计量表" }) {
+        ASSERT_EQ(show(QString::fromUtf8(form)), QStringList());
+        for (const char* daywork : { "101", "301" })
+            EXPECT_FALSE(values("B_Code").contains(QString::fromUtf8(daywork))) << form << " " << daywork;
+    }
+    ASSERT_EQ(show(QStringLiteral("各标段清单进度对比表")), QStringList());
+    shoot(QStringLiteral("各标段清单进度对比表"), QStringLiteral("chapters_"));
+}
+
+// 分章计量汇总表 closes on the rows its captions name, over the selected
+// tenders: 价格调整 their ledgers' price adjustment, 索赔金额 their claims
+// with the employer's deducted, 合计 the chapters' 小计 and 调配金, and 总计
+// 合计 with the four rows after it.
+TEST_F(TemplateTenderChapters, ChapterSummaryClosesOnTheTendersAdjustmentAndClaims)
+{
+    const QString name = QStringLiteral("分章计量汇总表");
+    ASSERT_EQ(show(name), QStringList());
+    const QVariantList names = values("Name");
+    const auto rowOf = [&names](const char* caption) {
+        const int row = int(names.indexOf(QVariant(QString::fromUtf8(caption))));
+        EXPECT_GE(row, 0) << caption;
+        return row;
+    };
+    ChapterFigures adjustment, claims;
+    for (const TenderPlan& plan : plans) {
+        for (const auto& [id, sign, into] : { std::tuple { kPriceAdjustment, 1.0, &adjustment },
+                 std::tuple { kClaims, 1.0, &claims }, std::tuple { kEmployerClaims, -1.0, &claims } }) {
+            const auto row
+                = std::find_if(plan.rows.begin(), plan.rows.end(), [id](const Row& r) { return r.id == id; });
+            ASSERT_NE(row, plan.rows.end());
+            into->add({ 0, 0, sign * figuresOf(plan.rows, *row, 1, plan.periods).total(),
+                sign * figuresOf(plan.rows, *row, plan.periods, plan.periods).total(),
+                sign * figuresOf(plan.rows, *row, 1, plan.periods - 1).total() });
+        }
+    }
+    // A price adjustment of 6,000 and 3,000, employer's claims of 30,000 and
+    // 6,000.
+    ASSERT_NEAR(adjustment.completed, 9000, 0.005);
+    ASSERT_NEAR(claims.completed, -36000, 0.005);
+    const struct {
+        const char* caption;
+        ChapterFigures expected;
+    } closing[] = { { "价格调整", adjustment }, { "索赔金额", claims } };
+    for (const auto& [caption, expected] : closing) {
+        SCOPED_TRACE(caption);
+        const int row = rowOf(caption);
+        EXPECT_NEAR(at("EndGatherTotalPrice", row), expected.completed, 0.005);
+        EXPECT_NEAR(at("CurGatherTotalPrice", row), expected.current, 0.005);
+        EXPECT_NEAR(at("PreGatherTotalPrice", row), expected.before, 0.005);
+    }
+    for (const char* amount : { "TotalPrice", "CTotalPrice", "GTotalPrice", "EndGatherTotalPrice",
+             "CurGatherTotalPrice", "PreGatherTotalPrice" }) {
+        SCOPED_TRACE(amount);
+        const double sum = at(amount, rowOf("小计")) + at(amount, rowOf("调配金"));
+        EXPECT_NEAR(at(amount, rowOf("合计")), sum, 0.005);
+        double grand = sum;
+        for (const char* added : { "价格调整", "索赔金额", "临时用地", "保险费" })
+            grand += at(amount, rowOf(added));
+        EXPECT_NEAR(at(amount, rowOf("总计")), grand, 0.005);
+    }
+    EXPECT_NEAR(at("EndGatherTotalPrice", rowOf("总计")),
+        chaptersOfAll().at(20).completed + adjustment.completed + claims.completed, 0.005);
+    // The closing rows print their figures, in whole yuan with the cents.
+    const QStringList texts = allTexts();
+    for (double figure : { adjustment.completed, claims.completed })
+        EXPECT_TRUE(texts.contains(amountText(figure))) << figure;
+    shoot(name, QStringLiteral("chapters_"));
 }
 
 } // namespace
