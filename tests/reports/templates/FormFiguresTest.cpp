@@ -1520,7 +1520,7 @@ TEST_F(FormFigures, EveryCodeColumnPrintsACodeThePagesShow)
         TemplateCheckContext context { *tender, manager, prepare, ui };
         const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
         if (problems == QStringList { QStringLiteral("no page") })
-            continue; // nothing of this tender to print (ledger items 47 and 48, design stages)
+            continue; // nothing of this tender to print (ledger item 21, design stages)
         ASSERT_EQ(problems, QStringList());
         if (!HasCodeColumn(report))
             continue;
