@@ -1592,10 +1592,6 @@ TEST_F(WholeSet, EveryHeadNamesThePeriodRoundAndTenderOfItsFigures)
         { QStringLiteral("中间计量表"), QStringLiteral("the certificates are built in period 2 only") },
         { QStringLiteral("中间计量汇总表"), QStringLiteral("the certificates are built in period 2 only") },
         { QStringLiteral("中间计量汇总表（按部位）"), QStringLiteral("the certificates are built in period 2 only") },
-        { QStringLiteral("多标段分项工程量汇总表（合计）"),
-            QStringLiteral("reads ledger item 48, not in the template") },
-        { QStringLiteral("多标段分项工程量汇总表（按单位工程）"),
-            QStringLiteral("reads ledger item 47, not in the template") },
         { QStringLiteral("多标段设计数量汇总表（合计）"), QStringLiteral("reads ledger item 21, not in the template") },
     };
     int chapterForms = 0;
