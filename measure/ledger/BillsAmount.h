@@ -4,3 +4,11 @@
 // amount (TotalPrice) or an accumulated measured amount (AddDealTotalPrice,
 // AddQcTotalPrice, AddPcTotalPrice, AddGatherTotalPrice).
 enum class BillsAmount { TotalPrice = 0, AddDeal = 1, AddQc = 2, AddPc = 3, AddGather = 4 };
+
+// Whether the ledger's total deducts the amounts of an item of the ledger
+// template, by its ID: the employer's claims, 发包人索赔（扣减）, which the
+// ledger shows as entered and takes off its total.
+constexpr bool LedgerDeducts(int templateItemId)
+{
+    return templateItemId == 16;
+}

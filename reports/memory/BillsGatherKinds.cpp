@@ -11,12 +11,10 @@ using Roles = TGatherRoles;
 using Amount = TGatherAmount;
 
 // Fixed items the kinds start at or show in amount rows. The shipped ledger
-// template has no items 21, 47 and 48 (ledgers of another layout hold land
-// acquisition and demolition compensation and other costs there): a tender
-// made from it adds nothing to those kinds.
+// template has no item 21 (ledgers of another layout hold land acquisition
+// and demolition compensation there): a tender made from it adds nothing to
+// that kind.
 constexpr int kFixedLand = 21; // land acquisition and demolition compensation
-constexpr int kFixedCompensation = 47;
-constexpr int kFixedOther48 = 48;
 constexpr int kFixedEquipment = 51;
 constexpr int kFixedPriceAdjustment = 54; // 材料价差调整
 // The closing rows of the bills lists, on the nodes of the shipped ledger
@@ -39,7 +37,10 @@ constexpr TGatherAmountRow kPaymentRows[] = {
     { "小计", 1, Amount::ListTotal },
     { "变更引起调整合计", 2, Amount::Caption },
     { "工程项目调价合计", 3, Amount::FixedItem, kFixedPriceAdjustment },
-    { "工程项目索赔合计", 3, Amount::FixedItem, kTemplateClaims, kTemplateEmployerClaims },
+    { "工程项目索赔合计", 3, Amount::FixedItem, kTemplateClaims },
+    // The claims the ledger deducts, with the ledger's sign: 金额合计 takes
+    // them off.
+    { "发包人索赔（扣减）", 3, Amount::FixedItem, kTemplateEmployerClaims },
     { "计日工支出合计", 3, Amount::FixedItem, kTemplateDaywork },
     // The provisional sums count in the ledger's total below, so they have
     // a row of their own: the block's rows then add up to it.
@@ -85,10 +86,15 @@ constexpr TBillsGatherKind kKinds[] = {
                .Output = Out::ProjectGclBills, .AmountRows = kBillsTotalsRows,
                .OwnRowItems = kBillsTotalsOwnRows },
     /* 10 */ { .Read = Read::ChangeOrders, .Output = Out::BGLFlow },
-    /* 11 */ { .Read = Read::FixedSubtree, .FixedItem = kTemplateDaywork, .Output = Out::ProjectBills,
+    // Each tender's chapters (各标段项目节工程量对比汇总表（按章）), its 金额合计
+    // the ledger's bills of chapters 100 to 700.
+    /* 11 */ { .Read = Read::FixedSubtree, .FixedItem = kTemplateChapters, .Output = Out::ProjectBills,
                .TotalCaption = kAmountTotal, .GrandTotalCaption = "金额总计：%1" },
-    /* 12 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedCompensation, .Output = Out::FxBills },
-    /* 13 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedOther48, .Output = Out::FxBills },
+    // The unit works of a highway contract are its chapters, each with its
+    // work items and bills (多标段分项工程量汇总表（按单位工程）).
+    /* 12 */ { .Read = Read::FixedChildren, .FixedItem = kTemplateChapters, .Output = Out::FxBills },
+    // The whole of each tender (多标段分项工程量汇总表（合计）).
+    /* 13 */ { .Read = Read::WholeTree, .Output = Out::FxBills },
     /* 14 */ { .Read = Read::BillsList, .FixedItems = true, .Output = Out::ProjectGclBills,
                .AmountRows = kTotalRows },
     /* 15 */ { .Read = Read::FixedSubtree, .FixedItem = kFixedLand, .SplitByPrice = false,

@@ -45,7 +45,6 @@ struct TGatherAmountRow {
     int SerialNo; // the table is ordered by it within a tender's block
     TGatherAmount Value;
     int FixedItem = 0; // for FixedItem and FixedItemLessAbove
-    int LessItem = 0; // FixedItem: a fixed item the ledger deducts, taken off (none when 0)
 };
 
 struct TBillsGatherKind {

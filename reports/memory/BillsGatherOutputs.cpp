@@ -118,8 +118,6 @@ AmountRecord amountOf(const TGatherAmountRow& row, const TGclGatherNode& listTot
         break;
     case TGatherAmount::FixedItem:
         record = AmountRecord::Of(caption, fixed.Find(row.FixedItem), slot);
-        if (const TFixedIDBillsNode* less = row.LessItem ? fixed.Find(row.LessItem) : nullptr)
-            record.Add(AmountRecord::Of(caption, less, slot), -1);
         break;
     case TGatherAmount::FixedItemLessAbove:
         record = AmountRecord::Of(caption, fixed.Find(row.FixedItem), slot);

@@ -1,6 +1,7 @@
 #include "reports/memory/BillsGatherRows.h"
 
 #include "dataset/TndIDTree.h"
+#include "measure/ledger/BillsAmount.h"
 #include "project/records/TBillsRecord.h"
 #include "reports/TReportConfig.h"
 #include "reports/memory/ReportTenderParts.h"
@@ -10,6 +11,7 @@ namespace
 {
 
 constexpr QChar kSep(1);
+constexpr int kTemplateItemLimit = 100; // the ledger template's items have IDs below this
 
 QString parentKey(const TCacheNode* parent)
 {
@@ -127,16 +129,17 @@ TReportCacheNode& TBillsGatherRows::CalculateTotal()
     TReportCacheNode& total = *m_total;
     for (TCacheNode* node : m_tree->Root()->Children()) {
         const auto& row = *static_cast<const TReportCacheNode*>(node);
-        total.TotalPrice += row.TotalPrice;
-        total.AddDealTotalPrice += row.AddDealTotalPrice;
-        total.AddQcTotalPrice += row.AddQcTotalPrice;
-        total.AddPcTotalPrice += row.AddPcTotalPrice;
-        total.PASTotalPrice += row.PASTotalPrice;
-        total.PDTotalPrice += row.PDTotalPrice;
-        total.CDDTotalPrice += row.CDDTotalPrice;
-        total.ABTotalPrice += row.ABTotalPrice;
+        const double sign = LedgerDeducts(m_templateItem.value(&row)) ? -1 : 1;
+        total.TotalPrice += sign * row.TotalPrice;
+        total.AddDealTotalPrice += sign * row.AddDealTotalPrice;
+        total.AddQcTotalPrice += sign * row.AddQcTotalPrice;
+        total.AddPcTotalPrice += sign * row.AddPcTotalPrice;
+        total.PASTotalPrice += sign * row.PASTotalPrice;
+        total.PDTotalPrice += sign * row.PDTotalPrice;
+        total.CDDTotalPrice += sign * row.CDDTotalPrice;
+        total.ABTotalPrice += sign * row.ABTotalPrice;
         for (size_t i = 0; i < row.SlotTotalPrice.size(); ++i)
-            total.SlotTotalPrice[i] += row.SlotTotalPrice[i];
+            total.SlotTotalPrice[i] += sign * row.SlotTotalPrice[i];
     }
     return total;
 }
@@ -243,6 +246,8 @@ TReportCacheNode* TBillsGatherRows::MergeItem(TReportCacheNode* parent, const TG
     indexRow(row);
     if (item.IsBills())
         m_billsPrice.insert(row, item.Price);
+    if (!parent && item.ID > 0 && item.ID < kTemplateItemLimit)
+        m_templateItem.insert(row, item.ID);
     return row;
 }
 

@@ -62,8 +62,9 @@ public:
     // The rows of the tree in depth-first order (a row, its children, then
     // its next sibling).
     std::vector<TReportCacheNode*> RowsInOrder() const;
-    // The total row over the top-level rows, slot by slot; all zero until
-    // calculated.
+    // The total row over the top-level rows, slot by slot: a row made from
+    // the template item the ledger deducts (the employer's claims) is taken
+    // off, as the ledger's total does. All zero until calculated.
     TReportCacheNode& CalculateTotal();
     const TReportCacheNode& Total() const { return *m_total; }
 
@@ -101,4 +102,6 @@ private:
     QHash<const TReportCacheNode*, double> m_billsPrice;
     // The rows whose items came at different prices.
     QSet<const TReportCacheNode*> m_pricesDiffer;
+    // The ledger template's item (an ID below 100) each top row was made from.
+    QHash<const TReportCacheNode*, int> m_templateItem;
 };

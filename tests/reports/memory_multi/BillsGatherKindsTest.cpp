@@ -127,11 +127,12 @@ TEST_F(BillsGatherKinds, EachKindFillsItsTableWithTheItemsItReads)
         { 6,
             { "cdsProjectGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8",
                 "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0", " 小计 1258", " 变更引起调整合计 0",
-                " 工程项目调价合计 0", " 工程项目索赔合计 0", " 计日工支出合计 100", " 暂列金额合计 20",
-                " 金额合计 178", " 设备费 0" } },
+                " 工程项目调价合计 0", " 工程项目索赔合计 0", " 发包人索赔（扣减） 0", " 计日工支出合计 100",
+                " 暂列金额合计 20", " 金额合计 178", " 设备费 0" } },
         // Kinds 7 and 8 read the chapters, the children of the template's
         // item 1, here the first part's work items up to its first bill;
-        // kind 11 reads the template's daywork (2), here the second part.
+        // kind 11 reads the template's item 1 and everything below it, kind
+        // 12 its children with their bills and kind 13 the whole ledger.
         { 7, { "cdsFxBills", "1-1 路基 30", " 金额合计 30" } },
         { 8, { "cdsFxBills", "1-1 路基 30" } },
         { 9,
@@ -140,10 +141,14 @@ TEST_F(BillsGatherKinds, EachKindFillsItsTableWithTheItemsItReads)
                 " 暂列金额合计 20", " 其他类别费用合计 -1200", " 金额合计 178" } },
         { 10, { "cdsBGLFlow", "  0", "BG-1 挖方 30" } },
         { 11,
-            { "cdsProjectBills", "2 第二部分 100", "2-1 隧道 100", "503-1 洞身 100", " 金额合计 100",
-                " 金额总计：100.00 0" } },
-        { 12, { "cdsFxBills", " 拆迁 100", "802-1 拆房 100" } },
-        { 13, { "cdsFxBills", " 迁改 0", "803-1 改线 0" } },
+            { "cdsProjectBills", "1 第一部分 58", "1-1 路基 30", "203-1 挖方 30", "1-2 桥梁 8", "403-1 钢筋 8",
+                "204-1 填方 20", " 金额合计 58", " 金额总计：58.00 0" } },
+        { 12, { "cdsFxBills", "1-1 路基 30", "203-1 挖方 30", "1-2 桥梁 8", "403-1 钢筋 8", "204-1 填方 20" } },
+        { 13,
+            { "cdsFxBills", "1 第一部分 58", "1-1 路基 30", "203-1 挖方 30", "1-2 桥梁 8", "403-1 钢筋 8",
+                "204-1 填方 20", "2 第二部分 100", "2-1 隧道 100", "503-1 洞身 100", "3 第三部分 20", "3-1 绿化 20",
+                "701-1 植树 20", " 土地征用及拆迁补偿 1000", "801-1 征地 1000", " 计日工 100", "101-1 劳务 100",
+                " 拆迁 100", "802-1 拆房 100", " 迁改 0", "803-1 改线 0" } },
         { 14,
             { "cdsProjectGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8",
                 "503-1 洞身 100", "701-1 植树 20", "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0",

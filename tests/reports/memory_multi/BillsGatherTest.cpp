@@ -155,13 +155,13 @@ TEST_F(BillsGather, BillsListsKeepEachPriceInARecordOfItsOwn)
 TEST_F(BillsGather, ProjectBillsListsEveryTenderBlockWithTheirClosingRecords)
 {
     const TndDataSet* table = module->GetDataSet(6, select({ 1, 2, 3 }));
-    // Per tender: 4 item records (203-1 at two prices), then 小计 and seven
+    // Per tender: 4 item records (203-1 at two prices), then 小计 and eight
     // closing records.
-    constexpr int items = 4, block = items + 8;
+    constexpr int items = 4, block = items + 9;
     ASSERT_EQ(table->RecordCount(), 3 * block);
-    const QStringList closing { "小计", "变更引起调整合计", "工程项目调价合计", "工程项目索赔合计", "计日工支出合计",
-        "暂列金额合计", "金额合计", "设备费" };
-    const int serials[] = { 1, 2, 3, 3, 3, 3, 3, 4 };
+    const QStringList closing { "小计", "变更引起调整合计", "工程项目调价合计", "工程项目索赔合计",
+        "发包人索赔（扣减）", "计日工支出合计", "暂列金额合计", "金额合计", "设备费" };
+    const int serials[] = { 1, 2, 3, 3, 3, 3, 3, 3, 4 };
     for (int slot = 0; slot < 3; ++slot) {
         const int first = slot * block;
         for (int k = 0; k < items; ++k) {
@@ -227,22 +227,28 @@ TEST_F(BillsGather, ProjectHierarchyNumbersEachTendersRowsFromZero)
     }
 }
 
-TEST_F(BillsGather, DayworkKindAddsTheTotalsOfTheSlots)
+TEST_F(BillsGather, ChapterKindAddsTheTotalsOfTheSlots)
 {
-    // A tender whose daywork is where the shipped template keeps it (2).
+    // A tender whose chapters are where the shipped template keeps them (1),
+    // its daywork (2) beside them.
     addTender(4, QStringLiteral("四标段"),
-        { { 1, -1, "1", nullptr, "第100章至700章清单合计", nullptr }, { 2, -1, "4", nullptr, "计日工合计", nullptr },
+        { { 1, -1, "1", nullptr, "第100章至700章清单合计", nullptr },
+            { 201, 1, nullptr, "203-1", "挖方", "m3", 10, 5, 2, 1 }, { 2, -1, "4", nullptr, "计日工合计", nullptr },
             { 203, 2, nullptr, "101-1", "劳务", "工日", 100, 3, 1 } });
     settings.Level = 0;
     const TndDataSet* table = module->GetDataSet(11, select({ 4, 2 }));
-    // Per tender: 计日工合计 and its bill (level 1 under a top-level fixed
-    // item), then the two totals.
-    ASSERT_EQ(table->RecordCount(), 2 * 4);
-    EXPECT_EQ(textAt(*table, 1, "B_Code"), QStringLiteral("101-1"));
-    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "TotalPrice"), 100);
-    EXPECT_DOUBLE_EQ(floatAt(*table, 2, "P_TotalPrice"), 100);
-    EXPECT_EQ(textAt(*table, 3, "Name"), QStringLiteral("金额总计：100.00"));
-    EXPECT_DOUBLE_EQ(floatAt(*table, 6, "P_TotalPrice"), 0);
+    // Per tender: the rows of both tenders' item 1 (level 1 under a
+    // top-level fixed item), then the two totals; the daywork is none of it.
+    EXPECT_TRUE(rowsWhere(*table, "B_Code", QStringLiteral("101-1")).empty());
+    const std::vector<int> totals = rowsWhere(*table, "Name", QStringLiteral("金额合计"));
+    ASSERT_EQ(totals.size(), 2u);
+    const double first = floatAt(*table, totals[0], "P_TotalPrice");
+    const double second = floatAt(*table, totals[1], "P_TotalPrice");
+    EXPECT_DOUBLE_EQ(first, 30);
+    EXPECT_GT(second, 0);
+    EXPECT_DOUBLE_EQ(floatAt(*table, totals[0], "TotalPrice"), first + second);
+    EXPECT_EQ(textAt(*table, totals[0] + 1, "Name"), QStringLiteral("金额总计：%1").arg(first + second, 0, 'f', 2));
+    EXPECT_EQ(intAt(*table, totals[1], "ProjectID"), 1);
 }
 
 TEST_F(BillsGather, RulesDecideWhichItemsShareARow)

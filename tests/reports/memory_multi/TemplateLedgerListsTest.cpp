@@ -89,7 +89,8 @@ TEST_F(TemplateLedgerLists, TemplateLeavesAreNoBills)
         SCOPED_TRACE(kind);
         const TndDataSet* table = module->GetDataSet(kind, select({ 1, 2 }));
         for (const char* name : { "材料价差调整", "发包人索赔（扣减）", "暂列金额（不含计日工总额）" })
-            EXPECT_TRUE(rowsWhere(*table, "Name", QString::fromUtf8(name)).empty()) << name;
+            for (int row : rowsWhere(*table, "Name", QString::fromUtf8(name)))
+                EXPECT_NE(kind == 2 ? 0 : intAt(*table, row, "SerialNo"), 0) << name << " among the bills";
         EXPECT_EQ(rowsWhere(*table, "Name", QStringLiteral("通则")).size(), kind == 2 ? 1u : 2u);
     }
     const TndDataSet* gcl = module->GetDataSet(2, select({ 1, 2 }));
@@ -101,7 +102,8 @@ TEST_F(TemplateLedgerLists, TemplateLeavesAreNoBills)
 
 // 各标段工程量清单对比表: the closing rows find daywork, claims, the
 // adjustment and the provisional sums where the template keeps them; daywork
-// is counted once; the 金额合计 of a tender is its ledger's total, and the
+// is counted once; the employer's claims show as the ledger shows them and
+// are taken off; the 金额合计 of a tender is its ledger's total, and the
 // rows above it add up to it.
 TEST_F(TemplateLedgerLists, PaymentListClosesOnTheTendersLedgerTotals)
 {
@@ -111,13 +113,15 @@ TEST_F(TemplateLedgerLists, PaymentListClosesOnTheTendersLedgerTotals)
         const char* caption;
         double completed; // the first tender's
         double contract;
+        int sign = 1; // how 金额合计 counts the row
     } cases[] = {
         { "小计", 100000 + 102000 + 25000, 200000 + 102000 + 50000 },
         { "工程项目调价合计", 6000, 0 },
-        { "工程项目索赔合计", -20000, 0 },
+        { "工程项目索赔合计", 0, 0 },
+        { "发包人索赔（扣减）", 20000, 0, -1 },
         { "计日工支出合计", 20000, 50000 },
         { "暂列金额合计", 0, 100000 },
-        { "金额合计", kFirstCompleted, kFirstContract },
+        { "金额合计", kFirstCompleted, kFirstContract, 0 },
     };
     double completed = 0, contract = 0;
     for (const auto& c : cases) {
@@ -125,10 +129,8 @@ TEST_F(TemplateLedgerLists, PaymentListClosesOnTheTendersLedgerTotals)
         const int row = closing(*table, c.caption, 0);
         EXPECT_DOUBLE_EQ(floatAt(*table, row, "P_AddGatherTotalPrice"), c.completed);
         EXPECT_DOUBLE_EQ(floatAt(*table, row, "P_TotalPrice"), c.contract);
-        if (QByteArray(c.caption) != "金额合计") {
-            completed += c.completed;
-            contract += c.contract;
-        }
+        completed += c.sign * c.completed;
+        contract += c.sign * c.contract;
     }
     EXPECT_DOUBLE_EQ(completed, kFirstCompleted);
     EXPECT_DOUBLE_EQ(contract, kFirstContract);
@@ -175,18 +177,34 @@ TEST_F(TemplateLedgerLists, ChapterFormsReadTheChapters)
     }
 }
 
-// 各标段项目节工程量对比汇总表（按章）: each tender's daywork where the
-// template keeps it (2), closing on what was done of it (20,000 of the
-// first tender's 50,000), then the total of all.
-TEST_F(TemplateLedgerLists, DayworkComparisonReadsTheTemplatesDaywork)
+// 各标段项目节工程量对比汇总表（按章）: each tender's chapters, the template's
+// item 1 and everything below it, never its daywork; each closing on what
+// was done of its chapters, then the total of all.
+TEST_F(TemplateLedgerLists, ChapterComparisonReadsEachTendersChapters)
 {
     const TndDataSet* table = module->GetDataSet(11, select({ 1, 2 }));
-    EXPECT_EQ(rowsWhere(*table, "B_Code", QStringLiteral("101")).size(), 2u);
+    EXPECT_TRUE(rowsWhere(*table, "B_Code", QStringLiteral("101")).empty()) << "no daywork";
+    EXPECT_EQ(rowsWhere(*table, "Name", QStringLiteral("第200章 路基")).size(), 2u);
+    const double chapters = 100000 + 102000 + 25000;
     const int first = closing(*table, "金额合计", 0);
-    EXPECT_DOUBLE_EQ(floatAt(*table, first, "P_TotalPrice"), 20000);
-    EXPECT_DOUBLE_EQ(floatAt(*table, first, "TotalPrice"), 20000);
-    EXPECT_DOUBLE_EQ(floatAt(*table, closing(*table, "金额合计", 1), "P_TotalPrice"), 0);
-    EXPECT_EQ(rowsWhere(*table, "Name", QStringLiteral("金额总计：20000.00")).size(), 2u);
+    EXPECT_DOUBLE_EQ(floatAt(*table, first, "P_TotalPrice"), chapters);
+    EXPECT_DOUBLE_EQ(floatAt(*table, first, "TotalPrice"), chapters + kSecondCompleted);
+    EXPECT_DOUBLE_EQ(floatAt(*table, closing(*table, "金额合计", 1), "P_TotalPrice"), kSecondCompleted);
+    EXPECT_EQ(rowsWhere(*table, "Name", QStringLiteral("金额总计：305000.00")).size(), 2u);
+}
+
+// 多标段分项清单明细汇总表: the employer's claims show as the ledger shows
+// them, and 公路基本造价 takes them off as the ledger's total does.
+TEST_F(TemplateLedgerLists, WholeLedgerTotalTakesOffTheEmployersClaims)
+{
+    const TndDataSet* table = module->GetDataSet(16, select({ 1, 2 }));
+    const std::vector<int> claims = rowsWhere(*table, "Name", QStringLiteral("发包人索赔（扣减）"));
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_DOUBLE_EQ(floatAt(*table, claims[0], "AddGatherTotalPrice"), 20000);
+    const std::vector<int> total = rowsWhere(*table, "Name", QStringLiteral("公路基本造价"));
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_DOUBLE_EQ(floatAt(*table, total[0], "AddGatherTotalPrice"), kFirstCompleted + kSecondCompleted);
+    EXPECT_DOUBLE_EQ(floatAt(*table, total[0], "TotalPrice"), kFirstContract + 78000);
 }
 
 // The work item's code of the priced lump sum is there to print; the sort

@@ -1643,7 +1643,7 @@ TEST_F(FormFigures, EveryCodeColumnPrintsACodeThePagesShow)
         TemplateCheckContext context { *tender, manager, prepare, ui };
         const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
         if (problems == QStringList { QStringLiteral("no page") })
-            continue; // nothing of this tender to print (ledger items 47 and 48, design stages)
+            continue; // nothing of this tender to print (ledger item 21, design stages)
         ASSERT_EQ(problems, QStringList());
         if (!HasCodeColumn(report))
             continue;
@@ -1715,10 +1715,6 @@ TEST_F(WholeSet, EveryHeadNamesThePeriodRoundAndTenderOfItsFigures)
         { QStringLiteral("中间计量表"), QStringLiteral("the certificates are built in period 2 only") },
         { QStringLiteral("中间计量汇总表"), QStringLiteral("the certificates are built in period 2 only") },
         { QStringLiteral("中间计量汇总表（按部位）"), QStringLiteral("the certificates are built in period 2 only") },
-        { QStringLiteral("多标段分项工程量汇总表（合计）"),
-            QStringLiteral("reads ledger item 48, not in the template") },
-        { QStringLiteral("多标段分项工程量汇总表（按单位工程）"),
-            QStringLiteral("reads ledger item 47, not in the template") },
         { QStringLiteral("多标段设计数量汇总表（合计）"), QStringLiteral("reads ledger item 21, not in the template") },
     };
     int chapterForms = 0;

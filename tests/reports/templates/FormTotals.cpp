@@ -90,8 +90,16 @@ bool matchesAny(const QString& caption, const QList<QRegularExpression>& pattern
         patterns.begin(), patterns.end(), [&](const QRegularExpression& p) { return p.match(caption).hasMatch(); });
 }
 
+// A part that is deducted: a caption after a '-'.
+bool isDeducted(const char* part)
+{
+    return part[0] == '-';
+}
+
 QRegularExpression captionPattern(const char* caption)
 {
+    if (isDeducted(caption))
+        ++caption;
     return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(caption)));
 }
 
@@ -254,9 +262,16 @@ QStringList RowSumProblems(const TPrintCom& report, const std::vector<SummaryRow
                         parts += block.LeafSum(field);
                     } else {
                         const QRegularExpression pattern = captionPattern(part);
-                        for (int other : rows)
-                            if (!block.IsItem(other) && pattern.match(block.NameOf(other)).hasMatch())
-                                parts += figureAt(field, other).value_or(0.0);
+                        const bool deducted = isDeducted(part);
+                        for (int other : rows) {
+                            if (!pattern.match(block.NameOf(other)).hasMatch())
+                                continue;
+                            const double figure = figureAt(field, other).value_or(0.0);
+                            if (!block.IsItem(other))
+                                parts += deducted ? -figure : figure;
+                            else if (deducted && block.IsLeaf(other))
+                                parts -= 2 * figure; // added among the items, taken off instead
+                        }
                     }
                 }
                 if (differ(*shown, parts))

@@ -24,7 +24,11 @@ inline constexpr const char* kItemsSincePrevious = "\x01";
 // ProjectID), else the whole flow.
 struct SummaryRow {
     const char* Caption; // a pattern of the whole caption
-    std::vector<const char*> Parts; // kItemRows or captions of summary rows; none: a figure of its own
+    // kItemRows or captions of summary rows; none: a figure of its own. A
+    // caption after a '-' is deducted (the employer's claims): its rows count
+    // against the sum, and an item row among them is also taken back out of
+    // the items the sum adds.
+    std::vector<const char*> Parts;
 };
 
 // The summary rows of a form, and why they add up so.

@@ -72,6 +72,7 @@ struct Row {
     double qcPerPeriod = 0;
     bool onceInFirstPeriod = false;
     bool neverMeasured = false; // a provisional sum: a contract amount, nothing measured
+    int onlyInPeriod = 0; // half its quantity measured in this period, nothing in the others
 };
 
 struct TenderPlan {
@@ -114,6 +115,8 @@ std::pair<double, double> measuredIn(const Row& row, int period)
 {
     if (row.neverMeasured)
         return { 0.0, 0.0 };
+    if (row.onlyInPeriod)
+        return { period == row.onlyInPeriod ? row.quantity / 2 : 0.0, 0.0 };
     if (row.onceInFirstPeriod)
         return { period == 1 ? row.quantity * 0.4 : 0.0, 0.0 };
     return { row.quantity / 10, row.qcPerPeriod };
@@ -512,15 +515,17 @@ protected:
         return sum;
     }
 
-    void shoot(const QString& name, const QString& prefix = QStringLiteral("multi_"))
+    // A PNG of a page of the form (the first unless told), named after it.
+    void shoot(const QString& name, const QString& prefix = QStringLiteral("multi_"), int page = 1)
     {
         QImage image(report.Settings.PageWidth, report.Settings.PageHeight, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        EXPECT_GT(report.DrawPage(1, painter), 0) << name.toStdString();
+        EXPECT_GT(report.DrawPage(page, painter), 0) << name.toStdString();
         painter.end();
         QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
-        EXPECT_TRUE(image.save(QStringLiteral(QM_SHOTS_DIR "/") + prefix + name + QStringLiteral(".png")));
+        const QString suffix = page == 1 ? QString() : QStringLiteral("_%1").arg(page);
+        EXPECT_TRUE(image.save(QStringLiteral(QM_SHOTS_DIR "/") + prefix + name + suffix + QStringLiteral(".png")));
     }
 
     QList<TenderPlan> plans;
@@ -788,6 +793,14 @@ public:
         }
         return *this;
     }
+    // Measures a leaf in one period only.
+    TemplateLedger& onlyIn(int id, int period)
+    {
+        for (Row& row : m_rows)
+            if (row.id == id)
+                row.onlyInPeriod = period;
+        return *this;
+    }
     int idOf(const char* code) const
     {
         for (const Row& row : m_rows)
@@ -816,7 +829,8 @@ private:
 // provisional sum, a material adjustment and an employer's claim. 二标段 (two
 // periods): 204-1-b at 26, 203-1-a, daywork of machines (301 under 4-3) and
 // a material adjustment. 三标段 (three periods): 203-1-a, daywork, the
-// template's leaf 1-7-4 priced without a bill code and an employer's claim.
+// template's leaf 1-7-4 priced without a bill code and an employer's claim;
+// 203-1-a also stands under a second work item, measured in period 2 only.
 // Each tender's provisional sum has a price of its own.
 QList<TenderPlan> templateTenders()
 {
@@ -840,6 +854,7 @@ QList<TenderPlan> templateTenders()
         .price(third.idOf("1-7-4"), 8000, 1, 0)
         .price(kEmployerClaims, 2000, 0, 1)
         .price(kProvisionalSum, 200000, 1, 0, true);
+    third.bill(1003, "1-2-4", "203-1-a", "挖土方", "m3", 12.5, 400).onlyIn(1003, 2);
     return { { 11, QStringLiteral("一标段"), QStringLiteral("{TA}"), 3, QStringLiteral("华路桥梁工程有限公司"), 1,
                  first.rows() },
         { 12, QStringLiteral("二标段"), QStringLiteral("{TB}"), 2, QStringLiteral("江南路桥集团"), 2, second.rows() },
@@ -1018,26 +1033,62 @@ TEST_F(TemplateTenderForms, TheTendersOwnPagesAgreeWithTheFixture)
     EXPECT_DOUBLE_EQ(floatAt(gather.nddGclBills(), total[0], "TotalPrice"), bills1.contract - 50000);
 }
 
-// Every shipped multi-tender form prints from the three tenders; the ones
-// this fixture cannot feed are named with why.
+// The shipped multi-tender forms allowed to print no rows over tenders made
+// from the shipped ledger template, each with why.
+const std::pair<const char*, const char*> kFormsWithoutRows[] = {
+    { "多标段变更令清单汇总表", "lists change orders, which these tenders do not have" },
+    { "多标段变更清单完成汇总表", "lists the bills of change orders, which these tenders do not have" },
+    { "多标段设计数量汇总表", "needs tenders of design stages" },
+    { "多标段设计数量汇总表（合计）",
+        "needs tenders of design stages and reads ledger item 21 (land costs), "
+        "which the shipped template does not have" },
+    { "多标段设计数量汇总表（按部位）", "needs an approved estimate tender" },
+    { "多标段设计数量汇总表（按标段合并）", "needs tenders of design stages" },
+    { "多标段逐级设计数量汇总表", "needs tenders of design stages" },
+};
+
+bool mayPrintNoRows(const QString& name)
+{
+    return std::any_of(std::begin(kFormsWithoutRows), std::end(kFormsWithoutRows),
+        [&](const auto& form) { return name == QString::fromUtf8(form.first); });
+}
+
+// Every shipped multi-tender form prints data from the three tenders: rows,
+// and a figure in them; the forms allowed to print none are named with why.
+// Where a form prints the employer's claims (发包人索赔（扣减）), it prints them
+// with the ledger page's sign: their row holds no negative figure, and no
+// page prints a tender's claims, or all of them, negated.
 TEST_F(TemplateTenderForms, EveryFormPrints)
 {
-    const QMap<QString, QString> notFed {
-        { QStringLiteral("多标段分项工程量汇总表（合计）"),
-            QStringLiteral("reads ledger item 48, which the shipped template does not have") },
-        { QStringLiteral("多标段分项工程量汇总表（按单位工程）"),
-            QStringLiteral("reads ledger item 47, which the shipped template does not have") },
-        { QStringLiteral("多标段设计数量汇总表"), QStringLiteral("needs tenders of design stages") },
-        { QStringLiteral("多标段设计数量汇总表（合计）"), QStringLiteral("needs tenders of design stages") },
-        { QStringLiteral("多标段设计数量汇总表（按部位）"), QStringLiteral("needs an approved estimate tender") },
-        { QStringLiteral("多标段设计数量汇总表（按标段合并）"), QStringLiteral("needs tenders of design stages") },
-        { QStringLiteral("多标段逐级设计数量汇总表"), QStringLiteral("needs tenders of design stages") },
-    };
+    Amounts claims;
+    QStringList negated;
+    for (const TenderPlan& plan : plans) {
+        const Amounts own = nodeOf(plan, kEmployerClaims);
+        claims += own;
+        if (own.completed != 0)
+            negated << amountText(-own.completed);
+    }
+    ASSERT_GT(claims.completed, 0);
+    negated << amountText(-claims.completed);
     for (const QString& name : multiTenderForms()) {
-        if (notFed.contains(name))
+        if (mayPrintNoRows(name))
             continue;
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(show(name), QStringList());
+        ASSERT_EQ(show(name), QStringList());
+        const QList<TFieldRec*> amounts = AmountFields(report);
+        EXPECT_TRUE(std::any_of(amounts.begin(), amounts.end(), [](const TFieldRec* amount) {
+            const QVariantList shown = amount->Values.mid(0, amount->ValueCount);
+            return std::any_of(shown.begin(), shown.end(), [](const QVariant& v) { return v.toDouble() != 0; });
+        })) << "no figure printed";
+        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        for (int row = 0; names && row < names->ValueCount; ++row) {
+            if (names->Values[row].toString() != QStringLiteral("发包人索赔（扣减）"))
+                continue;
+            for (const TFieldRec* amount : amounts)
+                EXPECT_GE(amount->Values.value(row).toDouble(), 0) << amount->Name.toStdString();
+        }
+        for (const QString& text : allTexts())
+            EXPECT_FALSE(negated.contains(text)) << text.toStdString();
     }
 }
 
@@ -1090,7 +1141,8 @@ TEST_F(TemplateTenderForms, BillsCompletionClosesOnTheTendersBills)
 }
 
 // 各标段工程量清单对比表: each tender's block closes on its bills, its
-// adjustment, claims and daywork, and 金额合计 is its 0号台账's total.
+// adjustment, claims, the employer's claims with the ledger's sign and
+// daywork, and 金额合计 is its 0号台账's total.
 TEST_F(TemplateTenderForms, BillsComparisonClosesOnEachTendersLedger)
 {
     const QString name = QStringLiteral("各标段工程量清单对比表");
@@ -1111,8 +1163,12 @@ TEST_F(TemplateTenderForms, BillsComparisonClosesOnEachTendersLedger)
         EXPECT_DOUBLE_EQ(items, bills.completed);
         EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", closingRow(plan, "工程项目调价合计")),
             nodeOf(plan, kMaterialAdjustment).completed);
-        EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", closingRow(plan, "工程项目索赔合计")),
-            nodeOf(plan, kClaims).completed - nodeOf(plan, kEmployerClaims).completed);
+        // The claims, and the employer's claims as the ledger shows them: 金额合计
+        // takes them off.
+        EXPECT_DOUBLE_EQ(
+            at("P_AddGatherTotalPrice", closingRow(plan, "工程项目索赔合计")), nodeOf(plan, kClaims).completed);
+        EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", closingRow(plan, "发包人索赔（扣减）")),
+            nodeOf(plan, kEmployerClaims).completed);
         EXPECT_DOUBLE_EQ(
             at("P_AddGatherTotalPrice", closingRow(plan, "计日工支出合计")), nodeOf(plan, kDaywork).completed);
         const int total = closingRow(plan, "金额合计");
@@ -1231,8 +1287,8 @@ TEST_F(TemplateTenderForms, PaymentStatisticsHoldEachTendersLedgerAndPayments)
 // 多标段分项工程量汇总表（按部位） and （按章）: the chapters' work items,
 // closing on the tenders' bills of chapters 100 to 700; never the daywork or
 // the items after the provisional sums. 各标段项目节工程量对比汇总表（按章）:
-// each tender's daywork, closing on what was done of it.
-TEST_F(TemplateTenderForms, ChapterFormsPrintTheChaptersAndDayworkFormTheDaywork)
+// each tender's chapters, closing on what its ledger has done of them.
+TEST_F(TemplateTenderForms, ChapterFormsPrintTheChaptersOfEachTender)
 {
     Amounts chapters;
     for (const TenderPlan& plan : plans)
@@ -1259,24 +1315,101 @@ TEST_F(TemplateTenderForms, ChapterFormsPrintTheChaptersAndDayworkFormTheDaywork
     EXPECT_DOUBLE_EQ(at("TotalPrice", partsTotal), chapters.contract);
     EXPECT_DOUBLE_EQ(at("AddGatherTotalPrice", partsTotal), chapters.completed);
 
-    ASSERT_EQ(show(QStringLiteral("各标段项目节工程量对比汇总表（按章）")), QStringList());
+    const QString name = QStringLiteral("各标段项目节工程量对比汇总表（按章）");
+    ASSERT_EQ(show(name), QStringList());
     for (const TenderPlan& plan : plans) {
         SCOPED_TRACE(plan.name.toStdString());
-        EXPECT_DOUBLE_EQ(at("P_TotalPrice", closingRow(plan, "金额合计")), nodeOf(plan, kDaywork).completed);
+        QStringList shown;
+        for (int row : rowsOf(plan))
+            shown << values("Name")[row].toString();
+        for (const char* chapter : { "第100章至700章清单合计", "第200章 路基", "挖土方" })
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(chapter))) << chapter;
+        for (const char* other : { "计日工合计", "普工", "暂列金额（不含计日工总额）", "发包人索赔（扣减）" })
+            EXPECT_FALSE(shown.contains(QString::fromUtf8(other))) << other;
+        EXPECT_DOUBLE_EQ(at("P_TotalPrice", closingRow(plan, "金额合计")), nodeOf(plan, kBillsOfChapters).completed);
+        // The chapters' own rows show the tender's chapters as its ledger does.
+        for (int row : rowsOf(plan)) {
+            const QString code = values("Code")[row].toString();
+            const auto item = std::find_if(plan.rows.begin(), plan.rows.end(),
+                [&](const Row& r) { return r.code && QString::fromUtf8(r.code) == code; });
+            if (code.count(QLatin1Char('-')) == 1 && item != plan.rows.end())
+                EXPECT_DOUBLE_EQ(at("P_TotalPrice", row), amountsOf(plan, *item).completed) << code.toStdString();
+        }
     }
+    EXPECT_DOUBLE_EQ(at("TotalPrice", closingRow(plans[0], "金额合计")), chapters.completed);
+    shoot(name, QStringLiteral("template_"));
 }
 
-// The forms of items 47, 48 and 21 (unit works, other costs, land) read
-// items of another ledger layout: the shipped template has none of them, so
-// tenders made from it give those forms no rows.
+// 多标段分项工程量汇总表（按单位工程）: the unit works of the tenders, their
+// chapters with the work items and bills under them; （合计）: the whole of
+// each tender. Every row of a template item or chapter shows what the
+// tenders' ledgers hold there, the employer's claims as the ledger shows
+// them; 多标段分项清单明细汇总表's 公路基本造价 takes those off, as the
+// ledgers' totals do.
+TEST_F(TemplateTenderForms, UnitWorkAndTotalFormsPrintTheirBlocks)
+{
+    const auto ledgerSum = [this](const QString& code) {
+        Amounts sum;
+        for (const TenderPlan& plan : plans)
+            for (const Row& row : plan.rows)
+                if (row.code && QString::fromUtf8(row.code) == code && !row.bCode)
+                    sum += amountsOf(plan, row);
+        return sum;
+    };
+    const auto checkRows = [&](int dashes) {
+        int checked = 0;
+        const QVariantList codes = values("Code");
+        for (int row = 0; row < codes.size(); ++row) {
+            const QString code = codes[row].toString();
+            if (code.isEmpty() || code.count(QLatin1Char('-')) != dashes)
+                continue;
+            SCOPED_TRACE(code.toStdString());
+            const Amounts ledger = ledgerSum(code);
+            EXPECT_DOUBLE_EQ(at("TotalPrice", row), ledger.contract);
+            EXPECT_DOUBLE_EQ(at("AddGatherTotalPrice", row), ledger.completed);
+            ++checked;
+        }
+        return checked;
+    };
+    ASSERT_EQ(show(QStringLiteral("多标段分项工程量汇总表（按单位工程）")), QStringList());
+    QVariantList names = values("Name");
+    for (const char* shown : { "第100章 总则", "第200章 路基", "挖土方", "第700章 绿化及环境保护设施" })
+        EXPECT_TRUE(names.contains(QString::fromUtf8(shown))) << shown;
+    for (const char* other : { "第100章至700章清单合计", "计日工合计", "普工", "发包人索赔（扣减）" })
+        EXPECT_FALSE(names.contains(QString::fromUtf8(other))) << other;
+    EXPECT_EQ(checkRows(1), 7) << "the seven chapters";
+
+    const QString name = QStringLiteral("多标段分项工程量汇总表（合计）");
+    ASSERT_EQ(show(name), QStringList());
+    names = values("Name");
+    for (const char* shown : { "第100章至700章清单合计", "第200章 路基", "挖土方", "计日工合计", "普工",
+             "暂列金额（不含计日工总额）", "价格调整", "发包人索赔（扣减）" })
+        EXPECT_TRUE(names.contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_GE(checkRows(0), 8) << "the template's items at the top";
+    EXPECT_EQ(checkRows(1), 7 + 3 + 2) << "the chapters, the daywork's and the price adjustment's items";
+    shoot(name, QStringLiteral("template_"));
+    shoot(name, QStringLiteral("template_"), report.GetPageCount()); // the template's items after the chapters
+
+    Amounts ledgers;
+    for (const TenderPlan& plan : plans)
+        ledgers += ledgerOf(plan);
+    ASSERT_EQ(show(QStringLiteral("多标段分项清单明细汇总表")), QStringList());
+    const int total = int(values("Name").indexOf(QVariant(QStringLiteral("公路基本造价"))));
+    ASSERT_GE(total, 0);
+    EXPECT_DOUBLE_EQ(at("TotalPrice", total), ledgers.contract);
+    EXPECT_DOUBLE_EQ(at("AddGatherTotalPrice", total), ledgers.completed);
+}
+
+// The form of item 21 (land costs) reads an item of another ledger layout:
+// the shipped template has none, so tenders made from it give that form no
+// rows.
 TEST_F(TemplateTenderForms, FormsOfItemsTheShippedTemplateLacksShowNoRows)
 {
     const BillsTemplateReader reader(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"));
     ASSERT_FALSE(reader.nodes().empty());
     for (const BillsTemplateNode& node : reader.nodes())
-        EXPECT_TRUE(node.id != 21 && node.id != 47 && node.id != 48) << node.id;
-    for (const QString& name : { QStringLiteral("多标段分项工程量汇总表（按单位工程）"),
-             QStringLiteral("多标段分项工程量汇总表（合计）"), QStringLiteral("多标段设计数量汇总表（合计）") }) {
+        EXPECT_NE(node.id, 21);
+    for (const QString& name : { QStringLiteral("多标段设计数量汇总表（合计）") }) {
         SCOPED_TRACE(name.toStdString());
         const QStringList problems = show(name);
         const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
@@ -1299,24 +1432,67 @@ TEST_F(TemplateTenderForms, PaymentSummaryByTenderHoldsEachTendersLedger)
     }
 }
 
-// 项目工程量清单汇总表: the employer's claims are a deduction among the
-// leaves, so the list closes on the sum of the tenders' ledgers.
-TEST_F(TemplateTenderForms, ProjectBillsSummaryClosesOnTheTendersLedgers)
+// 项目工程量清单汇总表: the rows are the bills and priced leaves the tenders
+// have figures of, never the template's own items nor its empty work items;
+// those items stand in the closing rows (daywork, provisional sums, the price
+// adjustment, the employer's claims as the ledger shows them), and 合计 is
+// the sum of the tenders' ledgers.
+TEST_F(TemplateTenderForms, ProjectBillsSummaryListsBillsAndClosesOnTheTemplatesItems)
 {
-    ASSERT_EQ(show(QStringLiteral("项目工程量清单汇总表")), QStringList());
+    const QString name = QStringLiteral("项目工程量清单汇总表");
+    ASSERT_EQ(show(name), QStringList());
+    const QVariantList names = values("Name");
+    const auto rowOf = [&](const char* caption) {
+        const int row = int(names.indexOf(QVariant(QString::fromUtf8(caption))));
+        EXPECT_GE(row, 0) << caption;
+        return row;
+    };
+    const auto sumOver = [this](int id) {
+        Amounts sum;
+        for (const TenderPlan& plan : plans)
+            sum += nodeOf(plan, id);
+        return sum;
+    };
+    // Rows before 清单合计: bills and priced leaves, each with a figure.
+    const int bills = rowOf("清单合计");
+    ASSERT_GT(bills, 0);
+    Amounts listed;
+    for (int row = 0; row < bills; ++row) {
+        SCOPED_TRACE(names[row].toString().toStdString());
+        EXPECT_FALSE(values("B_Code")[row].toString().isEmpty());
+        EXPECT_TRUE(at("TotalPrice", row) != 0 || at("EndGatherTotalPrice", row) != 0);
+        listed += Amounts { at("TotalPrice", row), at("EndGatherTotalPrice", row) };
+    }
+    Amounts chapters = sumOver(kBillsOfChapters);
+    EXPECT_DOUBLE_EQ(listed.contract, chapters.contract);
+    EXPECT_DOUBLE_EQ(listed.completed, chapters.completed);
+    EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", bills), chapters.completed);
+    EXPECT_TRUE(names.contains(QStringLiteral("建筑工程一切险")) || values("B_Code").contains(QStringLiteral("1-1-1")));
+    for (const char* own : { "材料价差调整", "暂列金额（不含计日工总额）", "普工", "特殊地区路基处理", "奖励" })
+        EXPECT_FALSE(names.contains(QString::fromUtf8(own))) << own;
+    const struct {
+        const char* caption;
+        int item;
+    } closing[] = { { "计日工合计", kDaywork }, { "暂列金额合计", kProvisionalSum }, { "价格调整", kPriceAdjustment },
+        { "发包人索赔（扣减）", kEmployerClaims } };
+    for (const auto& c : closing) {
+        SCOPED_TRACE(c.caption);
+        const int row = rowOf(c.caption);
+        EXPECT_GT(row, bills);
+        EXPECT_DOUBLE_EQ(at("TotalPrice", row), sumOver(c.item).contract);
+        EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", row), sumOver(c.item).completed);
+    }
     Amounts ledgers;
     for (const TenderPlan& plan : plans)
         ledgers += ledgerOf(plan);
-    EXPECT_DOUBLE_EQ(sumOf("TotalPrice"), ledgers.contract);
-    EXPECT_DOUBLE_EQ(sumOf("EndGatherTotalPrice"), ledgers.completed);
-    const int deducted = int(values("Name").indexOf(QVariant(QStringLiteral("发包人索赔（扣减）"))));
-    ASSERT_GE(deducted, 0);
-    double claimed = 0;
-    for (const TenderPlan& plan : plans)
-        claimed += nodeOf(plan, kEmployerClaims).completed;
-    EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", deducted), -claimed);
+    const int total = rowOf("合计");
+    EXPECT_EQ(total, names.size() - 1);
+    EXPECT_DOUBLE_EQ(at("TotalPrice", total), ledgers.contract);
+    EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", total), ledgers.completed);
+    EXPECT_EQ(report.GetPageCount(), 1);
     const QStringList texts = PageCellTexts(report, report.GetPageCount(), report.GetPageCount());
     EXPECT_TRUE(texts.contains(amountText(ledgers.completed))) << texts.join(u'|').toStdString();
+    shoot(name, QStringLiteral("template_"));
 }
 
 // 区间计量汇总表（按标段）: what each tender measured from period 2 to its
@@ -1420,16 +1596,21 @@ TEST_F(TemplateTenderForms, EveryCodeColumnPrintsACodeOfTheLedgers)
         EXPECT_TRUE(withCodes.contains(QString::fromUtf8(form))) << form;
     const QString name = QStringLiteral("各标段清单进度对比表");
     ASSERT_EQ(show(name), QStringList());
+    // 三标段's 203-1-a stands under two work items: its row prints either
+    // code or none.
     const QStringList earth = WorkItemCodesOfBill(report, QStringLiteral("203-1-a"));
-    EXPECT_EQ(earth, QStringList(plans.size(), QStringLiteral("1-2-2")));
+    ASSERT_EQ(earth.size(), plans.size());
+    EXPECT_EQ(earth.mid(0, 2), QStringList(2, QStringLiteral("1-2-2")));
+    EXPECT_TRUE(QStringList({ QString(), QStringLiteral("1-2-2"), QStringLiteral("1-2-4") }).contains(earth[2]))
+        << earth[2].toStdString();
     QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
     const QString pdf = QStringLiteral(QM_SHOTS_DIR "/template_") + name + QStringLiteral(".pdf");
     ASSERT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
     const QString text = withoutRadicals(
         runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
-    QString earthLine;
+    QString earthLine; // 一标段's
     for (const QString& line : text.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("203-1-a")))
+        if (line.contains(QStringLiteral("203-1-a")) && earthLine.isEmpty())
             earthLine = line;
     EXPECT_TRUE(earthLine.contains(QStringLiteral("1-2-2"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("9999"))) << text.toStdString();
@@ -1448,9 +1629,11 @@ TEST_F(TemplateTenderForms, EveryCodeColumnPrintsACodeOfTheLedgers)
 const FormSummaries kMultiTenderSummaries[] = {
     { "各标段工程量清单对比表",
         { { "小计", { kItemRows } },
-            { "金额合计", { "小计", "工程项目调价合计", "工程项目索赔合计", "计日工支出合计", "暂列金额合计" } },
+            { "金额合计",
+                { "小计", "工程项目调价合计", "工程项目索赔合计", "-发包人索赔（扣减）", "计日工支出合计",
+                    "暂列金额合计" } },
             { "变更引起调整合计", {} }, { "设备费", {} } },
-        "金额合计 is the 0号台账's total: the bills, the price adjustment, the claims (less the employer's), the "
+        "金额合计 is the 0号台账's total: the bills, the price adjustment, the claims less the employer's, the "
         "daywork and the provisional sums; the changes are in the bills and 设备费 is no part of the total" },
     { "各标段工程量清单对比表（按章）",
         { { "第100章至900章清单合计", { kItemRows } },
@@ -1458,10 +1641,17 @@ const FormSummaries kMultiTenderSummaries[] = {
         "金额合计 is the 0号台账's total and 其他类别费用合计 what the other rows leave of it" },
     { "各标段工程量清单对比表（按部位）", { { "合计", { kItemRows } } }, "合计 sums every bill" },
     { "多标段分项工程量汇总表（按部位）", { { "金额合计", { kItemRows } } }, "金额合计 sums the chapters" },
-    { "各标段项目节工程量对比汇总表（按章）", { { "金额合计", { kItemRows } } }, "金额合计 sums the daywork" },
+    { "各标段项目节工程量对比汇总表（按章）", { { "金额合计", { kItemRows } } }, "金额合计 sums the chapters" },
     { "合同信息汇总表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
     { "多标段计量支付统计表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
-    { "多标段分项清单明细汇总表", { { "公路基本造价", { kItemRows } } }, "公路基本造价 sums the ledgers" },
+    { "多标段分项清单明细汇总表", { { "公路基本造价", { kItemRows, "-发包人索赔（扣减）" } } },
+        "公路基本造价 sums the ledgers, the employer's claims taken off" },
+    { "项目工程量清单汇总表",
+        { { "清单合计", { kItemRows } },
+            { "合计",
+                { "清单合计", "计日工合计", "暂列金额合计", "价格调整", "暂估价调整", "索赔", "奖励",
+                    "-发包人索赔（扣减）" } } },
+        "合计 is the ledgers' total: the bills, then the template's items, the employer's claims taken off" },
     { "分章清单变更计量表", { { "合计", { kItemRows } } }, "合计 sums the bills" },
     { "分章工程进度汇总表", { { "第100章至900章合计", { kItemRows } } }, "合计 sums the chapters" },
     { "分章工程进度汇总表（含全部标段）", { { "第100章至900章合计", { kItemRows } } }, "合计 sums the chapters" },
