@@ -13,6 +13,7 @@
 #include "reports/memory/ReportFieldTypes.h"
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
+#include "reports/memory/TrmFenwyCustomizedData.h"
 
 #include <array>
 
@@ -29,12 +30,7 @@ const TReportField kCustom2[] = {
     { "ClassID", kInt }, { "SerialNo", kFloat }, { "ClassName", kWide, 255 }, { "TenderName", kWide, 255 },
     { "TotalPrice", kFloat }, { "EndGatherTotalPrice", kFloat }, { "Percent", kFloat } };
 
-// The sources of the chapter rows, in the order they are read.
-const TrmZivuveCustomized1Data::TChapterSource kSources[] = {
-    { "1-1", nullptr, 1 }, { "1-2", nullptr, 2 }, { "1-3", nullptr, 3 }, { "1-4", nullptr, 4 },
-    { "1-5", nullptr, 5 }, { "1-6", nullptr, 5 }, { "1-7", "6", 6 }, { "1-7", "2", 8 }, { "1-7", "8", 8 },
-    { "1-8", nullptr, 7 }, { "1-9", nullptr, 9 } };
-// The twelve rows: chapter code and name.
+// The twelve rows: chapter code and name; rows 1 to 9 are chapters 100 to 900.
 const std::array<std::pair<const char*, const char*>, 12> kRows = { {
     { "100", "总则" }, { "200", "路基" }, { "300", "路面" }, { "400", "桥梁、涵洞" }, { "500", "隧道" },
     { "600", "安全设施及预埋管线" }, { "700", "绿化及环境保护" }, { "800", "机电工程" }, { "900", "房建" },
@@ -70,31 +66,36 @@ struct TProjectChapterGcl {
     }
 };
 
-TndIDTreeNode* nodeOfCode(TProjectData& tender, const QString& code)
+// The chapter row (0 for 100 … 8 for 900) a ledger leaf counts in: that of
+// the chapter item it stands under, else that of its bill code; -1 for a
+// leaf outside the chapters (daywork and the template's other items) or of
+// no chapter.
+int chapterRowOf(const TBillsData& ledger, const TBillsRecord& leaf)
+{
+    const TLedgerChapter chapter = LedgerChapterOf(ledger, leaf);
+    if (!chapter.Counted)
+        return -1;
+    const int number
+        = chapter.Number != 0 ? chapter.Number : TrmFenwyCustomizedData::ChapterOfCode(TextOf(leaf.B_Code()).trimmed());
+    return number >= 1 && number <= 9 ? number - 1 : -1;
+}
+
+// Adds every leaf of the tender's ledger to its chapter row. A leaf without
+// a bill code counts in the chapter it stands under; one without a figure
+// adds nothing.
+void gatherChapters(TProjectData& tender, TProjectChapterGcl& into)
 {
     const TLedgerModules* ledger = TLedgerModules::Of(tender);
     TCompileBillsIDTree* tree = CompileTreeOf(tender);
     if (!ledger || !tree)
-        return nullptr;
-    const TndDataRecord* record = ledger->BillsData().nddBills().Locate(QStringLiteral("Code"), code);
-    const auto* bills = dynamic_cast<const TBillsRecord*>(record);
-    return bills && bills->ID() ? tree->FindNode(bills->ID()->AsInteger()) : nullptr;
-}
-
-void sumBranch(const TndIDTreeNode* node, const QString& prefix, Amounts& sum)
-{
-    for (const TndIDTreeNode* child : node->Children()) {
-        if (child->GetHasChildren()) {
-            sumBranch(child, prefix, sum);
-            continue;
-        }
-        const TBillsRecord* bills = BillsRecordOf(child);
-        const QString bCode = bills ? TextOf(bills->B_Code()).trimmed() : QString();
-        if (bCode.isEmpty() || (!prefix.isEmpty() && !bCode.startsWith(prefix)))
-            continue;
-        sum.add(
-            { FloatOf(bills->TotalPrice()), FloatOf(bills->AddQcTotalPrice()), FloatOf(bills->AddGatherTotalPrice()) });
-    }
+        return;
+    ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
+        const TBillsRecord* bills = BillsRecordOf(node);
+        const int row = bills ? chapterRowOf(ledger->BillsData(), *bills) : -1;
+        if (row >= 0)
+            into.Rows[row].add({ FloatOf(bills->TotalPrice()), FloatOf(bills->AddQcTotalPrice()),
+                FloatOf(bills->AddGatherTotalPrice()) });
+    });
 }
 
 } // namespace
@@ -110,11 +111,6 @@ TrmZivuveCustomized1Data::TrmZivuveCustomized1Data(TMemoryReportManager& manager
 }
 
 TrmZivuveCustomized1Data::~TrmZivuveCustomized1Data() = default;
-
-std::span<const TrmZivuveCustomized1Data::TChapterSource> TrmZivuveCustomized1Data::ChapterSources()
-{
-    return kSources;
-}
 
 TndDataSet* TrmZivuveCustomized1Data::GetDataSet(const TMemoryReportRequest& request)
 {
@@ -143,11 +139,7 @@ void TrmZivuveCustomized1Data::buildChapters(const QList<const TSelectProject*>&
     for (const TSelectProject* entry : tenders) {
         TChapterGatherTender tender(m_manager, *entry);
         TProjectChapterGcl own { tender.Name() };
-        for (const TChapterSource& source : kSources) {
-            const TndIDTreeNode* node = nodeOfCode(tender.Tender(), QLatin1String(source.nodeCode));
-            if (node)
-                sumBranch(node, QLatin1String(source.codePrefix), own.Rows[source.serialNo - 1]);
-        }
+        gatherChapters(tender.Tender(), own);
         for (int i = 0; i < 9; ++i)
             all.Rows[i].add(own.Rows[i]);
         own.derive();

@@ -7,16 +7,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 
 class TMemoryReportManager;
 class TReportTable;
 
 // Summaries of several tenders for a customised report set. Kind 0 (data
 // type 39): per tender and for all together, the contract, change and
-// completed amounts of the nine chapters taken from the work-breakdown nodes
-// "1-1" … "1-9", then the bill total A, the provisional sum B = A × 10% and
-// the bid price C = A + B. Kind 1 (data type 40): the tenders grouped by the
+// completed amounts of the nine chapters as each tender's ledger counts them
+// (LedgerChapterOf: a leaf in the chapter item it stands under, its bill code
+// deciding only under none), then the bill total A, the provisional sum
+// B = A × 10% and the bid price C = A + B. Kind 1 (data type 40): the tenders grouped by the
 // top-level folder of the tender list, with the contract and completed
 // amounts of the list and a subtotal per group.
 class TrmZivuveCustomized1Data final : public TMemoryReportModule
@@ -34,15 +34,6 @@ public:
     int Kind = 0;
     // The tender-list row of an ID (default: the program's tender list).
     std::function<std::optional<TTenderListRow>(int id)> FindListRow;
-
-    // Where a chapter row takes its bills from: the work-breakdown node's
-    // code and, when given, the beginning of the bill codes it counts.
-    struct TChapterSource {
-        const char* nodeCode;
-        const char* codePrefix;
-        int serialNo;
-    };
-    static std::span<const TChapterSource> ChapterSources();
 
 private:
     void buildChapters(const QList<const TSelectProject*>& tenders);

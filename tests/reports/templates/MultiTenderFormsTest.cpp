@@ -1718,17 +1718,20 @@ TEST_F(TemplateTenderForms, EveryFormAddsUpAndEveryPriceGivesItsAmount)
 
 // How a chapter form shows its chapters: the row of a chapter (its number,
 // 20 for the chapters' total, 0 for another row; rows of one chapter add
-// up), and the columns of its contract, completed, current and earlier
-// amounts (nullptr where the form has none), of all the tenders, or of the
-// tender whose section the row is in.
+// up), and the columns of its contract, completed, current, earlier and
+// change amounts (nullptr where the form has none), of all the tenders, or
+// of the tender whose section the row is in; or of all the tenders, printed
+// again in each tender's section.
 struct ChapterForm {
     const char* form;
-    enum class Rows { ChapterID, ChapterRow, Subtotal, Bills, ChapterCode } rows;
+    enum class Rows { ChapterID, ChapterRow, Subtotal, Bills, ChapterCode, SerialNo } rows;
     bool perTender;
     const char* contract;
     const char* completed;
     const char* current;
     const char* before;
+    const char* change = nullptr;
+    bool allInEachSection = false;
 };
 
 const ChapterForm kChapterForms[] = {
@@ -1752,6 +1755,12 @@ const ChapterForm kChapterForms[] = {
         "P_CurGatherTotalPrice", nullptr },
     { "各标段清单进度对比表（含全部标段，按章）", ChapterForm::Rows::Bills, true, "P_TotalPrice",
         "P_EndGatherTotalPrice", "P_CurGatherTotalPrice", nullptr },
+    // Rows 1 to 9 the chapters 100 to 900, row 10 their sum A; the tender's
+    // columns, then those of all the tenders beside them.
+    { "各标段分章完成汇总表", ChapterForm::Rows::SerialNo, true, "P_TotalPrice", "P_AddGatherTotalPrice", nullptr,
+        nullptr, "P_AddQcTotalPrice" },
+    { "各标段分章完成汇总表", ChapterForm::Rows::SerialNo, true, "TotalPrice", "AddGatherTotalPrice", nullptr, nullptr,
+        "AddQcTotalPrice", true },
 };
 
 class TemplateTenderChapters : public TemplateTenderForms
@@ -1777,6 +1786,10 @@ protected:
             const QVariant code = values("Chapter").value(row);
             return code.isNull() ? 0 : code.toInt() / 100;
         }
+        case ChapterForm::Rows::SerialNo: {
+            const int serialNo = values("SerialNo").value(row).toInt();
+            return serialNo >= 1 && serialNo <= 9 ? serialNo : (serialNo == 10 ? 20 : 0);
+        }
         }
         return 0;
     }
@@ -1789,7 +1802,7 @@ protected:
         for (int row : rows) {
             const int chapter = chapterOfRow(form, row);
             if (chapter != 0)
-                shown[chapter].add({ figure(form.contract, row), 0, figure(form.completed, row),
+                shown[chapter].add({ figure(form.contract, row), figure(form.change, row), figure(form.completed, row),
                     figure(form.current, row), figure(form.before, row) });
         }
         return shown;
@@ -1804,6 +1817,7 @@ protected:
             const ChapterFigures printed = found != shown.end() ? found->second : ChapterFigures {};
             const ChapterFigures& own = ledger[chapter];
             EXPECT_NEAR(printed.contract, own.contract, 0.005);
+            EXPECT_NEAR(printed.change, form.change ? own.change : 0.0, 0.005);
             EXPECT_NEAR(printed.completed, own.completed, 0.005);
             EXPECT_NEAR(printed.current, form.current ? own.current : 0.0, 0.005);
             EXPECT_NEAR(printed.before, form.before ? own.before : 0.0, 0.005);
@@ -1841,7 +1855,7 @@ TEST_F(TemplateTenderChapters, EveryChapterFigureIsTheLedgersChapter)
         }
         for (const TenderPlan& plan : plans) {
             SCOPED_TRACE(plan.name.toStdString());
-            expectChapters(form, shownChapters(form, rowsOf(plan)), chaptersOf(plan));
+            expectChapters(form, shownChapters(form, rowsOf(plan)), form.allInEachSection ? all : chaptersOf(plan));
         }
     }
     // The daywork is no bill of a chapter.
@@ -1852,6 +1866,8 @@ TEST_F(TemplateTenderChapters, EveryChapterFigureIsTheLedgersChapter)
     }
     ASSERT_EQ(show(QStringLiteral("各标段清单进度对比表")), QStringList());
     shoot(QStringLiteral("各标段清单进度对比表"), QStringLiteral("chapters_"));
+    ASSERT_EQ(show(QStringLiteral("各标段分章完成汇总表")), QStringList());
+    shoot(QStringLiteral("各标段分章完成汇总表"), QStringLiteral("chapters_"));
 }
 
 // 分章计量汇总表 closes on the rows its captions name, over the selected
