@@ -1047,6 +1047,18 @@ const std::pair<const char*, const char*> kFormsWithoutRows[] = {
     { "多标段逐级设计数量汇总表", "needs tenders of design stages" },
 };
 
+// Forms with a row that nets the employer's claims off the other claims, as
+// the ledger's total does: there the claims print negated by design.
+const std::pair<const char*, const char*> kFormsNettingClaims[] = {
+    { "分章计量汇总表", "索赔金额 is the tenders' claims less their employer's claims (发包人索赔（扣减））" },
+};
+
+bool netsClaims(const QString& name)
+{
+    return std::any_of(std::begin(kFormsNettingClaims), std::end(kFormsNettingClaims),
+        [&](const auto& form) { return name == QString::fromUtf8(form.first); });
+}
+
 bool mayPrintNoRows(const QString& name)
 {
     return std::any_of(std::begin(kFormsWithoutRows), std::end(kFormsWithoutRows),
@@ -1057,7 +1069,8 @@ bool mayPrintNoRows(const QString& name)
 // and a figure in them; the forms allowed to print none are named with why.
 // Where a form prints the employer's claims (发包人索赔（扣减）), it prints them
 // with the ledger page's sign: their row holds no negative figure, and no
-// page prints a tender's claims, or all of them, negated.
+// page prints a tender's claims, or all of them, negated, but where a form
+// nets them off the other claims.
 TEST_F(TemplateTenderForms, EveryFormPrints)
 {
     Amounts claims;
@@ -1087,6 +1100,8 @@ TEST_F(TemplateTenderForms, EveryFormPrints)
             for (const TFieldRec* amount : amounts)
                 EXPECT_GE(amount->Values.value(row).toDouble(), 0) << amount->Name.toStdString();
         }
+        if (netsClaims(name))
+            continue;
         for (const QString& text : allTexts())
             EXPECT_FALSE(negated.contains(text)) << text.toStdString();
     }
@@ -1332,8 +1347,9 @@ TEST_F(TemplateTenderForms, ChapterFormsPrintTheChaptersOfEachTender)
             const QString code = values("Code")[row].toString();
             const auto item = std::find_if(plan.rows.begin(), plan.rows.end(),
                 [&](const Row& r) { return r.code && QString::fromUtf8(r.code) == code; });
-            if (code.count(QLatin1Char('-')) == 1 && item != plan.rows.end())
+            if (code.count(QLatin1Char('-')) == 1 && item != plan.rows.end()) {
                 EXPECT_DOUBLE_EQ(at("P_TotalPrice", row), amountsOf(plan, *item).completed) << code.toStdString();
+            }
         }
     }
     EXPECT_DOUBLE_EQ(at("TotalPrice", closingRow(plans[0], "金额合计")), chapters.completed);
@@ -1533,8 +1549,9 @@ TEST_F(TemplateTenderForms, ProgressComparisonSectionsShowTheirOwnTender)
             EXPECT_DOUBLE_EQ(at("P_TotalPrice", total), chapters.contract);
             EXPECT_DOUBLE_EQ(at("P_EndGatherTotalPrice", total), chapters.completed);
             for (int row : rowsOf(plan)) {
-                if (!values("B_Code").value(row).toString().isEmpty() && row != total)
+                if (!values("B_Code").value(row).toString().isEmpty() && row != total) {
                     EXPECT_NEAR(at("P_Quantity", row) * at("Price", row), at("P_TotalPrice", row), 0.005) << row;
+                }
             }
         }
     }
