@@ -1,6 +1,7 @@
 #include "reports/memory/ReportTenderParts.h"
 
 #include "dataset/TndDataRecord.h"
+#include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
