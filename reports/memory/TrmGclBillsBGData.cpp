@@ -16,10 +16,9 @@
 #include "reports/memory/TReportTable.h"
 
 #include <QHash>
+#include <QSet>
 #include <array>
 #include <deque>
-#include <tuple>
-#include <utility>
 
 namespace
 {
@@ -85,22 +84,6 @@ QString groupKeyOf(const TBillsRecord& bills, int nodeID)
     if (bCode.isEmpty())
         return QStringLiteral("\x1e%1").arg(nodeID);
     return ExactGroupKey(bCode, TextOf(bills.Name()), TextOf(bills.Units()), FloatOf(bills.Price()));
-}
-
-// The ledger quantity and amount of every group of the tree's leaves: a
-// list's 台账 columns show a bill's whole ledger figure, also where its
-// filter keeps only some of the bill's leaves.
-QHash<QString, std::pair<double, double>> wholeLedgerFigures(const TndIDTree& tree)
-{
-    QHash<QString, std::pair<double, double>> figures;
-    ForEachLeaf(tree, [&](TndIDTreeNode* node) {
-        if (const TBillsRecord* bills = BillsRecordOf(node)) {
-            std::pair<double, double>& sum = figures[groupKeyOf(*bills, node->ID())];
-            sum.first += FloatOf(bills->Quantity());
-            sum.second += FloatOf(bills->TotalPrice());
-        }
-    });
-    return figures;
 }
 
 // The values one row carries besides its key.
@@ -192,12 +175,119 @@ template <size_t N> void addInto(std::array<double, N>& sum, const std::array<do
         sum[i] += values[i];
 }
 
+// Adds a leaf of a bill to its row's whole figures: the ledger's (台账) and,
+// once the tender has periods, the cumulative ones (End to the viewed round,
+// Add as the ledger accumulates them) with their change orders. A row that
+// its filter keeps for some leaves shows these of all the bill's leaves.
+void addWholeFigures(RowValues& row, const TBillsRecord& bills, const TStageRecord* record, bool hasPeriods)
+{
+    row.Quantity += FloatOf(bills.Quantity());
+    row.TotalPrice += FloatOf(bills.TotalPrice());
+    if (!hasPeriods)
+        return;
+    if (record) {
+        const TReportStageValues stage = TReportStageValues::FromRecord(*record);
+        addInto(row.End, stage.End);
+        mergeInto(row.EndQc, stage.EndQcBGLCode);
+        mergeInto(row.EndPc, stage.EndPcBGLCode);
+    }
+    addInto(row.Add, addValuesOf(bills));
+    mergeInto(row.AddQc, TextOf(bills.AddQcBGLCode()));
+    mergeInto(row.AddPc, TextOf(bills.AddPcBGLCode()));
+}
+
+// A leaf of the measurement tree as the grouped layout reads it, with the
+// row it belongs to once known.
+struct GroupedLeaf {
+    int ID;
+    const TBillsRecord* Bills;
+    const TStageRecord* Record;
+    RowValues* Row;
+};
+
 } // namespace
 
 // The groups of one call, in the order their first leaf was met.
 class TrmGclBillsBGData::Groups
 {
 public:
+    explicit Groups(TProjectData& tender)
+        : m_deal(DealBillsOf(tender))
+        , m_hasPeriods(tender.PhaseCount() > 0)
+    {
+    }
+
+    // Walks the leaves and makes a row of each bill of which some leaf
+    // passes the filter, with that leaf's figures of the period.
+    void KeepFilteredLeaves(const TMeasureBillsIDTree& tree, int filter)
+    {
+        ForEachLeaf(tree, [&](TndIDTreeNode* node) {
+            const TBillsRecord* bills = BillsRecordOf(node);
+            if (!bills)
+                return;
+            const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
+            GroupedLeaf& leaf = m_leaves.emplace_back(GroupedLeaf { node->ID(), bills, record, nullptr });
+            if (!record || !TReportStageValues::RecordPassesFilter(*record, filter))
+                return;
+            const TReportStageValues stage = TReportStageValues::FromRecord(*record);
+            if (isListedBill(*bills, node->ID(), stage))
+                leaf.Row = &keep(*bills, node->ID(), stage);
+        });
+    }
+
+    // Each kept bill's whole figures, gathered once over all its leaves in
+    // ledger order, whichever of them the filter kept.
+    void AddWholeFigures()
+    {
+        for (const GroupedLeaf& leaf : m_leaves) {
+            RowValues* row = leaf.Row;
+            if (!row) {
+                const QString bCode = TextOf(leaf.Bills->B_Code());
+                if (bCode.isEmpty() || !m_keptCodes.contains(bCode.toCaseFolded()))
+                    continue;
+                row = m_byKey.value(groupKeyOf(*leaf.Bills, leaf.ID));
+            }
+            if (row)
+                addWholeFigures(*row, *leaf.Bills, leaf.Record, m_hasPeriods);
+        }
+    }
+
+    std::vector<const RowValues*> inIndexOrder() const
+    {
+        std::vector<const RowValues*> rows;
+        rows.reserve(m_groups.size());
+        for (const RowValues& group : m_groups)
+            rows.push_back(&group);
+        SortByTextKey(rows, [](const RowValues* row) -> const QString& { return row->IndexCode; });
+        return rows;
+    }
+
+private:
+    // The row of a leaf the filter keeps, with the leaf's current figures
+    // added.
+    RowValues& keep(const TBillsRecord& bills, int nodeID, const TReportStageValues& stage)
+    {
+        RowValues& group = groupOf(groupKeyOf(bills, nodeID), bills);
+        const QString bCode = TextOf(bills.B_Code());
+        if (!bCode.isEmpty()) {
+            m_keptCodes.insert(bCode.toCaseFolded());
+            auto known = m_dealByCode.find(bCode);
+            if (known == m_dealByCode.end())
+                known = m_dealByCode.insert(bCode, FindDealPair(m_deal, bCode));
+            if (known->Found) {
+                group.HasDeal = true;
+                group.DealQuantity = known->Quantity;
+                group.DealTotalPrice = known->TotalPrice;
+            }
+        }
+        if (m_hasPeriods) {
+            addInto(group.Cur, stage.Cur);
+            mergeInto(group.CurQc, stage.QcBGLCode);
+            mergeInto(group.CurPc, stage.PcBGLCode);
+        }
+        return group;
+    }
+
     RowValues& groupOf(const QString& key, const TBillsRecord& bills)
     {
         const auto found = m_byKey.constFind(key);
@@ -213,19 +303,16 @@ public:
         m_byKey.insert(key, &group);
         return group;
     }
-    std::vector<const RowValues*> inIndexOrder() const
-    {
-        std::vector<const RowValues*> rows;
-        rows.reserve(m_groups.size());
-        for (const RowValues& group : m_groups)
-            rows.push_back(&group);
-        SortByTextKey(rows, [](const RowValues* row) -> const QString& { return row->IndexCode; });
-        return rows;
-    }
 
-private:
+    const TDealBillsData* m_deal;
+    const bool m_hasPeriods;
     std::deque<RowValues> m_groups; // stays put while groups are added
     QHash<QString, RowValues*> m_byKey;
+    std::vector<GroupedLeaf> m_leaves;
+    // The bill codes of the rows kept, letter case folded as the group key
+    // folds them: only a leaf of such a code can belong to a row.
+    QSet<QString> m_keptCodes;
+    QHash<QString, TReportDealPair> m_dealByCode;
 };
 
 TrmGclBillsBGData::TrmGclBillsBGData()
@@ -270,43 +357,9 @@ void TrmGclBillsBGData::fillGrouped(TProjectData& tender, int filter)
     const TMeasureBillsIDTree* tree = MeasureTreeOf(tender);
     if (!tree || !ViewedStageOf(tender))
         return; // no leaf has a stage record
-    const TDealBillsData* deal = DealBillsOf(tender);
-    const bool hasPeriods = tender.PhaseCount() > 0;
-    Groups groups;
-    QHash<QString, TReportDealPair> dealByCode;
-    const QHash<QString, std::pair<double, double>> ledger = wholeLedgerFigures(*tree);
-    ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
-        const TBillsRecord* bills = BillsRecordOf(node);
-        const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
-        if (!bills || !record || !TReportStageValues::RecordPassesFilter(*record, filter))
-            return;
-        const TReportStageValues stage = TReportStageValues::FromRecord(*record);
-        if (!isListedBill(*bills, node->ID(), stage))
-            return;
-        const QString key = groupKeyOf(*bills, node->ID());
-        RowValues& group = groups.groupOf(key, *bills);
-        const QString bCode = TextOf(bills->B_Code());
-        auto known = bCode.isEmpty() ? dealByCode.end() : dealByCode.find(bCode);
-        if (!bCode.isEmpty() && known == dealByCode.end())
-            known = dealByCode.insert(bCode, FindDealPair(deal, bCode));
-        if (known != dealByCode.end() && known->Found) {
-            group.HasDeal = true;
-            group.DealQuantity = known->Quantity;
-            group.DealTotalPrice = known->TotalPrice;
-        }
-        std::tie(group.Quantity, group.TotalPrice) = ledger.value(key);
-        if (!hasPeriods)
-            return;
-        addInto(group.Cur, stage.Cur);
-        addInto(group.End, stage.End);
-        mergeInto(group.CurQc, stage.QcBGLCode);
-        mergeInto(group.CurPc, stage.PcBGLCode);
-        mergeInto(group.EndQc, stage.EndQcBGLCode);
-        mergeInto(group.EndPc, stage.EndPcBGLCode);
-        addInto(group.Add, addValuesOf(*bills));
-        mergeInto(group.AddQc, TextOf(bills->AddQcBGLCode()));
-        mergeInto(group.AddPc, TextOf(bills->AddPcBGLCode()));
-    });
+    Groups groups(tender);
+    groups.KeepFilteredLeaves(*tree, filter);
+    groups.AddWholeFigures();
     for (const RowValues* group : groups.inIndexOrder())
         writeRow(*m_table, *group, 0);
 }
@@ -315,8 +368,6 @@ void TrmGclBillsBGData::fillPerPeriod(TProjectData& tender, int filter)
 {
     const TCompileBillsIDTree* tree = CompileTreeOf(tender);
     const int lastPeriod = tender.PhaseData().IsConnected() ? tender.PhaseIndex() : 0;
-    const QHash<QString, std::pair<double, double>> ledger
-        = tree && lastPeriod > 0 ? wholeLedgerFigures(*tree) : QHash<QString, std::pair<double, double>>();
     for (int period = 1; tree && period <= lastPeriod; ++period) {
         const TReportStageTable stageRows = ReadLastRoundOfPeriod(tender, period);
         std::vector<RowValues> rows;
@@ -326,8 +377,7 @@ void TrmGclBillsBGData::fillPerPeriod(TProjectData& tender, int filter)
             if (!bills || stage == stageRows.constEnd() || !stage->PassesFilter(filter)
                 || !isListedBill(*bills, node->ID(), *stage))
                 return;
-            RowValues& row = rows.emplace_back(leafValues(*bills, *stage));
-            std::tie(row.Quantity, row.TotalPrice) = ledger.value(groupKeyOf(*bills, node->ID()));
+            rows.push_back(leafValues(*bills, *stage));
         });
         SortByTextKey(rows, [](const RowValues& row) -> const QString& { return row.IndexCode; });
         TReportRowWriter heading(*m_table, m_table->Append());
