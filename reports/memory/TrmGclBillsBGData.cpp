@@ -2,7 +2,6 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
-#include "measure/ledger/TBillsData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -51,29 +50,18 @@ const std::array<const char*, 8> kAddFields = { "AddDealQuantity", "AddDealTotal
 
 // The IndexCode field holds 20 characters: the rows sort by those.
 constexpr int kIndexCodeSize = 20;
-// The key of a priced leaf without a bill code: such leaves follow the coded
-// bills, in ledger order (every code's key sorts before it).
-const QString kCodelessIndexCode = QStringLiteral("~");
-
-// The sort key of a row of a bill code.
+// The sort key of a row of a bill code, as long as the field holds.
 QString indexCodeOf(const QString& bCode)
 {
-    return bCode.isEmpty() ? kCodelessIndexCode : MakeCodeSortKey(bCode).left(kIndexCodeSize);
+    return ListedBillSortKey(bCode).left(kIndexCodeSize);
 }
 
-// Whether a leaf is a bill of the lists: one with a bill code, or a priced
-// or measured leaf of the user's without one (a lump sum typed without a
-// code), which is paid like any bill and so listed on a row of its own, as
-// the bills payment statement lists it. The ledger template's own leaves
-// (price adjustment, claims, provisional sums) are no bills.
+// Whether a leaf is a bill of the lists; a leaf without a code counts when
+// priced or measured to date.
 bool isListedBill(const TBillsRecord& bills, int nodeID, const TReportStageValues& stage)
 {
-    if (!TextOf(bills.B_Code()).isEmpty())
-        return true;
-    if (nodeID < TBillsData::kFirstFreeID)
-        return false;
     constexpr size_t gather = TReportStageValues::kAmountCount - 1; // GatherTotalPrice
-    return FloatOf(bills.TotalPrice()) != 0 || stage.Cur[gather] != 0 || stage.End[gather] != 0;
+    return IsListedBill(bills, nodeID, stage.Cur[gather] != 0 || stage.End[gather] != 0);
 }
 
 // The group of a leaf: by code, name, unit and exact price; a leaf without
