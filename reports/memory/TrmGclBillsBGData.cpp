@@ -2,6 +2,7 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -16,6 +17,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <deque>
 
@@ -167,30 +169,57 @@ template <size_t N> void addInto(std::array<double, N>& sum, const std::array<do
 // once the tender has periods, the cumulative ones (End to the viewed round,
 // Add as the ledger accumulates them) with their change orders. A row that
 // its filter keeps for some leaves shows these of all the bill's leaves.
-void addWholeFigures(RowValues& row, const TBillsRecord& bills, const TStageRecord* record, bool hasPeriods)
+void addWholeFigures(RowValues& row, const TBillsRecord& bills, const TReportStageValues* stage, bool hasPeriods)
 {
     row.Quantity += FloatOf(bills.Quantity());
     row.TotalPrice += FloatOf(bills.TotalPrice());
     if (!hasPeriods)
         return;
-    if (record) {
-        const TReportStageValues stage = TReportStageValues::FromRecord(*record);
-        addInto(row.End, stage.End);
-        mergeInto(row.EndQc, stage.EndQcBGLCode);
-        mergeInto(row.EndPc, stage.EndPcBGLCode);
+    if (stage) {
+        addInto(row.End, stage->End);
+        mergeInto(row.EndQc, stage->EndQcBGLCode);
+        mergeInto(row.EndPc, stage->EndPcBGLCode);
     }
     addInto(row.Add, addValuesOf(bills));
     mergeInto(row.AddQc, TextOf(bills.AddQcBGLCode()));
     mergeInto(row.AddPc, TextOf(bills.AddPcBGLCode()));
 }
 
-// A leaf of the measurement tree as the grouped layout reads it, with the
-// row it belongs to once known.
+// A hash of a bill code with its letter case folded as the group key folds
+// it, cheap for the ASCII codes of most ledgers: a quick test whether a leaf
+// can belong to a kept row (FNV-1a over the folded UTF-16 units).
+quint64 foldedCodeHash(const QString& code)
+{
+    const auto hashOf = [](QStringView folded, bool lowerAscii) {
+        quint64 hash = 14695981039346656037ull;
+        for (const QChar c : folded) {
+            char16_t unit = c.unicode();
+            if (lowerAscii && unit >= u'A' && unit <= u'Z')
+                unit += u'a' - u'A';
+            hash = (hash ^ unit) * 1099511628211ull;
+        }
+        return hash;
+    };
+    const bool ascii = std::all_of(code.begin(), code.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? hashOf(code, true) : hashOf(code.toCaseFolded(), false);
+}
+
+// A leaf's bill code, read straight from the value's text where it holds
+// one: the quick read of the walk over every leaf.
+QString codeOf(const TBillsRecord& bills)
+{
+    const TndValue* bCode = bills.B_Code();
+    if (!bCode || bCode->IsNull())
+        return QString();
+    const QString& text = bCode->RawText();
+    return text.isEmpty() ? TextOf(bCode) : text;
+}
+
+// A leaf of the measurement tree that its filter leaves.
 struct GroupedLeaf {
     int ID;
     const TBillsRecord* Bills;
     const TStageRecord* Record;
-    RowValues* Row;
 };
 
 } // namespace
@@ -206,37 +235,45 @@ public:
     }
 
     // Walks the leaves and makes a row of each bill of which some leaf
-    // passes the filter, with that leaf's figures of the period.
+    // passes the filter, with that leaf's figures of the period and its
+    // whole figures; the leaves left are kept aside for AddOtherLeaves.
     void KeepFilteredLeaves(const TMeasureBillsIDTree& tree, int filter)
     {
-        ForEachLeaf(tree, [&](TndIDTreeNode* node) {
-            const TBillsRecord* bills = BillsRecordOf(node);
+        m_others.reserve(tree.GetCount());
+        // The tree's flat list holds its nodes in tree order.
+        for (int i = 0; i < tree.GetCount(); ++i) {
+            TndIDTreeNode* node = tree.GetItem(i);
+            const TBillsRecord* bills = node->GetHasChildren() ? nullptr : BillsRecordOf(node);
             if (!bills)
-                return;
+                continue;
             const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
-            GroupedLeaf& leaf = m_leaves.emplace_back(GroupedLeaf { node->ID(), bills, record, nullptr });
-            if (!record || !TReportStageValues::RecordPassesFilter(*record, filter))
-                return;
-            const TReportStageValues stage = TReportStageValues::FromRecord(*record);
-            if (isListedBill(*bills, node->ID(), stage))
-                leaf.Row = &keep(*bills, node->ID(), stage);
-        });
+            if (record && TReportStageValues::RecordPassesFilter(*record, filter)) {
+                const TReportStageValues stage = TReportStageValues::FromRecord(*record);
+                if (isListedBill(*bills, node->ID(), stage)) {
+                    addWholeFigures(keep(*bills, node->ID(), stage), *bills, &stage, m_hasPeriods);
+                    continue;
+                }
+            }
+            m_others.push_back(GroupedLeaf { node->ID(), bills, record });
+        }
     }
 
-    // Each kept bill's whole figures, gathered once over all its leaves in
-    // ledger order, whichever of them the filter kept.
-    void AddWholeFigures()
+    // The leaves the filter left that belong to a kept bill add to its
+    // whole figures, in ledger order; their orders are named after those of
+    // the leaves kept.
+    void AddOtherLeaves()
     {
-        for (const GroupedLeaf& leaf : m_leaves) {
-            RowValues* row = leaf.Row;
-            if (!row) {
-                const QString bCode = TextOf(leaf.Bills->B_Code());
-                if (bCode.isEmpty() || !m_keptCodes.contains(bCode.toCaseFolded()))
-                    continue;
-                row = m_byKey.value(groupKeyOf(*leaf.Bills, leaf.ID));
+        if (m_keptCodes.isEmpty())
+            return;
+        for (const GroupedLeaf& leaf : m_others) {
+            const QString bCode = codeOf(*leaf.Bills);
+            if (bCode.isEmpty() || !m_keptCodes.contains(foldedCodeHash(bCode)))
+                continue;
+            if (RowValues* row = m_byKey.value(groupKeyOf(*leaf.Bills, leaf.ID))) {
+                const TReportStageValues stage
+                    = leaf.Record ? TReportStageValues::FromRecord(*leaf.Record) : TReportStageValues();
+                addWholeFigures(*row, *leaf.Bills, &stage, m_hasPeriods);
             }
-            if (row)
-                addWholeFigures(*row, *leaf.Bills, leaf.Record, m_hasPeriods);
         }
     }
 
@@ -258,7 +295,7 @@ private:
         RowValues& group = groupOf(groupKeyOf(bills, nodeID), bills);
         const QString bCode = TextOf(bills.B_Code());
         if (!bCode.isEmpty()) {
-            m_keptCodes.insert(bCode.toCaseFolded());
+            m_keptCodes.insert(foldedCodeHash(bCode));
             auto known = m_dealByCode.find(bCode);
             if (known == m_dealByCode.end())
                 known = m_dealByCode.insert(bCode, FindDealPair(m_deal, bCode));
@@ -296,10 +333,10 @@ private:
     const bool m_hasPeriods;
     std::deque<RowValues> m_groups; // stays put while groups are added
     QHash<QString, RowValues*> m_byKey;
-    std::vector<GroupedLeaf> m_leaves;
-    // The bill codes of the rows kept, letter case folded as the group key
-    // folds them: only a leaf of such a code can belong to a row.
-    QSet<QString> m_keptCodes;
+    std::vector<GroupedLeaf> m_others;
+    // The bill codes of the rows kept (their folded hashes): only a leaf of
+    // such a code can belong to a row.
+    QSet<quint64> m_keptCodes;
     QHash<QString, TReportDealPair> m_dealByCode;
 };
 
@@ -347,7 +384,7 @@ void TrmGclBillsBGData::fillGrouped(TProjectData& tender, int filter)
         return; // no leaf has a stage record
     Groups groups(tender);
     groups.KeepFilteredLeaves(*tree, filter);
-    groups.AddWholeFigures();
+    groups.AddOtherLeaves();
     for (const RowValues* group : groups.inIndexOrder())
         writeRow(*m_table, *group, 0);
 }

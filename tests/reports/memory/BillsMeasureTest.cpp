@@ -221,6 +221,31 @@ TEST_F(BillsMeasure, CumulativeColumnsShowTheWholeBillWhicheverLeavesTheFilterKe
     EXPECT_DOUBLE_EQ(floatAt(deal, group, "CurGatherTotalPrice"), FloatOf(kept.GatherTotalPrice()));
 }
 
+// The leaves of one bill are found whatever the letter case of their codes,
+// as the rows group them: 9103 typed with the code in the other case still
+// adds its figures to the row its filter leaves to 9101.
+TEST_F(BillsMeasure, CumulativeColumnsFindTheBillsLeavesWhateverTheLetterCase)
+{
+    auto tender = openTender();
+    TBillsData& ledger = TLedgerModules::Of(*tender)->BillsData();
+    const double whole = FloatOf(viewedRecord(*tender, 9101).EndQcTotalPrice())
+        + FloatOf(viewedRecord(*tender, 9103).EndQcTotalPrice());
+    ASSERT_NE(FloatOf(viewedRecord(*tender, 9103).EndQcTotalPrice()), 0);
+    const struct {
+        const char16_t* kept;
+        const char16_t* other;
+    } codes[] = { { u"901-1-a", u"901-1-A" }, { u"901-1-\uff41", u"901-1-\uff21" } }; // full-width a, A
+    TrmGclBillsBGData module;
+    for (const auto& code : codes) {
+        const QString kept = QString::fromUtf16(code.kept);
+        SCOPED_TRACE(kept.toStdString());
+        ledger.FindRecord(9101)->B_Code()->SetAsString(kept);
+        ledger.FindRecord(9103)->B_Code()->SetAsString(QString::fromUtf16(code.other));
+        const TndDataSet& deal = *module.GetDataSet(*tender, 0, 0); // keeps 9101 only
+        EXPECT_DOUBLE_EQ(floatAt(deal, rowOf(deal, kept, 0.333), "EndQcTotalPrice"), whole);
+    }
+}
+
 // A priced leaf typed without a bill code (9102 回填 with its code cleared,
 // 5 m3 at 2) is listed on a row of its own after the coded bills, so that the
 // list of the period's completion totals the completion of every leaf.
