@@ -68,9 +68,8 @@ bool isListedBill(const TBillsRecord& bills, int nodeID, const TReportStageValue
 
 // The group of a leaf: by code, name, unit and exact price; a leaf without
 // a code stands alone.
-QString groupKeyOf(const TBillsRecord& bills, int nodeID)
+QString groupKeyOf(const TBillsRecord& bills, int nodeID, const QString& bCode)
 {
-    const QString bCode = TextOf(bills.B_Code());
     if (bCode.isEmpty())
         return QStringLiteral("\x1e%1").arg(nodeID);
     return ExactGroupKey(bCode, TextOf(bills.Name()), TextOf(bills.Units()), FloatOf(bills.Price()));
@@ -215,11 +214,13 @@ QString codeOf(const TBillsRecord& bills)
     return text.isEmpty() ? TextOf(bCode) : text;
 }
 
-// A leaf of the measurement tree that its filter leaves.
+// A coded leaf of the measurement tree that its filter leaves, with the
+// folded hash of its code.
 struct GroupedLeaf {
     int ID;
     const TBillsRecord* Bills;
     const TStageRecord* Record;
+    quint64 CodeHash;
 };
 
 } // namespace
@@ -236,7 +237,8 @@ public:
 
     // Walks the leaves and makes a row of each bill of which some leaf
     // passes the filter, with that leaf's figures of the period and its
-    // whole figures; the leaves left are kept aside for AddOtherLeaves.
+    // whole figures; the coded leaves left are kept aside, with their code's
+    // hash, for AddOtherLeaves.
     void KeepFilteredLeaves(const TMeasureBillsIDTree& tree, int filter)
     {
         m_others.reserve(tree.GetCount());
@@ -247,14 +249,16 @@ public:
             if (!bills)
                 continue;
             const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
+            const QString bCode = codeOf(*bills);
             if (record && TReportStageValues::RecordPassesFilter(*record, filter)) {
                 const TReportStageValues stage = TReportStageValues::FromRecord(*record);
-                if (isListedBill(*bills, node->ID(), stage)) {
-                    addWholeFigures(keep(*bills, node->ID(), stage), *bills, &stage, m_hasPeriods);
+                if (!bCode.isEmpty() || isListedBill(*bills, node->ID(), stage)) {
+                    addWholeFigures(keep(*bills, node->ID(), bCode, stage), *bills, &stage, m_hasPeriods);
                     continue;
                 }
             }
-            m_others.push_back(GroupedLeaf { node->ID(), bills, record });
+            if (!bCode.isEmpty())
+                m_others.push_back(GroupedLeaf { node->ID(), bills, record, foldedCodeHash(bCode) });
         }
     }
 
@@ -266,10 +270,9 @@ public:
         if (m_keptCodes.isEmpty())
             return;
         for (const GroupedLeaf& leaf : m_others) {
-            const QString bCode = codeOf(*leaf.Bills);
-            if (bCode.isEmpty() || !m_keptCodes.contains(foldedCodeHash(bCode)))
+            if (!m_keptCodes.contains(leaf.CodeHash))
                 continue;
-            if (RowValues* row = m_byKey.value(groupKeyOf(*leaf.Bills, leaf.ID))) {
+            if (RowValues* row = m_byKey.value(groupKeyOf(*leaf.Bills, leaf.ID, codeOf(*leaf.Bills)))) {
                 const TReportStageValues stage
                     = leaf.Record ? TReportStageValues::FromRecord(*leaf.Record) : TReportStageValues();
                 addWholeFigures(*row, *leaf.Bills, &stage, m_hasPeriods);
@@ -290,10 +293,9 @@ public:
 private:
     // The row of a leaf the filter keeps, with the leaf's current figures
     // added.
-    RowValues& keep(const TBillsRecord& bills, int nodeID, const TReportStageValues& stage)
+    RowValues& keep(const TBillsRecord& bills, int nodeID, const QString& bCode, const TReportStageValues& stage)
     {
-        RowValues& group = groupOf(groupKeyOf(bills, nodeID), bills);
-        const QString bCode = TextOf(bills.B_Code());
+        RowValues& group = groupOf(groupKeyOf(bills, nodeID, bCode), bills, bCode);
         if (!bCode.isEmpty()) {
             m_keptCodes.insert(foldedCodeHash(bCode));
             auto known = m_dealByCode.find(bCode);
@@ -313,13 +315,13 @@ private:
         return group;
     }
 
-    RowValues& groupOf(const QString& key, const TBillsRecord& bills)
+    RowValues& groupOf(const QString& key, const TBillsRecord& bills, const QString& bCode)
     {
         const auto found = m_byKey.constFind(key);
         if (found != m_byKey.constEnd())
             return *found.value();
         RowValues& group = m_groups.emplace_back();
-        group.B_Code = TextOf(bills.B_Code());
+        group.B_Code = bCode;
         group.IndexCode = indexCodeOf(group.B_Code);
         group.Name = TextOf(bills.Name());
         group.Units = TextOf(bills.Units());
