@@ -18,6 +18,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
+#include "project/util/RoundUtils.h"
 #include "reports/memory/TReportTable.h"
 
 #include <QScopeGuard>
@@ -110,6 +111,18 @@ QString WorkItemCodeOf(TProjectData& tender, const TBillsRecord& leaf)
         item = parent >= 0 && ledger ? ledger->BillsData().FindRecord(parent) : nullptr;
     }
     return item && TextOf(item->B_Code()).isEmpty() ? TextOf(item->Code()) : QString();
+}
+
+bool IsListedBill(const TBillsRecord& bills, int nodeID, bool measured)
+{
+    if (!TextOf(bills.B_Code()).isEmpty())
+        return true;
+    return nodeID >= TBillsData::kFirstFreeID && (measured || FloatOf(bills.TotalPrice()) != 0);
+}
+
+QString ListedBillSortKey(const QString& bCode)
+{
+    return bCode.isEmpty() ? QStringLiteral("~") : MakeCodeSortKey(bCode);
 }
 
 void ForEachLeaf(const TndIDTree& tree, const std::function<void(TndIDTreeNode*)>& visit)

@@ -139,11 +139,13 @@ bool collectMeasured(TProjectData& tender, std::vector<MeasuredRow>& rows)
     ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
         const TBillsRecord* bills = BillsRecordOf(node);
         const TStageRecord* record = stage->FindRecord(node->ID());
-        if (!bills || TextOf(bills->B_Code()).isEmpty() || !record || FloatOf(record->GatherTotalPrice()) == 0)
+        // A measured priced leaf without a bill code is listed too, as the
+        // certificate counts it.
+        if (!bills || !record || FloatOf(record->GatherTotalPrice()) == 0 || !IsListedBill(*bills, node->ID(), true))
             return;
         MeasuredRow row;
         row.B_Code = TextOf(bills->B_Code());
-        row.IndexCode = MakeCodeSortKey(row.B_Code);
+        row.IndexCode = ListedBillSortKey(row.B_Code);
         row.Code = WorkItemCodeOf(tender, *bills);
         row.Name = TextOf(bills->Name());
         row.Units = TextOf(bills->Units());

@@ -2,7 +2,7 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
-#include "measure/ledger/TBillsData.h"
+#include "dataset/TndValue.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -16,10 +16,10 @@
 #include "reports/memory/TReportTable.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <array>
 #include <deque>
-#include <tuple>
-#include <utility>
 
 namespace
 {
@@ -52,55 +52,27 @@ const std::array<const char*, 8> kAddFields = { "AddDealQuantity", "AddDealTotal
 
 // The IndexCode field holds 20 characters: the rows sort by those.
 constexpr int kIndexCodeSize = 20;
-// The key of a priced leaf without a bill code: such leaves follow the coded
-// bills, in ledger order (every code's key sorts before it).
-const QString kCodelessIndexCode = QStringLiteral("~");
-
-// The sort key of a row of a bill code.
+// The sort key of a row of a bill code, as long as the field holds.
 QString indexCodeOf(const QString& bCode)
 {
-    return bCode.isEmpty() ? kCodelessIndexCode : MakeCodeSortKey(bCode).left(kIndexCodeSize);
+    return ListedBillSortKey(bCode).left(kIndexCodeSize);
 }
 
-// Whether a leaf is a bill of the lists: one with a bill code, or a priced
-// or measured leaf of the user's without one (a lump sum typed without a
-// code), which is paid like any bill and so listed on a row of its own, as
-// the bills payment statement lists it. The ledger template's own leaves
-// (price adjustment, claims, provisional sums) are no bills.
+// Whether a leaf is a bill of the lists; a leaf without a code counts when
+// priced or measured to date.
 bool isListedBill(const TBillsRecord& bills, int nodeID, const TReportStageValues& stage)
 {
-    if (!TextOf(bills.B_Code()).isEmpty())
-        return true;
-    if (nodeID < TBillsData::kFirstFreeID)
-        return false;
     constexpr size_t gather = TReportStageValues::kAmountCount - 1; // GatherTotalPrice
-    return FloatOf(bills.TotalPrice()) != 0 || stage.Cur[gather] != 0 || stage.End[gather] != 0;
+    return IsListedBill(bills, nodeID, stage.Cur[gather] != 0 || stage.End[gather] != 0);
 }
 
 // The group of a leaf: by code, name, unit and exact price; a leaf without
 // a code stands alone.
-QString groupKeyOf(const TBillsRecord& bills, int nodeID)
+QString groupKeyOf(const TBillsRecord& bills, int nodeID, const QString& bCode)
 {
-    const QString bCode = TextOf(bills.B_Code());
     if (bCode.isEmpty())
         return QStringLiteral("\x1e%1").arg(nodeID);
     return ExactGroupKey(bCode, TextOf(bills.Name()), TextOf(bills.Units()), FloatOf(bills.Price()));
-}
-
-// The ledger quantity and amount of every group of the tree's leaves: a
-// list's 台账 columns show a bill's whole ledger figure, also where its
-// filter keeps only some of the bill's leaves.
-QHash<QString, std::pair<double, double>> wholeLedgerFigures(const TndIDTree& tree)
-{
-    QHash<QString, std::pair<double, double>> figures;
-    ForEachLeaf(tree, [&](TndIDTreeNode* node) {
-        if (const TBillsRecord* bills = BillsRecordOf(node)) {
-            std::pair<double, double>& sum = figures[groupKeyOf(*bills, node->ID())];
-            sum.first += FloatOf(bills->Quantity());
-            sum.second += FloatOf(bills->TotalPrice());
-        }
-    });
-    return figures;
 }
 
 // The values one row carries besides its key.
@@ -192,27 +164,122 @@ template <size_t N> void addInto(std::array<double, N>& sum, const std::array<do
         sum[i] += values[i];
 }
 
+// Adds a leaf of a bill to its row's whole figures: the ledger's (台账) and,
+// once the tender has periods, the cumulative ones (End to the viewed round,
+// Add as the ledger accumulates them) with their change orders. A row that
+// its filter keeps for some leaves shows these of all the bill's leaves.
+void addWholeFigures(RowValues& row, const TBillsRecord& bills, const TReportStageValues* stage, bool hasPeriods)
+{
+    row.Quantity += FloatOf(bills.Quantity());
+    row.TotalPrice += FloatOf(bills.TotalPrice());
+    if (!hasPeriods)
+        return;
+    if (stage) {
+        addInto(row.End, stage->End);
+        mergeInto(row.EndQc, stage->EndQcBGLCode);
+        mergeInto(row.EndPc, stage->EndPcBGLCode);
+    }
+    addInto(row.Add, addValuesOf(bills));
+    mergeInto(row.AddQc, TextOf(bills.AddQcBGLCode()));
+    mergeInto(row.AddPc, TextOf(bills.AddPcBGLCode()));
+}
+
+// A hash of a bill code with its letter case folded as the group key folds
+// it, cheap for the ASCII codes of most ledgers: a quick test whether a leaf
+// can belong to a kept row (FNV-1a over the folded UTF-16 units).
+quint64 foldedCodeHash(const QString& code)
+{
+    const auto hashOf = [](QStringView folded, bool lowerAscii) {
+        quint64 hash = 14695981039346656037ull;
+        for (const QChar c : folded) {
+            char16_t unit = c.unicode();
+            if (lowerAscii && unit >= u'A' && unit <= u'Z')
+                unit += u'a' - u'A';
+            hash = (hash ^ unit) * 1099511628211ull;
+        }
+        return hash;
+    };
+    const bool ascii = std::all_of(code.begin(), code.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? hashOf(code, true) : hashOf(code.toCaseFolded(), false);
+}
+
+// A leaf's bill code, read straight from the value's text where it holds
+// one: the quick read of the walk over every leaf.
+QString codeOf(const TBillsRecord& bills)
+{
+    const TndValue* bCode = bills.B_Code();
+    if (!bCode || bCode->IsNull())
+        return QString();
+    const QString& text = bCode->RawText();
+    return text.isEmpty() ? TextOf(bCode) : text;
+}
+
+// A coded leaf of the measurement tree that its filter leaves, with the
+// folded hash of its code.
+struct GroupedLeaf {
+    int ID;
+    const TBillsRecord* Bills;
+    const TStageRecord* Record;
+    quint64 CodeHash;
+};
+
 } // namespace
 
 // The groups of one call, in the order their first leaf was met.
 class TrmGclBillsBGData::Groups
 {
 public:
-    RowValues& groupOf(const QString& key, const TBillsRecord& bills)
+    explicit Groups(TProjectData& tender)
+        : m_deal(DealBillsOf(tender))
+        , m_hasPeriods(tender.PhaseCount() > 0)
     {
-        const auto found = m_byKey.constFind(key);
-        if (found != m_byKey.constEnd())
-            return *found.value();
-        RowValues& group = m_groups.emplace_back();
-        group.B_Code = TextOf(bills.B_Code());
-        group.IndexCode = indexCodeOf(group.B_Code);
-        group.Name = TextOf(bills.Name());
-        group.Units = TextOf(bills.Units());
-        group.Price = FloatOf(bills.Price());
-        group.NewPrice = FloatOf(bills.NewPrice());
-        m_byKey.insert(key, &group);
-        return group;
     }
+
+    // Walks the leaves and makes a row of each bill of which some leaf
+    // passes the filter, with that leaf's figures of the period and its
+    // whole figures; the coded leaves left are kept aside, with their code's
+    // hash, for AddOtherLeaves.
+    void KeepFilteredLeaves(const TMeasureBillsIDTree& tree, int filter)
+    {
+        m_others.reserve(tree.GetCount());
+        // The tree's flat list holds its nodes in tree order.
+        for (int i = 0; i < tree.GetCount(); ++i) {
+            TndIDTreeNode* node = tree.GetItem(i);
+            const TBillsRecord* bills = node->GetHasChildren() ? nullptr : BillsRecordOf(node);
+            if (!bills)
+                continue;
+            const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
+            const QString bCode = codeOf(*bills);
+            if (record && TReportStageValues::RecordPassesFilter(*record, filter)) {
+                const TReportStageValues stage = TReportStageValues::FromRecord(*record);
+                if (!bCode.isEmpty() || isListedBill(*bills, node->ID(), stage)) {
+                    addWholeFigures(keep(*bills, node->ID(), bCode, stage), *bills, &stage, m_hasPeriods);
+                    continue;
+                }
+            }
+            if (!bCode.isEmpty())
+                m_others.push_back(GroupedLeaf { node->ID(), bills, record, foldedCodeHash(bCode) });
+        }
+    }
+
+    // The leaves the filter left that belong to a kept bill add to its
+    // whole figures, in ledger order; their orders are named after those of
+    // the leaves kept.
+    void AddOtherLeaves()
+    {
+        if (m_keptCodes.isEmpty())
+            return;
+        for (const GroupedLeaf& leaf : m_others) {
+            if (!m_keptCodes.contains(leaf.CodeHash))
+                continue;
+            if (RowValues* row = m_byKey.value(groupKeyOf(*leaf.Bills, leaf.ID, codeOf(*leaf.Bills)))) {
+                const TReportStageValues stage
+                    = leaf.Record ? TReportStageValues::FromRecord(*leaf.Record) : TReportStageValues();
+                addWholeFigures(*row, *leaf.Bills, &stage, m_hasPeriods);
+            }
+        }
+    }
+
     std::vector<const RowValues*> inIndexOrder() const
     {
         std::vector<const RowValues*> rows;
@@ -224,8 +291,55 @@ public:
     }
 
 private:
+    // The row of a leaf the filter keeps, with the leaf's current figures
+    // added.
+    RowValues& keep(const TBillsRecord& bills, int nodeID, const QString& bCode, const TReportStageValues& stage)
+    {
+        RowValues& group = groupOf(groupKeyOf(bills, nodeID, bCode), bills, bCode);
+        if (!bCode.isEmpty()) {
+            m_keptCodes.insert(foldedCodeHash(bCode));
+            auto known = m_dealByCode.find(bCode);
+            if (known == m_dealByCode.end())
+                known = m_dealByCode.insert(bCode, FindDealPair(m_deal, bCode));
+            if (known->Found) {
+                group.HasDeal = true;
+                group.DealQuantity = known->Quantity;
+                group.DealTotalPrice = known->TotalPrice;
+            }
+        }
+        if (m_hasPeriods) {
+            addInto(group.Cur, stage.Cur);
+            mergeInto(group.CurQc, stage.QcBGLCode);
+            mergeInto(group.CurPc, stage.PcBGLCode);
+        }
+        return group;
+    }
+
+    RowValues& groupOf(const QString& key, const TBillsRecord& bills, const QString& bCode)
+    {
+        const auto found = m_byKey.constFind(key);
+        if (found != m_byKey.constEnd())
+            return *found.value();
+        RowValues& group = m_groups.emplace_back();
+        group.B_Code = bCode;
+        group.IndexCode = indexCodeOf(group.B_Code);
+        group.Name = TextOf(bills.Name());
+        group.Units = TextOf(bills.Units());
+        group.Price = FloatOf(bills.Price());
+        group.NewPrice = FloatOf(bills.NewPrice());
+        m_byKey.insert(key, &group);
+        return group;
+    }
+
+    const TDealBillsData* m_deal;
+    const bool m_hasPeriods;
     std::deque<RowValues> m_groups; // stays put while groups are added
     QHash<QString, RowValues*> m_byKey;
+    std::vector<GroupedLeaf> m_others;
+    // The bill codes of the rows kept (their folded hashes): only a leaf of
+    // such a code can belong to a row.
+    QSet<quint64> m_keptCodes;
+    QHash<QString, TReportDealPair> m_dealByCode;
 };
 
 TrmGclBillsBGData::TrmGclBillsBGData()
@@ -270,43 +384,9 @@ void TrmGclBillsBGData::fillGrouped(TProjectData& tender, int filter)
     const TMeasureBillsIDTree* tree = MeasureTreeOf(tender);
     if (!tree || !ViewedStageOf(tender))
         return; // no leaf has a stage record
-    const TDealBillsData* deal = DealBillsOf(tender);
-    const bool hasPeriods = tender.PhaseCount() > 0;
-    Groups groups;
-    QHash<QString, TReportDealPair> dealByCode;
-    const QHash<QString, std::pair<double, double>> ledger = wholeLedgerFigures(*tree);
-    ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
-        const TBillsRecord* bills = BillsRecordOf(node);
-        const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
-        if (!bills || !record || !TReportStageValues::RecordPassesFilter(*record, filter))
-            return;
-        const TReportStageValues stage = TReportStageValues::FromRecord(*record);
-        if (!isListedBill(*bills, node->ID(), stage))
-            return;
-        const QString key = groupKeyOf(*bills, node->ID());
-        RowValues& group = groups.groupOf(key, *bills);
-        const QString bCode = TextOf(bills->B_Code());
-        auto known = bCode.isEmpty() ? dealByCode.end() : dealByCode.find(bCode);
-        if (!bCode.isEmpty() && known == dealByCode.end())
-            known = dealByCode.insert(bCode, FindDealPair(deal, bCode));
-        if (known != dealByCode.end() && known->Found) {
-            group.HasDeal = true;
-            group.DealQuantity = known->Quantity;
-            group.DealTotalPrice = known->TotalPrice;
-        }
-        std::tie(group.Quantity, group.TotalPrice) = ledger.value(key);
-        if (!hasPeriods)
-            return;
-        addInto(group.Cur, stage.Cur);
-        addInto(group.End, stage.End);
-        mergeInto(group.CurQc, stage.QcBGLCode);
-        mergeInto(group.CurPc, stage.PcBGLCode);
-        mergeInto(group.EndQc, stage.EndQcBGLCode);
-        mergeInto(group.EndPc, stage.EndPcBGLCode);
-        addInto(group.Add, addValuesOf(*bills));
-        mergeInto(group.AddQc, TextOf(bills->AddQcBGLCode()));
-        mergeInto(group.AddPc, TextOf(bills->AddPcBGLCode()));
-    });
+    Groups groups(tender);
+    groups.KeepFilteredLeaves(*tree, filter);
+    groups.AddOtherLeaves();
     for (const RowValues* group : groups.inIndexOrder())
         writeRow(*m_table, *group, 0);
 }
@@ -315,8 +395,6 @@ void TrmGclBillsBGData::fillPerPeriod(TProjectData& tender, int filter)
 {
     const TCompileBillsIDTree* tree = CompileTreeOf(tender);
     const int lastPeriod = tender.PhaseData().IsConnected() ? tender.PhaseIndex() : 0;
-    const QHash<QString, std::pair<double, double>> ledger
-        = tree && lastPeriod > 0 ? wholeLedgerFigures(*tree) : QHash<QString, std::pair<double, double>>();
     for (int period = 1; tree && period <= lastPeriod; ++period) {
         const TReportStageTable stageRows = ReadListedRoundOfPeriod(tender, period);
         std::vector<RowValues> rows;
@@ -326,8 +404,7 @@ void TrmGclBillsBGData::fillPerPeriod(TProjectData& tender, int filter)
             if (!bills || stage == stageRows.constEnd() || !stage->PassesFilter(filter)
                 || !isListedBill(*bills, node->ID(), *stage))
                 return;
-            RowValues& row = rows.emplace_back(leafValues(*bills, *stage));
-            std::tie(row.Quantity, row.TotalPrice) = ledger.value(groupKeyOf(*bills, node->ID()));
+            rows.push_back(leafValues(*bills, *stage));
         });
         SortByTextKey(rows, [](const RowValues& row) -> const QString& { return row.IndexCode; });
         TReportRowWriter heading(*m_table, m_table->Append());

@@ -15,13 +15,16 @@ class TReportTable;
 // (of the viewed round for the viewed period).
 // A filter 0..7 keeps the leaves whose filter column (current Deal, Qc, Pc,
 // Gather amount, then the four End amounts) is not 0; any other filter keeps
-// every leaf with a stage record. The ledger columns (Quantity, TotalPrice)
-// of a row are its bill's whole ledger figure, over all of the bill's
-// leaves, whichever of them the filter keeps. A priced leaf without a bill
-// code (a lump sum) is listed on a row of its own, after the coded bills,
-// so that the lists total what the certificate pays. Besides the change orders of each kind, a
-// row names the orders its completion draws on (CurGatherBGLCode to the
-// period, EndGatherBGLCode to date): those of both kinds, each once.
+// every leaf with a stage record. A grouped row shows the period's figures
+// (Cur) of the leaves its filter keeps, and the bill's whole figures over
+// all its leaves, whichever of them the filter keeps: the ledger (Quantity,
+// TotalPrice), the cumulative columns (End, Add) and their change orders. A
+// row of the per-period layout is one leaf with that leaf's own figures. A
+// priced leaf without a bill code (a lump sum) is listed on a row of its
+// own, after the coded bills, so that the lists total what the certificate
+// pays. Besides the change orders of each kind, a row names the orders its
+// completion draws on (CurGatherBGLCode to the period, EndGatherBGLCode to
+// date): those of both kinds, each once.
 class TrmGclBillsBGData final : public TMemoryReportModule
 {
 public:

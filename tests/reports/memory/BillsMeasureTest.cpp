@@ -16,6 +16,8 @@
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/RoundUtils.h"
+#include "reports/memory/ReportStageValues.h"
+#include "reports/memory/TReportTable.h"
 #include "reports/memory/TrmGclBillsAuditCompareData.h"
 #include "reports/memory/TrmGclBillsBGData.h"
 #include "reports/memory/TrmGridHeaderData.h"
@@ -157,13 +159,90 @@ TEST_F(BillsMeasure, LedgerColumnsShowTheWholeBillWhicheverLeavesTheFilterKeeps)
         EXPECT_DOUBLE_EQ(floatAt(table, group, "TotalPrice"), amount);
         EXPECT_DOUBLE_EQ(floatAt(table, group, "CurGatherTotalPrice"), list.curGather);
     }
-    // The list by period: each leaf's row shows its bill's figure.
+    // The list by period has a row per leaf, each with its leaf's own
+    // figure (10 and 20), not the bill's twice.
     const TndDataSet& byPeriod = *module.GetDataSet(*tender, 1, 1);
     const std::vector<int> rows = rowsWhere(byPeriod, "B_Code", QStringLiteral("901-1"));
     ASSERT_EQ(rows.size(), 2u);
-    for (int row : rows) {
-        EXPECT_DOUBLE_EQ(floatAt(byPeriod, row, "Quantity"), quantity);
-        EXPECT_DOUBLE_EQ(floatAt(byPeriod, row, "TotalPrice"), amount);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TBillsRecord* leaf = ledger.FindRecord(i == 0 ? 9101 : 9103);
+        EXPECT_DOUBLE_EQ(floatAt(byPeriod, rows[i], "Quantity"), leaf->Quantity()->AsFloat());
+        EXPECT_DOUBLE_EQ(floatAt(byPeriod, rows[i], "TotalPrice"), leaf->TotalPrice()->AsFloat());
+    }
+}
+
+// The cumulative columns of a row are its bill's whole figures too: 9103
+// (901-1 at 0.333 with 9101) has no contract measure in the period, so the
+// list of the period's contract measure keeps only 9101, yet the row's End
+// columns, the ledger's accumulated Add columns and the orders to date are
+// those of both leaves. The period's columns are those of the leaves kept.
+TEST_F(BillsMeasure, CumulativeColumnsShowTheWholeBillWhicheverLeavesTheFilterKeeps)
+{
+    auto tender = openTender();
+    TBillsData& ledger = TLedgerModules::Of(*tender)->BillsData();
+    const TStageRecord& kept = viewedRecord(*tender, 9101);
+    const TStageRecord& other = viewedRecord(*tender, 9103);
+    ASSERT_EQ(FloatOf(other.DealTotalPrice()), 0);
+    ASSERT_NE(FloatOf(other.EndQcTotalPrice()), 0);
+    // What the ledger has accumulated on each leaf.
+    const struct {
+        int id;
+        double addGather;
+        const char* addPcOrders;
+    } added[] = { { 9101, 7, "" }, { 9103, 11, "BG-9" } };
+    for (const auto& leaf : added) {
+        TBillsRecord* bills = ledger.FindRecord(leaf.id);
+        bills->AddGatherQuantity()->SetAsFloat(leaf.addGather);
+        bills->AddGatherTotalPrice()->SetAsFloat(leaf.addGather * 10);
+        bills->AddPcBGLCode()->SetAsString(QLatin1String(leaf.addPcOrders));
+    }
+    TrmGclBillsBGData module;
+    for (const int filter : { 0, 3 }) { // 0 keeps 9101 only, 3 both
+        SCOPED_TRACE(filter);
+        const TndDataSet& table = *module.GetDataSet(*tender, filter, 0);
+        const int group = rowOf(table, QStringLiteral("901-1"), 0.333);
+        for (size_t i = 0; i < TReportStageValues::EndColumns().size(); ++i) {
+            const char* column = TReportStageValues::EndColumns()[i];
+            const QString name = QLatin1String(column);
+            EXPECT_DOUBLE_EQ(
+                floatAt(table, group, column), FloatOf(kept.ValueByName(name)) + FloatOf(other.ValueByName(name)))
+                << column;
+        }
+        EXPECT_DOUBLE_EQ(floatAt(table, group, "AddGatherQuantity"), 18);
+        EXPECT_DOUBLE_EQ(floatAt(table, group, "AddGatherTotalPrice"), 180);
+        EXPECT_EQ(textAt(table, group, "EndQcBGLCode"), QStringLiteral("BG-2;BG-1"));
+        EXPECT_EQ(textAt(table, group, "EndPcBGLCode"), QStringLiteral("BG-1")); // 9103's alone
+        EXPECT_EQ(textAt(table, group, "EndGatherBGLCode"), QStringLiteral("BG-2;BG-1"));
+        EXPECT_EQ(textAt(table, group, "AddPcBGLCode"), QStringLiteral("BG-9"));
+    }
+    const TndDataSet& deal = *module.GetDataSet(*tender, 0, 0);
+    const int group = rowOf(deal, QStringLiteral("901-1"), 0.333);
+    EXPECT_DOUBLE_EQ(floatAt(deal, group, "CurQcTotalPrice"), FloatOf(kept.QcTotalPrice()));
+    EXPECT_DOUBLE_EQ(floatAt(deal, group, "CurGatherTotalPrice"), FloatOf(kept.GatherTotalPrice()));
+}
+
+// The leaves of one bill are found whatever the letter case of their codes,
+// as the rows group them: 9103 typed with the code in the other case still
+// adds its figures to the row its filter leaves to 9101.
+TEST_F(BillsMeasure, CumulativeColumnsFindTheBillsLeavesWhateverTheLetterCase)
+{
+    auto tender = openTender();
+    TBillsData& ledger = TLedgerModules::Of(*tender)->BillsData();
+    const double whole = FloatOf(viewedRecord(*tender, 9101).EndQcTotalPrice())
+        + FloatOf(viewedRecord(*tender, 9103).EndQcTotalPrice());
+    ASSERT_NE(FloatOf(viewedRecord(*tender, 9103).EndQcTotalPrice()), 0);
+    const struct {
+        const char16_t* kept;
+        const char16_t* other;
+    } codes[] = { { u"901-1-a", u"901-1-A" }, { u"901-1-\uff41", u"901-1-\uff21" } }; // full-width a, A
+    TrmGclBillsBGData module;
+    for (const auto& code : codes) {
+        const QString kept = QString::fromUtf16(code.kept);
+        SCOPED_TRACE(kept.toStdString());
+        ledger.FindRecord(9101)->B_Code()->SetAsString(kept);
+        ledger.FindRecord(9103)->B_Code()->SetAsString(QString::fromUtf16(code.other));
+        const TndDataSet& deal = *module.GetDataSet(*tender, 0, 0); // keeps 9101 only
+        EXPECT_DOUBLE_EQ(floatAt(deal, rowOf(deal, kept, 0.333), "EndQcTotalPrice"), whole);
     }
 }
 

@@ -6,9 +6,11 @@
 // reported and audited in round 1, each period with its own information price
 // and change orders. Every bound field thus holds a value of its own, and each
 // column of a form is compared with what the program's own page shows under
-// the same head. The earth bill also stands under a second work item, never
-// measured, so that a bill's ledger figure is more than the leaves a list
-// keeps. PDFs and PNGs of the forms go under build/shots/form_figures/.
+// the same head. The earth bill also stands under a second work item,
+// measured there in period 1 only (a quantity change on an order of its
+// own), so that a bill's ledger and cumulative figures are more than the
+// leaves a list keeps. PDFs and PNGs of the forms go under
+// build/shots/form_figures/.
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
@@ -104,7 +106,9 @@ constexpr double kCementPerCubicMetre = 0.4;
 
 // What a period measures, by bill: contract quantities; the quantity change
 // of the earth and the unit-price change of the fill with the order each
-// draws on; the audit round's cut of the earth's contract quantity.
+// draws on; the audit round's cut of the earth's contract quantity; a
+// quantity change of the earth under its second work item, with its order
+// (none without one).
 struct PeriodPlan {
     std::map<int, double> deal;
     double earthChange;
@@ -114,13 +118,15 @@ struct PeriodPlan {
     double earthAudited;
     const char* infoPrice;
     const char* usedQuantity;
+    double elsewhereChange;
+    const char* elsewhereOrder;
 };
 const PeriodPlan kPeriod1 { { { kInsurance, 0.4 }, { kEarth, 3000 }, { kFill, 2000 }, { kConcrete, 25 },
                                 { kLumpSum, 0.3 } },
-    150, "BG-Q1", 2000, "BG-P1", 2900, "450", "9" };
+    150, "BG-Q1", 2000, "BG-P1", 2900, "450", "9", 120, "BG-Q3" };
 const PeriodPlan kPeriod2 { { { kInsurance, 0.3 }, { kEarth, 2500 }, { kFill, 1500 }, { kConcrete, 70.75 },
                                 { kLumpSum, 0.2 } },
-    80, "BG-Q2", 1500, "BG-P2", 2400, "460", "30" };
+    80, "BG-Q2", 1500, "BG-P2", 2400, "460", "30", 0, nullptr };
 
 // The change-order picker as the user answers it: each change draws its
 // whole quantity on the order named for the bill.
@@ -150,6 +156,19 @@ QStringList figuresOf(const QString& line)
     while (it.hasNext())
         figures << it.next().captured();
     return figures;
+}
+
+// The change orders printed at the end of a row's line, with the lines of
+// its cell wrapped above and below it (the lines that hold nothing else).
+QString ordersPrintedOn(const QStringList& lines, int row)
+{
+    static const QRegularExpression ordersOnly(QStringLiteral("^BG-\\S*$"));
+    const auto wrapped = [&](int i) {
+        return i >= 0 && i < lines.size() && ordersOnly.match(lines.at(i).trimmed()).hasMatch() ? lines.at(i).trimmed()
+                                                                                                : QString();
+    };
+    const QString last = lines.at(row).trimmed().section(QLatin1Char(' '), -1);
+    return wrapped(row - 1) + (last.startsWith(QStringLiteral("BG-")) ? last : QString()) + wrapped(row + 1);
 }
 
 // The first line of the text that holds every word, trimmed.
@@ -198,6 +217,37 @@ protected:
     // The viewed stage's record of a bill (the measurement page's row).
     TStageRecord* stageRecord(int bill) { return stage().FindRecord(billIDs().at(bill)); }
     TProjectGLRecord* cement() { return materials().FindRecord(1); }
+
+    // The fixture's leaves of a bill (those of the same code, name, unit and
+    // price; the lump sum without a code alone), in ledger order.
+    static QList<int> leavesOf(int bill)
+    {
+        QList<int> leaves;
+        for (int other = 0; other < int(std::size(kBills)); ++other) {
+            const Bill& a = kBills[bill];
+            const Bill& b = kBills[other];
+            const bool sameBill = *a.code ? QLatin1String(a.code) == QLatin1String(b.code)
+                    && QString::fromUtf8(a.name) == QString::fromUtf8(b.name)
+                    && QString::fromUtf8(a.unit) == QString::fromUtf8(b.unit) && a.price == b.price
+                                          : other == bill;
+            if (sameBill)
+                leaves << other;
+        }
+        return leaves;
+    }
+
+    // The orders a page column of a bill's leaves names, merged (each once,
+    // in ledger order).
+    QString billOrders(int bill, const QString& column)
+    {
+        QStringList orders;
+        for (int leaf : leavesOf(bill))
+            for (const QString& order :
+                stageRecord(leaf)->ValueByName(column)->AsString().split(u';', Qt::SkipEmptyParts))
+                if (!orders.contains(order))
+                    orders << order;
+        return orders.join(u';');
+    }
 
     // The ledger IDs of the bills, in the order of kBills.
     static QList<int>& billIDs()
@@ -353,8 +403,12 @@ private:
         OrderPicker picker;
         ChangeOrderPickerScope scope(picker);
         picker.orders = { QString::fromLatin1(plan.earthOrder), QString::fromLatin1(plan.fillOrder) };
+        if (plan.elsewhereOrder)
+            picker.orders.push_back(QString::fromLatin1(plan.elsewhereOrder));
         typeMeasure(kEarth, "CurQcQuantity", plan.earthChange);
         typeMeasure(kFill, "CurPcQuantity", plan.fillPriceChange);
+        if (plan.elsewhereOrder)
+            typeMeasure(kEarthElsewhere, "CurQcQuantity", plan.elsewhereChange);
         EXPECT_TRUE(picker.orders.empty());
         materials().CalculatePriceMargin();
     }
@@ -381,9 +435,9 @@ private:
         ASSERT_TRUE(tender->IsNewFile());
         fillLedger();
         fillProperties();
-        for (const auto& [code, bill, quantity] :
-            { std::tuple { "BG-Q1", kEarth, 400.0 }, std::tuple { "BG-Q2", kEarth, 200.0 },
-                std::tuple { "BG-P1", kFill, 3000.0 }, std::tuple { "BG-P2", kFill, 2500.0 } })
+        for (const auto& [code, bill, quantity] : { std::tuple { "BG-Q1", kEarth, 400.0 },
+                 std::tuple { "BG-Q2", kEarth, 200.0 }, std::tuple { "BG-Q3", kEarthElsewhere, 300.0 },
+                 std::tuple { "BG-P1", kFill, 3000.0 }, std::tuple { "BG-P2", kFill, 2500.0 } })
             addOrder(QString::fromLatin1(code), bill, quantity);
         newPeriod();
         addCement();
@@ -458,7 +512,8 @@ TEST_F(FormFigures, TheContractPaymentSummaryPrintsTheCumulativeCompletion)
 
 // The change-order column of the lists of changes names the orders of the
 // list's kind, for the period (本期) or to date (累计), as the measurement
-// page's 变更令 columns of the bill show them.
+// page's 变更令 columns of the bill's leaves show them (the earth's second
+// work item has its own order in period 1).
 TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
 {
     const struct {
@@ -468,12 +523,12 @@ TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
         const char* orders;
     } lists[] = { { "本期数量变更计量清单", kEarth, "QcBGLCode", "BG-Q2" },
         { "本期数量变更计量清单（按期）", kEarth, "QcBGLCode", "BG-Q2" },
-        { "累计数量变更计量清单", kEarth, "EndQcBGLCode", "BG-Q1;BG-Q2" },
+        { "累计数量变更计量清单", kEarth, "EndQcBGLCode", "BG-Q1;BG-Q2;BG-Q3" },
         { "本期单价变更计量清单", kFill, "PcBGLCode", "BG-P2" },
         { "累计单价变更计量清单", kFill, "EndPcBGLCode", "BG-P1;BG-P2" } };
     for (const auto& list : lists) {
         SCOPED_TRACE(list.form);
-        const QString page = stageRecord(list.bill)->ValueByName(QString::fromLatin1(list.shown))->AsString();
+        const QString page = billOrders(list.bill, QString::fromLatin1(list.shown));
         EXPECT_EQ(page, QString::fromLatin1(list.orders));
         const QString form = QString::fromUtf8(list.form);
         lay(form);
@@ -497,11 +552,13 @@ TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
                     .toString(),
                 QString::fromLatin1(kPeriod1.earthOrder));
         const QString text = printed(form, form);
-        QString printedRow;
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            if (line.contains(QString::fromUtf8(kBills[list.bill].code)))
-                printedRow = line;
-        EXPECT_TRUE(printedRow.trimmed().endsWith(page)) << text.left(2000).toStdString();
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        int printedRow = -1;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).contains(QString::fromUtf8(kBills[list.bill].code)))
+                printedRow = i;
+        ASSERT_GE(printedRow, 0) << text.left(2000).toStdString();
+        EXPECT_EQ(ordersPrintedOn(lines, printedRow), page) << text.left(2000).toStdString();
     }
 }
 
@@ -583,15 +640,16 @@ TEST_F(FormFigures, EveryFormTakesTheSameItemForTheCompletion)
 }
 
 // 本期完成计量清单 and 累计完成计量清单: 变更令号 names the orders the completion
-// draws on, of both kinds: the earth's quantity orders and the fill's
-// unit-price orders, of the period or to date.
+// draws on, of both kinds: the earth's quantity orders (under both its work
+// items) and the fill's unit-price orders, of the period or to date.
 TEST_F(FormFigures, TheCompletionListsNameTheOrdersOfBothKinds)
 {
     const struct {
         const char* form;
         const char* earth;
         const char* fill;
-    } lists[] = { { "本期完成计量清单", "BG-Q2", "BG-P2" }, { "累计完成计量清单", "BG-Q1;BG-Q2", "BG-P1;BG-P2" } };
+    } lists[]
+        = { { "本期完成计量清单", "BG-Q2", "BG-P2" }, { "累计完成计量清单", "BG-Q1;BG-Q2;BG-Q3", "BG-P1;BG-P2" } };
     for (const auto& list : lists) {
         SCOPED_TRACE(list.form);
         const QString text = printed(QString::fromUtf8(list.form), QString::fromUtf8(list.form));
@@ -985,6 +1043,20 @@ const std::vector<std::pair<const char*, const char*>> kLeafRows = {
 // lists the change orders by the work items they change.
 const QStringList kWorkItemLedger { QStringLiteral("工程变更一览表") };
 
+// A column of a bill's cumulative figure: to the end of the period (End),
+// before it (Pre) or as the ledger accumulates it (Add), of the contract
+// measure, the changes or the completion, or the orders they draw on.
+bool isCumulativeField(const QString& field)
+{
+    static const QRegularExpression cumulative(
+        QStringLiteral("^(End|Pre|Add)(Deal|Qc|Pc|Gather)(Quantity|TotalPrice|BGLCode)$"));
+    return cumulative.match(field).hasMatch();
+}
+
+// The form that lists, under a heading row per period, the leaves with a
+// quantity change in it, one per row, each with its own figures.
+const QString kLeavesByPeriod = QStringLiteral("本期数量变更计量清单（按期）");
+
 bool listsLeaves(const QString& form)
 {
     return std::any_of(
@@ -1065,7 +1137,33 @@ protected:
         return orders.join(u';');
     }
 
-    std::optional<QVariant> pageValue(int bill, const QString& field)
+    // The value the pages show for a bill under a field: of the one leaf, or
+    // of the whole bill, its leaves' figures added and their orders merged
+    // (each once, in ledger order); its unit price is its leaves' one.
+    std::optional<QVariant> pageValue(int bill, const QString& field, bool ofTheLeaf = false)
+    {
+        const QList<int> leaves = ofTheLeaf ? QList<int> { bill } : leavesOf(bill);
+        std::optional<QVariant> whole;
+        for (int leaf : leaves) {
+            const std::optional<QVariant> value = leafPageValue(leaf, field);
+            if (!value || !whole || field == QStringLiteral("Price")) {
+                whole = whole ? whole : value;
+                continue;
+            }
+            if (value->typeId() == QMetaType::QString) {
+                QStringList orders = whole->toString().split(u';', Qt::SkipEmptyParts);
+                for (const QString& order : value->toString().split(u';', Qt::SkipEmptyParts))
+                    if (!orders.contains(order))
+                        orders << order;
+                whole = QVariant(orders.join(u';'));
+            } else {
+                whole = QVariant(whole->toDouble() + value->toDouble());
+            }
+        }
+        return whole;
+    }
+
+    std::optional<QVariant> leafPageValue(int bill, const QString& field)
     {
         if (const std::optional<QVariant> other = otherRoundValue(bill, field))
             return other;
@@ -1081,10 +1179,14 @@ protected:
                 return QVariant(row ? ordersOnPage(*row, m.captured(1), m.captured(2)) : QString());
             return QVariant(row ? row->ValueByName(column)->AsFloat() : 0.0);
         }
-        for (const char* ledgerColumn : { "Price", "Quantity", "TotalPrice", "AddDealQuantity", "AddDealTotalPrice",
-                 "AddQcQuantity", "AddQcTotalPrice", "AddGatherQuantity", "AddGatherTotalPrice" })
+        for (const char* ledgerColumn :
+            { "Price", "Quantity", "TotalPrice", "AddDealQuantity", "AddDealTotalPrice", "AddQcQuantity",
+                "AddQcTotalPrice", "AddPcQuantity", "AddPcTotalPrice", "AddGatherQuantity", "AddGatherTotalPrice" })
             if (field == QLatin1String(ledgerColumn))
                 return QVariant(billRecord(bill)->ValueByName(field)->AsFloat());
+        for (const char* ledgerOrders : { "AddQcBGLCode", "AddPcBGLCode" })
+            if (field == QLatin1String(ledgerOrders))
+                return QVariant(billRecord(bill)->ValueByName(field)->AsString());
         return std::nullopt;
     }
 
@@ -1180,9 +1282,10 @@ protected:
             if (!field || !object->Column || !showsAFigure(*object))
                 continue;
             const QString head = headOver(lists, object->Column->Pos);
-            // The ledger columns are held, leaf by leaf where a form lists
-            // a bill's leaves, in both periods by EveryLedgerColumn….
-            if (isLedgerColumn(form, head))
+            // The ledger and the cumulative columns are held, leaf by leaf
+            // where a form lists a bill's leaves, in both periods by
+            // EveryLedgerColumn… and EveryCumulativeColumn….
+            if (isLedgerColumn(form, head) || isCumulativeField(field->Name))
                 continue;
             QList<int> seen;
             // A form that lists a bill's leaves shows the fixture's measured
@@ -1196,7 +1299,7 @@ protected:
                 const int bill = billOfRow(bCode, name);
                 std::optional<QVariant> page;
                 if (bill >= 0 && !seen.contains(bill))
-                    page = pageValue(bill, fieldOnPage(field->Name));
+                    page = pageValue(bill, fieldOnPage(field->Name), firstRow);
                 else if (name == QStringLiteral("水泥"))
                     page = materialValue(field->Name);
                 if (!page)
@@ -1414,18 +1517,60 @@ protected:
     QList<double> leafFigures(int bill, bool amount)
     {
         QList<double> figures;
-        for (int other = 0; other < int(std::size(kBills)); ++other) {
-            const Bill& a = kBills[bill];
-            const Bill& b = kBills[other];
-            const bool sameBill = *a.code ? QLatin1String(a.code) == QLatin1String(b.code)
-                    && QString::fromUtf8(a.name) == QString::fromUtf8(b.name)
-                    && QString::fromUtf8(a.unit) == QString::fromUtf8(b.unit) && a.price == b.price
-                                          : other == bill;
-            if (sameBill)
-                figures << (amount ? billRecord(other)->TotalPrice() : billRecord(other)->Quantity())->AsFloat();
-        }
+        for (int leaf : leavesOf(bill))
+            figures << (amount ? billRecord(leaf)->TotalPrice() : billRecord(leaf)->Quantity())->AsFloat();
         return figures;
     }
+
+    // The row of a bill on the laid-out form: the fixture's bill and, where
+    // the form lists the bill's leaves, the leaf of the row (-1 when the form
+    // has more rows of the bill than it lists leaves).
+    struct BillRow {
+        int row, bill, leaf;
+    };
+    // The rows of the laid-out form that show a bill of the fixture. A form
+    // that lists a bill under each work item shows its leaves in ledger
+    // order; the list by period shows under the viewed period's heading
+    // those with a quantity change in it (the rows of other periods are
+    // left out here, each is held when its period is viewed).
+    QList<BillRow> billRows(const QString& form)
+    {
+        const TFieldRec* bCodes = report.FindFieldByName(QStringLiteral("B_Code"));
+        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        const int count = std::max(bCodes ? bCodes->ValueCount : 0, names ? names->ValueCount : 0);
+        const bool byPeriod = form == kLeavesByPeriod;
+        const QString viewedHeading = QStringLiteral("第 %1 期").arg(tender->PhaseIndex());
+        bool inViewedPeriod = !byPeriod;
+        QMap<int, int> rowsOfBill; // the rows of each bill met so far
+        QList<BillRow> rows;
+        for (int row = 0; row < count; ++row) {
+            const QString bCode = bCodes && row < bCodes->ValueCount ? bCodes->Values.at(row).toString() : QString();
+            const QString name = names && row < names->ValueCount ? names->Values.at(row).toString() : QString();
+            if (byPeriod && bCode.isEmpty() && name.startsWith(QStringLiteral("第 "))) {
+                inViewedPeriod = name == viewedHeading;
+                rowsOfBill.clear();
+                continue;
+            }
+            const int bill = billOfRow(bCode, name);
+            if (bill < 0 || !inViewedPeriod)
+                continue;
+            if (!byPeriod && !listsLeaves(form)) {
+                rows << BillRow { row, bill, -1 };
+                continue;
+            }
+            QList<int> leaves = leavesOf(bill);
+            if (byPeriod)
+                leaves.removeIf([&](int leaf) {
+                    const TStageRecord* stage = stageRecord(leaf);
+                    return !stage || stage->QcTotalPrice()->AsFloat() == 0;
+                });
+            const int k = rowsOfBill[bill]++;
+            rows << BillRow { row, bill, k < leaves.size() ? leaves.at(k) : -1 };
+        }
+        return rows;
+    }
+
+    static bool byLeaf(const QString& form) { return listsLeaves(form) || form == kLeavesByPeriod; }
 
     // The ledger columns of the laid-out form whose rows do not show the
     // bill's figure of the ledger page: its whole figure, or in a form that
@@ -1433,9 +1578,7 @@ protected:
     // rows compared.
     QStringList ledgerColumnProblems(const QString& form, int& compared)
     {
-        const bool byLeaf = listsLeaves(form);
-        const TFieldRec* bCodes = report.FindFieldByName(QStringLiteral("B_Code"));
-        const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+        const QList<BillRow> rows = billRows(form);
         QStringList problems;
         for (const auto& object : report.Lists().FlowObjects) {
             const TFieldRec* field = object->Field;
@@ -1445,35 +1588,70 @@ protected:
             if (!isLedgerColumn(form, head))
                 continue;
             const bool amount = head.endsWith(QStringLiteral("金额"));
-            QMap<int, int> leafOfBill; // the rows of each bill met so far
-            for (int row = 0; row < field->ValueCount; ++row) {
-                const QString bCode
-                    = bCodes && row < bCodes->ValueCount ? bCodes->Values.at(row).toString() : QString();
-                const QString name = names && row < names->ValueCount ? names->Values.at(row).toString() : QString();
-                const int bill = billOfRow(bCode, name);
-                if (bill < 0)
-                    continue;
-                const QList<double> leaves = leafFigures(bill, amount);
+            int earthRows = 0;
+            for (const BillRow& r : rows) {
                 double expected = 0;
-                if (byLeaf) {
-                    const int leaf = leafOfBill[bill]++;
-                    expected = leaf < leaves.size() ? leaves.at(leaf) : std::nan("");
+                if (byLeaf(form)) {
+                    expected = r.leaf < 0
+                        ? std::nan("")
+                        : (amount ? billRecord(r.leaf)->TotalPrice() : billRecord(r.leaf)->Quantity())->AsFloat();
                 } else {
-                    for (double figure : leaves)
+                    for (double figure : leafFigures(r.bill, amount))
                         expected += figure;
                 }
+                earthRows += r.bill == kEarth ? 1 : 0;
                 ++compared;
-                const double shown = field->Values.at(row).toDouble();
+                const double shown = field->Values.at(r.row).toDouble();
                 if (!(std::abs(shown - expected) < 0.005))
-                    problems << QStringLiteral("%1 (%2) of %3 prints %4, the ledger holds %5")
-                                    .arg(head, field->Name, bCode.isEmpty() ? name : bCode)
+                    problems << QStringLiteral("%1 (%2) of %3 (row %4) prints %5, the ledger holds %6")
+                                    .arg(head, field->Name, QString::fromUtf8(kBills[r.bill].name))
+                                    .arg(r.row)
                                     .arg(shown, 0, 'f', 3)
                                     .arg(expected, 0, 'f', 3);
             }
-            if (byLeaf && leafOfBill.value(kEarth) != 2)
-                problems << QStringLiteral("%1 shows the earth's two leaves on %2 rows")
-                                .arg(head)
-                                .arg(leafOfBill.value(kEarth));
+            if (listsLeaves(form) && earthRows != 2)
+                problems << QStringLiteral("%1 shows the earth's two leaves on %2 rows").arg(head).arg(earthRows);
+        }
+        return problems;
+    }
+
+    // The cumulative columns of the laid-out form whose rows do not show the
+    // bill's cumulative figure of the pages (the measurement page's End and
+    // Pre columns at the viewed round, the ledger's Add columns): the whole
+    // bill's, its leaves' figures added and their orders merged, or in a
+    // form that lists the bill's leaves the figure of the leaf of that row;
+    // and the figures compared, of the earth's two leaves among them.
+    QStringList cumulativeColumnProblems(const QString& form, int& compared, int& ofTheSplitBill)
+    {
+        const QList<BillRow> rows = billRows(form);
+        QStringList problems;
+        for (const auto& object : report.Lists().FlowObjects) {
+            const TFieldRec* field = object->Field;
+            if (!field || !object->Column || !showsAFigure(*object) || !isCumulativeField(field->Name))
+                continue;
+            const QString head = headOver(report.Lists(), object->Column->Pos);
+            for (const BillRow& r : rows) {
+                const bool ofTheLeaf = byLeaf(form);
+                if (ofTheLeaf && r.leaf < 0) {
+                    problems << QStringLiteral("%1 has more rows of %2 than it lists leaves")
+                                    .arg(head, QString::fromUtf8(kBills[r.bill].name));
+                    continue;
+                }
+                const std::optional<QVariant> page = pageValue(ofTheLeaf ? r.leaf : r.bill, field->Name, ofTheLeaf);
+                if (!page)
+                    continue;
+                ++compared;
+                ofTheSplitBill += leavesOf(r.bill).size() > 1 ? 1 : 0;
+                const QVariant shown = field->Values.at(r.row);
+                const bool differs = page->typeId() == QMetaType::QString
+                    ? shown.toString() != page->toString()
+                    : !(std::abs(shown.toDouble() - page->toDouble()) < 0.005);
+                if (differs)
+                    problems << QStringLiteral("%1 (%2) of %3 (row %4) prints %5, the pages show %6")
+                                    .arg(head, field->Name, QString::fromUtf8(kBills[r.bill].name))
+                                    .arg(r.row)
+                                    .arg(shown.toString(), page->toString());
+            }
         }
         return problems;
     }
@@ -1532,10 +1710,59 @@ TEST_F(LedgerFigures, EveryLedgerColumnShowsTheBillsFigureOfTheLedger)
         EXPECT_TRUE(checked.contains(QString::fromUtf8(form))) << form << ": " << reason;
 }
 
+// Every cumulative column of every shipped form of one tender, in each
+// period: 到本期末, 到上期末, 累计 and the ledger's accumulated (Add…)
+// figures and the orders to date of a bill the form keeps are the bill's
+// whole figures, whichever of its leaves the form keeps (203-1-a stands
+// under two work items: measured in both periods under the first, with a
+// quantity change of its own order in period 1 only under the second); in a
+// form that lists a bill's leaves, each row the figures of its leaf.
+TEST_F(LedgerFigures, EveryCumulativeColumnShowsTheBillsCumulative)
+{
+    QMap<QString, int> checked; // the periods each form was held in
+    int ofTheSplitBill = 0;
+    for (const int period : { 1, 2 }) {
+        SCOPED_TRACE(period);
+        for (const QString& file : packedTemplates()) {
+            const QString form = QFileInfo(file).completeBaseName();
+            TReportArchiver archiver;
+            archiver.OpenArchive(file);
+            const QByteArray document = archiver.ExtractDocument();
+            TPrintComXML loaded;
+            ASSERT_TRUE(loaded.LoadFromStream(document));
+            const bool hasCumulativeColumn = std::any_of(
+                loaded.Lists().FlowObjects.begin(), loaded.Lists().FlowObjects.end(), [&](const auto& object) {
+                    return object->Field && object->Column && isCumulativeField(object->Field->Name);
+                });
+            if (!hasCumulativeColumn || drawsSeveralTenders(document))
+                continue;
+            SCOPED_TRACE(form.toStdString());
+            viewPeriod(period);
+            tender->PrepareReportData(true);
+            TReportPrepare prepare(*tender);
+            TemplateCheckContext context { *tender, manager, prepare, ui };
+            if (!CheckTemplate(document, TTemplateNode(file).HeaderText, context, report).isEmpty())
+                continue; // a form the fixture gives no rows (the whole-set test says which)
+            int compared = 0;
+            EXPECT_EQ(cumulativeColumnProblems(form, compared, ofTheSplitBill), QStringList());
+            if (compared > 0)
+                ++checked[form];
+        }
+    }
+    // The lists of measured bills, of the period and to date, and the
+    // statement hold it in both periods; the split bill is compared.
+    for (const char* form : { "本期完成计量清单", "本期合同计量清单", "本期数量变更计量清单", "本期单价变更计量清单",
+             "本期数量变更计量清单（按期）", "累计完成计量清单", "累计合同计量清单", "累计数量变更计量清单",
+             "累计单价变更计量清单", "清单支付报表" })
+        EXPECT_EQ(checked.value(QString::fromUtf8(form)), 2) << form;
+    EXPECT_GT(ofTheSplitBill, 0);
+}
+
 // The lists of completed measurement total what the certificate pays for
-// the bills in the same period and round: 本期完成计量清单 and the statement's
-// 本期完成 its 本期, 累计完成计量清单 and the statement's 到本期末完成 its
-// 到本期末累计, the lump sum without a code counted too. The certificate's
+// the bills in the same period and round: 本期完成计量清单, the statement's
+// 本期完成 and 清单中间计量汇总表 its 本期, 累计完成计量清单 and the
+// statement's 到本期末完成 its 到本期末累计, the lump sum without a code
+// counted too. The certificate's
 // 本期完成清单金额 holds the bills and the ledger's other items (计日工,
 // 价格调整 of the cement, 索赔); without those it is its 清单合计.
 TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
@@ -1546,7 +1773,7 @@ TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
         const char* certificate; // its column
     } lists[] = { { "本期完成计量清单", "CurGatherTotalPrice", "CurAmount" },
         { "累计完成计量清单", "EndGatherTotalPrice", "EndAmount" }, { "清单支付报表", "GatherTotalPrice", "CurAmount" },
-        { "清单支付报表", "EndGatherTotalPrice", "EndAmount" } };
+        { "清单支付报表", "EndGatherTotalPrice", "EndAmount" }, { "清单中间计量汇总表", "TotalPrice", "CurAmount" } };
     // A field's total on the laid-out form: its 合计 row where the data has
     // one, else the sum of its rows.
     const auto total = [&](const char* name) {
