@@ -545,12 +545,13 @@ TEST_F(FormFigures, ChangeOrderColumnsNameTheOrdersOfTheirKindAndPeriod)
             = int(bCodes->Values.mid(0, bCodes->ValueCount).lastIndexOf(QString::fromUtf8(kBills[list.bill].code)));
         ASSERT_GE(row, 0);
         EXPECT_EQ(codes->Values.at(row).toString(), page);
-        if (form.endsWith(QStringLiteral("（按期）")))
+        if (form.endsWith(QStringLiteral("（按期）"))) {
             EXPECT_EQ(
                 codes->Values
                     .at(bCodes->Values.mid(0, bCodes->ValueCount).indexOf(QString::fromUtf8(kBills[list.bill].code)))
                     .toString(),
                 QString::fromLatin1(kPeriod1.earthOrder));
+        }
         const QString text = printed(form, form);
         const QStringList lines = text.split(QLatin1Char('\n'));
         int printedRow = -1;
@@ -1382,14 +1383,25 @@ protected:
                 if (bill < 0 || seen.contains(bill))
                     continue;
                 seen << bill;
-                const TStageRecord* staged = stageRecord(bill);
+                // A row of a form that lists a bill's leaves (a period's
+                // variant of one too) is its first leaf; a row of any other
+                // form the whole bill.
+                const QString variantOf = QString(form).remove(QRegularExpression(QStringLiteral("_\\d+$")));
+                const bool ofTheLeaf = listsLeaves(variantOf) || form == kLeavesByPeriod;
+                const auto staged = [&](auto figure) {
+                    double sum = 0;
+                    for (int leaf : ofTheLeaf ? QList<int> { bill } : leavesOf(bill))
+                        if (const TStageRecord* row = stageRecord(leaf))
+                            sum += (row->*figure)()->AsFloat();
+                    return QVariant(sum);
+                };
                 std::optional<QVariant> page;
                 if (field->Name == QStringLiteral("Quantity") + ofPeriod)
-                    page = QVariant(staged ? staged->GatherQuantity()->AsFloat() : 0.0);
+                    page = staged(&TStageRecord::GatherQuantity);
                 else if (field->Name == QStringLiteral("TotalPrice") + ofPeriod)
-                    page = QVariant(staged ? staged->GatherTotalPrice()->AsFloat() : 0.0);
+                    page = staged(&TStageRecord::GatherTotalPrice);
                 else if (!field->Name.contains(QRegularExpression(QStringLiteral("\\d$"))))
-                    page = pageValue(bill, field->Name);
+                    page = pageValue(bill, field->Name, ofTheLeaf);
                 if (page)
                     differs(QStringLiteral("%1 of %2").arg(field->Name, bCode.isEmpty() ? name : bCode),
                         field->Values.at(row), *page);
@@ -1495,12 +1507,14 @@ TEST_F(WholeSet, EveryShippedFormShowsTheFigureItsHeadNames)
         EXPECT_EQ(blankColumns(form), QStringList());
         laidOut << form;
         const Compared compared = compareWithPages(form);
-        if (comparedForms.contains(form))
+        if (comparedForms.contains(form)) {
             EXPECT_GT(compared.figures, 0);
+        }
         // The priced leaf without a bill code is measured in its certificate
         // and paid in the statement.
-        if (form == QStringLiteral("清单支付报表") || form == QStringLiteral("中间计量表"))
+        if (form == QStringLiteral("清单支付报表") || form == QStringLiteral("中间计量表")) {
             EXPECT_GT(compared.ofTheLumpSum, 0) << "no row of the lump sum";
+        }
     }
     // Every entry of the fields left empty names a form laid out here.
     for (const LeftEmpty& entry : kLeftEmpty)
@@ -1801,7 +1815,7 @@ TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
             return row < 0 ? 0.0 : report.FindFieldByName(column)->Values.at(row).toDouble();
         };
         QMap<QString, double> bills;
-        for (const QString column : { QStringLiteral("CurAmount"), QStringLiteral("EndAmount") }) {
+        for (const QString& column : { QStringLiteral("CurAmount"), QStringLiteral("EndAmount") }) {
             double others = 0;
             for (const char* item : { "计日工", "价格调整", "索赔" })
                 others += amount(item, column);

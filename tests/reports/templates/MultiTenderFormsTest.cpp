@@ -1051,6 +1051,9 @@ const std::pair<const char*, const char*> kFormsWithoutRows[] = {
 // the ledger's total does: there the claims print negated by design.
 const std::pair<const char*, const char*> kFormsNettingClaims[] = {
     { "分章计量汇总表", "索赔金额 is the tenders' claims less their employer's claims (发包人索赔（扣减））" },
+    { "各标段工程量清单对比表（按章）",
+        "其他类别费用合计 is a tender's total less its bills, daywork and provisional sums: its other items net, "
+        "the employer's claims taken off" },
 };
 
 bool netsClaims(const QString& name)
