@@ -76,6 +76,18 @@ function(qm_add_library name)
   endif()
 endfunction()
 
+# The AddressSanitizer options every test process runs with (CTest hands them
+# to the children the tests start too). The runtime of GCC 12 guesses where a
+# dynamic TLS block (of a library loaded at run time, such as the JPEG library
+# behind Qt's image plugin) begins and how long it is from the 16 bytes before
+# it, as an old C library laid them out, whenever the block lies 16 bytes past
+# a page start: those are the heap's own header, and the leak check at exit
+# then reads a made-up range and ends with "LeakSanitizer has encountered a
+# fatal error" after every test passed. intercept_tls_get_addr=0 turns that
+# guess off; the check still reaches the blocks through the thread's TLS
+# (tests/ui/ExitLeakCheckTest.cpp).
+set(QM_TEST_ASAN_OPTIONS "detect_leaks=1:intercept_tls_get_addr=0")
+
 # qm_add_test(<name> [WIDGETS|GUI] [XVFB] SOURCES ... LIBS ...): one GoogleTest
 # executable per library; WIDGETS gives it an application object with a CJK
 # font, GUI a QtGui application object (fonts and painting, no widgets).
@@ -108,7 +120,7 @@ function(qm_add_test name)
     set(display "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${display};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "${display};ASAN_OPTIONS=${QM_TEST_ASAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # qm_add_test_repeat(<name> <test executable> <gtest filter> <count>): a further
@@ -118,6 +130,6 @@ endfunction()
 function(qm_add_test_repeat name executable filter count)
   add_test(NAME ${name} COMMAND ${executable} --gtest_color=no --gtest_filter=${filter} --gtest_repeat=${count})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=${QM_TEST_ASAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1"
     LABELS road)
 endfunction()

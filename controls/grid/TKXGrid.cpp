@@ -56,6 +56,9 @@ TKXGrid::TKXGrid(QWidget* parent)
 
 TKXGrid::~TKXGrid()
 {
+    // Before anything else: no grid action works on this grid from here on
+    // (~QWidget moves the focus away from it when its parts have gone).
+    WithdrawEditTarget();
     QObject::disconnect(m_focusConnection);
     m_autoScroll->stop();
     m_hintTimer->stop();

@@ -6,17 +6,36 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QToolBar>
 #include <QWidget>
 
 namespace
 {
 
+// The grids whose destructor has begun, each until its QObject part says it
+// is going (~QWidget says so before it deletes the grid's children, and a
+// child holding the focus may then move it once more).
+QSet<const QObject*>& withdrawnGrids()
+{
+    static QSet<const QObject*> grids;
+    return grids;
+}
+
+// The actions fixed on a grid.
+QSet<GridTargetAction*>& fixedActions()
+{
+    static QSet<GridTargetAction*> actions;
+    return actions;
+}
+
 // The grid that holds the focus widget, walking up within its window; none
-// outside a grid.
+// outside a grid, and none in a grid that has withdrawn.
 IGridEditTarget* gridHolding(QWidget* focus)
 {
     for (QWidget* widget = focus; widget; widget = widget->parentWidget()) {
+        if (IGridEditTarget::IsWithdrawn(widget))
+            return nullptr;
         if (auto* target = dynamic_cast<IGridEditTarget*>(widget))
             return target;
         if (widget->isWindow())
@@ -62,15 +81,29 @@ public:
 
     IGridEditTarget* Grid() const { return m_widget && m_widget->isVisible() ? m_grid : nullptr; }
 
+    void Forget(const IGridEditTarget* grid)
+    {
+        if (grid == m_grid) {
+            m_grid = nullptr;
+            m_widget = nullptr;
+        }
+    }
+
 private:
     QPointer<QWidget> m_widget;
     IGridEditTarget* m_grid = nullptr;
 };
 
+QPointer<LastGrid>& lastGridPointer()
+{
+    static QPointer<LastGrid> memory;
+    return memory;
+}
+
 LastGrid& lastGrid()
 {
     // Parented to the application, so it goes with it.
-    static QPointer<LastGrid> memory;
+    QPointer<LastGrid>& memory = lastGridPointer();
     if (!memory) {
         memory = new LastGrid;
         memory->setParent(qApp);
@@ -79,6 +112,27 @@ LastGrid& lastGrid()
 }
 
 } // namespace
+
+bool IGridEditTarget::IsWithdrawn(const QObject* widget)
+{
+    return widget && withdrawnGrids().contains(widget);
+}
+
+void IGridEditTarget::WithdrawEditTarget()
+{
+    QWidget* widget = EditTargetWidget();
+    if (withdrawnGrids().contains(widget))
+        return;
+    withdrawnGrids().insert(widget);
+    QObject::connect(widget, &QObject::destroyed, [widget] { withdrawnGrids().remove(widget); });
+    if (LastGrid* memory = lastGridPointer())
+        memory->Forget(this);
+    const QList<GridTargetAction*> actions = fixedActions().values();
+    for (GridTargetAction* action : actions) {
+        if (action->Grid() == this)
+            action->SetGrid(nullptr);
+    }
+}
 
 IGridEditTarget* FocusedGridTarget()
 {
@@ -97,10 +151,19 @@ GridTargetAction::GridTargetAction(const QString& caption, QObject* parent)
     lastGrid();
 }
 
+GridTargetAction::~GridTargetAction()
+{
+    fixedActions().remove(this);
+}
+
 void GridTargetAction::SetGrid(IGridEditTarget* grid)
 {
     m_grid = grid;
     m_gridWidget = grid ? grid->EditTargetWidget() : nullptr;
+    if (grid)
+        fixedActions().insert(this);
+    else
+        fixedActions().remove(this);
 }
 
 IGridEditTarget* GridTargetAction::Grid() const

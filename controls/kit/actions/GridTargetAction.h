@@ -19,9 +19,10 @@ class GridTargetAction : public QAction
 {
 public:
     GridTargetAction(const QString& caption, QObject* parent);
+    ~GridTargetAction() override;
 
     // A fixed grid (its widget must implement IGridEditTarget); cleared when
-    // the grid widget is destroyed.
+    // the grid withdraws, at the start of its destructor.
     void SetGrid(IGridEditTarget* grid);
     IGridEditTarget* Grid() const;
 

@@ -7,10 +7,20 @@ class QWidget;
 // being edited, the clipboard operations on its selection block, its rows,
 // and the list of components (adapters) attached to it. The grid widget
 // implements it, so an action finds it by walking up from the focus widget.
+//
+// A grid widget calls WithdrawEditTarget first thing in its destructor: from
+// then on no action, and not the memory of the grid last worked in, takes it
+// for a target. ~QWidget moves the focus away from a grid being destroyed,
+// and the actions update on that, when the grid's own parts have already
+// gone.
 class IGridEditTarget
 {
 public:
     virtual ~IGridEditTarget() = default;
+
+    // Whether the widget is a grid that has withdrawn: its destructor has
+    // begun, and it is no target any more (until its QObject part is gone).
+    static bool IsWithdrawn(const QObject* widget);
 
     // The grid widget itself.
     virtual QWidget* EditTargetWidget() = 0;
@@ -34,4 +44,10 @@ public:
     virtual void SetCurRow(int row) = 0;
     virtual int SelectionAnchorRow() const = 0;
     virtual void SelectRows(int fromRow, int toRow) = 0;
+
+protected:
+    // The grid's destructor calls it before anything else: the memory of the
+    // grid last worked in forgets the grid, every action fixed on it lets it
+    // go, and the focus inside it no longer finds it.
+    void WithdrawEditTarget();
 };

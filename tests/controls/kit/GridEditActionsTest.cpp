@@ -1,4 +1,5 @@
 #include "controls/kit/actions/GridEditActions.h"
+#include "controls/grid/TKXGrid.h"
 #include "controls/kit/actions/ActionUpdater.h"
 #include "controls/kit/actions/IGridDBAAction.h"
 #include "controls/kit/actions/IGridEditTarget.h"
@@ -32,6 +33,8 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         editor->hide();
     }
+    // As every grid does, first thing.
+    ~FakeGrid() override { WithdrawEditTarget(); }
 
     QWidget* EditTargetWidget() override { return this; }
     bool IsEditing() const override { return editor->isVisible(); }
@@ -247,6 +250,79 @@ TEST(GridEditActions, FixedGridIsTheTargetWithoutFocus)
     EXPECT_EQ(copy.Grid(), nullptr);
     copy.UpdateAction();
     EXPECT_FALSE(copy.isEnabled());
+}
+
+namespace
+{
+
+// A real grid with an adapter, added to the action window.
+struct LinkedGrid {
+    explicit LinkedGrid(ActionsWindow& w)
+        : grid(new TKXGrid(&w.window))
+    {
+        grid->SetRowCount(4);
+        grid->SetColCount(3);
+        grid->AddLink(&adapter);
+        w.window.layout()->addWidget(grid);
+        grid->show();
+    }
+    ~LinkedGrid() { delete grid; }
+
+    FakeViewAdapter adapter;
+    TKXGrid* grid;
+};
+
+} // namespace
+
+// ~QWidget moves the focus away from a grid being destroyed when the grid's
+// own parts have gone, and the actions update on that: the grid has
+// withdrawn from them at the start of its destructor, the fixed action lets
+// it go and the focused-grid rule does not find it.
+TEST(GridEditActions, AGridBeingDestroyedWithTheFocusIsNoTarget)
+{
+    ActionsWindow w;
+    LinkedGrid linked(w);
+    TKxDbaDelete fixed(&w.window);
+    fixed.SetGrid(linked.grid);
+    w.updater.AddAction(&fixed);
+    linked.grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == linked.grid; }));
+    EXPECT_EQ(FocusedGridTarget(), static_cast<IGridEditTarget*>(linked.grid));
+    ASSERT_TRUE(fixed.isEnabled());
+    ASSERT_TRUE(w.actions.KxDbaInsert->isEnabled());
+
+    const int updates = w.updater.UpdateCount();
+    delete linked.grid;
+    linked.grid = nullptr;
+    EXPECT_GT(w.updater.UpdateCount(), updates) << "the focus moved while the grid went";
+    EXPECT_EQ(fixed.Grid(), nullptr);
+    EXPECT_FALSE(fixed.isEnabled());
+    EXPECT_FALSE(w.actions.KxDbaInsert->isEnabled());
+    EXPECT_EQ(FocusedGridTarget(), nullptr);
+}
+
+// The grid last worked in is remembered while the focus is in a menu; when
+// that grid goes with the focus in a box of its own (a child the focus
+// leaves last, once the grid's parts have gone), the memory has forgotten
+// it first.
+TEST(GridEditActions, TheMemoryOfTheLastGridForgetsAGridBeingDestroyed)
+{
+    ActionsWindow w;
+    LinkedGrid linked(w);
+    auto* box = new QLineEdit(linked.grid);
+    box->show();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
+    EXPECT_EQ(FocusedGridTarget(), static_cast<IGridEditTarget*>(linked.grid));
+    w.updater.UpdateNow();
+    ASSERT_TRUE(w.actions.KxDbaInsert->isEnabled());
+
+    const int updates = w.updater.UpdateCount();
+    delete linked.grid;
+    linked.grid = nullptr;
+    EXPECT_GT(w.updater.UpdateCount(), updates) << "the focus left the box as it went";
+    EXPECT_FALSE(w.actions.KxDbaInsert->isEnabled());
+    EXPECT_EQ(FocusedGridTarget(), nullptr);
 }
 
 TEST(ActionUpdater, MenusAndInputRerunTheRules)
