@@ -1586,6 +1586,39 @@ protected:
 
     static bool byLeaf(const QString& form) { return listsLeaves(form) || form == kLeavesByPeriod; }
 
+    // Lays out, viewed at periods 1 and 2, every shipped form of one tender
+    // with a column that `shows` picks (from the form's name, its template
+    // lists and the column's object), and hands each form the fixture gives
+    // rows to `check`; a form the fixture gives no rows is left (the
+    // whole-set test says which).
+    template <typename Shows, typename Check> void forEachFormShowing(Shows shows, Check check)
+    {
+        for (const int period : { 1, 2 }) {
+            SCOPED_TRACE(period);
+            for (const QString& file : packedTemplates()) {
+                const QString form = QFileInfo(file).completeBaseName();
+                TReportArchiver archiver;
+                archiver.OpenArchive(file);
+                const QByteArray document = archiver.ExtractDocument();
+                TPrintComXML loaded;
+                ASSERT_TRUE(loaded.LoadFromStream(document));
+                const auto& objects = loaded.Lists().FlowObjects;
+                const bool showsOne = std::any_of(objects.begin(), objects.end(), [&](const auto& object) {
+                    return object->Field && object->Column && shows(form, loaded.Lists(), *object);
+                });
+                if (!showsOne || drawsSeveralTenders(document))
+                    continue;
+                SCOPED_TRACE(form.toStdString());
+                viewPeriod(period);
+                tender->PrepareReportData(true);
+                TReportPrepare prepare(*tender);
+                TemplateCheckContext context { *tender, manager, prepare, ui };
+                if (CheckTemplate(document, TTemplateNode(file).HeaderText, context, report).isEmpty())
+                    check(form);
+            }
+        }
+    }
+
     // The ledger columns of the laid-out form whose rows do not show the
     // bill's figure of the ledger page: its whole figure, or in a form that
     // lists the bill's leaves the figure of the leaf of that row; and the
@@ -1685,36 +1718,14 @@ protected:
 TEST_F(LedgerFigures, EveryLedgerColumnShowsTheBillsFigureOfTheLedger)
 {
     QStringList checked;
-    for (const int period : { 1, 2 }) {
-        SCOPED_TRACE(period);
-        for (const QString& file : packedTemplates()) {
-            const QString form = QFileInfo(file).completeBaseName();
-            TReportArchiver archiver;
-            archiver.OpenArchive(file);
-            const QByteArray document = archiver.ExtractDocument();
-            TPrintComXML loaded;
-            ASSERT_TRUE(loaded.LoadFromStream(document));
-            const bool hasLedgerColumn = std::any_of(
-                loaded.Lists().FlowObjects.begin(), loaded.Lists().FlowObjects.end(), [&](const auto& object) {
-                    return object->Field && object->Column
-                        && isLedgerColumn(form, headOver(loaded.Lists(), object->Column->Pos));
-                });
-            if (!hasLedgerColumn || drawsSeveralTenders(document))
-                continue;
-            SCOPED_TRACE(form.toStdString());
-            viewPeriod(period);
-            tender->PrepareReportData(true);
-            TReportPrepare prepare(*tender);
-            TemplateCheckContext context { *tender, manager, prepare, ui };
-            const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
-            if (!problems.isEmpty())
-                continue; // a form the fixture gives no rows (the whole-set test says which)
+    forEachFormShowing([](const QString& form, const TTemplateLists& lists,
+                           const auto& object) { return isLedgerColumn(form, headOver(lists, object.Column->Pos)); },
+        [&](const QString& form) {
             int compared = 0;
             EXPECT_EQ(ledgerColumnProblems(form, compared), QStringList());
             EXPECT_EQ(compared > 0, !kWorkItemLedger.contains(form)) << compared << " bills' figures compared";
             checked << form;
-        }
-    }
+        });
     // The lists of measured bills, the statement, the ledger's forms and the
     // lists by work item hold it.
     for (const char* form : { "本期完成计量清单", "累计完成计量清单", "本期合同计量清单", "累计单价变更计量清单",
@@ -1735,34 +1746,14 @@ TEST_F(LedgerFigures, EveryCumulativeColumnShowsTheBillsCumulative)
 {
     QMap<QString, int> checked; // the periods each form was held in
     int ofTheSplitBill = 0;
-    for (const int period : { 1, 2 }) {
-        SCOPED_TRACE(period);
-        for (const QString& file : packedTemplates()) {
-            const QString form = QFileInfo(file).completeBaseName();
-            TReportArchiver archiver;
-            archiver.OpenArchive(file);
-            const QByteArray document = archiver.ExtractDocument();
-            TPrintComXML loaded;
-            ASSERT_TRUE(loaded.LoadFromStream(document));
-            const bool hasCumulativeColumn = std::any_of(
-                loaded.Lists().FlowObjects.begin(), loaded.Lists().FlowObjects.end(), [&](const auto& object) {
-                    return object->Field && object->Column && isCumulativeField(object->Field->Name);
-                });
-            if (!hasCumulativeColumn || drawsSeveralTenders(document))
-                continue;
-            SCOPED_TRACE(form.toStdString());
-            viewPeriod(period);
-            tender->PrepareReportData(true);
-            TReportPrepare prepare(*tender);
-            TemplateCheckContext context { *tender, manager, prepare, ui };
-            if (!CheckTemplate(document, TTemplateNode(file).HeaderText, context, report).isEmpty())
-                continue; // a form the fixture gives no rows (the whole-set test says which)
+    forEachFormShowing(
+        [](const QString&, const TTemplateLists&, const auto& object) { return isCumulativeField(object.Field->Name); },
+        [&](const QString& form) {
             int compared = 0;
             EXPECT_EQ(cumulativeColumnProblems(form, compared, ofTheSplitBill), QStringList());
             if (compared > 0)
                 ++checked[form];
-        }
-    }
+        });
     // The lists of measured bills, of the period and to date, and the
     // statement hold it in both periods; the split bill is compared.
     for (const char* form : { "本期完成计量清单", "本期合同计量清单", "本期数量变更计量清单", "本期单价变更计量清单",
