@@ -1482,6 +1482,16 @@ TEST_F(TemplateTenderForms, ProjectBillsSummaryListsBillsAndClosesOnTheTemplates
         EXPECT_TRUE(at("TotalPrice", row) != 0 || at("EndGatherTotalPrice", row) != 0);
         listed += Amounts { at("TotalPrice", row), at("EndGatherTotalPrice", row) };
     }
+    // A bill at one price is one row, whatever work items its leaves stand
+    // under (三标段's 203-1-a under 1-2-2 and 1-2-4).
+    QStringList billsListed;
+    for (int row = 0; row < bills; ++row) {
+        const QString bill = QStringList { values("B_Code")[row].toString(), names[row].toString(),
+            values("Units")[row].toString(), QString::number(at("Price", row)) }
+                                 .join(u'|');
+        EXPECT_FALSE(billsListed.contains(bill)) << bill.toStdString();
+        billsListed << bill;
+    }
     Amounts chapters = sumOver(kBillsOfChapters);
     EXPECT_DOUBLE_EQ(listed.contract, chapters.contract);
     EXPECT_DOUBLE_EQ(listed.completed, chapters.completed);
