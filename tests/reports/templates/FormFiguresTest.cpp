@@ -971,15 +971,15 @@ bool drawsSeveralTenders(const QByteArray& document)
 }
 
 // The packed templates: the flat folder's and, for a form that changes by
-// period, its variant for period 2.
-QStringList packedTemplates()
+// period, its variant for the period given.
+QStringList packedTemplates(int period = 2)
 {
     QStringList files;
     for (const QFileInfo& file : QDir(kPacked).entryInfoList({ QStringLiteral("*.srt") }, QDir::Files, QDir::Name))
         files << file.absoluteFilePath();
     for (const QFileInfo& folder : QDir(kPacked).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         files << TTemplateNode(kPacked + QLatin1Char('/') + folder.fileName() + QStringLiteral(".srt"))
-                     .DocumentFileName(2);
+                     .DocumentFileName(period);
     return files;
 }
 
@@ -2018,14 +2018,8 @@ TEST_F(WholeSet, AFormPrintedForAnEarlierPeriodListsOnlyThePeriodsUpToIt)
     tender->SwitchPhase(1);
     tender->SwitchStage(0);
     ASSERT_NE(stageRecord(kEarth)->DealQuantity()->AsFloat(), kPeriod1.earthAudited);
-    QStringList files;
-    for (const QFileInfo& file : QDir(kPacked).entryInfoList({ QStringLiteral("*.srt") }, QDir::Files, QDir::Name))
-        files << file.absoluteFilePath();
-    for (const QFileInfo& folder : QDir(kPacked).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-        files << TTemplateNode(kPacked + QLatin1Char('/') + folder.fileName() + QStringLiteral(".srt"))
-                     .DocumentFileName(1);
     QStringList listing;
-    for (const QString& file : files) {
+    for (const QString& file : packedTemplates(1)) {
         const QString form = QFileInfo(file).completeBaseName();
         SCOPED_TRACE(form.toStdString());
         TReportArchiver archiver;
