@@ -4,6 +4,8 @@
 // columns of their bound grids declared as tables, the double click of a
 // grid and the pop-up menu a right click opens.
 
+#include "controls/kit/actions/IGridDBAAction.h"
+
 #include <QMenu>
 #include <QString>
 #include <QStringList>
@@ -47,6 +49,21 @@ void SetupPaneGrid(TKXGrid& grid, int fixedRows);
 
 // Runs work (guarded) on a double click of the left button on the grid.
 void OnGridDoubleClick(TKXGrid& grid, std::function<void()> work);
+
+// A grid adapter whose "插入" (tool bar, menu, Insert key, Ctrl+Insert) and
+// question before a delete the pane decides: the insert hook, when set,
+// replaces the adapter's own insert; without a question a delete goes ahead.
+template <class Adapter> class TPaneGridAdapter final : public Adapter, public IGridDeleteQuestion
+{
+public:
+    using Adapter::Adapter;
+
+    std::function<bool()> InsertHook;
+    std::function<bool()> DeleteQuestion;
+
+    bool Insert() override { return InsertHook ? InsertHook() : Adapter::Insert(); }
+    bool AskDelete() override { return !DeleteQuestion || DeleteQuestion(); }
+};
 
 // The question before a delete takes rows the user typed, as the ledger's
 // delete asks it: what goes is named (kind "变更令", names its codes; more

@@ -65,21 +65,6 @@ QAction* makeAction(QObject* owner, const char* name, const QString& caption, st
     return action;
 }
 
-// A grid adapter whose "插入" (tool bar, Insert key, Ctrl+Insert) and the
-// question before a delete the pane decides: the insert hook replaces the
-// adapter's own insert.
-class TBGLGridAdapter final : public TKxGridDBA, public IGridDeleteQuestion
-{
-public:
-    using TKxGridDBA::TKxGridDBA;
-
-    std::function<bool()> InsertHook;
-    std::function<bool()> DeleteQuestion;
-
-    bool Insert() override { return InsertHook ? InsertHook() : TKxGridDBA::Insert(); }
-    bool AskDelete() override { return !DeleteQuestion || DeleteQuestion(); }
-};
-
 // The records of the grid's selected rows, top to bottom.
 QList<const TndDataRecord*> selectedRecords(const TKXGrid& grid, const TRecordSet& rows)
 {
@@ -175,7 +160,7 @@ QWidget* TBGLFrame::buildOrders()
     m_zgBGL = new TKXGrid(top);
     m_zgBGL->setObjectName(QStringLiteral("zgBGL"));
     SetupPaneGrid(*m_zgBGL, 1);
-    auto* orders = new TBGLGridAdapter(this);
+    auto* orders = new TPaneGridAdapter<TKxGridDBA>(this);
     // "插入" makes a new order: an order without a code is none, so the
     // adapter's empty record would go again without a word.
     orders->InsertHook = [this] { return InsertOrder(); };
@@ -224,7 +209,7 @@ void TBGLFrame::buildBills()
     m_zgBGBills = new TKXGrid(m_splitter);
     m_zgBGBills->setObjectName(QStringLiteral("zgBGBills"));
     SetupPaneGrid(*m_zgBGBills, 1);
-    auto* bills = new TBGLGridAdapter(this);
+    auto* bills = new TPaneGridAdapter<TKxGridDBA>(this);
     bills->DeleteQuestion = [this] { return AskDeleteBills(); };
     m_billsAdapter = bills;
     m_billsAdapter->SetExtendRowCount(1);

@@ -79,20 +79,6 @@ bool isFullStop(QChar ch)
     return ch == QChar(0x3002) || ch == QChar(0xFF0E);
 }
 
-// The payment grid's adapter: "插入" and the question before a delete are
-// the pane's.
-class TDealPaymentGridAdapter final : public TndGridDBA, public IGridDeleteQuestion
-{
-public:
-    using TndGridDBA::TndGridDBA;
-
-    std::function<bool()> InsertHook;
-    std::function<bool()> DeleteQuestion;
-
-    bool Insert() override { return InsertHook ? InsertHook() : TndGridDBA::Insert(); }
-    bool AskDelete() override { return !DeleteQuestion || DeleteQuestion(); }
-};
-
 } // namespace
 
 TDealPaymentFrame::TDealPaymentFrame(TProjectData& tender, TDealPaymentData& data, QWidget* parent)
@@ -146,7 +132,7 @@ void TDealPaymentFrame::createControls()
     m_grid->setObjectName(QStringLiteral("zgDealPayment"));
     SetupPaneGrid(*m_grid, kFixedRows);
     m_grid->SetRowHeights(0, 32); // room for the two-line captions
-    auto* adapter = new TDealPaymentGridAdapter(this);
+    auto* adapter = new TPaneGridAdapter<TndGridDBA>(this);
     // An item is made by its name: "插入" opens the name cell of the empty
     // row below the items for it.
     adapter->InsertHook = [this] { return InsertItem(); };
