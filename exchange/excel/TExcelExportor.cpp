@@ -46,6 +46,8 @@ void TExcelExportor::ExportGrid(const IExcelGridSource& grid, const QString& fil
             const XlsxStyle style = styleOf(cell, grid.WrapText());
             if (cell.colSpan > 1 || cell.rowSpan > 1)
                 book.Merge(r, c, r + cell.rowSpan - 1, c + cell.colSpan - 1, cell.text, style);
+            else if (cell.number)
+                book.Number(r, c, *cell.number, style);
             else
                 book.Text(r, c, cell.text, style);
         }

@@ -3,6 +3,7 @@
 #include "exchange/excel/TExcelExportBase.h"
 
 #include <QString>
+#include <optional>
 
 // A grid as the table export reads it, so that the export needs no widget:
 // the window layer adapts its grid to this.
@@ -17,6 +18,9 @@ public:
         int colSpan = 1;
         int rowSpan = 1;
         QString text; // as displayed
+        // The figure a cell of a number column shows: written as a number
+        // cell, so that Excel sums it. None: the text.
+        std::optional<double> number;
         int textAlign = -1; // 0 … 8: vertical × 3 + horizontal; else none
         QString fontName;
         int fontSize = 0;

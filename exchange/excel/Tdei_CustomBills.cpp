@@ -1,6 +1,7 @@
 #include "exchange/excel/Tdei_CustomBills.h"
 
 #include "exchange/excel/ExcelLedgerWriter.h"
+#include "measure/ledger/BillsAmount.h"
 #include "platform/UserInteraction.h"
 #include "project/cache/TBillsCacheTree.h"
 #include "project/storage/BillsTemplateReader.h"
@@ -25,6 +26,20 @@ const TBillsCacheNode* itemAboveLastRow(const TBillsCacheTree& tree)
         const TBillsCacheNode* item = billsNode(node);
         if (item->B_Code.isEmpty() && !item->Code.isEmpty())
             return item;
+    }
+    return nullptr;
+}
+
+// The fixed item of the ledger template (ID below 100) that a bill placed
+// under parent would count in instead of the bills: the first fixed item up
+// from parent, unless it holds bill items in the work items below it (the
+// chapters, the daywork) and the bill stands in one of those. nullptr when
+// no fixed item takes the bill.
+const TBillsCacheNode* fixedItemTaking(TCacheNode* parent, const TCacheNode* root)
+{
+    for (TCacheNode* node = parent; node && node != root; node = node->Parent()) {
+        if (node->ID() < kFixedIDLimit)
+            return node == parent || !HoldsBillItems(node->ID()) ? billsNode(node) : nullptr;
     }
     return nullptr;
 }
@@ -216,13 +231,26 @@ TBillsCacheNode* Tdei_CustomBills::placeItemisedBill(const QString& bCode, const
                              .arg(codeAndName(bCode, name)),
             QStringLiteral("bill %1 before any work item").arg(bCode));
     }
-    if (item->ID() < kFixedIDLimit) {
+    TBillsCacheNode* bill = m_tree->AddGclNodeUnderXmj(bCode);
+    // Where the bill lands, however the item's code led there: a code of the
+    // file's own (11, 11-1) may reach a fixed item of the template as well
+    // as the fixed item's own row.
+    const TBillsCacheNode* fixed = fixedItemTaking(bill->Parent(), m_tree->Root());
+    if (fixed && fixed == item) {
         throw EExcelFile(QStringLiteral("清单“%1”将直接放在台账模板的固定项目“%2”之下，固定项目之下不放清单。"
                                         "请在它之前加入它所属项目节（填有项目节编号）的行。未能导入，原数据未作改变。")
                              .arg(codeAndName(bCode, name), codeAndName(item->Code, item->Name)),
             QStringLiteral("bill %1 under the fixed item %2").arg(bCode).arg(item->ID()));
     }
-    return m_tree->AddGclNodeUnderXmj(bCode);
+    if (fixed) {
+        throw EExcelFile(QStringLiteral("清单“%1”所属项目节“%2”的项目节编号落在台账模板的固定项目“%3”之下，"
+                                        "固定项目之下不放清单。请把该项目节的项目节编号改为第100章至700章（如1-2-1）"
+                                        "或计日工（如4-1）之下的编号。未能导入，原数据未作改变。")
+                             .arg(codeAndName(bCode, name), codeAndName(item->Code, item->Name),
+                                 codeAndName(fixed->Code, fixed->Name)),
+            QStringLiteral("bill %1 of the item %2 under the fixed item %3").arg(bCode, item->Code).arg(fixed->ID()));
+    }
+    return bill;
 }
 
 void Tdei_CustomBills::write()

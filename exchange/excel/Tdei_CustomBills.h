@@ -12,9 +12,11 @@ class TBillsCacheTree;
 // rows of a workbook, laid out by level codes ("层次编号": 1, 1.2, 1.2.3) or
 // as an itemised bill (分项清单格式: items by their work-breakdown code,
 // bills under the item above them, on the ledger template's fixed items).
-// An itemised bill stands under a work item of the file's own rows, never
-// directly under one of the template's fixed items (the claims the ledger
-// deducts among them): a file with such a bill is refused whole.
+// An itemised bill stands under a work item of the file's own rows, and
+// never where one of the template's fixed items would take it (the claims
+// the ledger deducts among them), whether the item's row is the fixed one or
+// its code reaches it (11, 11-1): only the chapters and the daywork take
+// bills. A file with such a bill is refused whole.
 // In level-code mode a row whose code and name are those of a fixed item of
 // the template takes that item's ID (below 100), so that what the program
 // reads from the fixed items keeps working.

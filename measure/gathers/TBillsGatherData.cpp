@@ -249,6 +249,9 @@ void TBillsGatherData::Refresh()
     TGclGatherModel model(m_source());
     model.DealDetails = true;
     model.ChangeDetails = true;
+    // A lump sum without a bill code is paid like a bill: the total row adds
+    // up to the ledger's bills and the certificate only with it.
+    model.UncodedLeaves = true;
     model.OnGathered = [this](const std::vector<TGclNode*>& groups, const std::vector<TLeafXmjNode*>&,
                            const TGatherNode& totals) { refill(groups, totals); };
     model.Execute();

@@ -15,7 +15,8 @@ class TndMemoryProvider;
 
 // The bills gather page of a tender (清单汇总): the gather model run with the
 // signed-contract and change-order bills, shown in four in-memory tables —
-// one row per gathered bill item and a totals row "合计", and for the
+// one row per gathered bill item (a priced leaf without a bill code on a row
+// of its own, after the coded bills) and a totals row "合计", and for the
 // selected item its ledger bills with their work-breakdown context, its
 // signed-contract bills and its change-order bills. The tables hold the last
 // refresh and are never saved.

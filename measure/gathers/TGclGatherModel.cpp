@@ -1,6 +1,7 @@
 #include "measure/gathers/TGclGatherModel.h"
 
 #include "dataset/TndValue.h"
+#include "measure/ledger/TBillsData.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "project/properties/TCalcDecimal.h"
@@ -240,6 +241,13 @@ TGclNode& TGclGatherModel::groupOf(QStringView bCode, QStringView name, QStringV
 {
     if (TGclNode* group = m_groupIndex->find(bCode, name, units, price))
         return *group;
+    TGclNode& group = newGroup(bCode, name, units, price);
+    m_groupIndex->add(&group);
+    return group;
+}
+
+TGclNode& TGclGatherModel::newGroup(QStringView bCode, QStringView name, QStringView units, double price)
+{
     TGclNode& group = m_groupStore.emplace();
     group.ID = m_groupCounter++;
     group.B_Code = trimmedRight(bCode);
@@ -248,8 +256,22 @@ TGclNode& TGclGatherModel::groupOf(QStringView bCode, QStringView name, QStringV
     group.IndexCode = MakeCodeSortKey(group.B_Code);
     group.Price = price;
     m_groups.push_back(&group);
-    m_groupIndex->add(&group);
     return group;
+}
+
+void TGclGatherModel::gatherUncodedLeaf(const TMeasureBillsIDTreeNode& node)
+{
+    const TBillsRecord& bills = *node.GetBillsRecord();
+    const TStageRecord* stage = node.StageRecord();
+    const bool measured
+        = stage && (number(stage->GatherTotalPrice()) != 0 || number(stage->EndGatherTotalPrice()) != 0);
+    if (!IsListedBill(bills, node.ID(), measured))
+        return;
+    QString scratch[2];
+    TGclNode& group
+        = newGroup({}, textView(bills.Name(), scratch[0]), textView(bills.Units(), scratch[1]), number(bills.Price()));
+    group.IndexCode = ListedBillSortKey(group.B_Code);
+    addDetail(group, node);
 }
 
 void TGclGatherModel::gatherLeafBills()
@@ -262,13 +284,15 @@ void TGclGatherModel::gatherLeafBills()
         if (node->GetHasChildren())
             continue;
         const TBillsRecord* bills = node->GetBillsRecord();
-        const TndValue* bCodeValue = bills ? bills->B_Code() : nullptr;
-        if (!bCodeValue || bCodeValue->IsNull())
+        if (!bills)
             continue;
         QString scratch[3];
-        const QStringView bCode = textView(bCodeValue, scratch[0]);
-        if (bCode.isEmpty())
+        const QStringView bCode = textView(bills->B_Code(), scratch[0]);
+        if (bCode.isEmpty()) {
+            if (UncodedLeaves)
+                gatherUncodedLeaf(*node);
             continue;
+        }
         TGclNode& group = groupOf(
             bCode, textView(bills->Name(), scratch[1]), textView(bills->Units(), scratch[2]), number(bills->Price()));
         addDetail(group, *node);

@@ -177,8 +177,9 @@ TGatherSource GatherSourceOf(TProjectData& tender);
 // trailing blanks ignored) and its unit price (within 0.001 of the price the
 // group was made with), groups in the order first met. The groups are summed
 // and handed to OnGathered; optionally the signed-contract bills and the
-// change-order bills join the same groups. One run per Execute; nothing
-// survives it but what OnGathered copied.
+// change-order bills join the same groups, and a priced leaf without a bill
+// code stands in a group of its own. One run per Execute; nothing survives
+// it but what OnGathered copied.
 class TGclGatherModel
 {
 public:
@@ -192,6 +193,11 @@ public:
     // bills (both off at creation).
     bool DealDetails = false;
     bool ChangeDetails = false;
+    // Whether Execute also lists each priced or measured leaf without a bill
+    // code (a lump sum typed without one) as a group of its own, sorted after
+    // the coded bills, so that the groups add up to what the ledger and the
+    // certificate count (off at creation).
+    bool UncodedLeaves = false;
 
     using GatheredEvent = std::function<void(
         const std::vector<TGclNode*>& groups, const std::vector<TLeafXmjNode*>& leafItems, const TGatherNode& totals)>;
@@ -238,6 +244,9 @@ private:
     void sumTotals();
 
     TGclNode& groupOf(QStringView bCode, QStringView name, QStringView units, double price);
+    // A new group, appended; found by groupOf only when filed in the index.
+    TGclNode& newGroup(QStringView bCode, QStringView name, QStringView units, double price);
+    void gatherUncodedLeaf(const TMeasureBillsIDTreeNode& node);
     const TLeafXmjNode* leafItemOf(const TndIDTreeNode* bill);
     const TDetailGclNode& addDetail(TGclNode& group, const TMeasureBillsIDTreeNode& node);
     const TLeafXmjNode* makeLeafItem(const TndIDTreeNode* item);

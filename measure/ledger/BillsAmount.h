@@ -12,3 +12,13 @@ constexpr bool LedgerDeducts(int templateItemId)
 {
     return templateItemId == 16;
 }
+
+// Whether the work items below an item of the ledger template hold bills of
+// quantities that the ledger counts as bills: the chapters of 第100章至700章
+// 清单合计 and the labour, materials and machinery of 计日工合计. Below the
+// other fixed items a bill would count as a price adjustment, a claim, a
+// provisional sum or a deduction, or not at all.
+constexpr bool HoldsBillItems(int templateItemId)
+{
+    return templateItemId == 1 || templateItemId == 2;
+}

@@ -334,3 +334,18 @@ int TBillsData::RefreshTreeFields(const TndIDTree& tree)
 {
     return m_treeFields->Refresh(tree);
 }
+
+bool IsListedBill(const TBillsRecord& bills, int nodeID, bool measured)
+{
+    const TndValue* bCode = bills.B_Code();
+    if (bCode && !bCode->IsNull() && !bCode->AsString().isEmpty())
+        return true;
+    const TndValue* amount = bills.TotalPrice();
+    const bool priced = amount && !amount->IsNull() && amount->AsFloat() != 0;
+    return nodeID >= TBillsData::kFirstFreeID && (measured || priced);
+}
+
+QString ListedBillSortKey(const QString& bCode)
+{
+    return bCode.isEmpty() ? QStringLiteral("~") : MakeCodeSortKey(bCode);
+}

@@ -120,3 +120,14 @@ private:
     bool m_designCheckEnabled = true;
     std::unique_ptr<TBillsTreeFields> m_treeFields;
 };
+
+// Whether a ledger leaf is a bill of the lists of bills: one with a bill
+// code, or a priced or measured leaf of the user's without one (a lump sum
+// typed without a code), which is paid like any bill and so listed on a row
+// of its own, as the certificate and the bills payment statement count it.
+// The ledger template's own leaves (price adjustment, claims, provisional
+// sums) are no bills.
+bool IsListedBill(const TBillsRecord& bills, int nodeID, bool measured);
+// The sort key of a list's row of a bill code: the code's sort key; a leaf
+// without a code follows every coded bill.
+QString ListedBillSortKey(const QString& bCode);

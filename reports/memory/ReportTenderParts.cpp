@@ -113,18 +113,6 @@ QString WorkItemCodeOf(TProjectData& tender, const TBillsRecord& leaf)
     return item && TextOf(item->B_Code()).isEmpty() ? TextOf(item->Code()) : QString();
 }
 
-bool IsListedBill(const TBillsRecord& bills, int nodeID, bool measured)
-{
-    if (!TextOf(bills.B_Code()).isEmpty())
-        return true;
-    return nodeID >= TBillsData::kFirstFreeID && (measured || FloatOf(bills.TotalPrice()) != 0);
-}
-
-QString ListedBillSortKey(const QString& bCode)
-{
-    return bCode.isEmpty() ? QStringLiteral("~") : MakeCodeSortKey(bCode);
-}
-
 void ForEachLeaf(const TndIDTree& tree, const std::function<void(TndIDTreeNode*)>& visit)
 {
     ForEachNode(tree, [&visit](TndIDTreeNode* node) {

@@ -70,17 +70,6 @@ private:
     bool m_any = false;
 };
 
-// Whether a ledger leaf is a bill of the lists of measured bills: one with a
-// bill code, or a priced or measured leaf of the user's without one (a lump
-// sum typed without a code), which is paid like any bill and so listed on a
-// row of its own, as the certificate and the bills payment statement count
-// it. The ledger template's own leaves (price adjustment, claims,
-// provisional sums) are no bills.
-bool IsListedBill(const TBillsRecord& bills, int nodeID, bool measured);
-// The sort key of a list's row of a bill code: the code's sort key; a leaf
-// without a code follows every coded bill.
-QString ListedBillSortKey(const QString& bCode);
-
 // Visits the nodes without children of the tree, in tree order.
 void ForEachLeaf(const TndIDTree& tree, const std::function<void(TndIDTreeNode*)>& visit);
 // Visits every node of the tree in pre-order (a node, then its children).

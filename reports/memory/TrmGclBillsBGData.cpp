@@ -3,6 +3,7 @@
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "measure/ledger/TBillsData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"

@@ -169,3 +169,31 @@ TEST_F(BillsGatherData, ExportsTheGatheredListAsJson)
     EXPECT_TRUE(totals.value(QStringLiteral("unitprice")).isDouble());
     EXPECT_EQ(totals.value(QStringLiteral("amount")).toDouble(), 0);
 }
+
+// A priced or measured leaf without a bill code (a lump sum) is paid like a
+// bill: each has a row of its own after the coded bills, never joining
+// another of the same name, unit and price, and the totals row adds up to
+// every leaf's amounts. A leaf without code, price or measure is no bill.
+TEST_F(BillsGatherData, LeavesWithoutABillCodeHaveRowsOfTheirOwnAndCountInTheTotals)
+{
+    for (int id : { 101, 103, 109 })
+        ledger.setBills(id, "B_Code", QString());
+    data.Refresh();
+    TndDataView& view = data.ndvGclBills();
+    ASSERT_EQ(view.RecordCount(), 9); // six coded items, two lump sums, the totals
+    const TndDataRecord* totals = view.Records(0);
+    EXPECT_NEAR(number(totals, "TotalPrice"), 1250 + 625.02 + 300 + 87.51 + 9600, 1e-6);
+    EXPECT_NEAR(number(totals, "CurDealTotalPrice"), 125 + 30 + 62.5 + 4800, 1e-6);
+    EXPECT_NEAR(number(totals, "CurQcTotalPrice"), 25, 1e-6);
+    for (int row : { 7, 8 }) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(text(view.Records(row), "B_Code"), QString());
+        EXPECT_EQ(text(view.Records(row), "Name"), QStringLiteral("挖土方"));
+    }
+    EXPECT_NEAR(number(view.Records(7), "TotalPrice") + number(view.Records(8), "TotalPrice"), 1250 + 625.02, 1e-6);
+    view.SetCurrentIndex(7);
+    ASSERT_EQ(data.ndvDetailGclBills().RecordCount(), 1);
+    const TndDataRecord* detail = data.ndvDetailGclBills().Records(0);
+    // Its work item is the one it stands under.
+    EXPECT_EQ(number(detail, "LeafXmjID"), number(detail, "RelaBillsID") == 101 ? 12 : 13);
+}

@@ -1,7 +1,13 @@
 #include "ui/common/ExcelCommands.h"
 
+#include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TkxCell.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndField.h"
+#include "dataset/TndValue.h"
+#include "dataset/TndViewColumn.h"
 #include "exchange/excel/ExcelLedgerWriter.h"
 #include "exchange/excel/TBillsPosExcelExportor.h"
 #include "exchange/excel/TBillsPriceExcelImport.h"
@@ -54,6 +60,25 @@ IExcelGridSource::Cell TGridExcelSource::GetCell(int col, int row) const
     return cell;
 }
 
+IExcelGridSource::Cell TGridDBAExcelSource::GetCell(int col, int row) const
+{
+    Cell cell = TGridExcelSource::GetCell(col, row);
+    const TndDataView* view = m_adapter.DataView();
+    const int index = row - Grid().FixedRowCount();
+    TndViewColumn* column = nullptr;
+    // A cell shown empty (a zero) stays empty.
+    if (cell.text.isEmpty() || cell.col != col || cell.row != row || !view || index < 0 || index >= view->RecordCount()
+        || !m_adapter.ViewColumnAtGridCol(col, column) || !column)
+        return cell;
+    const TndField* field = column->Field();
+    if (!field || !FieldShowsFigures(field->DataType(), column->DisplayFormat()))
+        return cell;
+    const TndValue* value = view->Records(index)->ValueByName(field->FieldName());
+    if (value && !value->IsNull())
+        cell.number = value->AsFloat();
+    return cell;
+}
+
 int TGridExcelSource::ColWidth(int col) const
 {
     return m_grid.GetColWidths(col);
@@ -90,6 +115,16 @@ void ExportGridToExcel(TKXGrid& grid)
     WaitCursor wait;
     TExcelExportor exportor;
     exportor.ExportGrid(TGridExcelSource(grid), target);
+}
+
+void ExportGridToExcel(TKXGrid& grid, const TndCustomGridDBA& adapter)
+{
+    QString target;
+    if (!SelectSaveExcelFile(target))
+        return;
+    WaitCursor wait;
+    TExcelExportor exportor;
+    exportor.ExportGrid(TGridDBAExcelSource(grid, adapter), target);
 }
 
 void ImportPlaneFxBillsToXmj(TProjectData& tender, int parentID)

@@ -88,7 +88,7 @@ void TstgGclResultForm::SetGatherData(TstgGclGatherData* data)
 
 void TstgGclResultForm::actnExportStgResultExcelExecute()
 {
-    ExportGridToExcel(*m_gatherGcl);
+    ExportGridToExcel(*m_gatherGcl, *m_gatherGclAdapter);
 }
 
 void TstgGclResultForm::actnExportStgResultExecute()

@@ -227,6 +227,86 @@ TEST_F(CustomBillsImport, ItemisedBillsUnderTheFilesWorkItemsAddToTheLedgerTotal
     EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 50000 + 12000 + 15000);
 }
 
+// A hand-made sheet numbers its own work items 1, 2, 3 …: an item whose code
+// is that of a fixed item of the template, or lies below one (11-1), would
+// put its bills on that fixed item, where the ledger counts them as a claim,
+// a price adjustment or not at all (the deduction turns 10,000 into
+// -10,000). The file is refused, naming the first such bill row, its item
+// and the fixed item; the ledger stays as it was.
+TEST_F(CustomBillsImport, ABillWhoseItemsCodeReachesAFixedItemRefusesTheFile)
+{
+    const QVariant none;
+    const std::vector<QVariant> header { t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("数量"), t("单价") };
+    const std::vector<QVariant> bill { none, t("203-1-a"), t("挖土方"), t("m3"), 10.0, 1000.0 };
+    struct Case {
+        const char* what;
+        std::vector<const char*> items; // code and name of each item, each followed by the bill
+        const char* message;
+    };
+    const Case cases[] = {
+        { "the deduction's code", { "11", "扣款" },
+            "Excel表第3行：清单“203-1-a 挖土方”所属项目节“11 扣款”的项目节编号落在台账模板的固定项目"
+            "“11 发包人索赔（扣减）”之下" },
+        { "the deduction's name in ASCII brackets", { "11", "发包人索赔(扣减)" },
+            "Excel表第3行：清单“203-1-a 挖土方”所属项目节“11 发包人索赔(扣减)”的项目节编号落在台账模板的固定项目"
+            "“11 发包人索赔（扣减）”之下" },
+        { "a sub-item of the deduction", { "11-1", "扣款" },
+            "Excel表第3行：清单“203-1-a 挖土方”所属项目节“11-1 扣款”的项目节编号落在台账模板的固定项目"
+            "“11 发包人索赔（扣减）”之下" },
+        { "items numbered 1, 2, 4, 7, 11",
+            { "1", "土方工程", "2", "石方工程", "4", "排水工程", "7", "防护工程", "11", "绿化工程" },
+            "Excel表第3行：清单“203-1-a 挖土方”所属项目节“1 土方工程”的项目节编号落在台账模板的固定项目"
+            "“1 第100章至700章清单合计”之下" },
+        { "a sub-item of the price adjustment", { "7-3", "其他调差" },
+            "Excel表第3行：清单“203-1-a 挖土方”所属项目节“7-3 其他调差”的项目节编号落在台账模板的固定项目"
+            "“7 价格调整”之下" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<QVariant>> rows { header };
+        for (size_t i = 0; i + 1 < c.items.size(); i += 2) {
+            rows.push_back({ t(c.items[i]), none, t(c.items[i + 1]) });
+            rows.push_back(bill);
+        }
+        const QStringList before = ledgerRows();
+        const QString path = file(QStringLiteral("numbered.xlsx"));
+        writeXlsx(path, rows);
+        try {
+            import(path, false);
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            const QString message = error.userMessage();
+            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("未能导入，原数据未作改变。"))) << message.toStdString();
+        }
+        EXPECT_EQ(ledgerRows(), before);
+    }
+}
+
+// Work items of the file's own below the template's chapters and daywork
+// (a sub-item of a chapter's item, a chapter of its own, another kind of
+// daywork) take their bills, and the ledger counts every one of them.
+TEST_F(CustomBillsImport, BillsOfTheFilesOwnItemsBelowTheChaptersAndTheDayworkImport)
+{
+    const QVariant none;
+    writeXlsx(file(QStringLiteral("own.xlsx")),
+        {
+            { t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("数量"), t("单价") },
+            { t("1-2-2-1"), none, t("K0+000～K1+000挖方") },
+            { none, t("203-1-a"), t("挖土方"), t("m3"), 10.0, 1000.0 },
+            { t("1-8"), none, t("第800章 房建工程") },
+            { none, t("801-1"), t("房建"), t("总额"), 1.0, 20000.0 },
+            { t("4-4"), none, t("其他计日工") },
+            { none, t("104"), t("安全员"), t("工日"), 10.0, 300.0 },
+        });
+    import(file(QStringLiteral("own.xlsx")), false);
+    EXPECT_EQ(bill(billByCode(QStringLiteral("203-1-a"))->ParentID()->AsInteger()).Code()->AsString(),
+        QStringLiteral("1-2-2-1"));
+    EXPECT_EQ(
+        bill(billByCode(QStringLiteral("801-1"))->ParentID()->AsInteger()).Code()->AsString(), QStringLiteral("1-8"));
+    EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000 + 20000 + 3000);
+}
+
 TEST_F(CustomBillsImport, OnlyItemsSkipsBillRows)
 {
     const QString path = file(QStringLiteral("only.xlsx"));

@@ -1028,9 +1028,9 @@ TEST_F(TemplateTenderForms, TheTendersOwnPagesAgreeWithTheFixture)
     const std::vector<int> total = rowsWhere(gather.nddGclBills(), "Name", QStringLiteral("合计"));
     ASSERT_EQ(total.size(), 1u);
     const Amounts bills1 = billsOf(plans[0], true);
-    // The lump sum has no bill code: the tender's 清单汇总 leaves it out.
-    EXPECT_DOUBLE_EQ(floatAt(gather.nddGclBills(), total[0], "AddGatherTotalPrice"), bills1.completed - 15000);
-    EXPECT_DOUBLE_EQ(floatAt(gather.nddGclBills(), total[0], "TotalPrice"), bills1.contract - 50000);
+    // The lump sum without a bill code has a row of its own and counts.
+    EXPECT_DOUBLE_EQ(floatAt(gather.nddGclBills(), total[0], "AddGatherTotalPrice"), bills1.completed);
+    EXPECT_DOUBLE_EQ(floatAt(gather.nddGclBills(), total[0], "TotalPrice"), bills1.contract);
 }
 
 // The shipped multi-tender forms allowed to print no rows over tenders made

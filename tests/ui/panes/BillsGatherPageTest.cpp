@@ -15,9 +15,15 @@
 #include "measure/contract/TDealBillsData.h"
 #include "measure/gathers/TBillsGatherData.h"
 #include "measure/gathers/TGatherModules.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
 #include "project/options/TConfigInfo.h"
 #include "project/options/TSupportManager.h"
 #include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TStageRecord.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/RoundUtils.h"
 #include "tests/support/Shots.h"
@@ -327,4 +333,45 @@ TEST_F(BillsGatherPage, TheDetailPagesFollowTheCurrentItem)
     frame->LocateCompileAction()->trigger();
     EXPECT_EQ(measured, QList<int> { bill });
     EXPECT_EQ(compiled, QList<int> { bill });
+}
+
+// A priced leaf without a bill code (a lump sum whose code was cleared) is
+// paid like any bill: the page lists it on a row of its own after the coded
+// bills, and its total row adds up to the ledger's amount and to what every
+// leaf has measured to date, as the certificate pays it.
+TEST_F(BillsGatherPage, APricedLeafWithoutABillCodeHasARowOfItsOwnAndCountsInTheTotal)
+{
+    open();
+    const auto figure = [](const TndValue* value) { return value && !value->IsNull() ? value->AsFloat() : 0.0; };
+    // Every leaf's amount measured to date; the first measured one of the
+    // user's becomes the lump sum.
+    const TMeasureBillsIDTree& tree = TMeasureModule::Of(*tender)->MeasureData()->Tree();
+    double measured = 0;
+    TBillsRecord* lumpSum = nullptr;
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(tree.GetItem(i));
+        const TStageRecord* stage = node->GetHasChildren() ? nullptr : node->StageRecord();
+        const double end = stage ? figure(stage->EndGatherTotalPrice()) : 0.0;
+        measured += end;
+        if (!lumpSum && end != 0 && node->ID() >= TBillsData::kFirstFreeID)
+            lumpSum = node->GetBillsRecord();
+    }
+    ASSERT_NE(lumpSum, nullptr);
+    ASSERT_NE(measured, 0);
+    lumpSum->B_Code()->SetAsString(QString());
+    frame = std::make_unique<TBillsGatherFrame>(*tender, data());
+    frame->Refresh();
+    showPane(*frame, 1100, 560);
+
+    const int last = items().RecordCount() - 1;
+    const TndDataRecord* row = items().Records(last);
+    EXPECT_EQ(field(row, "B_Code"), QString());
+    EXPECT_EQ(field(row, "Name"), lumpSum->Name()->AsString());
+    EXPECT_DOUBLE_EQ(figure(row->ValueByName(QStringLiteral("TotalPrice"))), figure(lumpSum->TotalPrice()));
+    EXPECT_EQ(text(grid(), colOf(frame->Adapter(), "Name"), rowOf(last)), lumpSum->Name()->AsString());
+    const TndDataRecord* totals = items().Records(0);
+    EXPECT_NEAR(figure(totals->ValueByName(QStringLiteral("TotalPrice"))), generated.totalPrice, 0.005);
+    EXPECT_NEAR(figure(totals->ValueByName(QStringLiteral("EndGatherTotalPrice"))), measured, 0.005);
+    grid().SetCurRow(rowOf(last));
+    saveShot(*frame, QStringLiteral("page_bills_gather_lump_sum"));
 }

@@ -169,7 +169,7 @@ TEST_F(SubGatherGclMenus, TheResultWindowExportsFromItsMenuAndTheFailListSaves)
     ASSERT_TRUE(QFile::exists(book));
     const QString rows = openpyxl(
         book, QStringLiteral("for r in ws.iter_rows(values_only=True): print([v for v in r[1:] if v is not None])"));
-    EXPECT_TRUE(rows.contains(QStringLiteral("['203-1-a', '挖土方', 'm3', '10', '5']"))) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("['203-1-a', '挖土方', 'm3', 10, 5]"))) << rows.toStdString();
 
     // The import runs as a command too; its list of what it could not place
     // saves from its own button.
@@ -229,7 +229,7 @@ TEST_F(SubGatherGclMenus, AnAmountWithoutAQuantityIsNamedBeforeTheResultShows)
     ASSERT_TRUE(exported);
     const QString rows = openpyxl(
         book, QStringLiteral("for r in ws.iter_rows(values_only=True): print([v for v in r[1:] if v is not None])"));
-    EXPECT_TRUE(rows.contains(QStringLiteral("['203-1-a', '挖土方', 'm3', '10', '2']"))) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("['203-1-a', '挖土方', 'm3', 10, 2]"))) << rows.toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("['602-1', '波形梁护栏', 'm'"))) << rows.toStdString();
 }
 

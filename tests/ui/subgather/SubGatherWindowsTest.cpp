@@ -267,6 +267,43 @@ TEST_F(SubGatherGcl, TheItemsShowInBillsNumberOrderAndTheFailuresInTheirWindow)
         << rows.toStdString();
 }
 
+// "导出分包汇总Excel格式" writes the grid as the window shows it: codes,
+// names and units as text, the unit price and the quantities as number cells
+// holding the gather's figures (a zero an empty cell), so that Excel sums
+// them to the gather's totals.
+TEST_F(SubGatherGcl, TheExcelExportWritesTheFiguresAsNumbers)
+{
+    const int sub = AddTender(QStringLiteral("分包一"), SubLedger(), SubMeasures());
+    TstgGclGatherControl control;
+    control.SetIDs({ sub });
+    control.Execute();
+    TstgGclResultForm form;
+    form.SetGatherData(&control.Data());
+    const QString book = GetExePath() + QStringLiteral("分包汇总.xlsx");
+    ui.answerPicker(book);
+    form.actnExportStgResultExcel()->trigger();
+    form.SetGatherData(nullptr);
+    double dealTotal = 0;
+    for (const auto& item : control.Cache().Items())
+        dealTotal += item->StageData.DealQuantity;
+    ASSERT_EQ(dealTotal, 27);
+    // Column A holds the grid's row numbers.
+    const QStringList lines = openpyxl(book, QStringLiteral(R"(
+for row in ws.iter_rows(min_row=1, max_row=3):
+    print('|'.join(repr(c.value) for c in row[1:]))
+print(ws.max_row, all(c.data_type == 'n' for r in ws.iter_rows(min_row=2, min_col=5, max_col=7) for c in r),
+      all(c.data_type == 's' for r in ws.iter_rows(min_row=2, min_col=2, max_col=3) for c in r))
+print(sum(c.value or 0 for c in ws['F'][1:]), sum(c.value or 0 for c in ws['G'][1:]))
+)"))
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("'清单编号'|'名称'|'单位'|'单价'|'合同计量'|'数量变更计量'"));
+    EXPECT_EQ(lines[1], QStringLiteral("'203-1'|'挖方'|'m3'|10|5|None"));
+    EXPECT_EQ(lines[2], QStringLiteral("'203-1-a'|'挖土方'|'m3'|10|10|1"));
+    EXPECT_EQ(lines[3], QStringLiteral("%1 True True").arg(1 + control.Cache().Items().size()));
+    EXPECT_EQ(lines[4], QStringLiteral("27 3"));
+}
+
 } // namespace
 
 namespace
