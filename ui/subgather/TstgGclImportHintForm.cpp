@@ -15,6 +15,42 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace
+{
+
+constexpr int kPriceCol = 4;
+constexpr int kQuantityCol = 5;
+
+// The failure list as the workbook takes it: the unit price and the
+// quantity of each item as number cells holding the item's figures, so that
+// Excel reckons with them; codes, names and units stay text.
+class FailListExcelSource : public TGridExcelSource
+{
+public:
+    FailListExcelSource(TKXGrid& grid, const std::vector<std::pair<double, double>>& figures)
+        : TGridExcelSource(grid)
+        , m_figures(figures)
+    {
+    }
+    Cell GetCell(int col, int row) const override
+    {
+        Cell cell = TGridExcelSource::GetCell(col, row);
+        const int index = row - Grid().FixedRowCount();
+        if (index < 0 || index >= int(m_figures.size()) || cell.text.isEmpty())
+            return cell;
+        if (col == kPriceCol)
+            cell.number = m_figures[index].first;
+        else if (col == kQuantityCol)
+            cell.number = m_figures[index].second;
+        return cell;
+    }
+
+private:
+    const std::vector<std::pair<double, double>>& m_figures;
+};
+
+} // namespace
+
 TstgGclImportHintForm::TstgGclImportHintForm(const TstgGclFailList& fails, QWidget* parent)
     : QDialog(parent)
 {
@@ -40,6 +76,7 @@ TstgGclImportHintForm::TstgGclImportHintForm(const TstgGclFailList& fails, QWidg
             = { fail.B_Code, fail.Name, fail.Units, ndPlainFloatText(fail.Price), ndPlainFloatText(fail.DealQuantity) };
         for (int c = 1; c <= 5; ++c)
             m_grid->GetCell(c, i + 1)->SetText(texts[c - 1]);
+        m_figures.emplace_back(fail.Price, fail.DealQuantity);
     }
     auto* save = new QPushButton(QStringLiteral("保  存"), this);
     save->setObjectName(QStringLiteral("btnSave"));
@@ -64,7 +101,7 @@ void TstgGclImportHintForm::btnSaveClick()
     {
         WaitCursor wait;
         TExcelExportor exportor;
-        exportor.ExportGrid(TGridExcelSource(*m_grid), target);
+        exportor.ExportGrid(FailListExcelSource(*m_grid, m_figures), target);
     }
     accept();
 }

@@ -189,7 +189,7 @@ TEST_F(SubGatherGclMenus, TheResultWindowExportsFromItsMenuAndTheFailListSaves)
     ASSERT_TRUE(QFile::exists(fails));
     const QString listed = openpyxl(
         fails, QStringLiteral("for r in ws.iter_rows(values_only=True): print([v for v in r if v is not None])"));
-    EXPECT_TRUE(listed.contains(QStringLiteral("['204-2-a', '厚10cm', 'm2', '8', '6']"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("['204-2-a', '厚10cm', 'm2', 8, 6]"))) << listed.toStdString();
 }
 
 // A bill without a unit price measured by an amount alone (602-1, 3,000

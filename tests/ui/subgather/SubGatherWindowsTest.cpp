@@ -258,12 +258,14 @@ TEST_F(SubGatherGcl, TheItemsShowInBillsNumberOrderAndTheFailuresInTheirWindow)
     ui.answerPicker(book);
     hint.btnSaveClick();
     EXPECT_EQ(hint.result(), QDialog::Accepted);
-    // The saved list carries the five titles the workbook import looks for.
-    const QString rows = openpyxl(
-        book, QStringLiteral("for r in ws.iter_rows(values_only=True): print([v for v in r if v is not None])"));
+    // The saved list carries the five titles the workbook import looks for,
+    // the price and the quantity as number cells holding the items' figures.
+    const QString rows = openpyxl(book,
+        QStringLiteral("for r in ws.iter_rows(values_only=True): print([v for v in r if v is not None])\n"
+                       "print(all(c.data_type == 'n' for r in ws.iter_rows(min_row=2, min_col=5) for c in r))"));
     EXPECT_EQ(rows.trimmed(),
-        QStringLiteral("['清单编号', '名称', '单位', '单价', '合同计量']\n['999-1', '临时便道', 'km', '12.5', '3']\n"
-                       "['999-2', '测量放样', 'm', '0.00005', '1000000000000000']"))
+        QStringLiteral("['清单编号', '名称', '单位', '单价', '合同计量']\n['999-1', '临时便道', 'km', 12.5, 3]\n"
+                       "['999-2', '测量放样', 'm', 5e-05, 1000000000000000]\nTrue"))
         << rows.toStdString();
 }
 
