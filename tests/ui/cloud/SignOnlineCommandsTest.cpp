@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
@@ -170,6 +171,39 @@ TEST_F(SignOnlineCommand, NothingOpensWhileTheServiceHasTheFunctionOff)
         EXPECT_EQ(paths(), QStringList { QStringLiteral("sign/switch") }) << "nothing sent";
     }
     EXPECT_FALSE(opened) << "no period picker";
+}
+
+// The message without a server promises a retry once Cloud.ini names one:
+// the command reads the file when it runs, and a changed address counts too.
+TEST_F(SignOnlineCommand, TheRetryReadsCloudIniAsItStandsThen)
+{
+    const QString ini = programFolder() + QStringLiteral("Cloud.ini");
+    // The program started without the file.
+    FreePHPWeb();
+    QFile::remove(ini);
+    PHPWeb().SetUser(7, QStringLiteral("张工"));
+    RunOnlineSigning(tender, 11, false, nullptr);
+    ASSERT_EQ(ui.texts(IUserInteraction::Kind::Warning).size(), 1);
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Warning).first().contains(QStringLiteral("Cloud.ini")));
+
+    const QByteArray off = R"({"status":"true","info":"0"})";
+    const QString switchedOff = QStringLiteral("云端尚未开通在线签署功能。");
+    standIn.writeCloudIni(ini);
+    ui.clear();
+    standIn.queueReply(QStringLiteral("sign/switch"), 200, off);
+    RunOnlineSigning(tender, 11, false, nullptr);
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList { switchedOff }) << "the retry";
+    EXPECT_EQ(paths(), QStringList { QStringLiteral("sign/switch") });
+
+    WebStandIn moved;
+    ASSERT_TRUE(moved.start());
+    moved.writeCloudIni(ini);
+    ui.clear();
+    moved.queueReply(QStringLiteral("sign/switch"), 200, off);
+    RunOnlineSigning(tender, 11, false, nullptr);
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList { switchedOff });
+    EXPECT_EQ(moved.requests().size(), 1) << "the address written last";
+    EXPECT_EQ(standIn.requests().size(), 1);
 }
 
 } // namespace
