@@ -259,7 +259,9 @@ TPHPWeb::Reply TPHPWeb::decode(const HttpOutcome& outcome) const
 {
     endIfCancelled(outcome);
     if (!outcome.reached)
-        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), outcome.error);
+        throw EWebError(FormatNetworkError(outcome.timedOut ? QStringLiteral("云端在限定时间内没有回复")
+                                                            : QStringLiteral("无法连接到云端")),
+            outcome.error);
     Reply reply;
     reply.httpOk = outcome.ok();
     reply.httpStatus = outcome.status;
