@@ -42,7 +42,8 @@ int main(int argc, char* argv[])
             [host] { return host && host->AssistantShown() && host->AssistantIndex() == TProjectFrame::aAttachments; });
     });
     // The web service client is the program's session with the service; it
-    // reads "Cloud.ini" once, and signing in is left to the service's own page.
+    // reads "Cloud.ini" as each online command runs, and signing in is left
+    // to the service's own page.
     TStartOptions options;
     options.webSession = &PHPWeb();
     const int result = RunProgram(app, options);

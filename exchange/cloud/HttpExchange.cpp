@@ -94,42 +94,57 @@ private:
     bool m_failed = false;
 };
 
+// Waits until the reply has finished, its total time has passed or the user
+// cancelled it. Each of the three ends the wait whether the reply still runs
+// or not, and a reply that finished before the wait began is not waited for.
+void waitForEnd(QNetworkReply& reply, BodyReader& reader, const HttpLimits& limits)
+{
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        reader.onTimeout();
+        loop.quit();
+    });
+    QObject::connect(&reply, &QNetworkReply::socketStartedConnecting, &loop, [&] { reader.boundQtBuffer(); });
+    QObject::connect(&reply, &QNetworkReply::requestSent, &loop, [&] { reader.boundQtBuffer(); });
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, &loop, [&] { reader.onHeaders(); });
+    QObject::connect(&reply, &QNetworkReply::readyRead, &loop, [&] { reader.onData(); });
+    QObject::connect(&reply, &QNetworkReply::uploadProgress, &loop,
+        [&](qint64 sent, qint64 total) { reader.onUploadProgress(sent, total); });
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer cancelPoll;
+    QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+        if (!reader.failed() && ProgressCancelled()) {
+            reader.onCancel();
+            loop.quit();
+        }
+    });
+    deadline.start(limits.totalMs);
+    cancelPoll.start(kCancelPollMs);
+    // Nothing handles events between this check and the loop's start: a
+    // finish cannot slip in between.
+    if (!reply.isFinished())
+        loop.exec();
+}
+
 } // namespace
 
 HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
     const std::function<QNetworkReply*(QNetworkAccessManager&)>& start, const HttpLimits& limits)
 {
     HttpOutcome outcome;
+    // The progress window offers a cancel and takes the only input while the
+    // call waits. It is shown before the request starts: showing it handles
+    // events, and the reply's own must not come before the wait is set up.
+    const CancellableWaitScope wait(QStringLiteral("正在与云端通信，请稍候..."));
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(start(manager));
     if (!reply)
         return outcome;
     BodyReader reader(*reply, limits, outcome);
     reader.boundQtBuffer();
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { reader.onTimeout(); });
-        QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &loop, [&] { reader.boundQtBuffer(); });
-        QObject::connect(reply.get(), &QNetworkReply::requestSent, &loop, [&] { reader.boundQtBuffer(); });
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] { reader.onHeaders(); });
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] { reader.onData(); });
-        QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop,
-            [&](qint64 sent, qint64 total) { reader.onUploadProgress(sent, total); });
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer cancelPoll;
-        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
-            if (!reader.failed() && ProgressCancelled())
-                reader.onCancel();
-        });
-        deadline.start(limits.totalMs);
-        cancelPoll.start(kCancelPollMs);
-        // The progress window offers a cancel and takes the only input while
-        // the call waits: the loop must let the user's click through.
-        const CancellableWaitScope wait(QStringLiteral("正在与云端通信，请稍候..."));
-        loop.exec();
-    }
+    waitForEnd(*reply, reader, limits);
     reader.onData();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     outcome.reached = status.isValid();
@@ -137,6 +152,11 @@ HttpOutcome RunHttpExchange(QNetworkAccessManager& manager,
     outcome.contentType = reply->rawHeader("Content-Type");
     if (outcome.error.isEmpty() && reply->error() != QNetworkReply::NoError)
         outcome.error = reply->errorString();
+    // Qt ends a transfer that stays silent past its time by cancelling it;
+    // this code cancels only through the reader.
+    if (!reader.failed()
+        && (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError))
+        outcome.timedOut = true;
     if (outcome.error.isEmpty() && reader.failed())
         outcome.error = outcome.timedOut ? QStringLiteral("超时")
             : outcome.cancelled          ? QStringLiteral("已取消")

@@ -27,7 +27,7 @@ struct HttpOutcome {
     QByteArray contentType; // the reply's Content-Type header
     QString error; // the network error's text, for the log; empty when none
     bool tooLarge = false; // the reply announced or sent more than allowed
-    bool timedOut = false; // the call ran out of its total time
+    bool timedOut = false; // the call ran out of its total time, or stayed silent past its transfer time
     bool cancelled = false; // the user cancelled it in the progress window
     // The request's body had gone out whole: the service may have it and
     // may have acted on it, whatever became of the answer.

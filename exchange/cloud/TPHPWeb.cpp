@@ -185,7 +185,13 @@ void TPHPWeb::SetUser(int userId, const QString& userName)
     m_userName = userName;
 }
 
-bool TPHPWeb::CheckServer() const
+bool TPHPWeb::CheckServer()
+{
+    LoadUrls();
+    return warnUnlessServer();
+}
+
+bool TPHPWeb::warnUnlessServer() const
 {
     if (HasServer())
         return true;
@@ -194,7 +200,7 @@ bool TPHPWeb::CheckServer() const
     return false;
 }
 
-void TPHPWeb::requireServer() const
+void TPHPWeb::requireServer()
 {
     if (!CheckServer())
         throw EAbort();
@@ -203,7 +209,7 @@ void TPHPWeb::requireServer() const
 void TPHPWeb::requireHost(const QString& url) const
 {
     if (QUrl(url).host().isEmpty()) {
-        CheckServer();
+        warnUnlessServer();
         if (HasServer())
             ShowWarning(QStringLiteral("云端地址无效：%1").arg(UrlForLog(url)));
         throw EAbort();
@@ -253,7 +259,9 @@ TPHPWeb::Reply TPHPWeb::decode(const HttpOutcome& outcome) const
 {
     endIfCancelled(outcome);
     if (!outcome.reached)
-        throw EWebError(FormatNetworkError(QStringLiteral("无法连接到云端")), outcome.error);
+        throw EWebError(FormatNetworkError(outcome.timedOut ? QStringLiteral("云端在限定时间内没有回复")
+                                                            : QStringLiteral("无法连接到云端")),
+            outcome.error);
     Reply reply;
     reply.httpOk = outcome.ok();
     reply.httpStatus = outcome.status;

@@ -29,6 +29,8 @@ public:
     // Reads the addresses of "Cloud.ini".
     TPHPWeb();
 
+    // Reads the addresses of "Cloud.ini" again: a file written or changed
+    // while the program runs counts from the next command on.
     void LoadUrls();
 
     int UserID() const override { return m_userId; }
@@ -41,9 +43,9 @@ public:
     const QString& LoginCloudURL() const { return m_loginCloudUrl; }
     // Whether "Cloud.ini" names a server.
     bool HasServer() const { return !m_server.isEmpty(); }
-    // Says in a warning box that no server is set when none is; every online
-    // command asks this first and stops on false.
-    bool CheckServer() const;
+    // Reads "Cloud.ini" again and says in a warning box that no server is set
+    // when none is; every online command asks this first and stops on false.
+    bool CheckServer();
 
     // The longest a transfer may stall before it fails (milliseconds).
     void SetTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
@@ -149,8 +151,11 @@ private:
         QString filePath;
     };
 
-    // Raise EAbort after the no-server message when no request may go out.
-    void requireServer() const;
+    // The no-server message when no server is set; false then.
+    bool warnUnlessServer() const;
+    // Raise EAbort after the no-server message when no request may go out;
+    // requireServer reads "Cloud.ini" again first.
+    void requireServer();
     void requireHost(const QString& url) const;
     // The calls of the requests. A call that reaches no server fails the one
     // way the client fails, EWebError with the network message; the request

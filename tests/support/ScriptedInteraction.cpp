@@ -69,6 +69,12 @@ SaveAnswer ScriptedInteraction::showSaveQuestion(const QString& title, const QSt
     return answer;
 }
 
+void ScriptedInteraction::beginCancellableWait(const QString&)
+{
+    if (m_waitShown)
+        m_waitShown();
+}
+
 void ScriptedInteraction::showProgressHint(const QString& text, int maximum, const QString&, int)
 {
     m_progress.append({ QStringLiteral("show"), text, maximum });

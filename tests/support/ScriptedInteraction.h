@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 
 // A user who answers from a script: every message (kind, title, text) is
 // recorded, questions take their answers from a queue, pickers take paths
@@ -52,6 +53,9 @@ public:
     void clear();
     // From now on the user has cancelled the progress window's work.
     void cancelProgress() { m_cancelled = true; }
+    // What showing the wait window of a call does besides: the program's
+    // window handles the window system's events while it is painted.
+    void onWaitShown(std::function<void()> shown) { m_waitShown = std::move(shown); }
 
     void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override;
     void closeProgressHint() override;
@@ -66,6 +70,7 @@ public:
     std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override;
     std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) override;
     bool progressCancelled() override { return m_cancelled; }
+    void beginCancellableWait(const QString& text) override;
     std::optional<QString> selectSaveFile(
         const QString& presetName, const QString& defaultExt, const QString& filter) override;
     std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override;
@@ -84,6 +89,7 @@ private:
     std::deque<SaveAnswer> m_saveAnswers;
     std::deque<std::optional<QString>> m_pickerAnswers;
     IUserInteraction* m_previous;
+    std::function<void()> m_waitShown;
     bool m_cancelled = false;
     bool m_progressOpen = false;
     bool m_progressShown = false;

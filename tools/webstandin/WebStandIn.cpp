@@ -96,6 +96,11 @@ WebStandIn::WebStandIn(const QString& prefix, QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, &WebStandIn::onNewConnection);
 }
 
+WebStandIn::~WebStandIn()
+{
+    stop();
+}
+
 bool WebStandIn::start(quint16 port)
 {
     return m_server.listen(QHostAddress::LocalHost, port);
@@ -317,6 +322,11 @@ WebStandIn::Reply WebStandIn::answer(const Request& request)
         const Reply reply = queued->front();
         queued->pop_front();
         return reply;
+    }
+    if (m_neverAnswered.contains(request.path)) {
+        Reply silence;
+        silence.silent = true;
+        return silence;
     }
     return serviceAnswer(request);
 }

@@ -87,6 +87,9 @@ public:
 
     // prefix is the path every endpoint hangs below ("/measure/").
     explicit WebStandIn(const QString& prefix = QStringLiteral("/measure/"), QObject* parent = nullptr);
+    // Closes the connections still open (a request never answered) while
+    // the list that tracks them still exists.
+    ~WebStandIn() override;
 
     // Listens on 127.0.0.1 (port 0: any free one); false when it cannot.
     bool start(quint16 port = 0);
@@ -112,6 +115,9 @@ public:
     void queueRepeatingReply(const QString& path, const QByteArray& raw, const QByteArray& repeat);
     // The next request to path is read whole and never answered.
     void queueSilence(const QString& path);
+    // Every request to path from now on (after the queued replies) is read
+    // whole and never answered.
+    void neverAnswer(const QString& path) { m_neverAnswered.insert(path); }
     // The next request to path is read no further than its head: the
     // stand-in stops reading that connection, so its sender stalls once the
     // line is full, and the request is never recorded nor answered.
@@ -158,6 +164,7 @@ private:
     QHash<QString, std::deque<Reply>> m_queued;
     QHash<QString, QByteArray> m_files;
     QSet<QString> m_stalled;
+    QSet<QString> m_neverAnswered;
     qint64 m_repeatedBytes = 0;
     bool m_repeatingClosed = false;
     QHash<QTcpSocket*, Connection> m_connections;

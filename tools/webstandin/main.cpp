@@ -1,9 +1,12 @@
 // Starts the stand-in of the web service by hand, for trying the online
 // commands: web_standin [port] [folder of the program]. It writes section
 // [URL] of Cloud.ini in that folder (when given) and serves until stopped
-// with Ctrl+C. It listens on 127.0.0.1 only.
+// with Ctrl+C. It listens on 127.0.0.1 only. --never-answer PATH (below the
+// service prefix, e.g. sign/switch; repeatable) reads every request to PATH
+// and never answers it, for trying how the program waits and cancels.
 #include "tools/webstandin/WebStandIn.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
@@ -11,17 +14,26 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const auto port = quint16(args.value(1, QStringLiteral("0")).toUInt());
+    QCommandLineParser parser;
+    const QCommandLineOption neverAnswer(QStringLiteral("never-answer"),
+        QStringLiteral("Reads every request to PATH and never answers it."), QStringLiteral("PATH"));
+    parser.addOption(neverAnswer);
+    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("The port (0 or none: any free one)."));
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The program folder to write Cloud.ini in."));
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+    const auto port = quint16(args.value(0, QStringLiteral("0")).toUInt());
     WebStandIn standIn;
+    for (const QString& path : parser.values(neverAnswer))
+        standIn.neverAnswer(path);
     QTextStream out(stdout);
     if (!standIn.start(port)) {
         out << "cannot listen on 127.0.0.1:" << port << Qt::endl;
         return 1;
     }
     out << "web service stand-in on http://" << standIn.server() << standIn.prefix() << Qt::endl;
-    if (args.size() > 2) {
-        const QString ini = QDir(args.at(2)).filePath(QStringLiteral("Cloud.ini"));
+    if (args.size() > 1) {
+        const QString ini = QDir(args.at(1)).filePath(QStringLiteral("Cloud.ini"));
         standIn.writeCloudIni(ini);
         out << "wrote " << ini << Qt::endl;
     } else {

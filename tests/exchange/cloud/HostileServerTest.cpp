@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/ZipArchive.h"
+#include "tests/support/HangWatch.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTcpSocket>
+#include <QThread>
 
 // A server that answers against the rules: short bodies, redirects, replies
 // that never end or never stop growing, texts that are no JSON.
@@ -182,6 +184,55 @@ TEST_F(CloudFixture, ACallEndsAtItsTotalTimeAndItsSizeLimit)
     const QString target = programFolder() + QStringLiteral("UserData/big.rmf");
     EXPECT_TRUE(web->DownloadFile(web->BaseURL() + QStringLiteral("files/big.rmf"), target));
     EXPECT_EQ(readFile(target), archive);
+}
+
+// The program's wait window handles the window system's events while it is
+// painted; whatever of the call comes in meanwhile (the answer, a refused
+// connection) still ends the wait, and so do the time limit and a cancel.
+TEST_F(CloudFixture, EveryCallEndsThoughTheWaitWindowHandlesEventsAsItShows)
+{
+    ui.onWaitShown([] {
+        QDeadlineTimer painted(200);
+        while (!painted.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(2);
+        }
+    });
+    const QString url = web->BaseURL() + QStringLiteral("sign/switch");
+    const HangWatch watch(std::chrono::seconds(60), "a call whose end came while the wait window showed");
+    for (int run = 0; run < 3; ++run) {
+        QString info;
+        EXPECT_EQ(web->PostGetInfoJson(url, std::nullopt, info), 1) << "run " << run;
+        EXPECT_EQ(info, QStringLiteral("1"));
+    }
+    QString info;
+    standIn.neverAnswer(QStringLiteral("sign/switch"));
+    // The call's own time, and Qt's for a transfer that stays silent.
+    for (const auto& [callMs, silenceMs] : { std::pair { 1500, 60000 }, std::pair { 60000, 800 } }) {
+        web->SetCallLimits(callMs, 1 << 20);
+        web->SetTransferTimeout(silenceMs);
+        try {
+            web->PostGetInfoJson(url, std::nullopt, info);
+            ADD_FAILURE() << "a service that never answers, " << callMs << " / " << silenceMs << " ms";
+        } catch (const EWebError& error) {
+            EXPECT_EQ(error.userMessage(), TPHPWeb::FormatNetworkError(QStringLiteral("云端在限定时间内没有回复")));
+        }
+    }
+    standIn.stop();
+    try {
+        web->PostGetInfoJson(url, std::nullopt, info);
+        ADD_FAILURE() << "a port where nothing listens";
+    } catch (const EWebError& error) {
+        EXPECT_EQ(error.userMessage(), TPHPWeb::FormatNetworkError(QStringLiteral("无法连接到云端")));
+    }
+    WebStandIn silent;
+    silent.neverAnswer(QStringLiteral("sign/switch"));
+    ASSERT_TRUE(silent.start());
+    ui.cancelProgress();
+    EXPECT_THROW(
+        web->PostGetInfoJson(QStringLiteral("http://%1/measure/sign/switch").arg(silent.server()), std::nullopt, info),
+        EAbort)
+        << "cancelled while it waits";
 }
 
 TEST_F(CloudFixture, ACancelInTheProgressWindowStopsTheCallAndReplacesNothing)

@@ -1,16 +1,12 @@
 #include "ui/cloud/SignOnlineCommands.h"
 
 #include "exchange/cloud/TPHPWeb.h"
-#include "measure/TenderModules.h"
 #include "platform/ProgramFolder.h"
 #include "project/manager/TTenderListRow.h"
-#include "project/util/AppPaths.h"
-#include "reports/TemplatePacker.h"
-#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
-#include "tools/TenderGenerator.h"
+#include "tests/ui/cloud/SignCommandScene.h"
 #include "tools/webstandin/WebStandIn.h"
 #include "ui/cloud/TSelectOnlineSignPhaseForm.h"
 #include "ui/cloud/TSignOnlineReportsForm.h"
@@ -18,7 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
@@ -27,7 +23,7 @@
 namespace
 {
 
-const QString kReportName = QStringLiteral("工程量清单汇总表");
+const QString& kReportName = SignCommandScene::ReportName;
 
 // The tender list's command as a user runs it: a generated tender of three
 // periods under "我的项目", the program's templates folder with one
@@ -37,25 +33,6 @@ class SignOnlineCommand : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PrepareTenderFolders();
-        InstallTenderModules();
-        TenderSpec spec;
-        spec.bills = 160;
-        spec.seed = 43;
-        spec.periods = 3;
-        spec.auditRounds = 1;
-        writeTenderFile(GetProjectsPath() + QStringLiteral("二标段.tdr"), spec);
-        tender.ID = 5;
-        tender.Type = 1;
-        tender.Name = QStringLiteral("二标段");
-        tender.FileName = QStringLiteral("二标段.tdr");
-        tender.PhaseCount = 3;
-        tender.AuditStatus = 2; // period 3 still under audit
-        tender.WebID = 22;
-        QDir().mkpath(GetReportTemplatesPath());
-        PackTemplateTo(
-            QStringLiteral(QM_CLOUD_DATA "/bills_gather.xml"), GetReportTemplatesPath() + kReportName + ".srt");
-
         FreePHPWeb();
         ASSERT_TRUE(standIn.start());
         standIn.writeCloudIni(programFolder() + QStringLiteral("Cloud.ini"));
@@ -65,7 +42,6 @@ protected:
     {
         standIn.stop();
         FreePHPWeb();
-        UninstallTenderModules();
     }
 
     // Answers the modal windows as a user: OK in the period picker; in the
@@ -104,9 +80,10 @@ protected:
         return list;
     }
 
+    SignCommandScene scene;
+    const TTenderListRow& tender = scene.Tender();
     ScriptedInteraction ui;
     WebStandIn standIn;
-    TTenderListRow tender;
     QPointer<QTimer> pending;
     int pickerPhases = -1;
     int pages = 0;
@@ -170,6 +147,39 @@ TEST_F(SignOnlineCommand, NothingOpensWhileTheServiceHasTheFunctionOff)
         EXPECT_EQ(paths(), QStringList { QStringLiteral("sign/switch") }) << "nothing sent";
     }
     EXPECT_FALSE(opened) << "no period picker";
+}
+
+// The message without a server promises a retry once Cloud.ini names one:
+// the command reads the file when it runs, and a changed address counts too.
+TEST_F(SignOnlineCommand, TheRetryReadsCloudIniAsItStandsThen)
+{
+    const QString ini = programFolder() + QStringLiteral("Cloud.ini");
+    // The program started without the file.
+    FreePHPWeb();
+    QFile::remove(ini);
+    PHPWeb().SetUser(7, QStringLiteral("张工"));
+    RunOnlineSigning(tender, 11, false, nullptr);
+    ASSERT_EQ(ui.texts(IUserInteraction::Kind::Warning).size(), 1);
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Warning).first().contains(QStringLiteral("Cloud.ini")));
+
+    const QByteArray off = R"({"status":"true","info":"0"})";
+    const QString switchedOff = QStringLiteral("云端尚未开通在线签署功能。");
+    standIn.writeCloudIni(ini);
+    ui.clear();
+    standIn.queueReply(QStringLiteral("sign/switch"), 200, off);
+    RunOnlineSigning(tender, 11, false, nullptr);
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList { switchedOff }) << "the retry";
+    EXPECT_EQ(paths(), QStringList { QStringLiteral("sign/switch") });
+
+    WebStandIn moved;
+    ASSERT_TRUE(moved.start());
+    moved.writeCloudIni(ini);
+    ui.clear();
+    moved.queueReply(QStringLiteral("sign/switch"), 200, off);
+    RunOnlineSigning(tender, 11, false, nullptr);
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList { switchedOff });
+    EXPECT_EQ(moved.requests().size(), 1) << "the address written last";
+    EXPECT_EQ(standIn.requests().size(), 1);
 }
 
 } // namespace
