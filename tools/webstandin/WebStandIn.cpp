@@ -1,5 +1,7 @@
 #include "tools/webstandin/WebStandIn.h"
 
+#include "project/options/TIniFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
@@ -120,10 +122,12 @@ QString WebStandIn::server() const
 
 void WebStandIn::writeCloudIni(const QString& fileName) const
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write("[URL]\nServer=" + server().toUtf8() + "\nMeasureURL=" + m_prefix.toUtf8() + "\n");
+    // Only the two addresses change: the claim codes of section [Codes] and
+    // whatever else the user keeps there stay as they are.
+    TIniFile ini(fileName);
+    ini.WriteString(QStringLiteral("URL"), QStringLiteral("Server"), server());
+    ini.WriteString(QStringLiteral("URL"), QStringLiteral("MeasureURL"), m_prefix);
+    ini.UpdateFile();
 }
 
 void WebStandIn::queueReply(const QString& path, int status, const QByteArray& body)

@@ -98,7 +98,8 @@ public:
     // "127.0.0.1:<port>", the Server of "Cloud.ini".
     QString server() const;
     const QString& prefix() const { return m_prefix; }
-    // Writes section [URL] of a "Cloud.ini" that points at this stand-in.
+    // Points section [URL] of a "Cloud.ini" at this stand-in, keeping the
+    // rest of the file. Raises EQmError when the file cannot be written.
     void writeCloudIni(const QString& fileName) const;
 
     const QList<Request>& requests() const { return m_requests; }

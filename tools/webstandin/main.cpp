@@ -1,9 +1,10 @@
 // Starts the stand-in of the web service by hand, for trying the online
 // commands: web_standin [port] [folder of the program]. It writes section
-// [URL] of Cloud.ini in that folder (when given) and serves until stopped
+// [URL] of Cloud.ini in that folder (when given; the rest of the file stays) and serves until stopped
 // with Ctrl+C. It listens on 127.0.0.1 only. --never-answer PATH (below the
 // service prefix, e.g. sign/switch; repeatable) reads every request to PATH
 // and never answers it, for trying how the program waits and cancels.
+#include "platform/QmError.h"
 #include "tools/webstandin/WebStandIn.h"
 
 #include <QCommandLineParser>
@@ -34,8 +35,13 @@ int main(int argc, char** argv)
     out << "web service stand-in on http://" << standIn.server() << standIn.prefix() << Qt::endl;
     if (args.size() > 1) {
         const QString ini = QDir(args.at(1)).filePath(QStringLiteral("Cloud.ini"));
-        standIn.writeCloudIni(ini);
-        out << "wrote " << ini << Qt::endl;
+        try {
+            standIn.writeCloudIni(ini);
+        } catch (const EQmError& error) {
+            out << "cannot write " << ini << ": " << error.userMessage() << Qt::endl;
+            return 1;
+        }
+        out << "wrote [URL] of " << ini << Qt::endl;
     } else {
         out << "Cloud.ini:\n[URL]\nServer=" << standIn.server() << "\nMeasureURL=" << standIn.prefix() << Qt::endl;
     }

@@ -209,6 +209,11 @@ TEST_F(ReportCatalogue, AClaimCodeListsItsTemplatesAndIsStoredOnce)
 
     catalogue = open();
     EXPECT_EQ(catalogue->Codes(), (QList<QPair<QString, QString>> { { "某高速公路", "ABC123" } }));
+
+    // The stand-in started again points [URL] at itself and keeps the codes.
+    standIn.writeCloudIni(ini);
+    catalogue = open();
+    EXPECT_EQ(catalogue->Codes(), (QList<QPair<QString, QString>> { { "某高速公路", "ABC123" } }));
 }
 
 TEST_F(ReportCatalogue, WithoutAServerNothingIsSent)
