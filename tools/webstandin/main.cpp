@@ -1,9 +1,10 @@
 // Starts the stand-in of the web service by hand, for trying the online
 // commands: web_standin [port] [folder of the program]. It writes section
-// [URL] of Cloud.ini in that folder (when given; the rest of the file stays) and serves until stopped
-// with Ctrl+C. It listens on 127.0.0.1 only. --never-answer PATH (below the
-// service prefix, e.g. sign/switch; repeatable) reads every request to PATH
-// and never answers it, for trying how the program waits and cancels.
+// [URL] of Cloud.ini in that folder (when given; the rest of the file
+// stays) and serves until stopped with Ctrl+C. It listens on 127.0.0.1
+// only. --never-answer PATH (below the service prefix, e.g. sign/switch;
+// repeatable) reads every request to PATH and never answers it, for trying
+// how the program waits and cancels.
 #include "platform/QmError.h"
 #include "tools/webstandin/WebStandIn.h"
 
