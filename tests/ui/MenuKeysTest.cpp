@@ -8,10 +8,13 @@
 // on the X platform under xvfb-run, a display without a window manager,
 // where the keyboard focus goes where the X server sends it.
 
+#include "controls/adapters/TKxGridDBA.h"
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
+#include "controls/grid/model/TkxCell.h"
+#include "controls/kit/GuardedCall.h"
 #include "controls/kit/actions/ActionUpdater.h"
 #include "controls/kit/actions/GridEditActions.h"
 #include "controls/kit/actions/TKxDbaAction.h"
@@ -21,7 +24,11 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
 #include "gather/subcontract/TstgGclFailList.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "project/manager/TProjectManagerData.h"
@@ -40,6 +47,7 @@
 #include "ui/manager/TTenderListBinding.h"
 #include "ui/manager/TTenderListCommands.h"
 #include "ui/measure/TBillsMeasureFrame.h"
+#include "ui/panes/TBGLFrame.h"
 #include "ui/panes/TDealPaymentFrame.h"
 #include "ui/project/TProjectFrame.h"
 #include "ui/subgather/TstgGclImportHintForm.h"
@@ -543,3 +551,93 @@ TEST_F(MenuKeys, InsertFromTheEditMenuOpensANewPaymentItem)
     EXPECT_EQ(items.Records(count)->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("fee"));
     EXPECT_TRUE(ui.messages().isEmpty());
 }
+
+namespace
+{
+
+enum class DeleteBy { CtrlDelete, EditMenu };
+
+class ChangeOrderDeleteKeys : public MenuKeys, public testing::WithParamInterface<DeleteBy>
+{
+protected:
+    // A tender with a period, its change-order pane shown, and three orders
+    // BG-001 .. BG-003, each with a bill; the first order's code cell has the
+    // keys.
+    TBGLFrame* focusChangeOrders()
+    {
+        TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
+        TenderSpec spec;
+        spec.bills = 60;
+        spec.seed = 5;
+        spec.periods = 1;
+        spec.auditRounds = 1;
+        writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
+        window->OpenProject(recordOf(node));
+        ui.clear();
+        TProjectFrame* area = window->GetActiveProjectFrame();
+        if (!area)
+            return nullptr;
+        area->SideBarClick(TProjectFrame::vBillsMeasure);
+        area->AssistantButton(TProjectFrame::aBGL)->click();
+        auto* pane = dynamic_cast<TBGLFrame*>(area->findChild<QWidget*>(QStringLiteral("TBGLFrame")));
+        if (!pane)
+            return nullptr;
+        TBGLData& data = TBGLModule::Of(area->Tender())->Data();
+        const int codeCol = pane->BGLAdapter().GridColOfField(QStringLiteral("Code"));
+        const int billCol = pane->BillsAdapter().GridColOfField(QStringLiteral("B_Code"));
+        for (int i = 1; i <= 3; ++i) {
+            data.AddBGL(QStringLiteral("BG-00%1").arg(i));
+            pane->BGLGrid().SetCurRow(i);
+            runGuarded([&] { pane->BillsGrid().GetCell(billCol, 1)->SetText(QStringLiteral("50%1-1").arg(i)); });
+        }
+        TKXGrid& grid = pane->BGLGrid();
+        grid.Selection().SetCurrent({ codeCol, 1 });
+        grid.setFocus(Qt::MouseFocusReason);
+        EXPECT_TRUE(waitFor([&grid] { return QApplication::focusWidget() == &grid; }));
+        return pane;
+    }
+};
+
+} // namespace
+
+// Two of three change orders selected with Shift+Down: Ctrl+Delete, as the
+// 编辑 menu's "删除" reached by keys, asks once naming both and, confirmed,
+// deletes both with their bills and nothing else.
+TEST_P(ChangeOrderDeleteKeys, TwoSelectedOrdersGoWithTheirBills)
+{
+    TBGLFrame* pane = focusChangeOrders();
+    ASSERT_NE(pane, nullptr);
+    TBGLData& data = TBGLModule::Of(window->GetActiveProjectFrame()->Tender())->Data();
+    ASSERT_EQ(data.cdsBGL().RecordCount(), 3);
+    ASSERT_EQ(data.cdsBGBills().RecordCount(), 3);
+    ASSERT_TRUE(ui.messages().isEmpty());
+
+    type(Qt::Key_Down, Qt::ShiftModifier);
+    ui.answerQuestions({ true });
+    if (GetParam() == DeleteBy::CtrlDelete) {
+        type(Qt::Key_Delete, Qt::ControlModifier);
+    } else {
+        type(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == editMenu(); }));
+        QAction* remove = window->GridActions().KxDbaDelete;
+        for (int i = 0; i < 12 && editMenu()->activeAction() != remove; ++i)
+            type(Qt::Key_Down);
+        ASSERT_EQ(editMenu()->activeAction(), remove) << "the arrows reach 删除";
+        type(Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitFor([&data] { return data.cdsBGL().RecordCount() < 3; }));
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Question),
+        QStringList { QStringLiteral("将删除变更令“BG-001”、“BG-002”及其下 2 条变更清单。\n请确认是否执行删除操作") });
+    ASSERT_EQ(data.cdsBGL().RecordCount(), 1);
+    data.cdsBGL().First();
+    EXPECT_EQ(data.cdsBGL().FieldByName(QStringLiteral("Code")).AsString(), QStringLiteral("BG-003"));
+    ASSERT_EQ(data.cdsBGBills().RecordCount(), 1);
+    data.cdsBGBills().First();
+    EXPECT_EQ(data.cdsBGBills().FieldByName(QStringLiteral("B_Code")).AsString(), QStringLiteral("503-1"));
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Error).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ChangeOrderDeleteKeys, testing::Values(DeleteBy::CtrlDelete, DeleteBy::EditMenu),
+    [](const testing::TestParamInfo<DeleteBy>& info) {
+        return info.param == DeleteBy::CtrlDelete ? std::string("CtrlDelete") : std::string("EditMenu");
+    });

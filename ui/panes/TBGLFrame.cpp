@@ -352,7 +352,8 @@ bool TBGLFrame::InsertOrder()
 
 // ---- questions before a delete ----------------------------------------------------
 // An order goes with its bills, a bill with its figures: the user confirms
-// first, as in the ledger.
+// first, as in the ledger. A delete the data would refuse says why at once,
+// without a question, and nothing goes.
 
 bool TBGLFrame::AskDeleteOrders()
 {
@@ -362,8 +363,13 @@ bool TBGLFrame::AskDeleteOrders()
     QStringList codes;
     QSet<int> ids;
     for (const TndDataRecord* order : orders) {
+        const int id = order->ValueByName(QStringLiteral("ID"))->AsInteger();
+        if (const QString refusal = m_data.OrderDeleteRefusal(id); !refusal.isEmpty()) {
+            ShowError(refusal);
+            return false;
+        }
         codes << recordText(order, "Code");
-        ids.insert(order->ValueByName(QStringLiteral("ID"))->AsInteger());
+        ids.insert(id);
     }
     int bills = 0;
     for (const TndDataRecord* bill : m_data.AllBills())
@@ -380,8 +386,13 @@ bool TBGLFrame::AskDeleteBills()
     if (bills.isEmpty())
         return true;
     QStringList names;
-    for (const TndDataRecord* bill : bills)
+    for (const TndDataRecord* bill : bills) {
+        if (const QString refusal = m_data.BillDeleteRefusal(*bill); !refusal.isEmpty()) {
+            ShowError(refusal);
+            return false;
+        }
         names << QStringLiteral("%1 %2").arg(recordText(bill, "B_Code"), recordText(bill, "Name")).trimmed();
+    }
     return AskDeleteRows(QStringLiteral("变更清单"), names);
 }
 

@@ -43,7 +43,9 @@ public:
     // False when the grid takes no insert.
     bool InsertOrder();
     // Before a delete on the order grid or the bills grid: the user confirms
-    // the selected orders (with their bills) or bills. False keeps them.
+    // the selected orders (with their bills) or bills. Where the data would
+    // refuse one of them, its reason shows instead, with no question. False
+    // keeps them.
     bool AskDeleteOrders();
     bool AskDeleteBills();
 

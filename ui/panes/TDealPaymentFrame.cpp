@@ -6,6 +6,7 @@
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
 #include "controls/kit/GuardedCall.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/small/TVokGradLabel.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataView.h"
@@ -236,12 +237,8 @@ void TDealPaymentFrame::createActions()
 {
     m_actnDelete = new QAction(QStringLiteral("删除"), this);
     m_actnDelete->setObjectName(QStringLiteral("actnDelete"));
-    connect(m_actnDelete, &QAction::triggered, this, [this] {
-        runGuarded([this] {
-            if (AskDeleteItems())
-                m_adapter->Delete();
-        });
-    });
+    connect(m_actnDelete, &QAction::triggered, this,
+        [this] { runGuarded([this] { DeleteSelectedRows(m_adapter, *m_grid); }); });
     m_actnCalculatePhasePay = addAction(
         "actnCalculatePhasePay", QStringLiteral("计算本期合同支付"), &TDealPaymentFrame::actnCalculatePhasePayExecute);
     m_actnSetDealPayPlan = addAction(
@@ -476,13 +473,20 @@ bool TDealPaymentFrame::InsertItem()
 
 bool TDealPaymentFrame::AskDeleteItems()
 {
-    // Items of the default list are never deleted (the items say so
-    // themselves); an item the user made goes with its name and formulas.
+    // An item the user made goes with its name and formulas, once confirmed.
+    // An item that may not go (of the default list, locked, or holding an
+    // amount) says why at once, with no question, and nothing goes.
     const TGridRect bounds = m_grid->Selection().GetBounds();
     QStringList names;
     for (int row = bounds.Top; row < bounds.Bottom; ++row) {
-        if (const TndDataRecord* item = itemAtRow(row); item && !boolOf(*item, cols::kPreDefined))
-            names << textOf(*item, cols::kName);
+        const TndDataRecord* item = itemAtRow(row);
+        if (!item)
+            continue;
+        if (const QString refusal = m_data.DeleteRefusal(*item); !refusal.isEmpty()) {
+            ShowError(refusal);
+            return false;
+        }
+        names << textOf(*item, cols::kName);
     }
     return names.isEmpty() || AskDeleteRows(QStringLiteral("合同支付项"), names);
 }

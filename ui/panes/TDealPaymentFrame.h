@@ -46,8 +46,9 @@ public:
     // item takes becomes current and opens for typing; where no item may be
     // added the user is told why. False when nothing opened.
     bool InsertItem();
-    // Before a delete: the user confirms when the selection holds items the
-    // user made. False keeps them.
+    // Before a delete: the user confirms the selected items; an item the
+    // data would refuse to delete shows its reason instead, with no
+    // question. False keeps them all.
     bool AskDeleteItems();
 
     // The commands.

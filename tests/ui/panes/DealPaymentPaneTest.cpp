@@ -455,6 +455,58 @@ TEST_F(DealPaymentPane, DeletingAnItemTheUserMadeAsksFirst)
     EXPECT_EQ(item(id), nullptr) << "确定 deletes it";
 }
 
+// A delete the data would refuse (an item holding an amount, a locked
+// item, or one of them among the selected) says why at once, whichever way
+// it comes, with no question, and no selected item goes.
+TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
+{
+    make();
+    showPane(*frame, 395, 420);
+    TKXGrid& grid = frame->Grid();
+    const int spare = addUserItem(QStringLiteral("材料款"), QStringLiteral("htj/100"));
+    const int paid = addUserItem(QStringLiteral("保险费"), QStringLiteral("htj/200"));
+    const int locked = addUserItem(QStringLiteral("质保金"), QStringLiteral("htj/300"));
+    setNumber(paid, "TotalPrice", 1200);
+    item(locked)->ValueByName(QStringLiteral("Locked"))->SetAsBoolean(true);
+    const QString holdsAmount = QStringLiteral("该支付（扣款）项存在数据，如需删除请先清除本期金额！");
+    TKxDbaDelete toolBarDelete;
+    toolBarDelete.SetGrid(&grid);
+    const struct {
+        const char* route;
+        std::function<void()> run;
+    } routes[] = {
+        { "the pop-up", [this] { frame->actnDelete()->trigger(); } },
+        { "the tool bar", [&] { toolBarDelete.trigger(); } },
+        { "Ctrl+Delete", [&] { QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier); } },
+    };
+    const struct {
+        const char* note;
+        int first;
+        int last;
+        QString refusal;
+    } cases[] = {
+        { "an item holding an amount", paid, paid, holdsAmount },
+        { "a locked item", locked, locked, QStringLiteral("该支付（扣款）项已锁定，不可删除！") },
+        { "one the user may delete above one holding an amount", spare, paid, holdsAmount },
+        { "an item of the default list", 1, 1, QStringLiteral("此项为预定义项，不允许删除！") },
+    };
+    const int count = items().nddDealPayment().RecordCount();
+    for (const auto& route : routes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(route.route) + ": " + c.note);
+            grid.setFocus();
+            selectItem(c.first);
+            grid.Selection().SelectRows(rowOf(c.first), rowOf(c.last));
+            ui.clear();
+            route.run();
+            EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+            EXPECT_EQ(ui.texts(Kind::Error), QStringList { c.refusal });
+            EXPECT_EQ(items().nddDealPayment().RecordCount(), count);
+        }
+    }
+    EXPECT_NE(item(spare), nullptr);
+}
+
 TEST_F(DealPaymentPane, RowColoursFollowKindCreationAndThePeriod)
 {
     make();
