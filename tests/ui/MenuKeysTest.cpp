@@ -20,6 +20,7 @@
 #include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/actions/TKxGridAction.h"
 #include "controls/kit/tabs/TVokPage.h"
+#include "controls/kit/tabs/TVokTabSet.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
@@ -42,7 +43,9 @@
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/main/TBarButtonPool.h"
+#include "ui/main/TMainCommands.h"
 #include "ui/main/TMainForm.h"
+#include "ui/main/TProjectTabs.h"
 #include "ui/manager/TProjectManagerFrame.h"
 #include "ui/manager/TTenderListBinding.h"
 #include "ui/manager/TTenderListCommands.h"
@@ -551,6 +554,63 @@ TEST_F(MenuKeys, InsertFromTheEditMenuOpensANewPaymentItem)
     EXPECT_EQ(items.Records(count)->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("fee"));
     EXPECT_TRUE(ui.messages().isEmpty());
 }
+
+namespace
+{
+
+class TenderTabPopupKeys : public MenuKeys, public testing::WithParamInterface<PopupKey>
+{
+};
+
+} // namespace
+
+// A tender closed without a mouse: Ctrl+Tab takes the keys from the ledger
+// on to the tab bar, where the context-menu key or Shift+F10 opens the tab's
+// pop-up under the selected tab; the arrows reach "关闭项目" and Return closes
+// the tender, the tender list shown. On the tender list's tab the keys open
+// nothing, as the right button does not.
+TEST_P(TenderTabPopupKeys, CloseTheTenderFromItsTab)
+{
+    ASSERT_NE(focusLedgerBill().second, nullptr);
+    TVokTabSet& tabs = *window->TabSet();
+    ASSERT_EQ(tabs.TabIndex(), 1);
+    type(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&tabs] { return QApplication::focusWidget() == &tabs; }))
+        << "Ctrl+Tab moved the keys on to the tab bar";
+
+    type(GetParam().key, GetParam().modifiers);
+    QMenu* popup = window->TabMenu();
+    ASSERT_TRUE(waitFor([popup] { return QApplication::activePopupWidget() == popup; })) << "the tab's pop-up opened";
+    // Under the selected tab, not wherever the mouse is.
+    const TVokTabSet::TabSpan tab = tabs.VisibleTabSpans().at(tabs.TabIndex() - tabs.FirstIndex());
+    const QPoint under = tabs.mapToGlobal(QPoint(tab.x, tabs.height()));
+    EXPECT_NEAR(popup->geometry().top(), under.y(), 3);
+    EXPECT_NEAR(popup->geometry().left(), under.x(), 3);
+    if (GetParam().key == Qt::Key_Menu)
+        saveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+            QStringLiteral("tender-tab-popup-by-menu-key-%1").arg(QGuiApplication::platformName()));
+
+    QAction* close = window->Action(TCommandId::CloseProject);
+    for (int i = 0; i < 6 && popup->activeAction() != close; ++i)
+        type(Qt::Key_Down);
+    ASSERT_EQ(popup->activeAction(), close) << "the arrows reach 关闭项目";
+    type(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([this] { return window->Tabs().FrameCount() == 0; })) << "the tender closed";
+    EXPECT_EQ(tabs.TabIndex(), 0);
+    EXPECT_TRUE(window->ManagerFrame()->isVisible());
+
+    // The tender list's tab has no pop-up.
+    tabs.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&tabs] { return QApplication::focusWidget() == &tabs; }));
+    type(GetParam().key, GetParam().modifiers);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TenderTabPopupKeys,
+    testing::Values(
+        PopupKey { "MenuKey", Qt::Key_Menu, Qt::NoModifier }, PopupKey { "ShiftF10", Qt::Key_F10, Qt::ShiftModifier }),
+    [](const testing::TestParamInfo<PopupKey>& info) { return std::string(info.param.name); });
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndField.h"
 #include "dataset/TndViewColumn.h"
+#include "ui/common/WindowHelpers.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -283,8 +284,7 @@ void TTenderListBinding::keyDown(int& key, Qt::KeyboardModifiers shift)
 {
     const Qt::KeyboardModifiers modifiers = shift & ~Qt::KeypadModifier;
     const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier;
-    const bool popUp = (key == Qt::Key_Menu && modifiers == Qt::NoModifier)
-        || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    const bool popUp = IsPopupMenuKey(key, modifiers);
     if (enter) {
         key = 0;
         if (OnOpenKey)
