@@ -211,7 +211,9 @@ TEST_P(MenuKeysOnGrids, UpMoveActsOnTheGridLastWorkedIn)
     // What the menu offers as it opens from the keyboard.
     EXPECT_TRUE(window->GridActions().KxGridCopy->isEnabled());
     EXPECT_TRUE(window->GridActions().KxGridCut->isEnabled());
-    EXPECT_TRUE(window->GridActions().KxGridPaste->isEnabled());
+    // The tender list's cells take no text: text copied elsewhere has
+    // nowhere to go there, and "粘贴" is off.
+    EXPECT_EQ(window->GridActions().KxGridPaste->isEnabled(), c.focused == Focused::LedgerCell);
     if (c.focused == Focused::LedgerCell)
         EXPECT_TRUE(window->GridActions().KxDbaInsert->isEnabled());
     EXPECT_TRUE(upMove()->isEnabled());

@@ -85,7 +85,9 @@ void TTenderListBinding::setUpGrid()
             drawTreeCell(canvas, rect, coord, defaultDraw);
     });
     m_grid.SetAdapterCurrentChanged([this](TKxGridModel*, int, int row) { syncSelection(row); });
+    // The list is read and picked from: no cell takes typed or pasted text.
     m_grid.SetAdapterCellCanEdit([](TKxGridModel*, const QPoint&, bool& allow) { allow = false; });
+    m_grid.SetTakesPaste(false);
     m_grid.SetAdapterKeyDown([this](TKxGridModel*, int& key, Qt::KeyboardModifiers shift) { keyDown(key, shift); });
     m_grid.OnCellGetFont = [this](TKxGridModel*, const QPoint& coord, QFont& font) {
         const TndIDTreeNode* node = NodeAt(coord.y());
