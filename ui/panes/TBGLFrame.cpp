@@ -259,10 +259,12 @@ void TBGLFrame::buildPopups()
                 popup->addSeparator();
             popup->addAction(action);
         }
-        popup->OnPopup = [copy, paste, remove] {
+        popup->OnPopup = [this, copy, paste, remove] {
             copy->UpdateAction();
             paste->UpdateAction();
             remove->UpdateAction();
+            // A block is made of orders: none selected, nothing to copy.
+            m_actnCopyBGLBlock->setEnabled(HasOrdersSelected());
         };
         *g.popup = popup;
     }
@@ -442,8 +444,15 @@ void TBGLFrame::StoreMemo(Memo memo)
 
 // ---- block copy and paste --------------------------------------------------------
 
+bool TBGLFrame::HasOrdersSelected() const
+{
+    return !selectedRecords(*m_zgBGL, m_data.cdsBGLView()).isEmpty();
+}
+
 void TBGLFrame::actnCopyBGLBlockExecute()
 {
+    if (!HasOrdersSelected())
+        return;
     const TGridRect bounds = m_zgBGL->Selection().GetBounds();
     m_copyingBlock = true;
     const auto reset = qScopeGuard([this] { m_copyingBlock = false; });

@@ -30,8 +30,10 @@ public:
     ~TBGLFrame() override;
 
     // "复制整块": the orders of the grid's selection with their bills onto
-    // the clipboard; whole rows are selected afterwards.
+    // the clipboard; whole rows are selected afterwards. Off (and doing
+    // nothing) while the selection holds no order.
     void actnCopyBGLBlockExecute();
+    bool HasOrdersSelected() const;
     // Pastes the clipboard's change-order block as new orders.
     void PasteBGLBlock();
     // What leaving a memo does: its text into the current order.

@@ -711,6 +711,39 @@ TEST_F(BGLPane, ARefusedDeleteSaysWhyAndKeepsEveryOrderSelected)
     }
 }
 
+// "复制整块" copies orders: with none under the selection (the empty row, or
+// a tender without orders) it is off and the clipboard keeps what it held.
+TEST_F(BGLPane, CopyBlockIsOffWhereNoOrderIsSelected)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    QAction* copyBlock = frame->CopyBlockAction();
+    orders.Selection().SelectRows(2, 2);
+    popupAction(frame->BGLPopup(), "actnCopy");
+    EXPECT_TRUE(copyBlock->isEnabled()) << "an order selected";
+
+    QApplication::clipboard()->setText(QStringLiteral("别处复制的文字"));
+    selectOrder(4);
+    orders.Selection().SelectRows(4, 4);
+    popupAction(frame->BGLPopup(), "actnCopy");
+    EXPECT_FALSE(copyBlock->isEnabled()) << "the empty row";
+    copyBlock->trigger();
+    frame->actnCopyBGLBlockExecute();
+    EXPECT_FALSE(HasBGLBlock());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("别处复制的文字"));
+
+    // A tender without change orders.
+    const std::unique_ptr<TProjectData> other = OpenOtherTender();
+    TBGLFrame empty(*other, ChangeOrdersOf(*other));
+    showPane(empty, 395, 560);
+    ASSERT_EQ(ChangeOrdersOf(*other).cdsBGL().RecordCount(), 0);
+    popupAction(empty.BGLPopup(), "actnCopy");
+    EXPECT_FALSE(empty.CopyBlockAction()->isEnabled());
+    empty.actnCopyBGLBlockExecute();
+    EXPECT_FALSE(HasBGLBlock());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("别处复制的文字"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
 // Where no order stands (the order grid's empty row), a bill typed or
 // pasted below says that an order comes first, and nothing is stored.
 TEST_F(BGLPane, ABillWhereNoOrderStandsSaysAnOrderComesFirst)
