@@ -138,6 +138,7 @@ void TDealPaymentFrame::createControls()
     // row below the items for it.
     adapter->InsertHook = [this] { return InsertItem(); };
     adapter->DeleteQuestion = [this] { return AskDeleteItems(); };
+    adapter->MoveCheck = [this] { return CheckMoveItems(); };
     m_adapter = adapter;
     m_adapter->setObjectName(QStringLiteral("ndgDealPayment"));
     m_adapter->SetExtendRowCount(3);
@@ -284,8 +285,12 @@ void TDealPaymentFrame::RefreshPhaseState()
     PaneColumnOf(columns, "CurTotalPrice").SetReadOnly(amountsReadOnly);
     m_exprs->setReadOnly(amountsReadOnly);
     SetColumnsReadOnly(columns, { "Name", "IsMinus", "StartedPrice", "RangePrice" }, m_tender.IsPhaseApproved());
+    // Items are added and reordered only in the period in progress.
+    const bool inProgress = m_tender.IsPhaseInProgress();
     TndGridDBAOptions options = m_adapter->Options();
-    options.setFlag(TndGridDBAOption::aoAllowInsert, m_tender.IsPhaseInProgress());
+    options.setFlag(TndGridDBAOption::aoAllowInsert, inProgress);
+    options.setFlag(TndGridDBAOption::aoAllowUpMove, inProgress);
+    options.setFlag(TndGridDBAOption::aoAllowDownMove, inProgress);
     m_adapter->SetOptions(options);
     m_grid->InvalidateGrid();
     showExpression();
@@ -455,9 +460,7 @@ bool TDealPaymentFrame::InsertItem()
     if (!m_adapter->GetActive())
         return false;
     if (!m_adapter->CanInsert()) {
-        ShowInfo(m_tender.IsHistoryPhase()
-                ? QStringLiteral("当前查看的是历史期数据，不能新增合同支付项，请切换至最新一期。")
-                : QStringLiteral("本期计量已批复，不能新增合同支付项。"));
+        tellPeriodRefuses(QStringLiteral("新增合同支付项"));
         return false;
     }
     // A typed name makes the item (an item without a name is refused), so
@@ -469,6 +472,20 @@ bool TDealPaymentFrame::InsertItem()
     m_grid->Selection().SetCurrent({ nameCol, row });
     m_grid->SetEditing(true);
     return m_grid->Editing();
+}
+
+bool TDealPaymentFrame::CheckMoveItems()
+{
+    if (m_tender.IsPhaseInProgress())
+        return true;
+    tellPeriodRefuses(QStringLiteral("调整合同支付项的顺序"));
+    return false;
+}
+
+void TDealPaymentFrame::tellPeriodRefuses(const QString& what)
+{
+    ShowInfo(m_tender.IsHistoryPhase() ? QStringLiteral("当前查看的是历史期数据，不能%1，请切换至最新一期。").arg(what)
+                                       : QStringLiteral("本期计量已批复，不能%1。").arg(what));
 }
 
 bool TDealPaymentFrame::AskDeleteItems()

@@ -507,6 +507,48 @@ TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
     EXPECT_NE(item(spare), nullptr);
 }
 
+// Items are reordered only in the period in progress. On a past period,
+// where "插入" is refused, "上移" and "下移" are off as "插入" is, and
+// Ctrl+Up or Ctrl+Down says why and moves nothing.
+TEST_F(DealPaymentPane, MovesOnlyInThePeriodInProgress)
+{
+    make();
+    showPane(*frame, 395, 420);
+    TKXGrid& grid = frame->Grid();
+    TKxDbaUpMove up;
+    TKxDbaDownMove down;
+    up.SetGrid(&grid);
+    down.SetGrid(&grid);
+    grid.setFocus();
+    selectItem(kPayment);
+    const int row = rowOf(kPayment);
+    up.UpdateAction();
+    down.UpdateAction();
+    EXPECT_TRUE(up.isEnabled());
+    EXPECT_TRUE(down.isEnabled());
+    QTest::keyClick(&grid, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(rowOf(kPayment), row - 1) << "the period in progress reorders";
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(rowOf(kPayment), row);
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    tender->SwitchPhase(1);
+    frame->RefreshPhaseState();
+    selectItem(kPayment);
+    up.UpdateAction();
+    down.UpdateAction();
+    EXPECT_FALSE(up.isEnabled());
+    EXPECT_FALSE(down.isEnabled());
+    const QString why = QStringLiteral("当前查看的是历史期数据，不能调整合同支付项的顺序，请切换至最新一期。");
+    for (const int key : { Qt::Key_Up, Qt::Key_Down }) {
+        SCOPED_TRACE(key);
+        ui.clear();
+        QTest::keyClick(&grid, Qt::Key(key), Qt::ControlModifier);
+        EXPECT_EQ(ui.texts(Kind::Info), QStringList { why });
+        EXPECT_EQ(rowOf(kPayment), row);
+    }
+}
+
 TEST_F(DealPaymentPane, RowColoursFollowKindCreationAndThePeriod)
 {
     make();
