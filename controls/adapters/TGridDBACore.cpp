@@ -3,6 +3,7 @@
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TkxCell.h"
 #include "controls/grid/paint/DrawGridCellText.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -394,8 +395,9 @@ bool TGridDBACore::RunRecordKey(int& key, Qt::KeyboardModifiers shift)
         Insert();
         break;
     case Qt::Key_Delete:
-        if (auto* question = dynamic_cast<IGridDeleteQuestion*>(this); !question || question->AskDelete())
-            Delete();
+        // The same delete as the tool bar's and the menus': every selected row.
+        if (m_grid)
+            DeleteSelectedRows(this, *m_grid);
         break;
     default:
         return false;

@@ -152,8 +152,9 @@ protected:
     void DrawDataText(QPainter& canvas, const QRect& rect, const QPoint& coord, const QString& text,
         const TndGridColumn& column, int boldState);
     // Ctrl+Up, Ctrl+Down, Ctrl+Insert and Ctrl+Delete run the record
-    // operations and use the key up (0); false for any other key. An
-    // adapter that asks before deleting (IGridDeleteQuestion) asks first.
+    // operations and use the key up (0); false for any other key. Ctrl+Delete
+    // is the delete command's (DeleteSelectedRows): the adapter's question
+    // first, then every selected row.
     bool RunRecordKey(int& key, Qt::KeyboardModifiers shift);
     // Leaves the grid as a closed data source shows it: its own columns
     // unbound, the made ones gone, empty rows only.

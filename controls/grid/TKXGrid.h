@@ -87,6 +87,10 @@ public:
     void CutSelection() override;
     void PasteAtSelection() override;
     void PasteRemappedAtSelection() override;
+    bool TakesPaste() const override { return m_takesPaste; }
+    // A grid whose cells take no text says so; the paste commands are off
+    // over it.
+    void SetTakesPaste(bool takes) { m_takesPaste = takes; }
     int LinkCount() const override { return TKxGridModel::LinkCount(); }
     QObject* GetLink(int index) const override { return TKxGridModel::GetLink(index); }
     int GetCurRow() const override { return TKxGridModel::GetCurRow(); }
@@ -150,6 +154,7 @@ private:
     void scheduleFigureFit();
 
     TBorderStyle m_borderStyle = TBorderStyle::bsSingle;
+    bool m_takesPaste = true;
     QImage m_buffer; // reused by every paint
     bool m_settingBars = false;
     int m_wheelRest = 0;

@@ -99,10 +99,15 @@ bool overridesShortcut(const QKeyEvent& event)
 bool TKXGrid::event(QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        // Tab moves the current cell, not the focus.
+        // Tab moves the current cell, not the focus; Ctrl+Tab and
+        // Ctrl+Shift+Tab move the focus on, as out of any control that uses
+        // Tab itself, so that the keyboard can leave the grid.
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
+            if (key->modifiers().testFlag(Qt::ControlModifier) && !Editing())
+                focusNextPrevChild(key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier));
+            else
+                keyPressEvent(key);
             return true;
         }
     } else if (event->type() == QEvent::ShortcutOverride) {

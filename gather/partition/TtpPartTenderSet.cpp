@@ -49,14 +49,25 @@ void TtpPartTenderSet::checkPriceInfo() const
         throw EQmError(QStringLiteral("划分步长必须大于0米。"));
 }
 
+QString TtpPartTenderSet::AmountModeRefusal(const TtpPegList& pegs)
+{
+    if (pegs.GetCount() == 0)
+        return QStringLiteral("所选标段中没有带桩号的项目节，不能按金额模式划分标段。");
+    return {};
+}
+
 void TtpPartTenderSet::PartByAmount(const TtpPegList& pegs)
 {
     checkPriceInfo();
+    if (const QString refusal = AmountModeRefusal(pegs); !refusal.isEmpty())
+        throw EQmError(refusal);
     ProgressHintScope progress(QStringLiteral("正在进行标段划分(金额模式)运算..."));
     m_tenders.clear();
     double start = pegs.MinPeg();
     double end = start;
-    for (int n = 1; end < pegs.MaxPeg(); ++n) {
+    // At least one tender: a road of a single station is one.
+    int n = 1;
+    do {
         UpdateProgressPro(QStringLiteral("正在划分第%1个标段...").arg(n), 0, 2, 0);
         end = NextEnd(pegs, start);
         UpdateProgressPro(QStringLiteral("正在确认第%1个标段数据...").arg(n), 0, 2, 0);
@@ -64,7 +75,8 @@ void TtpPartTenderSet::PartByAmount(const TtpPegList& pegs)
         // The last range runs to the road's end, which it keeps.
         addTender()->SetRangeValues(pegs, start, end, end < pegs.MaxPeg());
         start = end;
-    }
+        ++n;
+    } while (end < pegs.MaxPeg());
 }
 
 double TtpPartTenderSet::NextEnd(const TtpPegList& pegs, double start) const

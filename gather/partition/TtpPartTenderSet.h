@@ -32,9 +32,14 @@ public:
     void PartByRanges(const TtpPegList& pegs);
     // Tenders from the lowest to the highest chainage, each closing near the
     // target amount; each but the last ends where the next begins, open,
-    // so that no chainage item lies inside two. A minimum length or step
-    // not above zero is refused.
+    // so that no chainage item lies inside two. A road of one station is
+    // one tender; without chainage items there is nothing to cut and the
+    // user is told (AmountModeRefusal). A minimum length or step not above
+    // zero is refused.
     void PartByAmount(const TtpPegList& pegs);
+    // Why the amount mode cannot cut these chainage items (there are none);
+    // empty when it can.
+    static QString AmountModeRefusal(const TtpPegList& pegs);
     // The end of the tender that starts at start; always beyond start.
     double NextEnd(const TtpPegList& pegs, double start) const;
 

@@ -172,6 +172,22 @@ bool TBGLData::anyBillUsed(int orderID) const
     return false;
 }
 
+QString TBGLData::OrderDeleteRefusal(int orderID) const
+{
+    if (anyBillUsed(orderID))
+        return QStringLiteral("变更令下变更清单已被应用到清单，不可删除！");
+    return {};
+}
+
+QString TBGLData::BillDeleteRefusal(const TndDataRecord& bill) const
+{
+    if (m_columns->real(&bill, m_columns->billUsedQuantity) != 0)
+        return QStringLiteral("变更清单已被应用至清单，不可删除！");
+    if (m_columns->boolean(orderByID(m_columns->integer(&bill, m_columns->billBGID)), m_columns->bglIsCloud))
+        return QStringLiteral("云端获取的变更清单不允许删除！");
+    return {};
+}
+
 double TBGLData::SumTotalPrice() const
 {
     double sum = 0;

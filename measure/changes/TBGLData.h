@@ -76,6 +76,13 @@ public:
     std::vector<const TndDataRecord*> AllBills() const;
     const TndDataRecord* FindOrder(int orderID) const { return orderByID(orderID); }
 
+    // Why deleting an order, or a change bill, would be refused: an order
+    // whose bills the measurement has drawn upon; a bill drawn upon or taken
+    // from the web service. Empty when the delete may go. The delete itself
+    // refuses with the same text; a pane asks this before its question.
+    QString OrderDeleteRefusal(int orderID) const;
+    QString BillDeleteRefusal(const TndDataRecord& bill) const;
+
     // The first figure of a change bill the tender's digits cannot hold
     // (FigureRangeError): its price, its quantity, its amount and the total
     // of its order once the bill holds that amount. Empty when all fit.

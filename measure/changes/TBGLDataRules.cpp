@@ -123,8 +123,8 @@ void TBGLDataRules::bglBeforePost(TRecordSet& set, bool& allow)
 void TBGLDataRules::bglBeforeDelete(TRecordSet& set)
 {
     const int orderID = set.FieldByName(QStringLiteral("ID")).AsInteger();
-    if (m_data.anyBillUsed(orderID))
-        throw EQmError(QStringLiteral("变更令下变更清单已被应用到清单，不可删除！"));
+    if (const QString refusal = m_data.OrderDeleteRefusal(orderID); !refusal.isEmpty())
+        throw EQmError(refusal);
     if (set.FieldByName(QStringLiteral("IsCloud")).AsBoolean()) {
         QString reply;
         const QString field = QStringLiteral("cid=%1").arg(set.FieldByName(QStringLiteral("WebID")).AsInteger());
@@ -245,12 +245,11 @@ void TBGLDataRules::billsAfterPost(TRecordSet& set)
 
 void TBGLDataRules::billsBeforeDelete(TRecordSet& set)
 {
-    if (set.FieldByName(QStringLiteral("UsedQuantity")).AsFloat() != 0)
-        throw EQmError(QStringLiteral("变更清单已被应用至清单，不可删除！"));
-    const int orderID = set.FieldByName(QStringLiteral("BGID")).AsInteger();
-    if (m_data.m_columns->boolean(m_data.orderByID(orderID), m_data.m_columns->bglIsCloud))
-        throw EQmError(QStringLiteral("云端获取的变更清单不允许删除！"));
-    m_deletedBillOrder = orderID;
+    if (const TndDataRecord* bill = set.CurrentRecord()) {
+        if (const QString refusal = m_data.BillDeleteRefusal(*bill); !refusal.isEmpty())
+            throw EQmError(refusal);
+    }
+    m_deletedBillOrder = set.FieldByName(QStringLiteral("BGID")).AsInteger();
 }
 
 void TBGLDataRules::billsAfterDelete(TRecordSet&)

@@ -510,14 +510,21 @@ void TDealPaymentData::afterValueChanged(TndValue* value)
         pay->CalculateResultItem();
 }
 
+QString TDealPaymentData::DeleteRefusal(const TndDataRecord& item) const
+{
+    if (boolOf(item, kLocked))
+        return QStringLiteral("该支付（扣款）项已锁定，不可删除！");
+    if (boolOf(item, kPreDefined))
+        return QStringLiteral("此项为预定义项，不允许删除！");
+    if (floatOf(item, kTotalPrice) != 0)
+        return QStringLiteral("该支付（扣款）项存在数据，如需删除请先清除本期金额！");
+    return {};
+}
+
 void TDealPaymentData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
 {
-    if (boolOf(*record, kLocked))
-        return RejectWithError(allow, QStringLiteral("该支付（扣款）项已锁定，不可删除！"));
-    if (boolOf(*record, kPreDefined))
-        return RejectWithError(allow, QStringLiteral("此项为预定义项，不允许删除！"));
-    if (floatOf(*record, kTotalPrice) != 0)
-        return RejectWithError(allow, QStringLiteral("该支付（扣款）项存在数据，如需删除请先清除本期金额！"));
+    if (const QString refusal = DeleteRefusal(*record); !refusal.isEmpty())
+        return RejectWithError(allow, refusal);
     IPaymentPeriod* period = m_tender.ViewedPeriod();
     if (TPhasePayData* pay = m_tender.PhasePayData(); pay && period && period->IsConnected())
         pay->DeleteItem(intOf(*record, kID));

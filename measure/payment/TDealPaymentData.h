@@ -85,6 +85,11 @@ public:
     // The plan as a hint text; for an unknown measure the text stays current.
     QString GetPlanText(const TndDataRecord& item, const QString& current = {});
 
+    // Why deleting the item would be refused (locked, from the default list,
+    // holding an amount); empty when it may go. The delete refuses with the
+    // same text; the pane asks this before its question.
+    QString DeleteRefusal(const TndDataRecord& item) const;
+
     double GetStartedPrice(int id);
     // Adds to the accumulated amount without rounding.
     void AddToTotalPrice(int id, double delta);

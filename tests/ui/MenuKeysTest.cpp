@@ -8,20 +8,28 @@
 // on the X platform under xvfb-run, a display without a window manager,
 // where the keyboard focus goes where the X server sends it.
 
+#include "controls/adapters/TKxGridDBA.h"
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
+#include "controls/grid/model/TkxCell.h"
+#include "controls/kit/GuardedCall.h"
 #include "controls/kit/actions/ActionUpdater.h"
 #include "controls/kit/actions/GridEditActions.h"
 #include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/actions/TKxGridAction.h"
 #include "controls/kit/tabs/TVokPage.h"
+#include "controls/kit/tabs/TVokTabSet.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
+#include "dataset/recordset/TRecordField.h"
+#include "dataset/recordset/TRecordSet.h"
 #include "gather/subcontract/TstgGclFailList.h"
+#include "measure/changes/TBGLData.h"
+#include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "project/manager/TProjectManagerData.h"
@@ -35,11 +43,14 @@
 #include "ui/common/WindowHelpers.h"
 #include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/main/TBarButtonPool.h"
+#include "ui/main/TMainCommands.h"
 #include "ui/main/TMainForm.h"
+#include "ui/main/TProjectTabs.h"
 #include "ui/manager/TProjectManagerFrame.h"
 #include "ui/manager/TTenderListBinding.h"
 #include "ui/manager/TTenderListCommands.h"
 #include "ui/measure/TBillsMeasureFrame.h"
+#include "ui/panes/TBGLFrame.h"
 #include "ui/panes/TDealPaymentFrame.h"
 #include "ui/project/TProjectFrame.h"
 #include "ui/subgather/TstgGclImportHintForm.h"
@@ -200,7 +211,9 @@ TEST_P(MenuKeysOnGrids, UpMoveActsOnTheGridLastWorkedIn)
     // What the menu offers as it opens from the keyboard.
     EXPECT_TRUE(window->GridActions().KxGridCopy->isEnabled());
     EXPECT_TRUE(window->GridActions().KxGridCut->isEnabled());
-    EXPECT_TRUE(window->GridActions().KxGridPaste->isEnabled());
+    // The tender list's cells take no text: text copied elsewhere has
+    // nowhere to go there, and "粘贴" is off.
+    EXPECT_EQ(window->GridActions().KxGridPaste->isEnabled(), c.focused == Focused::LedgerCell);
     if (c.focused == Focused::LedgerCell)
         EXPECT_TRUE(window->GridActions().KxDbaInsert->isEnabled());
     EXPECT_TRUE(upMove()->isEnabled());
@@ -543,3 +556,150 @@ TEST_F(MenuKeys, InsertFromTheEditMenuOpensANewPaymentItem)
     EXPECT_EQ(items.Records(count)->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("fee"));
     EXPECT_TRUE(ui.messages().isEmpty());
 }
+
+namespace
+{
+
+class TenderTabPopupKeys : public MenuKeys, public testing::WithParamInterface<PopupKey>
+{
+};
+
+} // namespace
+
+// A tender closed without a mouse: Ctrl+Tab takes the keys from the ledger
+// on to the tab bar, where the context-menu key or Shift+F10 opens the tab's
+// pop-up under the selected tab; the arrows reach "关闭项目" and Return closes
+// the tender, the tender list shown. On the tender list's tab the keys open
+// nothing, as the right button does not.
+TEST_P(TenderTabPopupKeys, CloseTheTenderFromItsTab)
+{
+    ASSERT_NE(focusLedgerBill().second, nullptr);
+    TVokTabSet& tabs = *window->TabSet();
+    ASSERT_EQ(tabs.TabIndex(), 1);
+    type(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&tabs] { return QApplication::focusWidget() == &tabs; }))
+        << "Ctrl+Tab moved the keys on to the tab bar";
+
+    type(GetParam().key, GetParam().modifiers);
+    QMenu* popup = window->TabMenu();
+    ASSERT_TRUE(waitFor([popup] { return QApplication::activePopupWidget() == popup; })) << "the tab's pop-up opened";
+    // Under the selected tab, not wherever the mouse is.
+    const TVokTabSet::TabSpan tab = tabs.VisibleTabSpans().at(tabs.TabIndex() - tabs.FirstIndex());
+    const QPoint under = tabs.mapToGlobal(QPoint(tab.x, tabs.height()));
+    EXPECT_NEAR(popup->geometry().top(), under.y(), 3);
+    EXPECT_NEAR(popup->geometry().left(), under.x(), 3);
+    if (GetParam().key == Qt::Key_Menu)
+        saveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+            QStringLiteral("tender-tab-popup-by-menu-key-%1").arg(QGuiApplication::platformName()));
+
+    QAction* close = window->Action(TCommandId::CloseProject);
+    for (int i = 0; i < 6 && popup->activeAction() != close; ++i)
+        type(Qt::Key_Down);
+    ASSERT_EQ(popup->activeAction(), close) << "the arrows reach 关闭项目";
+    type(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([this] { return window->Tabs().FrameCount() == 0; })) << "the tender closed";
+    EXPECT_EQ(tabs.TabIndex(), 0);
+    EXPECT_TRUE(window->ManagerFrame()->isVisible());
+
+    // The tender list's tab has no pop-up.
+    tabs.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&tabs] { return QApplication::focusWidget() == &tabs; }));
+    type(GetParam().key, GetParam().modifiers);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TenderTabPopupKeys,
+    testing::Values(
+        PopupKey { "MenuKey", Qt::Key_Menu, Qt::NoModifier }, PopupKey { "ShiftF10", Qt::Key_F10, Qt::ShiftModifier }),
+    [](const testing::TestParamInfo<PopupKey>& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+enum class DeleteBy { CtrlDelete, EditMenu };
+
+class ChangeOrderDeleteKeys : public MenuKeys, public testing::WithParamInterface<DeleteBy>
+{
+protected:
+    // A tender with a period, its change-order pane shown, and three orders
+    // BG-001 .. BG-003, each with a bill; the first order's code cell has the
+    // keys.
+    TBGLFrame* focusChangeOrders()
+    {
+        TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
+        TenderSpec spec;
+        spec.bills = 60;
+        spec.seed = 5;
+        spec.periods = 1;
+        spec.auditRounds = 1;
+        writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
+        window->OpenProject(recordOf(node));
+        ui.clear();
+        TProjectFrame* area = window->GetActiveProjectFrame();
+        if (!area)
+            return nullptr;
+        area->SideBarClick(TProjectFrame::vBillsMeasure);
+        area->AssistantButton(TProjectFrame::aBGL)->click();
+        auto* pane = dynamic_cast<TBGLFrame*>(area->findChild<QWidget*>(QStringLiteral("TBGLFrame")));
+        if (!pane)
+            return nullptr;
+        TBGLData& data = TBGLModule::Of(area->Tender())->Data();
+        const int codeCol = pane->BGLAdapter().GridColOfField(QStringLiteral("Code"));
+        const int billCol = pane->BillsAdapter().GridColOfField(QStringLiteral("B_Code"));
+        for (int i = 1; i <= 3; ++i) {
+            data.AddBGL(QStringLiteral("BG-00%1").arg(i));
+            pane->BGLGrid().SetCurRow(i);
+            runGuarded([&] { pane->BillsGrid().GetCell(billCol, 1)->SetText(QStringLiteral("50%1-1").arg(i)); });
+        }
+        TKXGrid& grid = pane->BGLGrid();
+        grid.Selection().SetCurrent({ codeCol, 1 });
+        grid.setFocus(Qt::MouseFocusReason);
+        EXPECT_TRUE(waitFor([&grid] { return QApplication::focusWidget() == &grid; }));
+        return pane;
+    }
+};
+
+} // namespace
+
+// Two of three change orders selected with Shift+Down: Ctrl+Delete, as the
+// 编辑 menu's "删除" reached by keys, asks once naming both and, confirmed,
+// deletes both with their bills and nothing else.
+TEST_P(ChangeOrderDeleteKeys, TwoSelectedOrdersGoWithTheirBills)
+{
+    TBGLFrame* pane = focusChangeOrders();
+    ASSERT_NE(pane, nullptr);
+    TBGLData& data = TBGLModule::Of(window->GetActiveProjectFrame()->Tender())->Data();
+    ASSERT_EQ(data.cdsBGL().RecordCount(), 3);
+    ASSERT_EQ(data.cdsBGBills().RecordCount(), 3);
+    ASSERT_TRUE(ui.messages().isEmpty());
+
+    type(Qt::Key_Down, Qt::ShiftModifier);
+    ui.answerQuestions({ true });
+    if (GetParam() == DeleteBy::CtrlDelete) {
+        type(Qt::Key_Delete, Qt::ControlModifier);
+    } else {
+        type(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == editMenu(); }));
+        QAction* remove = window->GridActions().KxDbaDelete;
+        for (int i = 0; i < 12 && editMenu()->activeAction() != remove; ++i)
+            type(Qt::Key_Down);
+        ASSERT_EQ(editMenu()->activeAction(), remove) << "the arrows reach 删除";
+        type(Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitFor([&data] { return data.cdsBGL().RecordCount() < 3; }));
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Question),
+        QStringList { QStringLiteral("将删除变更令“BG-001”、“BG-002”及其下 2 条变更清单。\n请确认是否执行删除操作") });
+    ASSERT_EQ(data.cdsBGL().RecordCount(), 1);
+    data.cdsBGL().First();
+    EXPECT_EQ(data.cdsBGL().FieldByName(QStringLiteral("Code")).AsString(), QStringLiteral("BG-003"));
+    ASSERT_EQ(data.cdsBGBills().RecordCount(), 1);
+    data.cdsBGBills().First();
+    EXPECT_EQ(data.cdsBGBills().FieldByName(QStringLiteral("B_Code")).AsString(), QStringLiteral("503-1"));
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Error).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ChangeOrderDeleteKeys, testing::Values(DeleteBy::CtrlDelete, DeleteBy::EditMenu),
+    [](const testing::TestParamInfo<DeleteBy>& info) {
+        return info.param == DeleteBy::CtrlDelete ? std::string("CtrlDelete") : std::string("EditMenu");
+    });

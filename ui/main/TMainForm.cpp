@@ -69,6 +69,33 @@ private:
     std::function<void()> m_onEnter;
 };
 
+// Runs the pop-up's opening on the context-menu key and Shift+F10.
+class PopupKeyFilter : public QObject
+{
+public:
+    PopupKeyFilter(QObject* parent, std::function<void()> open)
+        : QObject(parent)
+        , m_open(std::move(open))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (IsPopupMenuKey(key->key(), key->modifiers())) {
+                m_open();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent)
@@ -166,11 +193,29 @@ void TMainForm::createTabMenu()
     m_dxpmTabSet->setObjectName(QStringLiteral("dxpmTabSet"));
     m_dxpmTabSet->addAction(Action(TCommandId::CloseProject));
     m_updater->WatchMenu(m_dxpmTabSet);
-    m_tabs->TabSet()->OnMouseDown = [this](TVokTabSet* tabs, QMouseEvent& event) {
+    TVokTabSet* tabs = m_tabs->TabSet();
+    tabs->OnMouseDown = [this](TVokTabSet* tabs, QMouseEvent& event) {
         // The test is on the selected tab, not on the tab under the mouse.
         if (event.button() == Qt::RightButton && tabs->TabIndex() > 0)
             m_dxpmTabSet->popup(event.globalPosition().toPoint());
     };
+    // Without a mouse: Tab reaches the tab bar, and the context-menu key or
+    // Shift+F10 opens the pop-up under the selected tab, as in the tender
+    // list.
+    tabs->setFocusPolicy(Qt::TabFocus);
+    tabs->installEventFilter(new PopupKeyFilter(this, [this] {
+        if (TabSet()->TabIndex() > 0)
+            m_dxpmTabSet->popup(tabPopupPosition());
+    }));
+}
+
+QPoint TMainForm::tabPopupPosition() const
+{
+    const TVokTabSet* tabs = TabSet();
+    const QList<TVokTabSet::TabSpan>& spans = tabs->VisibleTabSpans();
+    const int shown = tabs->TabIndex() - tabs->FirstIndex();
+    const int left = shown >= 0 && shown < spans.size() ? spans[shown].x : 0;
+    return tabs->mapToGlobal(QPoint(left, tabs->height()));
 }
 
 void TMainForm::OpenProject(const TTenderListRecord& record)

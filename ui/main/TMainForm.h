@@ -78,6 +78,8 @@ protected:
 private:
     void createProjectManagerFrame();
     void createTabMenu();
+    // Under the selected tab, where the tab's pop-up opens by keys.
+    QPoint tabPopupPosition() const;
     void createFindAction();
     void batchInsert();
     void deleteTempFolder();

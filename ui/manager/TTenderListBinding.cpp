@@ -8,6 +8,7 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndField.h"
 #include "dataset/TndViewColumn.h"
+#include "ui/common/WindowHelpers.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -84,7 +85,9 @@ void TTenderListBinding::setUpGrid()
             drawTreeCell(canvas, rect, coord, defaultDraw);
     });
     m_grid.SetAdapterCurrentChanged([this](TKxGridModel*, int, int row) { syncSelection(row); });
+    // The list is read and picked from: no cell takes typed or pasted text.
     m_grid.SetAdapterCellCanEdit([](TKxGridModel*, const QPoint&, bool& allow) { allow = false; });
+    m_grid.SetTakesPaste(false);
     m_grid.SetAdapterKeyDown([this](TKxGridModel*, int& key, Qt::KeyboardModifiers shift) { keyDown(key, shift); });
     m_grid.OnCellGetFont = [this](TKxGridModel*, const QPoint& coord, QFont& font) {
         const TndIDTreeNode* node = NodeAt(coord.y());
@@ -283,8 +286,7 @@ void TTenderListBinding::keyDown(int& key, Qt::KeyboardModifiers shift)
 {
     const Qt::KeyboardModifiers modifiers = shift & ~Qt::KeypadModifier;
     const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier;
-    const bool popUp = (key == Qt::Key_Menu && modifiers == Qt::NoModifier)
-        || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    const bool popUp = IsPopupMenuKey(key, modifiers);
     if (enter) {
         key = 0;
         if (OnOpenKey)

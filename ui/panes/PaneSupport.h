@@ -50,9 +50,11 @@ void SetupPaneGrid(TKXGrid& grid, int fixedRows);
 // Runs work (guarded) on a double click of the left button on the grid.
 void OnGridDoubleClick(TKXGrid& grid, std::function<void()> work);
 
-// A grid adapter whose "插入" (tool bar, menu, Insert key, Ctrl+Insert) and
-// question before a delete the pane decides: the insert hook, when set,
-// replaces the adapter's own insert; without a question a delete goes ahead.
+// A grid adapter whose "插入" (tool bar, menu, Insert key, Ctrl+Insert),
+// question before a delete and check before a move ("上移", "下移", Ctrl+Up,
+// Ctrl+Down) the pane decides: the insert hook, when set, replaces the
+// adapter's own insert; without a question a delete goes ahead; a move check
+// that answers false (having said why) keeps the rows where they are.
 template <class Adapter> class TPaneGridAdapter final : public Adapter, public IGridDeleteQuestion
 {
 public:
@@ -60,9 +62,15 @@ public:
 
     std::function<bool()> InsertHook;
     std::function<bool()> DeleteQuestion;
+    std::function<bool()> MoveCheck;
 
     bool Insert() override { return InsertHook ? InsertHook() : Adapter::Insert(); }
     bool AskDelete() override { return !DeleteQuestion || DeleteQuestion(); }
+    bool UpMove() override { return moveAllowed() && Adapter::UpMove(); }
+    bool DownMove() override { return moveAllowed() && Adapter::DownMove(); }
+
+private:
+    bool moveAllowed() const { return !MoveCheck || MoveCheck(); }
 };
 
 // The question before a delete takes rows the user typed, as the ledger's

@@ -259,10 +259,12 @@ void TBGLFrame::buildPopups()
                 popup->addSeparator();
             popup->addAction(action);
         }
-        popup->OnPopup = [copy, paste, remove] {
+        popup->OnPopup = [this, copy, paste, remove] {
             copy->UpdateAction();
             paste->UpdateAction();
             remove->UpdateAction();
+            // A block is made of orders: none selected, nothing to copy.
+            m_actnCopyBGLBlock->setEnabled(HasOrdersSelected());
         };
         *g.popup = popup;
     }
@@ -352,7 +354,8 @@ bool TBGLFrame::InsertOrder()
 
 // ---- questions before a delete ----------------------------------------------------
 // An order goes with its bills, a bill with its figures: the user confirms
-// first, as in the ledger.
+// first, as in the ledger. A delete the data would refuse says why at once,
+// without a question, and nothing goes.
 
 bool TBGLFrame::AskDeleteOrders()
 {
@@ -362,8 +365,13 @@ bool TBGLFrame::AskDeleteOrders()
     QStringList codes;
     QSet<int> ids;
     for (const TndDataRecord* order : orders) {
+        const int id = order->ValueByName(QStringLiteral("ID"))->AsInteger();
+        if (const QString refusal = m_data.OrderDeleteRefusal(id); !refusal.isEmpty()) {
+            ShowError(refusal);
+            return false;
+        }
         codes << recordText(order, "Code");
-        ids.insert(order->ValueByName(QStringLiteral("ID"))->AsInteger());
+        ids.insert(id);
     }
     int bills = 0;
     for (const TndDataRecord* bill : m_data.AllBills())
@@ -380,8 +388,13 @@ bool TBGLFrame::AskDeleteBills()
     if (bills.isEmpty())
         return true;
     QStringList names;
-    for (const TndDataRecord* bill : bills)
+    for (const TndDataRecord* bill : bills) {
+        if (const QString refusal = m_data.BillDeleteRefusal(*bill); !refusal.isEmpty()) {
+            ShowError(refusal);
+            return false;
+        }
         names << QStringLiteral("%1 %2").arg(recordText(bill, "B_Code"), recordText(bill, "Name")).trimmed();
+    }
     return AskDeleteRows(QStringLiteral("变更清单"), names);
 }
 
@@ -431,8 +444,15 @@ void TBGLFrame::StoreMemo(Memo memo)
 
 // ---- block copy and paste --------------------------------------------------------
 
+bool TBGLFrame::HasOrdersSelected() const
+{
+    return !selectedRecords(*m_zgBGL, m_data.cdsBGLView()).isEmpty();
+}
+
 void TBGLFrame::actnCopyBGLBlockExecute()
 {
+    if (!HasOrdersSelected())
+        return;
     const TGridRect bounds = m_zgBGL->Selection().GetBounds();
     m_copyingBlock = true;
     const auto reset = qScopeGuard([this] { m_copyingBlock = false; });

@@ -30,8 +30,10 @@ public:
     ~TBGLFrame() override;
 
     // "复制整块": the orders of the grid's selection with their bills onto
-    // the clipboard; whole rows are selected afterwards.
+    // the clipboard; whole rows are selected afterwards. Off (and doing
+    // nothing) while the selection holds no order.
     void actnCopyBGLBlockExecute();
+    bool HasOrdersSelected() const;
     // Pastes the clipboard's change-order block as new orders.
     void PasteBGLBlock();
     // What leaving a memo does: its text into the current order.
@@ -43,7 +45,9 @@ public:
     // False when the grid takes no insert.
     bool InsertOrder();
     // Before a delete on the order grid or the bills grid: the user confirms
-    // the selected orders (with their bills) or bills. False keeps them.
+    // the selected orders (with their bills) or bills. Where the data would
+    // refuse one of them, its reason shows instead, with no question. False
+    // keeps them.
     bool AskDeleteOrders();
     bool AskDeleteBills();
 

@@ -6,6 +6,7 @@
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
 #include "controls/kit/GuardedCall.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/small/TVokGradLabel.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataView.h"
@@ -137,6 +138,7 @@ void TDealPaymentFrame::createControls()
     // row below the items for it.
     adapter->InsertHook = [this] { return InsertItem(); };
     adapter->DeleteQuestion = [this] { return AskDeleteItems(); };
+    adapter->MoveCheck = [this] { return CheckMoveItems(); };
     m_adapter = adapter;
     m_adapter->setObjectName(QStringLiteral("ndgDealPayment"));
     m_adapter->SetExtendRowCount(3);
@@ -236,12 +238,8 @@ void TDealPaymentFrame::createActions()
 {
     m_actnDelete = new QAction(QStringLiteral("删除"), this);
     m_actnDelete->setObjectName(QStringLiteral("actnDelete"));
-    connect(m_actnDelete, &QAction::triggered, this, [this] {
-        runGuarded([this] {
-            if (AskDeleteItems())
-                m_adapter->Delete();
-        });
-    });
+    connect(m_actnDelete, &QAction::triggered, this,
+        [this] { runGuarded([this] { DeleteSelectedRows(m_adapter, *m_grid); }); });
     m_actnCalculatePhasePay = addAction(
         "actnCalculatePhasePay", QStringLiteral("计算本期合同支付"), &TDealPaymentFrame::actnCalculatePhasePayExecute);
     m_actnSetDealPayPlan = addAction(
@@ -287,8 +285,12 @@ void TDealPaymentFrame::RefreshPhaseState()
     PaneColumnOf(columns, "CurTotalPrice").SetReadOnly(amountsReadOnly);
     m_exprs->setReadOnly(amountsReadOnly);
     SetColumnsReadOnly(columns, { "Name", "IsMinus", "StartedPrice", "RangePrice" }, m_tender.IsPhaseApproved());
+    // Items are added and reordered only in the period in progress.
+    const bool inProgress = m_tender.IsPhaseInProgress();
     TndGridDBAOptions options = m_adapter->Options();
-    options.setFlag(TndGridDBAOption::aoAllowInsert, m_tender.IsPhaseInProgress());
+    options.setFlag(TndGridDBAOption::aoAllowInsert, inProgress);
+    options.setFlag(TndGridDBAOption::aoAllowUpMove, inProgress);
+    options.setFlag(TndGridDBAOption::aoAllowDownMove, inProgress);
     m_adapter->SetOptions(options);
     m_grid->InvalidateGrid();
     showExpression();
@@ -458,9 +460,7 @@ bool TDealPaymentFrame::InsertItem()
     if (!m_adapter->GetActive())
         return false;
     if (!m_adapter->CanInsert()) {
-        ShowInfo(m_tender.IsHistoryPhase()
-                ? QStringLiteral("当前查看的是历史期数据，不能新增合同支付项，请切换至最新一期。")
-                : QStringLiteral("本期计量已批复，不能新增合同支付项。"));
+        tellPeriodRefuses(QStringLiteral("新增合同支付项"));
         return false;
     }
     // A typed name makes the item (an item without a name is refused), so
@@ -474,15 +474,36 @@ bool TDealPaymentFrame::InsertItem()
     return m_grid->Editing();
 }
 
+bool TDealPaymentFrame::CheckMoveItems()
+{
+    if (m_tender.IsPhaseInProgress())
+        return true;
+    tellPeriodRefuses(QStringLiteral("调整合同支付项的顺序"));
+    return false;
+}
+
+void TDealPaymentFrame::tellPeriodRefuses(const QString& what)
+{
+    ShowInfo(m_tender.IsHistoryPhase() ? QStringLiteral("当前查看的是历史期数据，不能%1，请切换至最新一期。").arg(what)
+                                       : QStringLiteral("本期计量已批复，不能%1。").arg(what));
+}
+
 bool TDealPaymentFrame::AskDeleteItems()
 {
-    // Items of the default list are never deleted (the items say so
-    // themselves); an item the user made goes with its name and formulas.
+    // An item the user made goes with its name and formulas, once confirmed.
+    // An item that may not go (of the default list, locked, or holding an
+    // amount) says why at once, with no question, and nothing goes.
     const TGridRect bounds = m_grid->Selection().GetBounds();
     QStringList names;
     for (int row = bounds.Top; row < bounds.Bottom; ++row) {
-        if (const TndDataRecord* item = itemAtRow(row); item && !boolOf(*item, cols::kPreDefined))
-            names << textOf(*item, cols::kName);
+        const TndDataRecord* item = itemAtRow(row);
+        if (!item)
+            continue;
+        if (const QString refusal = m_data.DeleteRefusal(*item); !refusal.isEmpty()) {
+            ShowError(refusal);
+            return false;
+        }
+        names << textOf(*item, cols::kName);
     }
     return names.isEmpty() || AskDeleteRows(QStringLiteral("合同支付项"), names);
 }

@@ -32,8 +32,8 @@ public:
     ~TDealPaymentFrame() override;
 
     // After the viewed period or audit round changed: which columns and the
-    // expression box may be edited, whether rows may be added, then a
-    // repaint.
+    // expression box may be edited, whether rows may be added and moved,
+    // then a repaint.
     void RefreshPhaseState();
 
     // The item on the grid's current row; nullptr beyond the records.
@@ -46,8 +46,13 @@ public:
     // item takes becomes current and opens for typing; where no item may be
     // added the user is told why. False when nothing opened.
     bool InsertItem();
-    // Before a delete: the user confirms when the selection holds items the
-    // user made. False keeps them.
+    // Before "上移" or "下移" (tool bar, menu, Ctrl+Up, Ctrl+Down): items are
+    // reordered only in the period in progress; elsewhere, as for "插入",
+    // the user is told why. False keeps them in place.
+    bool CheckMoveItems();
+    // Before a delete: the user confirms the selected items; an item the
+    // data would refuse to delete shows its reason instead, with no
+    // question. False keeps them all.
     bool AskDeleteItems();
 
     // The commands.
@@ -102,6 +107,8 @@ private:
     void storeExpression();
     bool filterExprsKey(class QKeyEvent* event);
     void gridAcceptKey(QChar& key, bool& accept);
+    // Why the viewed period takes no such change (what: "新增合同支付项").
+    void tellPeriodRefuses(const QString& what);
 
     TProjectData& m_tender;
     TDealPaymentData& m_data;

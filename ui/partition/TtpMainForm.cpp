@@ -6,6 +6,7 @@
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/small/TVokGradLabel.h"
 #include "gather/partition/TtpMainData.h"
+#include "platform/UserInteraction.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/RoundUtils.h"
 #include "ui/common/BusyGuard.h"
@@ -213,6 +214,11 @@ bool TtpMainForm::PartByLength()
 bool TtpMainForm::PartByAmount()
 {
     TtpPartTenderSet& set = m_data->PartSet();
+    // Nothing to cut: said before the settings are asked for.
+    if (const QString refusal = TtpPartTenderSet::AmountModeRefusal(m_data->Pegs()); !refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return false;
+    }
     TtpPricePartSettingForm settings(set.PriceInfo, this);
     if (ExecDialog(settings) != QDialog::Accepted)
         return false;

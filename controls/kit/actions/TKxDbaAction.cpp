@@ -66,26 +66,38 @@ void TKxDbaDelete::ExecuteTarget(IGridEditTarget& target)
         if (!allow)
             return;
     }
-    if (auto* question = dynamic_cast<IGridDeleteQuestion*>(adapter.component); question && !question->AskDelete())
-        return;
-    const auto after = qScopeGuard([&] {
+    DeleteSelectedRows(adapter.component, target, [&] {
         if (OnAfterDelete)
             OnAfterDelete(this, target);
     });
-    auto* dataSet = dynamic_cast<IGridDataSetDBA*>(adapter.component);
+}
+
+bool DeleteSelectedRows(QObject* component, IGridEditTarget& grid, const std::function<void()>& afterDelete)
+{
+    auto* dba = dynamic_cast<IGridDBAAction*>(component);
+    if (!dba)
+        return false;
+    if (auto* question = dynamic_cast<IGridDeleteQuestion*>(component); question && !question->AskDelete())
+        return false;
+    const auto after = qScopeGuard([&] {
+        if (afterDelete)
+            afterDelete();
+    });
+    auto* dataSet = dynamic_cast<IGridDataSetDBA*>(component);
     if (!dataSet) {
         // An adapter over a data view deletes the whole selection itself.
-        adapter.dba->Delete();
-        return;
+        dba->Delete();
+        return true;
     }
-    const int row = target.GetCurRow();
-    const auto restoreRow = qScopeGuard([&] { target.SetCurRow(row); });
+    const int row = grid.GetCurRow();
+    const auto restoreRow = qScopeGuard([&] { grid.SetCurRow(row); });
     const std::unique_ptr<IDBABookMarkList> marks = dataSet->CreateBookMarkList();
     for (int i = 0; i < marks->Count(); ++i) {
         if (marks->GotoIndex(i))
-            adapter.dba->Delete();
+            dba->Delete();
     }
     dataSet->RenumberSerialNo();
+    return true;
 }
 
 TKxDbaUpMove::TKxDbaUpMove(QObject* parent)

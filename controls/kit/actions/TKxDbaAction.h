@@ -5,6 +5,7 @@
 #include <functional>
 
 class IGridDBAAction;
+class QObject;
 class IGridTreeDBAAction;
 
 // The record commands of a grid: they reach the grid's data through the
@@ -36,6 +37,17 @@ protected:
     virtual bool Allowed(const Adapter& adapter) const = 0;
 };
 
+// The one delete of a grid's selected rows, whichever way the user asks for
+// it: "删除" of the tool bar, a menu or a pop-up, and Ctrl+Delete in the
+// grid. The adapter (a component attached to the grid that offers
+// IGridDBAAction) asks its question first when it has one (once, over the
+// whole selection); then a data-set adapter deletes the selected records one
+// at a time (skipping records that have gone meanwhile) and renumbers its
+// serial numbers, the grid's current row put back, and any other adapter
+// deletes the selection itself. afterDelete runs once the question let the
+// delete go ahead, also when it fails. False when the question kept the rows.
+bool DeleteSelectedRows(QObject* adapter, IGridEditTarget& grid, const std::function<void()>& afterDelete = {});
+
 // "插入"
 class TKxDbaInsert : public TKxDbaAction
 {
@@ -47,10 +59,8 @@ protected:
     bool Allowed(const Adapter& adapter) const override;
 };
 
-// "删除": a data-set adapter deletes the selected rows one record at a time
-// (skipping records that have gone meanwhile) and renumbers its serial
-// numbers, the grid's current row put back; other adapters delete the
-// selection themselves.
+// "删除": the before-delete event may veto, then DeleteSelectedRows with the
+// after-delete event.
 class TKxDbaDelete : public TKxDbaAction
 {
 public:

@@ -52,9 +52,9 @@ TKxGridPaste::TKxGridPaste(QObject* parent)
 {
 }
 
-void TKxGridPaste::UpdateTarget(IGridEditTarget&)
+void TKxGridPaste::UpdateTarget(IGridEditTarget& target)
 {
-    setEnabled(ClipboardHasData());
+    setEnabled(ClipboardHasData() && target.TakesPaste());
 }
 
 void TKxGridPaste::ExecuteTarget(IGridEditTarget& target)
@@ -67,9 +67,9 @@ TKxGridRemapedPaste::TKxGridRemapedPaste(QObject* parent)
 {
 }
 
-void TKxGridRemapedPaste::UpdateTarget(IGridEditTarget&)
+void TKxGridRemapedPaste::UpdateTarget(IGridEditTarget& target)
 {
-    setEnabled(ClipboardHasData());
+    setEnabled(ClipboardHasData() && target.TakesPaste());
 }
 
 void TKxGridRemapedPaste::ExecuteTarget(IGridEditTarget& target)

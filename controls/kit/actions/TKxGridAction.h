@@ -29,7 +29,8 @@ public:
     void ExecuteTarget(IGridEditTarget& target) override;
 };
 
-// "粘贴": enabled while the clipboard holds data of any format.
+// "粘贴": enabled while the clipboard holds data of any format and the grid
+// takes a paste.
 class TKxGridPaste : public TKxGridAction
 {
 public:

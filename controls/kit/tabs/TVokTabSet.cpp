@@ -355,6 +355,8 @@ void TVokTabSet::rebuildShortcuts()
 
 bool TVokTabSet::event(QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update(); // the selected tab's focus frame
     if (event->type() != QEvent::Shortcut)
         return QWidget::event(event);
     const auto* shortcut = static_cast<QShortcutEvent*>(event);

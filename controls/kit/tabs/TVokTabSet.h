@@ -74,7 +74,9 @@ private:
 // changes, paints the tabs in one of four edge styles on the top or bottom
 // side, and scrolls them with a small two-arrow scroller when they do not
 // fit. A mouse press or a caption's accelerator selects a tab; there is no
-// keyboard navigation.
+// keyboard navigation. It takes no focus unless its owner lets the keyboard
+// reach it (its focus policy); while it has the focus the selected tab shows
+// a focus frame.
 class TVokTabSet : public QWidget
 {
 public:

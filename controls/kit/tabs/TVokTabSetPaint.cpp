@@ -6,6 +6,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace
 {
@@ -198,6 +200,13 @@ void TVokTabSet::paintTab(QPainter& painter, int position) const
         painter.setPen(color(selected ? kit::clNavy : kit::clGray));
         painter.drawText(
             tabRect.translated(0, 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_tabs->m_items[t].text);
+    }
+    // An owner that lets the keyboard reach the tab set sees where it is.
+    if (selected && hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = tabRect.adjusted(1, 1, -1, 0);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 
     // The frame line along the outer side, and the lines inside it.

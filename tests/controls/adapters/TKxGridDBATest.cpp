@@ -252,19 +252,22 @@ TEST_F(KxGridDBATest, EqualSerialsMoveNothing)
     EXPECT_EQ(serials(), QStringLiteral("项4:4 项4:4"));
 }
 
-TEST_F(KxGridDBATest, CtrlDeleteDeletesTheCurrentRecordAndTheActionTheSelection)
+// Ctrl+Delete is the delete command, as the tool bar and the menus run it:
+// each walks the selection, deletes every selected record once and
+// renumbers, the current row put back.
+TEST_F(KxGridDBATest, CtrlDeleteAndTheActionBothDeleteTheWholeSelection)
 {
-    open({ 1, 2, 3, 4, 5 });
+    open({ 1, 2, 3, 4, 5, 6 });
     TKXGrid& grid = *shown.grid;
     goToRow(1);
     grid.Selection().Extend({ colOf("Name"), 3 + fixed() });
     shown.key(Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(serials(), QStringLiteral("项1:1 项3:3 项4:4 项5:5"));
-    // The delete command walks the selection and renumbers.
+    EXPECT_EQ(serials(), QStringLiteral("项1:1 项5:2 项6:3"));
+    EXPECT_EQ(grid.GetCurRow(), 1 + fixed());
     grid.Selection().SetBounds({ colOf("Name"), 1 + fixed(), colOf("Name"), 2 + fixed() });
     TKxDbaDelete action;
     action.ExecuteTarget(grid);
-    EXPECT_EQ(serials(), QStringLiteral("项1:1 项5:2"));
+    EXPECT_EQ(serials(), QStringLiteral("项1:1"));
     EXPECT_EQ(grid.GetCurRow(), 1 + fixed());
 }
 

@@ -52,6 +52,7 @@ public:
     }
     int SelectionAnchorRow() const override { return anchorRow; }
     void SelectRows(int fromRow, int toRow) override { log << QStringLiteral("select %1..%2").arg(fromRow).arg(toRow); }
+    bool TakesPaste() const override { return takesPaste; }
 
     void startEditing()
     {
@@ -64,6 +65,7 @@ public:
     QStringList log;
     int currentRow = 1;
     int anchorRow = 1;
+    bool takesPaste = true;
 };
 
 // An adapter over a data view: every answer is a switch of the test.
@@ -203,6 +205,22 @@ TEST(GridEditActions, GridWithoutAdapterOffersOnlyTheClipboard)
     w.grid->links << &adapter;
     w.updater.UpdateNow();
     EXPECT_EQ(w.enabled(), QStringLiteral("1111111100"));
+    QGuiApplication::clipboard()->clear();
+}
+
+// A grid whose cells take no text (a list read and picked from) leaves the
+// two pastes off, whatever the clipboard holds; copy and cut stay.
+TEST(GridEditActions, AGridThatTakesNoPasteLeavesThePastesOff)
+{
+    ActionsWindow w;
+    QGuiApplication::clipboard()->setText(QStringLiteral("别处复制的文字"));
+    w.grid->takesPaste = false;
+    w.grid->setFocus();
+    w.updater.UpdateNow();
+    EXPECT_EQ(w.enabled(), QStringLiteral("1100000000"));
+    w.grid->takesPaste = true;
+    w.updater.UpdateNow();
+    EXPECT_EQ(w.enabled(), QStringLiteral("1111000000"));
     QGuiApplication::clipboard()->clear();
 }
 

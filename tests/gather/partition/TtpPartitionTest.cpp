@@ -198,6 +198,39 @@ TEST_F(PartitionFixture, RoadShorterThanMinimumLengthIsOneTender)
     EXPECT_DOUBLE_EQ(set.GetItem(0)->InsideTotal(), 10);
 }
 
+TEST_F(PartitionFixture, RoadOfOneStationIsOneTender)
+{
+    addPeg(QStringLiteral("K1+500涵洞"), 40);
+    addPeg(QStringLiteral("K1+500通道"), 60);
+    pegs.Finish(tree);
+    ASSERT_EQ(pegs.MinPeg(), pegs.MaxPeg());
+    TtpPartTenderSet set;
+    set.PriceInfo.TargetAmount = 50;
+    set.PartByAmount(pegs);
+    ASSERT_EQ(set.GetCount(), 1);
+    EXPECT_EQ(set.GetItem(0)->BeginValue(), 1500);
+    EXPECT_EQ(set.GetItem(0)->EndValue(), 1500);
+    EXPECT_DOUBLE_EQ(set.GetItem(0)->InsideTotal(), 100);
+}
+
+TEST_F(PartitionFixture, WithoutChainageItemsTheAmountModeSaysWhy)
+{
+    addBills(road, QStringLiteral("203-1-a"), 1, 100);
+    pegs.Finish(tree);
+    ASSERT_EQ(pegs.GetCount(), 0);
+    const QString why = QStringLiteral("所选标段中没有带桩号的项目节，不能按金额模式划分标段。");
+    EXPECT_EQ(TtpPartTenderSet::AmountModeRefusal(pegs), why);
+    TtpPartTenderSet set;
+    set.PriceInfo.TargetAmount = 50;
+    try {
+        set.PartByAmount(pegs);
+        ADD_FAILURE() << "no chainage items, no tenders";
+    } catch (const EQmError& e) {
+        EXPECT_EQ(e.userMessage(), why);
+    }
+    EXPECT_EQ(set.GetCount(), 0);
+}
+
 TEST_F(PartitionFixture, PartByAmountAlwaysMovesOnToTheRoadEnd)
 {
     // A step longer than the minimum length and a target every range meets

@@ -70,6 +70,15 @@ public:
         return rows.Lookup(QStringLiteral("ID"), id, QLatin1String(column)).toString();
     }
     QString order(int id, const char* column) { return stored(data().cdsBGL(), id, column); }
+    // The codes of the tender's orders, in stored order.
+    QStringList orderCodes()
+    {
+        QStringList codes;
+        TRecordSet& rows = data().cdsBGL();
+        for (rows.First(); !rows.Eof(); rows.Next())
+            codes << rows.FieldByName(QStringLiteral("Code")).AsString();
+        return codes;
+    }
     QString bill(int id, const char* column) { return stored(data().cdsBGBills(), id, column); }
     static QAction* popupAction(TPanePopup& popup, const char* name)
     {
@@ -145,9 +154,8 @@ TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
             Kind::Error, "当前变更令下变更清单已被应用到清单，不可修改！",
             [](BGLPane& t) { return t.order(1, "Code"); }, "BG-001" },
         { "deleting an order drawn upon",
-            [this](BGLPane& t) {
+            [](BGLPane& t) {
                 t.selectOrder(1);
-                ui.answerQuestions({ true });
                 popupAction(t.frame->BGLPopup(), "actnDelete")->trigger();
             },
             Kind::Error, "变更令下变更清单已被应用到清单，不可删除！", [](BGLPane& t) { return t.order(1, "Code"); },
@@ -172,19 +180,17 @@ TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
             Kind::Error, "变更清单的清单数量应大于已变更数量！", [](BGLPane& t) { return t.bill(1, "Quantity"); },
             "1200" },
         { "deleting a bill drawn upon",
-            [this](BGLPane& t) {
+            [](BGLPane& t) {
                 t.selectOrder(1);
                 t.frame->BillsGrid().SetCurRow(1);
-                ui.answerQuestions({ true });
                 popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
             },
             Kind::Error, "变更清单已被应用至清单，不可删除！", [](BGLPane& t) { return t.bill(1, "B_Code"); },
             "203-1-a" },
         { "deleting a bill from the web service",
-            [this](BGLPane& t) {
+            [](BGLPane& t) {
                 t.selectOrder(2);
                 t.frame->BillsGrid().SetCurRow(1);
-                ui.answerQuestions({ true });
                 popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
             },
             Kind::Error, "云端获取的变更清单不允许删除！", [](BGLPane& t) { return t.bill(3, "B_Code"); }, "420-1" },
@@ -201,6 +207,8 @@ TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
         ui.clear();
         c.act(*this);
         EXPECT_EQ(ui.texts(c.kind), QStringList { QString::fromUtf8(c.message) });
+        // A refused delete says why at once: no question comes first.
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
         EXPECT_EQ(c.kept(*this), QString::fromUtf8(c.expected));
         EXPECT_EQ(data().cdsBGLView().State(), TRecordSetState::Browse);
         EXPECT_EQ(data().cdsBGBillsView().State(), TRecordSetState::Browse);
@@ -620,6 +628,120 @@ TEST_F(BGLPane, DeletesThatTakeTypedWorkAskFirst)
     EXPECT_EQ(ui.texts(Kind::Question),
         (QStringList { billQuestion, QStringLiteral("将删除变更令“BG-003”。\n请确认是否执行删除操作") }));
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+}
+
+// The ways a user deletes the selected orders: the pop-up's "删除", the
+// tool bar's (the main window's action) and Ctrl+Delete in the grid.
+struct DeleteRoute {
+    const char* name;
+    std::function<void(BGLPane& t, TKxDbaDelete& toolBar)> run;
+};
+
+const DeleteRoute kOrderDeleteRoutes[] = {
+    { "the pop-up",
+        [](BGLPane& t, TKxDbaDelete&) { BGLPane::popupAction(t.frame->BGLPopup(), "actnDelete")->trigger(); } },
+    { "the tool bar",
+        [](BGLPane& t, TKxDbaDelete& toolBar) {
+            toolBar.SetGrid(&t.frame->BGLGrid());
+            toolBar.trigger();
+        } },
+    { "Ctrl+Delete",
+        [](BGLPane& t, TKxDbaDelete&) { QTest::keyClick(&t.frame->BGLGrid(), Qt::Key_Delete, Qt::ControlModifier); } },
+};
+
+// Two of several orders selected: whichever way the delete comes, both go
+// with their bills once confirmed, and nothing else does.
+TEST_F(BGLPane, ADeleteTakesEveryOrderItsQuestionNamedWhateverTheRoute)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    const int billCount = data().cdsBGBills().RecordCount();
+    const QString question
+        = QStringLiteral("将删除变更令“BG-004”、“BG-005”及其下 3 条变更清单。\n请确认是否执行删除操作");
+    for (const DeleteRoute& route : kOrderDeleteRoutes) {
+        SCOPED_TRACE(route.name);
+        // BG-004 with two bills and BG-005 with one, below the three orders.
+        const struct {
+            const char* code;
+            QStringList bills;
+        } added[] = {
+            { "BG-004", { QStringLiteral("501-1"), QStringLiteral("501-2") } },
+            { "BG-005", { QStringLiteral("502-1") } },
+        };
+        for (int i = 0; i < 2; ++i) {
+            data().AddBGL(QString::fromUtf8(added[i].code));
+            ASSERT_EQ(text(orders, orderCol("Code"), 4 + i), QString::fromUtf8(added[i].code));
+            selectOrder(4 + i);
+            for (int b = 0; b < added[i].bills.size(); ++b)
+                setCell(frame->BillsGrid(), billCol("B_Code"), 1 + b, added[i].bills[b]);
+        }
+        ASSERT_EQ(data().cdsBGBills().RecordCount(), billCount + 3);
+        ui.clear();
+        orders.setFocus();
+        orders.Selection().SelectRows(4, 5);
+        ui.answerQuestions({ true });
+        TKxDbaDelete toolBar;
+        route.run(*this, toolBar);
+
+        EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
+        EXPECT_EQ(orderCodes(),
+            (QStringList { QStringLiteral("BG-001"), QStringLiteral("BG-002"), QStringLiteral("BG-003") }));
+        EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount) << "their bills went with them, no other";
+        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+    }
+}
+
+// A selection holding an order the data refuses to delete: the reason is
+// said at once, with no question, and no order of the selection goes.
+TEST_F(BGLPane, ARefusedDeleteSaysWhyAndKeepsEveryOrderSelected)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    for (const DeleteRoute& route : kOrderDeleteRoutes) {
+        SCOPED_TRACE(route.name);
+        ui.clear();
+        orders.setFocus();
+        // BG-001, whose bills the measurement drew upon, with BG-002 and
+        // BG-003 below it.
+        orders.Selection().SelectRows(1, 3);
+        TKxDbaDelete toolBar;
+        route.run(*this, toolBar);
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("变更令下变更清单已被应用到清单，不可删除！") });
+        EXPECT_EQ(data().cdsBGL().RecordCount(), 3);
+        EXPECT_EQ(data().cdsBGBills().RecordCount(), 3);
+    }
+}
+
+// "复制整块" copies orders: with none under the selection (the empty row, or
+// a tender without orders) it is off and the clipboard keeps what it held.
+TEST_F(BGLPane, CopyBlockIsOffWhereNoOrderIsSelected)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    QAction* copyBlock = frame->CopyBlockAction();
+    orders.Selection().SelectRows(2, 2);
+    popupAction(frame->BGLPopup(), "actnCopy");
+    EXPECT_TRUE(copyBlock->isEnabled()) << "an order selected";
+
+    QApplication::clipboard()->setText(QStringLiteral("别处复制的文字"));
+    selectOrder(4);
+    orders.Selection().SelectRows(4, 4);
+    popupAction(frame->BGLPopup(), "actnCopy");
+    EXPECT_FALSE(copyBlock->isEnabled()) << "the empty row";
+    copyBlock->trigger();
+    frame->actnCopyBGLBlockExecute();
+    EXPECT_FALSE(HasBGLBlock());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("别处复制的文字"));
+
+    // A tender without change orders.
+    const std::unique_ptr<TProjectData> other = OpenOtherTender();
+    TBGLFrame empty(*other, ChangeOrdersOf(*other));
+    showPane(empty, 395, 560);
+    ASSERT_EQ(ChangeOrdersOf(*other).cdsBGL().RecordCount(), 0);
+    popupAction(empty.BGLPopup(), "actnCopy");
+    EXPECT_FALSE(empty.CopyBlockAction()->isEnabled());
+    empty.actnCopyBGLBlockExecute();
+    EXPECT_FALSE(HasBGLBlock());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("别处复制的文字"));
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 // Where no order stands (the order grid's empty row), a bill typed or

@@ -455,6 +455,100 @@ TEST_F(DealPaymentPane, DeletingAnItemTheUserMadeAsksFirst)
     EXPECT_EQ(item(id), nullptr) << "确定 deletes it";
 }
 
+// A delete the data would refuse (an item holding an amount, a locked
+// item, or one of them among the selected) says why at once, whichever way
+// it comes, with no question, and no selected item goes.
+TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
+{
+    make();
+    showPane(*frame, 395, 420);
+    TKXGrid& grid = frame->Grid();
+    const int spare = addUserItem(QStringLiteral("材料款"), QStringLiteral("htj/100"));
+    const int paid = addUserItem(QStringLiteral("保险费"), QStringLiteral("htj/200"));
+    const int locked = addUserItem(QStringLiteral("质保金"), QStringLiteral("htj/300"));
+    setNumber(paid, "TotalPrice", 1200);
+    item(locked)->ValueByName(QStringLiteral("Locked"))->SetAsBoolean(true);
+    const QString holdsAmount = QStringLiteral("该支付（扣款）项存在数据，如需删除请先清除本期金额！");
+    TKxDbaDelete toolBarDelete;
+    toolBarDelete.SetGrid(&grid);
+    const struct {
+        const char* route;
+        std::function<void()> run;
+    } routes[] = {
+        { "the pop-up", [this] { frame->actnDelete()->trigger(); } },
+        { "the tool bar", [&] { toolBarDelete.trigger(); } },
+        { "Ctrl+Delete", [&] { QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier); } },
+    };
+    const struct {
+        const char* note;
+        int first;
+        int last;
+        QString refusal;
+    } cases[] = {
+        { "an item holding an amount", paid, paid, holdsAmount },
+        { "a locked item", locked, locked, QStringLiteral("该支付（扣款）项已锁定，不可删除！") },
+        { "one the user may delete above one holding an amount", spare, paid, holdsAmount },
+        { "an item of the default list", 1, 1, QStringLiteral("此项为预定义项，不允许删除！") },
+    };
+    const int count = items().nddDealPayment().RecordCount();
+    for (const auto& route : routes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(route.route) + ": " + c.note);
+            grid.setFocus();
+            selectItem(c.first);
+            grid.Selection().SelectRows(rowOf(c.first), rowOf(c.last));
+            ui.clear();
+            route.run();
+            EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+            EXPECT_EQ(ui.texts(Kind::Error), QStringList { c.refusal });
+            EXPECT_EQ(items().nddDealPayment().RecordCount(), count);
+        }
+    }
+    EXPECT_NE(item(spare), nullptr);
+}
+
+// Items are reordered only in the period in progress. On a past period,
+// where "插入" is refused, "上移" and "下移" are off as "插入" is, and
+// Ctrl+Up or Ctrl+Down says why and moves nothing.
+TEST_F(DealPaymentPane, MovesOnlyInThePeriodInProgress)
+{
+    make();
+    showPane(*frame, 395, 420);
+    TKXGrid& grid = frame->Grid();
+    TKxDbaUpMove up;
+    TKxDbaDownMove down;
+    up.SetGrid(&grid);
+    down.SetGrid(&grid);
+    grid.setFocus();
+    selectItem(kPayment);
+    const int row = rowOf(kPayment);
+    up.UpdateAction();
+    down.UpdateAction();
+    EXPECT_TRUE(up.isEnabled());
+    EXPECT_TRUE(down.isEnabled());
+    QTest::keyClick(&grid, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(rowOf(kPayment), row - 1) << "the period in progress reorders";
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(rowOf(kPayment), row);
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    tender->SwitchPhase(1);
+    frame->RefreshPhaseState();
+    selectItem(kPayment);
+    up.UpdateAction();
+    down.UpdateAction();
+    EXPECT_FALSE(up.isEnabled());
+    EXPECT_FALSE(down.isEnabled());
+    const QString why = QStringLiteral("当前查看的是历史期数据，不能调整合同支付项的顺序，请切换至最新一期。");
+    for (const int key : { Qt::Key_Up, Qt::Key_Down }) {
+        SCOPED_TRACE(key);
+        ui.clear();
+        QTest::keyClick(&grid, Qt::Key(key), Qt::ControlModifier);
+        EXPECT_EQ(ui.texts(Kind::Info), QStringList { why });
+        EXPECT_EQ(rowOf(kPayment), row);
+    }
+}
+
 TEST_F(DealPaymentPane, RowColoursFollowKindCreationAndThePeriod)
 {
     make();

@@ -268,6 +268,33 @@ TEST_F(PartitionWindow, TheAmountModeClosesEachTenderNearTheTarget)
     EXPECT_EQ(window->Data().PartSet().PriceInfo.TargetAmount, target);
 }
 
+// Tenders whose work items carry no chainage give the amount mode nothing
+// to cut: it says so before asking for its settings, and makes no result.
+TEST_F(PartitionWindow, TheAmountModeWithoutChainageItemsSaysWhy)
+{
+    TndIDTreeNode* plain = addFolder(QStringLiteral("无桩号路段"));
+    TndIDTreeNode* node = addTender(QStringLiteral("三标段"), plain);
+    list().FindRecord(node->ID())->ValueByName(QStringLiteral("DealTotalPrice"))->SetAsFloat(1e6);
+    answer([plain](QDialog& dialog) {
+        static_cast<TSelectTendersForm&>(dialog).SetTicked(plain->ID(), true);
+        return true;
+    });
+    ASSERT_TRUE(window->Prepare());
+    ASSERT_EQ(window->Data().Pegs().GetCount(), 0);
+
+    int settingsShown = 0;
+    answer([&settingsShown](QDialog&) {
+        ++settingsShown;
+        return true;
+    });
+    ui.clear();
+    EXPECT_FALSE(window->PartByAmount());
+    EXPECT_EQ(settingsShown, 0);
+    EXPECT_EQ(
+        ui.texts(Kind::Info), QStringList { QStringLiteral("所选标段中没有带桩号的项目节，不能按金额模式划分标段。") });
+    EXPECT_EQ(window->Data().PartSet().GetCount(), 0);
+}
+
 TEST_F(PartitionWindow, TheExportWritesItemsWithTheirBillsOrBillsWithTheirItems)
 {
     ASSERT_TRUE(prepare());
