@@ -445,9 +445,9 @@ void TrmLormacData::writeSummary(const Build& build)
         writeClosingRow(t, QString::fromUtf8(item.caption), closing);
         addInto(grand, LedgerDeducts(item.id) ? negated(closing) : closing);
     }
-    for (const TPayNode& node : { build.Fixed[3], build.Fixed[4] }) {
-        payRow(node);
-        addInto(grand, gatheredOf(node));
+    for (int node : { 3, 4 }) { // 临时用地, 保险费
+        payRow(build.Fixed[node]);
+        addInto(grand, gatheredOf(build.Fixed[node]));
     }
     writeClosingRow(t, QStringLiteral("总计"), grand);
     for (const TPayNode& other : build.Others)

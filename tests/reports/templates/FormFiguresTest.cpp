@@ -59,6 +59,7 @@
 #include "reports/memory/MemoryReportProgram.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/CodeColumns.h"
+#include "tests/reports/templates/FormSummaryRules.h"
 #include "tests/reports/templates/FormTotals.h"
 #include "tests/reports/templates/LedgerTyping.h"
 #include "tests/reports/templates/PrintedText.h"
@@ -2091,34 +2092,6 @@ TEST_F(WholeSet, AFormPrintedForAnEarlierPeriodListsOnlyThePeriodsUpToIt)
 
 // ---- every form adds up ---------------------------------------------------------
 
-// The summary rows of the forms of one tender, each with the rows it sums.
-// A form not named here has no summary rows of its own: its template's
-// totals sum its rows, which must then be items only, and a row of a coded
-// tree is the sum of the rows under it.
-// The certificate's columns of completion: to the end of the previous
-// period, in the period, to its end.
-const std::vector<const char*> kCompletedColumns { "PreAmount", "CurAmount", "EndAmount" };
-
-const FormSummaries kOneTenderSummaries[] = {
-    { "清单支付报表", { { "本章小计", { kItemsSincePrevious } }, { "合计", { kItemRows } } },
-        "本章小计 sums the chapter's bills, 合计 every bill" },
-    { "中期支付证书",
-        { { "清单合计", { kItemsSincePrevious } },
-            { "本期完成清单金额",
-                { "清单合计", "计日工", "暂列金额", "价格调整", "暂估价调整", "索赔", "奖励", "-发包人索赔（扣减）" },
-                kCompletedColumns },
-            { "本期应付金额",
-                { "本期完成清单金额", "开工预付款", "材料预付款", "-扣回开工预付款", "-扣回材料预付款", "-质量保证金",
-                    "-违约金" },
-                kCompletedColumns },
-            { "本期实际支付", { "本期应付金额" }, kCompletedColumns } },
-        "清单合计 sums the chapters above it; 本期完成清单金额 is the ledger's total, 清单合计 and the ledger's "
-        "items after it but 变更, which 清单合计 holds (its 备注 says so), the employer's claims taken off; "
-        "本期应付金额 is the completion and the other payment items, those marked （减） taken off; "
-        "本期实际支付 is what the payable pays. The payment items' 合同金额 is their limit: the payment rows "
-        "close the completed columns only" },
-};
-
 // Forms whose rows are no tree of codes, and why each is left out.
 const std::pair<const char*, const char*> kNoTreeOfCodes[] = {
     { "0号台账清单分解表", "each bill is followed by its shares by work item, which stand under the bill before them" },
@@ -2136,41 +2109,87 @@ bool paidAtAnotherPrice(const TPrintCom& report, int row, const QString& amountF
         && !amountField.contains(QLatin1String("Qc"));
 }
 
+// The forms whose grand total is the whole of the tender's ledger (its
+// 0号台账's total, the employer's claims taken off): the caption of that
+// row, its contract column (none: it shows no contract amount) and its
+// columns of the completion before the period, in it and to its end.
+struct GrandTotal {
+    const char* form;
+    const char* caption;
+    const char* contract;
+    const char* pre;
+    const char* cur;
+    const char* end;
+};
+const GrandTotal kGrandTotals[] = {
+    { "中期支付证书", "本期完成清单金额", nullptr, "PreAmount", "CurAmount", "EndAmount" },
+    { "分章计量汇总表", "总计", "TotalPrice", "PreGatherTotalPrice", "CurGatherTotalPrice", "EndGatherTotalPrice" },
+    { "合同支付汇总表", "合计", "TotalPrice", "PreDealTotalPrice", "CurDealTotalPrice", "EndDealTotalPrice" },
+};
+
 // Every form of one tender adds up: its summary rows and totals are the
 // sums of its rows, and a row that shows a unit price, a quantity and an
-// amount shows three that agree to the tender's amount digits.
+// amount shows three that agree to the tender's amount digits; the grand
+// total of a form of the whole ledger is the ledger's total. The forms over
+// several tenders read from the tenders (not from a gather database) are
+// laid out with this one selected.
 TEST_F(WholeSet, EveryFormAddsUpAndEveryPriceGivesItsAmount)
 {
     const int digits = tender->Properties().DecimalManager().GetRoundingDigits().totalPrice;
     const double tolerance = 0.5 * std::pow(10.0, -digits) + 1e-6;
+    const TStageData& measured = stage();
+    const double ledgerTotals[] = { ledger().BillsData().GetBillsTotal(BillsAmount::TotalPrice),
+        measured.GetBillsTotal(StagePeriod::Pre, MeasureKind::Gather),
+        measured.GetBillsTotal(StagePeriod::Current, MeasureKind::Gather),
+        measured.GetBillsTotal(StagePeriod::End, MeasureKind::Gather) };
+    static const QRegularExpression gatherBase(QStringLiteral("数据库=\"[12]\""));
     int checked = 0;
+    QStringList grandTotals;
     for (const QString& file : packedTemplates()) {
         const QString form = QFileInfo(file).completeBaseName();
         SCOPED_TRACE(form.toStdString());
         TReportArchiver archiver;
         archiver.OpenArchive(file);
         const QByteArray document = archiver.ExtractDocument();
-        // Forms over several tenders add up in MultiTenderFormsTest; the
+        // Forms of a gather database add up in MultiTenderFormsTest; the
         // forms without rows here are named in kWithoutRows.
         const auto named = [&](const auto& entry) { return form == QString::fromUtf8(entry.first); };
-        if (drawsSeveralTenders(document) || std::any_of(std::begin(kWithoutRows), std::end(kWithoutRows), named)
+        if (gatherBase.match(QString::fromUtf8(document)).hasMatch()
+            || std::any_of(std::begin(kWithoutRows), std::end(kWithoutRows), named)
             || std::any_of(std::begin(kNoTreeOfCodes), std::end(kNoTreeOfCodes), named))
             continue;
         tender->PrepareReportData(true);
         TReportPrepare prepare(*tender);
         TemplateCheckContext context { *tender, manager, prepare, ui };
-        ASSERT_EQ(CheckTemplate(document, TTemplateNode(file).HeaderText, context, report), QStringList());
+        const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
+        if (drawsSeveralTenders(document) && problems == QStringList { QStringLiteral("no page") })
+            continue; // nothing of this tender to print (ledger item 21, design stages)
+        ASSERT_EQ(problems, QStringList());
         ++checked;
-        std::vector<SummaryRow> summaries;
-        for (const FormSummaries& rule : kOneTenderSummaries)
-            if (form == QString::fromUtf8(rule.Form))
-                summaries = rule.Rows;
-        EXPECT_EQ(RowSumProblems(report, summaries, tolerance), QStringList());
+        EXPECT_EQ(RowSumProblems(report, SummaryRowsOf(form), tolerance), QStringList());
         EXPECT_EQ(PriceProblems(report, tolerance,
                       [this](int row, const QString& amount) { return paidAtAnotherPrice(report, row, amount); }),
             QStringList());
+        for (const GrandTotal& grand : kGrandTotals) {
+            if (form != QString::fromUtf8(grand.form))
+                continue;
+            grandTotals << form;
+            const TFieldRec* captions = report.FindFieldByName(QStringLiteral("Name"));
+            captions = captions ? captions : report.FindFieldByName(QStringLiteral("Item"));
+            ASSERT_NE(captions, nullptr);
+            const int row
+                = int(captions->Values.mid(0, captions->ValueCount).indexOf(QString::fromUtf8(grand.caption)));
+            ASSERT_GE(row, 0) << grand.caption;
+            const char* fields[] = { grand.contract, grand.pre, grand.cur, grand.end };
+            for (int i = 0; i < 4; ++i)
+                if (fields[i])
+                    EXPECT_NEAR(report.FindFieldByName(QLatin1String(fields[i]))->Values.at(row).toDouble(),
+                        ledgerTotals[i], tolerance)
+                        << fields[i];
+        }
     }
-    EXPECT_GT(checked, 25);
+    EXPECT_GT(checked, 40);
+    EXPECT_EQ(grandTotals.size(), qsizetype(std::size(kGrandTotals)));
 }
 
 } // namespace

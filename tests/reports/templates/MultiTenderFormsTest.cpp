@@ -34,6 +34,7 @@
 #include "reports/memory/TrmZivuveCustomized1Data.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/CodeColumns.h"
+#include "tests/reports/templates/FormSummaryRules.h"
 #include "tests/reports/templates/FormTotals.h"
 #include "tests/reports/templates/PrintedText.h"
 #include "tests/reports/templates/TemplateCheck.h"
@@ -867,13 +868,14 @@ private:
 // 1-1-1 priced without a bill code, 203-1-a, 204-1-b at 25.5, daywork, a
 // provisional sum, a material adjustment, a reward and an employer's claim.
 // 二标段 (two periods): 204-1-b at 26, 203-1-a, daywork of machines (301
-// under 4-3), a material adjustment, a provisional-estimate adjustment and a
-// claim. 三标段 (three periods): 203-1-a, daywork, the template's leaf 1-7-4
-// priced without a bill code, a provisional-estimate adjustment and an
-// employer's claim; 203-1-a also stands under a second work item, measured in
-// period 2 only. Each tender's provisional sum has a price of its own; every
-// item the ledger's total counts holds a figure in one of them, and each
-// tender's payments follow its ledger.
+// under 4-3), a material adjustment and a price-index adjustment (7-2, both
+// under 价格调整), a provisional-estimate adjustment and a claim. 三标段
+// (three periods): 203-1-a, daywork, the template's leaf 1-7-4 priced
+// without a bill code, a provisional-estimate adjustment and an employer's
+// claim; 203-1-a also stands under a second work item, measured in period 2
+// only. Each tender's provisional sum has a price of its own; every item the
+// ledger's total counts holds a figure in one of them, and each tender's
+// payments follow its ledger.
 QList<TenderPlan> templateTenders()
 {
     TemplateLedger first;
@@ -891,6 +893,7 @@ QList<TenderPlan> templateTenders()
         .bill(1003, "4-3", "301", "机械", "台班", 600, 20)
         .price(kMaterialAdjustment, 1500, 0, 1)
         .price(kEstimateAdjustment, 1000, 10, 0)
+        .price(second.idOf("7-2"), 800, 0, 1)
         .price(kClaims, 3000, 0, 1)
         .price(kProvisionalSum, 150000, 1, 0, true);
     TemplateLedger third;
@@ -1687,105 +1690,79 @@ TEST_F(TemplateTenderForms, EveryCodeColumnPrintsACodeOfTheLedgers)
 
 // ---- every form adds up ---------------------------------------------------------
 
-// The summary rows of the forms over several tenders: each is the sum of
-// the rows it names, read per tender where the form lists the tenders one
-// after another. A form not named here has no summary rows of its own:
-// its template's totals sum its rows, which must then be items only, and a
-// row of a coded tree is the sum of the rows under it.
-const FormSummaries kMultiTenderSummaries[] = {
-    { "各标段工程量清单对比表",
-        { { "小计", { kItemRows } },
-            { "金额合计",
-                { "小计", "工程项目调价合计", "工程项目索赔合计", "-发包人索赔（扣减）", "计日工支出合计",
-                    "暂列金额合计", "暂估价调整合计", "奖励合计" } },
-            { "变更引起调整合计", {} }, { "设备费", {} } },
-        "金额合计 is the 0号台账's total: the bills, the price adjustment, the claims less the employer's, the "
-        "daywork, the provisional sums, the provisional-estimate adjustment and the reward; the changes are in "
-        "the bills and 设备费 is no part of the total" },
-    { "各标段工程量清单对比表（按章）",
-        { { "第100章至900章清单合计", { kItemRows } },
-            { "金额合计", { "第100章至900章清单合计", "计日工合计", "暂列金额合计", "其他类别费用合计" } } },
-        "金额合计 is the 0号台账's total and 其他类别费用合计 what the other rows leave of it" },
-    { "各标段工程量清单对比表（按部位）", { { "合计", { kItemRows } } }, "合计 sums every bill" },
-    { "多标段分项工程量汇总表（按部位）", { { "金额合计", { kItemRows } } }, "金额合计 sums the chapters" },
-    { "各标段项目节工程量对比汇总表（按章）", { { "金额合计", { kItemRows } } }, "金额合计 sums the chapters" },
-    { "合同信息汇总表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
-    { "多标段计量支付统计表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
-    { "多标段分项清单明细汇总表", { { "公路基本造价", { kItemRows, "-发包人索赔（扣减）" } } },
-        "公路基本造价 sums the ledgers, the employer's claims taken off" },
-    { "项目工程量清单汇总表",
-        { { "清单合计", { kItemRows } },
-            { "合计",
-                { "清单合计", "计日工合计", "暂列金额合计", "价格调整", "暂估价调整", "索赔", "奖励",
-                    "-发包人索赔（扣减）" } } },
-        "合计 is the ledgers' total: the bills, then the template's items, the employer's claims taken off" },
-    { "分章清单变更计量表", { { "合计", { kItemRows } } }, "合计 sums the bills" },
-    { "分章工程进度汇总表", { { "第100章至900章合计", { kItemRows } } }, "合计 sums the chapters" },
-    { "分章工程进度汇总表（含全部标段）", { { "第100章至900章合计", { kItemRows } } }, "合计 sums the chapters" },
-    { "分章计量汇总表",
-        { { "小计", { kItemRows } }, { "合计", { "小计", "调配金" } },
-            { "总计",
-                { "合计", "计日工", "暂列金额", "价格调整", "暂估价调整", "索赔金额", "奖励", "-发包人索赔（扣减）",
-                    "临时用地", "保险费" } },
-            { "支付", { "总计", "支付项2", "支付项3", "-支付项4" },
-                { "PreGatherTotalPrice", "CurGatherTotalPrice", "EndGatherTotalPrice" } } },
-        "小计 sums the chapters and 合计 adds 调配金; 总计 adds the tenders' items outside the chapters as their "
-        "ledgers count them (the employer's claims taken off) and 临时用地 and 保险费: the tenders' ledger totals; "
-        "支付 is what their payables pay, 总计 with their other payment items (支付项4 a deduction), in the "
-        "completed columns: a payment has no contract amount" },
-    { "合同支付汇总表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
-    { "分章清单进度明细表",
-        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章～第900章  合计", { kItemRows } } },
-        "a chapter's 小计 sums its bills, 合计 all of them" },
-    { "分章清单进度明细表（含全部标段）",
-        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章～第900章  合计", { kItemRows } } },
-        "a chapter's 小计 sums its bills, 合计 all of them" },
-    { "各标段清单进度对比表",
-        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章至第900章  合计", { kItemRows } } },
-        "a chapter's 小计 sums the tender's bills of it, 合计 all of them" },
-    { "各标段清单进度对比表（含全部标段）",
-        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章至第900章  合计", { kItemRows } } },
-        "a chapter's 小计 sums the tender's bills of it, 合计 all of them" },
-    { "各标段清单进度对比表（按章）", { { "第100章至第900章  合计", { kItemRows } } },
-        "合计 sums the tender's chapters" },
-    { "各标段清单进度对比表（含全部标段，按章）", { { "第100章至第900章  合计", { kItemRows } } },
-        "合计 sums the tender's chapters" },
+// The forms whose grand total is the whole of the tenders' ledgers (the
+// 0号台账's totals, the employer's claims taken off): the caption of that
+// row, its contract and completed columns, and whether each tender's block
+// closes on its own ledger (else one row on all of them).
+struct GrandTotal {
+    const char* form;
+    const char* caption;
+    const char* contract;
+    const char* completed;
+    bool perTender;
 };
-
-// Forms whose flow joins two lists of different rows (the chapters, then
-// the payment items of the tenders with totals of their own) that the rows
-// read here cannot tell apart; why each is left out.
-const std::pair<const char*, const char*> kJoinedLists[] = {
-    { "分章工程进度汇总表", "the chapters' rows, then the payment items and their 合计 and 支付" },
-    { "分章工程进度汇总表（含全部标段）", "the chapters' rows, then the payment items and their 合计 and 支付" },
-    { "合同支付汇总表", "the tenders' rows, then the payment items and their 支付" },
+const GrandTotal kGrandTotals[] = {
+    { "分章计量汇总表", "总计", "TotalPrice", "EndGatherTotalPrice", false },
+    { "项目工程量清单汇总表", "合计", "TotalPrice", "EndGatherTotalPrice", false },
+    { "各标段工程量清单对比表", "金额合计", "P_TotalPrice", "P_AddGatherTotalPrice", true },
+    { "各标段工程量清单对比表（按章）", "金额合计", "P_TotalPrice", "P_AddGatherTotalPrice", true },
+    { "多标段分项清单明细汇总表", "公路基本造价", "TotalPrice", "AddGatherTotalPrice", false },
+    { "多标段计量支付统计表", "合计", "TotalPrice", "EndGatherTotalPrice", false },
+    { "合同支付汇总表", "合计", "TotalPrice", "EndDealTotalPrice", false },
 };
 
 // Every form over several tenders adds up: its summary rows and totals are
 // the sums of its rows, and a row that shows a unit price, a quantity and
 // an amount shows three that agree (to the tenders' amount digits), a
-// tender's provisional sum and a bill at another price among them.
+// tender's provisional sum and a bill at another price among them; the grand
+// total of a form of whole ledgers is the tenders' ledger totals.
 TEST_F(TemplateTenderForms, EveryFormAddsUpAndEveryPriceGivesItsAmount)
 {
     const int digits = tender->Properties().DecimalManager().GetRoundingDigits().totalPrice;
     const double tolerance = 0.5 * std::pow(10.0, -digits) + 1e-6;
+    int grandTotalsChecked = 0;
+    // Where the laid-out form's grand total is not the ledgers' totals.
+    const auto grandTotalProblems = [&](const GrandTotal& grand) {
+        ++grandTotalsChecked;
+        QStringList problems;
+        const auto compare = [&](int row, const Amounts& ledgers, const QString& whose) {
+            for (const auto& [field, figure] :
+                { std::pair { grand.contract, ledgers.contract }, std::pair { grand.completed, ledgers.completed } })
+                if (std::abs(at(field, row) - figure) > tolerance)
+                    problems << QStringLiteral("%1 %2 of %3: %4, the ledgers %5")
+                                    .arg(QString::fromUtf8(grand.caption), QLatin1String(field), whose)
+                                    .arg(at(field, row), 0, 'f', 2)
+                                    .arg(figure, 0, 'f', 2);
+        };
+        Amounts all;
+        for (const TenderPlan& plan : plans) {
+            all += ledgerOf(plan);
+            if (grand.perTender)
+                compare(closingRow(plan, grand.caption), ledgerOf(plan), plan.name);
+        }
+        if (!grand.perTender) {
+            const int row = int(values("Name").indexOf(QVariant(QString::fromUtf8(grand.caption))));
+            if (row < 0)
+                return QStringList { QStringLiteral("no row ") + QString::fromUtf8(grand.caption) };
+            compare(row, all, QStringLiteral("all"));
+        }
+        return problems;
+    };
     int checked = 0;
     for (const QString& name : multiTenderForms()) {
         SCOPED_TRACE(name.toStdString());
         // The forms this fixture cannot feed are named in EveryFormPrints.
-        if (std::any_of(std::begin(kJoinedLists), std::end(kJoinedLists),
-                [&](const auto& entry) { return name == QString::fromUtf8(entry.first); })
-            || !show(name).isEmpty())
+        if (!show(name).isEmpty())
             continue;
         ++checked;
-        std::vector<SummaryRow> summaries;
-        for (const FormSummaries& form : kMultiTenderSummaries)
-            if (name == QString::fromUtf8(form.Form))
-                summaries = form.Rows;
-        EXPECT_EQ(RowSumProblems(report, summaries, tolerance), QStringList());
+        EXPECT_EQ(RowSumProblems(report, SummaryRowsOf(name), tolerance), QStringList());
         EXPECT_EQ(PriceProblems(report, tolerance), QStringList());
+        for (const GrandTotal& grand : kGrandTotals)
+            if (name == QString::fromUtf8(grand.form))
+                EXPECT_EQ(grandTotalProblems(grand), QStringList());
     }
     EXPECT_GT(checked, 15);
+    EXPECT_EQ(grandTotalsChecked, int(std::size(kGrandTotals)));
     ASSERT_EQ(show(QStringLiteral("各标段工程量清单对比表")), QStringList());
     shoot(QStringLiteral("各标段工程量清单对比表"), QStringLiteral("sums_"));
 }
