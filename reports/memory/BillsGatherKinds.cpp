@@ -27,6 +27,8 @@ constexpr int kTemplateChapters = 1;
 constexpr int kTemplateProvisionalSum = 3;
 constexpr int kTemplateClaims = 9;
 constexpr int kTemplateEmployerClaims = 16;
+constexpr int kTemplateEstimateAdjustment = 34; // 暂估价调整
+constexpr int kTemplateReward = 15; // 奖励
 
 // clang-format off
 // The amount rows of a tender's block of the bills lists.
@@ -42,9 +44,12 @@ constexpr TGatherAmountRow kPaymentRows[] = {
     // them off.
     { "发包人索赔（扣减）", 3, Amount::FixedItem, kTemplateEmployerClaims },
     { "计日工支出合计", 3, Amount::FixedItem, kTemplateDaywork },
-    // The provisional sums count in the ledger's total below, so they have
-    // a row of their own: the block's rows then add up to it.
+    // The provisional sums, the provisional-estimate adjustment and the
+    // reward count in the ledger's total below, so each has a row of its
+    // own: the block's rows then add up to it.
     { "暂列金额合计", 3, Amount::FixedItem, kTemplateProvisionalSum },
+    { "暂估价调整合计", 3, Amount::FixedItem, kTemplateEstimateAdjustment },
+    { "奖励合计", 3, Amount::FixedItem, kTemplateReward },
     // The tender's ledger totals, as its 0号台账 gives them: the rows above
     // are their parts.
     { "金额合计", 3, Amount::FixedItem, kGatherTenderTotals },
@@ -61,7 +66,7 @@ constexpr TGatherAmountRow kBillsTotalsRows[] = {
 // The fixed items whose leaves an amount row of the list shows (a bill the
 // user put under one of them counts there, not among the bills as well).
 constexpr int kPaymentOwnRows[] = { kTemplateDaywork, kTemplateProvisionalSum, kTemplateClaims,
-    kTemplateEmployerClaims };
+    kTemplateEmployerClaims, kTemplateEstimateAdjustment, kTemplateReward };
 constexpr int kBillsTotalsOwnRows[] = { kTemplateDaywork, kTemplateProvisionalSum };
 
 constexpr const char* kBasicCost = "公路基本造价";

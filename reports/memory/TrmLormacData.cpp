@@ -1,6 +1,7 @@
 #include "reports/memory/TrmLormacData.h"
 
 #include "dataset/TndDataSet.h"
+#include "measure/ledger/BillsAmount.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
 #include "reports/memory/ChapterGatherTender.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <iterator>
 
 namespace
 {
@@ -135,9 +137,34 @@ Gathered negated(Gathered g)
     return g;
 }
 
-// The ledger template's items the closing rows read: the price adjustment,
-// the claims and the employer's claims, which the ledger deducts.
-constexpr int kPriceAdjustmentItem = 7, kClaimsItem = 9, kEmployerClaimsItem = 16;
+// The ledger template's items outside the chapters that the ledger's total
+// counts, each a closing row of the summary, in the ledger's order. The price
+// adjustment and the claims print always, with the payment items of their
+// names (payNode, an index of the fixed payment nodes); the others where a
+// tender holds a figure. The employer's claims print as the ledger shows
+// them, and 总计 takes them off as the ledger's total does.
+struct TLedgerClosing {
+    int id;
+    const char* caption;
+    bool always;
+    int payNode; // -1: none
+};
+const TLedgerClosing kLedgerClosing[] = {
+    { 2, "计日工", false, -1 },
+    { 3, "暂列金额", false, -1 },
+    { 7, "价格调整", true, 1 },
+    { 34, "暂估价调整", false, -1 },
+    { 9, "索赔金额", true, 2 },
+    { 15, "奖励", false, -1 },
+    { 16, "发包人索赔（扣减）", false, -1 },
+};
+constexpr int kLedgerClosingCount = int(std::size(kLedgerClosing));
+
+bool holdsAFigure(const Gathered& g)
+{
+    return g.DealTotalPrice != 0 || g.EndQcTotalPrice != 0 || g.CurGatherTotalPrice != 0 || g.EndGatherTotalPrice != 0
+        || g.PreGatherTotalPrice != 0;
+}
 
 void addInto(TPayNode& node, const TChapterPayItem& item)
 {
@@ -164,8 +191,8 @@ public:
     std::vector<TPayNode> Fixed;
     std::vector<TPayNode> Others;
     TPayNode Payable { QStringLiteral("支付") };
-    // The tenders' price adjustment and claims as their ledgers count them.
-    Gathered PriceAdjustment, Claims;
+    // The tenders' items of kLedgerClosing, as their ledgers show them.
+    std::array<Gathered, kLedgerClosingCount> LedgerItems;
 
     void GatherBills(TChapterGatherTender& tender)
     {
@@ -191,9 +218,8 @@ public:
 
     void GatherLedgerItems(TChapterGatherTender& tender)
     {
-        addInto(PriceAdjustment, gatheredOf(tender.LedgerItem(kPriceAdjustmentItem)));
-        addInto(Claims, gatheredOf(tender.LedgerItem(kClaimsItem)));
-        addInto(Claims, negated(gatheredOf(tender.LedgerItem(kEmployerClaimsItem))));
+        for (int i = 0; i < kLedgerClosingCount; ++i)
+            addInto(LedgerItems[i], gatheredOf(tender.LedgerItem(kLedgerClosing[i].id)));
     }
 
     void GatherPayItems(TChapterGatherTender& tender)
@@ -399,26 +425,30 @@ void TrmLormacData::writeSummary(const Build& build)
         row.Float("PreGatherTotalPrice", node.Pre);
         row.Float("CurGatherTotalPrice", node.Cur);
     };
-    // 合计 is the bills' 小计 and 调配金. 价格调整 and 索赔金额 are the
-    // tenders' price adjustment and claims as their ledgers count them (the
-    // employer's claims deducted), with the payment items of those names;
-    // 总计 is 合计 and the four rows after it.
+    // 合计 is the bills' 小计 and 调配金; 总计 is 合计 and the rows after it:
+    // the tenders' items outside the chapters as their ledgers count them,
+    // then 临时用地 and 保险费. Over tenders of the ledger template and
+    // without such payment items, 总计 is the tenders' ledger totals.
     const TPayNode& allot = build.Fixed[0];
     Gathered sum = total;
     addInto(sum, gatheredOf(allot));
-    Gathered adjustment = build.PriceAdjustment;
-    addInto(adjustment, gatheredOf(build.Fixed[1]));
-    Gathered claims = build.Claims;
-    addInto(claims, gatheredOf(build.Fixed[2]));
-    Gathered grand = sum;
-    for (const Gathered& closing : { adjustment, claims, gatheredOf(build.Fixed[3]), gatheredOf(build.Fixed[4]) })
-        addInto(grand, closing);
     payRow(allot);
     writeClosingRow(t, QStringLiteral("合计"), sum);
-    writeClosingRow(t, build.Fixed[1].Name, adjustment);
-    writeClosingRow(t, build.Fixed[2].Name, claims);
-    payRow(build.Fixed[3]);
-    payRow(build.Fixed[4]);
+    Gathered grand = sum;
+    for (int i = 0; i < kLedgerClosingCount; ++i) {
+        const TLedgerClosing& item = kLedgerClosing[i];
+        Gathered closing = build.LedgerItems[i];
+        if (item.payNode >= 0)
+            addInto(closing, gatheredOf(build.Fixed[item.payNode]));
+        if (!item.always && !holdsAFigure(closing))
+            continue;
+        writeClosingRow(t, QString::fromUtf8(item.caption), closing);
+        addInto(grand, LedgerDeducts(item.id) ? negated(closing) : closing);
+    }
+    for (int node : { 3, 4 }) { // 临时用地, 保险费
+        payRow(build.Fixed[node]);
+        addInto(grand, gatheredOf(build.Fixed[node]));
+    }
     writeClosingRow(t, QStringLiteral("总计"), grand);
     for (const TPayNode& other : build.Others)
         payRow(other);

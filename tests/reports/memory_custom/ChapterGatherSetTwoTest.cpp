@@ -110,9 +110,10 @@ TEST_F(ChapterGatherSetTwo, BillsAndPaymentsOfTwoTenders)
     const PlantedSelection selection({ 21, 22 });
 
     const TndDataSet& summary = *module.GetDataSet(selection.pointers, 0);
-    const std::vector<QString> expected = { "总则", "路基工程", "路面工程", "桥梁、涵洞工程", "隧道工程",
-        "安全设施及预埋管线", "绿化及环境保护工程", "机电工程", "附属区房建工程", "未计入章节清单合计", "小计",
-        "调配金", "合计", "价格调整", "索赔金额", "临时用地", "保险费", "总计", "扣保留金", "支付" };
+    const std::vector<QString> expected
+        = { "总则", "路基工程", "路面工程", "桥梁、涵洞工程", "隧道工程", "安全设施及预埋管线", "绿化及环境保护工程",
+              "机电工程", "附属区房建工程", "未计入章节清单合计", "小计", "调配金", "合计", "价格调整", "暂估价调整",
+              "索赔金额", "发包人索赔（扣减）", "临时用地", "保险费", "总计", "扣保留金", "支付" };
     ASSERT_EQ(names(summary), expected);
     // The contract amount of a chapter is its bills' in both ledgers: 10 and
     // 10 + 11 in chapter 200, 5 outside any chapter; the shares are of it.
@@ -129,14 +130,21 @@ TEST_F(ChapterGatherSetTwo, BillsAndPaymentsOfTwoTenders)
     EXPECT_EQ(textAt(summary, 9, "Chapter"), QString());
     EXPECT_DOUBLE_EQ(floatAt(summary, 10, "CurGatherTotalPrice"), 8);
     EXPECT_DOUBLE_EQ(floatAt(summary, 11, "CurGatherTotalPrice"), 3);
-    // 合计 is the bills' 小计 and 调配金, 总计 合计 and 价格调整 (the
-    // generated ledgers hold no price adjustment or claims of their own).
+    // 合计 is the bills' 小计 and 调配金, 总计 合计 and the rows after it:
+    // 价格调整 of the payment items, and the contract amounts of the
+    // generated ledgers' records where the template keeps its items (7, 34,
+    // 9 and 16, measured in no period here), the employer's claims taken off.
     EXPECT_DOUBLE_EQ(floatAt(summary, 12, "CurGatherTotalPrice"), 8 + 3);
     EXPECT_DOUBLE_EQ(floatAt(summary, 12, "TotalPrice"), 36);
     EXPECT_DOUBLE_EQ(floatAt(summary, 13, "CurGatherTotalPrice"), 2);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 17, "CurGatherTotalPrice"), 8 + 3 + 2);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 18, "CurGatherTotalPrice"), 2);
-    EXPECT_DOUBLE_EQ(floatAt(summary, 19, "CurGatherTotalPrice"), 10);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 19, "CurGatherTotalPrice"), 8 + 3 + 2);
+    double contract = 0;
+    for (int row = 12; row <= 18; ++row)
+        contract += (row == 16 ? -1 : 1) * floatAt(summary, row, "TotalPrice");
+    EXPECT_GT(floatAt(summary, 16, "TotalPrice"), 0);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 19, "TotalPrice"), contract);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 20, "CurGatherTotalPrice"), 2);
+    EXPECT_DOUBLE_EQ(floatAt(summary, 21, "CurGatherTotalPrice"), 10);
 
     const TndDataSet& bills = *module.GetDataSet(selection.pointers, 1);
     // Nine chapter rows, two nodes of 203-1, chapter 19 with its node, 合计.

@@ -128,7 +128,7 @@ TEST_F(BillsGatherKinds, EachKindFillsItsTableWithTheItemsItReads)
             { "cdsProjectGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8",
                 "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0", " 小计 1258", " 变更引起调整合计 0",
                 " 工程项目调价合计 0", " 工程项目索赔合计 0", " 发包人索赔（扣减） 0", " 计日工支出合计 100",
-                " 暂列金额合计 20", " 金额合计 178", " 设备费 0" } },
+                " 暂列金额合计 20", " 暂估价调整合计 0", " 奖励合计 0", " 金额合计 178", " 设备费 0" } },
         // Kinds 7 and 8 read the chapters, the children of the template's
         // item 1, here the first part's work items up to its first bill;
         // kind 11 reads the template's item 1 and everything below it, kind

@@ -155,13 +155,13 @@ TEST_F(BillsGather, BillsListsKeepEachPriceInARecordOfItsOwn)
 TEST_F(BillsGather, ProjectBillsListsEveryTenderBlockWithTheirClosingRecords)
 {
     const TndDataSet* table = module->GetDataSet(6, select({ 1, 2, 3 }));
-    // Per tender: 4 item records (203-1 at two prices), then 小计 and eight
+    // Per tender: 4 item records (203-1 at two prices), then 小计 and ten
     // closing records.
-    constexpr int items = 4, block = items + 9;
+    constexpr int items = 4, block = items + 11;
     ASSERT_EQ(table->RecordCount(), 3 * block);
     const QStringList closing { "小计", "变更引起调整合计", "工程项目调价合计", "工程项目索赔合计",
-        "发包人索赔（扣减）", "计日工支出合计", "暂列金额合计", "金额合计", "设备费" };
-    const int serials[] = { 1, 2, 3, 3, 3, 3, 3, 3, 4 };
+        "发包人索赔（扣减）", "计日工支出合计", "暂列金额合计", "暂估价调整合计", "奖励合计", "金额合计", "设备费" };
+    const int serials[] = { 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4 };
     for (int slot = 0; slot < 3; ++slot) {
         const int first = slot * block;
         for (int k = 0; k < items; ++k) {

@@ -14,7 +14,8 @@ namespace
 // The first tender: 203-1-a (100,000 of 200,000 done), 204-1-b at 25.5
 // (102,000, all done), the lump sum 1-1-1 priced without a bill code (25,000
 // of 50,000), daywork 101 (20,000 of 50,000), a provisional sum of 100,000,
-// a material adjustment of 6,000 and an employer's claim of 20,000.
+// a material adjustment of 6,000, a provisional-estimate adjustment of 4,000,
+// a reward of 3,000 and an employer's claim of 20,000.
 QList<LedgerRow> firstLedger()
 {
     const QVariantMap provisional { { "TotalPrice", 100000 } };
@@ -28,7 +29,8 @@ QList<LedgerRow> firstLedger()
         { 301, 130, nullptr, "101", "普工", "工日", 100, 500, 200 },
         { 3, -1, "5", nullptr, "暂列金额（不含计日工总额）", nullptr, 0, 0, 0, 0, provisional },
         { 7, -1, "7", nullptr, "价格调整", nullptr }, { 54, 7, "7-1", nullptr, "材料价差调整", nullptr, 6000, 0, 1 },
-        { 9, -1, "9", nullptr, "索赔", nullptr },
+        { 34, -1, "8", nullptr, "暂估价调整", nullptr, 4000, 0, 1 }, { 9, -1, "9", nullptr, "索赔", nullptr },
+        { 15, -1, "10", nullptr, "奖励", nullptr, 3000, 0, 1 },
         { 16, -1, "11", nullptr, "发包人索赔（扣减）", nullptr, 20000, 0, 1 } };
 }
 
@@ -42,10 +44,10 @@ QList<LedgerRow> secondLedger()
 }
 
 // The ledger's own totals of the first tender: bills of chapters 100 to 700
-// plus daywork, provisional sums and price adjustment, less the employer's
-// claims.
+// plus daywork, provisional sums, price adjustment, the provisional-estimate
+// adjustment and the reward, less the employer's claims.
 constexpr double kFirstContract = 200000 + 102000 + 50000 + 50000 + 100000;
-constexpr double kFirstCompleted = 100000 + 102000 + 25000 + 20000 + 6000 - 20000;
+constexpr double kFirstCompleted = 100000 + 102000 + 25000 + 20000 + 6000 + 4000 + 3000 - 20000;
 constexpr double kSecondCompleted = 78000;
 
 class TemplateLedgerLists : public MultiTender
@@ -101,7 +103,8 @@ TEST_F(TemplateLedgerLists, TemplateLeavesAreNoBills)
 }
 
 // 各标段工程量清单对比表: the closing rows find daywork, claims, the
-// adjustment and the provisional sums where the template keeps them; daywork
+// adjustment, the provisional sums, the provisional-estimate adjustment and
+// the reward where the template keeps them; daywork
 // is counted once; the employer's claims show as the ledger shows them and
 // are taken off; the 金额合计 of a tender is its ledger's total, and the
 // rows above it add up to it.
@@ -121,6 +124,8 @@ TEST_F(TemplateLedgerLists, PaymentListClosesOnTheTendersLedgerTotals)
         { "发包人索赔（扣减）", 20000, 0, -1 },
         { "计日工支出合计", 20000, 50000 },
         { "暂列金额合计", 0, 100000 },
+        { "暂估价调整合计", 4000, 0 },
+        { "奖励合计", 3000, 0 },
         { "金额合计", kFirstCompleted, kFirstContract, 0 },
     };
     double completed = 0, contract = 0;
@@ -150,7 +155,7 @@ TEST_F(TemplateLedgerLists, TotalsListFindsDayworkAndProvisionalSums)
     EXPECT_DOUBLE_EQ(floatAt(*table, closing(*table, "暂列金额合计", 0), "P_TotalPrice"), 100000);
     const int other = closing(*table, "其他类别费用合计", 0);
     EXPECT_DOUBLE_EQ(floatAt(*table, other, "P_TotalPrice"), 0);
-    EXPECT_DOUBLE_EQ(floatAt(*table, other, "P_AddGatherTotalPrice"), 6000 - 20000);
+    EXPECT_DOUBLE_EQ(floatAt(*table, other, "P_AddGatherTotalPrice"), 6000 + 4000 + 3000 - 20000);
     const int total = closing(*table, "金额合计", 0);
     EXPECT_DOUBLE_EQ(floatAt(*table, total, "P_TotalPrice"), kFirstContract);
     EXPECT_DOUBLE_EQ(floatAt(*table, total, "P_AddGatherTotalPrice"), kFirstCompleted);

@@ -1,7 +1,10 @@
 // The figures of the shipped forms held to their column heads. One tender is
 // built as a user builds it, once for all the tests here: the template ledger
 // with bills under chapters 100 to 400 and a priced lump sum without a bill
-// code, a material of the price adjustment on a concrete bill, quantity and
+// code, a figure on each of its items outside the chapters that its total
+// counts (daywork, a provisional sum, a provisional-estimate adjustment,
+// claims, a reward and the employer's claims), a material of the price
+// adjustment on a concrete bill, quantity and
 // unit-price change orders, period 1 reported, audited and approved, period 2
 // reported and audited in round 1, each period with its own information price
 // and change orders. Every bound field thus holds a value of its own, and each
@@ -56,6 +59,7 @@
 #include "reports/memory/MemoryReportProgram.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/CodeColumns.h"
+#include "tests/reports/templates/FormSummaryRules.h"
 #include "tests/reports/templates/FormTotals.h"
 #include "tests/reports/templates/LedgerTyping.h"
 #include "tests/reports/templates/PrintedText.h"
@@ -94,6 +98,23 @@ const Bill kBills[] = {
     { "204-1-a", "利用土方填筑", "m3", 9.8, 6000, 1, 2 }, { "410-2-a", "C30混凝土", "m3", 680, 3200, 3, 7 },
     { "", "路面工程总价包干", "总额", 200000, 1, 2, 0 },
     { "203-1-a", "挖土方", "m3", 12.5, 5000, 1, 2 }, // after kEarth in ledger order
+};
+
+// The ledger template's items outside the chapters that its total counts,
+// each holding a figure: its fixed ID, price and contract quantity, and the
+// quantities measured in periods 1 and 2. The price adjustment is the
+// cement's (材料价差调整).
+struct FixedItem {
+    int id;
+    double price, quantity, period1, period2;
+};
+const FixedItem kFixedItems[] = {
+    { 2, 120, 300, 25, 25 }, // 计日工: 101 普工 under 劳务
+    { 3, 50000, 1, 0, 0 }, // 暂列金额, never measured
+    { 34, 1000, 10, 2, 1 }, // 暂估价调整
+    { 9, 3000, 1, 0, 1 }, // 索赔
+    { 15, 6000, 1, 1, 0 }, // 奖励
+    { 16, 2000, 5, 1, 1 }, // 发包人索赔（扣减）
 };
 
 // The fill's new unit price of its unit-price change orders.
@@ -255,6 +276,13 @@ protected:
         static QList<int> ids;
         return ids;
     }
+    // The ledger IDs of the leaves of kFixedItems, in its order: the first
+    // is the daywork bill.
+    static QList<int>& fixedIDs()
+    {
+        static QList<int> ids;
+        return ids;
+    }
 
     // The form laid out for the viewed period and round as the report window
     // lays it out, written as PDF with its pages as PNGs under the shot name;
@@ -343,6 +371,9 @@ private:
         billIDs().clear();
         for (const Bill& bill : kBills)
             billIDs() << TypeLedgerBill(*tender, bill);
+        fixedIDs().clear();
+        for (const FixedItem& item : kFixedItems)
+            fixedIDs() << TypeLedgerItem(*tender, item.id, item.price, item.quantity);
     }
 
     void fillProperties()
@@ -393,8 +424,11 @@ private:
 
     void newPeriod() { OpenNewPeriod(*tender); }
 
-    void measurePeriod(const PeriodPlan& plan)
+    void measurePeriod(const PeriodPlan& plan, double FixedItem::*fixedQuantity)
     {
+        for (int i = 0; i < int(std::size(kFixedItems)); ++i)
+            if (kFixedItems[i].*fixedQuantity != 0)
+                TypeMeasured(*tender, fixedIDs().at(i), "CurDealQuantity", kFixedItems[i].*fixedQuantity);
         typeMaterial("InfoPrice", QString::fromLatin1(plan.infoPrice));
         typeMaterial("UsedQuantity", QString::fromLatin1(plan.usedQuantity));
         typeMeasure(kFill, "NewPrice", kFillNewPrice);
@@ -441,12 +475,12 @@ private:
             addOrder(QString::fromLatin1(code), bill, quantity);
         newPeriod();
         addCement();
-        measurePeriod(kPeriod1);
+        measurePeriod(kPeriod1, &FixedItem::period1);
         auditRound(1, kPeriod1);
         ASSERT_FALSE(HasFatalFailure());
         tender->LockForSubmit();
         newPeriod();
-        measurePeriod(kPeriod2);
+        measurePeriod(kPeriod2, &FixedItem::period2);
         auditRound(2, kPeriod2);
         TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
         certificates.BuildByXmj();
@@ -661,18 +695,20 @@ TEST_F(FormFigures, TheCompletionListsNameTheOrdersOfBothKinds)
 }
 
 // 累计完成计量清单: its 合计 row totals 台账 金额, 累计完成 金额 and 到本期末完成
-// 金额, each in its own cell: the ledger's total and the completion to the
-// end of the period twice. Every bill has been measured, the lump sum
-// without a code too (a row of its own), and the earth's whole ledger
-// figure stands on its row.
+// 金额, each in its own cell: the bills' ledger total and their completion
+// to the end of the period twice. Every bill has been measured, the daywork
+// bill and the lump sum without a code too (a row of its own), and the
+// earth's whole ledger figure stands on its row.
 TEST_F(FormFigures, TheCumulativeCompletionListTotalsEveryAmountColumnInItsCell)
 {
     const QString text = printed(QStringLiteral("累计完成计量清单"), QStringLiteral("累计完成计量清单"));
     double ledgerTotal = 0;
     double completed = 0;
-    for (int bill = 0; bill < int(std::size(kBills)); ++bill) {
-        ledgerTotal += billRecord(bill)->TotalPrice()->AsFloat();
-        if (const TStageRecord* row = stageRecord(bill))
+    QList<int> leaves = billIDs();
+    leaves << fixedIDs().first(); // the daywork bill
+    for (int id : leaves) {
+        ledgerTotal += ledger().BillsData().FindRecord(id)->TotalPrice()->AsFloat();
+        if (const TStageRecord* row = stage().FindRecord(id))
             completed += row->EndGatherTotalPrice()->AsFloat();
     }
     ASSERT_GT(completed, 0);
@@ -1003,11 +1039,6 @@ const std::vector<LeftEmpty> kLeftEmpty = {
     { "0号台账清单分解表", "DealQuantity", "no contract bills were imported (合同数量)" },
     { "0号台账清单明细表", "DealQuantity", "no contract bills were imported (合同数量)" },
     { "0号台账清单明细表", "DifferQuantity", "no contract bills were imported (差值)" },
-    // 中间计量汇总表（按部位） of certificates built by work item has rows of
-    // the work items (and of the material adjustment), with neither price
-    // nor quantity; an open question of that gather.
-    { "中间计量汇总表（按部位）", "BillsPrice", "the certificates are built by work item" },
-    { "中间计量汇总表（按部位）", "BillsCurGatherQuantity", "the certificates are built by work item" },
     { "逐期支付汇总表", "AddKhDyyfk", "the completion stays below the 30 % at which the advance is recovered" },
     { "预付款扣回一览表", "CurRecovered", "the completion stays below the 30 % at which the advance is recovered" },
     { "预付款扣回一览表", "EndRecovered", "the completion stays below the 30 % at which the advance is recovered" },
@@ -1764,21 +1795,26 @@ TEST_F(LedgerFigures, EveryCumulativeColumnShowsTheBillsCumulative)
 }
 
 // The lists of completed measurement total what the certificate pays for
-// the bills in the same period and round: 本期完成计量清单, the statement's
-// 本期完成 and 清单中间计量汇总表 its 本期, 累计完成计量清单 and the
-// statement's 到本期末完成 its 到本期末累计, the lump sum without a code
-// counted too. The certificate's
-// 本期完成清单金额 holds the bills and the ledger's other items (计日工,
-// 价格调整 of the cement, 索赔); without those it is its 清单合计.
+// the bills in the same period and round: 本期完成计量清单 and
+// 清单中间计量汇总表 its 本期, 累计完成计量清单 its 到本期末累计, each the
+// bills of the chapters (清单合计) and the daywork bill (计日工); the
+// statement's 本期完成 and 到本期末完成, by chapter, its 清单合计. The lump
+// sum without a code is counted too. The certificate's 本期完成清单金额 holds
+// the bills and the ledger's other items (计日工, 暂列金额, 价格调整 of the
+// cement, 暂估价调整, 索赔, 奖励, less 发包人索赔（扣减））; without those it
+// is its 清单合计.
 TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
 {
     const struct {
         const char* form;
         const char* field;
         const char* certificate; // its column
-    } lists[] = { { "本期完成计量清单", "CurGatherTotalPrice", "CurAmount" },
-        { "累计完成计量清单", "EndGatherTotalPrice", "EndAmount" }, { "清单支付报表", "GatherTotalPrice", "CurAmount" },
-        { "清单支付报表", "EndGatherTotalPrice", "EndAmount" }, { "清单中间计量汇总表", "TotalPrice", "CurAmount" } };
+        bool withDaywork;
+    } lists[] = { { "本期完成计量清单", "CurGatherTotalPrice", "CurAmount", true },
+        { "累计完成计量清单", "EndGatherTotalPrice", "EndAmount", true },
+        { "清单支付报表", "GatherTotalPrice", "CurAmount", false },
+        { "清单支付报表", "EndGatherTotalPrice", "EndAmount", false },
+        { "清单中间计量汇总表", "TotalPrice", "CurAmount", true } };
     // A field's total on the laid-out form: its 合计 row where the data has
     // one, else the sum of its rows.
     const auto total = [&](const char* name) {
@@ -1805,19 +1841,24 @@ TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
             EXPECT_GE(row, 0) << item;
             return row < 0 ? 0.0 : report.FindFieldByName(column)->Values.at(row).toDouble();
         };
-        QMap<QString, double> bills;
+        QMap<QString, double> bills, daywork;
         for (const QString& column : { QStringLiteral("CurAmount"), QStringLiteral("EndAmount") }) {
             double others = 0;
-            for (const char* item : { "计日工", "价格调整", "索赔" })
+            for (const char* item : { "计日工", "暂列金额", "价格调整", "暂估价调整", "索赔", "奖励" })
                 others += amount(item, column);
+            others -= amount("发包人索赔（扣减）", column);
             bills[column] = amount("本期完成清单金额", column) - others;
+            daywork[column] = amount("计日工", column);
             EXPECT_NEAR(bills[column], amount("清单合计", column), 0.005) << column.toStdString();
         }
         ASSERT_GT(bills[QStringLiteral("CurAmount")], 0);
+        ASSERT_GT(daywork[QStringLiteral("CurAmount")], 0);
         for (const auto& list : lists) {
             SCOPED_TRACE(list.form);
             lay(QString::fromUtf8(list.form));
-            EXPECT_NEAR(total(list.field), bills[QLatin1String(list.certificate)], 0.005) << list.field;
+            const QString column = QLatin1String(list.certificate);
+            EXPECT_NEAR(total(list.field), bills[column] + (list.withDaywork ? daywork[column] : 0.0), 0.005)
+                << list.field;
         }
     }
 }
@@ -2051,15 +2092,6 @@ TEST_F(WholeSet, AFormPrintedForAnEarlierPeriodListsOnlyThePeriodsUpToIt)
 
 // ---- every form adds up ---------------------------------------------------------
 
-// The summary rows of the forms of one tender, each with the rows it sums.
-// A form not named here has no summary rows of its own: its template's
-// totals sum its rows, which must then be items only, and a row of a coded
-// tree is the sum of the rows under it.
-const FormSummaries kOneTenderSummaries[] = {
-    { "清单支付报表", { { "本章小计", { kItemsSincePrevious } }, { "合计", { kItemRows } } },
-        "本章小计 sums the chapter's bills, 合计 every bill" },
-};
-
 // Forms whose rows are no tree of codes, and why each is left out.
 const std::pair<const char*, const char*> kNoTreeOfCodes[] = {
     { "0号台账清单分解表", "each bill is followed by its shares by work item, which stand under the bill before them" },
@@ -2077,41 +2109,87 @@ bool paidAtAnotherPrice(const TPrintCom& report, int row, const QString& amountF
         && !amountField.contains(QLatin1String("Qc"));
 }
 
+// The forms whose grand total is the whole of the tender's ledger (its
+// 0号台账's total, the employer's claims taken off): the caption of that
+// row, its contract column (none: it shows no contract amount) and its
+// columns of the completion before the period, in it and to its end.
+struct GrandTotal {
+    const char* form;
+    const char* caption;
+    const char* contract;
+    const char* pre;
+    const char* cur;
+    const char* end;
+};
+const GrandTotal kGrandTotals[] = {
+    { "中期支付证书", "本期完成清单金额", nullptr, "PreAmount", "CurAmount", "EndAmount" },
+    { "分章计量汇总表", "总计", "TotalPrice", "PreGatherTotalPrice", "CurGatherTotalPrice", "EndGatherTotalPrice" },
+    { "合同支付汇总表", "合计", "TotalPrice", "PreDealTotalPrice", "CurDealTotalPrice", "EndDealTotalPrice" },
+};
+
 // Every form of one tender adds up: its summary rows and totals are the
 // sums of its rows, and a row that shows a unit price, a quantity and an
-// amount shows three that agree to the tender's amount digits.
+// amount shows three that agree to the tender's amount digits; the grand
+// total of a form of the whole ledger is the ledger's total. The forms over
+// several tenders read from the tenders (not from a gather database) are
+// laid out with this one selected.
 TEST_F(WholeSet, EveryFormAddsUpAndEveryPriceGivesItsAmount)
 {
     const int digits = tender->Properties().DecimalManager().GetRoundingDigits().totalPrice;
     const double tolerance = 0.5 * std::pow(10.0, -digits) + 1e-6;
+    const TStageData& measured = stage();
+    const double ledgerTotals[] = { ledger().BillsData().GetBillsTotal(BillsAmount::TotalPrice),
+        measured.GetBillsTotal(StagePeriod::Pre, MeasureKind::Gather),
+        measured.GetBillsTotal(StagePeriod::Current, MeasureKind::Gather),
+        measured.GetBillsTotal(StagePeriod::End, MeasureKind::Gather) };
+    static const QRegularExpression gatherBase(QStringLiteral("数据库=\"[12]\""));
     int checked = 0;
+    QStringList grandTotals;
     for (const QString& file : packedTemplates()) {
         const QString form = QFileInfo(file).completeBaseName();
         SCOPED_TRACE(form.toStdString());
         TReportArchiver archiver;
         archiver.OpenArchive(file);
         const QByteArray document = archiver.ExtractDocument();
-        // Forms over several tenders add up in MultiTenderFormsTest; the
+        // Forms of a gather database add up in MultiTenderFormsTest; the
         // forms without rows here are named in kWithoutRows.
         const auto named = [&](const auto& entry) { return form == QString::fromUtf8(entry.first); };
-        if (drawsSeveralTenders(document) || std::any_of(std::begin(kWithoutRows), std::end(kWithoutRows), named)
+        if (gatherBase.match(QString::fromUtf8(document)).hasMatch()
+            || std::any_of(std::begin(kWithoutRows), std::end(kWithoutRows), named)
             || std::any_of(std::begin(kNoTreeOfCodes), std::end(kNoTreeOfCodes), named))
             continue;
         tender->PrepareReportData(true);
         TReportPrepare prepare(*tender);
         TemplateCheckContext context { *tender, manager, prepare, ui };
-        ASSERT_EQ(CheckTemplate(document, TTemplateNode(file).HeaderText, context, report), QStringList());
+        const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
+        if (drawsSeveralTenders(document) && problems == QStringList { QStringLiteral("no page") })
+            continue; // nothing of this tender to print (ledger item 21, design stages)
+        ASSERT_EQ(problems, QStringList());
         ++checked;
-        std::vector<SummaryRow> summaries;
-        for (const FormSummaries& rule : kOneTenderSummaries)
-            if (form == QString::fromUtf8(rule.Form))
-                summaries = rule.Rows;
-        EXPECT_EQ(RowSumProblems(report, summaries, tolerance), QStringList());
+        EXPECT_EQ(RowSumProblems(report, SummaryRowsOf(form), tolerance), QStringList());
         EXPECT_EQ(PriceProblems(report, tolerance,
                       [this](int row, const QString& amount) { return paidAtAnotherPrice(report, row, amount); }),
             QStringList());
+        for (const GrandTotal& grand : kGrandTotals) {
+            if (form != QString::fromUtf8(grand.form))
+                continue;
+            grandTotals << form;
+            const TFieldRec* captions = report.FindFieldByName(QStringLiteral("Name"));
+            captions = captions ? captions : report.FindFieldByName(QStringLiteral("Item"));
+            ASSERT_NE(captions, nullptr);
+            const int row
+                = int(captions->Values.mid(0, captions->ValueCount).indexOf(QString::fromUtf8(grand.caption)));
+            ASSERT_GE(row, 0) << grand.caption;
+            const char* fields[] = { grand.contract, grand.pre, grand.cur, grand.end };
+            for (int i = 0; i < 4; ++i)
+                if (fields[i])
+                    EXPECT_NEAR(report.FindFieldByName(QLatin1String(fields[i]))->Values.at(row).toDouble(),
+                        ledgerTotals[i], tolerance)
+                        << fields[i];
+        }
     }
-    EXPECT_GT(checked, 25);
+    EXPECT_GT(checked, 40);
+    EXPECT_EQ(grandTotals.size(), qsizetype(std::size(kGrandTotals)));
 }
 
 } // namespace

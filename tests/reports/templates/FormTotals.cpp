@@ -60,11 +60,18 @@ int rowCountOf(const TPrintCom& report)
     return rows;
 }
 
+// The field of the rows' captions: Name, else Item.
+const TFieldRec* captionField(const TPrintCom& report)
+{
+    const TFieldRec* name = report.FindFieldByName(QStringLiteral("Name"));
+    return name ? name : report.FindFieldByName(QStringLiteral("Item"));
+}
+
 // How a row is named in a message: its codes, else its caption.
 QString rowLabel(const TPrintCom& report, int row)
 {
     QStringList words;
-    for (const char* name : { "ProjectName", "B_Code", "Code", "Name" }) {
+    for (const char* name : { "ProjectName", "B_Code", "Code", "Name", "Item" }) {
         const QString text = textAt(report.FindFieldByName(QString::fromLatin1(name)), row);
         if (!text.isEmpty())
             words << QString::fromLatin1(name) + QLatin1Char('=') + text;
@@ -115,7 +122,7 @@ public:
         const TFieldRec* billCodes = report.FindFieldByName(QStringLiteral("B_Code"));
         const TFieldRec* prices[]
             = { report.FindFieldByName(QStringLiteral("Price")), report.FindFieldByName(QStringLiteral("P_Price")) };
-        m_names = report.FindFieldByName(QStringLiteral("Name"));
+        m_names = captionField(report);
         // A row of a code without a price heads the rows under it: those
         // whose work-item code extends its code, and the priced rows after
         // it (the bills of a work item, of a chapter).
@@ -252,7 +259,11 @@ QStringList RowSumProblems(const TPrintCom& report, const std::vector<SummaryRow
             previous[&*summary] = k;
             for (const TFieldRec* field : amounts) {
                 const std::optional<double> shown = figureAt(field, row);
-                if (!shown || summary->Parts.empty())
+                const auto& columns = summary->Columns;
+                if (!shown || summary->Parts.empty()
+                    || (!columns.empty() && std::none_of(columns.begin(), columns.end(), [&](const char* c) {
+                           return field->Name == QLatin1String(c);
+                       })))
                     continue;
                 double parts = 0;
                 for (const char* part : summary->Parts) {

@@ -1,6 +1,7 @@
 #pragma once
 // Whether the figures of a laid-out form add up as a supervisor checks them:
-// every summary row (found by its caption) is the sum of the rows it names,
+// every summary row (found by its caption, under Name or else Item) is the
+// sum of the rows it names,
 // a row of a coded tree the sum of the rows under it, a totals cell of the
 // template the sum of rows that are all items (no summary or parent row in
 // them), and a row that shows a unit price, a quantity and an amount of one
@@ -29,6 +30,8 @@ struct SummaryRow {
     // against the sum, and an item row among them is also taken back out of
     // the items the sum adds.
     std::vector<const char*> Parts;
+    // The amount fields it closes; none: every one the flow shows.
+    std::vector<const char*> Columns = {};
 };
 
 // The summary rows of a form, and why they add up so.

@@ -4,6 +4,8 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
@@ -28,6 +30,30 @@ int TypeLedgerBill(TProjectData& tender, const TypedBill& bill)
     TypeLedgerText(tender, id, "Price", QString::number(bill.price, 'f', 2));
     TypeLedgerText(tender, id, "OrgQuantity", QString::number(bill.quantity));
     return id;
+}
+
+int TypeLedgerItem(TProjectData& tender, int id, double price, double quantity)
+{
+    constexpr int kDaywork = 2, kPriceAdjustment = 7;
+    TCompileBillsIDTree& tree = TLedgerModules::Of(tender)->CompileData().Tree();
+    if (id == kPriceAdjustment)
+        id = tree.FindNode(kPriceAdjustment)->GetChild(1)->ID(); // 价格指数调差
+    if (id == kDaywork) {
+        id = tree.Add(tree.FindNode(kDaywork)->GetChild(0)->ID(), -1)->ID();
+        TypeLedgerText(tender, id, "B_Code", QStringLiteral("101"));
+        TypeLedgerText(tender, id, "Name", QStringLiteral("普工"));
+        TypeLedgerText(tender, id, "Units", QStringLiteral("工日"));
+    }
+    TypeLedgerText(tender, id, "Price", QString::number(price, 'f', 2));
+    TypeLedgerText(tender, id, "OrgQuantity", QString::number(quantity));
+    return id;
+}
+
+void TypeMeasured(TProjectData& tender, int id, const char* field, double value)
+{
+    TndDataView& view = TMeasureModule::Of(tender)->MeasureData()->ndvBillsMeasure();
+    const int row = view.IndexOfRecord(TLedgerModules::Of(tender)->BillsData().FindRecord(id));
+    view.SetCellText(row, view.FindColumn(QString::fromLatin1(field))->Index(), QString::number(value));
 }
 
 void OpenNewPeriod(TProjectData& tender)

@@ -25,5 +25,16 @@ void TypeLedgerText(TProjectData& tender, int id, const char* field, const QStri
 // returns its ID.
 int TypeLedgerBill(TProjectData& tender, const TypedBill& bill);
 
+// Types a price and a contract quantity on one of the ledger template's items
+// outside the chapters: on its own leaf (by its fixed ID), for the price
+// adjustment (价格调整, ID 7) on its 价格指数调差 (材料价差调整 comes from the
+// materials), for the daywork (计日工合计, ID 2) on a bill typed under its
+// 劳务, 101 普工 (工日). Returns the leaf's ID.
+int TypeLedgerItem(TProjectData& tender, int id, double price, double quantity);
+
+// Types a quantity into a column of the measurement page (CurDealQuantity …)
+// on the row of the leaf.
+void TypeMeasured(TProjectData& tender, int id, const char* field, double value);
+
 // Adds a period and opens it, as 新增一期计量 does.
 void OpenNewPeriod(TProjectData& tender);

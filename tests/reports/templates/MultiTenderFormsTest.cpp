@@ -34,6 +34,7 @@
 #include "reports/memory/TrmZivuveCustomized1Data.h"
 #include "tests/reports/memory/ReportTenderFixture.h"
 #include "tests/reports/templates/CodeColumns.h"
+#include "tests/reports/templates/FormSummaryRules.h"
 #include "tests/reports/templates/FormTotals.h"
 #include "tests/reports/templates/PrintedText.h"
 #include "tests/reports/templates/TemplateCheck.h"
@@ -83,6 +84,10 @@ struct TenderPlan {
     QString contractor;
     double payScale; // the payment items' amounts, times this
     QList<Row> rows;
+    // The payment items follow the ledger: the completion item is the
+    // ledger's total measured (a ledger of the template), the payable the
+    // completion with the additions and less the deduction.
+    bool paysItsLedger = false;
 };
 
 QList<Row> ledgerRows(double cutQuantity, bool pricedWorkItem)
@@ -164,6 +169,31 @@ double contractOf(const QList<Row>& rows, const Row& row)
     return sum;
 }
 
+// The ledger template's items the forms close on, by the IDs it gives them.
+constexpr int kBillsOfChapters = 1, kDaywork = 2, kProvisionalSum = 3, kPriceAdjustment = 7;
+constexpr int kMaterialAdjustment = 54, kEstimateAdjustment = 34, kClaims = 9, kReward = 15, kEmployerClaims = 16;
+// The items its total (0号台账) counts.
+constexpr int kLedgerTotalItems[] = { kBillsOfChapters, kDaywork, kProvisionalSum, kPriceAdjustment,
+    kEstimateAdjustment, kClaims, kReward, kEmployerClaims };
+
+// The total of a ledger of the template, of an amount of its rows: its
+// items', the employer's claims taken off.
+template <typename Amount> double ledgerTotalOf(const QList<Row>& rows, Amount amount)
+{
+    double total = 0;
+    for (const Row& row : rows)
+        if (std::find(std::begin(kLedgerTotalItems), std::end(kLedgerTotalItems), row.id)
+            != std::end(kLedgerTotalItems))
+            total += (LedgerDeducts(row.id) ? -1 : 1) * amount(row);
+    return total;
+}
+
+// The ledger's total measured from one period to another.
+double ledgerMeasuredOf(const QList<Row>& rows, int fromPeriod, int toPeriod)
+{
+    return ledgerTotalOf(rows, [&](const Row& row) { return figuresOf(rows, row, fromPeriod, toPeriod).total(); });
+}
+
 QVariant textOrNull(const char* text)
 {
     return text ? QVariant(QString::fromUtf8(text)) : QVariant();
@@ -184,6 +214,7 @@ void insertRow(SqlDatabase& db, const QString& table, const QVariantMap& values)
 }
 
 double payOf(int item, double scale);
+double payIn(const TenderPlan& plan, int item, int fromPeriod, int toPeriod);
 
 void writeLedger(SqlDatabase& db, const TenderPlan& plan)
 {
@@ -212,10 +243,10 @@ void writeLedger(SqlDatabase& db, const TenderPlan& plan)
     // (an item left to the user, CalcType 2).
     for (int item = 1; item <= 5; ++item)
         db.execute(QStringLiteral("UPDATE DealPayment SET TotalPrice = ? WHERE ID = ?"),
-            { payOf(item, plan.payScale) * plan.periods, item });
+            { payIn(plan, item, 1, plan.periods), item });
     db.execute(QStringLiteral("INSERT INTO DealPayment (ID, SerialNo, Name, CalcType, IsMinus, TotalPrice) "
                               "VALUES (6, 6, '实付金额', 2, 0, ?)"),
-        { payOf(5, plan.payScale) * plan.periods * 0.9 });
+        { payIn(plan, 5, 1, plan.periods) * 0.9 });
     // The properties as the program stores them (names in capitals).
     const std::pair<const char*, QString> properties[] = { { "PROJECTNAME", QStringLiteral("沿江高速公路建设项目") },
         { "CNAME", plan.contractor }, { "SNAME", QStringLiteral("江城交通监理咨询公司") } };
@@ -234,6 +265,20 @@ double payOf(int item, double scale)
 {
     const double perPeriod = item <= 3 ? item * 10000.0 : (item == 4 ? 5000.0 : 55000.0);
     return perPeriod * scale;
+}
+
+// The amount of a payment item of the tender over the periods: payOf in
+// each, or where the payments follow the ledger, for the completion (item
+// 1) the ledger's total measured and for the payable (5) the completion, 2
+// and 3 less 4.
+double payIn(const TenderPlan& plan, int item, int fromPeriod, int toPeriod)
+{
+    if (plan.paysItsLedger && item == 1)
+        return ledgerMeasuredOf(plan.rows, fromPeriod, toPeriod);
+    if (plan.paysItsLedger && item == 5)
+        return payIn(plan, 1, fromPeriod, toPeriod) + payIn(plan, 2, fromPeriod, toPeriod)
+            + payIn(plan, 3, fromPeriod, toPeriod) - payIn(plan, 4, fromPeriod, toPeriod);
+    return payOf(item, plan.payScale) * std::max(0, toPeriod - fromPeriod + 1);
 }
 
 void writePeriod(SqlDatabase& db, const TenderPlan& plan, int period, int rounds)
@@ -260,14 +305,13 @@ void writePeriod(SqlDatabase& db, const TenderPlan& plan, int period, int rounds
         }
     }
     for (int item = 1; item <= 5; ++item) {
-        const double cur = payOf(item, plan.payScale);
         QStringList sets;
         for (int stage = 0; stage <= rounds; ++stage)
             sets << QStringLiteral("TotalPrice%1 = %2, PreTotalPrice%1 = %3, EndTotalPrice%1 = %4")
                         .arg(stage)
-                        .arg(cur, 0, 'f', 2)
-                        .arg(cur * (period - 1), 0, 'f', 2)
-                        .arg(cur * period, 0, 'f', 2);
+                        .arg(payIn(plan, item, period, period), 0, 'f', 2)
+                        .arg(payIn(plan, item, 1, period - 1), 0, 'f', 2)
+                        .arg(payIn(plan, item, 1, period), 0, 'f', 2);
         db.execute(
             QStringLiteral("UPDATE PhasePay SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))), { item });
     }
@@ -755,10 +799,6 @@ TEST_F(MultiTenderForms, ZoneSummaryShowsThePeriodsGathered)
 
 // ---- tenders made from the shipped ledger template --------------------------
 
-// The ledger template's items the forms close on, by the IDs it gives them.
-constexpr int kBillsOfChapters = 1, kDaywork = 2, kProvisionalSum = 3, kPriceAdjustment = 7;
-constexpr int kMaterialAdjustment = 54, kClaims = 9, kEmployerClaims = 16;
-
 // A tender's ledger: the shipped template's items with the rows added under
 // its work items (found by code), and the template's own items priced.
 class TemplateLedger
@@ -826,12 +866,16 @@ private:
 
 // Three tenders of the template. 一标段 (open, three periods): the lump sum
 // 1-1-1 priced without a bill code, 203-1-a, 204-1-b at 25.5, daywork, a
-// provisional sum, a material adjustment and an employer's claim. 二标段 (two
-// periods): 204-1-b at 26, 203-1-a, daywork of machines (301 under 4-3) and
-// a material adjustment. 三标段 (three periods): 203-1-a, daywork, the
-// template's leaf 1-7-4 priced without a bill code and an employer's claim;
-// 203-1-a also stands under a second work item, measured in period 2 only.
-// Each tender's provisional sum has a price of its own.
+// provisional sum, a material adjustment, a reward and an employer's claim.
+// 二标段 (two periods): 204-1-b at 26, 203-1-a, daywork of machines (301
+// under 4-3), a material adjustment and a price-index adjustment (7-2, both
+// under 价格调整), a provisional-estimate adjustment and a claim. 三标段
+// (three periods): 203-1-a, daywork, the template's leaf 1-7-4 priced
+// without a bill code, a provisional-estimate adjustment and an employer's
+// claim; 203-1-a also stands under a second work item, measured in period 2
+// only. Each tender's provisional sum has a price of its own; every item the
+// ledger's total counts holds a figure in one of them, and each tender's
+// payments follow its ledger.
 QList<TenderPlan> templateTenders()
 {
     TemplateLedger first;
@@ -841,24 +885,31 @@ QList<TenderPlan> templateTenders()
         .bill(1003, "4-1", "101", "普工", "工日", 100, 500)
         .price(kProvisionalSum, 100000, 1, 0, true)
         .price(kMaterialAdjustment, 2000, 0, 1)
+        .price(kReward, 5000, 0, 1)
         .price(kEmployerClaims, 10000, 0, 1);
     TemplateLedger second;
     second.bill(1001, "1-2-3", "204-1-b", "利用土方填筑", "m3", 26, 3000)
         .bill(1002, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 10000)
         .bill(1003, "4-3", "301", "机械", "台班", 600, 20)
         .price(kMaterialAdjustment, 1500, 0, 1)
+        .price(kEstimateAdjustment, 1000, 10, 0)
+        .price(second.idOf("7-2"), 800, 0, 1)
+        .price(kClaims, 3000, 0, 1)
         .price(kProvisionalSum, 150000, 1, 0, true);
     TemplateLedger third;
     third.bill(1001, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 8000, 50)
         .bill(1002, "4-1", "101", "普工", "工日", 100, 200)
         .price(third.idOf("1-7-4"), 8000, 1, 0)
+        .price(kEstimateAdjustment, 500, 20, 0)
         .price(kEmployerClaims, 2000, 0, 1)
         .price(kProvisionalSum, 200000, 1, 0, true);
     third.bill(1003, "1-2-4", "203-1-a", "挖土方", "m3", 12.5, 400).onlyIn(1003, 2);
     return { { 11, QStringLiteral("一标段"), QStringLiteral("{TA}"), 3, QStringLiteral("华路桥梁工程有限公司"), 1,
-                 first.rows() },
-        { 12, QStringLiteral("二标段"), QStringLiteral("{TB}"), 2, QStringLiteral("江南路桥集团"), 2, second.rows() },
-        { 13, QStringLiteral("三标段"), QStringLiteral("{TC}"), 3, QStringLiteral("江南路桥集团"), 1, third.rows() } };
+                 first.rows(), true },
+        { 12, QStringLiteral("二标段"), QStringLiteral("{TB}"), 2, QStringLiteral("江南路桥集团"), 2, second.rows(),
+            true },
+        { 13, QStringLiteral("三标段"), QStringLiteral("{TC}"), 3, QStringLiteral("江南路桥集团"), 1, third.rows(),
+            true } };
 }
 
 // A contract and a completed amount.
@@ -934,13 +985,8 @@ protected:
     // claims deducted.
     static Amounts ledgerOf(const TenderPlan& plan)
     {
-        Amounts sum;
-        for (int id : { kBillsOfChapters, kDaywork, kProvisionalSum, kPriceAdjustment, kClaims })
-            sum += nodeOf(plan, id);
-        const Amounts deducted = nodeOf(plan, kEmployerClaims);
-        sum.contract -= deducted.contract;
-        sum.completed -= deducted.completed;
-        return sum;
+        return { ledgerTotalOf(plan.rows, [&](const Row& row) { return ::contractOf(plan.rows, row); }),
+            ledgerMeasuredOf(plan.rows, 1, plan.periods) };
     }
 
     // The rows of the flow that belong to a tender's block (ProjectID its
@@ -1021,8 +1067,8 @@ TEST_F(TemplateTenderForms, TheTendersOwnPagesAgreeWithTheFixture)
     const Amounts ledger = ledgerOf(plans[0]);
     EXPECT_DOUBLE_EQ(bills.GetBillsTotal(BillsAmount::TotalPrice), ledger.contract);
     EXPECT_DOUBLE_EQ(bills.GetBillsTotal(BillsAmount::AddGather), ledger.completed);
-    EXPECT_DOUBLE_EQ(
-        ledger.completed, 15000 + 20000 * 0.3 * 12.5 + 300 * 12.5 + 4000 * 0.3 * 25.5 + 150 * 100 + 6000 - 30000);
+    EXPECT_DOUBLE_EQ(ledger.completed,
+        15000 + 20000 * 0.3 * 12.5 + 300 * 12.5 + 4000 * 0.3 * 25.5 + 150 * 100 + 6000 + 15000 - 30000);
     TBillsGatherData gather(*tender);
     gather.Refresh();
     const std::vector<int> total = rowsWhere(gather.nddGclBills(), "Name", QStringLiteral("合计"));
@@ -1050,7 +1096,6 @@ const std::pair<const char*, const char*> kFormsWithoutRows[] = {
 // Forms with a row that nets the employer's claims off the other claims, as
 // the ledger's total does: there the claims print negated by design.
 const std::pair<const char*, const char*> kFormsNettingClaims[] = {
-    { "分章计量汇总表", "索赔金额 is the tenders' claims less their employer's claims (发包人索赔（扣减））" },
     { "各标段工程量清单对比表（按章）",
         "其他类别费用合计 is a tender's total less its bills, daywork and provisional sums: its other items net, "
         "the employer's claims taken off" },
@@ -1290,9 +1335,9 @@ TEST_F(TemplateTenderForms, PaymentStatisticsHoldEachTendersLedgerAndPayments)
         EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plan).contract);
         // 一标段's employer's claim (30,000) is taken off, as its ledger does.
         EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plan).completed);
-        EXPECT_DOUBLE_EQ(at("CurPayTotalPrice", i), payOf(5, plan.payScale));
-        EXPECT_DOUBLE_EQ(at("EndPayTotalPrice", i), payOf(5, plan.payScale) * plan.periods);
-        EXPECT_DOUBLE_EQ(at("EndCutTotalPrice", i), payOf(4, plan.payScale) * plan.periods);
+        EXPECT_DOUBLE_EQ(at("CurPayTotalPrice", i), payIn(plan, 5, plan.periods, plan.periods));
+        EXPECT_DOUBLE_EQ(at("EndPayTotalPrice", i), payIn(plan, 5, 1, plan.periods));
+        EXPECT_DOUBLE_EQ(at("EndCutTotalPrice", i), payIn(plan, 4, 1, plan.periods));
     }
     for (const char* amount : { "TotalPrice", "EndGatherTotalPrice", "CurPayTotalPrice", "EndPayTotalPrice" }) {
         double sum = 0;
@@ -1454,8 +1499,9 @@ TEST_F(TemplateTenderForms, PaymentSummaryByTenderHoldsEachTendersLedger)
 // 项目工程量清单汇总表: the rows are the bills and priced leaves the tenders
 // have figures of, never the template's own items nor its empty work items;
 // those items stand in the closing rows (daywork, provisional sums, the price
-// adjustment, the employer's claims as the ledger shows them), and 合计 is
-// the sum of the tenders' ledgers.
+// adjustment, the provisional-estimate adjustment, claims, the reward, the
+// employer's claims as the ledger shows them), and 合计 is the sum of the
+// tenders' ledgers.
 TEST_F(TemplateTenderForms, ProjectBillsSummaryListsBillsAndClosesOnTheTemplatesItems)
 {
     const QString name = QStringLiteral("项目工程量清单汇总表");
@@ -1498,11 +1544,12 @@ TEST_F(TemplateTenderForms, ProjectBillsSummaryListsBillsAndClosesOnTheTemplates
     EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", bills), chapters.completed);
     EXPECT_TRUE(names.contains(QStringLiteral("建筑工程一切险")) || values("B_Code").contains(QStringLiteral("1-1-1")));
     for (const char* own : { "材料价差调整", "暂列金额（不含计日工总额）", "普工", "特殊地区路基处理", "奖励" })
-        EXPECT_FALSE(names.contains(QString::fromUtf8(own))) << own;
+        EXPECT_FALSE(names.mid(0, bills).contains(QString::fromUtf8(own))) << own;
     const struct {
         const char* caption;
         int item;
     } closing[] = { { "计日工合计", kDaywork }, { "暂列金额合计", kProvisionalSum }, { "价格调整", kPriceAdjustment },
+        { "暂估价调整", kEstimateAdjustment }, { "索赔", kClaims }, { "奖励", kReward },
         { "发包人索赔（扣减）", kEmployerClaims } };
     for (const auto& c : closing) {
         SCOPED_TRACE(c.caption);
@@ -1533,16 +1580,8 @@ TEST_F(TemplateTenderForms, ZoneSummaryTakesOffTheEmployersClaims)
     for (int i = 0; i < plans.size(); ++i) {
         const TenderPlan& plan = plans[i];
         SCOPED_TRACE(plan.name.toStdString());
-        double measured = 0;
-        for (int id : { kBillsOfChapters, kDaywork, kProvisionalSum, kPriceAdjustment, kClaims, kEmployerClaims }) {
-            const auto row
-                = std::find_if(plan.rows.begin(), plan.rows.end(), [id](const Row& r) { return r.id == id; });
-            ASSERT_NE(row, plan.rows.end());
-            const double zone = figuresOf(plan.rows, *row, 2, plan.periods).total();
-            measured += id == kEmployerClaims ? -zone : zone;
-        }
         EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plan).contract);
-        EXPECT_DOUBLE_EQ(at("ZoneGatherTotalPrice", i), measured);
+        EXPECT_DOUBLE_EQ(at("ZoneGatherTotalPrice", i), ledgerMeasuredOf(plan.rows, 2, plan.periods));
     }
 }
 
@@ -1651,95 +1690,79 @@ TEST_F(TemplateTenderForms, EveryCodeColumnPrintsACodeOfTheLedgers)
 
 // ---- every form adds up ---------------------------------------------------------
 
-// The summary rows of the forms over several tenders: each is the sum of
-// the rows it names, read per tender where the form lists the tenders one
-// after another. A form not named here has no summary rows of its own:
-// its template's totals sum its rows, which must then be items only, and a
-// row of a coded tree is the sum of the rows under it.
-const FormSummaries kMultiTenderSummaries[] = {
-    { "各标段工程量清单对比表",
-        { { "小计", { kItemRows } },
-            { "金额合计",
-                { "小计", "工程项目调价合计", "工程项目索赔合计", "-发包人索赔（扣减）", "计日工支出合计",
-                    "暂列金额合计" } },
-            { "变更引起调整合计", {} }, { "设备费", {} } },
-        "金额合计 is the 0号台账's total: the bills, the price adjustment, the claims less the employer's, the "
-        "daywork and the provisional sums; the changes are in the bills and 设备费 is no part of the total" },
-    { "各标段工程量清单对比表（按章）",
-        { { "第100章至900章清单合计", { kItemRows } },
-            { "金额合计", { "第100章至900章清单合计", "计日工合计", "暂列金额合计", "其他类别费用合计" } } },
-        "金额合计 is the 0号台账's total and 其他类别费用合计 what the other rows leave of it" },
-    { "各标段工程量清单对比表（按部位）", { { "合计", { kItemRows } } }, "合计 sums every bill" },
-    { "多标段分项工程量汇总表（按部位）", { { "金额合计", { kItemRows } } }, "金额合计 sums the chapters" },
-    { "各标段项目节工程量对比汇总表（按章）", { { "金额合计", { kItemRows } } }, "金额合计 sums the chapters" },
-    { "合同信息汇总表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
-    { "多标段计量支付统计表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
-    { "多标段分项清单明细汇总表", { { "公路基本造价", { kItemRows, "-发包人索赔（扣减）" } } },
-        "公路基本造价 sums the ledgers, the employer's claims taken off" },
-    { "项目工程量清单汇总表",
-        { { "清单合计", { kItemRows } },
-            { "合计",
-                { "清单合计", "计日工合计", "暂列金额合计", "价格调整", "暂估价调整", "索赔", "奖励",
-                    "-发包人索赔（扣减）" } } },
-        "合计 is the ledgers' total: the bills, then the template's items, the employer's claims taken off" },
-    { "分章清单变更计量表", { { "合计", { kItemRows } } }, "合计 sums the bills" },
-    { "分章工程进度汇总表", { { "第100章至900章合计", { kItemRows } } }, "合计 sums the chapters" },
-    { "分章工程进度汇总表（含全部标段）", { { "第100章至900章合计", { kItemRows } } }, "合计 sums the chapters" },
-    { "分章计量汇总表", { { "小计", { kItemRows } } }, "小计 sums the chapters" },
-    { "合同支付汇总表", { { "合计", { kItemRows } } }, "合计 sums the tenders" },
-    { "分章清单进度明细表",
-        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章～第900章  合计", { kItemRows } } },
-        "a chapter's 小计 sums its bills, 合计 all of them" },
-    { "分章清单进度明细表（含全部标段）",
-        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章～第900章  合计", { kItemRows } } },
-        "a chapter's 小计 sums its bills, 合计 all of them" },
-    { "各标段清单进度对比表",
-        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章至第900章  合计", { kItemRows } } },
-        "a chapter's 小计 sums the tender's bills of it, 合计 all of them" },
-    { "各标段清单进度对比表（含全部标段）",
-        { { "第\\d+章  小计", { kItemsSincePrevious } }, { "第100章至第900章  合计", { kItemRows } } },
-        "a chapter's 小计 sums the tender's bills of it, 合计 all of them" },
-    { "各标段清单进度对比表（按章）", { { "第100章至第900章  合计", { kItemRows } } },
-        "合计 sums the tender's chapters" },
-    { "各标段清单进度对比表（含全部标段，按章）", { { "第100章至第900章  合计", { kItemRows } } },
-        "合计 sums the tender's chapters" },
+// The forms whose grand total is the whole of the tenders' ledgers (the
+// 0号台账's totals, the employer's claims taken off): the caption of that
+// row, its contract and completed columns, and whether each tender's block
+// closes on its own ledger (else one row on all of them).
+struct GrandTotal {
+    const char* form;
+    const char* caption;
+    const char* contract;
+    const char* completed;
+    bool perTender;
 };
-
-// Forms whose flow joins two lists of different rows (the chapters, then
-// the payment items of the tenders with totals of their own) that the rows
-// read here cannot tell apart; why each is left out.
-const std::pair<const char*, const char*> kJoinedLists[] = {
-    { "分章工程进度汇总表", "the chapters' rows, then the payment items and their 合计 and 支付" },
-    { "分章工程进度汇总表（含全部标段）", "the chapters' rows, then the payment items and their 合计 and 支付" },
-    { "分章计量汇总表", "the chapters' rows, then the payment items and their 支付" },
-    { "合同支付汇总表", "the tenders' rows, then the payment items and their 支付" },
+const GrandTotal kGrandTotals[] = {
+    { "分章计量汇总表", "总计", "TotalPrice", "EndGatherTotalPrice", false },
+    { "项目工程量清单汇总表", "合计", "TotalPrice", "EndGatherTotalPrice", false },
+    { "各标段工程量清单对比表", "金额合计", "P_TotalPrice", "P_AddGatherTotalPrice", true },
+    { "各标段工程量清单对比表（按章）", "金额合计", "P_TotalPrice", "P_AddGatherTotalPrice", true },
+    { "多标段分项清单明细汇总表", "公路基本造价", "TotalPrice", "AddGatherTotalPrice", false },
+    { "多标段计量支付统计表", "合计", "TotalPrice", "EndGatherTotalPrice", false },
+    { "合同支付汇总表", "合计", "TotalPrice", "EndDealTotalPrice", false },
 };
 
 // Every form over several tenders adds up: its summary rows and totals are
 // the sums of its rows, and a row that shows a unit price, a quantity and
 // an amount shows three that agree (to the tenders' amount digits), a
-// tender's provisional sum and a bill at another price among them.
+// tender's provisional sum and a bill at another price among them; the grand
+// total of a form of whole ledgers is the tenders' ledger totals.
 TEST_F(TemplateTenderForms, EveryFormAddsUpAndEveryPriceGivesItsAmount)
 {
     const int digits = tender->Properties().DecimalManager().GetRoundingDigits().totalPrice;
     const double tolerance = 0.5 * std::pow(10.0, -digits) + 1e-6;
+    int grandTotalsChecked = 0;
+    // Where the laid-out form's grand total is not the ledgers' totals.
+    const auto grandTotalProblems = [&](const GrandTotal& grand) {
+        ++grandTotalsChecked;
+        QStringList problems;
+        const auto compare = [&](int row, const Amounts& ledgers, const QString& whose) {
+            for (const auto& [field, figure] :
+                { std::pair { grand.contract, ledgers.contract }, std::pair { grand.completed, ledgers.completed } })
+                if (std::abs(at(field, row) - figure) > tolerance)
+                    problems << QStringLiteral("%1 %2 of %3: %4, the ledgers %5")
+                                    .arg(QString::fromUtf8(grand.caption), QLatin1String(field), whose)
+                                    .arg(at(field, row), 0, 'f', 2)
+                                    .arg(figure, 0, 'f', 2);
+        };
+        Amounts all;
+        for (const TenderPlan& plan : plans) {
+            all += ledgerOf(plan);
+            if (grand.perTender)
+                compare(closingRow(plan, grand.caption), ledgerOf(plan), plan.name);
+        }
+        if (!grand.perTender) {
+            const int row = int(values("Name").indexOf(QVariant(QString::fromUtf8(grand.caption))));
+            if (row < 0)
+                return QStringList { QStringLiteral("no row ") + QString::fromUtf8(grand.caption) };
+            compare(row, all, QStringLiteral("all"));
+        }
+        return problems;
+    };
     int checked = 0;
     for (const QString& name : multiTenderForms()) {
         SCOPED_TRACE(name.toStdString());
         // The forms this fixture cannot feed are named in EveryFormPrints.
-        if (std::any_of(std::begin(kJoinedLists), std::end(kJoinedLists),
-                [&](const auto& entry) { return name == QString::fromUtf8(entry.first); })
-            || !show(name).isEmpty())
+        if (!show(name).isEmpty())
             continue;
         ++checked;
-        std::vector<SummaryRow> summaries;
-        for (const FormSummaries& form : kMultiTenderSummaries)
-            if (name == QString::fromUtf8(form.Form))
-                summaries = form.Rows;
-        EXPECT_EQ(RowSumProblems(report, summaries, tolerance), QStringList());
+        EXPECT_EQ(RowSumProblems(report, SummaryRowsOf(name), tolerance), QStringList());
         EXPECT_EQ(PriceProblems(report, tolerance), QStringList());
+        for (const GrandTotal& grand : kGrandTotals)
+            if (name == QString::fromUtf8(grand.form))
+                EXPECT_EQ(grandTotalProblems(grand), QStringList());
     }
     EXPECT_GT(checked, 15);
+    EXPECT_EQ(grandTotalsChecked, int(std::size(kGrandTotals)));
     ASSERT_EQ(show(QStringLiteral("各标段工程量清单对比表")), QStringList());
     shoot(QStringLiteral("各标段工程量清单对比表"), QStringLiteral("sums_"));
 }
@@ -1900,11 +1923,14 @@ TEST_F(TemplateTenderChapters, EveryChapterFigureIsTheLedgersChapter)
     shoot(QStringLiteral("各标段分章完成汇总表"), QStringLiteral("chapters_"));
 }
 
-// 分章计量汇总表 closes on the rows its captions name, over the selected
-// tenders: 价格调整 their ledgers' price adjustment, 索赔金额 their claims
-// with the employer's deducted, 合计 the chapters' 小计 and 调配金, and 总计
-// 合计 with the four rows after it.
-TEST_F(TemplateTenderChapters, ChapterSummaryClosesOnTheTendersAdjustmentAndClaims)
+// 分章计量汇总表 closes on the tenders' ledger totals: after the chapters'
+// 小计 and 合计, each item of their ledgers outside the chapters that holds
+// a figure stands on a row of its own as their ledger pages show it (计日工,
+// 暂列金额, 价格调整 of the materials, 暂估价调整, 索赔金额, 奖励, and
+// 发包人索赔（扣减） with the ledger's sign), and 总计 is their ledger
+// totals in every column; 支付, what their payables pay, is 总计 with the
+// payment items printed between them, the deduction taken off.
+TEST_F(TemplateTenderChapters, ChapterSummaryClosesOnTheTendersLedgerTotals)
 {
     const QString name = QStringLiteral("分章计量汇总表");
     ASSERT_EQ(show(name), QStringList());
@@ -1914,50 +1940,56 @@ TEST_F(TemplateTenderChapters, ChapterSummaryClosesOnTheTendersAdjustmentAndClai
         EXPECT_GE(row, 0) << caption;
         return row;
     };
-    ChapterFigures adjustment, claims;
-    for (const TenderPlan& plan : plans) {
-        for (const auto& [id, sign, into] : { std::tuple { kPriceAdjustment, 1.0, &adjustment },
-                 std::tuple { kClaims, 1.0, &claims }, std::tuple { kEmployerClaims, -1.0, &claims } }) {
-            const auto row
-                = std::find_if(plan.rows.begin(), plan.rows.end(), [id](const Row& r) { return r.id == id; });
-            ASSERT_NE(row, plan.rows.end());
-            into->add({ 0, 0, sign * figuresOf(plan.rows, *row, 1, plan.periods).total(),
-                sign * figuresOf(plan.rows, *row, plan.periods, plan.periods).total(),
-                sign * figuresOf(plan.rows, *row, 1, plan.periods - 1).total() });
-        }
-    }
-    // A price adjustment of 6,000 and 3,000, employer's claims of 30,000 and
-    // 6,000.
-    ASSERT_NEAR(adjustment.completed, 9000, 0.005);
-    ASSERT_NEAR(claims.completed, -36000, 0.005);
-    const struct {
-        const char* caption;
-        ChapterFigures expected;
-    } closing[] = { { "价格调整", adjustment }, { "索赔金额", claims } };
-    for (const auto& [caption, expected] : closing) {
+    // The columns of a closing row as the tenders' ledger pages show them.
+    const auto expectRow = [&](const char* caption, auto amountOf) {
         SCOPED_TRACE(caption);
+        ChapterFigures expected;
+        for (const TenderPlan& plan : plans)
+            expected.add({ amountOf(plan, 0, 0), 0, amountOf(plan, 1, plan.periods),
+                amountOf(plan, plan.periods, plan.periods), amountOf(plan, 1, plan.periods - 1) });
         const int row = rowOf(caption);
+        EXPECT_NEAR(at("TotalPrice", row), expected.contract, 0.005);
         EXPECT_NEAR(at("EndGatherTotalPrice", row), expected.completed, 0.005);
         EXPECT_NEAR(at("CurGatherTotalPrice", row), expected.current, 0.005);
         EXPECT_NEAR(at("PreGatherTotalPrice", row), expected.before, 0.005);
-    }
-    for (const char* amount : { "TotalPrice", "CTotalPrice", "GTotalPrice", "EndGatherTotalPrice",
-             "CurGatherTotalPrice", "PreGatherTotalPrice" }) {
-        SCOPED_TRACE(amount);
-        const double sum = at(amount, rowOf("小计")) + at(amount, rowOf("调配金"));
-        EXPECT_NEAR(at(amount, rowOf("合计")), sum, 0.005);
-        double grand = sum;
-        for (const char* added : { "价格调整", "索赔金额", "临时用地", "保险费" })
-            grand += at(amount, rowOf(added));
-        EXPECT_NEAR(at(amount, rowOf("总计")), grand, 0.005);
-    }
-    EXPECT_NEAR(at("EndGatherTotalPrice", rowOf("总计")),
-        chaptersOfAll().at(20).completed + adjustment.completed + claims.completed, 0.005);
-    // The closing rows print their figures, in whole yuan with the cents.
+        return expected;
+    };
+    const struct {
+        const char* caption;
+        int id;
+    } closing[] = { { "计日工", kDaywork }, { "暂列金额", kProvisionalSum }, { "价格调整", kPriceAdjustment },
+        { "暂估价调整", kEstimateAdjustment }, { "索赔金额", kClaims }, { "奖励", kReward },
+        { "发包人索赔（扣减）", kEmployerClaims } };
     const QStringList texts = allTexts();
-    for (double figure : { adjustment.completed, claims.completed })
-        EXPECT_TRUE(texts.contains(amountText(figure))) << figure;
-    shoot(name, QStringLiteral("chapters_"));
+    for (const auto& [caption, id] : closing) {
+        const ChapterFigures item = expectRow(caption, [id](const TenderPlan& plan, int from, int to) {
+            const auto row
+                = std::find_if(plan.rows.begin(), plan.rows.end(), [id](const Row& r) { return r.id == id; });
+            if (row == plan.rows.end())
+                return 0.0;
+            return from == 0 ? ::contractOf(plan.rows, *row) : figuresOf(plan.rows, *row, from, to).total();
+        });
+        // Every item holds a figure here, the provisional sums their
+        // contract amounts only.
+        EXPECT_TRUE(item.contract > 0 || item.completed > 0) << caption;
+        EXPECT_TRUE(texts.contains(amountText(item.completed != 0 ? item.completed : item.contract))) << caption;
+    }
+    const ChapterFigures ledgers = expectRow("总计", [](const TenderPlan& plan, int from, int to) {
+        return from == 0 ? ledgerTotalOf(plan.rows, [&](const Row& row) { return ::contractOf(plan.rows, row); })
+                         : ledgerMeasuredOf(plan.rows, from, to);
+    });
+    ASSERT_GT(ledgers.completed, 0);
+    const ChapterFigures paid = expectRow(
+        "支付", [](const TenderPlan& plan, int from, int to) { return from == 0 ? 0.0 : payIn(plan, 5, from, to); });
+    for (const auto& [amount, figure] : { std::pair { "EndGatherTotalPrice", paid.completed },
+             std::pair { "CurGatherTotalPrice", paid.current }, std::pair { "PreGatherTotalPrice", paid.before } }) {
+        SCOPED_TRACE(amount);
+        EXPECT_NEAR(at(amount, rowOf("总计")) + at(amount, rowOf("支付项2")) + at(amount, rowOf("支付项3"))
+                - at(amount, rowOf("支付项4")),
+            figure, 0.005);
+    }
+    for (int page = 1; page <= report.GetPageCount(); ++page)
+        shoot(name, QStringLiteral("chapters_"), page);
 }
 
 } // namespace

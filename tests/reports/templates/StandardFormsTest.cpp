@@ -14,6 +14,7 @@
 #include "dataset/recordset/TRecordSet.h"
 #include "measure/certificates/TCertificateModules.h"
 #include "measure/certificates/TZJJLData.h"
+#include "measure/ledger/BillsAmount.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
@@ -1006,6 +1007,92 @@ TEST_F(StandardForms, ALeafWithoutABillCodeCountsInItsChapter)
     EXPECT_EQ(figuresOfRow(*lumpRow, QString()).mid(0, 1), QStringList { amountText(lump) });
     EXPECT_EQ(figuresOfRow(statement, QStringLiteral("合计")).mid(0, 3),
         (QStringList { amountText(ledgerTotal), amountText(done), amountText(done) }));
+}
+
+// The ledger template's items outside the chapters that the ledger's total
+// counts, by their fixed IDs, each with its caption on the certificate, its
+// price and contract quantity, and the quantities measured in periods 1 and
+// 2; the claims hold nothing.
+struct LedgerItem {
+    int id;
+    const char* caption;
+    double price, quantity, period1, period2;
+};
+const LedgerItem kLedgerItems[] = {
+    { 2, "计日工", 100, 500, 20, 50 },
+    { 3, "暂列金额", 100000, 1, 0, 0 },
+    { 7, "价格调整", 1000, 10, 1, 3 }, // on its 价格指数调差
+    { 34, "暂估价调整", 2000, 5, 1, 0 },
+    { 9, "索赔", 0, 0, 0, 0 },
+    { 15, "奖励", 8000, 1, 0, 1 },
+    { 16, "发包人索赔（扣减）", 5000, 2, 0, 1 },
+};
+
+// 中期支付证书 with a figure on every item outside the chapters that the
+// ledger's total counts (the claims left empty), in period 2: each prints on
+// a row of its own between 清单合计 and 本期完成清单金额 (the empty claims
+// too; the employer's claims as the ledger shows them, marked as a
+// deduction), and in each of 到上期末累计, 本期 and 到本期末累计 清单合计 and
+// those rows, the employer's claims taken off, add up to 本期完成清单金额,
+// the ledger's total. The page goes under build/shots/standard_forms/ as
+// 中期支付证书_发包人索赔-1.png.
+TEST_F(StandardForms, TheCertificatePrintsEveryItemItsCompletionCounts)
+{
+    fillLedger();
+    QMap<int, int> leaves; // by the index into kLedgerItems
+    for (int i = 0; i < int(std::size(kLedgerItems)); ++i)
+        if (kLedgerItems[i].price != 0)
+            leaves[i] = TypeLedgerItem(*tender, kLedgerItems[i].id, kLedgerItems[i].price, kLedgerItems[i].quantity);
+    fillProperties();
+    const auto measureItems = [&](double LedgerItem::*period) {
+        for (auto it = leaves.begin(); it != leaves.end(); ++it)
+            if (kLedgerItems[it.key()].*period != 0)
+                TypeMeasured(*tender, it.value(), "CurDealQuantity", kLedgerItems[it.key()].*period);
+    };
+    newPeriod();
+    measureQuantities(period1Report);
+    measureItems(&LedgerItem::period1);
+    tender->SaveProject();
+    tender->LockForSubmit();
+    newPeriod();
+    measureQuantities(period2Report);
+    measureItems(&LedgerItem::period2);
+    tender->SaveProject();
+    ASSERT_EQ(tender->PhaseIndex(), 2);
+
+    const QString text = printed(QStringLiteral("中期支付证书"), QStringLiteral("中期支付证书_发包人索赔"));
+    struct Columns {
+        double pre = 0, cur = 0, end = 0;
+    };
+    Columns sum { completion(period1Report), completion(period2Report),
+        completion(period1Report) + completion(period2Report) };
+    EXPECT_EQ(figuresOfRow(text, QStringLiteral("清单合计")),
+        shown({ contractPrice(), contractPrice(), sum.pre, sum.cur, sum.end }))
+        << text.toStdString();
+    for (const LedgerItem& item : kLedgerItems) {
+        SCOPED_TRACE(item.caption);
+        const double contract = item.price * item.quantity;
+        const Columns own { item.price * item.period1, item.price * item.period2,
+            item.price * (item.period1 + item.period2) };
+        EXPECT_EQ(figuresOfRow(text, QString::fromUtf8(item.caption)),
+            shown({ contract, contract, own.pre, own.cur, own.end }));
+        const double sign = LedgerDeducts(item.id) ? -1 : 1;
+        sum.pre += sign * own.pre;
+        sum.cur += sign * own.cur;
+        sum.end += sign * own.end;
+    }
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto claimLine = std::find_if(lines.cbegin(), lines.cend(),
+        [](const QString& line) { return line.trimmed().startsWith(QStringLiteral("发包人索赔（扣减）")); });
+    ASSERT_NE(claimLine, lines.cend());
+    EXPECT_TRUE(claimLine->contains(QStringLiteral("扣款（减）"))) << claimLine->toStdString();
+    // The rows stand between 清单合计 and 本期完成清单金额.
+    EXPECT_LT(text.indexOf(QStringLiteral("清单合计")), text.indexOf(QStringLiteral("计日工")));
+    EXPECT_LT(text.indexOf(QStringLiteral("发包人索赔（扣减）")), text.indexOf(QStringLiteral("本期完成清单金额")));
+    const QStringList completed = figuresOfRow(text, QStringLiteral("本期完成清单金额"));
+    EXPECT_EQ(completed, shown({ sum.pre, sum.cur, sum.end }));
+    const TStageData& stage = *TMeasureModule::Of(*tender)->StageData();
+    EXPECT_EQ(completed.value(2), amountText(stage.GetBillsTotal(StagePeriod::End, MeasureKind::Gather)));
 }
 
 } // namespace
