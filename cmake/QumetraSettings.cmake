@@ -87,14 +87,16 @@ endfunction()
 # guess off; the check still reaches the blocks through the thread's TLS
 # (tests/ui/ExitLeakCheckTest.cpp).
 set(QM_TEST_ASAN_OPTIONS "detect_leaks=1:intercept_tls_get_addr=0")
+set(QM_TEST_SANITIZER_ENV "ASAN_OPTIONS=${QM_TEST_ASAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1")
 
 # qm_add_test(<name> [WIDGETS|GUI] [XVFB] SOURCES ... LIBS ...): one GoogleTest
 # executable per library; WIDGETS gives it an application object with a CJK
 # font, GUI a QtGui application object (fonts and painting, no widgets).
 # XVFB runs it on the X platform (xcb) of a virtual display of its own, for
-# windows whose painting only a real display shows.
+# windows whose painting only a real display shows. SHARDED makes no CTest
+# entry: the caller adds its parts with qm_add_test_shard.
 function(qm_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS;GUI;XVFB" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;GUI;XVFB;SHARDED" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_WIDGETS)
     set(main "${PROJECT_SOURCE_DIR}/tests/support/WidgetTestMain.cpp")
     set(support qm_testsupport_widgets qm_testsupport)
@@ -111,7 +113,9 @@ function(qm_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   # One CTest entry per executable: start-up under the sanitizers is costly,
   # and CTest runs the executables side by side.
-  if(ARG_XVFB)
+  if(ARG_SHARDED)
+    return()
+  elseif(ARG_XVFB)
     add_test(NAME ${name}
       COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}> --gtest_color=no)
     set(display "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/xcb-leaks.supp")
@@ -120,7 +124,21 @@ function(qm_add_test name)
     set(display "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "${display};ASAN_OPTIONS=${QM_TEST_ASAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "${display};${QM_TEST_SANITIZER_ENV}")
+endfunction()
+
+# qm_add_test_shard(<name> <test executable> <gtest filter> [COST <n>]): a CTest
+# entry for part of the tests of an executable made with SHARDED, for an
+# executable so long that alone on a small machine it would near the time
+# limit; its parts run side by side. The filters of one executable's shards
+# together must take every test of it.
+function(qm_add_test_shard name executable filter)
+  cmake_parse_arguments(ARG "" "COST" "" ${ARGN})
+  add_test(NAME ${name} COMMAND ${executable} --gtest_color=no --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${QM_TEST_SANITIZER_ENV}")
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+  endif()
 endfunction()
 
 # qm_add_test_repeat(<name> <test executable> <gtest filter> <count>): a further
@@ -130,6 +148,6 @@ endfunction()
 function(qm_add_test_repeat name executable filter count)
   add_test(NAME ${name} COMMAND ${executable} --gtest_color=no --gtest_filter=${filter} --gtest_repeat=${count})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=${QM_TEST_ASAN_OPTIONS};UBSAN_OPTIONS=print_stacktrace=1"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${QM_TEST_SANITIZER_ENV}"
     LABELS road)
 endfunction()

@@ -1422,8 +1422,8 @@ protected:
                 const auto staged = [&](auto figure) {
                     double sum = 0;
                     for (int leaf : ofTheLeaf ? QList<int> { bill } : leavesOf(bill))
-                        if (const TStageRecord* row = stageRecord(leaf))
-                            sum += (row->*figure)()->AsFloat();
+                        if (const TStageRecord* record = stageRecord(leaf))
+                            sum += (record->*figure)()->AsFloat();
                     return QVariant(sum);
                 };
                 std::optional<QVariant> page;
@@ -2181,11 +2181,13 @@ TEST_F(WholeSet, EveryFormAddsUpAndEveryPriceGivesItsAmount)
                 = int(captions->Values.mid(0, captions->ValueCount).indexOf(QString::fromUtf8(grand.caption)));
             ASSERT_GE(row, 0) << grand.caption;
             const char* fields[] = { grand.contract, grand.pre, grand.cur, grand.end };
-            for (int i = 0; i < 4; ++i)
-                if (fields[i])
+            for (int i = 0; i < 4; ++i) {
+                if (fields[i]) {
                     EXPECT_NEAR(report.FindFieldByName(QLatin1String(fields[i]))->Values.at(row).toDouble(),
                         ledgerTotals[i], tolerance)
                         << fields[i];
+                }
+            }
         }
     }
     EXPECT_GT(checked, 40);
