@@ -211,9 +211,12 @@ double TBillsData::GetBillsTotal(BillsAmount kind) const
     static constexpr int kFixedItems[] = { 1, 2, 3, 7, 15, 16, 34, 9 };
     const bool templateLedger = std::any_of(
         std::begin(kFixedItems), std::end(kFixedItems), [this](int id) { return FindRecord(id) != nullptr; });
-    if (templateLedger)
-        return GetNode1Value(kind) + GetNode2Value(kind) + GetNode3Value(kind) + GetNode7Value(kind)
-            + GetNode15Value(kind) - GetNode16Value(kind) + GetNode34Value(kind) + GetNode9Value(kind);
+    if (templateLedger) {
+        double total = 0;
+        for (int id : kFixedItems)
+            total += LedgerDeducts(id) ? -GetNodeValue(id, kind) : GetNodeValue(id, kind);
+        return total;
+    }
     // A ledger built without the template's items (a workbook of the user's
     // own layout): its total is that of its top items.
     double total = 0;
