@@ -1,10 +1,12 @@
 #include "tests/support/ListedTender.h"
 
+#include "platform/ZipArchive.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 void PrepareTenderFolders()
@@ -23,4 +25,12 @@ std::unique_ptr<TProjectData> OpenListedTender(const QString& fileName, const QS
     record.FileName = fileName;
     tender->Open(record);
     return tender;
+}
+
+std::unique_ptr<TProjectData> OpenNewListedTender(const QString& fileName, const QString& name)
+{
+    QTemporaryDir folder;
+    EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), folder.filePath(QStringLiteral("Main.dat"))));
+    zipFolder(folder.path(), GetProjectsPath() + fileName);
+    return OpenListedTender(fileName, name);
 }

@@ -14,3 +14,7 @@ void PrepareTenderFolders();
 
 // Opens "我的项目/<fileName>" as the tender list would (list row ID 1).
 std::unique_ptr<TProjectData> OpenListedTender(const QString& fileName, const QString& name);
+
+// Makes "我的项目/<fileName>" a new tender, the shipped empty database
+// packed, and opens it as OpenListedTender does.
+std::unique_ptr<TProjectData> OpenNewListedTender(const QString& fileName, const QString& name);

@@ -5,7 +5,6 @@
 #include "measure/TenderModules.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
-#include "platform/ZipArchive.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -19,10 +18,7 @@ ExcelTender::ExcelTender()
     PrepareTenderFolders();
     EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
     InstallTenderModules();
-    QTemporaryDir folder;
-    EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), folder.filePath(QStringLiteral("Main.dat"))));
-    zipFolder(folder.path(), GetProjectsPath() + QStringLiteral("一标段.mtf"));
-    tender = OpenListedTender(QStringLiteral("一标段.mtf"), QStringLiteral("一标段"));
+    tender = OpenNewListedTender(QStringLiteral("一标段.mtf"), QStringLiteral("一标段"));
 }
 
 ExcelTender::~ExcelTender()

@@ -13,7 +13,6 @@
 #include "measure/materials/TProjectGLData.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
-#include "platform/ZipArchive.h"
 #include "printcom/output/TReportPdf.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/records/TBillsRecord.h"
@@ -36,7 +35,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace
 {
@@ -57,10 +55,7 @@ protected:
         EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
         EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/DealPayment.txt"), dealPaymentTxtPath()));
         RegisterProgramReportModules(manager);
-        QTemporaryDir empty;
-        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), empty.filePath(QStringLiteral("Main.dat"))));
-        zipFolder(empty.path(), GetProjectsPath() + QStringLiteral("{MATERIALS}"));
-        tender = OpenListedTender(QStringLiteral("{MATERIALS}"), QStringLiteral("CL-1合同段"));
+        tender = OpenNewListedTender(QStringLiteral("{MATERIALS}"), QStringLiteral("CL-1合同段"));
     }
 
     TProjectGLData& materials() { return TMaterialModule::Of(*tender)->ProjectGL(); }

@@ -1757,9 +1757,11 @@ TEST_F(TemplateTenderForms, EveryFormAddsUpAndEveryPriceGivesItsAmount)
         ++checked;
         EXPECT_EQ(RowSumProblems(report, SummaryRowsOf(name), tolerance), QStringList());
         EXPECT_EQ(PriceProblems(report, tolerance), QStringList());
-        for (const GrandTotal& grand : kGrandTotals)
-            if (name == QString::fromUtf8(grand.form))
+        for (const GrandTotal& grand : kGrandTotals) {
+            if (name == QString::fromUtf8(grand.form)) {
                 EXPECT_EQ(grandTotalProblems(grand), QStringList());
+            }
+        }
     }
     EXPECT_GT(checked, 15);
     EXPECT_EQ(grandTotalsChecked, int(std::size(kGrandTotals)));

@@ -25,7 +25,6 @@
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
-#include "platform/ZipArchive.h"
 #include "printcom/output/TPrintComOutputData.h"
 #include "printcom/output/TReportPdf.h"
 #include "printcom/output/TWorkbookExport.h"
@@ -195,10 +194,7 @@ protected:
     {
         EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
         EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/DealPayment.txt"), dealPaymentTxtPath()));
-        QTemporaryDir empty;
-        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), empty.filePath(QStringLiteral("Main.dat"))));
-        zipFolder(empty.path(), GetProjectsPath() + QStringLiteral("{YJ3}"));
-        tender = OpenListedTender(QStringLiteral("{YJ3}"), QStringLiteral("YJ-3合同段"));
+        tender = OpenNewListedTender(QStringLiteral("{YJ3}"), QStringLiteral("YJ-3合同段"));
         RegisterProgramReportModules(manager);
     }
 

@@ -388,9 +388,9 @@ TEST_F(BGLPane, TheBillsFollowTheCurrentOrderAfterAPasteAnInsertAndADelete)
         std::map<int, QString> bills;
         if (code.isEmpty())
             return QStringList();
-        const int id = data().cdsBGL().Lookup(QStringLiteral("Code"), code, QStringLiteral("ID")).toInt();
+        const int orderID = data().cdsBGL().Lookup(QStringLiteral("Code"), code, QStringLiteral("ID")).toInt();
         for (const TndDataRecord* bill : data().AllBills())
-            if (bill->ValueByName(QStringLiteral("BGID"))->AsInteger() == id)
+            if (bill->ValueByName(QStringLiteral("BGID"))->AsInteger() == orderID)
                 bills[bill->ValueByName(QStringLiteral("ID"))->AsInteger()]
                     = bill->ValueByName(QStringLiteral("B_Code"))->AsString();
         QStringList codes;

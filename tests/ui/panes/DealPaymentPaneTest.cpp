@@ -59,6 +59,7 @@ class DealPaymentPane : public PaneTest
 protected:
     ~DealPaymentPane() override
     {
+        toolBarDelete.reset();
         frame.reset();
         tender.reset();
     }
@@ -124,7 +125,26 @@ protected:
         return color;
     }
 
+    // Every way a delete reaches the pane: its pop-up, the tool bar's
+    // delete (toolBarDelete, fixed on the pane's grid) and Ctrl+Delete.
+    struct DeleteRoute {
+        const char* name;
+        std::function<void()> run;
+    };
+    std::vector<DeleteRoute> deleteRoutes()
+    {
+        TKXGrid& grid = frame->Grid();
+        toolBarDelete = std::make_unique<TKxDbaDelete>();
+        toolBarDelete->SetGrid(&grid);
+        return {
+            { "the pop-up", [this] { frame->actnDelete()->trigger(); } },
+            { "the tool bar", [this] { toolBarDelete->trigger(); } },
+            { "Ctrl+Delete", [&grid] { QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier); } },
+        };
+    }
+
     std::unique_ptr<TDealPaymentFrame> frame;
+    std::unique_ptr<TKxDbaDelete> toolBarDelete;
     std::function<bool(TDealPayPlanForm&)> answerForm;
     int formsShown = 0;
 };
@@ -420,18 +440,9 @@ TEST_F(DealPaymentPane, DeletingAnItemTheUserMadeAsksFirst)
     TKXGrid& grid = frame->Grid();
     const int id = addUserItem(QStringLiteral("材料款"), QStringLiteral("htj/100"));
     const QString question = QStringLiteral("将删除合同支付项“材料款”。\n请确认是否执行删除操作");
-    TKxDbaDelete toolBarDelete;
-    toolBarDelete.SetGrid(&grid);
-    const struct {
-        const char* route;
-        std::function<void()> run;
-    } routes[] = {
-        { "the pop-up", [this] { frame->actnDelete()->trigger(); } },
-        { "the tool bar", [&] { toolBarDelete.trigger(); } },
-        { "Ctrl+Delete", [&] { QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier); } },
-    };
+    const std::vector<DeleteRoute> routes = deleteRoutes();
     for (const auto& route : routes) {
-        SCOPED_TRACE(route.route);
+        SCOPED_TRACE(route.name);
         grid.setFocus();
         selectItem(id);
         ui.clear();
@@ -443,7 +454,7 @@ TEST_F(DealPaymentPane, DeletingAnItemTheUserMadeAsksFirst)
 
     selectItem(1);
     ui.clear();
-    toolBarDelete.trigger();
+    toolBarDelete->trigger();
     EXPECT_TRUE(ui.texts(Kind::Question).isEmpty()) << "an item of the default list is not the user's";
     EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("此项为预定义项，不允许删除！") });
     EXPECT_NE(item(1), nullptr);
@@ -469,16 +480,7 @@ TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
     setNumber(paid, "TotalPrice", 1200);
     item(locked)->ValueByName(QStringLiteral("Locked"))->SetAsBoolean(true);
     const QString holdsAmount = QStringLiteral("该支付（扣款）项存在数据，如需删除请先清除本期金额！");
-    TKxDbaDelete toolBarDelete;
-    toolBarDelete.SetGrid(&grid);
-    const struct {
-        const char* route;
-        std::function<void()> run;
-    } routes[] = {
-        { "the pop-up", [this] { frame->actnDelete()->trigger(); } },
-        { "the tool bar", [&] { toolBarDelete.trigger(); } },
-        { "Ctrl+Delete", [&] { QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier); } },
-    };
+    const std::vector<DeleteRoute> routes = deleteRoutes();
     const struct {
         const char* note;
         int first;
@@ -493,7 +495,7 @@ TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
     const int count = items().nddDealPayment().RecordCount();
     for (const auto& route : routes) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(route.route) + ": " + c.note);
+            SCOPED_TRACE(std::string(route.name) + ": " + c.note);
             grid.setFocus();
             selectItem(c.first);
             grid.Selection().SelectRows(rowOf(c.first), rowOf(c.last));
