@@ -107,24 +107,30 @@ TBillsCompileData& compileOf(TProjectData& tender)
 
 } // namespace
 
-void ExportGridToExcel(TKXGrid& grid)
+namespace
+{
+
+// Asks for the workbook, then writes the source's cells into it.
+void exportSourceToExcel(const IExcelGridSource& source)
 {
     QString target;
     if (!SelectSaveExcelFile(target))
         return;
     WaitCursor wait;
     TExcelExportor exportor;
-    exportor.ExportGrid(TGridExcelSource(grid), target);
+    exportor.ExportGrid(source, target);
+}
+
+} // namespace
+
+void ExportGridToExcel(TKXGrid& grid)
+{
+    exportSourceToExcel(TGridExcelSource(grid));
 }
 
 void ExportGridToExcel(TKXGrid& grid, const TndCustomGridDBA& adapter)
 {
-    QString target;
-    if (!SelectSaveExcelFile(target))
-        return;
-    WaitCursor wait;
-    TExcelExportor exportor;
-    exportor.ExportGrid(TGridDBAExcelSource(grid, adapter), target);
+    exportSourceToExcel(TGridDBAExcelSource(grid, adapter));
 }
 
 void ImportPlaneFxBillsToXmj(TProjectData& tender, int parentID)
