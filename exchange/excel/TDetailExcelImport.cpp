@@ -18,6 +18,25 @@ constexpr int kRowsFrom = 50;
 constexpr int kWritingFrom = 60;
 constexpr int kDone = 100;
 
+// Full-width digits, point, hyphen and plus as the ASCII characters they
+// show; the rest as it is.
+QString halfWidth(const QString& text)
+{
+    QString plain = text;
+    for (QChar& c : plain) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19)
+            c = QChar(u'0' + (u - 0xFF10));
+        else if (u == 0xFF0E)
+            c = QLatin1Char('.');
+        else if (u == 0xFF0D)
+            c = QLatin1Char('-');
+        else if (u == 0xFF0B)
+            c = QLatin1Char('+');
+    }
+    return plain;
+}
+
 } // namespace
 
 TDetailExcelImport::TDetailExcelImport(TProjectData& tender)
@@ -74,19 +93,27 @@ double TDetailExcelImport::GetCellFloat(const ExcelRow& row, int col)
 
 std::optional<double> TDetailExcelImport::ParseCellNumber(const QString& text)
 {
-    QString plain = text.trimmed();
-    for (QChar& c : plain) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF10 && u <= 0xFF19)
-            c = QChar(u'0' + (u - 0xFF10));
-        else if (u == 0xFF0E)
-            c = QLatin1Char('.');
-        else if (u == 0xFF0D)
-            c = QLatin1Char('-');
-        else if (u == 0xFF0B)
-            c = QLatin1Char('+');
+    return ParseNumberText(halfWidth(text.trimmed()));
+}
+
+QString TDetailExcelImport::ItemCodeOfCell(const QString& text)
+{
+    QString code = halfWidth(text.trimmed());
+    while (code.endsWith(QLatin1Char('.')))
+        code.chop(1);
+    QStringList parts = code.split(QLatin1Char('-'));
+    for (QString& part : parts) {
+        const bool digits = !part.isEmpty() && std::all_of(part.cbegin(), part.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        if (!digits)
+            continue;
+        qsizetype zeros = 0;
+        while (zeros + 1 < part.size() && part[zeros] == QLatin1Char('0'))
+            ++zeros;
+        part.remove(0, zeros);
     }
-    return ParseNumberText(plain);
+    return parts.join(QLatin1Char('-'));
 }
 
 double TDetailExcelImport::ReadFloat(int rowIndex, int col)

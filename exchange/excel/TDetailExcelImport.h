@@ -40,6 +40,12 @@ public:
     // nullopt for anything else: letters ("12x", "nan", "12.5元"), a comma
     // ("1,5"), an empty text.
     static std::optional<double> ParseCellNumber(const QString& text);
+    // A work-breakdown code of a cell as the ledger template writes its
+    // codes (1, 1-2, 1-2-3): full-width digits, hyphens and points read as
+    // the characters they show, points at the end dropped, leading zeros of
+    // a number between hyphens dropped ("０１１．" is 11). A number cell
+    // reads as its shortest text, so 7.1 stays "7.1": no code of the form.
+    static QString ItemCodeOfCell(const QString& text);
     // A bill item code as the price and contract imports take it: not empty,
     // and every character but the last an ASCII letter, digit or "-"; the
     // last may be any single-byte character (a point), not a Chinese one.

@@ -2,10 +2,13 @@
 
 #include "exchange/excel/ExcelLedgerWriter.h"
 #include "measure/ledger/BillsAmount.h"
+#include "measure/ledger/BillsSums.h"
 #include "platform/UserInteraction.h"
 #include "project/cache/TBillsCacheTree.h"
 #include "project/storage/BillsTemplateReader.h"
 #include "project/util/AppPaths.h"
+
+#include <QHash>
 
 namespace
 {
@@ -30,18 +33,36 @@ const TBillsCacheNode* itemAboveLastRow(const TBillsCacheTree& tree)
     return nullptr;
 }
 
-// The fixed item of the ledger template (ID below 100) that a bill placed
-// under parent would count in instead of the bills: the first fixed item up
-// from parent, unless it holds bill items in the work items below it (the
-// chapters, the daywork) and the bill stands in one of those. nullptr when
-// no fixed item takes the bill.
-const TBillsCacheNode* fixedItemTaking(TCacheNode* parent, const TCacheNode* root)
+// Where a row's node stands as the ledger's total reads it. The total is
+// that of the template's fixed items (ID below 100); of their items only the
+// chapters (第100章至700章清单合计) and the daywork (计日工合计) hold what
+// the file brings.
+struct Landing {
+    enum Kind {
+        Counted, // below the chapters or the daywork
+        OnFixedItem, // the node is a fixed item of the template
+        UnderFixedItem, // below a fixed item that takes no bills
+        OnTotal, // a bill right below the chapters' or the daywork's total
+        Uncounted, // below no fixed item: no total counts it
+    };
+    Kind kind = Counted;
+    const TBillsCacheNode* fixed = nullptr;
+};
+
+Landing landingOf(const TBillsCacheNode& node, const TCacheNode* root, bool bill)
 {
-    for (TCacheNode* node = parent; node && node != root; node = node->Parent()) {
-        if (node->ID() < kFixedIDLimit)
-            return node == parent || !HoldsBillItems(node->ID()) ? billsNode(node) : nullptr;
+    if (node.ID() < kFixedIDLimit)
+        return { Landing::OnFixedItem, &node };
+    for (TCacheNode* up = node.Parent(); up && up != root; up = up->Parent()) {
+        if (up->ID() >= kFixedIDLimit)
+            continue;
+        if (!HoldsBillItems(up->ID()))
+            return { Landing::UnderFixedItem, billsNode(up) };
+        if (bill && up == node.Parent())
+            return { Landing::OnTotal, billsNode(up) };
+        return {};
     }
-    return nullptr;
+    return { Landing::Uncounted, nullptr };
 }
 
 // A row as a message names it: "203-1-a 挖土方", "11 发包人索赔（扣减）".
@@ -130,6 +151,7 @@ void Tdei_CustomBills::ImportTemplateToTree(TBillsCacheTree& tree, const QString
 
 void Tdei_CustomBills::BeginImport()
 {
+    m_placedRows.clear();
     m_tree = std::make_unique<TBillsCacheTree>();
     m_tree->AdjustNewID(kFirstNewID);
     m_tree->SetSeparator(m_withLevelCode ? u'.' : u'-');
@@ -142,6 +164,7 @@ void Tdei_CustomBills::BeginImport()
 
 void Tdei_CustomBills::EndImport()
 {
+    m_placedRows.clear();
     m_templateTree.reset();
     m_tree.reset();
 }
@@ -164,6 +187,7 @@ void Tdei_CustomBills::ReadData()
         NoteRowRead(r + 1);
     }
     CheckNumbers();
+    checkPlacedRows();
     write();
 }
 
@@ -183,18 +207,23 @@ void Tdei_CustomBills::readRow(int rowIndex)
 {
     const ExcelRow& row = Sheet().Row(rowIndex);
     const QString levelCode = GetCellText(row, m_cols.levelCode);
-    const QString code = GetCellText(row, m_cols.code);
+    const QString sheetCode = GetCellText(row, m_cols.code);
     const QString bCode = GetCellText(row, m_cols.bCode);
     const QString name = GetCellText(row, m_cols.name);
-    if ((m_withLevelCode && levelCode.isEmpty()) || (m_onlyXmj && code.isEmpty()))
+    if ((m_withLevelCode && levelCode.isEmpty()) || (m_onlyXmj && sheetCode.isEmpty()))
         return;
+    // An itemised row is placed by its code as the template writes codes, so
+    // that "１１" or "011" is the deduction's 11 and "1-2-2." the item 1-2-2.
+    const QString code = m_withLevelCode ? sheetCode : ItemCodeOfCell(sheetCode);
     TBillsCacheNode* node = nullptr;
+    const TBillsCacheNode* item = nullptr;
     if (m_withLevelCode) {
         node = m_tree->AddXmjNode(levelCode, fixedIDFor(code, name));
         if (node->ID() < kFixedIDLimit)
             m_placedFixedIDs.insert(node->ID());
     } else if (!bCode.isEmpty()) {
-        node = placeItemisedBill(bCode, name);
+        item = itemAboveLastRow(*m_tree);
+        node = placeItemisedBill(item, bCode, name);
     } else {
         node = m_tree->AddNodeByCodeName(code, name);
     }
@@ -219,11 +248,16 @@ void Tdei_CustomBills::readRow(int rowIndex)
             { TenderFigure::Quantity, node->DgnQuantity2 }, { TenderFigure::Amount, price * node->Quantity },
             { TenderFigure::Amount, price * node->MisQuantity }, { TenderFigure::Amount, price * node->OthQuantity },
             { TenderFigure::Amount, price * quantity } });
+    if (!m_withLevelCode) {
+        const bool hasQuantity = node->Quantity != 0 || node->MisQuantity != 0 || node->OthQuantity != 0;
+        m_placedRows.push_back(
+            { rowIndex, node, item, sheetCode, bCode, name, price != 0 || hasQuantity, price != 0 && hasQuantity });
+    }
 }
 
-TBillsCacheNode* Tdei_CustomBills::placeItemisedBill(const QString& bCode, const QString& name)
+TBillsCacheNode* Tdei_CustomBills::placeItemisedBill(
+    const TBillsCacheNode* item, const QString& bCode, const QString& name)
 {
-    const TBillsCacheNode* item = itemAboveLastRow(*m_tree);
     if (!item) {
         throw EExcelFile(QStringLiteral("清单“%1”之前没有项目节行，无法确定它在0号台账中的位置。"
                                         "分项清单格式中每条清单须排在它所属项目节（填有项目节编号）的行之后；"
@@ -231,26 +265,90 @@ TBillsCacheNode* Tdei_CustomBills::placeItemisedBill(const QString& bCode, const
                              .arg(codeAndName(bCode, name)),
             QStringLiteral("bill %1 before any work item").arg(bCode));
     }
-    TBillsCacheNode* bill = m_tree->AddGclNodeUnderXmj(bCode);
-    // Where the bill lands, however the item's code led there: a code of the
-    // file's own (11, 11-1) may reach a fixed item of the template as well
-    // as the fixed item's own row.
-    const TBillsCacheNode* fixed = fixedItemTaking(bill->Parent(), m_tree->Root());
-    if (fixed && fixed == item) {
-        throw EExcelFile(QStringLiteral("清单“%1”将直接放在台账模板的固定项目“%2”之下，固定项目之下不放清单。"
-                                        "请在它之前加入它所属项目节（填有项目节编号）的行。未能导入，原数据未作改变。")
-                             .arg(codeAndName(bCode, name), codeAndName(item->Code, item->Name)),
-            QStringLiteral("bill %1 under the fixed item %2").arg(bCode).arg(item->ID()));
+    return m_tree->AddGclNodeUnderXmj(bCode);
+}
+
+void Tdei_CustomBills::checkPlacedRows() const
+{
+    // The last row placed on each node: an earlier one is replaced by it.
+    QHash<const TBillsCacheNode*, const PlacedRow*> last;
+    for (const PlacedRow& row : m_placedRows)
+        last.insert(row.node, &row);
+    for (const PlacedRow& row : m_placedRows) {
+        const PlacedRow* replacedBy = last.value(row.node);
+        const QString error = placementError(row, replacedBy == &row ? nullptr : replacedBy);
+        if (!error.isEmpty())
+            FailAtRow(row.rowIndex, error + QStringLiteral("未能导入，原数据未作改变。"),
+                QStringLiteral("row %1 would not count in the ledger's total").arg(row.rowIndex + 1));
     }
-    if (fixed) {
-        throw EExcelFile(QStringLiteral("清单“%1”所属项目节“%2”的项目节编号落在台账模板的固定项目“%3”之下，"
-                                        "固定项目之下不放清单。请把该项目节的项目节编号改为第100章至700章（如1-2-1）"
-                                        "或计日工（如4-1）之下的编号。未能导入，原数据未作改变。")
-                             .arg(codeAndName(bCode, name), codeAndName(item->Code, item->Name),
-                                 codeAndName(fixed->Code, fixed->Name)),
-            QStringLiteral("bill %1 of the item %2 under the fixed item %3").arg(bCode, item->Code).arg(fixed->ID()));
+}
+
+QString Tdei_CustomBills::shownAs(const TBillsCacheNode& node) const
+{
+    // The code of the last row the sheet placed on the node, else the
+    // template's.
+    for (auto row = m_placedRows.crbegin(); row != m_placedRows.crend(); ++row) {
+        if (row->node == &node)
+            return codeAndName(row->code, row->name);
     }
-    return bill;
+    return codeAndName(node.Code, node.Name);
+}
+
+QString Tdei_CustomBills::placementError(const PlacedRow& row, const PlacedRow* replacedBy) const
+{
+    const bool bill = !row.bCode.isEmpty();
+    const QString shown = BillNameInMessage(row.code, row.bCode, row.name);
+    const QString renumber
+        = QStringLiteral("请把%1的项目节编号改为第100章至700章（如1-2-1）或计日工（如4-1）之下的编号。");
+    if (bill || row.hasFigures) {
+        const Landing landing = landingOf(*row.node, m_tree->Root(), bill);
+        const QString fixed = landing.fixed ? codeAndName(landing.fixed->Code, landing.fixed->Name) : QString();
+        const QString item = bill && row.item ? shownAs(*row.item) : QString();
+        switch (landing.kind) {
+        case Landing::Counted:
+            break;
+        case Landing::OnFixedItem:
+            return bill ? QStringLiteral("%1将落在台账模板的固定项目“%2”上，固定项目不取Excel表中的清单。"
+                                         "请改正该清单的编号或它所属项目节的项目节编号。")
+                              .arg(shown, fixed)
+                        : QStringLiteral("%1填有单价或数量，它是台账模板的固定项目“%2”，"
+                                         "固定项目不取Excel表中的单价、数量和金额。请删去该行的单价和数量。")
+                              .arg(shown, fixed);
+        case Landing::UnderFixedItem:
+        case Landing::OnTotal:
+            if (!bill) {
+                return QStringLiteral("%1填有单价或数量，它的项目节编号落在台账模板的固定项目“%2”之下，"
+                                      "固定项目之下不取Excel表中的金额。")
+                           .arg(shown, fixed)
+                    + renumber.arg(QStringLiteral("它"));
+            }
+            if (row.item == landing.fixed) {
+                return QStringLiteral("%1将直接放在台账模板的固定项目“%2”之下，固定项目之下不放清单。"
+                                      "请在它之前加入它所属项目节（填有项目节编号）的行。")
+                    .arg(shown, fixed);
+            }
+            return QStringLiteral("%1所属项目节“%2”的项目节编号落在台账模板的固定项目“%3”之下，固定项目之下不放清单。")
+                       .arg(shown, item, fixed)
+                + renumber.arg(QStringLiteral("该项目节"));
+        case Landing::Uncounted:
+            return (bill ? QStringLiteral("%1所属项目节“%2”的项目节编号").arg(shown, item)
+                         : QStringLiteral("%1填有单价或数量，它的项目节编号").arg(shown))
+                + QStringLiteral("不在台账模板的第100章至700章清单合计或计日工合计之下，台账合计不计入它的金额。")
+                + renumber.arg(bill ? QStringLiteral("该项目节") : QStringLiteral("它"));
+        }
+    }
+    if (row.hasAmount && replacedBy) {
+        return QStringLiteral("%1与第%2行落在0号台账的同一节点上（项目节编号相同，或同一项目节下清单编号相同），"
+                              "第%2行将取代它，它的金额不计入台账。请删去重复的行或改正编号。")
+            .arg(shown)
+            .arg(replacedBy->rowIndex + 1);
+    }
+    if (row.hasAmount && row.node->Children().GetCount() > 0) {
+        return QStringLiteral("%1填有单价和数量，其下又有清单或子项：台账中它的金额是其下各项的合计，"
+                              "它本身的金额不计入。请把单价和数量移到其下的清单，或删去其下的行。")
+            .arg(shown);
+    }
+    return {};
 }
 
 void Tdei_CustomBills::write()

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <memory>
+#include <vector>
 
 class TBillsCacheNode;
 class TBillsCacheTree;
@@ -12,11 +13,15 @@ class TBillsCacheTree;
 // rows of a workbook, laid out by level codes ("层次编号": 1, 1.2, 1.2.3) or
 // as an itemised bill (分项清单格式: items by their work-breakdown code,
 // bills under the item above them, on the ledger template's fixed items).
-// An itemised bill stands under a work item of the file's own rows, and
-// never where one of the template's fixed items would take it (the claims
-// the ledger deducts among them), whether the item's row is the fixed one or
-// its code reaches it (11, 11-1): only the chapters and the daywork take
-// bills. A file with such a bill is refused whole.
+// An itemised bill stands under a work item of the file's own rows. Every
+// bill and every row with a price or a quantity counts in the ledger's total
+// as the file has it: it lands below the chapters (第100章至700章清单合计)
+// or the daywork (计日工合计), never on or below another of the template's
+// fixed items (the claims the ledger deducts among them), whether the row is
+// the fixed one or its code reaches it (11, 11-1), nor where no total counts
+// it (an item numbered past the template, 12); a priced item has no rows
+// below it that would replace its amount, and no later row replaces a
+// priced one. A file with any other row is refused whole, naming the row.
 // In level-code mode a row whose code and name are those of a fixed item of
 // the template takes that item's ID (below 100), so that what the program
 // reads from the fixed items keeps working.
@@ -45,8 +50,27 @@ protected:
     void ReadData() override;
 
 private:
+    // A row of an itemised sheet as it was placed: the node it set, the
+    // work item a bill went under, and its texts as the sheet has them.
+    struct PlacedRow {
+        int rowIndex = 0;
+        TBillsCacheNode* node = nullptr;
+        const TBillsCacheNode* item = nullptr;
+        QString code, bCode, name;
+        bool hasFigures = false; // a price or a quantity
+        bool hasAmount = false; // a price and a quantity
+    };
+
     void readRow(int rowIndex);
-    TBillsCacheNode* placeItemisedBill(const QString& bCode, const QString& name);
+    // The bill under the work item above it (item: nullptr when there is
+    // none, which refuses the sheet).
+    TBillsCacheNode* placeItemisedBill(const TBillsCacheNode* item, const QString& bCode, const QString& name);
+    // Refuses the sheet at the first placed row whose amount the ledger's
+    // total would not count as the sheet has it.
+    void checkPlacedRows() const;
+    QString placementError(const PlacedRow& row, const PlacedRow* replacedBy) const;
+    // The node's code as the sheet wrote it, in "code name" form.
+    QString shownAs(const TBillsCacheNode& node) const;
     int fixedIDFor(const QString& code, const QString& name) const;
     void write();
 
@@ -56,4 +80,5 @@ private:
     std::unique_ptr<TBillsCacheTree> m_tree;
     std::unique_ptr<TBillsCacheTree> m_templateTree;
     QSet<int> m_placedFixedIDs;
+    std::vector<PlacedRow> m_placedRows;
 };

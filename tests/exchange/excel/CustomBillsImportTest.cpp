@@ -298,13 +298,134 @@ TEST_F(CustomBillsImport, BillsOfTheFilesOwnItemsBelowTheChaptersAndTheDayworkIm
             { none, t("801-1"), t("房建"), t("总额"), 1.0, 20000.0 },
             { t("4-4"), none, t("其他计日工") },
             { none, t("104"), t("安全员"), t("工日"), 10.0, 300.0 },
+            // Priced rows without a bill code below the chapters and the
+            // daywork are leaves the ledger counts as well.
+            { t("1-9"), none, t("第900章 其他工程"), t("总额"), 1.0, 5000.0 },
+            { t("4-5"), none, t("夜间施工"), t("工日"), 2.0, 400.0 },
         });
     import(file(QStringLiteral("own.xlsx")), false);
     EXPECT_EQ(bill(billByCode(QStringLiteral("203-1-a"))->ParentID()->AsInteger()).Code()->AsString(),
         QStringLiteral("1-2-2-1"));
     EXPECT_EQ(
         bill(billByCode(QStringLiteral("801-1"))->ParentID()->AsInteger()).Code()->AsString(), QStringLiteral("1-8"));
-    EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000 + 20000 + 3000);
+    EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000 + 20000 + 3000 + 5000 + 800);
+}
+
+// Every priced row of an itemised sheet counts in the ledger's total as the
+// sheet has it, below 第100章至700章清单合计 or 计日工合计; else the file is
+// refused, naming the first such row, and the ledger stays as it was: a
+// priced row on or below another fixed item (the deduction would turn its
+// amount negative), an item numbered past the template (12, and 011, "１１",
+// "11." as the deduction's code), a priced item whose own amount its bills
+// replace, a row a later one replaces.
+TEST_F(CustomBillsImport, APricedRowThatTheLedgersTotalWouldNotCountAsTheSheetHasItRefusesTheFile)
+{
+    using Rows = std::vector<std::vector<QVariant>>;
+    const QVariant none;
+    const std::vector<QVariant> header { t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("数量"), t("单价") };
+    // Rows 2 and 3: a bill of 10,000 under a chapter's item.
+    const Rows good { { t("1-2-2"), none, t("挖方路基") }, { none, t("203-1-a"), t("挖土方"), t("m3"), 10.0, 1000.0 } };
+    const std::vector<QVariant> other { none, t("999-1"), t("其他"), t("项"), 1.0, 10000.0 };
+    const auto after = [&](Rows rows) {
+        rows.insert(rows.begin(), good.begin(), good.end());
+        return rows;
+    };
+    const auto before = [&](Rows rows) {
+        rows.insert(rows.end(), good.begin(), good.end());
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        Rows rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a priced item below the deduction", after({ { t("11-1"), none, t("罚款"), t("项"), 10.0, 1000.0 } }),
+            "Excel表第4行：项目节“11-1 罚款”填有单价或数量，它的项目节编号落在台账模板的固定项目“11 "
+            "发包人索赔（扣减）”之下" },
+        { "a priced item below the claims", after({ { t("9-1"), none, t("索赔明细"), t("项"), 1.0, 5000.0 } }),
+            "Excel表第4行：项目节“9-1 索赔明细”填有单价或数量，它的项目节编号落在台账模板的固定项目“9 索赔”之下" },
+        { "a priced item below the material adjustment",
+            after({ { t("7-1-1"), none, t("钢材调差"), t("t"), 2.0, 300.0 } }),
+            "Excel表第4行：项目节“7-1-1 钢材调差”填有单价或数量，它的项目节编号落在台账模板的固定项目“7-1 "
+            "材料价差调整”之下" },
+        { "figures on the deduction itself",
+            after({ { t("11"), none, t("发包人索赔（扣减）"), t("项"), 1.0, 5000.0 } }),
+            "Excel表第4行：项目节“11 发包人索赔（扣减）”填有单价或数量，它是台账模板的固定项目" },
+        { "an item numbered past the template after a bill", after({ { t("12"), none, t("其他工程") }, other }),
+            "Excel表第5行：清单“999-1 其他”所属项目节“12 其他工程”的项目节编号不在台账模板的第100章至700章清单合计"
+            "或计日工合计之下" },
+        { "an item numbered past the template first", before({ { t("12"), none, t("其他工程") }, other }),
+            "Excel表第3行：清单“999-1 其他”所属项目节“12 其他工程”的项目节编号不在台账模板的第100章至700章清单合计"
+            "或计日工合计之下" },
+        { "a priced item numbered past the template",
+            before({ { t("12"), none, t("其他工程"), t("总额"), 1.0, 10000.0 } }),
+            "Excel表第2行：项目节“12 其他工程”填有单价或数量，它的项目节编号不在台账模板的第100章至700章清单合计"
+            "或计日工合计之下" },
+        { "the deduction's code with a leading zero", after({ { t("011"), none, t("扣款") }, other }),
+            "Excel表第5行：清单“999-1 其他”所属项目节“011 扣款”的项目节编号落在台账模板的固定项目"
+            "“11 发包人索赔（扣减）”之下" },
+        { "the deduction's code in full-width digits", after({ { t("１１"), none, t("扣款") }, other }),
+            "Excel表第5行：清单“999-1 其他”所属项目节“１１ 扣款”的项目节编号落在台账模板的固定项目"
+            "“11 发包人索赔（扣减）”之下" },
+        { "the deduction's code with a trailing point", after({ { t("11."), none, t("扣款") }, other }),
+            "Excel表第5行：清单“999-1 其他”所属项目节“11. 扣款”的项目节编号落在台账模板的固定项目"
+            "“11 发包人索赔（扣减）”之下" },
+        { "a number cell 7.1 as the item's code", after({ { 7.1, none, t("调差") }, other }),
+            "Excel表第5行：清单“999-1 其他”所属项目节“7.1 调差”的项目节编号不在台账模板的第100章至700章清单合计"
+            "或计日工合计之下" },
+        { "a priced item with bills below it",
+            after({ { t("1-2-3"), none, t("填方路基"), t("m3"), 100.0, 10.0 }, other }),
+            "Excel表第4行：项目节“1-2-3 填方路基”填有单价和数量，其下又有清单或子项" },
+        { "the same bill twice under one item", after({ { none, t("203-1-a"), t("挖土方"), t("m3"), 5.0, 1000.0 } }),
+            "Excel表第3行：清单“203-1-a 挖土方”与第4行落在0号台账的同一节点上" },
+    };
+    const auto sheet = [&](Rows rows) {
+        rows.insert(rows.begin(), header);
+        return rows;
+    };
+    writeXlsx(file(QStringLiteral("good.xlsx")), sheet(good));
+    import(file(QStringLiteral("good.xlsx")), false);
+    const QStringList ledger = ledgerRows();
+    ASSERT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file(QStringLiteral("priced.xlsx"));
+        writeXlsx(path, sheet(c.rows));
+        try {
+            import(path, false);
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            const QString message = error.userMessage();
+            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("未能导入，原数据未作改变。"))) << message.toStdString();
+        }
+        EXPECT_EQ(ledgerRows(), ledger);
+        EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000);
+    }
+}
+
+// Item codes typed with full-width digits, padded with zeros or ended by a
+// point are read as the codes they show, and their bills land under the
+// template's items.
+TEST_F(CustomBillsImport, ItemCodesInFullWidthDigitsPaddedOrWithATrailingPointLandAsTheirNumbers)
+{
+    const QVariant none;
+    writeXlsx(file(QStringLiteral("codes.xlsx")),
+        {
+            { t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("数量"), t("单价") },
+            { t("１－２－２"), none, t("挖方路基") },
+            { none, t("203-1-a"), t("挖土方"), t("m3"), 10.0, 1000.0 },
+            { t("01-02-03."), none, t("填方路基") },
+            { none, t("204-1-a"), t("填土方"), t("m3"), 20.0, 100.0 },
+        });
+    import(file(QStringLiteral("codes.xlsx")), false);
+    const TBillsRecord& cut = bill(billByCode(QStringLiteral("203-1-a"))->ParentID()->AsInteger());
+    EXPECT_EQ(cut.Code()->AsString(), QStringLiteral("1-2-2"));
+    EXPECT_EQ(bill(cut.ParentID()->AsInteger()).Code()->AsString(), QStringLiteral("1-2"));
+    EXPECT_EQ(bill(billByCode(QStringLiteral("204-1-a"))->ParentID()->AsInteger()).Code()->AsString(),
+        QStringLiteral("1-2-3"));
+    EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000 + 2000);
 }
 
 TEST_F(CustomBillsImport, OnlyItemsSkipsBillRows)
@@ -465,6 +586,25 @@ TEST_F(CustomBillsImport, FullWidthDigitsReadAsTheNumberTheyShow)
     ASSERT_NE(bill, nullptr);
     EXPECT_DOUBLE_EQ(bill->OrgQuantity()->AsFloat(), 12.5);
     EXPECT_DOUBLE_EQ(bill->Price()->AsFloat(), 100.0);
+}
+
+TEST(CellCodes, ItemCodesReadAsTheLedgerTemplateWritesThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "11", "11" },
+        { " 011 ", "11" },
+        { "１１", "11" },
+        { "11.", "11" },
+        { "11．", "11" },
+        { "１－２－０２.", "1-2-2" },
+        { "0", "0" },
+        { "1-00", "1-0" },
+        { "7.1", "7.1" }, // a dotted number is no code of the itemised format
+        { "1-2-a01", "1-2-a01" },
+        { "", "" },
+    };
+    for (const auto& [text, code] : cases)
+        EXPECT_EQ(TDetailExcelImport::ItemCodeOfCell(QString::fromUtf8(text)), QString::fromUtf8(code)) << text;
 }
 
 TEST(CellNumbers, OnlyPlainOrFullWidthNumbersAreNumbers)
