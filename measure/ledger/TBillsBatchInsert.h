@@ -48,14 +48,25 @@ public:
     // row, not the count of inserted positions.
     static QString MakePositionCode(const QString& baseCode, int row, int beginNumber);
 
+    // Empty when everything typed can be inserted as the ledger takes it;
+    // else why not, naming the position or bill: quantities of a position
+    // without a name, or in the column of a bill with neither 编号 nor name,
+    // figures or sums the tender's digits cannot hold.
+    QString Check(Mode mode, const std::vector<Position>& positions, const std::vector<Bill>& bills) const;
+
     // Inserts a work-breakdown item per position with a name (in the given
-    // order) and below each a bill per named bill whose quantity cell holds
-    // a number, then recalculates the branch. Answers the items inserted;
-    // nothing is inserted when the mode's condition on the selected node
-    // fails.
+    // order) and below each a leaf per bill with a 编号 or a name whose
+    // quantity cell holds a number (a bill without 编号 a priced leaf
+    // without code, as the ledger's own insert makes one), then recalculates
+    // the branch. Answers the items inserted; nothing is inserted when the
+    // mode's condition on the selected node fails.
     std::vector<TndIDTreeNode*> Apply(
         Mode mode, const QString& beginCode, const std::vector<Position>& positions, const std::vector<Bill>& bills);
 
 private:
+    // The node the new items go below; nullptr when the mode's condition
+    // on the selected node fails.
+    TndIDTreeNode* parentNode(Mode mode) const;
+
     TBillsCompileData& m_compile;
 };

@@ -9,17 +9,20 @@
 #include "measure/changes/IChangeOrderOwner.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLSelectInfo.h"
+#include "measure/contract/TDealBillsData.h"
 #include "measure/ledger/ILedgerOwner.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/SqlDatabase.h"
 #include "project/options/TConfigInfo.h"
+#include "project/properties/TCalcDecimal.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/storage/TUpdateDB.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/RealSizeFigures.h"
 #include "tools/TenderGenerator.h"
 #include "ui/changes/TBGLSelectForm.h"
 #include "ui/ledger/TBatchInsertBillsForm.h"
@@ -204,6 +207,107 @@ TEST_F(LedgerDialogs, BatchInsertTakesTypedPositionsAndBills)
     EXPECT_EQ(bill->B_Code()->AsString(), QStringLiteral("999-9"));
     EXPECT_DOUBLE_EQ(bill->OrgQuantity()->AsFloat(), 2);
     EXPECT_DOUBLE_EQ(bill->OrgTotalPrice()->AsFloat(), 7);
+}
+
+// Every row typed goes into the ledger or is refused before the dialog
+// closes: a bill without 编号 becomes a priced leaf without code, quantities
+// that would be lost keep the dialog open with the reason. A code of twelve
+// digits and figures of nine show whole, not as "#" marks.
+TEST_F(LedgerDialogs, BatchInsertTakesEveryRowTypedAndShowsCodesAndFiguresWhole)
+{
+    TndIDTreeNode* item = firstItemWithCode();
+    ASSERT_NE(item, nullptr);
+    compile.Tree().SetSelectedIndex(item->FlatIndex());
+    const auto* itemRecord = static_cast<TBillsRecord*>(item->GetRecord());
+    const double amountBefore = itemRecord->OrgTotalPrice()->AsFloat();
+    const int childrenBefore = item->GetChildCount();
+    db.exec(QStringLiteral("INSERT INTO DealBills (ID, B_Code, Name, Units, Price) VALUES "
+                           "(1, '020202002002', '透层', 'm2', 150000000)"));
+    TCalcDecimal decimal;
+    TDealBillsData dealBills(decimal);
+    dealBills.Open(db);
+    TBatchInsertBillsForm form(compile, TBatchInsertBillsForm::Mode::Child, &dealBills.nddDealBills(), nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    typeInto(form.zgPosition(), 1, 1, QStringLiteral("K0+100"));
+    typeInto(form.zgPosition(), 3, 1, QStringLiteral("2"));
+    typeInto(form.zgPosition(), 4, 1, QStringLiteral("150000000"));
+    typeInto(form.zgBills(), 1, 1, QStringLiteral("010101001001"));
+    typeInto(form.zgBills(), 2, 1, QStringLiteral("沥青面层"));
+    typeInto(form.zgBills(), 4, 1, QStringLiteral("150000000"));
+    // The second bill has no 编号.
+    typeInto(form.zgBills(), 2, 2, QStringLiteral("临时排水"));
+    typeInto(form.zgBills(), 3, 2, QStringLiteral("m"));
+    typeInto(form.zgBills(), 4, 2, QStringLiteral("20"));
+
+    // A quantity without a position's name, then one in the column of a
+    // bill with neither 编号 nor name: each refused, nothing inserted.
+    const auto refusal = [&] {
+        const qsizetype shown = ui.texts(Kind::Error).size();
+        EXPECT_FALSE(form.btnOkClick());
+        const QStringList errors = ui.texts(Kind::Error);
+        return errors.size() > shown ? errors.constLast() : QString();
+    };
+    typeInto(form.zgPosition(), 3, 2, QStringLiteral("7"));
+    QString error = refusal();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("部位数量复核表第2行填有数量，但没有部位名称"))) << error.toStdString();
+    form.zgPosition().GetCell(3, 2)->SetText(QString());
+    typeInto(form.zgBills(), 4, 3, QStringLiteral("30"));
+    typeInto(form.zgPosition(), 5, 1, QStringLiteral("3"));
+    error = refusal();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("部位“K0+100”的“清单3”列填有数量，但清单3没有编号和名称")))
+        << error.toStdString();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(item->GetChildCount(), childrenBefore);
+    form.zgPosition().GetCell(5, 1)->SetText(QString());
+
+    QTest::qWait(20);
+    EXPECT_EQ(form.zgBills().GetDisplayTextAt(1, 1), QStringLiteral("010101001001"));
+    EXPECT_EQ(form.zgBills().GetDisplayTextAt(4, 1), QStringLiteral("150000000"));
+    EXPECT_EQ(form.zgPosition().GetDisplayTextAt(4, 1), QStringLiteral("150000000"));
+    EXPECT_EQ(FiguresShownAsMarks(form.zgBills(), { 1, 4 }), "");
+    EXPECT_EQ(FiguresShownAsMarks(form.zgPosition(), { 3, 4 }), "");
+    EXPECT_EQ(form.zgDealBills().GetDisplayTextAt(1, 1), QStringLiteral("020202002002"));
+    EXPECT_EQ(FiguresShownAsMarks(form.zgDealBills(), { 1, 4 }), "");
+    saveShot(form, QStringLiteral("batch-insert-whole-figures"));
+
+    ASSERT_TRUE(form.btnOkClick());
+    const std::vector<TndIDTreeNode*> inserted = form.ApplyInsert();
+    ASSERT_EQ(inserted.size(), 1u);
+    ASSERT_EQ(inserted[0]->GetChildCount(), 2);
+    const auto* coded = static_cast<TBillsRecord*>(inserted[0]->GetChild(0)->GetRecord());
+    EXPECT_EQ(coded->B_Code()->AsString(), QStringLiteral("010101001001"));
+    EXPECT_DOUBLE_EQ(coded->OrgTotalPrice()->AsFloat(), 300000000);
+    const auto* uncoded = static_cast<TBillsRecord*>(inserted[0]->GetChild(1)->GetRecord());
+    EXPECT_EQ(uncoded->B_Code()->AsString(), QString());
+    EXPECT_EQ(uncoded->Code()->AsString(), QString());
+    EXPECT_EQ(uncoded->Name()->AsString(), QStringLiteral("临时排水"));
+    EXPECT_EQ(uncoded->Units()->AsString(), QStringLiteral("m"));
+    EXPECT_DOUBLE_EQ(uncoded->OrgQuantity()->AsFloat(), 150000000);
+    EXPECT_DOUBLE_EQ(uncoded->OrgTotalPrice()->AsFloat(), 3000000000);
+    EXPECT_DOUBLE_EQ(itemRecord->OrgTotalPrice()->AsFloat(), amountBefore + 3300000000);
+}
+
+// Bills named without any 编号 are enough to insert.
+TEST_F(LedgerDialogs, BatchInsertOfBillsWithoutCodesOnly)
+{
+    TndIDTreeNode* item = firstItemWithCode();
+    ASSERT_NE(item, nullptr);
+    compile.Tree().SetSelectedIndex(item->FlatIndex());
+    TBatchInsertBillsForm form(compile, TBatchInsertBillsForm::Mode::Child, nullptr, nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    typeInto(form.zgPosition(), 1, 1, QStringLiteral("K0+100"));
+    typeInto(form.zgPosition(), 3, 1, QStringLiteral("4"));
+    typeInto(form.zgBills(), 2, 1, QStringLiteral("临时排水"));
+    typeInto(form.zgBills(), 4, 1, QStringLiteral("20"));
+    ASSERT_TRUE(form.btnOkClick()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+    const std::vector<TndIDTreeNode*> inserted = form.ApplyInsert();
+    ASSERT_EQ(inserted.size(), 1u);
+    ASSERT_EQ(inserted[0]->GetChildCount(), 1);
+    const auto* leaf = static_cast<TBillsRecord*>(inserted[0]->GetChild(0)->GetRecord());
+    EXPECT_EQ(leaf->Name()->AsString(), QStringLiteral("临时排水"));
+    EXPECT_DOUBLE_EQ(leaf->OrgTotalPrice()->AsFloat(), 80);
 }
 
 TEST_F(LedgerDialogs, BatchInsertPasteGrowsTheGrids)

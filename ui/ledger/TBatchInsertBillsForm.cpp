@@ -214,6 +214,10 @@ void TBatchInsertBillsForm::setupGrids()
         m_bills->SetColWidths(c + 1, billColumns[c].second);
         m_bills->GetCell(c + 1, 0)->SetText(QString::fromUtf8(billColumns[c].first));
     }
+    // Codes of digits only and prices are shown whole: their columns widen
+    // to them rather than show "#" marks.
+    m_bills->SetColFitsFigures(1, true);
+    m_bills->SetColFitsFigures(4, true);
     renewBillRows();
 
     m_position->OnCellTextChanged = [this](TKxGridModel*, int col, int row) { positionCellChanged(col, row); };
@@ -239,6 +243,8 @@ void TBatchInsertBillsForm::fillDealBills()
         m_dealBills->SetColTextAlign(c + 1, std::get<2>(columns[c]));
         m_dealBills->GetCell(c + 1, 0)->SetText(QString::fromUtf8(std::get<0>(columns[c])));
     }
+    m_dealBills->SetColFitsFigures(1, true);
+    m_dealBills->SetColFitsFigures(4, true);
     const int count = m_dealBillsSet ? m_dealBillsSet->RecordCount() : 0;
     m_dealBills->SetRowCount(count + 1);
     for (int i = 0; i < count; ++i) {
@@ -254,9 +260,13 @@ void TBatchInsertBillsForm::renewPositionCaptions()
 {
     for (int col = 3; col < m_position->ColCount(); ++col) {
         m_position->GetCell(col, 0)->SetText(QStringLiteral("清单%1").arg(col - 2));
-        if (m_position->GetColWidths(col) != 50)
+        // A new column starts 50 wide and widens to the quantities it shows.
+        if (col >= m_sizedPositionCols) {
             m_position->SetColWidths(col, 50);
+            m_position->SetColFitsFigures(col, true);
+        }
     }
+    m_sizedPositionCols = std::max(m_sizedPositionCols, m_position->ColCount());
 }
 
 void TBatchInsertBillsForm::renewBillRows()
@@ -439,23 +449,28 @@ std::vector<TBillsBatchInsert::Bill> TBatchInsertBillsForm::Bills() const
 
 bool TBatchInsertBillsForm::btnOkClick()
 {
-    const auto anyText = [](TKXGrid& grid) {
+    // Whether a data row of the grid has text in one of the columns.
+    const auto anyText = [](TKXGrid& grid, std::initializer_list<int> cols) {
         for (int row = 1; row < grid.RowCount(); ++row) {
-            if (!grid.GetDisplayTextAt(1, row).isEmpty())
-                return true;
+            for (int col : cols) {
+                if (!grid.GetDisplayTextAt(col, row).isEmpty())
+                    return true;
+            }
         }
         return false;
     };
     const QString beginCode = m_beginCode->text();
     QString error;
-    if (!anyText(*m_position))
+    if (!anyText(*m_position, { 1 }))
         error = QStringLiteral("请输入部位数量复核数据！");
-    else if (!anyText(*m_bills))
+    else if (!anyText(*m_bills, { 1, 2 })) // a bill without 编号 goes in by its name
         error = QStringLiteral("请输入清单编号等数据！");
     else if (beginCode.isEmpty())
         error = QStringLiteral("请输入起始编号！");
     else if (!TBillsBatchInsert::IsValidBeginCode(beginCode))
         error = QStringLiteral("请输入规范的起始部位编号，如1或1-1等。");
+    else
+        error = TBillsBatchInsert(m_compile).Check(m_mode, Positions(), Bills());
     if (!error.isEmpty()) {
         ShowError(error);
         return false;

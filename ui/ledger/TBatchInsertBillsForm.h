@@ -75,6 +75,8 @@ private:
     const TndDataSet* m_dealBillsSet;
     TConfigValues* m_config;
     bool m_changing = false;
+    // The position grid's columns before this one have their width set.
+    int m_sizedPositionCols = 3;
     TKXGrid* m_position = nullptr;
     TKXGrid* m_bills = nullptr;
     TKXGrid* m_dealBills = nullptr;
