@@ -88,8 +88,8 @@ public:
     void PasteAtSelection() override;
     void PasteRemappedAtSelection() override;
     bool TakesPaste() const override { return m_takesPaste; }
-    // A grid whose cells take no text says so; the paste commands are off
-    // over it.
+    // A grid whose cells take no text says so; the paste commands and
+    // "剪切" are off over it.
     void SetTakesPaste(bool takes) { m_takesPaste = takes; }
     int LinkCount() const override { return TKxGridModel::LinkCount(); }
     QObject* GetLink(int index) const override { return TKxGridModel::GetLink(index); }

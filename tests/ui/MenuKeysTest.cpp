@@ -210,9 +210,9 @@ TEST_P(MenuKeysOnGrids, UpMoveActsOnTheGridLastWorkedIn)
         << "Alt+E opens the 编辑 menu";
     // What the menu offers as it opens from the keyboard.
     EXPECT_TRUE(window->GridActions().KxGridCopy->isEnabled());
-    EXPECT_TRUE(window->GridActions().KxGridCut->isEnabled());
     // The tender list's cells take no text: text copied elsewhere has
-    // nowhere to go there, and "粘贴" is off.
+    // nowhere to go there, and "粘贴" is off; "剪切" would remove nothing.
+    EXPECT_EQ(window->GridActions().KxGridCut->isEnabled(), c.focused == Focused::LedgerCell);
     EXPECT_EQ(window->GridActions().KxGridPaste->isEnabled(), c.focused == Focused::LedgerCell);
     if (c.focused == Focused::LedgerCell)
         EXPECT_TRUE(window->GridActions().KxDbaInsert->isEnabled());
@@ -703,3 +703,42 @@ INSTANTIATE_TEST_SUITE_P(Routes, ChangeOrderDeleteKeys, testing::Values(DeleteBy
     [](const testing::TestParamInfo<DeleteBy>& info) {
         return info.param == DeleteBy::CtrlDelete ? std::string("CtrlDelete") : std::string("EditMenu");
     });
+
+// The 文件 menu, opened with Alt+F over a tender not yet measured, offers
+// its sub-menus; over the tender list they are greyed, as every command in
+// them is.
+TEST_F(MenuKeys, SubMenusWhoseCommandsAreAllOffAreOff)
+{
+    const auto subMenusOn = [this] {
+        QStringList on;
+        for (QAction* item : window->Menus().at(0)->actions()) {
+            if (item->menu() && item->isEnabled())
+                on << item->text();
+        }
+        return on;
+    };
+    const auto openFileMenu = [this] {
+        type(Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([this] { return QApplication::activePopupWidget() == window->Menus().at(0); }));
+    };
+    const auto closeMenu = [this] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    };
+    ASSERT_NE(focusLedgerBill().second, nullptr);
+    openFileMenu();
+    EXPECT_EQ(subMenusOn(),
+        (QStringList { QStringLiteral("导入Excel"), QStringLiteral("导出Excel"), QStringLiteral("导入分包汇总数据") }));
+    closeMenu();
+
+    window->TabSet()->SetTabIndex(0);
+    QWidget* list = window->ManagerFrame()->Grid();
+    window->activateWindow();
+    list->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([list] { return QApplication::focusWidget() == list && QGuiApplication::focusWindow(); }));
+    openFileMenu();
+    EXPECT_EQ(subMenusOn(), QStringList()) << "nothing in them can act on the tender list";
+    closeMenu();
+}
