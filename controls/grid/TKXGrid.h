@@ -121,6 +121,12 @@ protected:
     void ColWidthChanged(int col, int oldWidth) override;
     void RowHeightChanged(int row, int oldHeight) override;
     void CellGone(TkxCell* cell) override;
+    // The context-menu key or Shift+F10 (not while a cell is edited): a
+    // keyboard context-menu request under the current cell, sent to the
+    // viewport as a right click's is, so that the grid's pop-up opens there
+    // through whatever way its owner listens (customContextMenuRequested
+    // with a point of the viewport, or the viewport's context-menu events).
+    void PopupMenuKey() override;
     void StartAutoScroll(int interval) override;
     void StopAutoScroll() override;
     bool AutoScrollActive() const override;
