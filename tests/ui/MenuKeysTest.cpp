@@ -598,7 +598,8 @@ class TenderTabPopupKeys : public MenuKeys, public testing::WithParamInterface<P
 // A tender closed without a mouse: Ctrl+Tab takes the keys from the ledger
 // on to the tab bar, where the context-menu key or Shift+F10 opens the tab's
 // pop-up under the selected tab; the arrows reach "关闭项目" and Return closes
-// the tender, the tender list shown. On the tender list's tab the keys open
+// the tender, the tender list shown with the keys, so that the same key
+// opens the list's pop-up next. On the tender list's tab the keys open
 // nothing, as the right button does not.
 TEST_P(TenderTabPopupKeys, CloseTheTenderFromItsTab)
 {
@@ -628,11 +629,20 @@ TEST_P(TenderTabPopupKeys, CloseTheTenderFromItsTab)
     type(Qt::Key_Return);
     EXPECT_TRUE(waitFor([this] { return window->Tabs().FrameCount() == 0; })) << "the tender closed";
     EXPECT_EQ(tabs.TabIndex(), 0);
-    EXPECT_TRUE(window->ManagerFrame()->isVisible());
+    TProjectManagerFrame& list = *window->ManagerFrame();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(waitFor([&list] { return QApplication::focusWidget() == list.Grid(); })) << "the list has the keys";
+    typePopupKey(GetParam());
+    EXPECT_TRUE(waitFor([&list] { return QApplication::activePopupWidget() == list.PopupMenu(); }))
+        << "the next key acts on the list";
+    if (QWidget* open = QApplication::activePopupWidget())
+        QTest::keyClick(open, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
 
     // The tender list's tab has no pop-up.
+    window->activateWindow();
     tabs.setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(waitFor([&tabs] { return QApplication::focusWidget() == &tabs; }));
+    ASSERT_TRUE(waitFor([&tabs] { return QApplication::focusWidget() == &tabs && QGuiApplication::focusWindow(); }));
     typePopupKey(GetParam());
     QTest::qWait(50);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
