@@ -88,8 +88,8 @@ public:
     void PasteAtSelection() override;
     void PasteRemappedAtSelection() override;
     bool TakesPaste() const override { return m_takesPaste; }
-    // A grid whose cells take no text says so; the paste commands are off
-    // over it.
+    // A grid whose cells take no text says so; the paste commands and
+    // "剪切" are off over it.
     void SetTakesPaste(bool takes) { m_takesPaste = takes; }
     int LinkCount() const override { return TKxGridModel::LinkCount(); }
     QObject* GetLink(int index) const override { return TKxGridModel::GetLink(index); }
@@ -121,6 +121,12 @@ protected:
     void ColWidthChanged(int col, int oldWidth) override;
     void RowHeightChanged(int row, int oldHeight) override;
     void CellGone(TkxCell* cell) override;
+    // The context-menu key or Shift+F10 (not while a cell is edited): a
+    // keyboard context-menu request under the current cell, sent to the
+    // viewport as a right click's is, so that the grid's pop-up opens there
+    // through whatever way its owner listens (customContextMenuRequested
+    // with a point of the viewport, or the viewport's context-menu events).
+    void PopupMenuKey() override;
     void StartAutoScroll(int interval) override;
     void StopAutoScroll() override;
     bool AutoScrollActive() const override;

@@ -13,12 +13,14 @@
 #include "controls/kit/GuardedCall.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 
 namespace
 {
@@ -110,6 +112,13 @@ bool TKXGrid::event(QEvent* event)
                 keyPressEvent(key);
             return true;
         }
+    } else if (event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard && event->spontaneous()) {
+        // An X display sends the context-menu key first as a request at the
+        // mouse pointer, then as the key itself; the key opens the pop-up
+        // under the current cell, as Shift+F10 does.
+        event->accept();
+        return true;
     } else if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool modalEnter = isEnter(key->key()) && GetCurrentMoveDir() == TGridDir::gdNone;
@@ -167,6 +176,25 @@ void TKXGrid::keyPressEvent(QKeyEvent* event)
         }
     });
     event->accept();
+}
+
+void TKXGrid::PopupMenuKey()
+{
+    if (Editing())
+        return;
+    // Under the current cell, made visible; the viewport's top left when
+    // the cell's row is hidden.
+    QPoint at(0, 0);
+    const QPoint current = Selection().GetCurrent();
+    if (current.x() < ColCount() && current.y() < RowCount() && IsRowVisible(current.y())) {
+        MakeCellVisible(current);
+        const QRect cell = TKxGridGeometry(*this).CellRectToClient(GetUnionRect(current.x(), current.y()));
+        const QSize shown = viewport()->size();
+        at = QPoint(std::clamp(cell.left(), 0, std::max(shown.width(), 0)),
+            std::clamp(cell.bottom() + 1, 0, std::max(shown.height(), 0)));
+    }
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at), Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport(), &request);
 }
 
 void TKXGrid::keyReleaseEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 set(QM_CONTROLS_KIT_SOURCES
   kit/KitColors.h kit/KitColors.cpp
   kit/GuardedCall.h kit/GuardedCall.cpp
+  kit/PopupMenuKey.h kit/PopupMenuKey.cpp
   kit/IKxCellEditorHost.h
   kit/tabs/TVokScroller.h kit/tabs/TVokScroller.cpp
   kit/tabs/TVokTabEdges.h kit/tabs/TVokTabEdges.cpp

@@ -24,6 +24,7 @@
 #include "ui/main/TMainForm.h"
 #include "ui/main/TProjectTabs.h"
 #include "ui/manager/TProjectManagerFrame.h"
+#include "ui/measure/TBillsMeasureFrame.h"
 #include "ui/pages/TOtherMeasureFrame.h"
 #include "ui/project/TProjectFrame.h"
 
@@ -223,7 +224,8 @@ protected:
     }
 
     // "关闭项目" as the tab's pop-up runs it; the window then shows the
-    // tender list, and the grid commands update over what is left.
+    // tender list with the keys, and the grid commands update over what is
+    // left.
     void closeTender()
     {
         window->Updater().UpdateNow();
@@ -236,6 +238,8 @@ protected:
         EXPECT_EQ(window->TabSet()->TabIndex(), 0);
         EXPECT_EQ(window->Tabs().MainPages()->ActivePage(), window->Tabs().ManagerPage());
         EXPECT_TRUE(window->ManagerFrame()->isVisible());
+        EXPECT_TRUE(waitFor([this] { return QApplication::focusWidget() == window->ManagerFrame()->Grid(); }))
+            << "the tender list has the keys";
         window->Updater().UpdateNow();
     }
 
@@ -316,4 +320,29 @@ TEST_F(CloseTender, ThreeTendersInARowAreWorkedInAndClosed)
         saveShot(*window, shotName(QStringLiteral("%1-closed").arg(t + 1)));
     }
     EXPECT_TRUE(window->isVisible());
+}
+
+// Of two tenders, the one shown is closed with the keys in a grid of its
+// measurement page: the other tender's tab is shown and the grid of its page
+// has the keys, so that the next key acts there.
+TEST_F(CloseTender, ClosingOneOfTwoGivesTheKeysToThePageOfTheOther)
+{
+    TProjectFrame* first = open(addWorkedTender(QStringLiteral("一标段")));
+    ASSERT_NE(first, nullptr);
+    goTo(*first, places()[4]); // the measurement
+    TProjectFrame* second = open(addWorkedTender(QStringLiteral("二标段")));
+    ASSERT_NE(second, nullptr);
+    goTo(*second, places()[4]);
+    clickCell(*shownGrids(*second).first());
+    window->Updater().UpdateNow();
+    window->Action(TCommandId::CloseProject)->trigger();
+    QTest::qWait(20);
+    ASSERT_EQ(window->Tabs().FrameCount(), 1);
+    ASSERT_EQ(window->GetActiveProjectFrame(), first);
+    TKXGrid* grid = first->BillsMeasureFrame()->Grid();
+    EXPECT_TRUE(waitFor([grid] { return QApplication::focusWidget() == grid; })) << "the page shown has the keys";
+    const int row = grid->GetCurRow();
+    type(Qt::Key_Down);
+    EXPECT_EQ(grid->GetCurRow(), row + 1) << "the next key acted there";
+    saveShot(*window, shotName(QStringLiteral("one-of-two-closed")));
 }

@@ -33,6 +33,7 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "project/manager/TProjectManagerData.h"
+#include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/AppPaths.h"
@@ -50,6 +51,7 @@
 #include "ui/manager/TTenderListBinding.h"
 #include "ui/manager/TTenderListCommands.h"
 #include "ui/measure/TBillsMeasureFrame.h"
+#include "ui/panes/PaneSupport.h"
 #include "ui/panes/TBGLFrame.h"
 #include "ui/panes/TDealPaymentFrame.h"
 #include "ui/project/TProjectFrame.h"
@@ -60,11 +62,13 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -95,6 +99,18 @@ bool waitFor(const std::function<bool()>& condition)
     return condition();
 }
 
+// A key that opens a pop-up menu without the mouse.
+struct PopupKey {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const PopupKey& key, std::ostream* out)
+{
+    *out << key.name;
+}
+
 class MenuKeys : public UiTest
 {
 protected:
@@ -123,6 +139,25 @@ protected:
         ASSERT_NE(focus, nullptr) << "no window of the program has the keyboard focus";
         QTest::keyClick(focus, Qt::Key(key), modifiers);
         QTest::qWait(10);
+    }
+
+    // The pop-up key as the keyboard sends it. On an X display it goes
+    // through the X server, which sends the context-menu key first as a
+    // request at the mouse pointer and then as the key.
+    void typePopupKey(const PopupKey& key)
+    {
+        if (!onXDisplay()) {
+            type(key.key, key.modifiers);
+            return;
+        }
+        // The mouse rests far from where the pop-up is to open.
+        const QString keys = key.key == Qt::Key_Menu ? QStringLiteral("Menu") : QStringLiteral("shift+F10");
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("xdotool"),
+                { QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("key"), keys }),
+            0)
+            << "xdotool types as the user: scripts/deps installs it";
+        QTest::qWait(50);
     }
 
     // Opens a generated tender without periods and focuses a ledger cell of
@@ -210,9 +245,9 @@ TEST_P(MenuKeysOnGrids, UpMoveActsOnTheGridLastWorkedIn)
         << "Alt+E opens the 编辑 menu";
     // What the menu offers as it opens from the keyboard.
     EXPECT_TRUE(window->GridActions().KxGridCopy->isEnabled());
-    EXPECT_TRUE(window->GridActions().KxGridCut->isEnabled());
     // The tender list's cells take no text: text copied elsewhere has
-    // nowhere to go there, and "粘贴" is off.
+    // nowhere to go there, and "粘贴" is off; "剪切" would remove nothing.
+    EXPECT_EQ(window->GridActions().KxGridCut->isEnabled(), c.focused == Focused::LedgerCell);
     EXPECT_EQ(window->GridActions().KxGridPaste->isEnabled(), c.focused == Focused::LedgerCell);
     if (c.focused == Focused::LedgerCell)
         EXPECT_TRUE(window->GridActions().KxDbaInsert->isEnabled());
@@ -338,12 +373,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, FocusAfterWindows,
 namespace
 {
 
-struct PopupKey {
-    const char* name;
-    int key;
-    Qt::KeyboardModifiers modifiers;
-};
-
 class TenderListPopupKeys : public MenuKeys, public testing::WithParamInterface<PopupKey>
 {
 };
@@ -366,7 +395,7 @@ TEST_P(TenderListPopupKeys, OpenThePopupAtTheSelectedRow)
         return true;
     });
 
-    type(GetParam().key, GetParam().modifiers);
+    typePopupKey(GetParam());
     QMenu* popup = frame.PopupMenu();
     ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == popup; })) << "the pop-up opened";
     // Under the name of the selected row, not wherever the mouse is.
@@ -569,7 +598,8 @@ class TenderTabPopupKeys : public MenuKeys, public testing::WithParamInterface<P
 // A tender closed without a mouse: Ctrl+Tab takes the keys from the ledger
 // on to the tab bar, where the context-menu key or Shift+F10 opens the tab's
 // pop-up under the selected tab; the arrows reach "关闭项目" and Return closes
-// the tender, the tender list shown. On the tender list's tab the keys open
+// the tender, the tender list shown with the keys, so that the same key
+// opens the list's pop-up next. On the tender list's tab the keys open
 // nothing, as the right button does not.
 TEST_P(TenderTabPopupKeys, CloseTheTenderFromItsTab)
 {
@@ -580,7 +610,7 @@ TEST_P(TenderTabPopupKeys, CloseTheTenderFromItsTab)
     ASSERT_TRUE(waitFor([&tabs] { return QApplication::focusWidget() == &tabs; }))
         << "Ctrl+Tab moved the keys on to the tab bar";
 
-    type(GetParam().key, GetParam().modifiers);
+    typePopupKey(GetParam());
     QMenu* popup = window->TabMenu();
     ASSERT_TRUE(waitFor([popup] { return QApplication::activePopupWidget() == popup; })) << "the tab's pop-up opened";
     // Under the selected tab, not wherever the mouse is.
@@ -599,12 +629,21 @@ TEST_P(TenderTabPopupKeys, CloseTheTenderFromItsTab)
     type(Qt::Key_Return);
     EXPECT_TRUE(waitFor([this] { return window->Tabs().FrameCount() == 0; })) << "the tender closed";
     EXPECT_EQ(tabs.TabIndex(), 0);
-    EXPECT_TRUE(window->ManagerFrame()->isVisible());
+    TProjectManagerFrame& list = *window->ManagerFrame();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_TRUE(waitFor([&list] { return QApplication::focusWidget() == list.Grid(); })) << "the list has the keys";
+    typePopupKey(GetParam());
+    EXPECT_TRUE(waitFor([&list] { return QApplication::activePopupWidget() == list.PopupMenu(); }))
+        << "the next key acts on the list";
+    if (QWidget* open = QApplication::activePopupWidget())
+        QTest::keyClick(open, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
 
     // The tender list's tab has no pop-up.
+    window->activateWindow();
     tabs.setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(waitFor([&tabs] { return QApplication::focusWidget() == &tabs; }));
-    type(GetParam().key, GetParam().modifiers);
+    ASSERT_TRUE(waitFor([&tabs] { return QApplication::focusWidget() == &tabs && QGuiApplication::focusWindow(); }));
+    typePopupKey(GetParam());
     QTest::qWait(50);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
@@ -703,3 +742,227 @@ INSTANTIATE_TEST_SUITE_P(Routes, ChangeOrderDeleteKeys, testing::Values(DeleteBy
     [](const testing::TestParamInfo<DeleteBy>& info) {
         return info.param == DeleteBy::CtrlDelete ? std::string("CtrlDelete") : std::string("EditMenu");
     });
+
+namespace
+{
+
+// A grid of a page or pane of the work area and the pop-up menu it opens.
+struct PageGrid {
+    const char* name;
+    int view;
+    int assistant; // -1: none
+    std::function<std::pair<TKXGrid*, QMenu*>(TProjectFrame&)> parts;
+};
+
+void PrintTo(const PageGrid& place, std::ostream* out)
+{
+    *out << place.name;
+}
+
+const QList<PageGrid>& pageGrids()
+{
+    using F = TProjectFrame;
+    static const QList<PageGrid> all {
+        { "Ledger", F::vBillsCompile, -1,
+            [](F& area) {
+                return std::pair<TKXGrid*, QMenu*>(
+                    area.BillsCompileFrame()->Grid(), area.BillsCompileFrame()->PopupMenu());
+            } },
+        { "Measurement", F::vBillsMeasure, -1,
+            [](F& area) {
+                return std::pair<TKXGrid*, QMenu*>(
+                    area.BillsMeasureFrame()->Grid(), area.BillsMeasureFrame()->PopupMenu());
+            } },
+        { "PaymentPane", F::vBillsCompile, F::aDealPayment,
+            [](F& area) {
+                auto* pane = area.AssistantPage(F::aDealPayment)->findChild<TDealPaymentFrame*>();
+                return pane ? std::pair<TKXGrid*, QMenu*>(&pane->Grid(), &pane->Popup())
+                            : std::pair<TKXGrid*, QMenu*>();
+            } },
+        { "ChangeOrderPane", F::vBillsMeasure, F::aBGL,
+            [](F& area) {
+                auto* pane = dynamic_cast<TBGLFrame*>(area.findChild<QWidget*>(QStringLiteral("TBGLFrame")));
+                if (!pane)
+                    return std::pair<TKXGrid*, QMenu*>();
+                TBGLModule::Of(area.Tender())->Data().AddBGL(QStringLiteral("BG-001"));
+                return std::pair<TKXGrid*, QMenu*>(&pane->BGLGrid(), &pane->BGLPopup());
+            } },
+    };
+    return all;
+}
+
+class PageGridPopupKeys : public MenuKeys, public testing::WithParamInterface<std::tuple<PageGrid, PopupKey>>
+{
+protected:
+    // A tender with a period in progress and payment items, shown in its tab.
+    TProjectFrame* openMeasuredTender()
+    {
+        TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
+        TenderSpec spec;
+        spec.bills = 60;
+        spec.seed = 5;
+        spec.periods = 1;
+        spec.auditRounds = 1;
+        spec.paymentItems = 6;
+        writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
+        window->OpenProject(recordOf(node));
+        ui.clear();
+        return window->GetActiveProjectFrame();
+    }
+};
+
+} // namespace
+
+// The context-menu key and Shift+F10 on a grid of a page or pane open the
+// grid's own pop-up under its current cell; the arrows walk its commands,
+// and Escape gives the keys back to the grid.
+TEST_P(PageGridPopupKeys, OpenTheGridsPopupUnderTheCurrentCell)
+{
+    const auto& [place, key] = GetParam();
+    TProjectFrame* area = openMeasuredTender();
+    ASSERT_NE(area, nullptr);
+    area->SideBarClick(place.view);
+    if (place.assistant >= 0 && !area->AssistantButton(place.assistant)->isChecked())
+        area->AssistantButton(place.assistant)->click();
+    const auto [grid, popup] = place.parts(*area);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(grid->isVisible());
+    const int row = std::min(grid->FixedRowCount() + 2, grid->RowCount() - 1);
+    const int col = std::min(grid->FixedColCount() + 1, grid->ColCount() - 1);
+    ASSERT_GE(row, grid->FixedRowCount());
+    grid->Selection().SetCurrent({ col, row });
+    grid->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([grid = grid] { return QApplication::focusWidget() == grid; }));
+
+    typePopupKey(key);
+    ASSERT_TRUE(waitFor([popup = popup] { return QApplication::activePopupWidget() == popup; }))
+        << "the grid's pop-up opened";
+    const QPoint current = grid->Selection().GetCurrent();
+    const QRect cell = TKxGridGeometry(*grid).CellRectToClient(grid->GetUnionRect(current.x(), current.y()));
+    const QPoint under = grid->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
+    // Under the current cell, not wherever the mouse is; moved only as far
+    // as the screen's edge asks.
+    const QRect screen = popup->screen()->availableGeometry();
+    EXPECT_NEAR(popup->geometry().left(), std::min(under.x(), screen.right() + 1 - popup->width()), 3);
+    if (under.y() + popup->height() <= screen.bottom() + 1)
+        EXPECT_NEAR(popup->geometry().top(), under.y(), 3);
+    else
+        EXPECT_LE(popup->geometry().bottom(), under.y());
+    if (key.key == Qt::Key_Menu)
+        saveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+            QStringLiteral("grid-popup-by-menu-key-%1-%2")
+                .arg(QLatin1String(place.name), QGuiApplication::platformName()));
+    type(Qt::Key_Down);
+    EXPECT_NE(popup->activeAction(), nullptr) << "the arrows walk its commands";
+    type(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+    EXPECT_TRUE(waitFor([grid = grid] { return QApplication::focusWidget() == grid; })) << "the grid has the keys";
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, PageGridPopupKeys,
+    testing::Combine(testing::ValuesIn(pageGrids()),
+        testing::Values(PopupKey { "MenuKey", Qt::Key_Menu, Qt::NoModifier },
+            PopupKey { "ShiftF10", Qt::Key_F10, Qt::ShiftModifier })),
+    [](const testing::TestParamInfo<std::tuple<PageGrid, PopupKey>>& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+// A period started, submitted and replied with the keys alone: "新增一期计量"
+// from the pop-up that Shift+F10 opens on the 计量台账 grid, then "上报" and
+// "批复" from the 数据 menu that Alt+D opens, each reached with the arrows
+// and run with Return, each writing its file.
+TEST_F(MenuKeys, ANewPeriodIsStartedSubmittedAndRepliedByKeys)
+{
+    ASSERT_NE(focusLedgerBill().second, nullptr);
+    TProjectFrame& area = *window->GetActiveProjectFrame();
+    TProjectData& tender = area.Tender();
+    ASSERT_EQ(tender.PhaseCount(), 0);
+    // As a tender made in the program starts: no period under way.
+    tender.Properties().SetAuditStatus(-1);
+    area.SideBarClick(TProjectFrame::vBillsMeasure);
+    TKXGrid& grid = *area.BillsMeasureFrame()->Grid();
+    grid.setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([&grid] { return QApplication::focusWidget() == &grid; }));
+    window->Updater().UpdateNow();
+    EXPECT_FALSE(window->Action(TCommandId::Submit)->isEnabled()) << "nothing to submit before a period";
+
+    typePopupKey(PopupKey { "ShiftF10", Qt::Key_F10, Qt::ShiftModifier });
+    QMenu* popup = area.BillsMeasureFrame()->PopupMenu();
+    ASSERT_TRUE(waitFor([popup] { return QApplication::activePopupWidget() == popup; }));
+    QAction* newPhase = area.BillsMeasureFrame()->Action(QStringLiteral("actnAddPhase"));
+    ASSERT_NE(newPhase, nullptr);
+    EXPECT_TRUE(newPhase->isEnabled());
+    for (int i = 0; i < 12 && popup->activeAction() != newPhase; ++i)
+        type(Qt::Key_Down);
+    ASSERT_EQ(popup->activeAction(), newPhase) << "the arrows reach 新增一期计量";
+    ui.answerQuestions({ true });
+    type(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&tender] { return tender.PhaseCount() == 1; })) << "the period started";
+    EXPECT_TRUE(waitFor([&grid] { return QApplication::focusWidget() == &grid; }));
+
+    QMenu* data = window->Menus().at(2);
+    const struct {
+        TCommandId id;
+        const char* file;
+    } commands[] = { { TCommandId::Submit, "一标段上报.rmf" }, { TCommandId::Reply, "一标段批复.arf" } };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.file);
+        ui.clear();
+        type(Qt::Key_D, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([data] { return QApplication::activePopupWidget() == data; })) << "Alt+D opens 数据";
+        QAction* action = window->Action(command.id);
+        EXPECT_TRUE(action->isEnabled());
+        for (int i = 0; i < 12 && data->activeAction() != action; ++i)
+            type(Qt::Key_Down);
+        ASSERT_EQ(data->activeAction(), action) << "the arrows reach it";
+        const QString target = GetExePath() + QString::fromUtf8(command.file);
+        ui.answerQuestions({ true });
+        ui.answerPicker(target);
+        type(Qt::Key_Return);
+        EXPECT_TRUE(waitFor([&target] { return QFile::exists(target); })) << "its file was written";
+        EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Error).isEmpty())
+            << ui.texts(IUserInteraction::Kind::Error).join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(
+            waitFor([] { return !QApplication::activePopupWidget() && QApplication::activeModalWidget() == nullptr; }));
+    }
+}
+
+// The 文件 menu, opened with Alt+F over a tender not yet measured, offers
+// its sub-menus; over the tender list they are greyed, as every command in
+// them is.
+TEST_F(MenuKeys, SubMenusWhoseCommandsAreAllOffAreOff)
+{
+    const auto subMenusOn = [this] {
+        QStringList on;
+        for (QAction* item : window->Menus().at(0)->actions()) {
+            if (item->menu() && item->isEnabled())
+                on << item->text();
+        }
+        return on;
+    };
+    const auto openFileMenu = [this] {
+        type(Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([this] { return QApplication::activePopupWidget() == window->Menus().at(0); }));
+    };
+    const auto closeMenu = [this] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    };
+    ASSERT_NE(focusLedgerBill().second, nullptr);
+    openFileMenu();
+    EXPECT_EQ(subMenusOn(),
+        (QStringList { QStringLiteral("导入Excel"), QStringLiteral("导出Excel"), QStringLiteral("导入分包汇总数据") }));
+    closeMenu();
+
+    window->TabSet()->SetTabIndex(0);
+    QWidget* list = window->ManagerFrame()->Grid();
+    window->activateWindow();
+    list->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([list] { return QApplication::focusWidget() == list && QGuiApplication::focusWindow(); }));
+    openFileMenu();
+    EXPECT_EQ(subMenusOn(), QStringList()) << "nothing in them can act on the tender list";
+    closeMenu();
+}

@@ -9,6 +9,8 @@
 #include "platform/UserInteraction.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -80,6 +82,36 @@ bool holdsFigures(const char* field)
     return name.contains(QLatin1String("Quantity")) || name.endsWith(QLatin1String("Price"))
         || name.endsWith(QLatin1String("Rate"));
 }
+
+// Opens the grid's pop-up where the grid asks for it from the keyboard
+// (the context-menu key or Shift+F10, under the current cell); the right
+// button opens it through the grid's mouse event.
+class PopupKeyRequests final : public QObject
+{
+public:
+    PopupKeyRequests(TKXGrid& grid, std::function<void(const QPoint& globalPos)> popUp)
+        : QObject(&grid)
+        , m_popUp(std::move(popUp))
+    {
+        grid.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ContextMenu)
+            return QObject::eventFilter(watched, event);
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        if (request->reason() != QContextMenuEvent::Keyboard)
+            return QObject::eventFilter(watched, event);
+        const QPoint at = request->globalPos();
+        runGuarded([this, at] { m_popUp(at); });
+        return true;
+    }
+
+private:
+    std::function<void(const QPoint& globalPos)> m_popUp;
+};
 
 } // namespace
 
@@ -226,17 +258,22 @@ void AddBillsColumns(TndGridTreeDBA& adapter, std::span<const BillsColumnSpec> s
     columns.EndUpdate();
 }
 
-void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggle, std::function<void()> rightClick,
-    std::function<void()> otherClick)
+void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggle,
+    std::function<void(const QPoint& globalPos)> popUp, std::function<void()> otherClick)
 {
     grid.OnExpandMouseDown = [toggle = std::move(toggle)](TkxCell* cell) {
         auto* treeCell = dynamic_cast<TndIDTreeCell*>(cell);
         if (TndIDTreeNode* node = treeCell ? treeCell->Node() : nullptr)
             runGuarded([&toggle, node] { toggle(node); });
     };
-    grid.OnMouseDown
-        = [rightClick = std::move(rightClick), otherClick = std::move(otherClick)](TKXGrid*, Qt::MouseButton button,
-              Qt::KeyboardModifiers, int, int) { runGuarded(button == Qt::RightButton ? rightClick : otherClick); };
+    new PopupKeyRequests(grid, popUp);
+    grid.OnMouseDown = [popUp = std::move(popUp), otherClick = std::move(otherClick)](
+                           TKXGrid*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        if (button == Qt::RightButton)
+            runGuarded([&popUp] { popUp(QCursor::pos()); });
+        else
+            runGuarded(otherClick);
+    };
 }
 
 void ConfirmBillsDeletes(TndGridTreeDBA& adapter)

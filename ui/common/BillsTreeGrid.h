@@ -14,6 +14,7 @@ class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QObject;
+class QPoint;
 class QWidget;
 class TKXGrid;
 class TKxSheet;
@@ -63,10 +64,11 @@ struct BillsColumnSpec {
 void AddBillsColumns(TndGridTreeDBA& adapter, std::span<const BillsColumnSpec> specs, int defaultWidth);
 
 // The mouse on a bills tree grid: the expand button of a node's tree cell
-// toggles that node, a right click runs `rightClick` (the pop-up menu), any
-// other click `otherClick`. Each runs guarded.
-void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggle, std::function<void()> rightClick,
-    std::function<void()> otherClick);
+// toggles that node, a right click runs `popUp` at the mouse (the pop-up
+// menu), any other click `otherClick`; the context-menu key and Shift+F10
+// run `popUp` under the grid's current cell. Each runs guarded.
+void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggle,
+    std::function<void(const QPoint& globalPos)> popUp, std::function<void()> otherClick);
 
 // Rows are deleted only after "请确认是否执行删除操作" is answered yes.
 void ConfirmBillsDeletes(TndGridTreeDBA& adapter);

@@ -128,12 +128,6 @@ void BindBarButtonAction(QAction* action, QAction* item)
         new BarButtonBinding(action, item);
 }
 
-bool IsPopupMenuKey(int key, Qt::KeyboardModifiers modifiers)
-{
-    const Qt::KeyboardModifiers pressed = modifiers & ~Qt::KeypadModifier;
-    return (key == Qt::Key_Menu && pressed == Qt::NoModifier) || (key == Qt::Key_F10 && pressed == Qt::ShiftModifier);
-}
-
 void DisableRedraw(QWidget* window)
 {
     if (!window)

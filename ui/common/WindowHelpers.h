@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/kit/PopupMenuKey.h"
+
 #include <QString>
 #include <Qt>
 
@@ -27,10 +29,6 @@ void DockFrame(QWidget* frame, QWidget* parent, TAlign align);
 // visibility (and follows them) and runs the action when it is triggered. A
 // later binding of the same button replaces this one. Nothing for no button.
 void BindBarButtonAction(QAction* action, QAction* item);
-
-// The keys that open a pop-up menu without the mouse, as every pop-up of
-// the program opens: the context-menu key and Shift+F10.
-bool IsPopupMenuKey(int key, Qt::KeyboardModifiers modifiers);
 
 // Switch a window's repainting off and on; the counts nest.
 void DisableRedraw(QWidget* window);

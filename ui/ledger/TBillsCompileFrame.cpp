@@ -126,9 +126,9 @@ void TBillsCompileFrame::bindGridEvents()
     m_grid->OnCellGetColor = [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); };
     BindBillsTreeMouse(
         *m_grid, [this](TndIDTreeNode* node) { ToggleNodeExpanded(node); },
-        [this] {
+        [this](const QPoint& at) {
             UpdateActions();
-            m_popup->popup(QCursor::pos());
+            m_popup->popup(at);
         },
         [this] { showExpression(); });
     FollowCurrentCell(*m_grid, [this] { showExpression(); });

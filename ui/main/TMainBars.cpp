@@ -26,7 +26,11 @@ const QList<BarSpec> kMenus = {
     { "编辑(&E)",
         { "KxGridCopy", "KxGridCut", "KxGridPaste", "-", "KxDbaInsert", "KxDbaDelete", "-", "KxDbaUpMove",
             "KxDbaDownMove", "KxTreeDbaUpLevel", "KxTreeDbaDownLevel" } },
-    { "数据(&D)", { "actnPartition", ">分包项目汇总", "actnStgGather", "actnStgGclGather", "<" } },
+    // The measurement round's commands, which the tool bars show too, open
+    // the data menu, so that the keyboard reaches them.
+    { "数据(&D)",
+        { "actnNewPhase", "-", "actnSubmitProject", "actnReplyProject", "-", "actnPartition", ">分包项目汇总",
+            "actnStgGather", "actnStgGclGather", "<" } },
     { "帮助(&H)", { "actnHelpCentre", "-", "actnOptions", "-", "actnAbout" } },
 };
 

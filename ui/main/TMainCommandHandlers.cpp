@@ -191,6 +191,8 @@ void TMainCommandHandlers::CloseProject()
     }
     m_window.CloseProjectTab(tabs->TabIndex() - 1);
     m_window.ShowProjectTab(tabs->TabIndex() - 1);
+    // The next key acts on what the window now shows.
+    m_window.FocusShownTab();
 }
 
 void TMainCommandHandlers::SaveProject()

@@ -19,7 +19,8 @@ public:
     void Register(TMainCommands& commands);
 
     // "关闭项目": saves the active tender and closes its tab; the tab now
-    // selected is shown. A failed save leaves the tab open.
+    // selected is shown and takes the keys. A failed save leaves the tab
+    // open.
     void CloseProject();
     // "保存项目".
     void SaveProject();

@@ -1,5 +1,6 @@
 #include "ui/main/TMainForm.h"
 
+#include "controls/grid/TKXGrid.h"
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/actions/ActionUpdater.h"
 #include "controls/kit/actions/GridEditActions.h"
@@ -245,6 +246,18 @@ void TMainForm::CloseProjectTab(int i)
 {
     m_tabs->CloseProjectTab(i);
     UpdateCommands();
+}
+
+void TMainForm::FocusShownTab()
+{
+    if (TProjectFrame* frame = GetActiveProjectFrame()) {
+        if (frame->FocusShownPage())
+            return;
+    } else if (QWidget* list = m_managerFrame->Grid(); list->isVisible() && list->isEnabled()) {
+        list->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TabSet()->setFocus(Qt::OtherFocusReason);
 }
 
 TProjectFrame* TMainForm::GetActiveProjectFrame() const

@@ -40,6 +40,9 @@ public:
     void ActivateProjectTab(int id);
     void ShowProjectTab(int i);
     void CloseProjectTab(int i);
+    // The keys go to what the selected tab shows: the grid of the tender's
+    // page or the tender list; the tab bar when neither can take them.
+    void FocusShownTab();
     TProjectFrame* GetActiveProjectFrame() const;
     TVokTabSet* TabSet() const;
     TProjectTabs& Tabs() const { return *m_tabs; }

@@ -189,9 +189,9 @@ void TBillsMeasureFrame::bindGridEvents()
     m_grid->OnCellGetColor = [this](TKxGridModel*, const QPoint& coord, TColor& color) { CellGetColor(coord, color); };
     BindBillsTreeMouse(
         *m_grid, [this](TndIDTreeNode* node) { ToggleNodeExpanded(node); },
-        [this] {
+        [this](const QPoint& at) {
             UpdateActions();
-            m_popup->popup(QCursor::pos());
+            m_popup->popup(at);
         },
         [this] { showExpression(); });
     m_grid->OnKeyDown = [this](TKxGridModel*, int& key, Qt::KeyboardModifiers shift) { GridKeyDown(key, shift); };

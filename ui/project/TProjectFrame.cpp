@@ -527,7 +527,7 @@ void TProjectFrame::openReports()
     const auto before = switches();
     // Afterwards the keys go to the page, not to the side bar the click
     // left them in.
-    const auto focus = qScopeGuard([this] { focusShownPage(); });
+    const auto focus = qScopeGuard([this] { FocusShownPage(); });
     ReportsOpener(m_tender, this);
     if (switches() != before)
         ApplyDisplaySettings();

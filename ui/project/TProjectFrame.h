@@ -116,6 +116,10 @@ public:
     // Opens the search pane (as its button does) with the focus in its
     // keyword edit (Ctrl+F of the main window).
     void ShowSearchPane();
+    // The keyboard focus goes to the grid of the page shown: the one that had
+    // it last there, else the page's first. False when the page shows no
+    // grid that can take it.
+    bool FocusShownPage();
 
     // The period picker: the tender's periods with the last selected.
     void FillPhaseCombo();
@@ -179,9 +183,6 @@ private:
     // The report window; afterwards the column switches it changed, and the
     // keys go to the page shown.
     void openReports();
-    // The keyboard focus goes to the grid of the page shown: the one that had
-    // it last there, else the page's first.
-    void focusShownPage();
     void rememberAssistant();
     void updateToolRow(int view);
     void showAssistant(int assistant);

@@ -84,11 +84,11 @@ void TProjectFrame::takeSideBarKeys()
     connect(m_sideBar, &QListWidget::itemSelectionChanged, this, keepShownView, Qt::QueuedConnection);
 }
 
-void TProjectFrame::focusShownPage()
+bool TProjectFrame::FocusShownPage()
 {
     const int shown = ShownView();
     if (shown < 0 || shown >= int(m_mainPages.size()))
-        return;
+        return false;
     TVokPage* page = m_mainPages[size_t(shown)];
     const auto usable = [page](QWidget* widget) {
         return widget && page->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled();
@@ -108,6 +108,8 @@ void TProjectFrame::focusShownPage()
             }
         }
     }
-    if (target)
-        target->setFocus(Qt::OtherFocusReason);
+    if (!target)
+        return false;
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
 }

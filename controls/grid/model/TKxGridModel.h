@@ -206,8 +206,8 @@ public:
     // cell claims it.
     bool WantNavigationKey(int key, Qt::KeyboardModifiers shift) const;
     // The grid's key-down handling: OnKeyDown, the adapter's hook, then the
-    // key table (moves, paging, Home and End, Esc, Delete, F2). Keys reach
-    // it directly or from an open editor.
+    // key table (moves, paging, Home and End, Esc, Delete, F2, and the keys
+    // of the pop-up menu). Keys reach it directly or from an open editor.
     void KeyDown(int& key, Qt::KeyboardModifiers shift);
     // Characters: OnKeyPress, then Ctrl+C, Ctrl+V and Ctrl+X (as the
     // control characters 3, 22 and 24) on the selected block.
@@ -459,6 +459,9 @@ protected:
     virtual void RowHeightChanged(int /*row*/, int /*oldHeight*/) { }
     // A cell object is being freed (the editor must forget it).
     virtual void CellGone(TkxCell* /*cell*/) { }
+    // The context-menu key or Shift+F10 reached the key table: the widget
+    // opens the grid's pop-up menu under the current cell.
+    virtual void PopupMenuKey() { }
     // Closes an open in-place editor (counts are about to change).
     void CloseEditor(bool accept);
     // After rows or columns moved: the active cell is the current one.

@@ -5,6 +5,7 @@
 #include "controls/grid/model/TKxGridSizing.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
+#include "controls/kit/PopupMenuKey.h"
 
 #include <algorithm>
 
@@ -115,6 +116,10 @@ void TKxGridModel::keyTable(int& key, Qt::KeyboardModifiers shift)
     const bool extend = shift.testFlag(Qt::ShiftModifier);
     const QPoint current = m_selection->GetCurrent();
     const QPoint corner = m_selection->GetCorner();
+    if (IsPopupMenuKey(key, shift)) {
+        PopupMenuKey();
+        return;
+    }
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:

@@ -8,6 +8,31 @@
 #include <QMenu>
 #include <QtDebug>
 #include <exception>
+#include <utility>
+
+namespace
+{
+
+// Enables each sub-menu exactly when one of its commands shown (in its own
+// sub-menus too) is on; answers whether one of the menu's is.
+bool enableSubMenus(QMenu& menu)
+{
+    bool anyOn = false;
+    for (QAction* item : menu.actions()) {
+        if (item->isSeparator() || !item->isVisible())
+            continue;
+        if (QMenu* sub = item->menu()) {
+            const bool on = enableSubMenus(*sub);
+            item->setEnabled(on);
+            anyOn = anyOn || on;
+        } else {
+            anyOn = anyOn || item->isEnabled();
+        }
+    }
+    return anyOn;
+}
+
+} // namespace
 
 ActionUpdater::ActionUpdater(QObject* parent)
     : QObject(parent)
@@ -38,6 +63,7 @@ void ActionUpdater::AddAction(GridTargetAction* action)
 
 void ActionUpdater::WatchMenu(QMenu* menu)
 {
+    m_menus.append(menu);
     connect(menu, &QMenu::aboutToShow, this, &ActionUpdater::UpdateNow);
 }
 
@@ -58,6 +84,9 @@ void ActionUpdater::UpdateNow()
             qWarning("action enabling rule failed: %s", error.what());
         }
     }
+    m_menus.removeIf([](const QPointer<QMenu>& menu) { return menu.isNull(); });
+    for (const QPointer<QMenu>& menu : std::as_const(m_menus))
+        enableSubMenus(*menu);
 }
 
 void ActionUpdater::ScheduleUpdate()

@@ -12,7 +12,9 @@ class GridTargetAction;
 // Qt has no idle-time action update: this re-runs the registered enabling
 // rules when the focus moves, when the clipboard changes, when a watched
 // menu is about to show, and once after input settles (a short single-shot
-// timer coalesces key and mouse releases). Rules must be cheap.
+// timer coalesces key and mouse releases). Rules must be cheap. After the
+// rules, a sub-menu of a watched menu whose every command is off is off
+// itself: it would open onto nothing to choose.
 class ActionUpdater : public QObject
 {
 public:
@@ -41,6 +43,7 @@ private:
         std::function<void()> rule;
     };
     QList<Rule> m_rules;
+    QList<QPointer<QMenu>> m_menus;
     QTimer m_timer;
     int m_updates = 0;
 };

@@ -33,9 +33,9 @@ public:
     virtual void CutSelection() = 0;
     virtual void PasteAtSelection() = 0;
     virtual void PasteRemappedAtSelection() = 0;
-    // Whether a paste can write into the grid: false for a grid whose cells
-    // take no text (a list the user reads and picks from), where the paste
-    // commands are off.
+    // Whether a paste can write into the grid and a cut clear its cells:
+    // false for a grid whose cells take no text (a list the user reads and
+    // picks from), where the paste commands and "剪切" are off.
     virtual bool TakesPaste() const { return true; }
 
     // The components attached to the grid, in the order they attached.

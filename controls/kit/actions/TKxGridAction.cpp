@@ -37,9 +37,9 @@ TKxGridCut::TKxGridCut(QObject* parent)
 {
 }
 
-void TKxGridCut::UpdateTarget(IGridEditTarget&)
+void TKxGridCut::UpdateTarget(IGridEditTarget& target)
 {
-    setEnabled(true);
+    setEnabled(target.TakesPaste());
 }
 
 void TKxGridCut::ExecuteTarget(IGridEditTarget& target)

@@ -20,7 +20,8 @@ public:
     void ExecuteTarget(IGridEditTarget& target) override;
 };
 
-// "剪切": enabled whenever a grid is the target.
+// "剪切": enabled whenever a grid whose cells take text is the target; over
+// one whose cells take none it would only copy.
 class TKxGridCut : public TKxGridAction
 {
 public:

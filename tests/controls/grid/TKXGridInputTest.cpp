@@ -8,6 +8,7 @@
 #include "tests/support/Shots.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -172,6 +173,75 @@ TEST(GridKeys, DeleteEmptiesTheEditableCellsOfTheBlockAndCtrlKeysUseTheClipboard
     w.key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(w.text(3, 1), QString());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1\r\n"));
+}
+
+// The context-menu key and Shift+F10 ask for the grid's pop-up under the
+// current cell, scrolled into view, as a right click asks for it (a point of
+// the viewport); F10 alone does not, nor does either key while a cell is
+// edited. A grid that listens to the viewport's requests hears them too.
+TEST(GridKeys, PopupKeysAskForTheMenuUnderTheCurrentCell)
+{
+    ShownGrid w(8, 200);
+    TKXGrid& grid = *w.grid;
+    fillLedger(grid);
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    QList<QPoint> asked;
+    QObject::connect(&grid, &QWidget::customContextMenuRequested, [&asked](const QPoint& at) { asked << at; });
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QPoint current;
+        bool asks;
+    };
+    const Case cases[] = {
+        { "context-menu key", Qt::Key_Menu, Qt::NoModifier, { 2, 3 }, true },
+        { "Shift+F10 far down", Qt::Key_F10, Qt::ShiftModifier, { 3, 150 }, true },
+        { "F10 alone", Qt::Key_F10, Qt::NoModifier, { 2, 4 }, false },
+        { "Ctrl+context-menu key", Qt::Key_Menu, Qt::ControlModifier, { 2, 4 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        grid.Selection().SetCurrent(c.current);
+        w.key(c.key, c.modifiers);
+        if (!c.asks) {
+            EXPECT_TRUE(asked.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1);
+        const QRect cell = w.cellRect(c.current.x(), c.current.y());
+        EXPECT_TRUE(grid.viewport()->rect().contains(cell)) << "the cell was scrolled into view";
+        EXPECT_EQ(asked.first(), QPoint(cell.left(), cell.bottom() + 1));
+        EXPECT_EQ(w.current(), c.current);
+    }
+
+    asked.clear();
+    grid.Selection().SetCurrent({ 2, 2 });
+    w.key(Qt::Key_F2);
+    ASSERT_TRUE(grid.Editing());
+    w.key(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(asked.isEmpty()) << "the open editor keeps its keys";
+    w.key(Qt::Key_Escape);
+    ASSERT_FALSE(grid.Editing());
+
+    // The default policy: the request reaches the viewport as a keyboard one.
+    grid.setContextMenuPolicy(Qt::DefaultContextMenu);
+    struct Listener : QObject {
+        QList<QPoint> global;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::ContextMenu
+                && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
+                global << static_cast<QContextMenuEvent*>(event)->globalPos();
+            return false;
+        }
+    } listener;
+    grid.viewport()->installEventFilter(&listener);
+    w.key(Qt::Key_Menu);
+    const QRect cell = w.cellRect(2, 2);
+    EXPECT_EQ(listener.global, QList<QPoint> { grid.viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1)) });
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST(GridMouse, RowHeaderSelectsWholeRowsAndShiftClickExtends)

@@ -209,15 +209,16 @@ TEST(GridEditActions, GridWithoutAdapterOffersOnlyTheClipboard)
 }
 
 // A grid whose cells take no text (a list read and picked from) leaves the
-// two pastes off, whatever the clipboard holds; copy and cut stay.
-TEST(GridEditActions, AGridThatTakesNoPasteLeavesThePastesOff)
+// two pastes off, whatever the clipboard holds, and "剪切", which would only
+// copy there; "复制" stays.
+TEST(GridEditActions, AGridThatTakesNoTextLeavesThePastesAndCutOff)
 {
     ActionsWindow w;
     QGuiApplication::clipboard()->setText(QStringLiteral("别处复制的文字"));
     w.grid->takesPaste = false;
     w.grid->setFocus();
     w.updater.UpdateNow();
-    EXPECT_EQ(w.enabled(), QStringLiteral("1100000000"));
+    EXPECT_EQ(w.enabled(), QStringLiteral("1000000000"));
     w.grid->takesPaste = true;
     w.updater.UpdateNow();
     EXPECT_EQ(w.enabled(), QStringLiteral("1111000000"));
@@ -368,6 +369,49 @@ TEST(ActionUpdater, MenusAndInputRerunTheRules)
     }
     w.updater.UpdateNow();
     EXPECT_EQ(runs, 3);
+}
+
+// A sub-menu of a watched menu is off when every command it shows, in its
+// own sub-menus too, is off, and on again as soon as one of them is; a
+// hidden command and a separator count for nothing.
+TEST(ActionUpdater, ASubMenuWhoseCommandsAreAllOffIsOff)
+{
+    ActionsWindow w;
+    QMenu file;
+    QMenu* imports = file.addMenu(QStringLiteral("导入Excel"));
+    QAction* ledger = imports->addAction(QStringLiteral("导入0号台账Excel"));
+    imports->addSeparator();
+    QAction* hidden = imports->addAction(QStringLiteral("隐藏的命令"));
+    hidden->setVisible(false);
+    QMenu* nested = imports->addMenu(QStringLiteral("导入分包汇总数据"));
+    QAction* gather = nested->addAction(QStringLiteral("导入分包汇总数据（工程量清单）"));
+    QMenu* exports = file.addMenu(QStringLiteral("导出Excel"));
+    QAction* exportLedger = exports->addAction(QStringLiteral("导出0号台账Excel"));
+    QMenu empty;
+    file.addMenu(&empty);
+    bool tenderShown = false;
+    QObject owner;
+    w.updater.AddRule(&owner, [&] {
+        ledger->setEnabled(false);
+        gather->setEnabled(tenderShown);
+        exportLedger->setEnabled(tenderShown);
+    });
+    w.updater.WatchMenu(&file);
+    const auto on = [](QMenu* menu) { return menu->menuAction()->isEnabled(); };
+
+    hidden->setEnabled(true);
+    Q_EMIT file.aboutToShow();
+    EXPECT_FALSE(on(nested));
+    EXPECT_FALSE(on(imports)) << "its only command shown is off";
+    EXPECT_FALSE(on(exports));
+    EXPECT_FALSE(on(&empty)) << "nothing to choose";
+
+    tenderShown = true;
+    w.updater.UpdateNow();
+    EXPECT_TRUE(on(nested));
+    EXPECT_TRUE(on(imports)) << "a command of its sub-menu is on";
+    EXPECT_TRUE(on(exports));
+    EXPECT_FALSE(on(&empty));
 }
 
 namespace
