@@ -447,7 +447,27 @@ TEST_F(MenuKeys, ReturnOpensTheSelectedFolderOrTender)
     ASSERT_EQ(frame.Binding().Selected(), first);
     type(Qt::Key_Return);
     EXPECT_TRUE(waitFor([&, first = first] { return window->IsProjectOpen(first->ID()); })) << "the tender opened";
-    EXPECT_NE(window->GetActiveProjectFrame(), nullptr);
+    TProjectFrame* area = window->GetActiveProjectFrame();
+    ASSERT_NE(area, nullptr);
+
+    // The keys went with it to its ledger, and the next key acts there.
+    TKXGrid* ledger = area->BillsCompileFrame()->Grid();
+    ASSERT_TRUE(waitFor([ledger] { return QApplication::focusWidget() == ledger; })) << "the ledger has the keys";
+    const int row = ledger->GetCurRow();
+    type(Qt::Key_Down);
+    EXPECT_EQ(ledger->GetCurRow(), row + 1);
+}
+
+// The window starts with the keys in the tender list, not on the tab bar:
+// the first key walks the list, with no Tab or click first.
+TEST_F(MenuKeys, TheWindowStartsWithTheKeysInTheTenderList)
+{
+    addFolder(QStringLiteral("沪昆高速公路"));
+    TProjectManagerFrame& frame = *window->ManagerFrame();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == frame.Grid(); }));
+    const int row = frame.Grid()->GetCurRow();
+    type(Qt::Key_Down);
+    EXPECT_NE(frame.Grid()->GetCurRow(), row) << "the first key acted in the list";
 }
 
 // Every menu title that shows a letter, "数据(D)" among them, opens with Alt

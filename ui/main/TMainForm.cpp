@@ -154,6 +154,8 @@ TMainForm::TMainForm(QWidget* parent)
     QToolTip::setFont(QFont(QStringLiteral("宋体"), 9));
     ApplyAutoSaveOptions();
     UpdateCommands();
+    // The window starts with the keys in the tender list, not on the tab bar.
+    m_managerFrame->Grid()->setFocus(Qt::OtherFocusReason);
 }
 
 TMainForm::~TMainForm()
@@ -223,6 +225,8 @@ void TMainForm::OpenProject(const TTenderListRecord& record)
 {
     m_tabs->OpenProject(record);
     UpdateCommands();
+    // The keys go to the tender's page, so that the next key acts there.
+    FocusShownTab();
 }
 
 bool TMainForm::IsProjectOpen(int id) const
