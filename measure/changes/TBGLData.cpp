@@ -175,17 +175,26 @@ bool TBGLData::anyBillUsed(int orderID) const
 QString TBGLData::OrderDeleteRefusal(int orderID) const
 {
     if (anyBillUsed(orderID))
-        return QStringLiteral("变更令下变更清单已被应用到清单，不可删除！");
+        return QStringLiteral("变更令“%1”下变更清单已被应用到清单，不可删除！").arg(orderCode(orderID));
     return {};
 }
 
 QString TBGLData::BillDeleteRefusal(const TndDataRecord& bill) const
 {
+    const QString label
+        = QStringLiteral("%1 %2")
+              .arg(m_columns->text(&bill, m_columns->billB_Code), m_columns->text(&bill, m_columns->billName))
+              .trimmed();
     if (m_columns->real(&bill, m_columns->billUsedQuantity) != 0)
-        return QStringLiteral("变更清单已被应用至清单，不可删除！");
+        return QStringLiteral("变更清单“%1”已被应用至清单，不可删除！").arg(label);
     if (m_columns->boolean(orderByID(m_columns->integer(&bill, m_columns->billBGID)), m_columns->bglIsCloud))
-        return QStringLiteral("云端获取的变更清单不允许删除！");
+        return QStringLiteral("云端获取的变更清单“%1”不允许删除！").arg(label);
     return {};
+}
+
+QString TBGLData::orderCode(int orderID) const
+{
+    return m_columns->text(orderByID(orderID), m_columns->bglCode);
 }
 
 double TBGLData::SumTotalPrice() const

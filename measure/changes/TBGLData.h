@@ -78,7 +78,8 @@ public:
 
     // Why deleting an order, or a change bill, would be refused: an order
     // whose bills the measurement has drawn upon; a bill drawn upon or taken
-    // from the web service. Empty when the delete may go. The delete itself
+    // from the web service. The text names the order by its code, the bill
+    // by its code and name. Empty when the delete may go. The delete itself
     // refuses with the same text; a pane asks this before its question.
     QString OrderDeleteRefusal(int orderID) const;
     QString BillDeleteRefusal(const TndDataRecord& bill) const;
@@ -103,6 +104,7 @@ private:
     std::vector<TndDataRecord*> billsOf(int orderID) const;
     TndDataRecord* orderByCode(const QString& code) const;
     TndDataRecord* orderByID(int orderID) const;
+    QString orderCode(int orderID) const;
     bool codeTakenByOther(const QString& code, int orderID) const;
     QString uniqueCode(const QString& code, int orderID, const QStringList& alsoTaken = {}) const;
     bool anyBillUsed(int orderID) const;

@@ -363,16 +363,17 @@ bool TBGLFrame::AskDeleteOrders()
     if (orders.isEmpty())
         return true;
     QStringList codes;
+    QStringList refusals;
     QSet<int> ids;
     for (const TndDataRecord* order : orders) {
         const int id = order->ValueByName(QStringLiteral("ID"))->AsInteger();
-        if (const QString refusal = m_data.OrderDeleteRefusal(id); !refusal.isEmpty()) {
-            ShowError(refusal);
-            return false;
-        }
+        if (const QString refusal = m_data.OrderDeleteRefusal(id); !refusal.isEmpty())
+            refusals << refusal;
         codes << recordText(order, "Code");
         ids.insert(id);
     }
+    if (TellDeleteRefused(refusals, orders.size()))
+        return false;
     int bills = 0;
     for (const TndDataRecord* bill : m_data.AllBills())
         bills += ids.contains(bill->ValueByName(QStringLiteral("BGID"))->AsInteger()) ? 1 : 0;
@@ -388,13 +389,14 @@ bool TBGLFrame::AskDeleteBills()
     if (bills.isEmpty())
         return true;
     QStringList names;
+    QStringList refusals;
     for (const TndDataRecord* bill : bills) {
-        if (const QString refusal = m_data.BillDeleteRefusal(*bill); !refusal.isEmpty()) {
-            ShowError(refusal);
-            return false;
-        }
+        if (const QString refusal = m_data.BillDeleteRefusal(*bill); !refusal.isEmpty())
+            refusals << refusal;
         names << QStringLiteral("%1 %2").arg(recordText(bill, "B_Code"), recordText(bill, "Name")).trimmed();
     }
+    if (TellDeleteRefused(refusals, bills.size()))
+        return false;
     return AskDeleteRows(QStringLiteral("变更清单"), names);
 }
 

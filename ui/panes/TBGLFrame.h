@@ -46,8 +46,8 @@ public:
     bool InsertOrder();
     // Before a delete on the order grid or the bills grid: the user confirms
     // the selected orders (with their bills) or bills. Where the data would
-    // refuse one of them, its reason shows instead, with no question. False
-    // keeps them.
+    // refuse some of them, the reasons show once instead, with no question.
+    // False keeps them.
     bool AskDeleteOrders();
     bool AskDeleteBills();
 

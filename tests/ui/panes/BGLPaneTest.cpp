@@ -158,8 +158,8 @@ TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
                 t.selectOrder(1);
                 popupAction(t.frame->BGLPopup(), "actnDelete")->trigger();
             },
-            Kind::Error, "变更令下变更清单已被应用到清单，不可删除！", [](BGLPane& t) { return t.order(1, "Code"); },
-            "BG-001" },
+            Kind::Error, "变更令“BG-001”下变更清单已被应用到清单，不可删除！",
+            [](BGLPane& t) { return t.order(1, "Code"); }, "BG-001" },
         { "a bill code twice in one order",
             [](BGLPane& t) {
                 t.selectOrder(1);
@@ -185,15 +185,16 @@ TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
                 t.frame->BillsGrid().SetCurRow(1);
                 popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
             },
-            Kind::Error, "变更清单已被应用至清单，不可删除！", [](BGLPane& t) { return t.bill(1, "B_Code"); },
-            "203-1-a" },
+            Kind::Error, "变更清单“203-1-a 挖土方”已被应用至清单，不可删除！",
+            [](BGLPane& t) { return t.bill(1, "B_Code"); }, "203-1-a" },
         { "deleting a bill from the web service",
             [](BGLPane& t) {
                 t.selectOrder(2);
                 t.frame->BillsGrid().SetCurRow(1);
                 popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
             },
-            Kind::Error, "云端获取的变更清单不允许删除！", [](BGLPane& t) { return t.bill(3, "B_Code"); }, "420-1" },
+            Kind::Error, "云端获取的变更清单“420-1 钢筋混凝土盖板涵”不允许删除！",
+            [](BGLPane& t) { return t.bill(3, "B_Code"); }, "420-1" },
         { "a memo of an order from the web service",
             [](BGLPane& t) {
                 t.selectOrder(2);
@@ -690,24 +691,35 @@ TEST_F(BGLPane, ADeleteTakesEveryOrderItsQuestionNamedWhateverTheRoute)
     }
 }
 
-// A selection holding an order the data refuses to delete: the reason is
-// said at once, with no question, and no order of the selection goes.
+// A selection holding orders the data refuses to delete: the reason is said
+// once, at once, naming the first order refused and counting the others, with
+// no question, and no order of the selection goes.
 TEST_F(BGLPane, ARefusedDeleteSaysWhyAndKeepsEveryOrderSelected)
 {
     TKXGrid& orders = frame->BGLGrid();
+    // BG-003 gets a bill the measurement drew upon, as BG-001 has.
+    selectOrder(3);
+    setCell(frame->BillsGrid(), billCol("B_Code"), 1, QStringLiteral("202-1-a"));
+    TRecordSet& bills = data().cdsBGBills();
+    ASSERT_TRUE(bills.Locate(QStringLiteral("B_Code"), QStringLiteral("202-1-a")));
+    bills.Edit();
+    bills.FieldByName(QStringLiteral("UsedQuantity")).SetAsFloat(5);
+    bills.Post();
+    const QString refusal = QStringLiteral("变更令“BG-001”下变更清单已被应用到清单，不可删除！\n"
+                                           "所选的 3 项中有 2 项不可删除，未删除任何一项。");
     for (const DeleteRoute& route : kOrderDeleteRoutes) {
         SCOPED_TRACE(route.name);
         ui.clear();
         orders.setFocus();
-        // BG-001, whose bills the measurement drew upon, with BG-002 and
-        // BG-003 below it.
+        // BG-001 and BG-003, whose bills the measurement drew upon, with
+        // BG-002 between them.
         orders.Selection().SelectRows(1, 3);
         TKxDbaDelete toolBar;
         route.run(*this, toolBar);
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
-        EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("变更令下变更清单已被应用到清单，不可删除！") });
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { refusal });
         EXPECT_EQ(data().cdsBGL().RecordCount(), 3);
-        EXPECT_EQ(data().cdsBGBills().RecordCount(), 3);
+        EXPECT_EQ(data().cdsBGBills().RecordCount(), 4);
     }
 }
 
