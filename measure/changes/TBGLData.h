@@ -3,6 +3,7 @@
 #include "measure/measurement/IStageHooks.h"
 #include "project/util/RoundUtils.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -84,6 +85,16 @@ public:
     QString OrderDeleteRefusal(int orderID) const;
     QString BillDeleteRefusal(const TndDataRecord& bill) const;
 
+    // The first step of deleting orders, the one that can fail: each order
+    // among them taken from the web service is deleted there, in turn. On
+    // the first the service does not delete (refused, unreachable, or the
+    // wait cancelled after others went) it stops and raises EQmError naming
+    // that order, saying that no order was deleted here and which ones the
+    // service has deleted already. The orders the service has deleted are
+    // remembered while the tender is open: their local delete, now or in a
+    // later try, asks the service no more.
+    void DeleteOnService(const std::vector<int>& orderIDs);
+
     // The first figure of a change bill the tender's digits cannot hold
     // (FigureRangeError): its price, its quantity, its amount and the total
     // of its order once the bill holds that amount. Empty when all fit.
@@ -128,4 +139,7 @@ private:
     TRecordField* m_executionRate = nullptr;
     std::unique_ptr<TBGLDataRules> m_rules;
     bool m_viewsMade = false;
+    // Orders from the web service that the service has deleted; they are
+    // still here until their local delete.
+    QSet<int> m_goneFromService;
 };

@@ -374,7 +374,7 @@ TEST_F(ChangeOrders, DeletesThatWouldLoseDrawnOrWebRowsAreRefused)
         orders().Delete();
         FAIL() << "deleted";
     } catch (const EQmError& error) {
-        EXPECT_EQ(error.userMessage(), QStringLiteral("同步删除云端数据失败，请重试"));
+        EXPECT_EQ(error.userMessage(), QStringLiteral("变更令“YD-2”同步删除云端数据失败，请重试\n原因：失败"));
     }
     EXPECT_EQ(data.cdsBGBills().RecordCount(), 4);
     owner.webAnswer = 1;

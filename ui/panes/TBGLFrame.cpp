@@ -17,6 +17,7 @@
 #include "dataset/recordset/TRecordSetLink.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
+#include "platform/QmError.h"
 #include "platform/UserInteraction.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/WaitCursor.h"
@@ -364,21 +365,36 @@ bool TBGLFrame::AskDeleteOrders()
         return true;
     QStringList codes;
     QStringList refusals;
-    QSet<int> ids;
+    std::vector<int> ids;
     for (const TndDataRecord* order : orders) {
         const int id = order->ValueByName(QStringLiteral("ID"))->AsInteger();
         if (const QString refusal = m_data.OrderDeleteRefusal(id); !refusal.isEmpty())
             refusals << refusal;
         codes << recordText(order, "Code");
-        ids.insert(id);
+        ids.push_back(id);
     }
     if (TellDeleteRefused(refusals, orders.size()))
         return false;
+    const QSet<int> chosen(ids.begin(), ids.end());
     int bills = 0;
     for (const TndDataRecord* bill : m_data.AllBills())
-        bills += ids.contains(bill->ValueByName(QStringLiteral("BGID"))->AsInteger()) ? 1 : 0;
+        bills += chosen.contains(bill->ValueByName(QStringLiteral("BGID"))->AsInteger()) ? 1 : 0;
     const QString along = bills > 0 ? QStringLiteral("及其下 %1 条变更清单").arg(bills) : QString();
-    return AskDeleteRows(QStringLiteral("变更令"), codes, along);
+    if (!AskDeleteRows(QStringLiteral("变更令"), codes, along))
+        return false;
+    // What can fail goes first: the orders from the web service are deleted
+    // there, every one of them, before any order goes here; when the service
+    // does not delete one, no order goes and the user hears which.
+    try {
+        WaitCursor wait;
+        m_data.DeleteOnService(ids);
+    } catch (const EAbort&) {
+        return false;
+    } catch (const EQmError& error) {
+        ShowError(error.userMessage());
+        return false;
+    }
+    return true;
 }
 
 bool TBGLFrame::AskDeleteBills()

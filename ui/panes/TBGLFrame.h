@@ -47,7 +47,9 @@ public:
     // Before a delete on the order grid or the bills grid: the user confirms
     // the selected orders (with their bills) or bills. Where the data would
     // refuse some of them, the reasons show once instead, with no question.
-    // False keeps them.
+    // Confirmed orders taken from the web service are deleted there first,
+    // all of them; when the service keeps one, no order goes and the user
+    // hears which. False keeps them.
     bool AskDeleteOrders();
     bool AskDeleteBills();
 

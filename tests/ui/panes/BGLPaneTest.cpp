@@ -16,12 +16,16 @@
 #include "dataset/TndValue.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
+#include "exchange/cloud/TPHPWeb.h"
 #include "measure/changes/TBGLData.h"
+#include "platform/ProgramFolder.h"
+#include "project/tender/TProgramContext.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/panes/ChangeOrderFixture.h"
 #include "tests/ui/panes/PaneFixture.h"
+#include "tools/webstandin/WebStandIn.h"
 #include "ui/panes/BGLBlockClipboard.h"
 #include "ui/panes/PaneSupport.h"
 #include "ui/panes/TBGLFrame.h"
@@ -864,6 +868,116 @@ TEST_F(BGLPane, TheWorkAreaDocksThePaneOnItsChangeOrderPage)
     QApplication::processEvents();
     EXPECT_GT(pane->width(), 300);
     saveShot(area, QStringLiteral("TBGLFrame_workarea"));
+}
+
+// Orders from the web service among the selection: a confirmed delete first
+// deletes them there, all of them, and only then here.
+class BGLCloudPane : public BGLPane
+{
+protected:
+    BGLCloudPane()
+    {
+        FreePHPWeb();
+        EXPECT_TRUE(standIn.start());
+        standIn.writeCloudIni(programFolder() + QStringLiteral("Cloud.ini"));
+        web = std::make_unique<TPHPWeb>();
+        web->SetUser(7, QStringLiteral("测试用户"));
+        context->SetWebSession(web.get());
+        // BG-004 and BG-006 typed here, BG-005 and BG-007 from the service,
+        // below the three orders.
+        const struct {
+            const char* code;
+            int webID;
+        } added[] = { { "BG-004", 0 }, { "BG-005", 501 }, { "BG-006", 0 }, { "BG-007", 502 } };
+        TRecordSet& stored = data().cdsBGL();
+        for (const auto& a : added) {
+            data().AddBGL(QString::fromUtf8(a.code));
+            if (a.webID == 0)
+                continue;
+            EXPECT_TRUE(stored.Locate(QStringLiteral("Code"), QString::fromUtf8(a.code)));
+            stored.Edit();
+            stored.FieldByName(QStringLiteral("IsCloud")).SetAsBoolean(true);
+            stored.FieldByName(QStringLiteral("WebID")).SetAsInteger(a.webID);
+            stored.Post();
+        }
+    }
+    ~BGLCloudPane() override
+    {
+        context->SetWebSession(nullptr);
+        standIn.stop();
+        FreePHPWeb();
+    }
+    // Selects the orders of the rows and deletes them as the route does, the
+    // question answered with 确定.
+    void deleteRows(const DeleteRoute& route, int first, int last)
+    {
+        TKXGrid& orders = frame->BGLGrid();
+        orders.setFocus();
+        orders.Selection().SelectRows(first, last);
+        ui.clear();
+        ui.answerQuestions({ true });
+        TKxDbaDelete toolBar;
+        route.run(*this, toolBar);
+    }
+    QStringList deleteRequests() const
+    {
+        QStringList cids;
+        for (const WebStandIn::Request& request : standIn.requests())
+            if (request.path == QLatin1String("change/delete"))
+                cids << request.field(QStringLiteral("cid"));
+        return cids;
+    }
+
+    const QStringList allCodes { QStringLiteral("BG-001"), QStringLiteral("BG-002"), QStringLiteral("BG-003"),
+        QStringLiteral("BG-004"), QStringLiteral("BG-005"), QStringLiteral("BG-006"), QStringLiteral("BG-007") };
+    WebStandIn standIn;
+    std::unique_ptr<TPHPWeb> web;
+};
+
+// The service cannot be reached: whichever way the delete comes, no order of
+// the selection goes, not even those typed here above the one from the
+// service, and the message names that one.
+TEST_F(BGLCloudPane, ADeleteOfOrdersFromTheServiceGoesWholeOrNotAtAll)
+{
+    standIn.stop();
+    for (const DeleteRoute& route : kOrderDeleteRoutes) {
+        SCOPED_TRACE(route.name);
+        deleteRows(route, 4, 6);
+        EXPECT_EQ(ui.texts(Kind::Question).size(), 1);
+        const QStringList errors = ui.texts(Kind::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("变更令“BG-005”同步删除云端数据失败，请重试\n原因：")))
+            << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().endsWith(QStringLiteral("\n本次未删除任何变更令。")))
+            << errors.first().toStdString();
+        EXPECT_EQ(orderCodes(), allCodes);
+        EXPECT_EQ(data().cdsBGBills().RecordCount(), 3);
+    }
+}
+
+// The service deletes BG-005 but refuses BG-007: nothing goes here, the
+// message names BG-007 and says that BG-005 is gone from the service. The
+// next try asks the service only for BG-007, and then all four go.
+TEST_F(BGLCloudPane, OrdersTheServiceDeletedBeforeARefusalGoOnlyHereOnTheNextTry)
+{
+    standIn.queueReply(QStringLiteral("change/delete"), 200, R"({"status":"true","msg":""})");
+    standIn.queueReply(QStringLiteral("change/delete"), 200, R"({"status":"false","msg":"已审批"})");
+    deleteRows(kOrderDeleteRoutes[2], 4, 7);
+    EXPECT_EQ(
+        ui.texts(Kind::Question), QStringList { QStringLiteral("将删除所选的 4 项变更令。\n请确认是否执行删除操作") });
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList {
+            QStringLiteral("变更令“BG-007”同步删除云端数据失败，请重试\n原因：已审批\n本次未删除任何变更令。\n"
+                           "变更令“BG-005”已在云端删除，再次删除时只在本地删除。") });
+    EXPECT_EQ(deleteRequests(), (QStringList { QStringLiteral("501"), QStringLiteral("502") }));
+    EXPECT_EQ(orderCodes(), allCodes);
+
+    standIn.clearRequests();
+    standIn.queueReply(QStringLiteral("change/delete"), 200, R"({"status":"true","msg":""})");
+    deleteRows(kOrderDeleteRoutes[1], 4, 7);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(deleteRequests(), QStringList { QStringLiteral("502") });
+    EXPECT_EQ(orderCodes(), allCodes.mid(0, 3));
 }
 
 } // namespace
