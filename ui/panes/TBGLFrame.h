@@ -78,6 +78,9 @@ private:
     void showBillsOfCurrentRow();
     // Says that a change bill needs an order first.
     void tellNoOrder();
+    // Makes the order of a grid row current (nothing for a row without
+    // one), with its bills and memos.
+    void showOrderAtRow(int row);
 
     TProjectData& m_tender;
     TBGLData& m_data;
@@ -96,6 +99,8 @@ private:
     // Set while "复制整块" runs the grid's copy, so that the copy event
     // copies the block instead of the cells' text.
     bool m_copyingBlock = false;
+    // The top row of the text paste under way.
+    int m_pasteTop = -1;
 };
 
 // What a bill typed or pasted where no order stands is told.

@@ -34,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -760,8 +761,10 @@ TEST_F(BGLPane, CopyBlockIsOffWhereNoOrderIsSelected)
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
-// Where no order stands (the order grid's empty row), a bill typed or
-// pasted below says that an order comes first, and nothing is stored.
+// Where no order stands (the order grid's empty row), every way of putting
+// a bill below says that an order comes first, and nothing is stored: a key
+// typed, a double click into a cell, F2, a code an input method commits (a
+// code typed through it arrives on Return), a paste and Ctrl+V.
 TEST_F(BGLPane, ABillWhereNoOrderStandsSaysAnOrderComesFirst)
 {
     TKXGrid& orders = frame->BGLGrid();
@@ -769,20 +772,33 @@ TEST_F(BGLPane, ABillWhereNoOrderStandsSaysAnOrderComesFirst)
     selectOrder(orders.RowCount() - 1);
     ASSERT_TRUE(text(orders, orderCol("Code"), orders.GetCurRow()).isEmpty());
     const int billCount = data().cdsBGBills().RecordCount();
-    bills.setFocus();
-    bills.Selection().SetCurrent({ billCol("B_Code"), 1 });
-
-    QTest::keyClick(&bills, Qt::Key_2);
-    EXPECT_EQ(ui.texts(Kind::Warning), QStringList { NoChangeOrderText() }) << "typed";
-    EXPECT_FALSE(bills.Editing());
-
-    ui.clear();
     QApplication::clipboard()->setText(QStringLiteral("204-1-b\t钢筋"));
-    bills.PasteFromClipboard(bills.Selection().GetBounds());
-    QTest::keyClick(&bills, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ui.texts(Kind::Warning), (QStringList { NoChangeOrderText(), NoChangeOrderText() })) << "pasted";
-
-    EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount);
+    const struct {
+        const char* route;
+        std::function<void()> run;
+    } routes[] = {
+        { "a key typed", [&bills] { QTest::keyClick(&bills, Qt::Key_2); } },
+        { "a double click", [this, &bills] { doubleClick(bills, billCol("Name"), 1); } },
+        { "F2", [&bills] { QTest::keyClick(&bills, Qt::Key_F2); } },
+        { "an input method's code",
+            [] {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("203-1-a"));
+                QApplication::sendEvent(QApplication::focusWidget(), &commit);
+            } },
+        { "a paste", [&bills] { bills.PasteFromClipboard(bills.Selection().GetBounds()); } },
+        { "Ctrl+V", [&bills] { QTest::keyClick(&bills, Qt::Key_V, Qt::ControlModifier); } },
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        bills.setFocus();
+        bills.Selection().SetCurrent({ billCol("B_Code"), 1 });
+        ui.clear();
+        route.run();
+        EXPECT_EQ(ui.texts(Kind::Warning), QStringList { NoChangeOrderText() });
+        EXPECT_FALSE(bills.Editing());
+        EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount);
+    }
 
     // With an order chosen, typing opens the editor and says nothing.
     ui.clear();
@@ -792,6 +808,67 @@ TEST_F(BGLPane, ABillWhereNoOrderStandsSaysAnOrderComesFirst)
     QTest::keyClick(&bills, Qt::Key_2);
     EXPECT_TRUE(bills.Editing());
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// Orders pasted on the order grid's empty last row, as a block or as text,
+// from the pop-up's "粘贴" or with Ctrl+V: the first of them becomes current
+// with its memos and bills, and the bill typed next is its own.
+TEST_F(BGLPane, PastedOrdersMakeTheFirstOfThemCurrent)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    TKXGrid& bills = frame->BillsGrid();
+    // BG-001 (two bills, memos) and BG-002 as a block; two orders as text.
+    const auto block = [this, &orders] {
+        orders.Selection().SelectRows(1, 2);
+        frame->CopyBlockAction()->trigger();
+        ASSERT_TRUE(HasBGLBlock());
+    };
+    const auto cells = [] { QApplication::clipboard()->setText(QStringLiteral("BG-101\t挡墙加高\nBG-102\t路面补强")); };
+    const auto popupPaste = [this] { popupAction(frame->BGLPopup(), "actnPaste")->trigger(); };
+    const auto ctrlV = [&orders] { QTest::keyClick(&orders, Qt::Key_V, Qt::ControlModifier); };
+    const struct {
+        const char* name;
+        std::function<void()> copy;
+        std::function<void()> paste;
+        const char* first;
+        const char* memo;
+        int bills;
+    } cases[] = {
+        { "a block, 粘贴", block, popupPaste, "BG-001[1]", "K1+200～K1+450 左侧路基加宽", 2 },
+        { "a block, Ctrl+V", block, ctrlV, "BG-001[2]", "K1+200～K1+450 左侧路基加宽", 2 },
+        { "text, Ctrl+V", cells, ctrlV, "BG-101", "", 0 },
+        { "text, 粘贴", cells, popupPaste, "BG-101[1]", "", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.copy();
+        const int emptyRow = orders.FixedRowCount() + data().cdsBGL().RecordCount();
+        orders.setFocus();
+        orders.Selection().SetCurrent({ orderCol("Code"), emptyRow });
+        ui.clear();
+        c.paste();
+        ASSERT_TRUE(ui.messages().isEmpty());
+        ASSERT_EQ(orders.RowCount(), emptyRow + 2 + 1) << "two orders pasted, the empty row below";
+
+        EXPECT_EQ(orders.GetCurRow(), emptyRow);
+        EXPECT_EQ(text(orders, orderCol("Code"), orders.GetCurRow()), QString::fromUtf8(c.first));
+        EXPECT_EQ(frame->MemoEdit(TBGLFrame::mPosReason).toPlainText(), QString::fromUtf8(c.memo));
+        EXPECT_EQ(bills.RowCount(), bills.FixedRowCount() + c.bills + 1);
+        // The bill typed next goes to the first pasted order.
+        typeInto(bills, billCol("B_Code"), bills.FixedRowCount() + c.bills, QStringLiteral("310-2-c"));
+        const int first
+            = data().cdsBGL().Lookup(QStringLiteral("Code"), QString::fromUtf8(c.first), QStringLiteral("ID")).toInt();
+        QList<int> owners;
+        for (const TndDataRecord* bill : data().AllBills())
+            if (bill->ValueByName(QStringLiteral("B_Code"))->AsString() == QStringLiteral("310-2-c"))
+                owners << bill->ValueByName(QStringLiteral("BGID"))->AsInteger();
+        EXPECT_EQ(owners, QList<int> { first });
+        // Taken off again, so that the next case finds one such bill.
+        TRecordSet& stored = data().cdsBGBills();
+        ASSERT_TRUE(stored.Locate(QStringLiteral("B_Code"), QStringLiteral("310-2-c")));
+        stored.Delete();
+    }
+    saveShot(*frame, QStringLiteral("TBGLFrame_pastedFirstCurrent"));
 }
 
 TEST_F(BGLBlockPane, OrdinaryCopyAndPasteMoveCellText)
