@@ -91,6 +91,7 @@ void TBGLData::Save()
 
 void TBGLData::Close()
 {
+    m_goneFromService.clear();
     m_bills->Close();
     m_bgl->Close();
 }
@@ -175,17 +176,64 @@ bool TBGLData::anyBillUsed(int orderID) const
 QString TBGLData::OrderDeleteRefusal(int orderID) const
 {
     if (anyBillUsed(orderID))
-        return QStringLiteral("变更令下变更清单已被应用到清单，不可删除！");
+        return QStringLiteral("变更令“%1”下变更清单已被应用到清单，不可删除！").arg(orderCode(orderID));
     return {};
 }
 
 QString TBGLData::BillDeleteRefusal(const TndDataRecord& bill) const
 {
+    const QString label
+        = QStringLiteral("%1 %2")
+              .arg(m_columns->text(&bill, m_columns->billB_Code), m_columns->text(&bill, m_columns->billName))
+              .trimmed();
     if (m_columns->real(&bill, m_columns->billUsedQuantity) != 0)
-        return QStringLiteral("变更清单已被应用至清单，不可删除！");
+        return QStringLiteral("变更清单“%1”已被应用至清单，不可删除！").arg(label);
     if (m_columns->boolean(orderByID(m_columns->integer(&bill, m_columns->billBGID)), m_columns->bglIsCloud))
-        return QStringLiteral("云端获取的变更清单不允许删除！");
+        return QStringLiteral("云端获取的变更清单“%1”不允许删除！").arg(label);
     return {};
+}
+
+QString TBGLData::orderCode(int orderID) const
+{
+    return m_columns->text(orderByID(orderID), m_columns->bglCode);
+}
+
+void TBGLData::DeleteOnService(const std::vector<int>& orderIDs)
+{
+    QStringList gone;
+    for (const int orderID : orderIDs) {
+        const TndDataRecord* order = orderByID(orderID);
+        if (!order || !m_columns->boolean(order, m_columns->bglIsCloud) || m_goneFromService.contains(orderID))
+            continue;
+        const QString field = QStringLiteral("cid=%1").arg(m_columns->integer(order, m_columns->bglWebID));
+        QString reply;
+        int result = -1;
+        try {
+            result = m_owner.PostGetInfoJson(QStringLiteral("change/delete"), { field }, reply);
+        } catch (const EAbort&) {
+            // Cancelled by the user: said nothing more unless the service has
+            // already deleted some of the orders.
+            if (gone.isEmpty())
+                throw;
+            reply = QStringLiteral("已取消");
+        } catch (const EQmError& error) {
+            reply = error.userMessage();
+        }
+        if (result == 1) {
+            m_goneFromService.insert(orderID);
+            gone << orderCode(orderID);
+            continue;
+        }
+        QString text = QStringLiteral("变更令“%1”同步删除云端数据失败，请重试").arg(orderCode(orderID));
+        if (!reply.isEmpty())
+            text += QStringLiteral("\n原因：%1").arg(reply);
+        if (orderIDs.size() > 1)
+            text += QStringLiteral("\n本次未删除任何变更令。");
+        if (!gone.isEmpty())
+            text += QStringLiteral("\n变更令%1已在云端删除，再次删除时只在本地删除。")
+                        .arg(QStringLiteral("“%1”").arg(gone.join(QStringLiteral("”、“"))));
+        throw EQmError(text, reply);
+    }
 }
 
 double TBGLData::SumTotalPrice() const

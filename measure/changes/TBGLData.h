@@ -3,6 +3,7 @@
 #include "measure/measurement/IStageHooks.h"
 #include "project/util/RoundUtils.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -78,10 +79,21 @@ public:
 
     // Why deleting an order, or a change bill, would be refused: an order
     // whose bills the measurement has drawn upon; a bill drawn upon or taken
-    // from the web service. Empty when the delete may go. The delete itself
+    // from the web service. The text names the order by its code, the bill
+    // by its code and name. Empty when the delete may go. The delete itself
     // refuses with the same text; a pane asks this before its question.
     QString OrderDeleteRefusal(int orderID) const;
     QString BillDeleteRefusal(const TndDataRecord& bill) const;
+
+    // The first step of deleting orders, the one that can fail: each order
+    // among them taken from the web service is deleted there, in turn. On
+    // the first the service does not delete (refused, unreachable, or the
+    // wait cancelled after others went) it stops and raises EQmError naming
+    // that order, saying that no order was deleted here and which ones the
+    // service has deleted already. The orders the service has deleted are
+    // remembered while the tender is open: their local delete, now or in a
+    // later try, asks the service no more.
+    void DeleteOnService(const std::vector<int>& orderIDs);
 
     // The first figure of a change bill the tender's digits cannot hold
     // (FigureRangeError): its price, its quantity, its amount and the total
@@ -103,6 +115,7 @@ private:
     std::vector<TndDataRecord*> billsOf(int orderID) const;
     TndDataRecord* orderByCode(const QString& code) const;
     TndDataRecord* orderByID(int orderID) const;
+    QString orderCode(int orderID) const;
     bool codeTakenByOther(const QString& code, int orderID) const;
     QString uniqueCode(const QString& code, int orderID, const QStringList& alsoTaken = {}) const;
     bool anyBillUsed(int orderID) const;
@@ -126,4 +139,7 @@ private:
     TRecordField* m_executionRate = nullptr;
     std::unique_ptr<TBGLDataRules> m_rules;
     bool m_viewsMade = false;
+    // Orders from the web service that the service has deleted; they are
+    // still here until their local delete.
+    QSet<int> m_goneFromService;
 };

@@ -21,6 +21,7 @@ struct TBGLData::Columns {
     int billID = -1;
     int billBGID = -1;
     int billB_Code = -1;
+    int billName = -1;
     int billPrice = -1;
     int billQuantity = -1;
     int billTotalPrice = -1;
@@ -48,6 +49,7 @@ struct TBGLData::Columns {
         billID = at(bills, "ID");
         billBGID = at(bills, "BGID");
         billB_Code = at(bills, "B_Code");
+        billName = at(bills, "Name");
         billPrice = at(bills, "Price");
         billQuantity = at(bills, "Quantity");
         billTotalPrice = at(bills, "TotalPrice");

@@ -125,13 +125,11 @@ void TBGLDataRules::bglBeforeDelete(TRecordSet& set)
     const int orderID = set.FieldByName(QStringLiteral("ID")).AsInteger();
     if (const QString refusal = m_data.OrderDeleteRefusal(orderID); !refusal.isEmpty())
         throw EQmError(refusal);
-    if (set.FieldByName(QStringLiteral("IsCloud")).AsBoolean()) {
-        QString reply;
-        const QString field = QStringLiteral("cid=%1").arg(set.FieldByName(QStringLiteral("WebID")).AsInteger());
-        if (m_owner.PostGetInfoJson(QStringLiteral("change/delete"), { field }, reply) != 1)
-            throw EQmError(QStringLiteral("同步删除云端数据失败，请重试"), reply);
-    }
+    // An order from the web service goes there first (unless it has gone
+    // there already).
+    m_data.DeleteOnService({ orderID });
     m_data.deleteBillsOf(orderID);
+    m_data.m_goneFromService.remove(orderID);
 }
 
 // ---- change bills ---------------------------------------------------------------------

@@ -379,10 +379,25 @@ void TDetailGLData::forgetGroups()
     m_groupsStale = true;
 }
 
+QString TDetailGLData::DeleteRefusal(const TndDataRecord& record) const
+{
+    const auto& row = static_cast<const TDetailGLRecord&>(record);
+    if (integerOf(row.LockedPhaseID()) == 0)
+        return {};
+    return QStringLiteral("调差工料“%1”已被锁定，不可删除。").arg(Label(record));
+}
+
+QString TDetailGLData::Label(const TndDataRecord& record)
+{
+    const auto& row = static_cast<const TDetailGLRecord&>(record);
+    const TProjectGLRecord* material = row.Material();
+    return QStringLiteral("%1 %2").arg(textOf(row.Code()), material ? textOf(material->Name()) : QString()).trimmed();
+}
+
 void TDetailGLData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
 {
-    if (integerOf(detailRecord(record)->LockedPhaseID()) != 0)
-        RejectWithError(allow, QStringLiteral("当前调差工料已被锁定，不可删除。"));
+    if (const QString refusal = DeleteRefusal(*record); !refusal.isEmpty())
+        RejectWithError(allow, refusal);
     if (allow)
         forgetGroups();
 }

@@ -69,6 +69,14 @@ public:
     // its rows is locked.
     void ReplaceBillsMaterials(int billsID, const std::vector<TDetailGLRecord*>& rows);
 
+    // Why deleting the row would be refused (locked by a submitted period),
+    // naming its material by code and name; empty when it may go. The
+    // delete refuses with the same text; the page asks this before its
+    // question.
+    QString DeleteRefusal(const TndDataRecord& row) const;
+    // A row as messages name it: its material's code and name.
+    static QString Label(const TndDataRecord& row);
+
     TndDataSet& nddDetailGL() const { return *m_rows; }
     IMaterialOwner& Owner() const { return m_owner; }
 

@@ -104,6 +104,12 @@ public:
     // The material has rows in DetailGL.
     bool IsMaterialUsed(int id) const;
     TProjectGLRecord* FindRecord(int id) const;
+    // Why deleting the material would be refused (bills use it), naming it
+    // by code and name; empty when it may go. The delete refuses with the
+    // same text; the page asks this before its question.
+    QString DeleteRefusal(const TndDataRecord& material) const;
+    // A material as messages name it: its code and name.
+    static QString Label(const TndDataRecord& material);
 
     // Algorithm of the valid difference: d := info - base, r := base x risk
     // / 100; d - r above r, d + r below -r, 0 inside (equality included).

@@ -92,10 +92,24 @@ void TProjectGLData::afterValueChanged(TndValue* value)
     }
 }
 
+QString TProjectGLData::DeleteRefusal(const TndDataRecord& record) const
+{
+    const auto& material = static_cast<const TProjectGLRecord&>(record);
+    if (!IsMaterialUsed(integerOf(material.ID())))
+        return {};
+    return QStringLiteral("工料“%1”已被应用，不可删除。").arg(Label(record));
+}
+
+QString TProjectGLData::Label(const TndDataRecord& record)
+{
+    const auto& material = static_cast<const TProjectGLRecord&>(record);
+    return QStringLiteral("%1 %2").arg(textOf(material.Code()), textOf(material.Name())).trimmed();
+}
+
 void TProjectGLData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
 {
-    if (IsMaterialUsed(integerOf(static_cast<TProjectGLRecord*>(record)->ID())))
-        RejectWithError(allow, QStringLiteral("工料已被应用，不可删除。"));
+    if (const QString refusal = DeleteRefusal(*record); !refusal.isEmpty())
+        RejectWithError(allow, refusal);
 }
 
 // ---- view events -----------------------------------------------------------------

@@ -81,3 +81,8 @@ void blankZeroDisplay(QString& text, const TndValue* value, bool displayText)
     if (displayText && value && value->DataType() == TndFieldType::Float && !value->IsNull() && value->AsFloat() == 0)
         text.clear();
 }
+
+QString otherMeasureLabel(const TndDataRecord& row)
+{
+    return QStringLiteral("%1 %2").arg(textOfField(row, kCode), textOfField(row, kName)).trimmed();
+}

@@ -27,3 +27,6 @@ OtherMeasureInput checkOtherMeasureText(
 
 // A display text of a float value 0 becomes blank.
 void blankZeroDisplay(QString& text, const TndValue* value, bool displayText);
+
+// The row as a delete names it: its code and name.
+QString otherMeasureLabel(const TndDataRecord& row);

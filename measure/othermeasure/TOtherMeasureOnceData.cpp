@@ -93,11 +93,18 @@ void TOtherMeasureOnceData::afterAddRecord(TndDataRecord* record)
     valueOf(record, "CreateStageID")->SetAsInteger(m_owner.StageIndex());
 }
 
+QString TOtherMeasureOnceData::DeleteRefusal(const TndDataRecord& record) const
+{
+    if (floatOf(valueOf(&record, "TotalPrice")) != 0
+        && integerOf(valueOf(&record, "CreatePhaseID")) < m_owner.PhaseCount())
+        return QStringLiteral("“%1”往期已计量，不允许删除").arg(otherMeasureLabel(record));
+    return {};
+}
+
 void TOtherMeasureOnceData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
 {
-    if (floatOf(valueOf(record, "TotalPrice")) != 0
-        && integerOf(valueOf(record, "CreatePhaseID")) < m_owner.PhaseCount())
-        RejectWithError(allow, QStringLiteral("往期已计量，不允许删除"));
+    if (const QString refusal = DeleteRefusal(*record); !refusal.isEmpty())
+        RejectWithError(allow, refusal);
 }
 
 void TOtherMeasureOnceData::setText(QString& text, TndDataRecord* record, TndValue* value, bool& allow)

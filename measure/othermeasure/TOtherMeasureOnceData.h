@@ -27,6 +27,11 @@ public:
     bool IsOpen() const;
     void Save();
 
+    // Why deleting the item would be refused, naming it by code and name: an
+    // amount from an earlier period. Empty when it may go; the delete
+    // refuses with the same text, and the page asks this before its question.
+    QString DeleteRefusal(const TndDataRecord& item) const;
+
     TndDataSet& nddOnce() const { return *m_items; }
     TndDataView& ndvOnce() const { return *m_view; }
 

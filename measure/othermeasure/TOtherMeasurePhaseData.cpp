@@ -33,6 +33,11 @@ TOMPhaseRecord& itemOf(TndDataRecord* record)
     return *static_cast<TOMPhaseRecord*>(record);
 }
 
+const TOMPhaseRecord& itemOf(const TndDataRecord& record)
+{
+    return static_cast<const TOMPhaseRecord&>(record);
+}
+
 } // namespace
 
 TOtherMeasurePhaseData::TOtherMeasurePhaseData(IOtherMeasureOwner& owner)
@@ -211,16 +216,21 @@ void TOtherMeasurePhaseData::beforeAddRecord(TndDataRecord* record)
     item.CreateStageID()->SetAsInteger(m_owner.StageIndex());
 }
 
-void TOtherMeasurePhaseData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
+QString TOtherMeasurePhaseData::DeleteRefusal(const TndDataRecord& record) const
 {
     const TOMPhaseRecord& item = itemOf(record);
-    if (floatOf(item.PreTotalPrice()) != 0) {
-        RejectWithError(allow, QStringLiteral("往期已计量，不允许删除"));
-        return;
-    }
+    if (floatOf(item.PreTotalPrice()) != 0)
+        return QStringLiteral("“%1”往期已计量，不允许删除").arg(otherMeasureLabel(record));
     if (integerOf(item.CreatePhaseID()) != m_owner.PhaseIndex()
         || integerOf(item.CreateStageID()) != m_owner.StageIndex())
-        RejectWithError(allow, QStringLiteral("往期添加数据，不允许删除"));
+        return QStringLiteral("“%1”为往期添加数据，不允许删除").arg(otherMeasureLabel(record));
+    return {};
+}
+
+void TOtherMeasurePhaseData::beforeDeleteRecord(TndDataRecord* record, bool& allow)
+{
+    if (const QString refusal = DeleteRefusal(*record); !refusal.isEmpty())
+        RejectWithError(allow, refusal);
 }
 
 void TOtherMeasurePhaseData::setText(QString& text, TndDataRecord* record, TndValue* value, bool& allow)

@@ -44,6 +44,12 @@ public:
     void SetHideDeleted(bool hide);
     bool HideDeleted() const { return m_hideDeleted; }
 
+    // Why deleting the item would be refused, naming it by code and name: an
+    // amount measured in an earlier period, or added in another period or
+    // stage than the viewed one. Empty when it may go; the delete refuses
+    // with the same text, and the page asks this before its question.
+    QString DeleteRefusal(const TndDataRecord& item) const;
+
     TndDataSet& nddPhase() const { return *m_items; }
     TndDataView& ndvPhase() const { return *m_view; }
 

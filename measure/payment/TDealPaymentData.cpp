@@ -512,12 +512,13 @@ void TDealPaymentData::afterValueChanged(TndValue* value)
 
 QString TDealPaymentData::DeleteRefusal(const TndDataRecord& item) const
 {
+    const QString name = textOf(item, kName);
     if (boolOf(item, kLocked))
-        return QStringLiteral("该支付（扣款）项已锁定，不可删除！");
+        return QStringLiteral("该支付（扣款）项“%1”已锁定，不可删除！").arg(name);
     if (boolOf(item, kPreDefined))
-        return QStringLiteral("此项为预定义项，不允许删除！");
+        return QStringLiteral("此项“%1”为预定义项，不允许删除！").arg(name);
     if (floatOf(item, kTotalPrice) != 0)
-        return QStringLiteral("该支付（扣款）项存在数据，如需删除请先清除本期金额！");
+        return QStringLiteral("该支付（扣款）项“%1”存在数据，如需删除请先清除本期金额！").arg(name);
     return {};
 }
 

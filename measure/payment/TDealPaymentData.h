@@ -86,8 +86,8 @@ public:
     QString GetPlanText(const TndDataRecord& item, const QString& current = {});
 
     // Why deleting the item would be refused (locked, from the default list,
-    // holding an amount); empty when it may go. The delete refuses with the
-    // same text; the pane asks this before its question.
+    // holding an amount), naming the item; empty when it may go. The delete
+    // refuses with the same text; the pane asks this before its question.
     QString DeleteRefusal(const TndDataRecord& item) const;
 
     double GetStartedPrice(int id);

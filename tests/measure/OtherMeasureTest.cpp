@@ -24,8 +24,6 @@ namespace
 
 const QString kBothEmpty = QStringLiteral("编号和名称不可同时为空。");
 const QString kFillFirst = QStringLiteral("编号、名称不可同时为空，请先填写编号或名称，再填写其他信息。");
-const QString kMeasuredBefore = QStringLiteral("往期已计量，不允许删除");
-const QString kAddedBefore = QStringLiteral("往期添加数据，不允许删除");
 
 struct FakeOwner final : IOtherMeasureOwner {
     RoundingDigits digits { 3, 2, 0 };
@@ -323,7 +321,9 @@ TEST_F(OtherMeasure, DeletingIsRefusedForEarlierItems)
     EXPECT_FALSE(view.DeleteRecord(item(data, 1)));
     EXPECT_FALSE(view.DeleteRecord(item(data, 2)));
     EXPECT_TRUE(view.DeleteRecord(item(data, 3)));
-    EXPECT_EQ(ui.texts(Kind::Error), QStringList({ kMeasuredBefore, kAddedBefore }));
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList({ QStringLiteral("“measured 项1”往期已计量，不允许删除"),
+            QStringLiteral("“earlier stage 项2”为往期添加数据，不允许删除") }));
     EXPECT_EQ(view.RecordCount(), 2);
 }
 
@@ -337,7 +337,7 @@ TEST_F(OtherMeasure, OneOffItemsOfEarlierPeriodsWithAnAmountStay)
     EXPECT_FALSE(items.DeleteRecord(items.FindKey(QStringLiteral("idxID"), 1)));
     EXPECT_TRUE(items.DeleteRecord(items.FindKey(QStringLiteral("idxID"), 2)));
     EXPECT_TRUE(items.DeleteRecord(items.FindKey(QStringLiteral("idxID"), 3)));
-    EXPECT_EQ(ui.texts(Kind::Error), QStringList { kMeasuredBefore });
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("“a”往期已计量，不允许删除") });
 }
 
 TEST_F(OtherMeasure, SavingWritesTheStageAndThePeriodRows)

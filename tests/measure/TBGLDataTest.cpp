@@ -350,7 +350,7 @@ TEST_F(ChangeOrders, DeletesThatWouldLoseDrawnOrWebRowsAreRefused)
             try {
                 bills().Delete();
             } catch (const EQmError& error) {
-                EXPECT_EQ(error.userMessage(), QStringLiteral("变更清单已被应用至清单，不可删除！"));
+                EXPECT_EQ(error.userMessage(), QStringLiteral("变更清单“203-1 挖土方”已被应用至清单，不可删除！"));
                 throw;
             }
         },
@@ -359,7 +359,7 @@ TEST_F(ChangeOrders, DeletesThatWouldLoseDrawnOrWebRowsAreRefused)
         orders().Delete();
         FAIL() << "deleted";
     } catch (const EQmError& error) {
-        EXPECT_EQ(error.userMessage(), QStringLiteral("变更令下变更清单已被应用到清单，不可删除！"));
+        EXPECT_EQ(error.userMessage(), QStringLiteral("变更令“BG-1”下变更清单已被应用到清单，不可删除！"));
     }
     gotoOrder(2);
     gotoBill(3);
@@ -367,14 +367,14 @@ TEST_F(ChangeOrders, DeletesThatWouldLoseDrawnOrWebRowsAreRefused)
         bills().Delete();
         FAIL() << "deleted";
     } catch (const EQmError& error) {
-        EXPECT_EQ(error.userMessage(), QStringLiteral("云端获取的变更清单不允许删除！"));
+        EXPECT_EQ(error.userMessage(), QStringLiteral("云端获取的变更清单“401-1 桥面”不允许删除！"));
     }
     owner.webAnswer = -1;
     try {
         orders().Delete();
         FAIL() << "deleted";
     } catch (const EQmError& error) {
-        EXPECT_EQ(error.userMessage(), QStringLiteral("同步删除云端数据失败，请重试"));
+        EXPECT_EQ(error.userMessage(), QStringLiteral("变更令“YD-2”同步删除云端数据失败，请重试\n原因：失败"));
     }
     EXPECT_EQ(data.cdsBGBills().RecordCount(), 4);
     owner.webAnswer = 1;

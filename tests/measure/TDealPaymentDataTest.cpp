@@ -315,16 +315,16 @@ TEST_F(DealPayment, DeleteRulesInTheirOrder)
         double total;
         const char* message;
     } cases[] = {
-        { "locked first", true, true, 5, "该支付（扣款）项已锁定，不可删除！" },
-        { "then predefined", false, true, 5, "此项为预定义项，不允许删除！" },
-        { "then an amount", false, false, -5, "该支付（扣款）项存在数据，如需删除请先清除本期金额！" },
+        { "locked first", true, true, 5, "该支付（扣款）项“保留金”已锁定，不可删除！" },
+        { "then predefined", false, true, 5, "此项“保留金”为预定义项，不允许删除！" },
+        { "then an amount", false, false, -5, "该支付（扣款）项“保留金”存在数据，如需删除请先清除本期金额！" },
         { "else it goes", false, false, 0, nullptr },
     };
     openPeriod();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
         ui.clear();
-        const int id = idOf(addItem({ .name = "项" }));
+        const int id = idOf(addItem({ .name = "保留金" }));
         setFlag(id, "Locked", c.locked);
         setFlag(id, "PreDefined", c.preDefined);
         pay->AddRecord(id);

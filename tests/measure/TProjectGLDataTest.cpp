@@ -356,7 +356,8 @@ TEST_F(Materials, NewMaterialNeedsAUniqueCodeFirst)
     EXPECT_EQ(integerOf(fixture.material(1).Code()), 1);
     fixture.ui.clear();
     EXPECT_FALSE(materials.ndvProjectGL().DeleteRecord(&fixture.material(1)));
-    EXPECT_EQ(fixture.ui.texts(Kind::Error), QStringList { QStringLiteral("工料已被应用，不可删除。") });
+    EXPECT_EQ(fixture.ui.texts(Kind::Error),
+        QStringList { QStringLiteral("工料“1 %1”已被应用，不可删除。").arg(textOf(fixture.material(1).Name())) });
     EXPECT_TRUE(materials.ndvProjectGL().DeleteRecord(&coded)) << "an unused material can go";
 }
 
@@ -482,7 +483,8 @@ TEST_F(Materials, SubmittedMaterialsAndBillRowsAreLocked)
     EXPECT_FALSE(rows.nddDetailGL().DeleteRecord(lockedRow));
     EXPECT_EQ(fixture.ui.texts(Kind::Error),
         (QStringList { QStringLiteral("当前调差工料已被锁定，不可修改数量。"),
-            QStringLiteral("当前调差工料已被锁定，不可删除。") }));
+            QStringLiteral("调差工料“%1 %2”已被锁定，不可删除。")
+                .arg(textOf(lockedRow->Code()), textOf(lockedRow->Material()->Name())) }));
     const int billsID = integerOf(lockedRow->BillsID());
     const size_t before = rows.GetBillsMaterials(billsID).size();
     rows.ReplaceBillsMaterials(billsID, {});

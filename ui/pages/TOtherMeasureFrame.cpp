@@ -2,6 +2,7 @@
 
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
+#include "measure/othermeasure/OtherMeasureText.h"
 #include "measure/othermeasure/TOtherMeasureModules.h"
 #include "measure/othermeasure/TOtherMeasureOnceData.h"
 #include "measure/othermeasure/TOtherMeasurePhaseData.h"
@@ -14,6 +15,8 @@
 
 namespace
 {
+
+const QString kItemKind = QStringLiteral("其他计量项");
 
 TKXGrid* makeGrid(const QString& name, QWidget* parent)
 {
@@ -31,9 +34,11 @@ TOtherMeasureFrame::TOtherMeasureFrame(TProjectData& tender, QWidget* parent)
     , m_pages(new QStackedWidget(this))
     , m_zgPhase(makeGrid(QStringLiteral("zgPhase"), this))
     , m_zgOnce(makeGrid(QStringLiteral("zgOnce"), this))
-    , m_phaseAdapter(new TndGridDBA(this))
-    , m_onceAdapter(new TndGridDBA(this))
 {
+    auto* phaseAdapter = new TPaneGridAdapter<TndGridDBA>(this);
+    auto* onceAdapter = new TPaneGridAdapter<TndGridDBA>(this);
+    m_phaseAdapter = phaseAdapter;
+    m_onceAdapter = onceAdapter;
     setObjectName(QStringLiteral("TOtherMeasureFrame"));
     m_pages->addWidget(m_zgPhase);
     m_pages->addWidget(m_zgOnce);
@@ -64,10 +69,28 @@ TOtherMeasureFrame::TOtherMeasureFrame(TProjectData& tender, QWidget* parent)
             { "OmDateTime", "日期" },
             { "MemoStr", "备注", 130 },
         });
-    if (TOtherMeasurePhaseModule* phase = TOtherMeasurePhaseModule::Of(tender))
-        m_phaseAdapter->SetDataView(&phase->Data().ndvPhase());
-    if (TOtherMeasureOnceModule* once = TOtherMeasureOnceModule::Of(tender))
-        m_onceAdapter->SetDataView(&once->Data().ndvOnce());
+    // A delete of items asks first, naming them; where an item cannot go,
+    // the reason is said once and nothing goes.
+    if (TOtherMeasurePhaseModule* phase = TOtherMeasurePhaseModule::Of(tender)) {
+        TOtherMeasurePhaseData& data = phase->Data();
+        m_phaseAdapter->SetDataView(&data.ndvPhase());
+        phaseAdapter->DeleteQuestion = [this, &data] {
+            return AskDeleteViewRows(
+                *m_zgPhase, *m_phaseAdapter, kItemKind, otherMeasureLabel,
+                [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); },
+                [this] { TellPeriodRefuses(m_tender, QStringLiteral("删除其他计量项")); });
+        };
+    }
+    if (TOtherMeasureOnceModule* once = TOtherMeasureOnceModule::Of(tender)) {
+        TOtherMeasureOnceData& data = once->Data();
+        m_onceAdapter->SetDataView(&data.ndvOnce());
+        onceAdapter->DeleteQuestion = [this, &data] {
+            return AskDeleteViewRows(
+                *m_zgOnce, *m_onceAdapter, kItemKind, otherMeasureLabel,
+                [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); },
+                [this] { TellPeriodRefuses(m_tender, QStringLiteral("删除其他计量项")); });
+        };
+    }
     m_zgPhase->SetRowHeights(0, 25);
     m_zgOnce->SetRowHeights(0, 25);
     ShowPage(0);

@@ -37,6 +37,6 @@ private:
     QStackedWidget* m_pages;
     TKXGrid* m_zgPhase;
     TKXGrid* m_zgOnce;
-    TndGridDBA* m_phaseAdapter;
-    TndGridDBA* m_onceAdapter;
+    TndGridDBA* m_phaseAdapter = nullptr;
+    TndGridDBA* m_onceAdapter = nullptr;
 };

@@ -2,10 +2,13 @@
 
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TSelection.h"
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/small/TVokGradLabel.h"
+#include "dataset/TndDataView.h"
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
+#include "project/tender/TProjectData.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -106,6 +109,69 @@ bool AskDeleteRows(const QString& kind, const QStringList& names, const QString&
         what = kind + quoted.join(QStringLiteral("、"));
     }
     return ShowQuestion(QStringLiteral("将删除%1%2。\n请确认是否执行删除操作").arg(what, along));
+}
+
+bool TellDeleteRefused(const QStringList& refusals, int selectedRows)
+{
+    if (refusals.isEmpty())
+        return false;
+    QString text = refusals.first();
+    if (selectedRows > 1)
+        text += QStringLiteral("\n所选的 %1 项中有 %2 项不可删除，未删除任何一项。")
+                    .arg(selectedRows)
+                    .arg(refusals.size());
+    ShowError(text);
+    return true;
+}
+
+QList<TndDataRecord*> SelectedViewRecords(const TKXGrid& grid, const TndCustomGridDBA& adapter)
+{
+    QList<TndDataRecord*> records;
+    const TndDataView* view = adapter.DataView();
+    if (!view || !adapter.GetActive())
+        return records;
+    const TGridRect bounds = grid.Selection().GetBounds();
+    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
+        const int index = row - grid.FixedRowCount();
+        if (index >= 0 && index < view->RecordCount())
+            records << view->Records(index);
+    }
+    return records;
+}
+
+bool AskDeleteViewRows(const TKXGrid& grid, TndCustomGridDBA& adapter, const QString& kind,
+    const std::function<QString(const TndDataRecord&)>& label,
+    const std::function<QString(const TndDataRecord&)>& refusal, const std::function<void()>& cannotDelete)
+{
+    const QList<TndDataRecord*> records = SelectedViewRecords(grid, adapter);
+    if (records.isEmpty())
+        return true;
+    if (!adapter.CanDelete()) {
+        cannotDelete();
+        return false;
+    }
+    QStringList names;
+    QStringList refusals;
+    for (const TndDataRecord* record : records) {
+        if (const QString reason = refusal(*record); !reason.isEmpty())
+            refusals << reason;
+        names << label(*record);
+    }
+    if (TellDeleteRefused(refusals, records.size()))
+        return false;
+    return AskDeleteRows(kind, names);
+}
+
+void TellPeriodRefuses(TProjectData& tender, const QString& what, bool draftOnly)
+{
+    if (!tender.HasPhase())
+        ShowInfo(QStringLiteral("尚未开始计量，不能%1。").arg(what));
+    else if (tender.IsHistoryPhase())
+        ShowInfo(QStringLiteral("当前查看的是历史期数据，不能%1，请切换至最新一期。").arg(what));
+    else if (draftOnly)
+        ShowInfo(QStringLiteral("本期计量已上报，不能%1。").arg(what));
+    else
+        ShowInfo(QStringLiteral("本期计量已批复，不能%1。").arg(what));
 }
 
 TPanePopup::TPanePopup(TKXGrid& grid, QWidget* parent)

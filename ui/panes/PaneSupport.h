@@ -15,7 +15,9 @@
 
 class QWidget;
 class TKXGrid;
+class TProjectData;
 class TVokGradLabel;
+class TndDataRecord;
 class TndCustomGridDBA;
 class TndGridColumn;
 class TndGridColumnList;
@@ -78,6 +80,31 @@ private:
 // than three are counted), with what goes along ("及其下 2 条变更清单").
 // True when the user confirms.
 bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along = {});
+
+// Before that question: where the data would refuse rows of the selection,
+// their reasons (each naming its row) are said once, at once, and nothing
+// goes. The first reason is shown; a selection of several rows also hears
+// how many of them cannot go and that none went. True when a reason was
+// said (the delete stops there).
+bool TellDeleteRefused(const QStringList& refusals, int selectedRows);
+
+// The records of the rows a grid bound to a data view has selected, top to
+// bottom (rows without a record left out).
+QList<TndDataRecord*> SelectedViewRecords(const TKXGrid& grid, const TndCustomGridDBA& adapter);
+
+// The question of a page whose rows are items of a data view (kind names
+// them, label gives each its name): the selected rows the data would refuse
+// are said once with TellDeleteRefused; otherwise the user confirms the
+// named rows. When the grid takes no delete at all (cannotDelete is asked
+// then), that says why instead. True when the delete may go.
+bool AskDeleteViewRows(const TKXGrid& grid, TndCustomGridDBA& adapter, const QString& kind,
+    const std::function<QString(const TndDataRecord&)>& label,
+    const std::function<QString(const TndDataRecord&)>& refusal, const std::function<void()>& cannotDelete);
+
+// Says why the viewed period takes no such change (what: "删除其他计量项"):
+// an earlier period is viewed, no period exists yet, or the period is past
+// the round that may change it (approved; with draftOnly, submitted).
+void TellPeriodRefuses(TProjectData& tender, const QString& what, bool draftOnly = false);
 
 // A pop-up menu of a grid, opened by the right button. Before it shows, the
 // pane's update hook runs so that captions, visibility and enabling follow

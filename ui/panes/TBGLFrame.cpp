@@ -3,6 +3,7 @@
 #include "controls/adapters/TKxGridDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/cells/TKxComboCell.h"
+#include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/actions/TKxDbaAction.h"
@@ -17,6 +18,7 @@
 #include "dataset/recordset/TRecordSetLink.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
+#include "platform/QmError.h"
 #include "platform/UserInteraction.h"
 #include "project/tender/TProjectData.h"
 #include "ui/common/WaitCursor.h"
@@ -25,7 +27,10 @@
 #include "ui/panes/PaneSupport.h"
 
 #include <QAction>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSet>
@@ -55,6 +60,63 @@ protected:
         if (OnExit)
             runGuarded(OnExit);
     }
+};
+
+// The ways of starting an edit in the bills grid that its key event does not
+// see: a double click on a cell, F2, and text an input method commits (a
+// code typed through it arrives on Return). While no order stands, each is
+// told that an order comes first, and the grid does nothing with it.
+class NoOrderFilter : public QObject
+{
+public:
+    NoOrderFilter(TKXGrid& grid, std::function<bool()> noOrder, std::function<void()> tell)
+        : QObject(&grid)
+        , m_grid(grid)
+        , m_noOrder(std::move(noOrder))
+        , m_tell(std::move(tell))
+    {
+        grid.installEventFilter(this);
+        grid.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!startsEdit(watched, event) || !m_noOrder())
+            return QObject::eventFilter(watched, event);
+        event->accept();
+        runGuarded(m_tell);
+        return true;
+    }
+
+private:
+    bool startsEdit(QObject* watched, QEvent* event) const
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (watched != m_grid.viewport() || mouse->button() != Qt::LeftButton)
+                return false;
+            const QPoint pixel = mouse->position().toPoint();
+            const QPoint coord = TKxGridGeometry(m_grid).MouseToCellCoord(pixel.x(), pixel.y());
+            return coord.x() >= m_grid.FixedColCount() && coord.y() >= m_grid.FixedRowCount()
+                && coord.x() < m_grid.ColCount() && coord.y() < m_grid.RowCount();
+        }
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            return watched == &m_grid && key->key() == Qt::Key_F2 && !m_grid.Editing();
+        }
+        case QEvent::InputMethod:
+            return watched == &m_grid && !m_grid.Editing()
+                && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty();
+        default:
+            return false;
+        }
+    }
+
+    TKXGrid& m_grid;
+    std::function<bool()> m_noOrder;
+    std::function<void()> m_tell;
 };
 
 QAction* makeAction(QObject* owner, const char* name, const QString& caption, std::function<void()> run)
@@ -284,6 +346,11 @@ void TBGLFrame::hookOrderGrid()
     };
     m_zgBGL->OnCopy = [this](TKxGridModel*, const TGridRect& bounds, bool& allow) { gridCopy(bounds, allow); };
     m_zgBGL->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) { gridPaste(allow); };
+    // Pasted text makes or fills orders from the selection's top row down:
+    // the first of them becomes current, so that the bills typed next go to
+    // it (not to the last one pasted, nor to the one above).
+    m_zgBGL->OnBeforePaste = [this](TKxGridModel*, const TGridRect& target, bool&) { m_pasteTop = target.Top; };
+    m_zgBGL->OnAfterPaste = [this](TKxGridModel*, const TGridRect&) { showOrderAtRow(m_pasteTop); };
     // The memos and the bills follow the current row, the extension row
     // included.
     auto adapterCurrentChanged = m_zgBGL->OnCurrentChanged;
@@ -310,7 +377,10 @@ void TBGLFrame::hookBillsGrid()
     m_billsAdapter->OnGridCellCanEdit
         = [this](TKxGridModel*, const QPoint&, bool& allow) { allow = allow && m_billsAdapter->GetActive(); };
     // A bill typed or pasted where no order stands would go nowhere: the
-    // user is told to choose or make an order first.
+    // user is told to choose or make an order first, whichever way the edit
+    // begins.
+    new NoOrderFilter(
+        *m_zgBGBills, [this] { return !m_billsAdapter->GetActive(); }, [this] { tellNoOrder(); });
     m_zgBGBills->OnKeyPress = [this](TKxGridModel*, QChar& key) {
         if (key.unicode() >= 32 && !m_billsAdapter->GetActive() && !m_zgBGBills->Editing()) {
             key = QChar();
@@ -363,21 +433,37 @@ bool TBGLFrame::AskDeleteOrders()
     if (orders.isEmpty())
         return true;
     QStringList codes;
-    QSet<int> ids;
+    QStringList refusals;
+    std::vector<int> ids;
     for (const TndDataRecord* order : orders) {
         const int id = order->ValueByName(QStringLiteral("ID"))->AsInteger();
-        if (const QString refusal = m_data.OrderDeleteRefusal(id); !refusal.isEmpty()) {
-            ShowError(refusal);
-            return false;
-        }
+        if (const QString refusal = m_data.OrderDeleteRefusal(id); !refusal.isEmpty())
+            refusals << refusal;
         codes << recordText(order, "Code");
-        ids.insert(id);
+        ids.push_back(id);
     }
+    if (TellDeleteRefused(refusals, orders.size()))
+        return false;
+    const QSet<int> chosen(ids.begin(), ids.end());
     int bills = 0;
     for (const TndDataRecord* bill : m_data.AllBills())
-        bills += ids.contains(bill->ValueByName(QStringLiteral("BGID"))->AsInteger()) ? 1 : 0;
+        bills += chosen.contains(bill->ValueByName(QStringLiteral("BGID"))->AsInteger()) ? 1 : 0;
     const QString along = bills > 0 ? QStringLiteral("及其下 %1 条变更清单").arg(bills) : QString();
-    return AskDeleteRows(QStringLiteral("变更令"), codes, along);
+    if (!AskDeleteRows(QStringLiteral("变更令"), codes, along))
+        return false;
+    // What can fail goes first: the orders from the web service are deleted
+    // there, every one of them, before any order goes here; when the service
+    // does not delete one, no order goes and the user hears which.
+    try {
+        WaitCursor wait;
+        m_data.DeleteOnService(ids);
+    } catch (const EAbort&) {
+        return false;
+    } catch (const EQmError& error) {
+        ShowError(error.userMessage());
+        return false;
+    }
+    return true;
 }
 
 bool TBGLFrame::AskDeleteBills()
@@ -388,13 +474,14 @@ bool TBGLFrame::AskDeleteBills()
     if (bills.isEmpty())
         return true;
     QStringList names;
+    QStringList refusals;
     for (const TndDataRecord* bill : bills) {
-        if (const QString refusal = m_data.BillDeleteRefusal(*bill); !refusal.isEmpty()) {
-            ShowError(refusal);
-            return false;
-        }
+        if (const QString refusal = m_data.BillDeleteRefusal(*bill); !refusal.isEmpty())
+            refusals << refusal;
         names << QStringLiteral("%1 %2").arg(recordText(bill, "B_Code"), recordText(bill, "Name")).trimmed();
     }
+    if (TellDeleteRefused(refusals, bills.size()))
+        return false;
     return AskDeleteRows(QStringLiteral("变更清单"), names);
 }
 
@@ -481,7 +568,22 @@ void TBGLFrame::gridPaste(bool& allow)
 void TBGLFrame::PasteBGLBlock()
 {
     WaitCursor wait;
-    ::PasteBGLBlock(m_data, m_tender.PhaseCount());
+    const std::vector<int> created = ::PasteBGLBlock(m_data, m_tender.PhaseCount());
+    // The first pasted order becomes current, wherever the paste was made.
+    if (!created.empty() && m_data.cdsBGLView().Locate(QStringLiteral("ID"), created.front()))
+        showOrderAtRow(m_data.cdsBGLView().RecNo() - 1 + m_zgBGL->FixedRowCount());
+    LoadMemos();
+}
+
+void TBGLFrame::showOrderAtRow(int row)
+{
+    const TRecordSet& view = m_data.cdsBGLView();
+    const int index = row - m_zgBGL->FixedRowCount();
+    if (!view.Active() || index < 0 || index >= view.RecordCount())
+        return;
+    m_zgBGL->SetCurRow(row);
+    m_bglAdapter->SetCurrentByRow(row);
+    showBillsOfCurrentRow();
     LoadMemos();
 }
 

@@ -46,8 +46,10 @@ public:
     bool InsertOrder();
     // Before a delete on the order grid or the bills grid: the user confirms
     // the selected orders (with their bills) or bills. Where the data would
-    // refuse one of them, its reason shows instead, with no question. False
-    // keeps them.
+    // refuse some of them, the reasons show once instead, with no question.
+    // Confirmed orders taken from the web service are deleted there first,
+    // all of them; when the service keeps one, no order goes and the user
+    // hears which. False keeps them.
     bool AskDeleteOrders();
     bool AskDeleteBills();
 
@@ -76,6 +78,9 @@ private:
     void showBillsOfCurrentRow();
     // Says that a change bill needs an order first.
     void tellNoOrder();
+    // Makes the order of a grid row current (nothing for a row without
+    // one), with its bills and memos.
+    void showOrderAtRow(int row);
 
     TProjectData& m_tender;
     TBGLData& m_data;
@@ -94,6 +99,8 @@ private:
     // Set while "复制整块" runs the grid's copy, so that the copy event
     // copies the block instead of the cells' text.
     bool m_copyingBlock = false;
+    // The top row of the text paste under way.
+    int m_pasteTop = -1;
 };
 
 // What a bill typed or pasted where no order stands is told.

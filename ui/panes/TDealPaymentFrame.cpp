@@ -460,7 +460,7 @@ bool TDealPaymentFrame::InsertItem()
     if (!m_adapter->GetActive())
         return false;
     if (!m_adapter->CanInsert()) {
-        tellPeriodRefuses(QStringLiteral("新增合同支付项"));
+        TellPeriodRefuses(m_tender, QStringLiteral("新增合同支付项"));
         return false;
     }
     // A typed name makes the item (an item without a name is refused), so
@@ -478,14 +478,8 @@ bool TDealPaymentFrame::CheckMoveItems()
 {
     if (m_tender.IsPhaseInProgress())
         return true;
-    tellPeriodRefuses(QStringLiteral("调整合同支付项的顺序"));
+    TellPeriodRefuses(m_tender, QStringLiteral("调整合同支付项的顺序"));
     return false;
-}
-
-void TDealPaymentFrame::tellPeriodRefuses(const QString& what)
-{
-    ShowInfo(m_tender.IsHistoryPhase() ? QStringLiteral("当前查看的是历史期数据，不能%1，请切换至最新一期。").arg(what)
-                                       : QStringLiteral("本期计量已批复，不能%1。").arg(what));
 }
 
 bool TDealPaymentFrame::AskDeleteItems()
@@ -495,16 +489,17 @@ bool TDealPaymentFrame::AskDeleteItems()
     // amount) says why at once, with no question, and nothing goes.
     const TGridRect bounds = m_grid->Selection().GetBounds();
     QStringList names;
+    QStringList refusals;
     for (int row = bounds.Top; row < bounds.Bottom; ++row) {
         const TndDataRecord* item = itemAtRow(row);
         if (!item)
             continue;
-        if (const QString refusal = m_data.DeleteRefusal(*item); !refusal.isEmpty()) {
-            ShowError(refusal);
-            return false;
-        }
+        if (const QString refusal = m_data.DeleteRefusal(*item); !refusal.isEmpty())
+            refusals << refusal;
         names << textOf(*item, cols::kName);
     }
+    if (TellDeleteRefused(refusals, names.size()))
+        return false;
     return names.isEmpty() || AskDeleteRows(QStringLiteral("合同支付项"), names);
 }
 

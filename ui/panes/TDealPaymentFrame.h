@@ -107,8 +107,6 @@ private:
     void storeExpression();
     bool filterExprsKey(class QKeyEvent* event);
     void gridAcceptKey(QChar& key, bool& accept);
-    // Why the viewed period takes no such change (what: "新增合同支付项").
-    void tellPeriodRefuses(const QString& what);
 
     TProjectData& m_tender;
     TDealPaymentData& m_data;

@@ -16,12 +16,16 @@
 #include "dataset/TndValue.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
+#include "exchange/cloud/TPHPWeb.h"
 #include "measure/changes/TBGLData.h"
+#include "platform/ProgramFolder.h"
+#include "project/tender/TProgramContext.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/panes/ChangeOrderFixture.h"
 #include "tests/ui/panes/PaneFixture.h"
+#include "tools/webstandin/WebStandIn.h"
 #include "ui/panes/BGLBlockClipboard.h"
 #include "ui/panes/PaneSupport.h"
 #include "ui/panes/TBGLFrame.h"
@@ -30,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -158,8 +163,8 @@ TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
                 t.selectOrder(1);
                 popupAction(t.frame->BGLPopup(), "actnDelete")->trigger();
             },
-            Kind::Error, "变更令下变更清单已被应用到清单，不可删除！", [](BGLPane& t) { return t.order(1, "Code"); },
-            "BG-001" },
+            Kind::Error, "变更令“BG-001”下变更清单已被应用到清单，不可删除！",
+            [](BGLPane& t) { return t.order(1, "Code"); }, "BG-001" },
         { "a bill code twice in one order",
             [](BGLPane& t) {
                 t.selectOrder(1);
@@ -185,15 +190,16 @@ TEST_F(BGLPane, RefusesWhatTheChangeOrderRulesForbid)
                 t.frame->BillsGrid().SetCurRow(1);
                 popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
             },
-            Kind::Error, "变更清单已被应用至清单，不可删除！", [](BGLPane& t) { return t.bill(1, "B_Code"); },
-            "203-1-a" },
+            Kind::Error, "变更清单“203-1-a 挖土方”已被应用至清单，不可删除！",
+            [](BGLPane& t) { return t.bill(1, "B_Code"); }, "203-1-a" },
         { "deleting a bill from the web service",
             [](BGLPane& t) {
                 t.selectOrder(2);
                 t.frame->BillsGrid().SetCurRow(1);
                 popupAction(t.frame->BillsPopup(), "actnDelete")->trigger();
             },
-            Kind::Error, "云端获取的变更清单不允许删除！", [](BGLPane& t) { return t.bill(3, "B_Code"); }, "420-1" },
+            Kind::Error, "云端获取的变更清单“420-1 钢筋混凝土盖板涵”不允许删除！",
+            [](BGLPane& t) { return t.bill(3, "B_Code"); }, "420-1" },
         { "a memo of an order from the web service",
             [](BGLPane& t) {
                 t.selectOrder(2);
@@ -690,24 +696,35 @@ TEST_F(BGLPane, ADeleteTakesEveryOrderItsQuestionNamedWhateverTheRoute)
     }
 }
 
-// A selection holding an order the data refuses to delete: the reason is
-// said at once, with no question, and no order of the selection goes.
+// A selection holding orders the data refuses to delete: the reason is said
+// once, at once, naming the first order refused and counting the others, with
+// no question, and no order of the selection goes.
 TEST_F(BGLPane, ARefusedDeleteSaysWhyAndKeepsEveryOrderSelected)
 {
     TKXGrid& orders = frame->BGLGrid();
+    // BG-003 gets a bill the measurement drew upon, as BG-001 has.
+    selectOrder(3);
+    setCell(frame->BillsGrid(), billCol("B_Code"), 1, QStringLiteral("202-1-a"));
+    TRecordSet& bills = data().cdsBGBills();
+    ASSERT_TRUE(bills.Locate(QStringLiteral("B_Code"), QStringLiteral("202-1-a")));
+    bills.Edit();
+    bills.FieldByName(QStringLiteral("UsedQuantity")).SetAsFloat(5);
+    bills.Post();
+    const QString refusal = QStringLiteral("变更令“BG-001”下变更清单已被应用到清单，不可删除！\n"
+                                           "所选的 3 项中有 2 项不可删除，未删除任何一项。");
     for (const DeleteRoute& route : kOrderDeleteRoutes) {
         SCOPED_TRACE(route.name);
         ui.clear();
         orders.setFocus();
-        // BG-001, whose bills the measurement drew upon, with BG-002 and
-        // BG-003 below it.
+        // BG-001 and BG-003, whose bills the measurement drew upon, with
+        // BG-002 between them.
         orders.Selection().SelectRows(1, 3);
         TKxDbaDelete toolBar;
         route.run(*this, toolBar);
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
-        EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("变更令下变更清单已被应用到清单，不可删除！") });
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { refusal });
         EXPECT_EQ(data().cdsBGL().RecordCount(), 3);
-        EXPECT_EQ(data().cdsBGBills().RecordCount(), 3);
+        EXPECT_EQ(data().cdsBGBills().RecordCount(), 4);
     }
 }
 
@@ -744,8 +761,10 @@ TEST_F(BGLPane, CopyBlockIsOffWhereNoOrderIsSelected)
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
-// Where no order stands (the order grid's empty row), a bill typed or
-// pasted below says that an order comes first, and nothing is stored.
+// Where no order stands (the order grid's empty row), every way of putting
+// a bill below says that an order comes first, and nothing is stored: a key
+// typed, a double click into a cell, F2, a code an input method commits (a
+// code typed through it arrives on Return), a paste and Ctrl+V.
 TEST_F(BGLPane, ABillWhereNoOrderStandsSaysAnOrderComesFirst)
 {
     TKXGrid& orders = frame->BGLGrid();
@@ -753,20 +772,33 @@ TEST_F(BGLPane, ABillWhereNoOrderStandsSaysAnOrderComesFirst)
     selectOrder(orders.RowCount() - 1);
     ASSERT_TRUE(text(orders, orderCol("Code"), orders.GetCurRow()).isEmpty());
     const int billCount = data().cdsBGBills().RecordCount();
-    bills.setFocus();
-    bills.Selection().SetCurrent({ billCol("B_Code"), 1 });
-
-    QTest::keyClick(&bills, Qt::Key_2);
-    EXPECT_EQ(ui.texts(Kind::Warning), QStringList { NoChangeOrderText() }) << "typed";
-    EXPECT_FALSE(bills.Editing());
-
-    ui.clear();
     QApplication::clipboard()->setText(QStringLiteral("204-1-b\t钢筋"));
-    bills.PasteFromClipboard(bills.Selection().GetBounds());
-    QTest::keyClick(&bills, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ui.texts(Kind::Warning), (QStringList { NoChangeOrderText(), NoChangeOrderText() })) << "pasted";
-
-    EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount);
+    const struct {
+        const char* route;
+        std::function<void()> run;
+    } routes[] = {
+        { "a key typed", [&bills] { QTest::keyClick(&bills, Qt::Key_2); } },
+        { "a double click", [this, &bills] { doubleClick(bills, billCol("Name"), 1); } },
+        { "F2", [&bills] { QTest::keyClick(&bills, Qt::Key_F2); } },
+        { "an input method's code",
+            [] {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("203-1-a"));
+                QApplication::sendEvent(QApplication::focusWidget(), &commit);
+            } },
+        { "a paste", [&bills] { bills.PasteFromClipboard(bills.Selection().GetBounds()); } },
+        { "Ctrl+V", [&bills] { QTest::keyClick(&bills, Qt::Key_V, Qt::ControlModifier); } },
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        bills.setFocus();
+        bills.Selection().SetCurrent({ billCol("B_Code"), 1 });
+        ui.clear();
+        route.run();
+        EXPECT_EQ(ui.texts(Kind::Warning), QStringList { NoChangeOrderText() });
+        EXPECT_FALSE(bills.Editing());
+        EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount);
+    }
 
     // With an order chosen, typing opens the editor and says nothing.
     ui.clear();
@@ -776,6 +808,67 @@ TEST_F(BGLPane, ABillWhereNoOrderStandsSaysAnOrderComesFirst)
     QTest::keyClick(&bills, Qt::Key_2);
     EXPECT_TRUE(bills.Editing());
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// Orders pasted on the order grid's empty last row, as a block or as text,
+// from the pop-up's "粘贴" or with Ctrl+V: the first of them becomes current
+// with its memos and bills, and the bill typed next is its own.
+TEST_F(BGLPane, PastedOrdersMakeTheFirstOfThemCurrent)
+{
+    TKXGrid& orders = frame->BGLGrid();
+    TKXGrid& bills = frame->BillsGrid();
+    // BG-001 (two bills, memos) and BG-002 as a block; two orders as text.
+    const auto block = [this, &orders] {
+        orders.Selection().SelectRows(1, 2);
+        frame->CopyBlockAction()->trigger();
+        ASSERT_TRUE(HasBGLBlock());
+    };
+    const auto cells = [] { QApplication::clipboard()->setText(QStringLiteral("BG-101\t挡墙加高\nBG-102\t路面补强")); };
+    const auto popupPaste = [this] { popupAction(frame->BGLPopup(), "actnPaste")->trigger(); };
+    const auto ctrlV = [&orders] { QTest::keyClick(&orders, Qt::Key_V, Qt::ControlModifier); };
+    const struct {
+        const char* name;
+        std::function<void()> copy;
+        std::function<void()> paste;
+        const char* first;
+        const char* memo;
+        int bills;
+    } cases[] = {
+        { "a block, 粘贴", block, popupPaste, "BG-001[1]", "K1+200～K1+450 左侧路基加宽", 2 },
+        { "a block, Ctrl+V", block, ctrlV, "BG-001[2]", "K1+200～K1+450 左侧路基加宽", 2 },
+        { "text, Ctrl+V", cells, ctrlV, "BG-101", "", 0 },
+        { "text, 粘贴", cells, popupPaste, "BG-101[1]", "", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.copy();
+        const int emptyRow = orders.FixedRowCount() + data().cdsBGL().RecordCount();
+        orders.setFocus();
+        orders.Selection().SetCurrent({ orderCol("Code"), emptyRow });
+        ui.clear();
+        c.paste();
+        ASSERT_TRUE(ui.messages().isEmpty());
+        ASSERT_EQ(orders.RowCount(), emptyRow + 2 + 1) << "two orders pasted, the empty row below";
+
+        EXPECT_EQ(orders.GetCurRow(), emptyRow);
+        EXPECT_EQ(text(orders, orderCol("Code"), orders.GetCurRow()), QString::fromUtf8(c.first));
+        EXPECT_EQ(frame->MemoEdit(TBGLFrame::mPosReason).toPlainText(), QString::fromUtf8(c.memo));
+        EXPECT_EQ(bills.RowCount(), bills.FixedRowCount() + c.bills + 1);
+        // The bill typed next goes to the first pasted order.
+        typeInto(bills, billCol("B_Code"), bills.FixedRowCount() + c.bills, QStringLiteral("310-2-c"));
+        const int first
+            = data().cdsBGL().Lookup(QStringLiteral("Code"), QString::fromUtf8(c.first), QStringLiteral("ID")).toInt();
+        QList<int> owners;
+        for (const TndDataRecord* bill : data().AllBills())
+            if (bill->ValueByName(QStringLiteral("B_Code"))->AsString() == QStringLiteral("310-2-c"))
+                owners << bill->ValueByName(QStringLiteral("BGID"))->AsInteger();
+        EXPECT_EQ(owners, QList<int> { first });
+        // Taken off again, so that the next case finds one such bill.
+        TRecordSet& stored = data().cdsBGBills();
+        ASSERT_TRUE(stored.Locate(QStringLiteral("B_Code"), QStringLiteral("310-2-c")));
+        stored.Delete();
+    }
+    saveShot(*frame, QStringLiteral("TBGLFrame_pastedFirstCurrent"));
 }
 
 TEST_F(BGLBlockPane, OrdinaryCopyAndPasteMoveCellText)
@@ -852,6 +945,116 @@ TEST_F(BGLPane, TheWorkAreaDocksThePaneOnItsChangeOrderPage)
     QApplication::processEvents();
     EXPECT_GT(pane->width(), 300);
     saveShot(area, QStringLiteral("TBGLFrame_workarea"));
+}
+
+// Orders from the web service among the selection: a confirmed delete first
+// deletes them there, all of them, and only then here.
+class BGLCloudPane : public BGLPane
+{
+protected:
+    BGLCloudPane()
+    {
+        FreePHPWeb();
+        EXPECT_TRUE(standIn.start());
+        standIn.writeCloudIni(programFolder() + QStringLiteral("Cloud.ini"));
+        web = std::make_unique<TPHPWeb>();
+        web->SetUser(7, QStringLiteral("测试用户"));
+        context->SetWebSession(web.get());
+        // BG-004 and BG-006 typed here, BG-005 and BG-007 from the service,
+        // below the three orders.
+        const struct {
+            const char* code;
+            int webID;
+        } added[] = { { "BG-004", 0 }, { "BG-005", 501 }, { "BG-006", 0 }, { "BG-007", 502 } };
+        TRecordSet& stored = data().cdsBGL();
+        for (const auto& a : added) {
+            data().AddBGL(QString::fromUtf8(a.code));
+            if (a.webID == 0)
+                continue;
+            EXPECT_TRUE(stored.Locate(QStringLiteral("Code"), QString::fromUtf8(a.code)));
+            stored.Edit();
+            stored.FieldByName(QStringLiteral("IsCloud")).SetAsBoolean(true);
+            stored.FieldByName(QStringLiteral("WebID")).SetAsInteger(a.webID);
+            stored.Post();
+        }
+    }
+    ~BGLCloudPane() override
+    {
+        context->SetWebSession(nullptr);
+        standIn.stop();
+        FreePHPWeb();
+    }
+    // Selects the orders of the rows and deletes them as the route does, the
+    // question answered with 确定.
+    void deleteRows(const DeleteRoute& route, int first, int last)
+    {
+        TKXGrid& orders = frame->BGLGrid();
+        orders.setFocus();
+        orders.Selection().SelectRows(first, last);
+        ui.clear();
+        ui.answerQuestions({ true });
+        TKxDbaDelete toolBar;
+        route.run(*this, toolBar);
+    }
+    QStringList deleteRequests() const
+    {
+        QStringList cids;
+        for (const WebStandIn::Request& request : standIn.requests())
+            if (request.path == QLatin1String("change/delete"))
+                cids << request.field(QStringLiteral("cid"));
+        return cids;
+    }
+
+    const QStringList allCodes { QStringLiteral("BG-001"), QStringLiteral("BG-002"), QStringLiteral("BG-003"),
+        QStringLiteral("BG-004"), QStringLiteral("BG-005"), QStringLiteral("BG-006"), QStringLiteral("BG-007") };
+    WebStandIn standIn;
+    std::unique_ptr<TPHPWeb> web;
+};
+
+// The service cannot be reached: whichever way the delete comes, no order of
+// the selection goes, not even those typed here above the one from the
+// service, and the message names that one.
+TEST_F(BGLCloudPane, ADeleteOfOrdersFromTheServiceGoesWholeOrNotAtAll)
+{
+    standIn.stop();
+    for (const DeleteRoute& route : kOrderDeleteRoutes) {
+        SCOPED_TRACE(route.name);
+        deleteRows(route, 4, 6);
+        EXPECT_EQ(ui.texts(Kind::Question).size(), 1);
+        const QStringList errors = ui.texts(Kind::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("变更令“BG-005”同步删除云端数据失败，请重试\n原因：")))
+            << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().endsWith(QStringLiteral("\n本次未删除任何变更令。")))
+            << errors.first().toStdString();
+        EXPECT_EQ(orderCodes(), allCodes);
+        EXPECT_EQ(data().cdsBGBills().RecordCount(), 3);
+    }
+}
+
+// The service deletes BG-005 but refuses BG-007: nothing goes here, the
+// message names BG-007 and says that BG-005 is gone from the service. The
+// next try asks the service only for BG-007, and then all four go.
+TEST_F(BGLCloudPane, OrdersTheServiceDeletedBeforeARefusalGoOnlyHereOnTheNextTry)
+{
+    standIn.queueReply(QStringLiteral("change/delete"), 200, R"({"status":"true","msg":""})");
+    standIn.queueReply(QStringLiteral("change/delete"), 200, R"({"status":"false","msg":"已审批"})");
+    deleteRows(kOrderDeleteRoutes[2], 4, 7);
+    EXPECT_EQ(
+        ui.texts(Kind::Question), QStringList { QStringLiteral("将删除所选的 4 项变更令。\n请确认是否执行删除操作") });
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList {
+            QStringLiteral("变更令“BG-007”同步删除云端数据失败，请重试\n原因：已审批\n本次未删除任何变更令。\n"
+                           "变更令“BG-005”已在云端删除，再次删除时只在本地删除。") });
+    EXPECT_EQ(deleteRequests(), (QStringList { QStringLiteral("501"), QStringLiteral("502") }));
+    EXPECT_EQ(orderCodes(), allCodes);
+
+    standIn.clearRequests();
+    standIn.queueReply(QStringLiteral("change/delete"), 200, R"({"status":"true","msg":""})");
+    deleteRows(kOrderDeleteRoutes[1], 4, 7);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(deleteRequests(), QStringList { QStringLiteral("502") });
+    EXPECT_EQ(orderCodes(), allCodes.mid(0, 3));
 }
 
 } // namespace

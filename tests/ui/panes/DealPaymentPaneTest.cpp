@@ -456,7 +456,8 @@ TEST_F(DealPaymentPane, DeletingAnItemTheUserMadeAsksFirst)
     ui.clear();
     toolBarDelete->trigger();
     EXPECT_TRUE(ui.texts(Kind::Question).isEmpty()) << "an item of the default list is not the user's";
-    EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("此项为预定义项，不允许删除！") });
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList { QStringLiteral("此项“%1”为预定义项，不允许删除！").arg(field(item(1), "Name")) });
     EXPECT_NE(item(1), nullptr);
 
     selectItem(id);
@@ -467,8 +468,9 @@ TEST_F(DealPaymentPane, DeletingAnItemTheUserMadeAsksFirst)
 }
 
 // A delete the data would refuse (an item holding an amount, a locked
-// item, or one of them among the selected) says why at once, whichever way
-// it comes, with no question, and no selected item goes.
+// item, or one of them among the selected) says why once and at once,
+// naming the first item refused and counting the refused among several,
+// whichever way it comes, with no question, and no selected item goes.
 TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
 {
     make();
@@ -479,7 +481,7 @@ TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
     const int locked = addUserItem(QStringLiteral("质保金"), QStringLiteral("htj/300"));
     setNumber(paid, "TotalPrice", 1200);
     item(locked)->ValueByName(QStringLiteral("Locked"))->SetAsBoolean(true);
-    const QString holdsAmount = QStringLiteral("该支付（扣款）项存在数据，如需删除请先清除本期金额！");
+    const QString holdsAmount = QStringLiteral("该支付（扣款）项“保险费”存在数据，如需删除请先清除本期金额！");
     const std::vector<DeleteRoute> routes = deleteRoutes();
     const struct {
         const char* note;
@@ -488,9 +490,13 @@ TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
         QString refusal;
     } cases[] = {
         { "an item holding an amount", paid, paid, holdsAmount },
-        { "a locked item", locked, locked, QStringLiteral("该支付（扣款）项已锁定，不可删除！") },
-        { "one the user may delete above one holding an amount", spare, paid, holdsAmount },
-        { "an item of the default list", 1, 1, QStringLiteral("此项为预定义项，不允许删除！") },
+        { "a locked item", locked, locked, QStringLiteral("该支付（扣款）项“质保金”已锁定，不可删除！") },
+        { "one the user may delete above one holding an amount", spare, paid,
+            holdsAmount + QStringLiteral("\n所选的 2 项中有 1 项不可删除，未删除任何一项。") },
+        { "two refused below one the user may delete", spare, locked,
+            holdsAmount + QStringLiteral("\n所选的 3 项中有 2 项不可删除，未删除任何一项。") },
+        { "an item of the default list", 1, 1,
+            QStringLiteral("此项“%1”为预定义项，不允许删除！").arg(field(item(1), "Name")) },
     };
     const int count = items().nddDealPayment().RecordCount();
     for (const auto& route : routes) {

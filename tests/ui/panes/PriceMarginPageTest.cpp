@@ -4,6 +4,7 @@
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/cells/TKxProCheckBoxCell.h"
+#include "controls/grid/model/TSelection.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
 #include "measure/materials/TDetailGLData.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -347,6 +349,103 @@ TEST_F(PriceMarginPage, RefusalsSayWhyInTheirOwnWords)
     EXPECT_EQ(int(module->DetailGL().GetBillsMaterials(billsID).size()), int(own.size()));
 }
 
+// A delete of materials the bills use says once, before any question,
+// which material cannot go and how many of them, and none goes; a material
+// no bill uses is named in the question and goes once confirmed.
+TEST_F(PriceMarginPage, ADeleteOfMaterialsSaysWhyOnceOrAsksNamingThem)
+{
+    openPage(2, 0);
+    TKXGrid& grid = glFrame().zgProjectGL();
+    TndDataView& view = materials().ndvProjectGL();
+    const int count = view.RecordCount();
+    QStringList used;
+    for (int i = 0; i < count; ++i) {
+        const auto* material = static_cast<const TProjectGLRecord*>(view.Records(i));
+        if (module->DetailGL().HasMaterialRows(integerOf(material->ID())))
+            used << QStringLiteral("%1 %2").arg(textOf(material->Code()), textOf(material->Name()));
+    }
+    ASSERT_FALSE(used.isEmpty());
+    // A new material no bill uses, below the others.
+    typeInto(grid, glCol("Code"), grid.FixedRowCount() + count, QStringLiteral("99"));
+    typeInto(grid, glCol("Name"), grid.FixedRowCount() + count, QStringLiteral("备用钢绞线"));
+    ASSERT_EQ(view.RecordCount(), count + 1);
+
+    const struct {
+        const char* route;
+        std::function<void()> run;
+    } routes[] = {
+        { "the pop-up",
+            [this] {
+                glFrame().UpdateActions();
+                glFrame().actnDelete()->trigger();
+            } },
+        { "Ctrl+Delete", [&grid] { QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier); } },
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        grid.setFocus();
+        grid.Selection().SelectRows(grid.FixedRowCount(), grid.FixedRowCount() + count);
+        ui.clear();
+        route.run();
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(ui.texts(Kind::Error),
+            QStringList {
+                QStringLiteral("工料“%1”已被应用，不可删除。\n所选的 %2 项中有 %3 项不可删除，未删除任何一项。")
+                    .arg(used.first())
+                    .arg(count + 1)
+                    .arg(used.size()) });
+        EXPECT_EQ(view.RecordCount(), count + 1);
+    }
+
+    grid.Selection().SelectRows(grid.FixedRowCount() + count, grid.FixedRowCount() + count);
+    ui.clear();
+    ui.answerQuestions({ true });
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Question),
+        QStringList { QStringLiteral("将删除调差工料“99 备用钢绞线”。\n请确认是否执行删除操作") });
+    EXPECT_EQ(view.RecordCount(), count);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+}
+
+// The materials of a bill: one locked by a submitted period among the
+// selected says why once and none goes; the others go once confirmed.
+TEST_F(PriceMarginPage, TakingMaterialsOffABillSaysWhyOnceOrAsksNamingThem)
+{
+    openPage(2, 0);
+    frame->ShowPage(1);
+    TndDataView& rows = lists().ndvDetailGL();
+    ASSERT_GE(rows.RecordCount(), 2);
+    const int count = rows.RecordCount();
+    auto* locked = static_cast<TDetailGLRecord*>(rows.Records(count - 1));
+    locked->LockedPhaseID()->SetAsInteger(1);
+    const auto label = [](const TDetailGLRecord* row) {
+        return QStringLiteral("%1 %2").arg(textOf(row->Code()), textOf(row->Material()->Name()));
+    };
+    TKXGrid& grid = billsFrame().zgDetailGL();
+    grid.setFocus();
+    grid.Selection().SelectRows(1, count);
+    ui.clear();
+    billsFrame().UpdateActions();
+    billsFrame().actnDelete()->trigger();
+    EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList {
+            QStringLiteral("调差工料“%1”已被锁定，不可删除。\n所选的 %2 项中有 1 项不可删除，未删除任何一项。")
+                .arg(label(locked))
+                .arg(count) });
+    EXPECT_EQ(rows.RecordCount(), count);
+
+    const QString first = label(static_cast<TDetailGLRecord*>(rows.Records(0)));
+    grid.Selection().SelectRows(1, 1);
+    ui.clear();
+    ui.answerQuestions({ true });
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Question),
+        QStringList { QStringLiteral("将删除该清单的调差工料“%1”。\n请确认是否执行删除操作").arg(first) });
+    EXPECT_EQ(rows.RecordCount(), count - 1);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+}
+
 TEST_F(PriceMarginPage, ALockedDraftKeepsTheBaseDataButStillRecalculates)
 {
     openPage(2, 2);
@@ -386,6 +485,13 @@ TEST_F(PriceMarginPage, ALockedDraftKeepsTheBaseDataButStillRecalculates)
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(floatOf(material->PM_Quantity()), quantity);
     frame->ShowPage(0);
+    // Ctrl+Delete says why the materials stay, before any question.
+    grid.setFocus();
+    grid.Selection().SelectRows(2, 2);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Info), QStringList { QStringLiteral("本期计量已上报，不能删除调差工料。") });
+    EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+    EXPECT_EQ(materials().nddProjectGL().RecordCount(), count);
     saveShot(*frame, QStringLiteral("page_price_margin_locked"));
 }
 

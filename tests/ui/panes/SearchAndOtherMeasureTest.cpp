@@ -1,6 +1,8 @@
 #include "controls/adapters/TKxGridDBA.h"
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndIDTree.h"
@@ -11,6 +13,7 @@
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/othermeasure/TOtherMeasureModules.h"
+#include "measure/othermeasure/TOtherMeasureOnceData.h"
 #include "measure/othermeasure/TOtherMeasurePhaseData.h"
 #include "measure/search/TSearchModule.h"
 #include "project/records/TBillsIDTree.h"
@@ -23,7 +26,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace
 {
@@ -184,4 +189,119 @@ TEST_F(OtherMeasurePage, TabsShowTheirPagesAndPressOnlyThemselves)
     frame->Tab(1).click();
     EXPECT_EQ(text(frame->OnceGrid(), colOf(frame->OnceAdapter(), "OmDateTime"), 0), QStringLiteral("日期"));
     saveShot(*frame, QStringLiteral("page_other_measure_once"));
+}
+
+namespace
+{
+
+using Kind = IUserInteraction::Kind;
+
+// The ways a user deletes the selected items of a page: the tool bar's
+// "删除" (the main window's action on the focused grid) and Ctrl+Delete.
+struct ItemDeleteRoute {
+    const char* name;
+    std::function<void(TKXGrid& grid)> run;
+};
+
+const ItemDeleteRoute kItemDeleteRoutes[] = {
+    { "the tool bar",
+        [](TKXGrid& grid) {
+            TKxDbaDelete toolBar;
+            toolBar.SetGrid(&grid);
+            toolBar.trigger();
+        } },
+    { "Ctrl+Delete", [](TKXGrid& grid) { QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier); } },
+};
+
+} // namespace
+
+// 400 more items, every second measured in an earlier period: a selection of
+// them all says once, before any question, which item cannot go and how many
+// of them, and none goes; a selection of items that may go is named in the
+// question and goes once confirmed.
+TEST_F(OtherMeasurePage, ADeleteSaysOnceWhyItemsCannotGoAndAsksForTheRest)
+{
+    TndDataView& view = TOtherMeasurePhaseModule::Of(*tender)->Data().ndvPhase();
+    frame->PhaseAdapter().BeginUpdate();
+    for (int i = 0; i < 400; ++i) {
+        TndDataRecord* item = view.AddRecord();
+        setField(item, "Code", QStringLiteral("QT-%1").arg(i, 3, 10, QLatin1Char('0')));
+        setField(item, "Name", QStringLiteral("其他项%1").arg(i));
+        if (i % 2 == 1)
+            setField(item, "PreTotalPrice", QStringLiteral("1000"));
+    }
+    frame->PhaseAdapter().EndUpdate();
+    ASSERT_EQ(view.RecordCount(), 402);
+    TKXGrid& grid = frame->PhaseGrid();
+    for (const ItemDeleteRoute& route : kItemDeleteRoutes) {
+        SCOPED_TRACE(route.name);
+        grid.setFocus();
+        grid.Selection().SelectRows(1, 402);
+        ui.clear();
+        route.run(grid);
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(ui.texts(Kind::Error),
+            QStringList { QStringLiteral("“QT-001 其他项1”往期已计量，不允许删除\n"
+                                         "所选的 402 项中有 200 项不可删除，未删除任何一项。") });
+        EXPECT_EQ(view.RecordCount(), 402);
+    }
+
+    // The two items typed in this period and QT-000: 取消 keeps them, 确定
+    // deletes those three and no other.
+    const QString question
+        = QStringLiteral("将删除其他计量项“临时用地补偿”、“安全生产费”、“QT-000 其他项0”。\n请确认是否执行删除操作");
+    for (const bool confirm : { false, true }) {
+        SCOPED_TRACE(confirm);
+        grid.setFocus();
+        grid.Selection().SelectRows(1, 3);
+        ui.clear();
+        ui.answerQuestions({ confirm });
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
+        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+        EXPECT_EQ(view.RecordCount(), confirm ? 399 : 402);
+    }
+    EXPECT_EQ(text(grid, col("Code"), 1), QStringLiteral("QT-001"));
+}
+
+// The one-off items say why in the same way, and in an earlier period,
+// where the period grid deletes nothing, Ctrl+Delete says why instead of
+// asking.
+TEST_F(OtherMeasurePage, OneOffItemsAndAnEarlierPeriodSayWhyBeforeAnyQuestion)
+{
+    TndDataView& once = TOtherMeasureOnceModule::Of(*tender)->Data().ndvOnce();
+    const struct {
+        const char* code;
+        const char* amount;
+        const char* createdIn;
+    } items[] = { { "QD-1", "500", "1" }, { "QD-2", "0", "1" }, { "QD-3", "800", "2" } };
+    for (const auto& item : items) {
+        TndDataRecord* record = once.AddRecord();
+        setField(record, "Code", QString::fromUtf8(item.code));
+        setField(record, "TotalPrice", QString::fromUtf8(item.amount));
+        setField(record, "CreatePhaseID", QString::fromUtf8(item.createdIn));
+    }
+    frame->Tab(1).click();
+    TKXGrid& grid = frame->OnceGrid();
+    grid.setFocus();
+    grid.Selection().SelectRows(1, 3);
+    ui.clear();
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList { QStringLiteral("“QD-1”往期已计量，不允许删除\n所选的 3 项中有 1 项不可删除，未删除任何一项。") });
+    EXPECT_EQ(once.RecordCount(), 3);
+
+    tender->SwitchPhase(1);
+    frame->RefreshPhaseState();
+    frame->Tab(0).click();
+    TKXGrid& phase = frame->PhaseGrid();
+    phase.setFocus();
+    phase.Selection().SelectRows(1, 1);
+    ui.clear();
+    QTest::keyClick(&phase, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+    EXPECT_EQ(ui.texts(Kind::Info),
+        QStringList { QStringLiteral("当前查看的是历史期数据，不能删除其他计量项，请切换至最新一期。") });
+    EXPECT_EQ(TOtherMeasurePhaseModule::Of(*tender)->Data().ndvPhase().RecordCount(), 2);
 }

@@ -3,7 +3,9 @@
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/kit/GuardedCall.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/small/TVokGradLabel.h"
+#include "measure/materials/TDetailGLData.h"
 #include "measure/materials/TMaterialModules.h"
 #include "measure/materials/TPriceMarginBillsData.h"
 #include "measure/materials/TProjectGLData.h"
@@ -56,8 +58,19 @@ TPriceMarginBillsFrame::TPriceMarginBillsFrame(TProjectData& tender, TMaterialMo
     , m_zgDetailGL(makeGrid("zgDetailGL", 1, this))
     , m_gclAdapter(new TndGridDBA(this))
     , m_detailAdapter(new TndGridDBA(this))
-    , m_materialAdapter(new TndGridDBA(this))
 {
+    // Taking materials off the bill asks first, naming them; where one cannot
+    // go (locked by a submitted period), the reason is said once and nothing
+    // goes.
+    auto* materialAdapter = new TPaneGridAdapter<TndGridDBA>(this);
+    materialAdapter->DeleteQuestion = [this] {
+        TDetailGLData& data = m_materials.DetailGL();
+        return AskDeleteViewRows(
+            *m_zgDetailGL, *m_materialAdapter, QStringLiteral("该清单的调差工料"), TDetailGLData::Label,
+            [&data](const TndDataRecord& row) { return data.DeleteRefusal(row); },
+            [this] { TellPeriodRefuses(m_tender, QStringLiteral("删除调差工料"), true); });
+    };
+    m_materialAdapter = materialAdapter;
     setObjectName(QStringLiteral("TPriceMarginBillsFrame"));
     m_gclAdapter->SetOptions({});
     m_gclAdapter->SetExtendRowCount(3);
@@ -172,7 +185,8 @@ void TPriceMarginBillsFrame::createActions()
         [this] { actnApplyToSameBillsExecute(); });
     // Copying materials has no command behind it.
     m_actnCopyDetailGLs = makeAction("actnCopyDetailGLs", QStringLiteral("复制调差工料"), this, {});
-    m_actnDelete = makeAction("actnDelete", QStringLiteral("删除"), this, [this] { m_materialAdapter->Delete(); });
+    m_actnDelete = makeAction(
+        "actnDelete", QStringLiteral("删除"), this, [this] { DeleteSelectedRows(m_materialAdapter, *m_zgDetailGL); });
     QAction* paste
         = makeAction("actnPaste", QStringLiteral("粘贴"), this, [this] { m_zgDetailGclBills->PasteAtSelection(); });
 

@@ -56,7 +56,7 @@ private:
     TKXGrid* m_zgDetailGL;
     TndGridDBA* m_gclAdapter;
     TndGridDBA* m_detailAdapter;
-    TndGridDBA* m_materialAdapter;
+    TndGridDBA* m_materialAdapter = nullptr;
     TPanePopup* m_materialPopup = nullptr;
     TPanePopup* m_detailPopup = nullptr;
     QAction* m_actnAddDetailGLs = nullptr;

@@ -3,6 +3,7 @@
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/kit/GuardedCall.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "measure/materials/TMaterialModules.h"
 #include "measure/materials/TProjectGLData.h"
 #include "platform/UserInteraction.h"
@@ -34,9 +35,19 @@ TProjectGLFrame::TProjectGLFrame(TProjectData& tender, TMaterialModule& material
     , m_materials(materials)
     , m_zgProjectGL(new TKXGrid(this))
     , m_zgGather(new TKXGrid(this))
-    , m_glAdapter(new TndGridDBA(this))
     , m_gatherAdapter(new TndGridDBA(this))
 {
+    // A delete of materials asks first, naming them; where one cannot go
+    // (bills use it), the reason is said once and nothing goes.
+    auto* glAdapter = new TPaneGridAdapter<TndGridDBA>(this);
+    glAdapter->DeleteQuestion = [this] {
+        TProjectGLData& data = m_materials.ProjectGL();
+        return AskDeleteViewRows(
+            *m_zgProjectGL, *m_glAdapter, QStringLiteral("调差工料"), TProjectGLData::Label,
+            [&data](const TndDataRecord& material) { return data.DeleteRefusal(material); },
+            [this] { TellPeriodRefuses(m_tender, QStringLiteral("删除调差工料"), true); });
+    };
+    m_glAdapter = glAdapter;
     setObjectName(QStringLiteral("TProjectGLFrame"));
     m_zgProjectGL->setObjectName(QStringLiteral("zgProjectGL"));
     m_zgGather->setObjectName(QStringLiteral("zgGather"));
@@ -108,7 +119,8 @@ void TProjectGLFrame::createPopup()
     auto* paste = new QAction(QStringLiteral("粘贴"), this);
     connect(paste, &QAction::triggered, this, [this] { runGuarded([this] { m_zgProjectGL->PasteAtSelection(); }); });
     m_actnDelete = new QAction(QStringLiteral("删除"), this);
-    connect(m_actnDelete, &QAction::triggered, this, [this] { runGuarded([this] { m_glAdapter->Delete(); }); });
+    connect(m_actnDelete, &QAction::triggered, this,
+        [this] { runGuarded([this] { DeleteSelectedRows(m_glAdapter, *m_zgProjectGL); }); });
 
     m_popup = new TPanePopup(*m_zgProjectGL, this);
     m_popup->setObjectName(QStringLiteral("pmProjectGL"));

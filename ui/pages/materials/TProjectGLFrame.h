@@ -43,7 +43,7 @@ private:
     TMaterialModule& m_materials;
     TKXGrid* m_zgProjectGL;
     TKXGrid* m_zgGather;
-    TndGridDBA* m_glAdapter;
+    TndGridDBA* m_glAdapter = nullptr;
     TndGridDBA* m_gatherAdapter;
     TPanePopup* m_popup = nullptr;
     QAction* m_actnCalculatePriceMargin = nullptr;
