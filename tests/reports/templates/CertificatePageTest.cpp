@@ -2,10 +2,11 @@
 // typed as a user types it: a bill in each of the seven chapters, a figure
 // on every item of the ledger template outside them, the default payment
 // items (amounts typed into those without a formula), period 1 approved and
-// period 2 reported. The form is laid out as the report window lays it out
-// (the default print settings applied), written as PDF and read back by
-// poppler, and written by both Excel writers of the window and read back by
-// openpyxl. The PDFs and the PNGs of their pages go under
+// period 2 reported; and the reprint of period 1 once period 2 has a
+// payment item of its own. The form is laid out as the report window lays
+// it out (the default print settings applied), written as PDF and read back
+// by poppler, and written by both Excel writers of the window and read back
+// by openpyxl. The PDFs and the PNGs of their pages go under
 // build/shots/certificate_page/.
 
 #include "dataset/TndDataRecord.h"
@@ -397,6 +398,41 @@ TEST_F(CertificatePage, EveryItemHoldingAFigureFitsOneSheet)
         }
         EXPECT_EQ(count, 1);
     }
+}
+
+// A payment item made in period 2 is a row of period 2's certificate, and no
+// row of period 1's reprinted afterwards, which stays on one page; an item
+// the tender had in period 1 stays a row of it, with a figure or without.
+TEST_F(CertificatePage, AReprintListsNoPaymentItemMadeLater)
+{
+    buildTender();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString later = QStringLiteral("工期提前奖金");
+    TndDataView& view = items().ndvDealPayment();
+    // Its name typed into the pane's empty row, as the grid adds an item.
+    view.SetNewRecordValues(QStringLiteral("Name"), later);
+    TndDataRecord* made = view.AddRecord(true);
+    ASSERT_NE(made, nullptr);
+    made->ValueByName(QStringLiteral("Name"))->SetAsString(later);
+    made->EndUpdate();
+    typePayment(later, 30000);
+    ASSERT_FALSE(HasFatalFailure());
+    tender->SaveProject();
+
+    const QString period2 = textOf(printed(QStringLiteral("中期支付证书_后增支付项_第2期")));
+    EXPECT_EQ(lineOf(period2, later).remove(QRegularExpression(QStringLiteral("\\s+"))),
+        later + amountText(30000) + amountText(30000))
+        << period2.toStdString();
+
+    tender->SwitchPhase(1);
+    const QString pdf = printed(QStringLiteral("中期支付证书_后增支付项_第1期"));
+    const QString period1 = textOf(pdf);
+    EXPECT_FALSE(period1.contains(later)) << period1.toStdString();
+    EXPECT_EQ(report.GetPageCount(), 1);
+    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_TRUE(period1.contains(QRegularExpression(QStringLiteral("期数：1\\s")))) << period1.left(600).toStdString();
+    for (const char* kept : { "材料预付款", "违约金", "本期应付金额", "本期实际支付" })
+        EXPECT_FALSE(lineOf(period1, QString::fromUtf8(kept)).isEmpty()) << kept;
 }
 
 } // namespace
