@@ -727,6 +727,39 @@ TEST_F(FormFigures, TheCumulativeCompletionListTotalsEveryAmountColumnInItsCell)
         << text.toStdString();
 }
 
+// The certificates of period 2, made by work item: 发包人索赔（扣减） has its
+// own, whose line of the user's sub-item (违约扣款, 1 项 at 2,000 in the
+// period, without a bill code) 中间计量表 and 中间计量汇总表 print as the
+// deduction it is, -1 and -2,000.00; the summary's 合计 is then what the
+// certificate pays in the period, 本期完成清单金额, the employer's claims
+// taken off as the ledger's total takes them off. Every other line is as
+// measured: the claim below 索赔 (工期延误索赔, 3,000) adds.
+TEST_F(FormFigures, TheCertificatesPrintTheEmployersClaimsAsADeduction)
+{
+    ASSERT_EQ(tender->PhaseIndex(), 2);
+    const double completed = stage().GetBillsTotal(StagePeriod::Current, MeasureKind::Gather);
+    const QString text = printed(QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表"));
+    const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+    const TFieldRec* quantities = report.FindFieldByName(QStringLiteral("Quantity"));
+    const TFieldRec* amounts = report.FindFieldByName(QStringLiteral("TotalPrice"));
+    ASSERT_TRUE(names && quantities && amounts);
+    double total = 0;
+    QMap<QString, std::pair<double, double>> lines; // by name: quantity, amount
+    for (int row = 0; row < amounts->ValueCount; ++row) {
+        total += amounts->Values.at(row).toDouble();
+        lines[names->Values.at(row).toString()]
+            = { quantities->Values.at(row).toDouble(), amounts->Values.at(row).toDouble() };
+    }
+    EXPECT_EQ(lines.value(QStringLiteral("违约扣款")), std::pair(-1.0, -2000.0));
+    EXPECT_EQ(lines.value(QStringLiteral("工期延误索赔")), std::pair(1.0, 3000.0));
+    EXPECT_NEAR(total, completed, 0.005);
+    EXPECT_TRUE(text.contains(amountText(completed))) << text.toStdString();
+    const QString certificate = printed(QStringLiteral("中间计量表"), QStringLiteral("中间计量表"));
+    EXPECT_EQ(figuresOf(lineWith(certificate, { QStringLiteral("违约扣款") })),
+        (QStringList { QStringLiteral("-1.000"), QStringLiteral("2,000.00"), QStringLiteral("-2,000.00") }))
+        << certificate.toStdString();
+}
+
 // ---- the whole set ------------------------------------------------------------
 
 // The heads of the figure columns of the shipped forms, each with the fields
