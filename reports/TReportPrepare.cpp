@@ -16,6 +16,9 @@ TReportPrepare::GatherRunner tenderGather(TProjectData& tender)
         TGclGatherModel model(tender);
         model.DealDetails = true;
         model.ChangeDetails = true;
+        // The lists of bills hold a priced leaf without a bill code too, so
+        // that they close on the ledger's bills.
+        model.UncodedLeaves = true;
         model.OnGathered = onGathered;
         model.Execute();
     };

@@ -265,7 +265,7 @@ void TGclGatherModel::gatherUncodedLeaf(const TMeasureBillsIDTreeNode& node)
     const TStageRecord* stage = node.StageRecord();
     const bool measured
         = stage && (number(stage->GatherTotalPrice()) != 0 || number(stage->EndGatherTotalPrice()) != 0);
-    if (!IsListedBill(bills, node.ID(), measured))
+    if (!IsListedBill(node, measured))
         return;
     QString scratch[2];
     TGclNode& group
@@ -284,7 +284,9 @@ void TGclGatherModel::gatherLeafBills()
         if (node->GetHasChildren())
             continue;
         const TBillsRecord* bills = node->GetBillsRecord();
-        if (!bills)
+        // A leaf under one of the template's items outside the bills (7-2
+        // 价格指数调差, a sub-item of 索赔 …) counts in that item, coded or not.
+        if (!bills || !CountsAsBills(LedgerTemplateItemOf(*node)))
             continue;
         QString scratch[3];
         const QStringView bCode = textView(bills->B_Code(), scratch[0]);

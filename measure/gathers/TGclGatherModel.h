@@ -173,9 +173,11 @@ struct TGatherSource {
 TGatherSource GatherSourceOf(TProjectData& tender);
 
 // The bills gather (清单汇总) of a tender: every leaf bill of the measurement
-// tree joins the group of its bill code, name and unit (letter case and
-// trailing blanks ignored) and its unit price (within 0.001 of the price the
-// group was made with), groups in the order first met. The groups are summed
+// tree that the ledger counts among its bills (none under one of the
+// template's items outside them, IsListedBill) joins the group of its bill
+// code, name and unit (letter case and trailing blanks ignored) and its unit
+// price (within 0.001 of the price the group was made with), groups in the
+// order first met. The groups are summed
 // and handed to OnGathered; optionally the signed-contract bills and the
 // change-order bills join the same groups, and a priced leaf without a bill
 // code stands in a group of its own. One run per Execute; nothing survives

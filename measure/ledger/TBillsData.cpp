@@ -338,14 +338,17 @@ int TBillsData::RefreshTreeFields(const TndIDTree& tree)
     return m_treeFields->Refresh(tree);
 }
 
-bool IsListedBill(const TBillsRecord& bills, int nodeID, bool measured)
+bool IsListedBill(const TndIDTreeNode& leaf, bool measured)
 {
-    const TndValue* bCode = bills.B_Code();
+    const auto* bills = dynamic_cast<const TBillsRecord*>(leaf.GetRecord());
+    if (!bills || !CountsAsBills(LedgerTemplateItemOf(leaf)))
+        return false;
+    const TndValue* bCode = bills->B_Code();
     if (bCode && !bCode->IsNull() && !bCode->AsString().isEmpty())
         return true;
-    const TndValue* amount = bills.TotalPrice();
+    const TndValue* amount = bills->TotalPrice();
     const bool priced = amount && !amount->IsNull() && amount->AsFloat() != 0;
-    return nodeID >= TBillsData::kFirstFreeID && (measured || priced);
+    return leaf.ID() >= TBillsData::kFirstFreeID && (measured || priced);
 }
 
 QString ListedBillSortKey(const QString& bCode)

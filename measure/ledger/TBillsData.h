@@ -29,7 +29,7 @@ class TBillsData
 public:
     // IDs 1..99 belong to the template's fixed nodes; IDs made in the program
     // start here.
-    static constexpr int kFirstFreeID = 100;
+    static constexpr int kFirstFreeID = kLedgerTemplateIDLimit;
     // The material price adjustment node, computed by the materials module.
     static constexpr int kMaterialAdjustmentID = 54;
 
@@ -121,13 +121,16 @@ private:
     std::unique_ptr<TBillsTreeFields> m_treeFields;
 };
 
-// Whether a ledger leaf is a bill of the lists of bills: one with a bill
-// code, or a priced or measured leaf of the user's without one (a lump sum
-// typed without a code), which is paid like any bill and so listed on a row
-// of its own, as the certificate and the bills payment statement count it.
-// The ledger template's own leaves (price adjustment, claims, provisional
-// sums) are no bills.
-bool IsListedBill(const TBillsRecord& bills, int nodeID, bool measured);
+// Whether a ledger leaf is a bill of the lists of bills: a leaf the ledger
+// counts among its bills (CountsAsBills: under 第100章至700章清单合计, under
+// 计日工合计 or under an item of the user's) with a bill code, or a priced or
+// measured leaf of the user's there without one (a lump sum typed without a
+// code), which is paid like any bill and so listed on a row of its own, as
+// the certificate and the bills payment statement count it. A leaf under any
+// other item of the template counts in that item's row, never as a bill:
+// 7-2 价格指数调差, a sub-item of 暂估价调整, 索赔, 奖励 or 发包人索赔（扣减）
+// with a code or without, and the template's own leaves.
+bool IsListedBill(const TndIDTreeNode& leaf, bool measured);
 // The sort key of a list's row of a bill code: the code's sort key; a leaf
 // without a code follows every coded bill.
 QString ListedBillSortKey(const QString& bCode);

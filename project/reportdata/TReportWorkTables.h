@@ -47,7 +47,10 @@ public:
     // In one transaction: drops the "P_" tables; writes GclDealQuantity and
     // GclDealTotalPrice of every bill from the contract bill of equal
     // B_Code, Name, Units and Price (0 without one) and P_FilterDealBills,
-    // the contract bills no ledger bill matches; then, with a period, its
+    // the contract bills no ledger bill matches; P_Deducted, the ledger's
+    // items whose figures its total takes off (the employer's claims and
+    // every item and leaf under them, BillsID), which the certificates print
+    // as deductions; then, with a period, its
     // tables from the plain copy, which is attached with a bound path while
     // they are made. The total row of P_Stage holds the totals rounded to
     // two decimals. P_Period is the one row the heads of the forms read: the
@@ -72,6 +75,7 @@ public:
     static const QStringList& StageColumns();
 
 private:
+    void writeDeductedItems();
     void writePeriodTables(const Period& period);
     void insertTotalRow(const StageTotals& totals);
     void writePeriodHead(const Period& period);

@@ -16,11 +16,12 @@ using Amount = TGatherAmount;
 // that kind.
 constexpr int kFixedLand = 21; // land acquisition and demolition compensation
 constexpr int kFixedEquipment = 51;
-constexpr int kFixedPriceAdjustment = 54; // 材料价差调整
 // The closing rows of the bills lists, on the nodes of the shipped ledger
 // template: 计日工合计, 暂列金额（不含计日工总额）, 索赔 and the employer's
 // claims the ledger deducts, 发包人索赔（扣减）.
 constexpr int kTemplateDaywork = 2;
+// 价格调整: 材料价差调整 (54) and 价格指数调差 below it.
+constexpr int kTemplatePriceAdjustment = 7;
 // The template's bills of chapters 100 to 700, whose children are the
 // chapters: the parts of the works the chapter forms are read by.
 constexpr int kTemplateChapters = 1;
@@ -38,7 +39,7 @@ constexpr TGatherAmountRow kTotalRows[] = {
 constexpr TGatherAmountRow kPaymentRows[] = {
     { "小计", 1, Amount::ListTotal },
     { "变更引起调整合计", 2, Amount::Caption },
-    { "工程项目调价合计", 3, Amount::FixedItem, kFixedPriceAdjustment },
+    { "工程项目调价合计", 3, Amount::FixedItem, kTemplatePriceAdjustment },
     { "工程项目索赔合计", 3, Amount::FixedItem, kTemplateClaims },
     // The claims the ledger deducts, with the ledger's sign: 金额合计 takes
     // them off.
@@ -63,11 +64,11 @@ constexpr TGatherAmountRow kBillsTotalsRows[] = {
     { "金额合计", 3, Amount::FixedItem, kGatherTenderTotals },
 };
 
-// The fixed items whose leaves an amount row of the list shows (a bill the
-// user put under one of them counts there, not among the bills as well).
-constexpr int kPaymentOwnRows[] = { kTemplateDaywork, kTemplateProvisionalSum, kTemplateClaims,
-    kTemplateEmployerClaims, kTemplateEstimateAdjustment, kTemplateReward };
-constexpr int kBillsTotalsOwnRows[] = { kTemplateDaywork, kTemplateProvisionalSum };
+// The fixed items whose bills an amount row of the list shows (the daywork's
+// labour, materials and machinery count there, not among the bills as well).
+// The leaves under the template's other items are no bills of any list.
+constexpr int kPaymentOwnRows[] = { kTemplateDaywork };
+constexpr int kBillsTotalsOwnRows[] = { kTemplateDaywork };
 
 constexpr const char* kBasicCost = "公路基本造价";
 constexpr const char* kAmountTotal = "金额合计";

@@ -71,8 +71,9 @@ struct TBillsGatherKind {
     const char* FirstTopCaption = nullptr;
     // cdsProjectGclBills: the amount rows after each tender's bills.
     std::span<const TGatherAmountRow> AmountRows;
-    // The bills list leaves out the leaves under these fixed items: an
-    // amount row shows them, and the totals would count them twice.
+    // The bills list leaves out the bills under these top-level items of
+    // the template: an amount row shows them, and the totals would count
+    // them twice.
     std::span<const int> OwnRowItems;
 
     // The hierarchy's total is computed when a total row is written.

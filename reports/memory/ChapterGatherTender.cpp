@@ -23,7 +23,6 @@
 #include "reports/memory/ReportTenderParts.h"
 #include "reports/memory/TReportTable.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace
@@ -61,18 +60,6 @@ int idOf(const TBillsRecord& record)
 }
 
 } // namespace
-
-int ChapterOfItemName(const QString& name)
-{
-    static const QRegularExpression heading(QStringLiteral("^\\s*第\\s*(\\d+)\\s*章"));
-    const QRegularExpressionMatch match = heading.match(name);
-    // "第100章至700章清单合计" names a range of chapters, not one.
-    if (!match.hasMatch() || name.count(QStringLiteral("章")) > 1)
-        return 0;
-    bool isNumber = false;
-    const int number = match.captured(1).toInt(&isNumber);
-    return isNumber && number >= 100 && number <= 999 ? number / 100 : 0;
-}
 
 TLedgerChapter LedgerChapterOf(const TBillsData& ledger, const TBillsRecord& leaf)
 {

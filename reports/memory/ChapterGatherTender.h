@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/records/LedgerTemplateItems.h"
 #include "reports/TMemoryReportManager.h"
 
 #include <QHash>
@@ -36,11 +37,9 @@ struct TLedgerChapter {
     bool Counted = true; // false: outside the chapters
     int Number = 0; // 1..9 the chapter item's; 0 under none
 };
+// The chapter a work item's name makes it is ChapterOfItemName of the
+// ledger template's items.
 TLedgerChapter LedgerChapterOf(const TBillsData& ledger, const TBillsRecord& leaf);
-// The chapter a work item's name makes it: "第N章 …" with N from 100 to 999
-// gives N / 100; 0 for any other name, and for a name of a range of chapters
-// ("第100章至700章清单合计").
-int ChapterOfItemName(const QString& name);
 
 // The sort key of a leaf among its chapter's bills: of its bill code, else
 // of its work-item code; never empty, so that it sorts after its chapter's

@@ -1,6 +1,7 @@
 #include "reports/memory/ReportStageValues.h"
 
 #include "dataset/TndDataSet.h"
+#include "measure/ledger/TBillsData.h"
 #include "measure/measurement/TStageData.h"
 #include "platform/QmError.h"
 #include "platform/SqlDatabase.h"
@@ -12,6 +13,12 @@
 
 #include <algorithm>
 #include <functional>
+
+bool IsListedLeaf(const TndIDTreeNode& leaf, const TReportStageValues& stage)
+{
+    constexpr size_t gather = TReportStageValues::kAmountCount - 1; // GatherTotalPrice
+    return IsListedBill(leaf, stage.Cur[gather] != 0 || stage.End[gather] != 0);
+}
 
 const std::array<const char*, TReportStageValues::kAmountCount>& TReportStageValues::CurColumns()
 {

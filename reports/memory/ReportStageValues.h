@@ -8,6 +8,7 @@ class SqlDatabase;
 class TProjectData;
 class TStageData;
 class TStageRecord;
+class TndIDTreeNode;
 
 // The measured values of one bill in one audit round that the report tables
 // read: the period's (current) and the cumulative (End) quantity and amount
@@ -35,6 +36,10 @@ struct TReportStageValues {
     // The same test on a record, read before its values are copied.
     static bool RecordPassesFilter(const TStageRecord& record, int filter);
 };
+
+// Whether a ledger leaf is a bill of the lists (IsListedBill), a leaf
+// without a code counting when measured in the period or to its end.
+bool IsListedLeaf(const TndIDTreeNode& leaf, const TReportStageValues& stage);
 
 // The stage values of a round by bill ID.
 using TReportStageTable = QHash<int, TReportStageValues>;

@@ -158,6 +158,13 @@ QString ExactGroupKey(const QString& bCode, const QString& name, const QString& 
     return key;
 }
 
+QString ListedBillGroupKey(int leafID, const QString& bCode, const QString& name, const QString& units, double price)
+{
+    if (bCode.isEmpty())
+        return QStringLiteral("\x1e%1").arg(leafID);
+    return ExactGroupKey(bCode, name, units, price);
+}
+
 TReportDealPair FindDealPair(const TDealBillsData* deal, const QString& bCode)
 {
     TReportDealPair pair;

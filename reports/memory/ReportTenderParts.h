@@ -78,6 +78,9 @@ void ForEachNode(const TndIDTree& tree, const std::function<void(TndIDTreeNode*)
 // The key of a group of bills that match by code, name and unit (letter case
 // ignored) and exactly the same unit price.
 QString ExactGroupKey(const QString& bCode, const QString& name, const QString& units, double price);
+// The key of the group of a leaf the lists of bills count (IsListedBill):
+// ExactGroupKey of a bill with a code; a leaf without one stands alone.
+QString ListedBillGroupKey(int leafID, const QString& bCode, const QString& name, const QString& units, double price);
 
 // The first deal-bills row of a bill code ("Quantity", "TotalPrice").
 struct TReportDealPair {

@@ -74,7 +74,7 @@ const TReportField kFlowFields[] = {
 };
 // clang-format on
 
-constexpr int kFixedLimit = 100; // fixed items have IDs below this
+constexpr int kFixedLimit = kLedgerTemplateIDLimit; // fixed items have IDs below this
 
 TGclGatherItem gclItemOf(const TGatherLedgerItem& item)
 {
@@ -97,24 +97,12 @@ TGclGatherItem gclItemOf(const TGatherLedgerItem& item)
     return gcl;
 }
 
-// A leaf the bills lists count: a bill, or a work item priced without bills
-// under it, whose amounts the tender's totals hold as well. The ledger
-// template's own leaves (price adjustment, claims, provisional sums) are no
-// bills: the amount rows show them, and the ledger's total deducts some.
-bool countsAsBills(const TGatherLedgerItem& item)
+// Whether the bills list leaves the leaf to an amount row of its own: it
+// stands under one of those items of the template (the daywork, where the
+// list closes on 计日工支出合计), and the totals would count it twice.
+bool inOwnRow(const TndIDTreeNode& leaf, std::span<const int> ownRowItems)
 {
-    if (item.IsBills())
-        return true;
-    return item.ID >= kFixedLimit && (item.TotalPrice != 0 || item.AddGatherTotalPrice != 0);
-}
-
-// Whether the node lies under one of the fixed items.
-bool isUnderAny(const TndIDTreeNode* node, std::span<const int> fixedItems)
-{
-    for (const TndIDTreeNode* up = node->Parent(); up; up = up->Parent())
-        if (std::find(fixedItems.begin(), fixedItems.end(), up->ID()) != fixedItems.end())
-            return true;
-    return false;
+    return std::find(ownRowItems.begin(), ownRowItems.end(), LedgerTemplateItemOf(leaf)) != ownRowItems.end();
 }
 
 // Carries an item's values into its row: sums over the tenders, the
@@ -331,8 +319,13 @@ void TrmBillsGatherData::gatherBillsList(
         if (!bills)
             return;
         const TGatherLedgerItem item = TGatherLedgerItem::Of(*bills);
-        if (!node->GetHasChildren() && countsAsBills(item) && !(spec.PricedBillsOnly && item.TotalPrice == 0)
-            && !isUnderAny(node, spec.OwnRowItems))
+        // A bill, or a work item priced without bills under it, whose amounts
+        // the tender's totals hold as well; the leaves under the template's
+        // other items (price adjustment, claims, provisional sums …) are no
+        // bills: the amount rows show them, and the ledger's total deducts
+        // some.
+        if (!node->GetHasChildren() && IsListedBill(*node, item.AddGatherTotalPrice != 0)
+            && !(spec.PricedBillsOnly && item.TotalPrice == 0) && !inOwnRow(*node, spec.OwnRowItems))
             request.GclList->Add(gclItemOf(item), slot);
         if (spec.FixedItems && node->ID() < kFixedLimit)
             request.FixedList->Add(node->ID(), slot, item.TotalPrice, item.AddGatherTotalPrice);

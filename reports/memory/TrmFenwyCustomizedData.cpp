@@ -141,7 +141,7 @@ bool collectMeasured(TProjectData& tender, std::vector<MeasuredRow>& rows)
         const TStageRecord* record = stage->FindRecord(node->ID());
         // A measured priced leaf without a bill code is listed too, as the
         // certificate counts it.
-        if (!bills || !record || FloatOf(record->GatherTotalPrice()) == 0 || !IsListedBill(*bills, node->ID(), true))
+        if (!bills || !record || FloatOf(record->GatherTotalPrice()) == 0 || !IsListedBill(*node, true))
             return;
         MeasuredRow row;
         row.B_Code = TextOf(bills->B_Code());

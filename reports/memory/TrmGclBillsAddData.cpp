@@ -1,6 +1,7 @@
 #include "reports/memory/TrmGclBillsAddData.h"
 
 #include "dataset/TndDataSet.h"
+#include "measure/ledger/TBillsData.h"
 #include "platform/QmError.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -93,25 +94,29 @@ TndDataSet* TrmGclBillsAddData::GetDataSet(TProjectData& tender)
         QHash<QString, Group*> byKey;
         // The group of every leaf bill, by its ID.
         QHash<int, Group*> groupOfBill;
+        // The leaves the lists of bills count: a priced leaf without a code
+        // too, on a row of its own, none under the template's items outside
+        // the bills.
         ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
             const TBillsRecord* bills = BillsRecordOf(node);
-            const QString bCode = bills ? TextOf(bills->B_Code()) : QString();
-            if (bCode.isEmpty())
+            if (!bills || !IsListedBill(*node, FloatOf(bills->AddGatherTotalPrice()) != 0))
                 return;
+            const QString bCode = TextOf(bills->B_Code());
             const QString name = TextOf(bills->Name());
             const QString units = TextOf(bills->Units());
             const double price = FloatOf(bills->Price());
-            Group*& group = byKey[ExactGroupKey(bCode, name, units, price)];
+            Group*& group = byKey[ListedBillGroupKey(node->ID(), bCode, name, units, price)];
             if (!group) {
                 group = &groups.emplace_back();
                 group->B_Code = bCode;
-                group->IndexCode = MakeCodeSortKey(bCode);
+                group->IndexCode = ListedBillSortKey(bCode);
                 group->Name = name;
                 group->Units = units;
                 group->Price = price;
                 group->Periods.resize(static_cast<size_t>(periods));
             }
-            if (const TReportDealPair pair = FindDealPair(deal, bCode); pair.Found)
+            if (const TReportDealPair pair = bCode.isEmpty() ? TReportDealPair {} : FindDealPair(deal, bCode);
+                pair.Found)
                 group->Deal = pair;
             group->Quantity += FloatOf(bills->Quantity());
             group->TotalPrice += FloatOf(bills->TotalPrice());

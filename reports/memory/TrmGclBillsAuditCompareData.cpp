@@ -1,6 +1,7 @@
 #include "reports/memory/TrmGclBillsAuditCompareData.h"
 
 #include "dataset/TndDataSet.h"
+#include "measure/ledger/TBillsData.h"
 #include "measure/measurement/TStageData.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -87,18 +88,21 @@ TndDataSet* TrmGclBillsAuditCompareData::GetDataSet(TProjectData& tender, int fi
     QHash<QString, Group*> byKey;
     const auto walk = [&](const TReportStageTable& rows, StageSums Group::*sums) {
         ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
+            // The leaves the lists of bills count: a measured leaf without a
+            // code too, on a row of its own, none under the template's items
+            // outside the bills.
             const TBillsRecord* bills = BillsRecordOf(node);
-            const QString bCode = bills ? TextOf(bills->B_Code()) : QString();
             const auto stage = rows.constFind(node->ID());
-            if (bCode.isEmpty() || stage == rows.constEnd() || !stage->PassesFilter(filter))
+            if (!bills || stage == rows.constEnd() || !stage->PassesFilter(filter) || !IsListedLeaf(*node, *stage))
                 return;
+            const QString bCode = TextOf(bills->B_Code());
             const QString name = TextOf(bills->Name());
             const QString units = TextOf(bills->Units());
             const double price = FloatOf(bills->Price());
-            Group*& group = byKey[ExactGroupKey(bCode, name, units, price)];
+            Group*& group = byKey[ListedBillGroupKey(node->ID(), bCode, name, units, price)];
             if (!group) {
                 group = &groups.emplace_back();
-                *group = { bCode, MakeCodeSortKey(bCode).left(20), name, units, price, FloatOf(bills->NewPrice()), {},
+                *group = { bCode, ListedBillSortKey(bCode).left(20), name, units, price, FloatOf(bills->NewPrice()), {},
                     {} };
             }
             StageSums& sum = group->*sums;

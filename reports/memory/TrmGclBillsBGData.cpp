@@ -59,21 +59,11 @@ QString indexCodeOf(const QString& bCode)
     return ListedBillSortKey(bCode).left(kIndexCodeSize);
 }
 
-// Whether a leaf is a bill of the lists; a leaf without a code counts when
-// priced or measured to date.
-bool isListedBill(const TBillsRecord& bills, int nodeID, const TReportStageValues& stage)
-{
-    constexpr size_t gather = TReportStageValues::kAmountCount - 1; // GatherTotalPrice
-    return IsListedBill(bills, nodeID, stage.Cur[gather] != 0 || stage.End[gather] != 0);
-}
-
 // The group of a leaf: by code, name, unit and exact price; a leaf without
 // a code stands alone.
 QString groupKeyOf(const TBillsRecord& bills, int nodeID, const QString& bCode)
 {
-    if (bCode.isEmpty())
-        return QStringLiteral("\x1e%1").arg(nodeID);
-    return ExactGroupKey(bCode, TextOf(bills.Name()), TextOf(bills.Units()), FloatOf(bills.Price()));
+    return ListedBillGroupKey(nodeID, bCode, TextOf(bills.Name()), TextOf(bills.Units()), FloatOf(bills.Price()));
 }
 
 // The values one row carries besides its key.
@@ -249,11 +239,16 @@ public:
             const TBillsRecord* bills = node->GetHasChildren() ? nullptr : BillsRecordOf(node);
             if (!bills)
                 continue;
+            // A leaf under one of the template's items outside the bills (7-2
+            // 价格指数调差, a sub-item of 索赔 …) counts in that item, coded or
+            // not.
+            if (!CountsAsBills(LedgerTemplateItemOf(*node)))
+                continue;
             const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
             const QString bCode = codeOf(*bills);
             if (record && TReportStageValues::RecordPassesFilter(*record, filter)) {
                 const TReportStageValues stage = TReportStageValues::FromRecord(*record);
-                if (!bCode.isEmpty() || isListedBill(*bills, node->ID(), stage)) {
+                if (IsListedLeaf(*node, stage)) {
                     addWholeFigures(keep(*bills, node->ID(), bCode, stage), *bills, &stage, m_hasPeriods);
                     continue;
                 }
@@ -402,8 +397,7 @@ void TrmGclBillsBGData::fillPerPeriod(TProjectData& tender, int filter)
         ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
             const TBillsRecord* bills = BillsRecordOf(node);
             const auto stage = stageRows.constFind(node->ID());
-            if (!bills || stage == stageRows.constEnd() || !stage->PassesFilter(filter)
-                || !isListedBill(*bills, node->ID(), *stage))
+            if (!bills || stage == stageRows.constEnd() || !stage->PassesFilter(filter) || !IsListedLeaf(*node, *stage))
                 return;
             rows.push_back(leafValues(*bills, *stage));
         });

@@ -1,6 +1,7 @@
 #include "reports/memory/TrmGclBillsCompareData.h"
 
 #include "dataset/TndIDTree.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
@@ -57,7 +58,9 @@ TndDataSet* TrmGclBillsCompareData::GetDataSet(TProjectData& s, TProjectData& c)
         ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
             const TBillsRecord* bills = BillsRecordOf(node);
             const QString bCode = bills ? TextOf(bills->B_Code()) : QString();
-            if (bCode.isEmpty())
+            // A coded sub-item of one of the template's items outside the
+            // bills (索赔 …) counts in that item, no bill.
+            if (bCode.isEmpty() || !CountsAsBills(LedgerTemplateItemOf(*node)))
                 return;
             const QString name = TextOf(bills->Name());
             const QString units = TextOf(bills->Units());

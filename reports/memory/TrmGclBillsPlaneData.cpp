@@ -2,6 +2,7 @@
 
 #include "dataset/TndDataSet.h"
 #include "dataset/TndIDTree.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
@@ -49,7 +50,9 @@ void collectBills(const TndIDTreeNode* node, std::vector<const TndIDTreeNode*>& 
 {
     for (const TndIDTreeNode* child : node->Children()) {
         if (!child->GetHasChildren()) {
-            if (!textOf(child, &TBillsRecord::B_Code).isEmpty())
+            // A coded sub-item of one of the template's items outside the
+            // bills (索赔 …) counts in that item, no bill.
+            if (!textOf(child, &TBillsRecord::B_Code).isEmpty() && CountsAsBills(LedgerTemplateItemOf(*child)))
                 bills.push_back(child);
         } else {
             collectBills(child, bills);

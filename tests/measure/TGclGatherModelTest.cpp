@@ -243,3 +243,80 @@ TEST_F(GclGatherModel, RunsAgainFromScratchAndWithoutATree)
     model.Execute();
     EXPECT_EQ(groups, 5);
 }
+
+// A ledger laid out as the shipped template lays it out: under 第100章至700章
+// 清单合计 (1) a chapter with a bill and a lump sum priced without a code,
+// under 计日工合计 (2) a daywork bill; under the template's other items their
+// own leaves and the user's: 7-2 价格指数调差 under 价格调整 (7), a sub-item
+// of 索赔 (9) with a bill code, one of 发包人索赔（扣减） (16) without. Only the
+// leaves under 1 and 2 are bills, whatever their codes; the groups add up to
+// the ledger's 第100章至700章清单合计 and 计日工合计.
+TEST(GclGatherModelOfTheTemplate, LeavesUnderTheTemplatesOtherItemsAreNoBills)
+{
+    const struct {
+        int id, parent;
+        const char* code;
+        const char* bCode;
+        const char* name;
+        double price, quantity;
+    } rows[] = {
+        { 1, -1, "1", "", "第100章至700章清单合计", 0, 0 },
+        { 150, 1, "1-1", "", "第100章 总则", 0, 0 },
+        { 151, 150, "", "101-1", "保险费", 50000, 1 },
+        { 152, 150, "1-1-1", "", "通则", 20000, 1 },
+        { 2, -1, "4", "", "计日工合计", 0, 0 },
+        { 160, 2, "4-1", "", "劳务", 0, 0 },
+        { 161, 160, "", "101", "普工", 100, 5 },
+        { 7, -1, "7", "", "价格调整", 0, 0 },
+        { 54, 7, "7-1", "", "材料价差调整", 0, 0 },
+        { 170, 7, "7-2", "", "价格指数调差", 3000, 1 },
+        { 9, -1, "9", "", "索赔", 0, 0 },
+        { 171, 9, "", "SP-1", "工期索赔", 2000, 1 },
+        { 16, -1, "11", "", "发包人索赔（扣减）", 0, 0 },
+        { 172, 16, "", "", "违约扣款", 4500, 1 },
+    };
+    std::vector<BillRow> bills;
+    for (const auto& row : rows) {
+        BillRow bill;
+        bill.id = row.id;
+        bill.parent = row.parent;
+        bill.code = QString::fromUtf8(row.code);
+        bill.bCode = QString::fromUtf8(row.bCode);
+        bill.price = row.price;
+        bill.quantity = row.quantity;
+        bill.totalPrice = row.price * row.quantity;
+        for (auto it = bills.rbegin(); it != bills.rend(); ++it)
+            if (it->parent == row.parent) {
+                it->next = row.id;
+                break;
+            }
+        bills.push_back(bill);
+    }
+    MeasureTender tender { RoundingDigits { 3, 2, 2 } };
+    tender.writeLedger(bills);
+    tender.open();
+    for (const auto& row : rows)
+        tender.bills(row.id)->Name()->SetAsString(QString::fromUtf8(row.name));
+    for (const bool uncodedLeaves : { false, true }) {
+        SCOPED_TRACE(uncodedLeaves);
+        TGatherSource source;
+        source.tree = &tender.measure->Tree();
+        source.decimal = &tender.owner.decimal;
+        TGclGatherModel model(source);
+        model.UncodedLeaves = uncodedLeaves;
+        QStringList names;
+        double total = 0;
+        model.OnGathered
+            = [&](const std::vector<TGclNode*>& groups, const std::vector<TLeafXmjNode*>&, const TGatherNode& totals) {
+                  for (const TGclNode* group : groups)
+                      names << group->Name;
+                  total = totals.TotalPrice;
+              };
+        model.Execute();
+        const QStringList expected = uncodedLeaves
+            ? QStringList { QStringLiteral("保险费"), QStringLiteral("通则"), QStringLiteral("普工") }
+            : QStringList { QStringLiteral("保险费"), QStringLiteral("普工") };
+        EXPECT_EQ(names, expected);
+        EXPECT_DOUBLE_EQ(total, 50000 + (uncodedLeaves ? 20000 : 0) + 500);
+    }
+}

@@ -1,5 +1,6 @@
 #include "project/storage/BillsTemplateReader.h"
 #include "platform/XlsReader.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QHash>
@@ -133,6 +134,35 @@ TEST(BillsTemplateReader, ShippedTemplateHoldsTheFixedNodesInTheirRoles)
             EXPECT_EQ(node.id, next++);
     }
     EXPECT_EQ(reader.rows().size(), nodes.size());
+}
+
+// Where the ledger counts a leaf follows the shipped template's top-level
+// items: every one is an item of the template, and only the leaves under
+// 第100章至700章清单合计 and 计日工合计 are bills; those under the others
+// (7-2 价格指数调差 under 价格调整, a sub-item of 索赔 …) count in their rows.
+// A top-level item of another ledger is none of the template's: a chapter
+// kept at the top under one of its IDs, an item of another layout (40), an
+// item of the user's.
+TEST(BillsTemplateReader, EveryTopLevelItemOfTheShippedTemplateSaysWhetherItHoldsBills)
+{
+    const BillsTemplateReader reader(shippedTemplate);
+    QList<int> bills;
+    for (const BillsTemplateNode* node : childrenOf(reader.nodes(), -1)) {
+        SCOPED_TRACE(node->id);
+        const int item = LedgerTemplateItemOf(node->id, node->name);
+        EXPECT_EQ(item, node->id);
+        if (CountsAsBills(item))
+            bills << node->id;
+    }
+    EXPECT_EQ(bills, (QList<int> { 1, 2 }));
+    const struct {
+        int id;
+        const char* name;
+    } others[] = { { 3, "第300章 路面" }, { 7, "第700章 绿化及环境保护设施" }, { 40, "计日工" }, { 54, "材料价差调整" },
+        { 150, "路基工程" } };
+    for (const auto& other : others) {
+        EXPECT_EQ(LedgerTemplateItemOf(other.id, QString::fromUtf8(other.name)), 0) << other.id;
+    }
 }
 
 TEST(BillsTemplateReader, ReadsColumnsByTheirHeadersAndTrimsCells)

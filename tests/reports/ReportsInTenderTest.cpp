@@ -64,9 +64,12 @@ protected:
 TEST_F(ReportsInTender, ThePreparationTablesHoldTheRowsOfTheTendersGather)
 {
     size_t groups = 0, details = 0, deals = 0, changes = 0, leaves = 0;
+    // The gather of the lists of bills: with the priced leaves without a
+    // bill code too, each in a group of its own.
     TGclGatherModel model(*tender);
     model.DealDetails = true;
     model.ChangeDetails = true;
+    model.UncodedLeaves = true;
     model.OnGathered
         = [&](const std::vector<TGclNode*>& items, const std::vector<TLeafXmjNode*>& leafItems, const TGatherNode&) {
               groups = items.size();

@@ -107,9 +107,12 @@ TEST_F(BillsGatherKinds, EachKindFillsItsTableWithTheItemsItReads)
         { 1,
             { "cdsFxBills", "1 第一部分 58", "1-1 路基 30", "2 第二部分 100", "2-1 隧道 100", "3 第三部分 20",
                 "3-1 绿化 20", " 土地征用及拆迁补偿 1000", " 计日工 100", " 拆迁 100", " 迁改 0" } },
+        // The lists of bills take the leaves the ledger counts as bills:
+        // the third part stands where the shipped template keeps its
+        // provisional sums (3), so 701-1 is a bill of none of them.
         { 2,
             { "cdsGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8", "503-1 洞身 100",
-                "701-1 植树 20", "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0" } },
+                "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0" } },
         { 3,
             { "cdsProjectBills", "1 第一部分 58", "1-1 路基 30", "2 第二部分 100", "2-1 隧道 100", "3 第三部分 20",
                 "3-1 绿化 20", " 土地征用及拆迁补偿 1000", " 计日工 100", " 拆迁 100", " 迁改 0" } },
@@ -151,8 +154,7 @@ TEST_F(BillsGatherKinds, EachKindFillsItsTableWithTheItemsItReads)
                 " 拆迁 100", "802-1 拆房 100", " 迁改 0", "803-1 改线 0" } },
         { 14,
             { "cdsProjectGclBills", "101-1 劳务 100", "203-1 挖方 30", "204-1 填方 20", "403-1 钢筋 8",
-                "503-1 洞身 100", "701-1 植树 20", "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0",
-                " 合计 1378" } },
+                "503-1 洞身 100", "801-1 征地 1000", "802-1 拆房 100", "803-1 改线 0", " 合计 1358" } },
         { 15,
             { "cdsEstimateBills", " 土地征用及拆迁补偿 1000", "801-1 征地 1000", " 土地征用及拆迁补偿费用合计 1000" } },
         { 16,

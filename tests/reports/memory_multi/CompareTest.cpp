@@ -11,7 +11,8 @@ namespace
 {
 
 // The first tender (picked, S) against the third, open in the window (C):
-// bill 203-1 at 10 in S and 12 in C; 403-1 and the daywork only in S.
+// bill 203-1 at 10 in S and 12 in C; 403-1 and the daywork only in S; a
+// claim in C on a sub-item of 索赔 (9) with a bill code, which is no bill.
 class TenderCompare : public MultiTender
 {
 protected:
@@ -26,7 +27,8 @@ protected:
         addTender(3, QStringLiteral("三标段"),
             { { 1, -1, "1", nullptr, "第一部分", nullptr },
                 { 101, 1, "1-2", nullptr, "路基", nullptr, 0, 0, 0, 0, { { "DgnQuantity1", 10 } } },
-                { 201, 101, nullptr, "203-1", "挖土方", "M3", 12, 30 } });
+                { 201, 101, nullptr, "203-1", "挖土方", "M3", 12, 30 }, { 9, -1, "9", nullptr, "索赔", nullptr },
+                { 209, 9, nullptr, "SP-1", "工期索赔", "项", 2000, 1 } });
         window = std::make_unique<TProjectData>();
         window->Open(records.value(3));
         auto gcl = std::make_unique<TrmGclBillsCompareData>();
@@ -47,7 +49,7 @@ TEST_F(TenderCompare, BillsMeetWhateverTheirPricesAndShowTheDifference)
 {
     const TndDataSet* table = manager.GetDataSet(3, *window);
     ASSERT_TRUE(table);
-    ASSERT_EQ(table->RecordCount(), 3); // 101-1, 203-1, 403-1 by their sort keys
+    ASSERT_EQ(table->RecordCount(), 3); // 101-1, 203-1, 403-1 by their sort keys; SP-1 counts in 索赔
     EXPECT_EQ(textAt(*table, 1, "B_Code"), QStringLiteral("203-1"));
     EXPECT_EQ(textAt(*table, 1, "Units"), QStringLiteral("m3")) << "the picked tender spells the node";
     EXPECT_DOUBLE_EQ(floatAt(*table, 1, "DPrice"), 2);
@@ -69,8 +71,8 @@ TEST_F(TenderCompare, HierarchyTotalIsFilledOnlyForItsOwnType)
         EXPECT_EQ(textAt(*table, last, "Name"), QStringLiteral("公路基本造价"));
         const bool filled = dataType == 41;
         EXPECT_DOUBLE_EQ(floatAt(*table, last, "STotalPrice"), filled ? 1050 + 300 : 0) << dataType;
-        EXPECT_DOUBLE_EQ(floatAt(*table, last, "CTotalPrice"), filled ? 360 : 0) << dataType;
-        EXPECT_DOUBLE_EQ(floatAt(*table, last, "DTotalPrice"), filled ? 360 - 1350 : 0) << dataType;
+        EXPECT_DOUBLE_EQ(floatAt(*table, last, "CTotalPrice"), filled ? 360 + 2000 : 0) << dataType;
+        EXPECT_DOUBLE_EQ(floatAt(*table, last, "DTotalPrice"), filled ? 360 + 2000 - 1350 : 0) << dataType;
     }
     const TndDataSet* table = manager.GetDataSet(4, *window);
     const std::vector<int> road = rowsWhere(*table, "Name", QStringLiteral("路基"));
@@ -100,7 +102,7 @@ TEST_F(TenderCompare, LevelZeroComparesTheTopTwoLevels)
     QStringList names;
     for (int row = 0; row < table->RecordCount(); ++row)
         names << textAt(*table, row, "Name");
-    EXPECT_EQ(names, QStringList({ "第一部分", "路基", "桥梁", "计日工", "劳务", "公路基本造价" }));
+    EXPECT_EQ(names, QStringList({ "第一部分", "路基", "桥梁", "计日工", "劳务", "索赔", "工期索赔", "公路基本造价" }));
 }
 
 } // namespace

@@ -14,8 +14,10 @@ namespace
 // The first tender: 203-1-a (100,000 of 200,000 done), 204-1-b at 25.5
 // (102,000, all done), the lump sum 1-1-1 priced without a bill code (25,000
 // of 50,000), daywork 101 (20,000 of 50,000), a provisional sum of 100,000,
-// a material adjustment of 6,000, a provisional-estimate adjustment of 4,000,
-// a reward of 3,000 and an employer's claim of 20,000.
+// a material adjustment of 6,000 and a price-index adjustment (7-2) of
+// 2,000, a provisional-estimate adjustment of 4,000, a claim of 1,500 on a
+// sub-item with a bill code (SP-1), a reward of 3,000 and an employer's claim
+// of 20,000. Neither 7-2 nor SP-1 is a bill.
 QList<LedgerRow> firstLedger()
 {
     const QVariantMap provisional { { "TotalPrice", 100000 } };
@@ -29,7 +31,9 @@ QList<LedgerRow> firstLedger()
         { 301, 130, nullptr, "101", "普工", "工日", 100, 500, 200 },
         { 3, -1, "5", nullptr, "暂列金额（不含计日工总额）", nullptr, 0, 0, 0, 0, provisional },
         { 7, -1, "7", nullptr, "价格调整", nullptr }, { 54, 7, "7-1", nullptr, "材料价差调整", nullptr, 6000, 0, 1 },
+        { 155, 7, "7-2", nullptr, "价格指数调差", nullptr, 2000, 0, 1 },
         { 34, -1, "8", nullptr, "暂估价调整", nullptr, 4000, 0, 1 }, { 9, -1, "9", nullptr, "索赔", nullptr },
+        { 191, 9, nullptr, "SP-1", "工期索赔", "项", 1500, 1, 1 },
         { 15, -1, "10", nullptr, "奖励", nullptr, 3000, 0, 1 },
         { 16, -1, "11", nullptr, "发包人索赔（扣减）", nullptr, 20000, 0, 1 } };
 }
@@ -45,9 +49,9 @@ QList<LedgerRow> secondLedger()
 
 // The ledger's own totals of the first tender: bills of chapters 100 to 700
 // plus daywork, provisional sums, price adjustment, the provisional-estimate
-// adjustment and the reward, less the employer's claims.
-constexpr double kFirstContract = 200000 + 102000 + 50000 + 50000 + 100000;
-constexpr double kFirstCompleted = 100000 + 102000 + 25000 + 20000 + 6000 + 4000 + 3000 - 20000;
+// adjustment, the claims and the reward, less the employer's claims.
+constexpr double kFirstContract = 200000 + 102000 + 50000 + 50000 + 100000 + 1500;
+constexpr double kFirstCompleted = 100000 + 102000 + 25000 + 20000 + 6000 + 2000 + 4000 + 1500 + 3000 - 20000;
 constexpr double kSecondCompleted = 78000;
 
 class TemplateLedgerLists : public MultiTender
@@ -83,14 +87,17 @@ protected:
 };
 
 // The template's own leaves (adjustment, employer's claims, provisional
-// sums) are no bills of any list, and the list of bills closes on the bills
-// and the priced lump sum alone.
+// sums), its 价格指数调差 and a sub-item of the claims with a bill code are no
+// bills of any list, and the list of bills closes on the bills and the
+// priced lump sum alone.
 TEST_F(TemplateLedgerLists, TemplateLeavesAreNoBills)
 {
     for (int kind : { 2, 6, 9, 14 }) {
         SCOPED_TRACE(kind);
         const TndDataSet* table = module->GetDataSet(kind, select({ 1, 2 }));
-        for (const char* name : { "材料价差调整", "发包人索赔（扣减）", "暂列金额（不含计日工总额）" })
+        EXPECT_TRUE(rowsWhere(*table, "B_Code", QStringLiteral("SP-1")).empty());
+        for (const char* name :
+            { "材料价差调整", "价格指数调差", "工期索赔", "发包人索赔（扣减）", "暂列金额（不含计日工总额）" })
             for (int row : rowsWhere(*table, "Name", QString::fromUtf8(name)))
                 EXPECT_NE(kind == 2 ? 0 : intAt(*table, row, "SerialNo"), 0) << name << " among the bills";
         EXPECT_EQ(rowsWhere(*table, "Name", QStringLiteral("通则")).size(), kind == 2 ? 1u : 2u);
@@ -102,9 +109,10 @@ TEST_F(TemplateLedgerLists, TemplateLeavesAreNoBills)
     EXPECT_DOUBLE_EQ(completed, 100000 + 102000 + 25000 + 20000 + 78000);
 }
 
-// 各标段工程量清单对比表: the closing rows find daywork, claims, the
-// adjustment, the provisional sums, the provisional-estimate adjustment and
-// the reward where the template keeps them; daywork
+// 各标段工程量清单对比表: the closing rows find daywork, claims (their
+// sub-item's too), the adjustment (of the materials and by index), the
+// provisional sums, the provisional-estimate adjustment and the reward
+// where the template keeps them; daywork
 // is counted once; the employer's claims show as the ledger shows them and
 // are taken off; the 金额合计 of a tender is its ledger's total, and the
 // rows above it add up to it.
@@ -119,8 +127,8 @@ TEST_F(TemplateLedgerLists, PaymentListClosesOnTheTendersLedgerTotals)
         int sign = 1; // how 金额合计 counts the row
     } cases[] = {
         { "小计", 100000 + 102000 + 25000, 200000 + 102000 + 50000 },
-        { "工程项目调价合计", 6000, 0 },
-        { "工程项目索赔合计", 0, 0 },
+        { "工程项目调价合计", 6000 + 2000, 0 },
+        { "工程项目索赔合计", 1500, 1500 },
         { "发包人索赔（扣减）", 20000, 0, -1 },
         { "计日工支出合计", 20000, 50000 },
         { "暂列金额合计", 0, 100000 },
@@ -154,8 +162,8 @@ TEST_F(TemplateLedgerLists, TotalsListFindsDayworkAndProvisionalSums)
     EXPECT_DOUBLE_EQ(floatAt(*table, closing(*table, "计日工合计", 0), "P_TotalPrice"), 50000);
     EXPECT_DOUBLE_EQ(floatAt(*table, closing(*table, "暂列金额合计", 0), "P_TotalPrice"), 100000);
     const int other = closing(*table, "其他类别费用合计", 0);
-    EXPECT_DOUBLE_EQ(floatAt(*table, other, "P_TotalPrice"), 0);
-    EXPECT_DOUBLE_EQ(floatAt(*table, other, "P_AddGatherTotalPrice"), 6000 + 4000 + 3000 - 20000);
+    EXPECT_DOUBLE_EQ(floatAt(*table, other, "P_TotalPrice"), 1500);
+    EXPECT_DOUBLE_EQ(floatAt(*table, other, "P_AddGatherTotalPrice"), 6000 + 2000 + 4000 + 1500 + 3000 - 20000);
     const int total = closing(*table, "金额合计", 0);
     EXPECT_DOUBLE_EQ(floatAt(*table, total, "P_TotalPrice"), kFirstContract);
     EXPECT_DOUBLE_EQ(floatAt(*table, total, "P_AddGatherTotalPrice"), kFirstCompleted);

@@ -2,9 +2,11 @@
 // built as a user builds it, once for all the tests here: the template ledger
 // with bills under chapters 100 to 400 and a priced lump sum without a bill
 // code, a figure on each of its items outside the chapters that its total
-// counts (daywork, a provisional sum, a provisional-estimate adjustment,
-// claims, a reward and the employer's claims), a material of the price
-// adjustment on a concrete bill, quantity and
+// counts (daywork, a provisional sum, the price adjustment's 价格指数调差, a
+// provisional-estimate adjustment, claims, a reward and the employer's
+// claims, the claims and the employer's claims on sub-items of the user's
+// with a bill code and without), a material of the price adjustment on a
+// concrete bill, quantity and
 // unit-price change orders, period 1 reported, audited and approved, period 2
 // reported and audited in round 1, each period with its own information price
 // and change orders. Every bound field thus holds a value of its own, and each
@@ -102,19 +104,25 @@ const Bill kBills[] = {
 
 // The ledger template's items outside the chapters that its total counts,
 // each holding a figure: its fixed ID, price and contract quantity, and the
-// quantities measured in periods 1 and 2. The price adjustment is the
-// cement's (材料价差调整).
+// quantities measured in periods 1 and 2. The price adjustment holds the
+// cement's (材料价差调整) and its 价格指数调差 (7-2, measured in period 1
+// only); the claims and the employer's claims hold theirs on a sub-item the
+// user typed below them, with a bill code and without one: none of these
+// is a bill.
 struct FixedItem {
     int id;
     double price, quantity, period1, period2;
+    const char* subCode = nullptr; // a sub-item's bill code ("" none)
+    const char* subName = nullptr; // the sub-item's name; null: on the item
 };
 const FixedItem kFixedItems[] = {
     { 2, 120, 300, 25, 25 }, // 计日工: 101 普工 under 劳务
     { 3, 50000, 1, 0, 0 }, // 暂列金额, never measured
+    { 7, 1500, 2, 1, 0 }, // 价格调整: on its 价格指数调差
     { 34, 1000, 10, 2, 1 }, // 暂估价调整
-    { 9, 3000, 1, 0, 1 }, // 索赔
+    { 9, 3000, 1, 0, 1, "SP-01", "工期延误索赔" }, // 索赔
     { 15, 6000, 1, 1, 0 }, // 奖励
-    { 16, 2000, 5, 1, 1 }, // 发包人索赔（扣减）
+    { 16, 2000, 5, 1, 1, "", "违约扣款" }, // 发包人索赔（扣减）
 };
 
 // The fill's new unit price of its unit-price change orders.
@@ -373,7 +381,9 @@ private:
             billIDs() << TypeLedgerBill(*tender, bill);
         fixedIDs().clear();
         for (const FixedItem& item : kFixedItems)
-            fixedIDs() << TypeLedgerItem(*tender, item.id, item.price, item.quantity);
+            fixedIDs() << (item.subName
+                    ? TypeLedgerSubItem(*tender, item.id, item.subCode, item.subName, "项", item.price, item.quantity)
+                    : TypeLedgerItem(*tender, item.id, item.price, item.quantity));
     }
 
     void fillProperties()
@@ -715,6 +725,39 @@ TEST_F(FormFigures, TheCumulativeCompletionListTotalsEveryAmountColumnInItsCell)
     EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })),
         (QStringList { amountText(ledgerTotal), amountText(completed), amountText(completed) }))
         << text.toStdString();
+}
+
+// The certificates of period 2, made by work item: 发包人索赔（扣减） has its
+// own, whose line of the user's sub-item (违约扣款, 1 项 at 2,000 in the
+// period, without a bill code) 中间计量表 and 中间计量汇总表 print as the
+// deduction it is, -1 and -2,000.00; the summary's 合计 is then what the
+// certificate pays in the period, 本期完成清单金额, the employer's claims
+// taken off as the ledger's total takes them off. Every other line is as
+// measured: the claim below 索赔 (工期延误索赔, 3,000) adds.
+TEST_F(FormFigures, TheCertificatesPrintTheEmployersClaimsAsADeduction)
+{
+    ASSERT_EQ(tender->PhaseIndex(), 2);
+    const double completed = stage().GetBillsTotal(StagePeriod::Current, MeasureKind::Gather);
+    const QString text = printed(QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表"));
+    const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+    const TFieldRec* quantities = report.FindFieldByName(QStringLiteral("Quantity"));
+    const TFieldRec* amounts = report.FindFieldByName(QStringLiteral("TotalPrice"));
+    ASSERT_TRUE(names && quantities && amounts);
+    double total = 0;
+    QMap<QString, std::pair<double, double>> lines; // by name: quantity, amount
+    for (int row = 0; row < amounts->ValueCount; ++row) {
+        total += amounts->Values.at(row).toDouble();
+        lines[names->Values.at(row).toString()]
+            = { quantities->Values.at(row).toDouble(), amounts->Values.at(row).toDouble() };
+    }
+    EXPECT_EQ(lines.value(QStringLiteral("违约扣款")), std::pair(-1.0, -2000.0));
+    EXPECT_EQ(lines.value(QStringLiteral("工期延误索赔")), std::pair(1.0, 3000.0));
+    EXPECT_NEAR(total, completed, 0.005);
+    EXPECT_TRUE(text.contains(amountText(completed))) << text.toStdString();
+    const QString certificate = printed(QStringLiteral("中间计量表"), QStringLiteral("中间计量表"));
+    EXPECT_EQ(figuresOf(lineWith(certificate, { QStringLiteral("违约扣款") })),
+        (QStringList { QStringLiteral("-1.000"), QStringLiteral("2,000.00"), QStringLiteral("-2,000.00") }))
+        << certificate.toStdString();
 }
 
 // ---- the whole set ------------------------------------------------------------
@@ -1794,33 +1837,42 @@ TEST_F(LedgerFigures, EveryCumulativeColumnShowsTheBillsCumulative)
     EXPECT_GT(ofTheSplitBill, 0);
 }
 
-// The lists of completed measurement total what the certificate pays for
-// the bills in the same period and round: 本期完成计量清单 and
-// 清单中间计量汇总表 its 本期, 累计完成计量清单 its 到本期末累计, each the
-// bills of the chapters (清单合计) and the daywork bill (计日工); the
-// statement's 本期完成 and 到本期末完成, by chapter, its 清单合计. The lump
-// sum without a code is counted too. The certificate's 本期完成清单金额 holds
-// the bills and the ledger's other items (计日工, 暂列金额, 价格调整 of the
-// cement, 暂估价调整, 索赔, 奖励, less 发包人索赔（扣减））; without those it
-// is its 清单合计.
+// The lists of bills total what the certificate pays for the bills in the
+// same period and round: 本期完成计量清单, 清单中间计量汇总表 and 审核比较表
+// (审核) its 本期, 累计完成计量清单 its 到本期末累计, 工程量清单完成汇总表 and
+// 各期完成计量清单 (第n期) its 本期 and 到本期末累计, each the bills of the
+// chapters (清单合计) and the daywork bill (计日工); the statement's 本期完成
+// and 到本期末完成, by chapter, its 清单合计; and the 台账 of the lists of
+// completion to date its 合同金额 of both. The lump sum without a code is
+// counted too; 价格指数调差 (measured in period 1 only) and the sub-items of
+// 索赔 and 发包人索赔（扣减） are none of them, whatever their codes. The
+// certificate's 本期完成清单金额 holds the bills and the ledger's other items
+// (计日工, 暂列金额, 价格调整, 暂估价调整, 索赔, 奖励, less 发包人索赔（扣减））;
+// without those it is its 清单合计.
 TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
 {
     const struct {
         const char* form;
-        const char* field;
+        const char* field; // %1: the viewed period
         const char* certificate; // its column
         bool withDaywork;
     } lists[] = { { "本期完成计量清单", "CurGatherTotalPrice", "CurAmount", true },
         { "累计完成计量清单", "EndGatherTotalPrice", "EndAmount", true },
+        { "累计完成计量清单", "TotalPrice", "ContractAmount", true },
         { "清单支付报表", "GatherTotalPrice", "CurAmount", false },
         { "清单支付报表", "EndGatherTotalPrice", "EndAmount", false },
-        { "清单中间计量汇总表", "TotalPrice", "CurAmount", true } };
+        { "清单中间计量汇总表", "TotalPrice", "CurAmount", true },
+        { "工程量清单完成汇总表", "TotalPrice", "ContractAmount", true },
+        { "工程量清单完成汇总表", "CurGatherTotalPrice", "CurAmount", true },
+        { "工程量清单完成汇总表", "EndGatherTotalPrice", "EndAmount", true },
+        { "各期完成计量清单", "TotalPrice%1", "CurAmount", true },
+        { "审核比较表", "ReplyCurGatherTotalPrice", "CurAmount", true } };
     // A field's total on the laid-out form: its 合计 row where the data has
     // one, else the sum of its rows.
-    const auto total = [&](const char* name) {
-        const TFieldRec* field = report.FindFieldByName(QLatin1String(name));
+    const auto total = [&](const QString& name) {
+        const TFieldRec* field = report.FindFieldByName(name);
         const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
-        EXPECT_NE(field, nullptr) << name;
+        EXPECT_NE(field, nullptr) << name.toStdString();
         double sum = 0;
         for (int row = 0; field && row < field->ValueCount; ++row) {
             if (names && row < names->ValueCount && names->Values.at(row).toString() == QStringLiteral("合计"))
@@ -1851,14 +1903,31 @@ TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
             daywork[column] = amount("计日工", column);
             EXPECT_NEAR(bills[column], amount("清单合计", column), 0.005) << column.toStdString();
         }
+        const QString contract = QStringLiteral("ContractAmount");
+        bills[contract] = amount("清单合计", contract);
+        daywork[contract] = amount("计日工", contract);
         ASSERT_GT(bills[QStringLiteral("CurAmount")], 0);
         ASSERT_GT(daywork[QStringLiteral("CurAmount")], 0);
+        // The certificate's 清单合计 is the ledger's 第100章至700章清单合计.
+        EXPECT_NEAR(bills[contract], ledger().BillsData().GetNode1Value(BillsAmount::TotalPrice), 0.005);
+        // The lists a user checks against the certificate are drawn too, as
+        // <form>_第<n>期 under build/shots/form_figures/.
+        const QStringList drawn { QStringLiteral("本期完成计量清单"), QStringLiteral("累计完成计量清单"),
+            QStringLiteral("工程量清单完成汇总表") };
+        QString laidOut;
         for (const auto& list : lists) {
             SCOPED_TRACE(list.form);
-            lay(QString::fromUtf8(list.form));
+            const QString form = QString::fromUtf8(list.form);
+            if (form != laidOut && drawn.contains(form))
+                printed(form, QStringLiteral("%1_第%2期").arg(form).arg(period));
+            else if (form != laidOut)
+                lay(form);
+            laidOut = form;
             const QString column = QLatin1String(list.certificate);
-            EXPECT_NEAR(total(list.field), bills[column] + (list.withDaywork ? daywork[column] : 0.0), 0.005)
-                << list.field;
+            const QString field
+                = QString::fromLatin1(list.field).replace(QStringLiteral("%1"), QString::number(period));
+            EXPECT_NEAR(total(field), bills[column] + (list.withDaywork ? daywork[column] : 0.0), 0.005)
+                << field.toStdString();
         }
     }
 }
@@ -2088,6 +2157,61 @@ TEST_F(WholeSet, AFormPrintedForAnEarlierPeriodListsOnlyThePeriodsUpToIt)
     for (const char* form : { "计量支付汇总表", "逐期支付汇总表", "各期完成计量清单", "各期完成计量台账",
              "近五期完成计量台账", "近五期完成计量台账_1", "本期数量变更计量清单（按期）" })
         EXPECT_TRUE(listing.contains(QString::fromUtf8(form))) << form << " lists no period";
+}
+
+// The forms of one tender that show the leaves under the ledger template's
+// items outside the bills on rows of their own, and why: they print the
+// ledger's tree or what was measured, not a list of bills.
+const std::pair<const char*, const char*> kShowTheTemplatesItems[] = {
+    { "中间计量表", "a certificate of every item measured, bills or not" },
+    { "中间计量汇总表", "the certificates of every item measured, bills or not" },
+    { "各期完成计量台账", "the ledger's tree, every item with what each period completed of it" },
+    { "近五期完成计量台账", "the ledger's tree, every item with what the last five periods completed of it" },
+};
+
+// No list of bills of one tender shows a leaf under the template's items
+// outside the bills as a bill, whatever its code: 7-2 价格指数调差, the
+// claims' sub-item with a bill code (SP-01) and the employer's claims' one
+// without (违约扣款), in either period.
+TEST_F(WholeSet, NoListOfBillsShowsTheTemplatesOtherItems)
+{
+    const QStringList others { QStringLiteral("价格指数调差"), QStringLiteral("工期延误索赔"),
+        QStringLiteral("违约扣款") };
+    for (const int period : { 1, 2 }) {
+        SCOPED_TRACE(period);
+        tender->SwitchPhase(period);
+        tender->SwitchStage(1);
+        for (const QString& file : packedTemplates()) {
+            const QString form = QFileInfo(file).completeBaseName();
+            TReportArchiver archiver;
+            archiver.OpenArchive(file);
+            const QByteArray document = archiver.ExtractDocument();
+            if (drawsSeveralTenders(document))
+                continue;
+            SCOPED_TRACE(form.toStdString());
+            tender->PrepareReportData(true);
+            TReportPrepare prepare(*tender);
+            TemplateCheckContext context { *tender, manager, prepare, ui };
+            if (!CheckTemplate(document, TTemplateNode(file).HeaderText, context, report).isEmpty())
+                continue;
+            const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
+            const TFieldRec* codes = report.FindFieldByName(QStringLiteral("B_Code"));
+            QStringList shown;
+            for (int row = 0; names && row < names->ValueCount; ++row)
+                if (others.contains(names->Values.at(row).toString()))
+                    shown << names->Values.at(row).toString();
+            for (int row = 0; codes && row < codes->ValueCount; ++row)
+                if (codes->Values.at(row).toString() == QStringLiteral("SP-01"))
+                    shown << codes->Values.at(row).toString();
+            // A form that changes by period is named by its variant (_2).
+            const QString variantOf = QString(form).remove(QRegularExpression(QStringLiteral("_\\d+$")));
+            const bool allowed = std::any_of(std::begin(kShowTheTemplatesItems), std::end(kShowTheTemplatesItems),
+                [&](const auto& entry) { return variantOf == QString::fromUtf8(entry.first); });
+            if (!allowed) {
+                EXPECT_EQ(shown, QStringList());
+            }
+        }
+    }
 }
 
 // ---- every form adds up ---------------------------------------------------------

@@ -175,6 +175,18 @@ public:
         return sum;
     }
 
+    // The leaf items' sum of a field under a row: the row's own figure when
+    // it is a leaf, else its rows' under it (a deduction's sub-items).
+    double LeafSumUnder(const TFieldRec* field, int row) const
+    {
+        if (IsLeaf(row))
+            return figureAt(field, row).value_or(0.0);
+        double sum = 0;
+        for (int child : m_children.value(row))
+            sum += LeafSumUnder(field, child);
+        return sum;
+    }
+
 private:
     std::vector<int> m_rows;
     const TFieldRec* m_names = nullptr;
@@ -280,8 +292,8 @@ QStringList RowSumProblems(const TPrintCom& report, const std::vector<SummaryRow
                             const double figure = figureAt(field, other).value_or(0.0);
                             if (!block.IsItem(other))
                                 parts += deducted ? -figure : figure;
-                            else if (deducted && block.IsLeaf(other))
-                                parts -= 2 * figure; // added among the items, taken off instead
+                            else if (deducted) // added among the items (itself or its sub-items), taken off instead
+                                parts -= 2 * block.LeafSumUnder(field, other);
                         }
                     }
                 }

@@ -27,8 +27,8 @@ struct SummaryRow {
     const char* Caption; // a pattern of the whole caption
     // kItemRows or captions of summary rows; none: a figure of its own. A
     // caption after a '-' is deducted (the employer's claims): its rows count
-    // against the sum, and an item row among them is also taken back out of
-    // the items the sum adds.
+    // against the sum, and an item row among them (or the item rows under
+    // it, its sub-items) is also taken back out of the items the sum adds.
     std::vector<const char*> Parts;
     // The amount fields it closes; none: every one the flow shows.
     std::vector<const char*> Columns = {};

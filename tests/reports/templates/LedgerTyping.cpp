@@ -49,6 +49,20 @@ int TypeLedgerItem(TProjectData& tender, int id, double price, double quantity)
     return id;
 }
 
+int TypeLedgerSubItem(
+    TProjectData& tender, int id, const char* bCode, const char* name, const char* unit, double price, double quantity)
+{
+    TCompileBillsIDTree& tree = TLedgerModules::Of(tender)->CompileData().Tree();
+    const int sub = tree.Add(id, -1)->ID();
+    if (*bCode)
+        TypeLedgerText(tender, sub, "B_Code", QString::fromUtf8(bCode));
+    TypeLedgerText(tender, sub, "Name", QString::fromUtf8(name));
+    TypeLedgerText(tender, sub, "Units", QString::fromUtf8(unit));
+    TypeLedgerText(tender, sub, "Price", QString::number(price, 'f', 2));
+    TypeLedgerText(tender, sub, "OrgQuantity", QString::number(quantity));
+    return sub;
+}
+
 void TypeMeasured(TProjectData& tender, int id, const char* field, double value)
 {
     TndDataView& view = TMeasureModule::Of(tender)->MeasureData()->ndvBillsMeasure();

@@ -32,6 +32,13 @@ int TypeLedgerBill(TProjectData& tender, const TypedBill& bill);
 // 劳务, 101 普工 (工日). Returns the leaf's ID.
 int TypeLedgerItem(TProjectData& tender, int id, double price, double quantity);
 
+// Adds a sub-item of the user's below one of the ledger template's items
+// outside the chapters (暂估价调整, 索赔, 奖励, 发包人索赔（扣减）, by its
+// fixed ID), with a bill code or without one (empty), and types its name,
+// unit, price and contract quantity. Returns its ID.
+int TypeLedgerSubItem(
+    TProjectData& tender, int id, const char* bCode, const char* name, const char* unit, double price, double quantity);
+
 // Types a quantity into a column of the measurement page (CurDealQuantity …)
 // on the row of the leaf.
 void TypeMeasured(TProjectData& tender, int id, const char* field, double value);

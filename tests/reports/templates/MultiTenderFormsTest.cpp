@@ -866,16 +866,21 @@ private:
 
 // Three tenders of the template. 一标段 (open, three periods): the lump sum
 // 1-1-1 priced without a bill code, 203-1-a, 204-1-b at 25.5, daywork, a
-// provisional sum, a material adjustment, a reward and an employer's claim.
-// 二标段 (two periods): 204-1-b at 26, 203-1-a, daywork of machines (301
-// under 4-3), a material adjustment and a price-index adjustment (7-2, both
-// under 价格调整), a provisional-estimate adjustment and a claim. 三标段
-// (three periods): 203-1-a, daywork, the template's leaf 1-7-4 priced
-// without a bill code, a provisional-estimate adjustment and an employer's
-// claim; 203-1-a also stands under a second work item, measured in period 2
-// only. Each tender's provisional sum has a price of its own; every item the
-// ledger's total counts holds a figure in one of them, and each tender's
-// payments follow its ledger.
+// provisional sum, a material adjustment and a price-index adjustment (7-2,
+// both under 价格调整), a reward on a sub-item without a bill code and an
+// employer's claim on a sub-item with one (KK-1). 二标段 (two periods):
+// 204-1-b at 26, 203-1-a, daywork of machines (301 under 4-3), a material
+// adjustment and a price-index adjustment, a provisional-estimate adjustment
+// and a claim on a sub-item with a bill code (SP-1). 三标段 (three periods):
+// 203-1-a, daywork, the template's leaf 1-7-4 priced without a bill code, a
+// provisional-estimate adjustment and an employer's claim on a sub-item
+// with a bill code (KK-2); 203-1-a also stands under a second work item,
+// measured in period 2 only. Each tender's provisional sum has a price of
+// its own; every item the ledger's total counts holds a figure in one of
+// them, and each tender's payments follow its ledger. 7-2 and the sub-items
+// are no bills: they count in their items' rows. An item priced on its own
+// in one tender holds no sub-item in another, and the sub-items of one item
+// are all bills by their codes or all work items.
 QList<TenderPlan> templateTenders()
 {
     TemplateLedger first;
@@ -885,8 +890,9 @@ QList<TenderPlan> templateTenders()
         .bill(1003, "4-1", "101", "普工", "工日", 100, 500)
         .price(kProvisionalSum, 100000, 1, 0, true)
         .price(kMaterialAdjustment, 2000, 0, 1)
-        .price(kReward, 5000, 0, 1)
-        .price(kEmployerClaims, 10000, 0, 1);
+        .price(first.idOf("7-2"), 1000, 0, 1)
+        .bill(1004, "10", nullptr, "提前完工奖励", "项", 5000, 0, 1)
+        .bill(1005, "11", "KK-1", "违约扣款", "项", 10000, 0, 1);
     TemplateLedger second;
     second.bill(1001, "1-2-3", "204-1-b", "利用土方填筑", "m3", 26, 3000)
         .bill(1002, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 10000)
@@ -894,14 +900,14 @@ QList<TenderPlan> templateTenders()
         .price(kMaterialAdjustment, 1500, 0, 1)
         .price(kEstimateAdjustment, 1000, 10, 0)
         .price(second.idOf("7-2"), 800, 0, 1)
-        .price(kClaims, 3000, 0, 1)
+        .bill(1004, "9", "SP-1", "工期索赔", "项", 3000, 0, 1)
         .price(kProvisionalSum, 150000, 1, 0, true);
     TemplateLedger third;
     third.bill(1001, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 8000, 50)
         .bill(1002, "4-1", "101", "普工", "工日", 100, 200)
         .price(third.idOf("1-7-4"), 8000, 1, 0)
         .price(kEstimateAdjustment, 500, 20, 0)
-        .price(kEmployerClaims, 2000, 0, 1)
+        .bill(1004, "11", "KK-2", "质量缺陷扣款", "项", 2000, 0, 1)
         .price(kProvisionalSum, 200000, 1, 0, true);
     third.bill(1003, "1-2-4", "203-1-a", "挖土方", "m3", 12.5, 400).onlyIn(1003, 2);
     return { { 11, QStringLiteral("一标段"), QStringLiteral("{TA}"), 3, QStringLiteral("华路桥梁工程有限公司"), 1,
@@ -967,16 +973,18 @@ protected:
         }
         return false;
     }
-    // The leaves a bills list counts: bills, and work items priced without
-    // a bill code (the template's own items aside); daywork when asked.
+    // The leaves a bills list counts: those under 第100章至700章清单合计,
+    // bills and work items priced without a bill code; those under
+    // 计日工合计 when asked; none under the template's other items.
     static Amounts billsOf(const TenderPlan& plan, bool withDaywork)
     {
         Amounts sum;
         for (const Row& row : plan.rows) {
-            if (!isLeaf(plan.rows, row) || (!withDaywork && isUnder(plan, row, kDaywork)))
+            if (!isLeaf(plan.rows, row)
+                || !(isUnder(plan, row, kBillsOfChapters) || (withDaywork && isUnder(plan, row, kDaywork))))
                 continue;
             const Amounts amounts = amountsOf(plan, row);
-            if (row.bCode || (row.id >= 100 && (amounts.contract != 0 || amounts.completed != 0)))
+            if (row.bCode || amounts.contract != 0 || amounts.completed != 0)
                 sum += amounts;
         }
         return sum;
@@ -1060,23 +1068,36 @@ protected:
 };
 
 // What the fixture states is what the open tender's own pages show: the
-// 0号台账's totals and the 清单汇总's total.
+// 0号台账's totals and the 清单汇总's total, which is the ledger's
+// 第100章至700章清单合计 and 计日工合计: 价格指数调差 and the sub-items of
+// the reward and the employer's claims count in their items, on no row of
+// the page.
 TEST_F(TemplateTenderForms, TheTendersOwnPagesAgreeWithTheFixture)
 {
     const TBillsData& bills = TLedgerModules::Of(*tender)->BillsData();
     const Amounts ledger = ledgerOf(plans[0]);
     EXPECT_DOUBLE_EQ(bills.GetBillsTotal(BillsAmount::TotalPrice), ledger.contract);
     EXPECT_DOUBLE_EQ(bills.GetBillsTotal(BillsAmount::AddGather), ledger.completed);
+    // ... 6,000 of the materials' and 3,000 of the index adjustment, 15,000
+    // of the reward, less 30,000 of the employer's claims.
     EXPECT_DOUBLE_EQ(ledger.completed,
-        15000 + 20000 * 0.3 * 12.5 + 300 * 12.5 + 4000 * 0.3 * 25.5 + 150 * 100 + 6000 + 15000 - 30000);
+        15000 + 20000 * 0.3 * 12.5 + 300 * 12.5 + 4000 * 0.3 * 25.5 + 150 * 100 + 6000 + 3000 + 15000 - 30000);
     TBillsGatherData gather(*tender);
     gather.Refresh();
-    const std::vector<int> total = rowsWhere(gather.nddGclBills(), "Name", QStringLiteral("合计"));
+    const TndDataSet& page = gather.nddGclBills();
+    const std::vector<int> total = rowsWhere(page, "Name", QStringLiteral("合计"));
     ASSERT_EQ(total.size(), 1u);
     const Amounts bills1 = billsOf(plans[0], true);
     // The lump sum without a bill code has a row of its own and counts.
-    EXPECT_DOUBLE_EQ(floatAt(gather.nddGclBills(), total[0], "AddGatherTotalPrice"), bills1.completed);
-    EXPECT_DOUBLE_EQ(floatAt(gather.nddGclBills(), total[0], "TotalPrice"), bills1.contract);
+    EXPECT_DOUBLE_EQ(floatAt(page, total[0], "AddGatherTotalPrice"), bills1.completed);
+    EXPECT_DOUBLE_EQ(floatAt(page, total[0], "TotalPrice"), bills1.contract);
+    for (const auto& [amount, field] : { std::pair { BillsAmount::TotalPrice, "TotalPrice" },
+             std::pair { BillsAmount::AddGather, "AddGatherTotalPrice" } }) {
+        EXPECT_DOUBLE_EQ(floatAt(page, total[0], field), bills.GetNode1Value(amount) + bills.GetNode2Value(amount));
+    }
+    for (const char* name : { "价格指数调差", "提前完工奖励", "违约扣款" }) {
+        EXPECT_TRUE(rowsWhere(page, "Name", QString::fromUtf8(name)).empty()) << name;
+    }
 }
 
 // The shipped multi-tender forms allowed to print no rows over tenders made
@@ -1225,7 +1246,7 @@ TEST_F(TemplateTenderForms, BillsComparisonClosesOnEachTendersLedger)
                 items += at("P_AddGatherTotalPrice", row);
         EXPECT_DOUBLE_EQ(items, bills.completed);
         EXPECT_DOUBLE_EQ(at("P_AddGatherTotalPrice", closingRow(plan, "工程项目调价合计")),
-            nodeOf(plan, kMaterialAdjustment).completed);
+            nodeOf(plan, kPriceAdjustment).completed);
         // The claims, and the employer's claims as the ledger shows them: 金额合计
         // takes them off.
         EXPECT_DOUBLE_EQ(

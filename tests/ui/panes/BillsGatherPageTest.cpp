@@ -16,6 +16,7 @@
 #include "measure/gathers/TBillsGatherData.h"
 #include "measure/gathers/TGatherModules.h"
 #include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "project/options/TConfigInfo.h"
@@ -26,6 +27,8 @@
 #include "project/records/TStageRecord.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/RoundUtils.h"
+#include "tests/reports/templates/LedgerTyping.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/panes/PaneFixture.h"
 #include "ui/pages/TBillsGatherFrame.h"
@@ -374,4 +377,44 @@ TEST_F(BillsGatherPage, APricedLeafWithoutABillCodeHasARowOfItsOwnAndCountsInThe
     EXPECT_NEAR(figure(totals->ValueByName(QStringLiteral("EndGatherTotalPrice"))), measured, 0.005);
     grid().SetCurRow(rowOf(last));
     saveShot(*frame, QStringLiteral("page_bills_gather_lump_sum"));
+}
+
+// A tender made from the shipped ledger template: a bill and a lump sum
+// priced without a code under the chapters, a daywork bill, and, measured
+// in period 1, 价格指数调差 (7-2), a sub-item of 索赔 with a bill code and
+// one of 发包人索赔（扣减） without. The page lists the bills of the chapters
+// and the daywork, none of the others whatever their codes, and its total
+// row is the ledger's 第100章至700章清单合计 and 计日工合计.
+TEST_F(BillsGatherPage, ATemplateTendersOtherItemsAreNoBills)
+{
+    tender = OpenNewListedTender(QStringLiteral("{TEMPLATE}"), QStringLiteral("模板标段"));
+    ASSERT_TRUE(tender->IsNewFile());
+    const TypedBill bills[]
+        = { { "203-1-a", "挖土方", "m3", 12, 8000, 1, 1 }, { "", "路面工程总价包干", "总额", 200000, 1, 2, 0 } };
+    QList<int> measured;
+    for (const TypedBill& bill : bills)
+        measured << TypeLedgerBill(*tender, bill);
+    measured << TypeLedgerItem(*tender, 2, 120, 300) // 101 普工 under 计日工合计
+             << TypeLedgerItem(*tender, 7, 1500, 2) // 价格指数调差
+             << TypeLedgerSubItem(*tender, 9, "SP-01", "工期延误索赔", "项", 3000, 1)
+             << TypeLedgerSubItem(*tender, 16, "", "违约扣款", "项", 2000, 5);
+    OpenNewPeriod(*tender);
+    for (int id : measured)
+        TypeMeasured(*tender, id, "CurDealQuantity", 1);
+    frame = std::make_unique<TBillsGatherFrame>(*tender, data());
+    frame->Refresh();
+    showPane(*frame, 1100, 360);
+
+    QStringList names;
+    for (int i = 1; i < items().RecordCount(); ++i)
+        names << field(items().Records(i), "Name");
+    EXPECT_EQ(
+        names, (QStringList { QStringLiteral("普工"), QStringLiteral("挖土方"), QStringLiteral("路面工程总价包干") }));
+    const TBillsData& ledger = TLedgerModules::Of(*tender)->BillsData();
+    const TndDataRecord* totals = items().Records(0);
+    const auto figure = [&](const char* name) { return totals->ValueByName(QLatin1String(name))->AsFloat(); };
+    EXPECT_DOUBLE_EQ(figure("TotalPrice"),
+        ledger.GetNode1Value(BillsAmount::TotalPrice) + ledger.GetNode2Value(BillsAmount::TotalPrice));
+    EXPECT_DOUBLE_EQ(figure("CurGatherTotalPrice"), 12 + 200000 + 120);
+    saveShot(*frame, QStringLiteral("page_bills_gather_template"));
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+class TndIDTreeNode;
+
+// The items of the ledger template (0号台账) keep the IDs the template gives
+// them, all below 100; the items made in the program take IDs from 100 up.
+// The ledger counts the figures of a leaf where the template's top-level item
+// it stands under puts them: among the bills under 第100章至700章清单合计 (1)
+// and 计日工合计 (2), in that item's own row under any other (7-2 价格指数调差
+// in 价格调整, a sub-item of the user's in 暂估价调整, 索赔, 奖励 or
+// 发包人索赔（扣减）, with or without a bill code).
+constexpr int kLedgerTemplateIDLimit = 100;
+constexpr int kLedgerBillsOfChapters = 1; // 第100章至700章清单合计
+constexpr int kLedgerDaywork = 2; // 计日工合计
+
+// Whether the ledger's total deducts the amounts of an item of the ledger
+// template, by its ID: the employer's claims, 发包人索赔（扣减）, which the
+// ledger shows as entered and takes off its total.
+constexpr bool LedgerDeducts(int templateItemId)
+{
+    return templateItemId == 16;
+}
+
+// Whether the work items below an item of the ledger template hold bills of
+// quantities that the ledger counts as bills: the chapters of 第100章至700章
+// 清单合计 and the labour, materials and machinery of 计日工合计. Below the
+// other fixed items a bill would count as a price adjustment, a claim, a
+// provisional sum or a deduction, or not at all.
+constexpr bool HoldsBillItems(int templateItemId)
+{
+    return templateItemId == kLedgerBillsOfChapters || templateItemId == kLedgerDaywork;
+}
+
+// The chapter (1 for 第100章 … 9 for 第900章) an item's name heads, 0 when it
+// names none; "第100章至700章清单合计" names a range, not one chapter.
+int ChapterOfItemName(const QString& name);
+
+// The top-level items of the ledger template besides those two, each
+// counting its leaves in its own row: 已包含在清单合计中的…暂估价 (10),
+// 清单合计减去…暂估价 (11), 暂列金额（不含计日工总额） (3), 投标报价 (12),
+// 价格调整 (7), 暂估价调整 (34), 索赔 (9), 奖励 (15), 发包人索赔（扣减） (16).
+constexpr int kLedgerItemsOutsideBills[] = { 10, 11, 3, 12, 7, 34, 9, 15, 16 };
+
+// The item of the ledger template a top-level item of the ledger is, by its
+// ID and name: the ID when it is one of the template's top-level items, 0
+// for any other (an item of the user's, or of a ledger of another layout).
+// A chapter that a ledger of another layout keeps at the top ("第300章
+// 路面") is no item of the template, whatever its ID.
+int LedgerTemplateItemOf(int topID, const QString& topName);
+
+// The template item whose figures the ledger counts a node's figures in: the
+// template item of the top-level item it stands under (the node itself at
+// the top), 0 under an item of the user's. Reads the nodes' bills records.
+int LedgerTemplateItemOf(const TndIDTreeNode& node);
+
+// Whether the leaves under a top-level item of the ledger, by its template
+// item (LedgerTemplateItemOf), are bills: under 第100章至700章清单合计, under
+// 计日工合计, or under an item of the user's.
+constexpr bool CountsAsBills(int templateItem)
+{
+    return templateItem == 0 || HoldsBillItems(templateItem);
+}
