@@ -546,7 +546,7 @@ TEST_F(MenuKeys, AfterTheReportWindowTheKeysGoToThePageTheBarNames)
     EXPECT_TRUE(agree());
 
     // The bar with the keys: an arrow shows the view its highlight moves to
-    // (the page then takes the keys, as after a click).
+    // (the grid of the page then takes the keys, as after a click).
     const struct {
         int key;
         int view;
@@ -560,9 +560,15 @@ TEST_F(MenuKeys, AfterTheReportWindowTheKeysGoToThePageTheBarNames)
         SCOPED_TRACE(step.key);
         bar.setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(waitFor([&bar] { return QApplication::focusWidget() == &bar; }));
+        const int before = area.ShownView();
         type(step.key);
         EXPECT_EQ(area.ShownView(), step.view);
         EXPECT_TRUE(agree());
+        if (step.view != before) {
+            TKXGrid* grid = step.view == TProjectFrame::vBillsMeasure ? &measure : area.BillsCompileFrame()->Grid();
+            EXPECT_TRUE(waitFor([grid] { return QApplication::focusWidget() == grid; }))
+                << "the page's grid has the keys, not the edit above it";
+        }
     }
     saveShot(*window, QStringLiteral("work-area-side-bar-by-keys-%1").arg(QGuiApplication::platformName()));
 }

@@ -29,6 +29,7 @@
 #include "ui/project/TStandardLibsFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -516,6 +517,11 @@ void TProjectFrame::SideBarClick(int view)
     }
     if (leavingCompare)
         leaveStageCompare();
+    // The page shown takes the keys at its first control, the expression
+    // edit above its grids: they go on to the grid the user works in there.
+    QWidget* focus = QApplication::focusWidget();
+    if (ShownView() != shown && focus && m_jpsMain->isAncestorOf(focus))
+        FocusShownPage();
 }
 
 void TProjectFrame::openReports()
