@@ -139,21 +139,17 @@ QList<TndDataRecord*> SelectedViewRecords(const TKXGrid& grid, const TndCustomGr
     return records;
 }
 
-bool AskDeleteViewRows(const TKXGrid& grid, TndCustomGridDBA& adapter, const QString& kind,
+bool AskDeleteViewRows(const TKXGrid& grid, const TndCustomGridDBA& adapter, const QString& kind,
     const std::function<QString(const TndDataRecord&)>& label,
-    const std::function<QString(const TndDataRecord&)>& refusal, const std::function<void()>& cannotDelete)
+    const std::function<QString(const TndDataRecord&)>& refusal)
 {
     const QList<TndDataRecord*> records = SelectedViewRecords(grid, adapter);
     if (records.isEmpty())
         return true;
-    if (!adapter.CanDelete()) {
-        cannotDelete();
-        return false;
-    }
     QStringList names;
     QStringList refusals;
     for (const TndDataRecord* record : records) {
-        if (const QString reason = refusal(*record); !reason.isEmpty())
+        if (const QString reason = refusal ? refusal(*record) : QString(); !reason.isEmpty())
             refusals << reason;
         names << label(*record);
     }
