@@ -5,6 +5,7 @@
 // grid and the pop-up menu a right click opens.
 
 #include "controls/kit/actions/IGridDBAAction.h"
+#include "ui/common/DeleteQuestions.h"
 
 #include <QMenu>
 #include <QString>
@@ -81,19 +82,6 @@ public:
 private:
     bool moveAllowed() const { return !MoveCheck || MoveCheck(); }
 };
-
-// The question before a delete takes rows the user typed, as the ledger's
-// delete asks it: what goes is named (kind "变更令", names its codes; more
-// than three are counted), with what goes along ("及其下 2 条变更清单").
-// True when the user confirms.
-bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along = {});
-
-// Before that question: where the data would refuse rows of the selection,
-// their reasons (each naming its row) are said once, at once, and nothing
-// goes. The first reason is shown; a selection of several rows also hears
-// how many of them cannot go and that none went. True when a reason was
-// said (the delete stops there).
-bool TellDeleteRefused(const QStringList& refusals, int selectedRows);
 
 // The records of the rows a grid bound to a data view has selected, top to
 // bottom (rows without a record left out).
