@@ -321,24 +321,49 @@ bool TndGridTreeDBA::CanDelete()
 bool TndGridTreeDBA::Delete()
 {
     TKXGrid* grid = Grid();
-    if (IsUpdating() || !grid || !Asked(OnBeforeDelete, this))
+    // A grid that takes no delete asks nothing.
+    if (IsUpdating() || !grid || !HasOption(TndGridDBAOption::aoAllowDelete) || !GetActive() || !m_idTree)
+        return false;
+    selectCurrentRow();
+    if (!Asked(OnBeforeDelete, this))
         return false;
     TGridWaitCursor wait;
-    if (!CanDelete())
+    // Taken before any deletion: a deleted node takes its branch along, so
+    // its selected descendants are not taken again. What the question named
+    // goes whole or not at all: a node the tree keeps anywhere in a branch
+    // keeps every row.
+    const std::vector<TndIDTreeNode*> branches = SelectedBranches();
+    if (branches.empty())
         return false;
-    // Taken before any deletion: a deleted parent takes its branch along,
-    // so its selected descendants are skipped.
-    const TGridRect bounds = grid->Selection().GetBounds();
-    std::vector<TndIDTreeNode*> nodes;
-    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
-        if (TndIDTreeNode* node = m_idTree->GetItem(row - grid->FixedRowCount()))
-            nodes.push_back(node);
+    for (TndIDTreeNode* node : branches) {
+        if (KeptInBranch(node))
+            return false;
     }
-    for (TndIDTreeNode* node : nodes) {
+    for (TndIDTreeNode* node : branches) {
         if (m_idTree->IndexOf(node) >= 0)
             m_idTree->DeleteNode(node);
     }
     return true;
+}
+
+TndIDTreeNode* TndGridTreeDBA::KeptInBranch(
+    TndIDTreeNode* node, const std::function<bool(const TndIDTreeNode*)>& alsoKept) const
+{
+    if (!node || !m_idTree)
+        return nullptr;
+    // The first kept node, then the first kept one below it, and so on: the
+    // deepest along the first path (an item kept only for a bill below it
+    // names that bill).
+    TndIDTreeNode* kept = nullptr;
+    const int last = node->FlatIndex() + node->GetDescendantCount();
+    for (int position = node->FlatIndex(); position <= last; ++position) {
+        if (kept && position > kept->FlatIndex() + kept->GetDescendantCount())
+            break;
+        TndIDTreeNode* item = m_idTree->GetItem(position);
+        if (item && (!m_idTree->CanDelete(item) || (alsoKept && alsoKept(item))))
+            kept = item;
+    }
+    return kept;
 }
 
 std::vector<TndIDTreeNode*> TndGridTreeDBA::blockBranches(int* count) const

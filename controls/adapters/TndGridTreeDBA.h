@@ -77,6 +77,16 @@ public:
     bool UpLevel() override;
     bool DownLevel() override;
 
+    // The nodes a delete of the selection takes, top to bottom, each with
+    // its branch: the nodes of the selected rows that lie below no other of
+    // them (rows past the last node left out).
+    std::vector<TndIDTreeNode*> SelectedBranches() const { return blockBranches(); }
+    // The node of a branch that the tree keeps from a delete (or that
+    // alsoKept keeps), nullptr when the whole branch may go. Of several, the
+    // first in tree order and then the deepest kept one below it.
+    TndIDTreeNode* KeptInBranch(
+        TndIDTreeNode* node, const std::function<bool(const TndIDTreeNode*)>& alsoKept = {}) const;
+
     // IndTreeCellSource
     TndIDTree* CellTree() const override { return m_idTree; }
 

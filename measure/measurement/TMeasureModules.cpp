@@ -401,6 +401,11 @@ void TStageModule::DeleteBillsRecord(int billsID)
         m_stage->DeleteBillsRecord(billsID);
 }
 
+bool TStageModule::KeepsBillsRecord(int billsID) const
+{
+    return m_stage && m_stage->IsOpen() && m_stage->IsReadOnly() && m_stage->FindRecord(billsID);
+}
+
 // ---- joining -------------------------------------------------------------------
 
 void AddMeasureModule(TProjectData& tender)

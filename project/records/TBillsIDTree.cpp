@@ -226,14 +226,19 @@ int TBillsIDTree::GetFixedOrNewID(int id)
     return GetNewID();
 }
 
-bool TBillsIDTree::CanDelete(TndIDTreeNode* node)
+TBillsDeleteRefusal TBillsIDTree::DeleteRefusalOf(const TndIDTreeNode* node)
 {
     if (!node)
-        return false;
+        return TBillsDeleteRefusal::None;
     if (!node->Parent() && node->ID() < 100)
-        return false;
+        return TBillsDeleteRefusal::FixedItem;
     const TBillsIDTreeNode* bills = asBills(node);
-    return !(bills && bills->HasMeasured());
+    return bills && bills->HasMeasured() ? TBillsDeleteRefusal::Measured : TBillsDeleteRefusal::None;
+}
+
+bool TBillsIDTree::CanDelete(TndIDTreeNode* node)
+{
+    return node && DeleteRefusalOf(node) == TBillsDeleteRefusal::None;
 }
 
 bool TBillsIDTree::DeleteNode(TndIDTreeNode* node)

@@ -85,6 +85,15 @@ private:
     TStageRecord* m_stageRecord = nullptr;
 };
 
+// Why the ledger keeps a node from a delete.
+enum class TBillsDeleteRefusal {
+    None,
+    // A chapter of the ledger template (top level, fixed ID).
+    FixedItem,
+    // Measured in this or an earlier period.
+    Measured,
+};
+
 // The ledger tree. IDs 1 to 99 are kept for the fixed chapter nodes the
 // modules create with a wished ID; every other node takes a new ID (the
 // modules start the seed at 100 or above). Key fields "ID", "ParentID" and
@@ -107,6 +116,8 @@ public:
     // Refused for a chapter with a fixed ID (top level, ID below 100) and for
     // a node with measured data (the node itself; its branch is not asked).
     bool CanDelete(TndIDTreeNode* node) override;
+    // Which of those rules keeps the node (None for a node that may go).
+    static TBillsDeleteRefusal DeleteRefusalOf(const TndIDTreeNode* node);
     // Deletes when allowed, then recalculates the former parent either way.
     bool DeleteNode(TndIDTreeNode* node) override;
 

@@ -1,6 +1,6 @@
 // The ledger frame (台账分解) on generated tenders: its columns and caption
 // areas, the lock rules by period state, the unlock rule of its commands, the
-// delete confirmation, the expression box and whole blocks of bills copied
+// deletes of a selection by every route, the expression box and whole blocks of bills copied
 // from one tender into another.
 
 #include "controls/adapters/TndGridTreeDBA.h"
@@ -9,7 +9,9 @@
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "project/properties/TDecimalManager.h"
@@ -289,24 +291,187 @@ TEST_F(LedgerFrame, ALockedTenderRefusesItsLedgerCommandsUntilUnlocked)
     EXPECT_TRUE(frame->Action(QStringLiteral("actnModifiedDealBills"))->isEnabled());
 }
 
-TEST_F(LedgerFrame, DeletingAsksFirstAndCancelKeepsTheRows)
+namespace
+{
+
+// The ways a user deletes the selected rows of the ledger: Ctrl+Delete in
+// the grid, "删除" of the grid's pop-up menu, and "删除" of the main window's
+// tool bar and 编辑 menu (the grid edit action).
+enum class DeleteRoute { CtrlDelete, PopupMenu, ToolBar };
+
+class LedgerDeletes : public LedgerFrame, public testing::WithParamInterface<DeleteRoute>
+{
+protected:
+    // Deletes the selection by the route; false when the route's command is
+    // greyed, so nothing could be run.
+    bool runDelete()
+    {
+        switch (GetParam()) {
+        case DeleteRoute::CtrlDelete:
+            grid().setFocus();
+            QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
+            return true;
+        case DeleteRoute::PopupMenu: {
+            frame->UpdateActions();
+            QAction* remove = frame->Action(QStringLiteral("actnDelete"));
+            if (!remove->isEnabled())
+                return false;
+            remove->trigger();
+            return true;
+        }
+        case DeleteRoute::ToolBar: {
+            TKxDbaDelete remove;
+            remove.UpdateTarget(grid());
+            if (!remove.isEnabled())
+                return false;
+            remove.ExecuteTarget(grid());
+            return true;
+        }
+        }
+        return false;
+    }
+    // The rows from current to corner selected, the current row's cell in
+    // the name column.
+    void selectRows(const TndIDTreeNode* current, const TndIDTreeNode* corner)
+    {
+        select(current);
+        for (TndIDTreeNode* p = corner->Parent(); p; p = p->Parent())
+            p->SetExpanded(true);
+        grid().Selection().Extend({ colOf("Name"), rowOf(corner) });
+    }
+    // A row as the ledger shows it: its item or bill code and its name.
+    static QString labelOf(const TndIDTreeNode* node)
+    {
+        const TBillsRecord* record = static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord();
+        QStringList parts;
+        for (const TndValue* value : { record->Code(), record->B_Code(), record->Name() }) {
+            if (!value->AsString().isEmpty())
+                parts << value->AsString();
+        }
+        return parts.join(QLatin1Char(' '));
+    }
+    // A row below a chapter whose first three children are bills without
+    // rows of their own (the sub-bills "203-1-a" .. of a bill "203-1", or
+    // the bills of an item).
+    TBillsIDTreeNode* parentOfThreeBills()
+    {
+        return firstNode([](const TBillsIDTreeNode* n) {
+            if (n->GetLevel() < 1 || n->GetChildCount() < 3)
+                return false;
+            for (int i = 0; i < 3; ++i) {
+                const auto* child = static_cast<const TBillsIDTreeNode*>(n->GetChild(i));
+                if (child->GetHasChildren() || child->GetBillsRecord()->B_Code()->AsString().isEmpty())
+                    return false;
+            }
+            return true;
+        });
+    }
+};
+
+} // namespace
+
+// A selection that holds a row the ledger keeps (a bill measured in an
+// earlier period, in the selection or below a selected item, or a chapter of
+// the template) deletes nothing and says once, before any question, why the
+// first such row stays and how many of the selected rows do. Where the
+// current row itself must stay, the menus' "删除" is greyed and Ctrl+Delete
+// says why.
+TEST_P(LedgerDeletes, ARowThatMustStayKeepsEveryRowAndIsNamedOnce)
 {
     open(0);
-    TBillsIDTreeNode* leaf = leafBill();
-    ASSERT_NE(leaf, nullptr);
-    const int id = leaf->ID();
-    select(leaf);
+    TBillsIDTreeNode* item = parentOfThreeBills();
+    ASSERT_NE(item, nullptr);
+    TndIDTreeNode* first = item->GetChild(0);
+    auto* measured = static_cast<TBillsIDTreeNode*>(item->GetChild(1));
+    TndIDTreeNode* third = item->GetChild(2);
+    TMeasureBaseRecord::UpdateBooleanValue(measured->GetBillsRecord()->HisHasMeasure(), true);
+    ASSERT_TRUE(measured->HasMeasured());
+    ASSERT_FALSE(item->HasMeasured()) << "the item is kept for its bill alone";
+    TndIDTreeNode* chapter = compileOf(*tender).Tree().GetItem(0);
+    ASSERT_LT(chapter->ID(), 100);
     const int count = compileOf(*tender).Tree().GetCount();
-    ui.answerQuestions({ false });
-    frame->Adapter()->Delete();
-    EXPECT_EQ(ui.texts(Kind::Question), QStringList { QStringLiteral("请确认是否执行删除操作") });
-    EXPECT_EQ(compileOf(*tender).Tree().GetCount(), count);
-    EXPECT_NE(compileOf(*tender).Tree().FindNode(id), nullptr);
-    ui.answerQuestions({ true });
-    frame->Adapter()->Delete();
-    EXPECT_EQ(compileOf(*tender).Tree().GetCount(), count - 1);
-    EXPECT_EQ(compileOf(*tender).Tree().FindNode(id), nullptr);
+    const QString kept = QStringLiteral("“%1”已计量，不允许删除").arg(labelOf(measured));
+    const QString oneOfTwo = QStringLiteral("\n所选的 2 项中有 1 项不可删除，未删除任何一项。");
+
+    const struct {
+        const char* name;
+        TndIDTreeNode* current;
+        TndIDTreeNode* corner;
+        bool collapse; // the current row's branch folded
+        QString refusal;
+        bool currentMayGo;
+    } cases[] = {
+        { "an item over a measured bill, folded", item, item, true,
+            QStringLiteral("“%1”下的%2").arg(labelOf(item), kept), true },
+        { "a measured bill below the current row", first, measured, false, kept + oneOfTwo, true },
+        { "the current row measured", measured, third, false, kept + oneOfTwo, false },
+        { "a chapter of the template", chapter, chapter, false,
+            QStringLiteral("“%1”为台账模板的固定项目，不允许删除").arg(labelOf(chapter)), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        if (c.collapse)
+            c.current->SetExpanded(false);
+        selectRows(c.current, c.corner);
+        const bool ran = runDelete();
+        EXPECT_EQ(ran, c.currentMayGo || GetParam() == DeleteRoute::CtrlDelete) << "greyed only over a kept row";
+        EXPECT_EQ(ui.texts(Kind::Error), ran ? QStringList { c.refusal } : QStringList());
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(compileOf(*tender).Tree().GetCount(), count);
+    }
 }
+
+// A delete that may go asks once, naming the rows that go and how many rows
+// go along below them (the rows folded under an item included, though not
+// counted as selected); cancelled it keeps everything, confirmed it takes
+// exactly those rows.
+TEST_P(LedgerDeletes, ADeleteThatMayGoAsksOnceNamingWhatGoesAndTakesExactlyThat)
+{
+    open(0);
+    TndIDTree& tree = compileOf(*tender).Tree();
+    TBillsIDTreeNode* item = firstNode([](const TBillsIDTreeNode* n) {
+        return n->GetLevel() >= 2 && n->GetChildCount() >= 2 && n->GetNextSibling() && n->GetPrevSibling();
+    });
+    ASSERT_NE(item, nullptr);
+    TndIDTreeNode* next = item->GetNextSibling();
+    const TndIDTreeNode* before = item->GetPrevSibling();
+    const TndIDTreeNode* after = next->GetNextSibling();
+    QList<int> going;
+    for (const TndIDTreeNode* node : branchOf(item) + branchOf(next))
+        going << node->ID();
+    const int count = tree.GetCount();
+    item->SetExpanded(false);
+    selectRows(item, next);
+    const QString question = QStringLiteral("将删除“%1”、“%2”及其下级 %3 项。\n请确认是否执行删除操作")
+                                 .arg(labelOf(item), labelOf(next))
+                                 .arg(item->GetDescendantCount() + next->GetDescendantCount());
+
+    ui.answerQuestions({ false });
+    ASSERT_TRUE(runDelete());
+    EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
+    EXPECT_EQ(tree.GetCount(), count);
+
+    ui.clear();
+    ui.answerQuestions({ true });
+    ASSERT_TRUE(runDelete());
+    EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(tree.GetCount(), count - going.size());
+    for (const int id : going)
+        EXPECT_EQ(tree.FindNode(id), nullptr) << id;
+    EXPECT_NE(tree.IndexOf(before), -1);
+    if (after)
+        EXPECT_NE(tree.IndexOf(after), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, LedgerDeletes,
+    testing::Values(DeleteRoute::CtrlDelete, DeleteRoute::PopupMenu, DeleteRoute::ToolBar),
+    [](const testing::TestParamInfo<DeleteRoute>& param) {
+        return param.param == DeleteRoute::CtrlDelete ? std::string("CtrlDelete")
+            : param.param == DeleteRoute::PopupMenu   ? std::string("PopupMenu")
+                                                      : std::string("ToolBar");
+    });
 
 TEST_F(LedgerFrame, TheExpressionBoxEditsFormulasAndMemos)
 {

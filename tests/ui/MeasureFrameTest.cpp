@@ -2,7 +2,7 @@
 // display switches, a quantity typed into the grid reaching the stage, the
 // ancestors and the payment, the change-order picker opened from the change
 // quantity cells, the guard of clearing them, over-range rows and the
-// contract-property strip.
+// contract-property strip, and deletes that a measured bill keeps.
 
 #include "controls/adapters/TndGridTreeDBA.h"
 #include "controls/grid/TKXGrid.h"
@@ -14,8 +14,11 @@
 #include "dataset/recordset/TRecordSet.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
 #include "measure/payment/PaymentValues.h"
 #include "measure/payment/TPaymentModules.h"
 #include "measure/payment/TPhasePayData.h"
@@ -36,6 +39,7 @@
 #include "tools/TenderGenerator.h"
 #include "ui/changes/TBGLSelectForm.h"
 #include "ui/ledger/BillsRowColors.h"
+#include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/measure/TBM_ColVisibleManager.h"
 #include "ui/measure/TBillsMeasureFrame.h"
 #include "ui/project/TProjectFrame.h"
@@ -555,6 +559,75 @@ TEST_F(MeasureFrame, ClearingTheChangeQuantityTakesThePickersGuard)
     }
 }
 
+// A bill measured in this period by typing its quantity keeps every row of a
+// delete that would take it: selected with an unmeasured sibling, or with its
+// item (the bill would go along), Ctrl+Delete names it once and deletes
+// nothing. The sibling alone goes after the question naming it.
+TEST_F(MeasureFrame, ABillMeasuredHereKeepsEveryRowOfTheDelete)
+{
+    open();
+    const auto untouched = [](const TndIDTreeNode* node) {
+        const auto* bills = static_cast<const TMeasureBillsIDTreeNode*>(node);
+        return !bills->StageRecord() && !bills->HasMeasured();
+    };
+    TMeasureBillsIDTreeNode* leaf = deepestLeaf([&untouched](const TMeasureBillsIDTreeNode* n) {
+        const TndIDTreeNode* parent = n->Parent();
+        if (!parent || !parent->Parent() || parent->GetChild(0) != n || parent->GetChildCount() < 2
+            || !untouched(parent))
+            return false;
+        for (const TndIDTreeNode* child : parent->Children()) {
+            if (!untouched(child) || child->GetHasChildren())
+                return false;
+        }
+        return true;
+    });
+    ASSERT_NE(leaf, nullptr);
+    TndIDTreeNode* item = leaf->Parent();
+    TndIDTreeNode* sibling = leaf->GetNextSibling();
+    typeInto(grid(), colOf("CurDealQuantity"), rowOf(leaf), QStringLiteral("3"));
+    ASSERT_TRUE(leaf->HasMeasured());
+    const auto labelOf = [](const TndIDTreeNode* node) {
+        const TBillsRecord* record = static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord();
+        const QString code
+            = record->Code()->AsString().isEmpty() ? record->B_Code()->AsString() : record->Code()->AsString();
+        return code + QLatin1Char(' ') + record->Name()->AsString();
+    };
+    const QString measured = QStringLiteral("“%1”已计量，不允许删除").arg(labelOf(leaf));
+    const int count = data().Tree().GetCount();
+
+    struct {
+        const char* name;
+        TndIDTreeNode* current;
+        TndIDTreeNode* corner;
+        QString refusal;
+    } const cases[] = {
+        { "the bill below an unmeasured sibling", sibling, leaf,
+            measured + QStringLiteral("\n所选的 2 项中有 1 项不可删除，未删除任何一项。") },
+        { "its item", item, item, QStringLiteral("“%1”下的%2").arg(labelOf(item), measured) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        select(c.current);
+        grid().Selection().Extend({ colOf("Name"), rowOf(c.corner) });
+        QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { c.refusal });
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(data().Tree().GetCount(), count);
+    }
+
+    ui.clear();
+    const int id = sibling->ID();
+    const QString question = QStringLiteral("将删除“%1”。\n请确认是否执行删除操作").arg(labelOf(sibling));
+    select(sibling);
+    ui.answerQuestions({ true });
+    QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
+    EXPECT_EQ(data().Tree().GetCount(), count - 1);
+    EXPECT_EQ(data().Tree().FindNode(id), nullptr);
+    EXPECT_NE(data().Tree().FindNode(leaf->ID()), nullptr);
+}
+
 TEST_F(MeasureFrame, MeasuringBeyondTheLedgerMarksTheRowOverRange)
 {
     struct Case {
@@ -785,4 +858,52 @@ TEST_F(MeasureFrame, ATwelveDigitBillCodeIsShownWhole)
     EXPECT_EQ(drawn[0].Text, code);
     EXPECT_LE(drawn[0].Width, CellTextAreaWidth(grid(), colOf("B_Code"), rowOf(bill)));
     saveShot(*frame, QStringLiteral("measure-frame-twelve-digit-code"));
+}
+
+// A bill whose record in the viewed round would have to go with it stays
+// once that round is read-only (here finally approved), though nothing was
+// measured on it (a bookmark made the record): on the measurement page and
+// on the ledger page, Ctrl+Delete says why before any question, and the
+// bill keeps its row, its record and its place in both trees.
+TEST_F(MeasureFrame, ABillWithARecordInAReadOnlyRoundStays)
+{
+    open();
+    TMeasureBillsIDTreeNode* leaf = deepestLeaf();
+    ASSERT_NE(leaf, nullptr);
+    select(leaf);
+    frame->SetStageBookmark();
+    ASSERT_NE(leaf->StageRecord(), nullptr);
+    ASSERT_FALSE(leaf->HasMeasured());
+    tender->PhaseData().Properties().SetFinalAudit(true);
+    frame->RefreshLockState();
+    const TBillsRecord* bill = leaf->GetBillsRecord();
+    const QString refusal = QStringLiteral("“%1 %2”在当前查看的计量数据中有记录，该数据为只读"
+                                           "（往期、非最新一轮审核或已审批的期），不允许删除")
+                                .arg(bill->B_Code()->AsString(), bill->Name()->AsString());
+    const int id = leaf->ID();
+    const int count = data().Tree().GetCount();
+    TBillsCompileData& compile = TLedgerModules::Of(*tender)->CompileData();
+    TBillsCompileFrame ledger(*tender, compile);
+    ledger.resize(1000, 500);
+    ledger.show();
+
+    for (TKXGrid* page : { &grid(), ledger.Grid() }) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        ui.clear();
+        ui.answerQuestions({ true });
+        TndIDTreeNode* node = page == &grid() ? data().Tree().FindNode(id) : compile.Tree().FindNode(id);
+        ASSERT_NE(node, nullptr);
+        for (TndIDTreeNode* p = node->Parent(); p; p = p->Parent())
+            p->SetExpanded(true);
+        const int row = node->FlatIndex() + page->FixedRowCount();
+        page->Selection().SetCurrent({ 3, row });
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { refusal });
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(data().Tree().GetCount(), count);
+        EXPECT_NE(data().Tree().FindNode(id), nullptr);
+        EXPECT_NE(compile.Tree().FindNode(id), nullptr);
+        EXPECT_NE(data().GetStageData()->FindRecord(id), nullptr);
+    }
 }

@@ -772,6 +772,61 @@ INSTANTIATE_TEST_SUITE_P(Routes, ChangeOrderDeleteKeys, testing::Values(DeleteBy
 namespace
 {
 
+class LedgerDeleteKeys : public MenuKeys, public testing::WithParamInterface<DeleteBy>
+{
+};
+
+} // namespace
+
+// A ledger bill selected with Shift+Up together with its elder sibling, which
+// was measured in an earlier period: Ctrl+Delete, as the 编辑 menu's "删除"
+// reached by keys, says once why the elder stays and that none of the two
+// went, and asks nothing; both rows stay.
+TEST_P(LedgerDeleteKeys, AMeasuredRowInTheSelectionKeepsEveryRow)
+{
+    const auto [elder, bill] = focusLedgerBill();
+    ASSERT_NE(bill, nullptr);
+    const TBillsRecord* record = static_cast<TBillsIDTreeNode*>(elder)->GetBillsRecord();
+    TMeasureBaseRecord::UpdateBooleanValue(record->HisHasMeasure(), true);
+    QStringList label;
+    for (const TndValue* value : { record->Code(), record->B_Code(), record->Name() }) {
+        if (!value->AsString().isEmpty())
+            label << value->AsString();
+    }
+    TndIDTree& tree = TLedgerModules::Of(window->GetActiveProjectFrame()->Tender())->CompileData().Tree();
+    const int count = tree.GetCount();
+
+    type(Qt::Key_Up, Qt::ShiftModifier);
+    ui.answerQuestions({ true });
+    if (GetParam() == DeleteBy::CtrlDelete) {
+        type(Qt::Key_Delete, Qt::ControlModifier);
+    } else {
+        type(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == editMenu(); }));
+        QAction* remove = window->GridActions().KxDbaDelete;
+        for (int i = 0; i < 12 && editMenu()->activeAction() != remove; ++i)
+            type(Qt::Key_Down);
+        ASSERT_EQ(editMenu()->activeAction(), remove) << "the arrows reach 删除";
+        type(Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitFor([this] { return !ui.messages().isEmpty(); }));
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Error),
+        QStringList { QStringLiteral("“%1”已计量，不允许删除\n所选的 2 项中有 1 项不可删除，未删除任何一项。")
+                          .arg(label.join(QLatin1Char(' '))) });
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Question).isEmpty());
+    EXPECT_EQ(tree.GetCount(), count);
+    EXPECT_NE(tree.IndexOf(elder), -1);
+    EXPECT_NE(tree.IndexOf(bill), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, LedgerDeleteKeys, testing::Values(DeleteBy::CtrlDelete, DeleteBy::EditMenu),
+    [](const testing::TestParamInfo<DeleteBy>& param) {
+        return param.param == DeleteBy::CtrlDelete ? std::string("CtrlDelete") : std::string("EditMenu");
+    });
+
+namespace
+{
+
 // A grid of a page or pane of the work area and the pop-up menu it opens.
 struct PageGrid {
     const char* name;

@@ -4,9 +4,16 @@
 #include "controls/adapters/TndIDTreeCell.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/clipboard/TKxSheet.h"
+#include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
 #include "controls/kit/GuardedCall.h"
+#include "controls/kit/actions/TKxDbaAction.h"
+#include "dataset/TndValue.h"
+#include "measure/ledger/TLedgerModules.h"
 #include "platform/UserInteraction.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "ui/common/DeleteQuestions.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -113,6 +120,48 @@ private:
     std::function<void(const QPoint& globalPos)> m_popUp;
 };
 
+// A row of a bills tree as the page shows it: its item or bill code and its
+// name; a row without either by its row number.
+QString billsRowLabel(const TKXGrid& grid, const TndIDTreeNode* node)
+{
+    const auto* bills = static_cast<const TBillsIDTreeNode*>(node);
+    const TBillsRecord* record = bills->GetBillsRecord();
+    QStringList parts;
+    if (record) {
+        for (const TndValue* value : { record->Code(), record->B_Code(), record->Name() }) {
+            if (const QString text = value ? value->AsString().trimmed() : QString(); !text.isEmpty())
+                parts << text;
+        }
+    }
+    if (parts.isEmpty())
+        return QStringLiteral("第%1行").arg(grid.RowNumberText(node->FlatIndex() + grid.FixedRowCount()));
+    return parts.join(QLatin1Char(' '));
+}
+
+// Why a selected row must stay, naming it: a chapter of the ledger template
+// for itself; otherwise the bill measured in its branch (the row itself, or
+// a row below it that would go along), or one whose record in a read-only
+// round of the measurement would have to go.
+QString billsDeleteRefusal(
+    const TKXGrid& grid, const TndGridTreeDBA& adapter, const TLedgerModules* ledger, TndIDTreeNode* node)
+{
+    if (TBillsIDTree::DeleteRefusalOf(node) == TBillsDeleteRefusal::FixedItem)
+        return QStringLiteral("“%1”为台账模板的固定项目，不允许删除").arg(billsRowLabel(grid, node));
+    const auto stageKeeps = [ledger](const TndIDTreeNode* n) { return ledger && ledger->StageKeepsBill(n->ID()); };
+    const TndIDTreeNode* kept = adapter.KeptInBranch(node, stageKeeps);
+    if (!kept)
+        return {};
+    const QString label = billsRowLabel(grid, kept);
+    const QString why = TBillsIDTree::DeleteRefusalOf(kept) != TBillsDeleteRefusal::None
+        ? QStringLiteral("“%1”已计量，不允许删除").arg(label)
+        : QStringLiteral(
+            "“%1”在当前查看的计量数据中有记录，该数据为只读（往期、非最新一轮审核或已审批的期），不允许删除")
+              .arg(label);
+    if (kept == node)
+        return why;
+    return QStringLiteral("“%1”下的%2").arg(billsRowLabel(grid, node), why);
+}
+
 } // namespace
 
 ExpressionStrip MakeExpressionStrip(QWidget* owner, QObject* keyFilter, int height)
@@ -216,7 +265,8 @@ void AddGridEditActions(QWidget* owner, QHash<QString, QAction*>& table, TKXGrid
     AddFrameAction(
         owner, table, "actnRemapPaste", QStringLiteral("竖向粘贴"), [grid] { grid->PasteRemappedAtSelection(); });
     AddFrameAction(owner, table, "actnInsert", QStringLiteral("插入"), [adapter] { adapter->Insert(); });
-    AddFrameAction(owner, table, "actnDelete", QStringLiteral("删除"), [adapter] { adapter->Delete(); });
+    AddFrameAction(
+        owner, table, "actnDelete", QStringLiteral("删除"), [adapter, grid] { DeleteSelectedRows(adapter, *grid); });
 }
 
 QMenu* MakeGroupedPopup(
@@ -276,8 +326,41 @@ void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggl
     };
 }
 
-void ConfirmBillsDeletes(TndGridTreeDBA& adapter)
+void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter, TProjectData& tender)
 {
     adapter.OnBeforeDelete
-        = [](QObject*, bool& allow) { allow = allow && ShowQuestion(QStringLiteral("请确认是否执行删除操作")); };
+        = [&grid, &adapter, &tender](QObject*, bool& allow) { allow = allow && AskBillsDelete(grid, adapter, tender); };
+}
+
+bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter, const TProjectData& tender)
+{
+    const TndIDTree* tree = adapter.IDTree();
+    const TLedgerModules* ledger = TLedgerModules::Of(tender);
+    if (!tree)
+        return false;
+    // The rows the user sees selected; the rows hidden under a collapsed
+    // node go with it.
+    const TGridRect bounds = grid.Selection().GetBounds();
+    int selected = 0;
+    QStringList refusals;
+    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
+        TndIDTreeNode* node = tree->GetItem(row - grid.FixedRowCount());
+        if (!node || !grid.IsRowVisible(row))
+            continue;
+        ++selected;
+        if (const QString refusal = billsDeleteRefusal(grid, adapter, ledger, node); !refusal.isEmpty())
+            refusals << refusal;
+    }
+    if (TellDeleteRefused(refusals, selected))
+        return false;
+    const std::vector<TndIDTreeNode*> branches = adapter.SelectedBranches();
+    if (branches.empty())
+        return false;
+    QStringList names;
+    int below = 0;
+    for (const TndIDTreeNode* node : branches) {
+        names << billsRowLabel(grid, node);
+        below += node->GetDescendantCount();
+    }
+    return AskDeleteRows(QString(), names, below > 0 ? QStringLiteral("及其下级 %1 项").arg(below) : QString());
 }

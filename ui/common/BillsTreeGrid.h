@@ -17,6 +17,7 @@ class QObject;
 class QPoint;
 class QWidget;
 class TKXGrid;
+class TProjectData;
 class TKxSheet;
 class TndGridTreeDBA;
 class TndIDTreeNode;
@@ -70,8 +71,17 @@ void AddBillsColumns(TndGridTreeDBA& adapter, std::span<const BillsColumnSpec> s
 void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggle,
     std::function<void(const QPoint& globalPos)> popUp, std::function<void()> otherClick);
 
-// Rows are deleted only after "请确认是否执行删除操作" is answered yes.
-void ConfirmBillsDeletes(TndGridTreeDBA& adapter);
+// Every delete of the grid's selected rows (Ctrl+Delete, "删除" of the menus,
+// the tool bar or the pop-up) first runs AskBillsDelete.
+void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter, TProjectData& tender);
+
+// Before a delete of the selected rows of a bills tree: where a selected row
+// must stay (a chapter of the ledger template, or in the branch that would
+// go with it a measured bill or one with a record in a read-only round of
+// the measurement), says once why the first of them stays and how many do,
+// and answers false; otherwise asks once, naming the rows that go and how
+// many rows below them go along. True when the user confirms.
+bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter, const TProjectData& tender);
 
 // The strip's text goes into the grid's current cell on Enter (the focus then
 // returns to the grid) and when the edit loses the focus, provided the edit is

@@ -137,7 +137,7 @@ void TBillsCompileFrame::bindGridEvents()
     m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
-    ConfirmBillsDeletes(*m_adapter);
+    GuardBillsDeletes(*m_grid, *m_adapter, m_tender);
 }
 
 TndGridColumn* TBillsCompileFrame::column(const QString& field) const

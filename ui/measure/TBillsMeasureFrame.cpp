@@ -207,7 +207,7 @@ void TBillsMeasureFrame::bindGridEvents()
     m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
-    ConfirmBillsDeletes(*m_adapter);
+    GuardBillsDeletes(*m_grid, *m_adapter, m_tender);
 }
 
 TndGridColumn* TBillsMeasureFrame::column(const QString& field) const

@@ -75,20 +75,24 @@ TOtherMeasureFrame::TOtherMeasureFrame(TProjectData& tender, QWidget* parent)
         TOtherMeasurePhaseData& data = phase->Data();
         m_phaseAdapter->SetDataView(&data.ndvPhase());
         phaseAdapter->DeleteQuestion = [this, &data] {
-            return AskDeleteViewRows(
-                *m_zgPhase, *m_phaseAdapter, kItemKind, otherMeasureLabel,
-                [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); },
-                [this] { TellPeriodRefuses(m_tender, QStringLiteral("删除其他计量项")); });
+            return AskDeleteViewRows(*m_zgPhase, *m_phaseAdapter, kItemKind, otherMeasureLabel,
+                [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); });
+        };
+        phaseAdapter->CannotDelete = [this] {
+            if (!m_phaseAdapter->HasOption(TndGridDBAOption::aoAllowDelete))
+                TellPeriodRefuses(m_tender, QStringLiteral("删除其他计量项"));
         };
     }
     if (TOtherMeasureOnceModule* once = TOtherMeasureOnceModule::Of(tender)) {
         TOtherMeasureOnceData& data = once->Data();
         m_onceAdapter->SetDataView(&data.ndvOnce());
         onceAdapter->DeleteQuestion = [this, &data] {
-            return AskDeleteViewRows(
-                *m_zgOnce, *m_onceAdapter, kItemKind, otherMeasureLabel,
-                [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); },
-                [this] { TellPeriodRefuses(m_tender, QStringLiteral("删除其他计量项")); });
+            return AskDeleteViewRows(*m_zgOnce, *m_onceAdapter, kItemKind, otherMeasureLabel,
+                [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); });
+        };
+        onceAdapter->CannotDelete = [this] {
+            if (!m_onceAdapter->HasOption(TndGridDBAOption::aoAllowDelete))
+                TellPeriodRefuses(m_tender, QStringLiteral("删除其他计量项"));
         };
     }
     m_zgPhase->SetRowHeights(0, 25);

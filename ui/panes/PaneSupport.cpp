@@ -97,33 +97,6 @@ void OnGridDoubleClick(TKXGrid& grid, std::function<void()> work)
     grid.viewport()->installEventFilter(new DoubleClickFilter(&grid, std::move(work)));
 }
 
-bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along)
-{
-    QString what;
-    if (names.size() > 3) {
-        what = QStringLiteral("所选的 %1 项%2").arg(names.size()).arg(kind);
-    } else {
-        QStringList quoted;
-        for (const QString& name : names)
-            quoted << QStringLiteral("“%1”").arg(name);
-        what = kind + quoted.join(QStringLiteral("、"));
-    }
-    return ShowQuestion(QStringLiteral("将删除%1%2。\n请确认是否执行删除操作").arg(what, along));
-}
-
-bool TellDeleteRefused(const QStringList& refusals, int selectedRows)
-{
-    if (refusals.isEmpty())
-        return false;
-    QString text = refusals.first();
-    if (selectedRows > 1)
-        text += QStringLiteral("\n所选的 %1 项中有 %2 项不可删除，未删除任何一项。")
-                    .arg(selectedRows)
-                    .arg(refusals.size());
-    ShowError(text);
-    return true;
-}
-
 QList<TndDataRecord*> SelectedViewRecords(const TKXGrid& grid, const TndCustomGridDBA& adapter)
 {
     QList<TndDataRecord*> records;
@@ -139,21 +112,17 @@ QList<TndDataRecord*> SelectedViewRecords(const TKXGrid& grid, const TndCustomGr
     return records;
 }
 
-bool AskDeleteViewRows(const TKXGrid& grid, TndCustomGridDBA& adapter, const QString& kind,
+bool AskDeleteViewRows(const TKXGrid& grid, const TndCustomGridDBA& adapter, const QString& kind,
     const std::function<QString(const TndDataRecord&)>& label,
-    const std::function<QString(const TndDataRecord&)>& refusal, const std::function<void()>& cannotDelete)
+    const std::function<QString(const TndDataRecord&)>& refusal)
 {
     const QList<TndDataRecord*> records = SelectedViewRecords(grid, adapter);
     if (records.isEmpty())
         return true;
-    if (!adapter.CanDelete()) {
-        cannotDelete();
-        return false;
-    }
     QStringList names;
     QStringList refusals;
     for (const TndDataRecord* record : records) {
-        if (const QString reason = refusal(*record); !reason.isEmpty())
+        if (const QString reason = refusal ? refusal(*record) : QString(); !reason.isEmpty())
             refusals << reason;
         names << label(*record);
     }

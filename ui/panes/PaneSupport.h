@@ -5,6 +5,7 @@
 // grid and the pop-up menu a right click opens.
 
 #include "controls/kit/actions/IGridDBAAction.h"
+#include "ui/common/DeleteQuestions.h"
 
 #include <QMenu>
 #include <QString>
@@ -55,8 +56,9 @@ void OnGridDoubleClick(TKXGrid& grid, std::function<void()> work);
 // A grid adapter whose "插入" (tool bar, menu, Insert key, Ctrl+Insert),
 // question before a delete and check before a move ("上移", "下移", Ctrl+Up,
 // Ctrl+Down) the pane decides: the insert hook, when set, replaces the
-// adapter's own insert; without a question a delete goes ahead; a move check
-// that answers false (having said why) keeps the rows where they are.
+// adapter's own insert; without a question a delete goes ahead; while the
+// adapter cannot delete, CannotDelete says why (nothing without it); a move
+// check that answers false (having said why) keeps the rows where they are.
 template <class Adapter> class TPaneGridAdapter final : public Adapter, public IGridDeleteQuestion
 {
 public:
@@ -64,10 +66,16 @@ public:
 
     std::function<bool()> InsertHook;
     std::function<bool()> DeleteQuestion;
+    std::function<void()> CannotDelete;
     std::function<bool()> MoveCheck;
 
     bool Insert() override { return InsertHook ? InsertHook() : Adapter::Insert(); }
     bool AskDelete() override { return !DeleteQuestion || DeleteQuestion(); }
+    void TellCannotDelete() override
+    {
+        if (CannotDelete)
+            CannotDelete();
+    }
     bool UpMove() override { return moveAllowed() && Adapter::UpMove(); }
     bool DownMove() override { return moveAllowed() && Adapter::DownMove(); }
 
@@ -75,31 +83,17 @@ private:
     bool moveAllowed() const { return !MoveCheck || MoveCheck(); }
 };
 
-// The question before a delete takes rows the user typed, as the ledger's
-// delete asks it: what goes is named (kind "变更令", names its codes; more
-// than three are counted), with what goes along ("及其下 2 条变更清单").
-// True when the user confirms.
-bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along = {});
-
-// Before that question: where the data would refuse rows of the selection,
-// their reasons (each naming its row) are said once, at once, and nothing
-// goes. The first reason is shown; a selection of several rows also hears
-// how many of them cannot go and that none went. True when a reason was
-// said (the delete stops there).
-bool TellDeleteRefused(const QStringList& refusals, int selectedRows);
-
 // The records of the rows a grid bound to a data view has selected, top to
 // bottom (rows without a record left out).
 QList<TndDataRecord*> SelectedViewRecords(const TKXGrid& grid, const TndCustomGridDBA& adapter);
 
 // The question of a page whose rows are items of a data view (kind names
 // them, label gives each its name): the selected rows the data would refuse
-// are said once with TellDeleteRefused; otherwise the user confirms the
-// named rows. When the grid takes no delete at all (cannotDelete is asked
-// then), that says why instead. True when the delete may go.
-bool AskDeleteViewRows(const TKXGrid& grid, TndCustomGridDBA& adapter, const QString& kind,
+// (refusal, when given) are said once with TellDeleteRefused; otherwise the
+// user confirms the named rows. True when the delete may go.
+bool AskDeleteViewRows(const TKXGrid& grid, const TndCustomGridDBA& adapter, const QString& kind,
     const std::function<QString(const TndDataRecord&)>& label,
-    const std::function<QString(const TndDataRecord&)>& refusal, const std::function<void()>& cannotDelete);
+    const std::function<QString(const TndDataRecord&)>& refusal = {});
 
 // Says why the viewed period takes no such change (what: "删除其他计量项"):
 // an earlier period is viewed, no period exists yet, or the period is past

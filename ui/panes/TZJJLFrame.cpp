@@ -4,12 +4,15 @@
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TCellInfos.h"
 #include "controls/kit/GuardedCall.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/small/TVokGradLabel.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
 #include "dataset/TndViewColumn.h"
 #include "measure/certificates/TZJJLData.h"
+#include "measure/measurement/TStageData.h"
+#include "platform/UserInteraction.h"
 #include "project/properties/TPhaseProperties.h"
 #include "project/properties/TProjProperties.h"
 #include "project/tender/TPhaseData.h"
@@ -51,6 +54,22 @@ constexpr DetailRow kDetail[TZJJLFrame::kDetailRows] = {
 
 const char* const kTitles[] = { "中间计量(0号台账)", "中间计量(总量控制)", "中间计量(计量汇总)" };
 
+const TndGridDBAOptions kOpenOptions = TndGridDBAOption::aoAllowEdit | TndGridDBAOption::aoAllowDelete;
+const TndGridDBAOptions kLockedOptions = TndGridDBAOption::aoAllowEdit;
+
+// A certificate as its row shows it: the bill's code and the certificate's
+// number.
+QString certificateLabel(const TndDataRecord& certificate)
+{
+    QStringList parts;
+    for (const char* field : { "BillsCode", "Code" }) {
+        const TndValue* value = certificate.ValueByName(QLatin1String(field));
+        if (const QString text = value ? value->AsString().trimmed() : QString(); !text.isEmpty())
+            parts << text;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 TZJJLFrame::TZJJLFrame(TProjectData& tender, TZJJLData* data, QWidget* parent)
@@ -61,7 +80,7 @@ TZJJLFrame::TZJJLFrame(TProjectData& tender, TZJJLData* data, QWidget* parent)
     , m_edtPreText(new QLineEdit(this))
     , m_zgZJJL(new TKXGrid(this))
     , m_zgDetailInfo(new TKXGrid(this))
-    , m_adapter(new TndGridDBA(this))
+    , m_adapter(new TPaneGridAdapter<TndGridDBA>(this))
     , m_actnGenerate(new QAction(QStringLiteral("自动生成"), this))
     , m_actnLocateBills(new QAction(QStringLiteral("定位至台账"), this))
     , m_actnDelete(new QAction(QStringLiteral("删除"), this))
@@ -80,6 +99,11 @@ TZJJLFrame::~TZJJLFrame()
 {
     if (TZJJLData* data = live())
         data->OnCurrentChanged = nullptr;
+}
+
+TndGridDBA& TZJJLFrame::Adapter() const
+{
+    return *m_adapter;
 }
 
 TZJJLData* TZJJLFrame::live() const
@@ -102,7 +126,15 @@ void TZJJLFrame::buildLayout()
     m_zgZJJL->setObjectName(QStringLiteral("zgZJJL"));
     SetupPaneGrid(*m_zgZJJL, 1);
     m_adapter->SetExtendRowCount(0);
-    m_adapter->SetOptions(TndGridDBAOption::aoAllowEdit | TndGridDBAOption::aoAllowDelete);
+    m_adapter->SetOptions(kOpenOptions);
+    // A delete of certificates (with their history) asks first, naming
+    // them; in a locked period it says why and asks nothing.
+    m_adapter->DeleteQuestion
+        = [this] { return AskDeleteViewRows(*m_zgZJJL, *m_adapter, QStringLiteral("中间计量表"), certificateLabel); };
+    m_adapter->CannotDelete = [this] {
+        if (m_locked)
+            ShowInfo(TStageData::ReadOnlyMessage());
+    };
     m_adapter->SetGrid(m_zgZJJL);
     AddPaneColumns(m_adapter->Columns(),
         {
@@ -158,7 +190,8 @@ void TZJJLFrame::buildLayout()
                 m_data->LocateBillsOfCurrent();
         });
     });
-    connect(m_actnDelete, &QAction::triggered, this, [this] { runGuarded([this] { m_adapter->Delete(); }); });
+    connect(m_actnDelete, &QAction::triggered, this,
+        [this] { runGuarded([this] { DeleteSelectedRows(m_adapter, *m_zgZJJL); }); });
     connect(m_edtPreText, &QLineEdit::editingFinished, this, [this] { runGuarded([this] { edtPreTextExit(); }); });
     OnGridDoubleClick(*m_zgZJJL, [this] { zgZJJLDblClick(m_zgZJJL->GetCurCol(), m_zgZJJL->GetCurRow()); });
 }
@@ -189,6 +222,9 @@ void TZJJLFrame::SetReadOnly(bool readOnly)
     m_locked = readOnly;
     m_edtPreText->setEnabled(!readOnly);
     SetColumnsReadOnly(m_adapter->Columns(), { "Code", "CertificateCode" }, readOnly);
+    // Every delete route (the pop-up, the tool bar, Ctrl+Delete) keeps the
+    // certificates of a locked period.
+    m_adapter->SetOptions(readOnly ? kLockedOptions : kOpenOptions);
     m_actnGenerate->setEnabled(!readOnly);
     m_zgZJJL->InvalidateGrid();
     m_zgDetailInfo->InvalidateGrid();

@@ -14,6 +14,7 @@ class TZJJLData;
 class TndDataRecord;
 class TndDataView;
 class TndGridDBA;
+template <class Adapter> class TPaneGridAdapter;
 
 // The assistant pane "中间计量": the intermediate measurement certificates
 // of the open period with the details of the current one; "自动生成"
@@ -58,7 +59,7 @@ public:
     QLineEdit& PreTextEdit() const { return *m_edtPreText; }
     TKXGrid& Grid() const { return *m_zgZJJL; }
     TKXGrid& DetailGrid() const { return *m_zgDetailInfo; }
-    TndGridDBA& Adapter() const { return *m_adapter; }
+    TndGridDBA& Adapter() const;
     QAction* GenerateAction() const { return m_actnGenerate; }
     QAction* LocateAction() const { return m_actnLocateBills; }
     QAction* DeleteAction() const { return m_actnDelete; }
@@ -88,7 +89,7 @@ private:
     QLineEdit* m_edtPreText;
     TKXGrid* m_zgZJJL;
     TKXGrid* m_zgDetailInfo;
-    TndGridDBA* m_adapter;
+    TPaneGridAdapter<TndGridDBA>* m_adapter;
     QAction* m_actnGenerate;
     QAction* m_actnLocateBills;
     QAction* m_actnDelete;

@@ -26,12 +26,15 @@ public:
 // An adapter whose rows carry work the user typed asks before a delete takes
 // them: once per delete command (the tool bar's or a menu's "删除",
 // Ctrl+Delete), over the rows of the grid's selection, before any row goes.
-// False keeps every row.
+// False keeps every row. While the adapter cannot delete at all (its data
+// closed, deletes switched off, nothing to delete) it is not asked: it says
+// why instead, if it has something to say.
 class IGridDeleteQuestion
 {
 public:
     virtual ~IGridDeleteQuestion() = default;
     virtual bool AskDelete() = 0;
+    virtual void TellCannotDelete() = 0;
 };
 
 // The level operations of a tree adapter: promote or demote the rows of the

@@ -77,8 +77,15 @@ bool DeleteSelectedRows(QObject* component, IGridEditTarget& grid, const std::fu
     auto* dba = dynamic_cast<IGridDBAAction*>(component);
     if (!dba)
         return false;
-    if (auto* question = dynamic_cast<IGridDeleteQuestion*>(component); question && !question->AskDelete())
-        return false;
+    if (auto* question = dynamic_cast<IGridDeleteQuestion*>(component)) {
+        // A grid that cannot delete now asks nothing: it says why.
+        if (!dba->GetActive() || !dba->CanDelete()) {
+            question->TellCannotDelete();
+            return false;
+        }
+        if (!question->AskDelete())
+            return false;
+    }
     const auto after = qScopeGuard([&] {
         if (afterDelete)
             afterDelete();

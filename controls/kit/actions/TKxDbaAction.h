@@ -41,11 +41,13 @@ protected:
 // it: "删除" of the tool bar, a menu or a pop-up, and Ctrl+Delete in the
 // grid. The adapter (a component attached to the grid that offers
 // IGridDBAAction) asks its question first when it has one (once, over the
-// whole selection); then a data-set adapter deletes the selected records one
-// at a time (skipping records that have gone meanwhile) and renumbers its
-// serial numbers, the grid's current row put back, and any other adapter
-// deletes the selection itself. afterDelete runs once the question let the
-// delete go ahead, also when it fails. False when the question kept the rows.
+// whole selection); an adapter with a question that cannot delete now asks
+// nothing and says why instead (TellCannotDelete). Then a data-set adapter
+// deletes the selected records one at a time (skipping records that have
+// gone meanwhile) and renumbers its serial numbers, the grid's current row
+// put back, and any other adapter deletes the selection itself. afterDelete runs once the question let the
+// delete go ahead, also when it fails. False when the question kept the rows
+// or the adapter could not delete.
 bool DeleteSelectedRows(QObject* adapter, IGridEditTarget& grid, const std::function<void()>& afterDelete = {});
 
 // "插入"

@@ -5,6 +5,7 @@
 #include "tests/support/Shots.h"
 
 #include <QImage>
+#include <QSet>
 
 namespace
 {
@@ -179,6 +180,57 @@ TEST_F(GridTreeDBATest, BeforeDeleteMayRefuse)
     EXPECT_FALSE(dba.Delete());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(tree().GetCount(), 6);
+}
+
+// A tree that keeps some nodes from a delete, by ID.
+class KeepingTree : public TndIDTree
+{
+public:
+    QSet<int> kept;
+    bool CanDelete(TndIDTreeNode* node) override { return node && !kept.contains(node->ID()); }
+};
+
+// What a delete of the selection takes goes whole or not at all: a node the
+// tree keeps anywhere in a selected branch (the row itself, or a row below a
+// selected one that would go along with it) keeps every row, whichever row
+// is current; the adapter names the kept node, the deepest along the first
+// kept path.
+TEST_F(GridTreeDBATest, ANodeKeptAnywhereInTheSelectedBranchesKeepsEveryRow)
+{
+    KeepingTree keeping;
+    dba.SetIDTree(&keeping);
+    dba.SetKeyFieldName(QStringLiteral("ID"));
+    dba.SetParentFieldName(QStringLiteral("ParentID"));
+    dba.SetNextSiblingFieldName(QStringLiteral("NextSiblingID"));
+    dba.SetAutoExpand(true);
+    dba.SetDataView(&view);
+    ASSERT_EQ(rows(), QStringLiteral("A A1 A2 A2a B C"));
+    keeping.kept = { 3, 4 }; // A2 and its child A2a
+    EXPECT_EQ(dba.KeptInBranch(keeping.FindNode(1)), keeping.FindNode(4)) << "the deepest kept node below A";
+    EXPECT_EQ(dba.KeptInBranch(keeping.FindNode(5)), nullptr);
+
+    const struct {
+        const char* name;
+        int current, corner; // rows
+    } selections[] = {
+        { "A over its kept grandchild", 1, 1 },
+        { "B current, A2a above it kept", 5, 4 },
+        { "A1 current, A2 below it kept", 2, 3 },
+    };
+    for (const auto& c : selections) {
+        SCOPED_TRACE(c.name);
+        shown.grid->Selection().SetCurrent({ 2, c.current });
+        shown.grid->Selection().Extend({ 2, c.corner });
+        shown.key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_FALSE(dba.Delete());
+        EXPECT_EQ(rows(), QStringLiteral("A A1 A2 A2a B C"));
+        EXPECT_EQ(view.RecordCount(), 6);
+    }
+    keeping.kept.clear();
+    select(4, 5);
+    EXPECT_TRUE(dba.Delete());
+    EXPECT_EQ(rows(), QStringLiteral("A A1 A2 C"));
+    dba.SetIDTree(nullptr);
 }
 
 TEST_F(GridTreeDBATest, LevelKeysActInTheTreeColumnOnly)

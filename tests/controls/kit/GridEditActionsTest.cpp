@@ -534,6 +534,60 @@ TEST(GridEditActions, DeletingDataSetRowsDeletesEachOnceAndRenumbers)
     EXPECT_EQ(ids(adapter), QStringList({ "a:1", "e:2" }));
 }
 
+namespace
+{
+
+// An adapter that asks before a delete (its answer a switch of the test) and
+// says why when it cannot delete.
+class FakeQuestionAdapter : public FakeViewAdapter, public IGridDeleteQuestion
+{
+public:
+    bool AskDelete() override
+    {
+        log << QStringLiteral("ask");
+        return answer;
+    }
+    void TellCannotDelete() override { log << QStringLiteral("why not"); }
+
+    bool answer = true;
+};
+
+} // namespace
+
+// The one delete of the selection asks an adapter's question only while the
+// adapter can delete; an adapter that cannot (its data closed or its deletes
+// off) is asked nothing and says why instead, by the tool bar's command as
+// by the grid's Ctrl+Delete.
+TEST(GridEditActions, AGridThatCannotDeleteAsksNothingAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        bool active;
+        bool canDelete;
+        bool answer;
+        QStringList log;
+    } cases[] = {
+        { "confirmed", true, true, true, { "ask", "delete" } },
+        { "cancelled", true, true, false, { "ask" } },
+        { "deletes off", true, false, true, { "why not" } },
+        { "data closed", false, true, true, { "why not" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionsWindow w;
+        FakeQuestionAdapter adapter;
+        adapter.active = c.active;
+        adapter.canDelete = c.canDelete;
+        adapter.answer = c.answer;
+        w.grid->links << &adapter;
+        EXPECT_EQ(DeleteSelectedRows(&adapter, *w.grid), c.log.contains(QStringLiteral("delete")));
+        EXPECT_EQ(adapter.log, c.log);
+        adapter.log.clear();
+        w.actions.KxDbaDelete->ExecuteTarget(*w.grid);
+        EXPECT_EQ(adapter.log, c.log);
+    }
+}
+
 TEST(GridEditActions, FailedDeletePutsTheRowBackAndStillRunsTheAfterEvent)
 {
     ScriptedInteraction user;

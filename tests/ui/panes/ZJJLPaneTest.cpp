@@ -1,9 +1,12 @@
 // The intermediate measurement pane over a generated tender: generating the
 // certificates in an audit round and in the original submission, the detail
-// rows, locating a certificate's bill and the lock of an approved period.
+// rows, locating a certificate's bill, deleting certificates and the lock of
+// an approved period.
 
 #include "controls/adapters/TndGridDBA.h"
 #include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/small/TVokGradLabel.h"
 #include "dataset/TndDataRecord.h"
 #include "dataset/TndDataSet.h"
@@ -29,6 +32,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+
+using Kind = IUserInteraction::Kind;
 
 namespace
 {
@@ -215,14 +220,112 @@ TEST_F(ZJJLPane, DoubleClickOnTheNumberLocatesTheBill)
     ASSERT_TRUE(frame->LocateAction()->isEnabled());
     frame->LocateAction()->trigger();
     EXPECT_EQ(measure().ndvBillsMeasure().Current(), billOf(1));
-    // The delete command takes the current certificate away.
-    ASSERT_TRUE(frame->DeleteAction()->isEnabled());
-    const int count = view().RecordCount();
-    TndDataRecord* doomed = view().Current();
-    frame->DeleteAction()->trigger();
-    EXPECT_EQ(view().RecordCount(), count - 1);
-    EXPECT_LT(view().IndexOfRecord(doomed), 0);
 }
+
+namespace
+{
+
+// The ways a user deletes the selected certificates: "删除" of the pane's
+// pop-up menu, Ctrl+Delete in the grid, and "删除" of the main window's tool
+// bar and 编辑 menu (the grid edit action).
+enum class ZJJLDeleteRoute { PopupMenu, CtrlDelete, ToolBar };
+
+class ZJJLDeletes : public ZJJLPane, public testing::WithParamInterface<ZJJLDeleteRoute>
+{
+protected:
+    // Deletes the selection by the route; false when the route's command is
+    // greyed, so nothing could be run.
+    bool runDelete()
+    {
+        TKXGrid& grid = frame->Grid();
+        switch (GetParam()) {
+        case ZJJLDeleteRoute::PopupMenu:
+            frame->Popup().Prepare();
+            if (!frame->DeleteAction()->isEnabled())
+                return false;
+            frame->DeleteAction()->trigger();
+            return true;
+        case ZJJLDeleteRoute::CtrlDelete:
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+            return true;
+        case ZJJLDeleteRoute::ToolBar: {
+            TKxDbaDelete remove;
+            remove.UpdateTarget(grid);
+            if (!remove.isEnabled())
+                return false;
+            remove.ExecuteTarget(grid);
+            return true;
+        }
+        }
+        return false;
+    }
+    // Selects the rows of two certificates, the first current.
+    void selectTwo(int index)
+    {
+        TKXGrid& grid = frame->Grid();
+        const int col = colOf(frame->Adapter(), "Code");
+        grid.Selection().SetCurrent({ col, index + 1 });
+        grid.Selection().Extend({ col, index + 2 });
+    }
+    QString labelOf(int index) const
+    {
+        return field(view().Records(index), "BillsCode") + QLatin1Char(' ') + field(view().Records(index), "Code");
+    }
+};
+
+} // namespace
+
+// A delete of certificates asks first, naming them, whatever the route, and
+// takes exactly the selected ones once confirmed; a cancel keeps them. In a
+// locked period no route deletes: the menus' "删除" is greyed and Ctrl+Delete
+// says why, asking nothing.
+TEST_P(ZJJLDeletes, ItAsksNamingTheCertificatesAndALockedPeriodKeepsThem)
+{
+    frame->GenerateAs(1);
+    ASSERT_GT(view().RecordCount(), 3);
+    const int count = view().RecordCount();
+    TndDataRecord* second = view().Records(1);
+    TndDataRecord* third = view().Records(2);
+    selectTwo(1);
+    const QString question
+        = QStringLiteral("将删除中间计量表“%1”、“%2”。\n请确认是否执行删除操作").arg(labelOf(1), labelOf(2));
+    ui.answerQuestions({ false });
+    ASSERT_TRUE(runDelete());
+    EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
+    EXPECT_EQ(view().RecordCount(), count);
+
+    ui.clear();
+    ui.answerQuestions({ true });
+    ASSERT_TRUE(runDelete());
+    EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
+    EXPECT_EQ(view().RecordCount(), count - 2);
+    EXPECT_LT(view().IndexOfRecord(second), 0);
+    EXPECT_LT(view().IndexOfRecord(third), 0);
+
+    switchPhase(1);
+    if (view().RecordCount() == 0)
+        data().BuildByXmj();
+    frame->SetZJJLData(&data());
+    ASSERT_TRUE(frame->IsLocked());
+    ASSERT_GT(view().RecordCount(), 2);
+    const int locked = view().RecordCount();
+    selectTwo(0);
+    ui.clear();
+    const bool ran = runDelete();
+    EXPECT_EQ(ran, GetParam() == ZJJLDeleteRoute::CtrlDelete);
+    EXPECT_EQ(ui.texts(Kind::Info), ran ? QStringList { TStageData::ReadOnlyMessage() } : QStringList());
+    EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+    EXPECT_EQ(view().RecordCount(), locked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ZJJLDeletes,
+    testing::Values(ZJJLDeleteRoute::PopupMenu, ZJJLDeleteRoute::CtrlDelete, ZJJLDeleteRoute::ToolBar),
+    [](const testing::TestParamInfo<ZJJLDeleteRoute>& param) {
+        return param.param == ZJJLDeleteRoute::PopupMenu ? std::string("PopupMenu")
+            : param.param == ZJJLDeleteRoute::CtrlDelete ? std::string("CtrlDelete")
+                                                         : std::string("ToolBar");
+    });
 
 TEST_F(ZJJLPane, AnApprovedPeriodLocksThePane)
 {

@@ -42,10 +42,12 @@ TProjectGLFrame::TProjectGLFrame(TProjectData& tender, TMaterialModule& material
     auto* glAdapter = new TPaneGridAdapter<TndGridDBA>(this);
     glAdapter->DeleteQuestion = [this] {
         TProjectGLData& data = m_materials.ProjectGL();
-        return AskDeleteViewRows(
-            *m_zgProjectGL, *m_glAdapter, QStringLiteral("调差工料"), TProjectGLData::Label,
-            [&data](const TndDataRecord& material) { return data.DeleteRefusal(material); },
-            [this] { TellPeriodRefuses(m_tender, QStringLiteral("删除调差工料"), true); });
+        return AskDeleteViewRows(*m_zgProjectGL, *m_glAdapter, QStringLiteral("调差工料"), TProjectGLData::Label,
+            [&data](const TndDataRecord& material) { return data.DeleteRefusal(material); });
+    };
+    glAdapter->CannotDelete = [this] {
+        if (!m_glAdapter->HasOption(TndGridDBAOption::aoAllowDelete))
+            TellPeriodRefuses(m_tender, QStringLiteral("删除调差工料"), true);
     };
     m_glAdapter = glAdapter;
     setObjectName(QStringLiteral("TProjectGLFrame"));
