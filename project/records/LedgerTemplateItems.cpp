@@ -4,20 +4,36 @@
 #include "dataset/TndValue.h"
 #include "project/records/TBillsRecord.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 
 int ChapterOfItemName(const QString& name)
 {
-    static const QRegularExpression heading(QStringLiteral("^\\s*第\\s*(\\d+)\\s*章"));
-    const QRegularExpressionMatch match = heading.match(name);
-    // "第100章至700章清单合计" names a range of chapters, not one.
-    if (!match.hasMatch() || name.count(QStringLiteral("章")) > 1)
+    // Read by hand, not by a regular expression: the bills lists ask it for
+    // every leaf they walk. A heading is "第", a number, "章" (spaces around
+    // any of them), and "第100章至700章清单合计" names a range, not one.
+    qsizetype at = 0;
+    const auto skipSpaces = [&name, &at] {
+        while (at < name.size() && name[at].isSpace())
+            ++at;
+    };
+    skipSpaces();
+    if (at >= name.size() || name[at] != u'第')
+        return 0;
+    ++at;
+    skipSpaces();
+    const qsizetype digits = at;
+    while (at < name.size() && name[at].isDigit())
+        ++at;
+    if (at == digits)
+        return 0;
+    const QStringView number = QStringView(name).mid(digits, at - digits);
+    skipSpaces();
+    if (at >= name.size() || name[at] != u'章' || name.count(u'章') > 1)
         return 0;
     bool isNumber = false;
-    const int number = match.captured(1).toInt(&isNumber);
-    return isNumber && number >= 100 && number <= 999 ? number / 100 : 0;
+    const int value = number.toInt(&isNumber);
+    return isNumber && value >= 100 && value <= 999 ? value / 100 : 0;
 }
 
 namespace
