@@ -1,5 +1,6 @@
 #include "gather/project/TProjGatherTree.h"
 
+#include "project/records/LedgerTemplateItems.h"
 #include "project/util/UtilityLib.h"
 
 #include <cmath>
@@ -314,9 +315,6 @@ void TProjGatherTree::fillTotalRow()
             if (const TProjCalc* calc = node->FindProjectCalc(i))
                 combine(total.ProjectCalc(i), *calc);
     };
-    for (int id : { 1, 2, 3, 7, 15 })
-        apply(id, false);
-    apply(16, true);
-    for (int id : { 34, 9 })
-        apply(id, false);
+    for (const int id : kLedgerTotalItems)
+        apply(id, LedgerDeducts(id));
 }

@@ -115,7 +115,8 @@ public:
 
     // Numbers the tree in pre-order from 1, recalculates the amounts from
     // quantity and price up from the leaves (Total and each tender's cell)
-    // and fills the total row: nodes 1 + 2 + 3 + 7 + 15 − 16 + 34 + 9.
+    // and fills the total row as the ledger makes its total of the
+    // template's items: nodes 1 + 2 + 3 + 7 + 15 − 16 + 34 + 9.
     void Calculate();
 
     static int ChapterOf(const QString& bCode);
