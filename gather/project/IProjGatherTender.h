@@ -45,6 +45,8 @@ struct TGatherBillsRow {
     std::array<TGatherCell, TCompileCalc::Count> Compile {}; // Org, Mis, Oth, Quantity/TotalPrice
     TGatherMeasured Add {}; // the ledger's accumulated columns
     std::array<double, TProjCalc::DesignCount> Design {};
+    // Whether the item has no items under it in its tender's tree.
+    bool IsLeaf = true;
 };
 
 // A payment item, in display order.

@@ -28,6 +28,15 @@ void addMeasured(TMeasureCalc& calc, const TGatherMeasured& values, double sign 
     }
 }
 
+// Whether a tender's figures hold a quantity or an amount.
+bool hasFigures(TProjCalc& figures)
+{
+    bool any = std::any_of(
+        figures.DesignQuantities.begin(), figures.DesignQuantities.end(), [](double value) { return value != 0; });
+    figures.ForEachCell([&any](const TReCalcData& cell) { any = any || cell.Quantity != 0 || cell.TotalPrice != 0; });
+    return any;
+}
+
 } // namespace
 
 TProjGather::TProjGather(int xmjRule, int billsRule, GatheredEvent onGathered)
@@ -164,11 +173,21 @@ void TProjGather::walkBills(Target target)
             // The row's figures are read once and added to each cell.
             TProjCalc figures;
             addBillsValues(figures, row);
-            if (target.project >= 0) {
-                node->Total.AddFigures(figures);
-                node->ProjectCalc(target.project).AddFigures(figures);
-            } else {
-                node->SpecialCalc(target.special).AddFigures(figures);
+            // An item without figures (a template item a tender leaves
+            // empty) takes no node of its own.
+            TProjGatherTreeNode* own
+                = !row.IsLeaf || hasFigures(figures) ? m_tree->OwnRowFor(*node, row.IsLeaf) : nullptr;
+            if (own)
+                carryFixedPrice(*own, row.Price);
+            for (TProjGatherTreeNode* into : { node, own }) {
+                if (!into)
+                    continue;
+                if (target.project >= 0) {
+                    into->Total.AddFigures(figures);
+                    into->ProjectCalc(target.project).AddFigures(figures);
+                } else {
+                    into->SpecialCalc(target.special).AddFigures(figures);
+                }
             }
             return node;
         },

@@ -83,7 +83,9 @@ void walk(TndIDTreeNode* node, const IProjGatherTender::BillsVisit& visit, void*
         const auto* bills = static_cast<TBillsIDTreeNode*>(node)->GetBillsRecord();
         if (!bills)
             continue;
-        void* gathered = visit(billsRow(*bills), parent);
+        TGatherBillsRow row = billsRow(*bills);
+        row.IsLeaf = !node->GetFirstChild();
+        void* gathered = visit(row, parent);
         walk(node->GetFirstChild(), visit, gathered);
     }
 }

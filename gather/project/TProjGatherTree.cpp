@@ -1,5 +1,6 @@
 #include "gather/project/TProjGatherTree.h"
 
+#include "project/records/LedgerTemplateItems.h"
 #include "project/util/UtilityLib.h"
 
 #include <cmath>
@@ -244,6 +245,51 @@ TProjGatherTreeNode* TProjGatherTree::AddNode(
     return node;
 }
 
+TProjGatherTreeNode* TProjGatherTree::OwnRowFor(TProjGatherTreeNode& node, bool leaf)
+{
+    if (!leaf) {
+        if (node.m_leafFigures && !node.GetFirstChild())
+            addOwnRow(node, true);
+        node.m_leafFigures = false;
+        return nullptr;
+    }
+    if (!node.GetFirstChild()) {
+        node.m_leafFigures = true;
+        return nullptr;
+    }
+    return node.m_ownRow ? node.m_ownRow : &addOwnRow(node, false);
+}
+
+TProjGatherTreeNode& TProjGatherTree::addOwnRow(TProjGatherTreeNode& node, bool carried)
+{
+    auto* own = static_cast<TProjGatherTreeNode*>(Adopt(NewNode(GetNewID())));
+    own->Code = node.Code;
+    own->B_Code = node.B_Code;
+    own->Name = node.Name;
+    own->Units = node.Units;
+    own->Price = node.Price;
+    own->PricesDiffer = node.PricesDiffer;
+    own->XiangCode = node.XiangCode;
+    own->MuCode = node.MuCode;
+    own->JieCode = node.JieCode;
+    own->XimuCode = node.XimuCode;
+    own->IndexCode = node.IndexCode;
+    own->Chapter = node.Chapter;
+    // No sort keys: the node's sub-items, placed by their codes, go after it.
+    if (carried) {
+        own->Total = node.Total;
+        for (int i = 0; i < int(node.m_projectCalcs.size()); ++i)
+            if (const TProjCalc* calc = node.m_projectCalcs[size_t(i)])
+                own->ProjectCalc(i) = *calc;
+        for (int k = 0; k < int(node.m_specialCalcs.size()); ++k)
+            if (const TProjCalc* calc = node.m_specialCalcs[size_t(k)])
+                own->SpecialCalc(k + 1) = *calc;
+    }
+    Place(own, &node, node.GetFirstChild());
+    node.m_ownRow = own;
+    return *own;
+}
+
 int TProjGatherTree::ChapterOf(const QString& bCode)
 {
     int i = 0;
@@ -314,9 +360,6 @@ void TProjGatherTree::fillTotalRow()
             if (const TProjCalc* calc = node->FindProjectCalc(i))
                 combine(total.ProjectCalc(i), *calc);
     };
-    for (int id : { 1, 2, 3, 7, 15 })
-        apply(id, false);
-    apply(16, true);
-    for (int id : { 34, 9 })
-        apply(id, false);
+    for (const int id : kLedgerTotalItems)
+        apply(id, LedgerDeducts(id));
 }

@@ -50,6 +50,11 @@ public:
 
 private:
     friend class TProjGatherTree;
+    // Figures of tenders' items without items under them were added while
+    // the node had no children.
+    bool m_leafFigures = false;
+    // The node's row of its own (TProjGatherTree::OwnRowFor), once made.
+    TProjGatherTreeNode* m_ownRow = nullptr;
     // The children by Code and B_Code, and by Name, for the look-ups of a
     // gather (a chapter may hold thousands of bills).
     QMultiHash<QString, TProjGatherTreeNode*> m_childrenByCode;
@@ -113,9 +118,23 @@ public:
     TProjGatherTreeNode* AddNode(
         TCacheNode* parent, TProjGatherTreeNode* position, int id, const TProjGatherNodeFields& fields);
 
+    // Where else than node a tender's item gathered there adds its figures:
+    // a node that some tenders' items reach without items under them (a
+    // claim priced on its own) while other tenders' items bring nodes under
+    // it (their sub-items of that claim) gets a node of its own, first among
+    // its children and named as it, that holds the figures of the former.
+    // So a node is the sum of the nodes under it and every tender's figures
+    // stand on a node without children, where the sums of leaves find them.
+    // Answers that node for an item without items under it (leaf) when node
+    // has children, else nullptr; an item with items under it reaching a
+    // node that holds only such figures so far moves them there first. Call
+    // before the item's figures are added.
+    TProjGatherTreeNode* OwnRowFor(TProjGatherTreeNode& node, bool leaf);
+
     // Numbers the tree in pre-order from 1, recalculates the amounts from
     // quantity and price up from the leaves (Total and each tender's cell)
-    // and fills the total row: nodes 1 + 2 + 3 + 7 + 15 − 16 + 34 + 9.
+    // and fills the total row as the ledger makes its total of the
+    // template's items: nodes 1 + 2 + 3 + 7 + 15 − 16 + 34 + 9.
     void Calculate();
 
     static int ChapterOf(const QString& bCode);
@@ -131,6 +150,9 @@ protected:
 
 private:
     TProjGatherTreeNode& containerNode(const TCacheNode* parent) const;
+    // The node's row of its own, holding what the node holds so far when
+    // carried; no look-up finds it.
+    TProjGatherTreeNode& addOwnRow(TProjGatherTreeNode& node, bool carried);
     // The first child in sibling order among candidates that match.
     template <class Match>
     TProjGatherTreeNode* firstOf(

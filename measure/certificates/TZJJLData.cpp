@@ -9,6 +9,7 @@
 #include "measure/measurement/MeasureKind.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TStageData.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TStageRecord.h"
 
@@ -181,6 +182,16 @@ TndDataRecord* TZJJLData::FindByBills(int billsID) const
 
 double TZJJLData::SumStageField(const TndDataRecord* certificate, const QString& fieldName) const
 {
+    return sumStageField(certificate, fieldName, false);
+}
+
+double TZJJLData::SumStageFieldAsPrinted(const TndDataRecord* certificate, const QString& fieldName) const
+{
+    return sumStageField(certificate, fieldName, true);
+}
+
+double TZJJLData::sumStageField(const TndDataRecord* certificate, const QString& fieldName, bool asPrinted) const
+{
     const TBillsMeasureData* measure = m_owner.MeasureData();
     const TStageData* stage = measure ? measure->GetStageData() : nullptr;
     if (!certificate || !stage)
@@ -195,10 +206,16 @@ double TZJJLData::SumStageField(const TndDataRecord* certificate, const QString&
         const auto* detail = static_cast<const TZJJLDetailRecord*>(index->Records(p));
         if (integerOf(detail->ID()) != id)
             break;
-        const TStageRecord* record = stage->FindRecord(integerOf(detail->BillsID()));
+        const int billsID = integerOf(detail->BillsID());
+        const TStageRecord* record = stage->FindRecord(billsID);
         if (!record)
             continue;
-        const double x = floatOf(record->ValueByName(fieldName));
+        double x = floatOf(record->ValueByName(fieldName));
+        if (asPrinted) {
+            const TndIDTreeNode* node = measure->Tree().FindNode(billsID);
+            if (node && LedgerDeducts(LedgerTemplateItemOf(*node)))
+                x = -x;
+        }
         sum = amount ? RoundTotalPrice(digits, sum + x) : RoundQuantity(digits, sum + x);
     }
     return sum;

@@ -62,6 +62,11 @@ public:
     // after each addition (amounts with the amount digits, quantities with
     // the quantity digits); bills without a stage record add nothing.
     double SumStageField(const TndDataRecord* certificate, const QString& fieldName) const;
+    // The same as the certificates print it: the bills under the employer's
+    // claims (发包人索赔（扣减）), which the ledger's total takes off, count
+    // negated, so that the period's certificates add up to its 本期完成清单
+    // 金额.
+    double SumStageFieldAsPrinted(const TndDataRecord* certificate, const QString& fieldName) const;
     // The bill of the view's current certificate becomes the measurement
     // view's current record.
     void LocateBillsOfCurrent();
@@ -81,6 +86,8 @@ public:
     std::function<void(TndDataRecord*)> OnCurrentChanged;
 
 private:
+    double sumStageField(const TndDataRecord* certificate, const QString& fieldName, bool asPrinted) const;
+
     // The defaults of the described fields.
     struct Description {
         QString bglCode;

@@ -208,15 +208,10 @@ double TBillsData::GetNodeValue(int id, BillsAmount kind) const
 
 double TBillsData::GetBillsTotal(BillsAmount kind) const
 {
-    static constexpr int kFixedItems[] = { 1, 2, 3, 7, 15, 16, 34, 9 };
-    const bool templateLedger = std::any_of(
-        std::begin(kFixedItems), std::end(kFixedItems), [this](int id) { return FindRecord(id) != nullptr; });
-    if (templateLedger) {
-        double total = 0;
-        for (int id : kFixedItems)
-            total += LedgerDeducts(id) ? -GetNodeValue(id, kind) : GetNodeValue(id, kind);
-        return total;
-    }
+    const bool templateLedger = std::any_of(std::begin(kLedgerTotalItems), std::end(kLedgerTotalItems),
+        [this](int id) { return FindRecord(id) != nullptr; });
+    if (templateLedger)
+        return LedgerTotalOf([&](int id) { return GetNodeValue(id, kind); });
     // A ledger built without the template's items (a workbook of the user's
     // own layout): its total is that of its top items.
     double total = 0;

@@ -9,6 +9,7 @@
 #include "measure/measurement/TStageCalc.h"
 #include "measure/measurement/TStageRules.h"
 #include "platform/SqlDatabase.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -301,9 +302,7 @@ double TStageData::GetStageValue(int id, StagePeriod period, MeasureKind kind) c
 
 double TStageData::GetBillsTotal(StagePeriod period, MeasureKind kind) const
 {
-    return GetNode1StageValue(period, kind) + GetNode2StageValue(period, kind) + GetNode3StageValue(period, kind)
-        + GetNode7StageValue(period, kind) + GetNode15StageValue(period, kind) - GetNode16StageValue(period, kind)
-        + GetNode34StageValue(period, kind) + GetNode9StageValue(period, kind);
+    return LedgerTotalOf([&](int id) { return GetStageValue(id, period, kind); });
 }
 
 double TStageData::GetChapterGatherTotal(int chapter) const

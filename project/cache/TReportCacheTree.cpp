@@ -35,6 +35,29 @@ void TReportCacheNode::SetCode(const QString& code)
     XimuCode = parts.ximuCode;
 }
 
+void TReportCacheNode::CopyValuesFrom(const TReportCacheNode& other)
+{
+    for (double TReportCacheNode::*value : { &TReportCacheNode::Price, &TReportCacheNode::Quantity,
+             &TReportCacheNode::TotalPrice, &TReportCacheNode::RatioPercent, &TReportCacheNode::AddRatioPercent,
+             &TReportCacheNode::DgnQuantity1, &TReportCacheNode::DgnQuantity2, &TReportCacheNode::AddQcQuantity,
+             &TReportCacheNode::AddPcTotalPrice, &TReportCacheNode::AddQcTotalPrice, &TReportCacheNode::AddDealQuantity,
+             &TReportCacheNode::AddDealTotalPrice, &TReportCacheNode::AddPcQuantity,
+             &TReportCacheNode::DealDgnQuantity1, &TReportCacheNode::DealDgnQuantity2, &TReportCacheNode::CDgnQuantity1,
+             &TReportCacheNode::CDgnQuantity2, &TReportCacheNode::PASQuantity, &TReportCacheNode::PASTotalPrice,
+             &TReportCacheNode::PASDgnQuantity1, &TReportCacheNode::PASDgnQuantity2, &TReportCacheNode::PASDgnPrice,
+             &TReportCacheNode::PDQuantity, &TReportCacheNode::PDTotalPrice, &TReportCacheNode::PDDgnQuantity1,
+             &TReportCacheNode::PDDgnQuantity2, &TReportCacheNode::PDDgnPrice, &TReportCacheNode::CDDQuantity,
+             &TReportCacheNode::CDDTotalPrice, &TReportCacheNode::CDDDgnQuantity1, &TReportCacheNode::CDDDgnQuantity2,
+             &TReportCacheNode::CDDDgnPrice, &TReportCacheNode::ABTotalPrice, &TReportCacheNode::ABQuantity,
+             &TReportCacheNode::ABDgnQuantity1, &TReportCacheNode::ABDgnQuantity2, &TReportCacheNode::ABDgnPrice })
+        this->*value = other.*value;
+    SlotTotalPrice = other.SlotTotalPrice;
+    SlotQuantity = other.SlotQuantity;
+    SlotPrice = other.SlotPrice;
+    SlotDgnQuantity1 = other.SlotDgnQuantity1;
+    SlotDgnQuantity2 = other.SlotDgnQuantity2;
+}
+
 double TReportCacheNode::GetGatheredTotal() const
 {
     return AddDealTotalPrice + AddQcTotalPrice + AddPcTotalPrice;

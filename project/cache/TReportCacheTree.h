@@ -76,6 +76,10 @@ public:
     std::vector<double> SlotDgnQuantity1;
     std::vector<double> SlotDgnQuantity2;
 
+    // Takes over every value of other: the price, the figures and the
+    // slots' values (not the codes, the name or the units).
+    void CopyValuesFrom(const TReportCacheNode& other);
+
     // AddDealTotalPrice + AddQcTotalPrice + AddPcTotalPrice.
     double GetGatheredTotal() const;
     // TotalPrice / DgnQuantity1; 0 when DgnQuantity1 is 0.

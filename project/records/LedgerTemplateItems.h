@@ -23,6 +23,23 @@ constexpr bool LedgerDeducts(int templateItemId)
     return templateItemId == 16;
 }
 
+// The items of the ledger template whose figures make the ledger's total
+// (the 合计 of 0号台账), in the order it adds them: 第100章至700章清单合计,
+// 计日工合计, 暂列金额, 价格调整, 奖励, 发包人索赔（扣减） (taken off, see
+// LedgerDeducts), 暂估价调整 and 索赔.
+constexpr int kLedgerTotalItems[] = { 1, 2, 3, 7, 15, 16, 34, 9 };
+
+// The ledger's total of one amount, from that amount of each item of
+// kLedgerTotalItems (amountOf(id), 0 for an item the ledger lacks), the
+// items it deducts taken off.
+template <class AmountOf> double LedgerTotalOf(AmountOf amountOf)
+{
+    double total = 0;
+    for (const int id : kLedgerTotalItems)
+        total += LedgerDeducts(id) ? -amountOf(id) : amountOf(id);
+    return total;
+}
+
 // Whether the work items below an item of the ledger template hold bills of
 // quantities that the ledger counts as bills: the chapters of 第100章至700章
 // 清单合计 and the labour, materials and machinery of 计日工合计. Below the

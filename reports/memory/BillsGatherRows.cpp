@@ -91,6 +91,16 @@ TGatherLedgerItem TGatherLedgerItem::Of(const TBillsRecord& bills)
     return item;
 }
 
+bool TGatherLedgerItem::HasFigures() const
+{
+    for (const double value : { Quantity, TotalPrice, DgnQuantity1, DgnQuantity2, AddDealQuantity, AddDealTotalPrice,
+             AddQcQuantity, AddQcTotalPrice, AddPcQuantity, AddPcTotalPrice, AddGatherQuantity, AddGatherTotalPrice,
+             DealDgnQuantity1, DealDgnQuantity2, CDgnQuantity1, CDgnQuantity2 })
+        if (value != 0)
+            return true;
+    return false;
+}
+
 TBillsGatherRows::TBillsGatherRows(int slotCount, const TBillsGatherSettings& settings)
     : m_tree(std::make_unique<TReportCacheTree>(slotCount))
     , m_total(std::make_unique<TReportCacheNode>(nullptr, slotCount, -2))
@@ -168,10 +178,64 @@ void TBillsGatherRows::Walk(const TndIDTreeNode* item, TReportCacheNode* parent,
         values.Node = item;
         if (noBills && values.IsBills())
             return;
-        TReportCacheNode* row = MergeItem(parent, values);
-        carry(*row, values);
+        TReportCacheNode* row = mergeAndCarry(parent, values, !walksChildren(item, noBills), carry);
         Walk(item->GetFirstChild(), row, noBills, carry);
     }
+}
+
+bool TBillsGatherRows::walksChildren(const TndIDTreeNode* item, bool noBills) const
+{
+    const TndIDTreeNode* child = item->GetFirstChild();
+    const TBillsRecord* bills = child ? BillsRecordOf(child) : nullptr;
+    return bills && passesLevel(child, 0) && !(noBills && !TextOf(bills->B_Code()).isEmpty());
+}
+
+TReportCacheNode* TBillsGatherRows::mergeAndCarry(
+    TReportCacheNode* parent, const TGatherLedgerItem& item, bool leaf, const Carry& carry)
+{
+    TReportCacheNode* row = MergeItem(parent, item);
+    TReportCacheNode* own = nullptr;
+    // An item without figures (a template item a tender leaves empty) takes
+    // no row of its own.
+    if (SplitOwnFigures && (!leaf || item.HasFigures())) {
+        if (!leaf) {
+            // The items met so far had nothing under them: their figures
+            // move to a row of their own, as rows come under this one.
+            if (m_leafFigures.remove(row) && !row->GetFirstChild())
+                addOwnRow(*row, true);
+        } else if (row->GetFirstChild()) {
+            own = m_ownRows.value(row);
+            if (!own)
+                own = &addOwnRow(*row, false);
+        } else {
+            m_leafFigures.insert(row);
+        }
+    }
+    carry(*row, item);
+    if (own)
+        carry(*own, item);
+    return row;
+}
+
+TReportCacheNode& TBillsGatherRows::addOwnRow(TReportCacheNode& row, bool carried)
+{
+    // Its work-item code is the row's: it shows none, so that it reads as a
+    // part of the row and not as another item of that code.
+    TReportCacheNode* own = m_tree->AddNode(&row, row.GetFirstChild());
+    own->B_Code = row.B_Code;
+    own->Name = row.Name;
+    own->Units = row.Units;
+    // Carried, it holds what the row holds so far, prices included.
+    if (carried) {
+        own->CopyValuesFrom(row);
+        if (m_pricesDiffer.contains(&row))
+            m_pricesDiffer.insert(own);
+    }
+    // The row heads rows of several prices now: it shows none.
+    row.Price = 0;
+    m_pricesDiffer.insert(&row);
+    m_ownRows.insert(&row, own);
+    return *own;
 }
 
 void TBillsGatherRows::WalkFixed(const TndIDTreeNode* item, bool noBills, const Carry& carry)
@@ -183,8 +247,7 @@ void TBillsGatherRows::WalkFixed(const TndIDTreeNode* item, bool noBills, const 
     values.Node = item;
     if (noBills && values.IsBills())
         return;
-    TReportCacheNode* row = MergeItem(nullptr, values);
-    carry(*row, values);
+    TReportCacheNode* row = mergeAndCarry(nullptr, values, !walksChildren(item, noBills), carry);
     Walk(item->GetFirstChild(), row, noBills, carry);
 }
 
@@ -251,10 +314,18 @@ TReportCacheNode* TBillsGatherRows::MergeItem(TReportCacheNode* parent, const TG
     return row;
 }
 
-void TBillsGatherRows::CarryPrice(TReportCacheNode& row, double price)
+void TBillsGatherRows::CarryPrice(TReportCacheNode& row, const TGatherLedgerItem& item)
 {
-    if (price == 0 || m_pricesDiffer.contains(&row))
+    const double price = item.Price;
+    if (m_pricesDiffer.contains(&row))
         return;
+    if (price == 0) {
+        if (item.HasFigures()) {
+            m_pricesDiffer.insert(&row);
+            row.Price = 0;
+        }
+        return;
+    }
     if (row.Price != 0 && row.Price != price) {
         m_pricesDiffer.insert(&row);
         row.Price = 0;

@@ -27,6 +27,9 @@ struct TGatherLedgerItem {
     double CDgnQuantity1 = 0, CDgnQuantity2 = 0;
 
     bool IsBills() const { return !B_Code.isEmpty(); }
+    // Whether it holds a figure (a quantity or an amount, of the contract,
+    // the design or the measurement); a price alone is none.
+    bool HasFigures() const;
     static TGatherLedgerItem Of(const TBillsRecord& bills);
 };
 
@@ -58,6 +61,16 @@ public:
     // price and its amounts agree (off: the row's price is the last one read).
     bool SplitBillsByPrice = false;
 
+    // A row that some tenders' items with figures reach without items under
+    // them (a claim priced on its own) while other tenders' items bring rows
+    // under it (their sub-items of that claim) gets a row of its own first
+    // under it, named as the item but without its work-item code, that holds
+    // the figures of the former: so the row is the sum of the rows under it
+    // and every tender's figures stand on a row without rows under it. Off:
+    // such figures stay on the row alone (for callers that keep the rows'
+    // values elsewhere).
+    bool SplitOwnFigures = false;
+
     TReportCacheTree& Tree() { return *m_tree; }
     // The rows of the tree in depth-first order (a row, its children, then
     // its next sibling).
@@ -82,13 +95,23 @@ public:
     TReportCacheNode* MergeItem(TReportCacheNode* parent, const TGatherLedgerItem& item);
 
     // Sets a row's unit price from an item merged into it: the one price its
-    // priced items agree on, or none (0) once two of them differ, since no
-    // one price then gives the row's quantity and amount. An item without a
-    // price leaves it as it is.
-    void CarryPrice(TReportCacheNode& row, double price);
+    // priced items agree on, or none (0) once two of them differ, or once an
+    // item without a price brings figures (a work item's sums, an amount
+    // entered alone), since no one price then gives the row's quantity and
+    // amount. An item without a price or figures leaves it as it is.
+    void CarryPrice(TReportCacheNode& row, const TGatherLedgerItem& item);
 
 private:
     bool passesLevel(const TndIDTreeNode* item, int extra) const;
+    // Whether the walk goes on into the item's children.
+    bool walksChildren(const TndIDTreeNode* item, bool noBills) const;
+    // Merges an item, carries it into its row and, when the row has its own
+    // row (SplitOwnFigures), there too; answers the row.
+    TReportCacheNode* mergeAndCarry(
+        TReportCacheNode* parent, const TGatherLedgerItem& item, bool leaf, const Carry& carry);
+    // The row of its own under row, first among its children, holding what
+    // row holds so far when carried.
+    TReportCacheNode& addOwnRow(TReportCacheNode& row, bool carried);
     TReportCacheNode* findRow(TCacheNode* parent, const TGatherLedgerItem& item, int rule) const;
     void indexRow(TReportCacheNode* row);
 
@@ -104,4 +127,9 @@ private:
     QSet<const TReportCacheNode*> m_pricesDiffer;
     // The ledger template's item (an ID below 100) each top row was made from.
     QHash<const TReportCacheNode*, int> m_templateItem;
+    // The rows that hold figures of items without items under them, and no
+    // rows under them yet.
+    QSet<const TReportCacheNode*> m_leafFigures;
+    // The row of its own under a row.
+    QHash<const TReportCacheNode*, TReportCacheNode*> m_ownRows;
 };

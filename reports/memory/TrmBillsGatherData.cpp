@@ -258,6 +258,7 @@ TndDataSet* TrmBillsGatherData::GetDataSet(
     request.Rows
         = std::make_unique<TBillsGatherRows>(request.SlotCount, Settings ? Settings() : TBillsGatherSettings {});
     request.Rows->SplitBillsByPrice = kind->SplitByPrice;
+    request.Rows->SplitOwnFigures = true;
     request.GclList = std::make_unique<TGclGatherList>(request.SlotCount, kind->SplitByPrice);
     request.FixedList = std::make_unique<TFixedIDBillsList>(request.SlotCount);
     // Everything is gathered before a record is written: a tender that fails
@@ -286,7 +287,7 @@ void TrmBillsGatherData::gatherTender(Request& request, TProjectData& tender, in
         if (role) {
             EstimateBills::CarryRole(roles, *entry, row, item); // a design tender adds nothing to the sums
         } else {
-            rows.CarryPrice(row, item.Price);
+            rows.CarryPrice(row, item);
             carryValues(row, item, slot);
         }
     };

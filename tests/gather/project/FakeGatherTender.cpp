@@ -48,8 +48,11 @@ namespace
 {
 void walk(const std::vector<FakeBills>& nodes, const IProjGatherTender::BillsVisit& visit, void* parent)
 {
-    for (const FakeBills& item : nodes)
-        walk(item.children, visit, visit(item.row, parent));
+    for (const FakeBills& item : nodes) {
+        TGatherBillsRow row = item.row;
+        row.IsLeaf = item.children.empty();
+        walk(item.children, visit, visit(row, parent));
+    }
 }
 } // namespace
 

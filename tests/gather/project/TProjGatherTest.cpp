@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 namespace
 {
 
@@ -194,6 +197,113 @@ TEST(TProjGatherTest, TotalRowAddsTheChaptersAndSubtractsNodeSixteen)
     EXPECT_DOUBLE_EQ(g.totalRow.totalPriceRc, expected);
     EXPECT_DOUBLE_EQ(g.totalRow.tenderTotals[0], expected);
     EXPECT_DOUBLE_EQ(g.totalRow.quantity, 0);
+}
+
+// A ledger of the template's items in one tender: each item a leaf with
+// this amount (price × 1), or, with sub-items, holding their sums.
+FakeTenderData templateItems(const std::vector<std::pair<int, double>>& ownAmounts,
+    const std::vector<std::tuple<int, const char*, double>>& subItems)
+{
+    const auto item = [](int id, const char* code, const char* name, double price) {
+        return bills(id, QString::fromUtf8(code), {}, QString::fromUtf8(name), price, price != 0 ? 1 : 0);
+    };
+    const std::tuple<int, const char*, const char*> items[] = { { 1, "1", "第100章至700章清单合计" },
+        { 15, "10", "奖励" }, { 9, "9", "索赔" }, { 16, "11", "发包人索赔（扣减）" } };
+    FakeTenderData data;
+    for (const auto& [id, code, name] : items) {
+        double own = 0;
+        for (const auto& [ownID, amount] : ownAmounts)
+            own = ownID == id ? amount : own;
+        std::vector<FakeBills> children;
+        double sum = 0;
+        for (const auto& [parent, bCode, amount] : subItems) {
+            if (parent != id)
+                continue;
+            children.push_back(node(bills(int(200 + children.size() + 10 * id), {}, QString::fromUtf8(bCode),
+                QString::fromUtf8(bCode), amount, 1)));
+            sum += amount;
+        }
+        TGatherBillsRow row = item(id, code, name, children.empty() ? own : 0);
+        row.Compile[TCompileCalc::Total].TotalPrice += sum;
+        data.top.push_back(node(row, children));
+    }
+    return data;
+}
+
+// Users price an item of the template on its own in one tender and split it
+// into sub-items in another (索赔 and 发包人索赔（扣减） here), in either order:
+// the figures of the tender that prices it on its own stand on a node of
+// their own, first under the item and named as it, so that the item is the
+// sum of its nodes, and each tender's leaves (those under 16 taken off) add
+// up to its cell of the total row, its ledger's total. An item a tender
+// leaves empty (奖励 in the second) takes no such node.
+TEST(TProjGatherTest, ItemPricedOnItsOwnInOneTenderAndSplitInAnotherKeepsBothOnLeaves)
+{
+    // 一标: 1 000 of bills, a claim of 2 500 on its own, a reward sub-item
+    // of 5 000, an employer's claim sub-item of 8 000; 二标: the same bills,
+    // a claim sub-item of 1 500, an employer's claim of 6 000 on its own.
+    const FakeTenderData first
+        = templateItems({ { 9, 2500 } }, { { 1, "101-1", 1000 }, { 15, "JL-1", 5000 }, { 16, "KK-1", 8000 } });
+    const FakeTenderData second = templateItems({ { 16, 6000 } }, { { 1, "101-1", 1000 }, { 9, "SP-1", 1500 } });
+    const double ledgers[] = { 1000 + 5000 - 8000 + 2500, 1000 - 6000 + 1500 };
+    for (const bool firstComesFirst : { true, false }) {
+        SCOPED_TRACE(firstComesFirst);
+        FakeTenderSet set;
+        set.tenders[1] = firstComesFirst ? first : second;
+        set.tenders[2] = firstComesFirst ? second : first;
+        const Gathered g = gather(set, { entry(1, QStringLiteral("甲")), entry(2, QStringLiteral("乙")) });
+        const int a = firstComesFirst ? 0 : 1; // the cell of 一标
+        const int b = 1 - a;
+        const auto childrenOf = [&](int id) {
+            std::vector<int> children;
+            for (const auto& [child, n] : g.nodes)
+                if (n.parentID == id)
+                    children.push_back(child);
+            std::sort(children.begin(), children.end(),
+                [&](int x, int y) { return g.nodes.at(x).serialNo < g.nodes.at(y).serialNo; });
+            return children;
+        };
+        const struct {
+            int item;
+            int pricedIn; // the cell of the tender pricing it on its own
+            double own;
+            const char* subItem;
+        } cases[] = { { 9, a, 2500, "SP-1" }, { 16, b, 6000, "KK-1" } };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.item);
+            const std::vector<int> children = childrenOf(c.item);
+            ASSERT_EQ(children.size(), 2u);
+            const GatheredNode& own = g.nodes.at(children[0]);
+            EXPECT_GE(children[0], 101);
+            EXPECT_EQ(own.name, g.nodes.at(c.item).name);
+            EXPECT_DOUBLE_EQ(own.tenderTotals[size_t(c.pricedIn)], c.own);
+            EXPECT_DOUBLE_EQ(own.tenderTotals[size_t(1 - c.pricedIn)], 0);
+            EXPECT_DOUBLE_EQ(own.totalPriceRc, c.own);
+            EXPECT_EQ(g.nodes.at(children[1]).bCode, QString::fromUtf8(c.subItem));
+            const GatheredNode& item = g.nodes.at(c.item);
+            EXPECT_DOUBLE_EQ(item.totalPrice, own.totalPrice + g.nodes.at(children[1]).totalPrice);
+            EXPECT_DOUBLE_EQ(item.totalPriceRc, item.totalPrice);
+        }
+        EXPECT_EQ(childrenOf(15).size(), 1u) << "no node of its own for an item left empty";
+        // Each tender's leaves, the employer's claims taken off, are its
+        // ledger's total, as its cell of the total row is.
+        for (const int cell : { a, b }) {
+            SCOPED_TRACE(cell);
+            double leaves = 0;
+            for (const auto& [id, n] : g.nodes) {
+                if (!childrenOf(id).empty())
+                    continue;
+                int top = id;
+                while (g.nodes.at(top).parentID != -1)
+                    top = g.nodes.at(top).parentID;
+                leaves += (top == 16 ? -1 : 1) * n.tenderTotals[size_t(cell)];
+            }
+            const double ledger = ledgers[cell == a ? 0 : 1];
+            EXPECT_DOUBLE_EQ(leaves, ledger);
+            EXPECT_DOUBLE_EQ(g.totalRow.tenderTotals[size_t(cell)], ledger);
+        }
+        EXPECT_DOUBLE_EQ(g.totalRow.totalPriceRc, ledgers[0] + ledgers[1]);
+    }
 }
 
 TEST(TProjGatherTest, TreeIsNumberedInPreOrderAndRecalculatedFromTheLeaves)

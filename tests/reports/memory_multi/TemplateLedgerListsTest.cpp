@@ -47,6 +47,18 @@ QList<LedgerRow> secondLedger()
         { 2, -1, "4", nullptr, "计日工合计", nullptr } };
 }
 
+// A third tender that goes the other way: its claims priced on their own
+// (2,500, all done) and its employer's claims in a sub-item with a bill code
+// (KK-1, 8,000, half done).
+QList<LedgerRow> thirdLedger()
+{
+    return { { 1, -1, "1", nullptr, "第100章至700章清单合计", nullptr },
+        { 120, 1, "1-2", nullptr, "第200章 路基", nullptr },
+        { 201, 120, nullptr, "203-1-a", "挖土方", "m3", 10, 1000, 500 },
+        { 9, -1, "9", nullptr, "索赔", nullptr, 2500, 1, 1 }, { 16, -1, "11", nullptr, "发包人索赔（扣减）", nullptr },
+        { 161, 16, nullptr, "KK-1", "违约扣款", "项", 8000, 1, 0.5 } };
+}
+
 // The ledger's own totals of the first tender: bills of chapters 100 to 700
 // plus daywork, provisional sums, price adjustment, the provisional-estimate
 // adjustment, the claims and the reward, less the employer's claims.
@@ -218,6 +230,55 @@ TEST_F(TemplateLedgerLists, WholeLedgerTotalTakesOffTheEmployersClaims)
     ASSERT_EQ(total.size(), 1u);
     EXPECT_DOUBLE_EQ(floatAt(*table, total[0], "AddGatherTotalPrice"), kFirstCompleted + kSecondCompleted);
     EXPECT_DOUBLE_EQ(floatAt(*table, total[0], "TotalPrice"), kFirstContract + 78000);
+}
+
+// 多标段分项工程量汇总表 over a tender that splits the claims into a
+// sub-item and prices the employer's claims on their own, and one that does
+// the other way round, in either order: the figures of the tender pricing
+// an item on its own stand on a row of their own, first under the item,
+// named as it and without its code, so that the item's row is the sum of
+// the rows under it; it shows no price. Without the bills (多标段项目节工程量
+// 汇总表) the item is one row, and the price of one tender's item is not
+// shown for the amounts of both.
+TEST_F(TemplateLedgerLists, ItemPricedOnItsOwnBesideSubItemsHasARowOfItsOwn)
+{
+    addTender(3, QStringLiteral("三标段"), thirdLedger());
+    const struct {
+        const char* name;
+        double ownContract, ownCompleted; // of the tender pricing it on its own
+        const char* subItem;
+        double subContract, subCompleted;
+    } items[] = { { "索赔", 2500, 2500, "SP-1", 1500, 1500 }, { "发包人索赔（扣减）", 0, 20000, "KK-1", 8000, 4000 } };
+    for (const QList<int>& order : { QList<int> { 1, 3 }, QList<int> { 3, 1 } }) {
+        SCOPED_TRACE(order.first());
+        const TndDataSet* table = module->GetDataSet(0, select(order));
+        for (const auto& c : items) {
+            SCOPED_TRACE(c.name);
+            const std::vector<int> rows = rowsWhere(*table, "Name", QString::fromUtf8(c.name));
+            ASSERT_EQ(rows.size(), 2u);
+            const int item = rows[0];
+            const int own = rows[1];
+            EXPECT_EQ(own, item + 1);
+            EXPECT_FALSE(textAt(*table, item, "Code").isEmpty());
+            EXPECT_TRUE(textAt(*table, own, "Code").isEmpty());
+            EXPECT_DOUBLE_EQ(floatAt(*table, item, "Price"), 0);
+            EXPECT_DOUBLE_EQ(floatAt(*table, own, "TotalPrice"), c.ownContract);
+            EXPECT_DOUBLE_EQ(floatAt(*table, own, "AddGatherTotalPrice"), c.ownCompleted);
+            const std::vector<int> sub = rowsWhere(*table, "B_Code", QString::fromUtf8(c.subItem));
+            ASSERT_EQ(sub.size(), 1u);
+            EXPECT_EQ(sub[0], own + 1);
+            for (const char* amount : { "TotalPrice", "AddGatherTotalPrice" })
+                EXPECT_DOUBLE_EQ(
+                    floatAt(*table, item, amount), floatAt(*table, own, amount) + floatAt(*table, sub[0], amount))
+                    << amount;
+        }
+        const TndDataSet* items = module->GetDataSet(1, select(order));
+        for (const char* name : { "索赔", "发包人索赔（扣减）" }) {
+            const std::vector<int> rows = rowsWhere(*items, "Name", QString::fromUtf8(name));
+            ASSERT_EQ(rows.size(), 1u) << name;
+            EXPECT_DOUBLE_EQ(floatAt(*items, rows[0], "Price"), 0) << name;
+        }
+    }
 }
 
 // The work item's code of the priced lump sum is there to print; the sort

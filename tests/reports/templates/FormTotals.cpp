@@ -136,7 +136,15 @@ public:
             const QString code = textAt(codes, row);
             const QString name = textAt(m_names, row);
             const bool coded = !code.isEmpty() || !textAt(billCodes, row).isEmpty();
-            if (!coded && (readsAsASum(name) || matchesAny(name, summaryCaptions)))
+            // A row without codes right under a heading of its name is the
+            // heading's own part (the tenders that price the item on its
+            // own, beside the sub-items of others): an item under it.
+            const int above = k > 0 ? m_rows[k - 1] : -1;
+            const bool ownPart
+                = !coded && above >= 0 && m_items.contains(above) && heads(above) && textAt(m_names, above) == name;
+            if (ownPart)
+                m_ownParts.insert(row);
+            if (!coded && !ownPart && (readsAsASum(name) || matchesAny(name, summaryCaptions)))
                 continue;
             m_items.insert(row);
             // A row without a code or a name (a line of another record)
@@ -162,6 +170,7 @@ public:
     bool IsItem(int row) const { return m_items.contains(row); }
     const QMap<int, std::vector<int>>& Children() const { return m_children; }
     bool IsLeaf(int row) const { return !m_children.contains(row); }
+    bool IsOwnPart(int row) const { return m_ownParts.contains(row); }
     QString NameOf(int row) const { return textAt(m_names, row); }
 
     // The leaf items' sum of a field, of the rows from position `from` up
@@ -191,6 +200,7 @@ private:
     std::vector<int> m_rows;
     const TFieldRec* m_names = nullptr;
     QSet<int> m_items;
+    QSet<int> m_ownParts;
     QMap<int, std::vector<int>> m_children;
 };
 
@@ -287,7 +297,8 @@ QStringList RowSumProblems(const TPrintCom& report, const std::vector<SummaryRow
                         const QRegularExpression pattern = captionPattern(part);
                         const bool deducted = isDeducted(part);
                         for (int other : rows) {
-                            if (!pattern.match(block.NameOf(other)).hasMatch())
+                            // An own part counts with the heading it is part of.
+                            if (!pattern.match(block.NameOf(other)).hasMatch() || block.IsOwnPart(other))
                                 continue;
                             const double figure = figureAt(field, other).value_or(0.0);
                             if (!block.IsItem(other))

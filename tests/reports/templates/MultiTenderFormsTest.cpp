@@ -878,9 +878,11 @@ private:
 // measured in period 2 only. Each tender's provisional sum has a price of
 // its own; every item the ledger's total counts holds a figure in one of
 // them, and each tender's payments follow its ledger. 7-2 and the sub-items
-// are no bills: they count in their items' rows. An item priced on its own
-// in one tender holds no sub-item in another, and the sub-items of one item
-// are all bills by their codes or all work items.
+// are no bills: they count in their items' rows. Users split an item into
+// sub-items in one tender and price it on its own in another: 一标段 prices
+// the claims on their own (15,000) beside 二标段's SP-1, and 二标段 the
+// employer's claims (6,000) beside the sub-items of the other two. The
+// sub-items of one item are all bills by their codes or all work items.
 QList<TenderPlan> templateTenders()
 {
     TemplateLedger first;
@@ -892,7 +894,8 @@ QList<TenderPlan> templateTenders()
         .price(kMaterialAdjustment, 2000, 0, 1)
         .price(first.idOf("7-2"), 1000, 0, 1)
         .bill(1004, "10", nullptr, "提前完工奖励", "项", 5000, 0, 1)
-        .bill(1005, "11", "KK-1", "违约扣款", "项", 10000, 0, 1);
+        .bill(1005, "11", "KK-1", "违约扣款", "项", 10000, 0, 1)
+        .price(kClaims, 15000, 1, 0);
     TemplateLedger second;
     second.bill(1001, "1-2-3", "204-1-b", "利用土方填筑", "m3", 26, 3000)
         .bill(1002, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 10000)
@@ -901,7 +904,8 @@ QList<TenderPlan> templateTenders()
         .price(kEstimateAdjustment, 1000, 10, 0)
         .price(second.idOf("7-2"), 800, 0, 1)
         .bill(1004, "9", "SP-1", "工期索赔", "项", 3000, 0, 1)
-        .price(kProvisionalSum, 150000, 1, 0, true);
+        .price(kProvisionalSum, 150000, 1, 0, true)
+        .price(kEmployerClaims, 6000, 1, 0);
     TemplateLedger third;
     third.bill(1001, "1-2-2", "203-1-a", "挖土方", "m3", 12.5, 8000, 50)
         .bill(1002, "4-1", "101", "普工", "工日", 100, 200)
@@ -1079,9 +1083,10 @@ TEST_F(TemplateTenderForms, TheTendersOwnPagesAgreeWithTheFixture)
     EXPECT_DOUBLE_EQ(bills.GetBillsTotal(BillsAmount::TotalPrice), ledger.contract);
     EXPECT_DOUBLE_EQ(bills.GetBillsTotal(BillsAmount::AddGather), ledger.completed);
     // ... 6,000 of the materials' and 3,000 of the index adjustment, 15,000
-    // of the reward, less 30,000 of the employer's claims.
+    // of the reward, 4,500 of the claims priced on their own, less 30,000 of
+    // the employer's claims.
     EXPECT_DOUBLE_EQ(ledger.completed,
-        15000 + 20000 * 0.3 * 12.5 + 300 * 12.5 + 4000 * 0.3 * 25.5 + 150 * 100 + 6000 + 3000 + 15000 - 30000);
+        15000 + 20000 * 0.3 * 12.5 + 300 * 12.5 + 4000 * 0.3 * 25.5 + 150 * 100 + 6000 + 3000 + 15000 + 4500 - 30000);
     TBillsGatherData gather(*tender);
     gather.Refresh();
     const TndDataSet& page = gather.nddGclBills();
@@ -1504,17 +1509,23 @@ TEST_F(TemplateTenderForms, FormsOfItemsTheShippedTemplateLacksShowNoRows)
 }
 
 // 项目计量支付汇总表（按标段）: each tender's contract and completion as its
-// 0号台账 gives them, the employer's claims taken off.
+// 0号台账 gives them, the employer's claims taken off, whether the tender
+// prices the claims on their own or in sub-items, and 合计 their sums.
 TEST_F(TemplateTenderForms, PaymentSummaryByTenderHoldsEachTendersLedger)
 {
     ASSERT_EQ(show(QStringLiteral("项目计量支付汇总表（按标段）")), QStringList());
     ASSERT_EQ(values("TotalPrice").size(), plans.size());
     ASSERT_NE(nodeOf(plans[0], kEmployerClaims).completed, 0);
+    Amounts ledgers;
     for (int i = 0; i < plans.size(); ++i) {
         SCOPED_TRACE(plans[i].name.toStdString());
         EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plans[i]).contract);
         EXPECT_DOUBLE_EQ(at("EndGatherTotalPrice", i), ledgerOf(plans[i]).completed);
+        ledgers += ledgerOf(plans[i]);
     }
+    const QStringList texts = PageCellTexts(report, report.GetPageCount(), report.GetPageCount());
+    for (const double total : { ledgers.contract, ledgers.completed })
+        EXPECT_TRUE(texts.contains(amountText(total))) << total << ": " << texts.join(u'|').toStdString();
 }
 
 // 项目工程量清单汇总表: the rows are the bills and priced leaves the tenders
@@ -1593,17 +1604,25 @@ TEST_F(TemplateTenderForms, ProjectBillsSummaryListsBillsAndClosesOnTheTemplates
 }
 
 // 区间计量汇总表（按标段）: what each tender measured from period 2 to its
-// last, its employer's claims of those periods taken off.
+// last, its employer's claims of those periods taken off, and 合计 their
+// sums.
 TEST_F(TemplateTenderForms, ZoneSummaryTakesOffTheEmployersClaims)
 {
     ASSERT_EQ(show(QStringLiteral("区间计量汇总表（按标段）")), QStringList());
     ASSERT_EQ(values("ZoneGatherTotalPrice").size(), plans.size());
+    double contract = 0, zone = 0;
     for (int i = 0; i < plans.size(); ++i) {
         const TenderPlan& plan = plans[i];
         SCOPED_TRACE(plan.name.toStdString());
         EXPECT_DOUBLE_EQ(at("TotalPrice", i), ledgerOf(plan).contract);
         EXPECT_DOUBLE_EQ(at("ZoneGatherTotalPrice", i), ledgerMeasuredOf(plan.rows, 2, plan.periods));
+        contract += ledgerOf(plan).contract;
+        zone += ledgerMeasuredOf(plan.rows, 2, plan.periods);
     }
+    const QStringList texts = PageCellTexts(report, report.GetPageCount(), report.GetPageCount());
+    for (const double total : { contract, zone })
+        EXPECT_TRUE(texts.contains(amountText(total))) << total << ": " << texts.join(u'|').toStdString();
+    shoot(QStringLiteral("区间计量汇总表（按标段）"), QStringLiteral("template_"));
 }
 
 // 各标段清单进度对比表 and its variants: each tender's section shows its

@@ -853,9 +853,10 @@ TEST_F(ShippedTemplates, MainFormsAsPdf)
     const std::unique_ptr<TrpgGatherData> gather = gatherTwoTenders();
     context.Gather = &gather->Connection();
     QDir().mkpath(QStringLiteral(QM_SHOTS_DIR));
-    const std::pair<const char*, const char*> forms[] = { { "中期支付证书", "开工预付款" },
-        { "清单支付报表", "安全生产费(2)" }, { "中间计量表", "挖土方" },
-        { "多标段工程量清单完成汇总表", "建筑工程一切险(1)" }, { "项目计量支付汇总表（按标段）", "4,976,370,869.00" } };
+    const std::pair<const char*, const char*> forms[]
+        = { { "中期支付证书", "开工预付款" }, { "清单支付报表", "安全生产费(2)" }, { "中间计量表", "挖土方" },
+              { "多标段工程量清单完成汇总表", "建筑工程一切险(1)" },
+              { "项目计量支付汇总表（按标段）", "4,987,558,096.00" } }; // YJ-1's ledger total
     for (const auto& [name, shown] : forms) {
         SCOPED_TRACE(name);
         const QString title = QString::fromUtf8(name);

@@ -23,6 +23,8 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
+#include "tests/reports/templates/LedgerTyping.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/panes/PaneFixture.h"
 #include "ui/panes/PaneSupport.h"
@@ -30,6 +32,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QTest>
 
@@ -356,4 +359,72 @@ TEST_F(ZJJLPane, AnApprovedPeriodLocksThePane)
         if (c.locked)
             saveShot(*frame, QStringLiteral("pane_zjjl_locked"));
     }
+}
+
+namespace
+{
+
+// A tender made from the shipped ledger template whose period measured a
+// bill of the chapters and a sub-item of 发包人索赔（扣减） with a bill code.
+class ZJJLPaneOfTemplateTender : public PaneTest
+{
+protected:
+    ZJJLPaneOfTemplateTender()
+    {
+        tender = OpenNewListedTender(QStringLiteral("{TEMPLATE}"), QStringLiteral("模板标段"));
+        bill = TypeLedgerBill(*tender, { "203-1-a", "挖土方", "m3", 12, 8000, 2, 2 });
+        claim = TypeLedgerSubItem(*tender, 16, "KK-1", "违约扣款", "项", 2000, 5);
+        OpenNewPeriod(*tender);
+        TypeMeasured(*tender, bill, "CurDealQuantity", 10);
+        TypeMeasured(*tender, claim, "CurDealQuantity", 1);
+        frame = std::make_unique<TZJJLFrame>(*tender, &data());
+        frame->SetReadOnly(tender->PhaseData().IsReadOnly());
+        showPane(*frame, 395, 560);
+    }
+    ~ZJJLPaneOfTemplateTender() override { frame->FormatMenu().hide(); }
+
+    TZJJLData& data() const { return TZJJLModule::Of(tender->PhaseData())->Data(); }
+    TndDataView& view() const { return data().ndvZJJL(); }
+    // Row 0 of the detail grid for each certificate, by the code it shows.
+    QMap<QString, QString> rowZeroByCertificate()
+    {
+        QMap<QString, QString> texts;
+        for (int i = 0; i < view().RecordCount(); ++i) {
+            view().SetCurrentIndex(i);
+            texts.insert(field(view().Current(), "BillsCode"), text(frame->DetailGrid(), 0, 0));
+        }
+        return texts;
+    }
+
+    int bill = 0;
+    int claim = 0;
+    std::unique_ptr<TZJJLFrame> frame;
+};
+
+} // namespace
+
+// 本期计量 of a certificate of the employer's claims is the deduction the
+// certificates print, its quantity and amount negated, so that the amounts
+// of the certificates by work item add up to the period's 本期完成清单金额.
+TEST_F(ZJJLPaneOfTemplateTender, TheEmployersClaimsShowAsTheDeductionTheyAre)
+{
+    ASSERT_EQ(tender->Properties().GetAuditStatus(), 0);
+    frame->GenerateAs(1); // 总量控制格式: one certificate per bill, its quantity
+    EXPECT_EQ(rowZeroByCertificate(),
+        (QMap<QString, QString> { { QStringLiteral("203-1-a"), QStringLiteral("本期计量数量：10") },
+            { QStringLiteral("KK-1"), QStringLiteral("本期计量数量：-1") } }));
+
+    frame->GenerateAs(0); // 0号台账格式: one per work item, its amount
+    const QMap<QString, QString> texts = rowZeroByCertificate();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts.value(QStringLiteral("11")), QStringLiteral("本期计量金额：-2000"));
+    double sum = 0;
+    for (const QString& shown : texts) {
+        ASSERT_TRUE(shown.startsWith(QStringLiteral("本期计量金额："))) << shown.toStdString();
+        sum += shown.mid(7).toDouble();
+    }
+    const TStageData* stage = TMeasureModule::Of(*tender)->StageData();
+    EXPECT_DOUBLE_EQ(sum, 10 * 12 - 2000);
+    EXPECT_DOUBLE_EQ(sum, stage->GetBillsTotal(StagePeriod::Current, MeasureKind::Gather));
+    saveShot(*frame, QStringLiteral("pane_zjjl_deduction"));
 }
