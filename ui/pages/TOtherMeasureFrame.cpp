@@ -26,6 +26,22 @@ TKXGrid* makeGrid(const QString& name, QWidget* parent)
     return grid;
 }
 
+// A delete of items asks first, naming them; where an item cannot go, the
+// reason is said once and nothing goes. In a period that takes no deletes
+// the grid says why.
+template <class ItemsData>
+void askBeforeDeletes(TPaneGridAdapter<TndGridDBA>& adapter, TKXGrid& grid, ItemsData& data, TProjectData& tender)
+{
+    adapter.DeleteQuestion = [&adapter, &grid, &data] {
+        return AskDeleteViewRows(grid, adapter, kItemKind, otherMeasureLabel,
+            [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); });
+    };
+    adapter.CannotDelete = [&adapter, &tender] {
+        if (!adapter.HasOption(TndGridDBAOption::aoAllowDelete))
+            TellPeriodRefuses(tender, QStringLiteral("删除其他计量项"));
+    };
+}
+
 } // namespace
 
 TOtherMeasureFrame::TOtherMeasureFrame(TProjectData& tender, QWidget* parent)
@@ -69,31 +85,15 @@ TOtherMeasureFrame::TOtherMeasureFrame(TProjectData& tender, QWidget* parent)
             { "OmDateTime", "日期" },
             { "MemoStr", "备注", 130 },
         });
-    // A delete of items asks first, naming them; where an item cannot go,
-    // the reason is said once and nothing goes.
     if (TOtherMeasurePhaseModule* phase = TOtherMeasurePhaseModule::Of(tender)) {
         TOtherMeasurePhaseData& data = phase->Data();
         m_phaseAdapter->SetDataView(&data.ndvPhase());
-        phaseAdapter->DeleteQuestion = [this, &data] {
-            return AskDeleteViewRows(*m_zgPhase, *m_phaseAdapter, kItemKind, otherMeasureLabel,
-                [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); });
-        };
-        phaseAdapter->CannotDelete = [this] {
-            if (!m_phaseAdapter->HasOption(TndGridDBAOption::aoAllowDelete))
-                TellPeriodRefuses(m_tender, QStringLiteral("删除其他计量项"));
-        };
+        askBeforeDeletes(*phaseAdapter, *m_zgPhase, data, tender);
     }
     if (TOtherMeasureOnceModule* once = TOtherMeasureOnceModule::Of(tender)) {
         TOtherMeasureOnceData& data = once->Data();
         m_onceAdapter->SetDataView(&data.ndvOnce());
-        onceAdapter->DeleteQuestion = [this, &data] {
-            return AskDeleteViewRows(*m_zgOnce, *m_onceAdapter, kItemKind, otherMeasureLabel,
-                [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); });
-        };
-        onceAdapter->CannotDelete = [this] {
-            if (!m_onceAdapter->HasOption(TndGridDBAOption::aoAllowDelete))
-                TellPeriodRefuses(m_tender, QStringLiteral("删除其他计量项"));
-        };
+        askBeforeDeletes(*onceAdapter, *m_zgOnce, data, tender);
     }
     m_zgPhase->SetRowHeights(0, 25);
     m_zgOnce->SetRowHeights(0, 25);

@@ -245,19 +245,7 @@ protected:
         const TReportStateStamp stamp = ReportStateStampOf(*tender);
         report.WatermarkOn = stamp.Show;
         report.WatermarkText = stamp.Text;
-        QDir().mkpath(kShots);
-        const QString pdf = kShots + QLatin1Char('/') + shot + QStringLiteral(".pdf");
-        EXPECT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
-        runTool(QStringLiteral("pdftoppm"),
-            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
-                kShots + QLatin1Char('/') + shot });
-        return pdf;
-    }
-
-    static QString textOf(const QString& pdf)
-    {
-        return withoutRadicals(
-            runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
+        return PdfWithShots(report, kShots, shot);
     }
 
     // The rows the certificate prints, in order: the ledger's, then every
@@ -299,7 +287,7 @@ TEST_F(CertificatePage, EveryItemHoldingAFigureFitsOneSheet)
     const QString pdf = printed(QStringLiteral("中期支付证书_每项有数_第2期"));
     EXPECT_EQ(report.GetPageCount(), 1);
     EXPECT_EQ(pdfPages(pdf), 1);
-    const QString text = textOf(pdf);
+    const QString text = PdfText(pdf);
     const QStringList labels = rowLabels();
     qsizetype at = 0;
     for (const QString& label : labels) {
@@ -419,14 +407,14 @@ TEST_F(CertificatePage, AReprintListsNoPaymentItemMadeLater)
     ASSERT_FALSE(HasFatalFailure());
     tender->SaveProject();
 
-    const QString period2 = textOf(printed(QStringLiteral("中期支付证书_后增支付项_第2期")));
+    const QString period2 = PdfText(printed(QStringLiteral("中期支付证书_后增支付项_第2期")));
     EXPECT_EQ(lineOf(period2, later).remove(QRegularExpression(QStringLiteral("\\s+"))),
         later + amountText(30000) + amountText(30000))
         << period2.toStdString();
 
     tender->SwitchPhase(1);
     const QString pdf = printed(QStringLiteral("中期支付证书_后增支付项_第1期"));
-    const QString period1 = textOf(pdf);
+    const QString period1 = PdfText(pdf);
     EXPECT_FALSE(period1.contains(later)) << period1.toStdString();
     EXPECT_EQ(report.GetPageCount(), 1);
     EXPECT_EQ(pdfPages(pdf), 1);

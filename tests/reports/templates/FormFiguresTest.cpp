@@ -298,14 +298,7 @@ protected:
     QString printed(const QString& form, const QString& shot)
     {
         lay(form);
-        QDir().mkpath(kShots);
-        const QString pdf = kShots + QLatin1Char('/') + shot + QStringLiteral(".pdf");
-        EXPECT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
-        runTool(QStringLiteral("pdftoppm"),
-            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
-                kShots + QLatin1Char('/') + shot });
-        return withoutRadicals(
-            runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
+        return PdfText(PdfWithShots(report, kShots, shot));
     }
 
     // The form loaded, fetched and paginated for the viewed period and round.

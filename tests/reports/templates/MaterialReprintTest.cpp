@@ -106,14 +106,7 @@ protected:
         archiver.OpenArchive(file);
         EXPECT_EQ(
             CheckTemplate(archiver.ExtractDocument(), TTemplateNode(file).HeaderText, context, report), QStringList());
-        QDir().mkpath(kShots);
-        const QString pdf = kShots + QLatin1Char('/') + shot + QStringLiteral(".pdf");
-        EXPECT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
-        runTool(QStringLiteral("pdftoppm"),
-            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
-                kShots + QLatin1Char('/') + shot });
-        return withoutRadicals(
-            runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
+        return PdfText(PdfWithShots(report, kShots, shot));
     }
 
     std::unique_ptr<TProjectData> tender;

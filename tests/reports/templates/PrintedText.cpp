@@ -1,6 +1,13 @@
 #include "tests/reports/templates/PrintedText.h"
 
+#include "printcom/output/TReportPdf.h"
+#include "printcom/template/TPrintCom.h"
+#include "tests/support/TestFiles.h"
+
+#include <QDir>
 #include <QLocale>
+
+#include <gtest/gtest.h>
 
 QString amountText(double value)
 {
@@ -20,4 +27,20 @@ QString withoutRadicals(const QString& text)
             ? QString(ch).normalized(QString::NormalizationForm_KC)
             : QString(ch);
     return result;
+}
+
+QString PdfWithShots(TPrintCom& report, const QString& folder, const QString& shot)
+{
+    QDir().mkpath(folder);
+    const QString pdf = folder + QLatin1Char('/') + shot + QStringLiteral(".pdf");
+    EXPECT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount())) << pdf.toStdString();
+    runTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf, folder + QLatin1Char('/') + shot });
+    return pdf;
+}
+
+QString PdfText(const QString& pdf)
+{
+    return withoutRadicals(
+        runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
 }

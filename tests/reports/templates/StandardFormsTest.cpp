@@ -328,19 +328,11 @@ protected:
         const QStringList problems
             = CheckTemplate(archiver.ExtractDocument(), TTemplateNode(file).HeaderText, context, report);
         EXPECT_EQ(problems, QStringList());
-        const QString shots = QStringLiteral(QM_SHOTS_DIR "/standard_forms");
-        QDir().mkpath(shots);
-        const QString pdf = shots + QLatin1Char('/') + shot + QStringLiteral(".pdf");
         // The stamp of a tender not yet approved, as the report window sets it.
         const TReportStateStamp stamp = ReportStateStampOf(*tender);
         report.WatermarkOn = stamp.Show;
         report.WatermarkText = stamp.Text;
-        EXPECT_TRUE(SaveReportPdf(report, pdf, 1, report.GetPageCount()));
-        runTool(QStringLiteral("pdftoppm"),
-            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
-                shots + QLatin1Char('/') + shot });
-        return withoutRadicals(
-            runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") }));
+        return PdfText(PdfWithShots(report, QStringLiteral(QM_SHOTS_DIR "/standard_forms"), shot));
     }
 
     // The head every form on the tender's tables prints.
