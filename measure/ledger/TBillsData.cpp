@@ -335,8 +335,13 @@ int TBillsData::RefreshTreeFields(const TndIDTree& tree)
 
 bool IsListedBill(const TndIDTreeNode& leaf, bool measured)
 {
+    return IsListedBill(leaf, LedgerTemplateItemOf(leaf), measured);
+}
+
+bool IsListedBill(const TndIDTreeNode& leaf, int templateItem, bool measured)
+{
     const auto* bills = dynamic_cast<const TBillsRecord*>(leaf.GetRecord());
-    if (!bills || !CountsAsBills(LedgerTemplateItemOf(leaf)))
+    if (!bills || !CountsAsBills(templateItem))
         return false;
     const TndValue* bCode = bills->B_Code();
     if (bCode && !bCode->IsNull() && !bCode->AsString().isEmpty())

@@ -131,6 +131,8 @@ private:
 // 7-2 价格指数调差, a sub-item of 暂估价调整, 索赔, 奖励 or 发包人索赔（扣减）
 // with a code or without, and the template's own leaves.
 bool IsListedBill(const TndIDTreeNode& leaf, bool measured);
+// The same where the leaf's template item (LedgerTemplateItemOf) is known.
+bool IsListedBill(const TndIDTreeNode& leaf, int templateItem, bool measured);
 // The sort key of a list's row of a bill code: the code's sort key; a leaf
 // without a code follows every coded bill.
 QString ListedBillSortKey(const QString& bCode);

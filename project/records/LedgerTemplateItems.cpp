@@ -55,14 +55,39 @@ int LedgerTemplateItemOf(int topID, const QString& topName)
     return ChapterOfItemName(topName) != 0 ? 0 : topID;
 }
 
-int LedgerTemplateItemOf(const TndIDTreeNode& node)
+namespace
+{
+
+const TndIDTreeNode& topOf(const TndIDTreeNode& node)
 {
     const TndIDTreeNode* top = &node;
     while (top->Parent())
         top = top->Parent();
-    if (!isTopItemOfTemplate(top->ID()))
+    return *top;
+}
+
+int templateItemOfTop(const TndIDTreeNode& top)
+{
+    if (!isTopItemOfTemplate(top.ID()))
         return 0;
-    const auto* bills = dynamic_cast<const TBillsRecord*>(top->GetRecord());
+    const auto* bills = dynamic_cast<const TBillsRecord*>(top.GetRecord());
     const TndValue* name = bills ? bills->Name() : nullptr;
-    return LedgerTemplateItemOf(top->ID(), name && !name->IsNull() ? name->AsString() : QString());
+    return LedgerTemplateItemOf(top.ID(), name && !name->IsNull() ? name->AsString() : QString());
+}
+
+} // namespace
+
+int LedgerTemplateItemOf(const TndIDTreeNode& node)
+{
+    return templateItemOfTop(topOf(node));
+}
+
+int TLedgerTemplateItemWalk::Of(const TndIDTreeNode& node)
+{
+    const TndIDTreeNode& top = topOf(node);
+    if (&top != m_top) {
+        m_top = &top;
+        m_item = templateItemOfTop(top);
+    }
+    return m_item;
 }

@@ -72,6 +72,19 @@ int LedgerTemplateItemOf(int topID, const QString& topName);
 // the top), 0 under an item of the user's. Reads the nodes' bills records.
 int LedgerTemplateItemOf(const TndIDTreeNode& node);
 
+// LedgerTemplateItemOf for the nodes of a walk in tree order, as a list over
+// every leaf of a large ledger makes one: the top-level item is read once
+// while the walk stays under it. For one walk over a tree left unchanged.
+class TLedgerTemplateItemWalk
+{
+public:
+    int Of(const TndIDTreeNode& node);
+
+private:
+    const TndIDTreeNode* m_top = nullptr;
+    int m_item = 0;
+};
+
 // Whether the leaves under a top-level item of the ledger, by its template
 // item (LedgerTemplateItemOf), are bills: under 第100章至700章清单合计, under
 // 计日工合计, or under an item of the user's.

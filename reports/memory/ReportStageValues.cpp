@@ -16,8 +16,13 @@
 
 bool IsListedLeaf(const TndIDTreeNode& leaf, const TReportStageValues& stage)
 {
+    return IsListedLeaf(leaf, LedgerTemplateItemOf(leaf), stage);
+}
+
+bool IsListedLeaf(const TndIDTreeNode& leaf, int templateItem, const TReportStageValues& stage)
+{
     constexpr size_t gather = TReportStageValues::kAmountCount - 1; // GatherTotalPrice
-    return IsListedBill(leaf, stage.Cur[gather] != 0 || stage.End[gather] != 0);
+    return IsListedBill(leaf, templateItem, stage.Cur[gather] != 0 || stage.End[gather] != 0);
 }
 
 const std::array<const char*, TReportStageValues::kAmountCount>& TReportStageValues::CurColumns()

@@ -40,6 +40,8 @@ struct TReportStageValues {
 // Whether a ledger leaf is a bill of the lists (IsListedBill), a leaf
 // without a code counting when measured in the period or to its end.
 bool IsListedLeaf(const TndIDTreeNode& leaf, const TReportStageValues& stage);
+// The same where the leaf's template item (LedgerTemplateItemOf) is known.
+bool IsListedLeaf(const TndIDTreeNode& leaf, int templateItem, const TReportStageValues& stage);
 
 // The stage values of a round by bill ID.
 using TReportStageTable = QHash<int, TReportStageValues>;

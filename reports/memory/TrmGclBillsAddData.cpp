@@ -3,6 +3,7 @@
 #include "dataset/TndDataSet.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/QmError.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
@@ -97,9 +98,10 @@ TndDataSet* TrmGclBillsAddData::GetDataSet(TProjectData& tender)
         // The leaves the lists of bills count: a priced leaf without a code
         // too, on a row of its own, none under the template's items outside
         // the bills.
+        TLedgerTemplateItemWalk templateItems;
         ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
             const TBillsRecord* bills = BillsRecordOf(node);
-            if (!bills || !IsListedBill(*node, FloatOf(bills->AddGatherTotalPrice()) != 0))
+            if (!bills || !IsListedBill(*node, templateItems.Of(*node), FloatOf(bills->AddGatherTotalPrice()) != 0))
                 return;
             const QString bCode = TextOf(bills->B_Code());
             const QString name = TextOf(bills->Name());

@@ -4,6 +4,7 @@
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
 #include "measure/ledger/TBillsData.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -233,6 +234,7 @@ public:
     void KeepFilteredLeaves(const TMeasureBillsIDTree& tree, int filter)
     {
         m_others.reserve(tree.GetCount());
+        TLedgerTemplateItemWalk templateItems;
         // The tree's flat list holds its nodes in tree order.
         for (int i = 0; i < tree.GetCount(); ++i) {
             TndIDTreeNode* node = tree.GetItem(i);
@@ -242,13 +244,14 @@ public:
             // A leaf under one of the template's items outside the bills (7-2
             // 价格指数调差, a sub-item of 索赔 …) counts in that item, coded or
             // not.
-            if (!CountsAsBills(LedgerTemplateItemOf(*node)))
+            const int templateItem = templateItems.Of(*node);
+            if (!CountsAsBills(templateItem))
                 continue;
             const TStageRecord* record = static_cast<TMeasureBillsIDTreeNode*>(node)->StageRecord();
             const QString bCode = codeOf(*bills);
             if (record && TReportStageValues::RecordPassesFilter(*record, filter)) {
                 const TReportStageValues stage = TReportStageValues::FromRecord(*record);
-                if (IsListedLeaf(*node, stage)) {
+                if (IsListedLeaf(*node, templateItem, stage)) {
                     addWholeFigures(keep(*bills, node->ID(), bCode, stage), *bills, &stage, m_hasPeriods);
                     continue;
                 }
@@ -394,10 +397,12 @@ void TrmGclBillsBGData::fillPerPeriod(TProjectData& tender, int filter)
     for (int period = 1; tree && period <= lastPeriod; ++period) {
         const TReportStageTable stageRows = ReadListedRoundOfPeriod(tender, period);
         std::vector<RowValues> rows;
+        TLedgerTemplateItemWalk templateItems;
         ForEachLeaf(*tree, [&](TndIDTreeNode* node) {
             const TBillsRecord* bills = BillsRecordOf(node);
             const auto stage = stageRows.constFind(node->ID());
-            if (!bills || stage == stageRows.constEnd() || !stage->PassesFilter(filter) || !IsListedLeaf(*node, *stage))
+            if (!bills || stage == stageRows.constEnd() || !stage->PassesFilter(filter)
+                || !IsListedLeaf(*node, templateItems.Of(*node), *stage))
                 return;
             rows.push_back(leafValues(*bills, *stage));
         });
