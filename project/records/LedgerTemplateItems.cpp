@@ -46,18 +46,6 @@ bool isTopItemOfTemplate(int id)
         != std::end(kLedgerItemsOutsideBills);
 }
 
-} // namespace
-
-int LedgerTemplateItemOf(int topID, const QString& topName)
-{
-    if (!isTopItemOfTemplate(topID))
-        return 0;
-    return ChapterOfItemName(topName) != 0 ? 0 : topID;
-}
-
-namespace
-{
-
 const TndIDTreeNode& topOf(const TndIDTreeNode& node)
 {
     const TndIDTreeNode* top = &node;
@@ -76,6 +64,13 @@ int templateItemOfTop(const TndIDTreeNode& top)
 }
 
 } // namespace
+
+int LedgerTemplateItemOf(int topID, const QString& topName)
+{
+    if (!isTopItemOfTemplate(topID))
+        return 0;
+    return ChapterOfItemName(topName) != 0 ? 0 : topID;
+}
 
 int LedgerTemplateItemOf(const TndIDTreeNode& node)
 {

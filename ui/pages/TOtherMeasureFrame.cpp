@@ -36,10 +36,7 @@ void askBeforeDeletes(TPaneGridAdapter<TndGridDBA>& adapter, TKXGrid& grid, Item
         return AskDeleteViewRows(grid, adapter, kItemKind, otherMeasureLabel,
             [&data](const TndDataRecord& item) { return data.DeleteRefusal(item); });
     };
-    adapter.CannotDelete = [&adapter, &tender] {
-        if (!adapter.HasOption(TndGridDBAOption::aoAllowDelete))
-            TellPeriodRefuses(tender, QStringLiteral("删除其他计量项"));
-    };
+    TellPeriodRefusesDeletes(adapter, tender, QStringLiteral("删除其他计量项"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // columns of their bound grids declared as tables, the double click of a
 // grid and the pop-up menu a right click opens.
 
+#include "controls/adapters/TGridDBACore.h"
 #include "controls/kit/actions/IGridDBAAction.h"
 #include "ui/common/DeleteQuestions.h"
 
@@ -99,6 +100,18 @@ bool AskDeleteViewRows(const TKXGrid& grid, const TndCustomGridDBA& adapter, con
 // an earlier period is viewed, no period exists yet, or the period is past
 // the round that may change it (approved; with draftOnly, submitted).
 void TellPeriodRefuses(TProjectData& tender, const QString& what, bool draftOnly = false);
+
+// While the adapter takes no deletes (the viewed period keeps its rows), a
+// delete says why with TellPeriodRefuses instead of asking.
+template <class Adapter>
+void TellPeriodRefusesDeletes(
+    TPaneGridAdapter<Adapter>& adapter, TProjectData& tender, const QString& what, bool draftOnly = false)
+{
+    adapter.CannotDelete = [&adapter, &tender, what, draftOnly] {
+        if (!adapter.HasOption(TndGridDBAOption::aoAllowDelete))
+            TellPeriodRefuses(tender, what, draftOnly);
+    };
+}
 
 // A pop-up menu of a grid, opened by the right button. Before it shows, the
 // pane's update hook runs so that captions, visibility and enabling follow

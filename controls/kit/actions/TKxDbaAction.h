@@ -45,9 +45,9 @@ protected:
 // nothing and says why instead (TellCannotDelete). Then a data-set adapter
 // deletes the selected records one at a time (skipping records that have
 // gone meanwhile) and renumbers its serial numbers, the grid's current row
-// put back, and any other adapter deletes the selection itself. afterDelete runs once the question let the
-// delete go ahead, also when it fails. False when the question kept the rows
-// or the adapter could not delete.
+// put back, and any other adapter deletes the selection itself. afterDelete
+// runs once the question let the delete go ahead, also when it fails. False
+// when the question kept the rows or the adapter could not delete.
 bool DeleteSelectedRows(QObject* adapter, IGridEditTarget& grid, const std::function<void()>& afterDelete = {});
 
 // "插入"

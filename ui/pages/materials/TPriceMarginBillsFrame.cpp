@@ -68,10 +68,7 @@ TPriceMarginBillsFrame::TPriceMarginBillsFrame(TProjectData& tender, TMaterialMo
         return AskDeleteViewRows(*m_zgDetailGL, *m_materialAdapter, QStringLiteral("该清单的调差工料"),
             TDetailGLData::Label, [&data](const TndDataRecord& row) { return data.DeleteRefusal(row); });
     };
-    materialAdapter->CannotDelete = [this] {
-        if (!m_materialAdapter->HasOption(TndGridDBAOption::aoAllowDelete))
-            TellPeriodRefuses(m_tender, QStringLiteral("删除调差工料"), true);
-    };
+    TellPeriodRefusesDeletes(*materialAdapter, m_tender, QStringLiteral("删除调差工料"), true);
     m_materialAdapter = materialAdapter;
     setObjectName(QStringLiteral("TPriceMarginBillsFrame"));
     m_gclAdapter->SetOptions({});

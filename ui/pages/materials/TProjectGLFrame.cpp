@@ -45,10 +45,7 @@ TProjectGLFrame::TProjectGLFrame(TProjectData& tender, TMaterialModule& material
         return AskDeleteViewRows(*m_zgProjectGL, *m_glAdapter, QStringLiteral("调差工料"), TProjectGLData::Label,
             [&data](const TndDataRecord& material) { return data.DeleteRefusal(material); });
     };
-    glAdapter->CannotDelete = [this] {
-        if (!m_glAdapter->HasOption(TndGridDBAOption::aoAllowDelete))
-            TellPeriodRefuses(m_tender, QStringLiteral("删除调差工料"), true);
-    };
+    TellPeriodRefusesDeletes(*glAdapter, m_tender, QStringLiteral("删除调差工料"), true);
     m_glAdapter = glAdapter;
     setObjectName(QStringLiteral("TProjectGLFrame"));
     m_zgProjectGL->setObjectName(QStringLiteral("zgProjectGL"));
