@@ -8,7 +8,11 @@
 // excel.import_ledger: the other imports of 50,000 rows into the same tender,
 // each once against reading its workbook: unit prices by bill code, a bill
 // list under an item, a flat ledger of level names under an item, and the
-// 0号台账 by level codes (last, as it replaces the ledger).
+// 0号台账 by level codes (as it replaces the ledger, after the others).
+//
+// excel.import_itemised_one_item: the 0号台账 in the itemised format, 50,000
+// rows of bills under one work item, against the same rows over 50 work
+// items, in the same run.
 #include "bench/BenchReport.h"
 #include "dataset/TndDataSet.h"
 #include "exchange/excel/ExcelSheet.h"
@@ -20,6 +24,8 @@
 #include "measure/TenderModules.h"
 #include "measure/contract/TContractModules.h"
 #include "measure/contract/TDealBillsData.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "tools/TenderGenerator.h"
@@ -188,6 +194,44 @@ int main(int argc, char** argv)
         });
         benchOnce("excel.import_ledger", ledger,
             [&] { Tdei_CustomBills(tender).ImportFileWithOptions(ledger, true, false); });
+
+        // The itemised 0号台账: the bills of one work item against the same
+        // number of rows over 50 items, where every bill's check sees few.
+        const std::vector<const char*> itemisedHeader { "项目节编号", "清单编号", "名称", "单位", "数量", "单价" };
+        const auto itemised = [&](const QString& path, int billsPerItem) {
+            writeRows(path, itemisedHeader, [billsPerItem](int r) {
+                if (r % billsPerItem == 0)
+                    return std::vector<QVariant> { QStringLiteral("1-2-%1").arg(r / billsPerItem + 20), QVariant(),
+                        QStringLiteral("分项") };
+                return std::vector<QVariant> { QVariant(), billCode(r), QStringLiteral("子目"), QStringLiteral("m3"),
+                    3.0, 12.5 };
+            });
+        };
+        const QString oneItem = home.filePath(QStringLiteral("one_item.xlsx"));
+        const QString spread = home.filePath(QStringLiteral("spread.xlsx"));
+        itemised(oneItem, kRows);
+        itemised(spread, kRows / 50);
+        int oneItemNodes = 0;
+        int spreadNodes = 0;
+        const auto nodes = [&] { return TLedgerModules::Of(tender)->BillsData().nddBills().RecordCount(); };
+        const BenchTimes placed = bestAlternating({ [&] {
+            Tdei_CustomBills(tender).ImportFileWithOptions(oneItem, false, false);
+            oneItemNodes = nodes();
+        } },
+            { [&] {
+                Tdei_CustomBills(tender).ImportFileWithOptions(spread, false, false);
+                spreadNodes = nodes();
+            } },
+            2);
+        noteBench("excel.import_itemised_one_item",
+            QStringLiteral("%1 rows, %2 bills under one work item (%3 ledger nodes) against 50 items of them (%4); "
+                           "goal ratio <= 1.5")
+                .arg(kRows)
+                .arg(kRows - 1)
+                .arg(oneItemNodes)
+                .arg(spreadNodes)
+                .toStdString());
+        reportBench("excel.import_itemised_one_item", placed.ours, placed.base);
     }
     UninstallTenderModules();
     return 0;

@@ -21,6 +21,11 @@ TBillsCacheNode* billsNode(TCacheNode* node)
     return static_cast<TBillsCacheNode*>(node);
 }
 
+const TBillsCacheNode* billsNode(const TCacheNode* node)
+{
+    return static_cast<const TBillsCacheNode*>(node);
+}
+
 // The work item an itemised bill would go under: the nearest item with a
 // code at or above the last row placed (as AddGclNodeUnderXmj finds it).
 const TBillsCacheNode* itemAboveLastRow(const TBillsCacheTree& tree)
@@ -191,16 +196,38 @@ void Tdei_CustomBills::ReadData()
     write();
 }
 
-int Tdei_CustomBills::fixedIDFor(const QString& code, const QString& name) const
+const TBillsCacheNode* Tdei_CustomBills::fixedItemFor(const QString& code, const QString& name) const
 {
     for (TCacheNode* item : m_templateTree->Nodes()) {
         const TBillsCacheNode* node = billsNode(item);
-        if (node->Code == code && node->Name == name) {
-            const bool fixed = node->ID() < kFixedIDLimit && !m_placedFixedIDs.contains(node->ID());
-            return fixed ? node->ID() : -1;
-        }
+        if (node->Code == code && node->Name == name)
+            return node->ID() < kFixedIDLimit ? node : nullptr;
     }
-    return -1;
+    return nullptr;
+}
+
+void Tdei_CustomBills::checkFixedItemPlace(
+    const TBillsCacheNode& node, const TBillsCacheNode& fixed, const QString& levelCode) const
+{
+    const TCacheNode* parent = node.Parent();
+    const TCacheNode* templateParent = fixed.Parent();
+    const bool atTop = parent == m_tree->Root();
+    const bool templateAtTop = templateParent == m_templateTree->Root();
+    if (atTop ? templateAtTop : !templateAtTop && parent->ID() == templateParent->ID())
+        return;
+    const auto nameOf = [](const TCacheNode* item) {
+        const TBillsCacheNode* bills = billsNode(item);
+        return BillNameInMessage(bills->Code, bills->B_Code, bills->Name);
+    };
+    const QString place = templateAtTop ? QStringLiteral("只能放在第一级（层次编号中不含“.”）")
+                                        : QStringLiteral("只能放在%1之下").arg(nameOf(templateParent));
+    const QString stands = atTop ? QStringLiteral("放在第一级") : QStringLiteral("放在%1之下").arg(nameOf(parent));
+    // The row's code and name are the fixed item's.
+    throw EExcelFile(QStringLiteral("%1是台账模板的固定项目，%2；层次编号“%3”却把它%4，"
+                                    "台账合计会按固定项目另计它的金额。"
+                                    "请改正该行的层次编号，或改正它的项目节编号或名称。未能导入，原数据未作改变。")
+                         .arg(nameOf(&fixed), place, levelCode, stands),
+        QStringLiteral("fixed item %1 placed by level code %2").arg(fixed.ID()).arg(levelCode));
 }
 
 void Tdei_CustomBills::readRow(int rowIndex)
@@ -218,13 +245,22 @@ void Tdei_CustomBills::readRow(int rowIndex)
     TBillsCacheNode* node = nullptr;
     const TBillsCacheNode* item = nullptr;
     if (m_withLevelCode) {
-        node = m_tree->AddXmjNode(levelCode, fixedIDFor(code, name));
+        const TBillsCacheNode* fixed = fixedItemFor(code, name);
+        const bool takesFixedID = fixed && !m_placedFixedIDs.contains(fixed->ID());
+        node = m_tree->AddXmjNode(levelCode, takesFixedID ? fixed->ID() : -1);
+        if (fixed)
+            checkFixedItemPlace(*node, *fixed, levelCode);
         if (node->ID() < kFixedIDLimit)
             m_placedFixedIDs.insert(node->ID());
     } else if (!bCode.isEmpty()) {
         item = itemAboveLastRow(*m_tree);
         node = placeItemisedBill(item, bCode, name);
     } else {
+        // A row with a code goes where its code puts it (below its code
+        // prefix, else at the top), not below the work item of the rows
+        // before it: 12 or 011 after the bills of 1-7-2 is no part of 1-7-2.
+        if (!code.isEmpty())
+            m_tree->ForgetLastNode();
         node = m_tree->AddNodeByCodeName(code, name);
     }
     node->Code = code;
@@ -270,31 +306,26 @@ TBillsCacheNode* Tdei_CustomBills::placeItemisedBill(
 
 void Tdei_CustomBills::checkPlacedRows() const
 {
-    // The last row placed on each node: an earlier one is replaced by it.
-    QHash<const TBillsCacheNode*, const PlacedRow*> last;
+    LastRows lastRows;
+    lastRows.reserve(qsizetype(m_placedRows.size()));
     for (const PlacedRow& row : m_placedRows)
-        last.insert(row.node, &row);
+        lastRows.insert(row.node, &row);
     for (const PlacedRow& row : m_placedRows) {
-        const PlacedRow* replacedBy = last.value(row.node);
-        const QString error = placementError(row, replacedBy == &row ? nullptr : replacedBy);
+        const QString error = placementError(row, lastRows);
         if (!error.isEmpty())
             FailAtRow(row.rowIndex, error + QStringLiteral("未能导入，原数据未作改变。"),
                 QStringLiteral("row %1 would not count in the ledger's total").arg(row.rowIndex + 1));
     }
 }
 
-QString Tdei_CustomBills::shownAs(const TBillsCacheNode& node) const
+QString Tdei_CustomBills::shownAs(const TBillsCacheNode& node, const LastRows& lastRows)
 {
-    // The code of the last row the sheet placed on the node, else the
-    // template's.
-    for (auto row = m_placedRows.crbegin(); row != m_placedRows.crend(); ++row) {
-        if (row->node == &node)
-            return codeAndName(row->code, row->name);
-    }
+    if (const PlacedRow* row = lastRows.value(&node))
+        return codeAndName(row->code, row->name);
     return codeAndName(node.Code, node.Name);
 }
 
-QString Tdei_CustomBills::placementError(const PlacedRow& row, const PlacedRow* replacedBy) const
+QString Tdei_CustomBills::placementError(const PlacedRow& row, const LastRows& lastRows) const
 {
     const bool bill = !row.bCode.isEmpty();
     const QString shown = BillNameInMessage(row.code, row.bCode, row.name);
@@ -303,7 +334,7 @@ QString Tdei_CustomBills::placementError(const PlacedRow& row, const PlacedRow* 
     if (bill || row.hasFigures) {
         const Landing landing = landingOf(*row.node, m_tree->Root(), bill);
         const QString fixed = landing.fixed ? codeAndName(landing.fixed->Code, landing.fixed->Name) : QString();
-        const QString item = bill && row.item ? shownAs(*row.item) : QString();
+        const auto item = [&] { return bill && row.item ? shownAs(*row.item, lastRows) : QString(); };
         switch (landing.kind) {
         case Landing::Counted:
             break;
@@ -328,16 +359,17 @@ QString Tdei_CustomBills::placementError(const PlacedRow& row, const PlacedRow* 
                     .arg(shown, fixed);
             }
             return QStringLiteral("%1所属项目节“%2”的项目节编号落在台账模板的固定项目“%3”之下，固定项目之下不放清单。")
-                       .arg(shown, item, fixed)
+                       .arg(shown, item(), fixed)
                 + renumber.arg(QStringLiteral("该项目节"));
         case Landing::Uncounted:
-            return (bill ? QStringLiteral("%1所属项目节“%2”的项目节编号").arg(shown, item)
+            return (bill ? QStringLiteral("%1所属项目节“%2”的项目节编号").arg(shown, item())
                          : QStringLiteral("%1填有单价或数量，它的项目节编号").arg(shown))
                 + QStringLiteral("不在台账模板的第100章至700章清单合计或计日工合计之下，台账合计不计入它的金额。")
                 + renumber.arg(bill ? QStringLiteral("该项目节") : QStringLiteral("它"));
         }
     }
-    if (row.hasAmount && replacedBy) {
+    const PlacedRow* replacedBy = lastRows.value(row.node);
+    if (row.hasAmount && replacedBy != &row) {
         return QStringLiteral("%1与第%2行落在0号台账的同一节点上（项目节编号相同，或同一项目节下清单编号相同），"
                               "第%2行将取代它，它的金额不计入台账。请删去重复的行或改正编号。")
             .arg(shown)

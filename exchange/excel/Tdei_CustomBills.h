@@ -2,6 +2,7 @@
 
 #include "exchange/excel/TDetailExcelImport.h"
 
+#include <QHash>
 #include <QSet>
 #include <memory>
 #include <vector>
@@ -21,10 +22,15 @@ class TBillsCacheTree;
 // the fixed one or its code reaches it (11, 11-1), nor where no total counts
 // it (an item numbered past the template, 12); a priced item has no rows
 // below it that would replace its amount, and no later row replaces a
-// priced one. A file with any other row is refused whole, naming the row.
+// priced one. A row with a code of its own is placed by that code, never
+// under a work item whose code does not head it (12 after the bills of
+// 1-7-2 stands at the top, where no total counts it). A file with any other
+// row is refused whole, naming the row.
 // In level-code mode a row whose code and name are those of a fixed item of
 // the template takes that item's ID (below 100), so that what the program
-// reads from the fixed items keeps working.
+// reads from the fixed items keeps working; the row stands where the
+// template has that item (9 索赔 at the top, not nested under 1 by "1.2",
+// where the total would count its amount twice), else the file is refused.
 class Tdei_CustomBills : public TDetailExcelImport
 {
 public:
@@ -68,10 +74,18 @@ private:
     // Refuses the sheet at the first placed row whose amount the ledger's
     // total would not count as the sheet has it.
     void checkPlacedRows() const;
-    QString placementError(const PlacedRow& row, const PlacedRow* replacedBy) const;
-    // The node's code as the sheet wrote it, in "code name" form.
-    QString shownAs(const TBillsCacheNode& node) const;
-    int fixedIDFor(const QString& code, const QString& name) const;
+    // The last row placed on each node: an earlier one is replaced by it.
+    using LastRows = QHash<const TBillsCacheNode*, const PlacedRow*>;
+    QString placementError(const PlacedRow& row, const LastRows& lastRows) const;
+    // The node's code as the sheet wrote it (its last row), in "code name"
+    // form; the template's when no row was placed on it.
+    static QString shownAs(const TBillsCacheNode& node, const LastRows& lastRows);
+    // The fixed item of the template (ID below 100) with that code and
+    // name, nullptr when there is none.
+    const TBillsCacheNode* fixedItemFor(const QString& code, const QString& name) const;
+    // Refuses the sheet when a fixed item's row, placed by its level code,
+    // stands under another node than the template's parent of that item.
+    void checkFixedItemPlace(const TBillsCacheNode& node, const TBillsCacheNode& fixed, const QString& levelCode) const;
     void write();
 
     bool m_withLevelCode = true;

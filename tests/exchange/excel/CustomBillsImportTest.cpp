@@ -316,8 +316,8 @@ TEST_F(CustomBillsImport, BillsOfTheFilesOwnItemsBelowTheChaptersAndTheDayworkIm
 // refused, naming the first such row, and the ledger stays as it was: a
 // priced row on or below another fixed item (the deduction would turn its
 // amount negative), an item numbered past the template (12, and 011, "１１",
-// "11." as the deduction's code), a priced item whose own amount its bills
-// replace, a row a later one replaces.
+// "11." as the deduction's code), first or after bills, a priced item whose
+// own amount its bills replace, a row a later one replaces.
 TEST_F(CustomBillsImport, APricedRowThatTheLedgersTotalWouldNotCountAsTheSheetHasItRefusesTheFile)
 {
     using Rows = std::vector<std::vector<QVariant>>;
@@ -362,6 +362,21 @@ TEST_F(CustomBillsImport, APricedRowThatTheLedgersTotalWouldNotCountAsTheSheetHa
             before({ { t("12"), none, t("其他工程"), t("总额"), 1.0, 10000.0 } }),
             "Excel表第2行：项目节“12 其他工程”填有单价或数量，它的项目节编号不在台账模板的第100章至700章清单合计"
             "或计日工合计之下" },
+        // A row with a code of its own never goes under the work item of
+        // the bills before it, whose code does not head its own.
+        { "a priced item numbered past the template after a bill",
+            after({ { t("12"), none, t("其他费用"), t("总额"), 1.0, 10000.0 } }),
+            "Excel表第4行：项目节“12 其他费用”填有单价或数量，它的项目节编号不在台账模板的第100章至700章清单合计"
+            "或计日工合计之下" },
+        { "a number cell 12 as a priced item's code after a bill",
+            after({ { 12.0, none, t("其他费用"), t("总额"), 1.0, 10000.0 } }),
+            "Excel表第4行：项目节“12 其他费用”填有单价或数量，它的项目节编号不在台账模板的第100章至700章清单合计"
+            "或计日工合计之下" },
+        { "a priced item with the deduction's code padded after a daywork bill",
+            after({ { t("4-1"), none, t("劳务") }, { none, t("0101"), t("普工"), t("工日"), 10.0, 100.0 },
+                { t("011"), none, t("扣款"), t("项"), 1.0, 5000.0 } }),
+            "Excel表第6行：项目节“011 扣款”填有单价或数量，它的项目节编号不在台账模板的第100章至700章清单合计"
+            "或计日工合计之下" },
         { "the deduction's code with a leading zero", after({ { t("011"), none, t("扣款") }, other }),
             "Excel表第5行：清单“999-1 其他”所属项目节“011 扣款”的项目节编号落在台账模板的固定项目"
             "“11 发包人索赔（扣减）”之下" },
@@ -394,6 +409,77 @@ TEST_F(CustomBillsImport, APricedRowThatTheLedgersTotalWouldNotCountAsTheSheetHa
         writeXlsx(path, sheet(c.rows));
         try {
             import(path, false);
+            ADD_FAILURE() << "the sheet was taken";
+        } catch (const EExcelFile& error) {
+            const QString message = error.userMessage();
+            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("未能导入，原数据未作改变。"))) << message.toStdString();
+        }
+        EXPECT_EQ(ledgerRows(), ledger);
+        EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000);
+    }
+}
+
+// By level codes a row with the code and name of one of the template's fixed
+// items takes that item's ID, and the ledger's total counts the item on its
+// own: nested under another item (9 索赔 by "1.2" under the chapters) its
+// amount would count twice, or as the deduction under an item of the user's.
+// Such a row refuses the file, naming it; in their places the fixed items
+// import, 7-1 材料价差调整 under 7 价格调整 among them.
+TEST_F(CustomBillsImport, AFixedItemNestedByItsLevelCodeUnderAnotherRefusesTheFile)
+{
+    using Rows = std::vector<std::vector<QVariant>>;
+    const QVariant none;
+    const Rows good {
+        { t("层次编号"), t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("数量"), t("单价") },
+        { t("1"), t("1"), none, t("第100章至700章清单合计") },
+        { t("1.1"), t("1-1"), none, t("第100章 总则") },
+        { t("1.1.1"), none, t("101-1"), t("保险费"), t("总额"), 1.0, 10000.0 },
+        { t("4"), t("4"), none, t("计日工合计") },
+        { t("7"), t("7"), none, t("价格调整") },
+        { t("7.1"), t("7-1"), none, t("材料价差调整") },
+    };
+    writeXlsx(file(QStringLiteral("levels.xlsx")), good);
+    import(file(QStringLiteral("levels.xlsx")), true);
+    EXPECT_EQ(bill(54).ParentID()->AsInteger(), 7);
+    const QStringList ledger = ledgerRows();
+    ASSERT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000);
+    struct Case {
+        const char* what;
+        Rows rows; // after the good rows
+        const char* message;
+    };
+    const Case cases[] = {
+        { "the claims under the chapters",
+            { { t("1.2"), t("9"), none, t("索赔") },
+                { t("1.2.1"), none, t("901"), t("索赔款"), t("项"), 1.0, 5000.0 } },
+            "Excel表第8行：项目节“9 索赔”是台账模板的固定项目，只能放在第一级（层次编号中不含“.”）；层次编号“1.2”"
+            "却把它放在项目节“1 第100章至700章清单合计”之下" },
+        { "the daywork under the chapters",
+            { { t("1.2"), t("4"), none, t("计日工合计") },
+                { t("1.2.1"), none, t("101"), t("普工"), t("工日"), 5.0, 100.0 } },
+            "Excel表第8行：项目节“4 计日工合计”是台账模板的固定项目" },
+        { "the deduction under an item of the user's",
+            { { t("20"), t("20"), none, t("其他项目") }, { t("20.1"), t("11"), none, t("发包人索赔（扣减）") },
+                { t("20.1.1"), none, t("999"), t("罚款"), t("项"), 1.0, 500.0 } },
+            "Excel表第9行：项目节“11 发包人索赔（扣减）”是台账模板的固定项目，只能放在第一级（层次编号中不含“.”）；"
+            "层次编号“20.1”却把它放在项目节“20 其他项目”之下" },
+        { "the claims nested after their own place",
+            { { t("9"), t("9"), none, t("索赔") }, { t("1.2"), t("9"), none, t("索赔") } },
+            "Excel表第9行：项目节“9 索赔”是台账模板的固定项目" },
+        { "the material adjustment under the claims",
+            { { t("9"), t("9"), none, t("索赔") }, { t("9.1"), t("7-1"), none, t("材料价差调整") } },
+            "Excel表第9行：项目节“7-1 材料价差调整”是台账模板的固定项目，只能放在项目节“7 价格调整”之下；"
+            "层次编号“9.1”却把它放在项目节“9 索赔”之下" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows rows = good;
+        rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+        const QString path = file(QStringLiteral("nested.xlsx"));
+        writeXlsx(path, rows);
+        try {
+            import(path, true);
             ADD_FAILURE() << "the sheet was taken";
         } catch (const EExcelFile& error) {
             const QString message = error.userMessage();
