@@ -1,6 +1,8 @@
 #include "gather/subcontract/TstgGclGather.h"
 
 #include "dataset/TndValue.h"
+#include "measure/ledger/TBillsData.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
@@ -39,10 +41,11 @@ QString ungatheredLine(const TstgGclUngathered& leaf, const QString& tenderName)
         measures << measureText(QStringLiteral("合同计量"), stage.DealQuantity, stage.DealTotalPrice, leaf.Units);
     if (stage.QcQuantity != 0 || stage.QcTotalPrice != 0)
         measures << measureText(QStringLiteral("数量变更计量"), stage.QcQuantity, stage.QcTotalPrice, leaf.Units);
-    return QStringLiteral("分包标段[%1] 第%2行 %3 %4：%5")
+    const QString named = leaf.Code.isEmpty() ? leaf.Name : leaf.Code + QLatin1Char(' ') + leaf.Name;
+    return QStringLiteral("分包标段[%1] 第%2行 %3：%4")
         .arg(tenderName)
         .arg(leaf.Detail.SerialNo)
-        .arg(leaf.Code, leaf.Name, measures.join(QStringLiteral("；")));
+        .arg(named, measures.join(QStringLiteral("；")));
 }
 
 } // namespace
@@ -66,6 +69,9 @@ QString UngatheredLeavesText(const TstgGatherGclCacheData& cache)
     };
     section(
         QStringLiteral("以下计量没有清单编号，未计入汇总结果，也不会写入汇总文件，请另行处理："), cache.Ungathered());
+    section(QStringLiteral("以下计量不在清单合计、计日工合计之下，不是工程量清单，未计入汇总结果，也不会写入汇总文件，"
+                           "请另行处理："),
+        cache.OutsideBills());
     section(
         QStringLiteral("以下清单的计量只有金额没有数量，汇总结果只列数量，导入总包时这些金额不会计入，请另行处理："),
         cache.AmountsWithoutQuantity());
@@ -118,12 +124,21 @@ void TstgSubTenderFileGatherGcl::Execute(const QList<int>& ids)
     m_cache.CalculateTotals();
 }
 
-void TstgSubTenderFileGatherGcl::noteUngathered(int id, const TndIDTreeNode& node, const TBillsRecord& bills)
+void TstgSubTenderFileGatherGcl::noteUngathered(
+    int id, const TndIDTreeNode& node, const TBillsRecord& bills, bool outsideBills)
 {
     TstgSubTenderDetailData detail = DetailOf(node);
     if (detail.StageData.IsEmpty())
         return;
-    m_cache.AddUngathered({ id, textOf(bills.Code()), textOf(bills.Name()), textOf(bills.Units()), std::move(detail) });
+    // The code a user sees for the row: the work item's, else the bill's.
+    QString code = textOf(bills.Code());
+    if (code.isEmpty())
+        code = textOf(bills.B_Code());
+    TstgGclUngathered leaf { id, code, textOf(bills.Name()), textOf(bills.Units()), std::move(detail) };
+    if (outsideBills)
+        m_cache.AddOutsideBills(std::move(leaf));
+    else
+        m_cache.AddUngathered(std::move(leaf));
 }
 
 void TstgSubTenderFileGatherGcl::noteAmountWithoutQuantity(
@@ -144,14 +159,19 @@ void TstgSubTenderFileGatherGcl::noteAmountWithoutQuantity(
 void TstgSubTenderFileGatherGcl::GatherTender(int id, const QString& name, const TMeasureBillsIDTree& tree)
 {
     m_cache.GetOrAddSubTender(id, name);
+    TLedgerTemplateItemWalk templateItems;
     for (int i = 0; i < tree.GetCount(); ++i) {
         const auto* node = static_cast<const TBillsIDTreeNode*>(tree.GetItem(i));
         const TBillsRecord* bills = node->GetBillsRecord();
         if (node->GetHasChildren() || !bills)
             continue;
+        // Only a bill of the lists with its number is gathered. A leaf under
+        // a fixed item other than the bills' two (奖励, 索赔, 价格调整...)
+        // counts in that item's row, never as a bill, whatever its code.
+        const int templateItem = templateItems.Of(*node);
         const QString bCode = textOf(bills->B_Code());
-        if (bCode.isEmpty()) {
-            noteUngathered(id, *node, *bills);
+        if (bCode.isEmpty() || !IsListedBill(*node, templateItem, true)) {
+            noteUngathered(id, *node, *bills, !CountsAsBills(templateItem));
             continue;
         }
         TstgGatherGcl& item

@@ -30,7 +30,8 @@ struct TstgGatherGcl {
 
 // A measured leaf whose measure the gather cannot carry: kept so that its
 // measure is told, not dropped. Either a leaf without a bills number, which
-// the gather cannot place in its list by number, or a bills item measured by
+// the gather cannot place in its list by number, a leaf under a fixed item
+// of the ledger template that holds no bills, or a bills item measured by
 // an amount without a quantity, which the list and the gather file hold
 // only as quantities (the main tender takes the quantity and prices it).
 struct TstgGclUngathered {
@@ -43,8 +44,8 @@ struct TstgGclUngathered {
 
 // The bills-of-quantities gather in memory: the items in creation order,
 // the sub tenders in the order they were gathered, the measured leaves left
-// out for want of a bills number and the bills whose amount the gather
-// cannot carry for want of a quantity.
+// out for want of a bills number or as no bills, and the bills whose amount
+// the gather cannot carry for want of a quantity.
 class TstgGatherGclCacheData
 {
 public:
@@ -52,6 +53,10 @@ public:
     const std::vector<TstgGatherSubTender>& SubTenders() const { return m_subTenders; }
     const std::vector<TstgGclUngathered>& Ungathered() const { return m_ungathered; }
     void AddUngathered(TstgGclUngathered leaf) { m_ungathered.push_back(std::move(leaf)); }
+    // Measured leaves under a fixed item of the ledger template other than
+    // 清单合计 and 计日工合计 (奖励, 索赔...): no bills, coded or not.
+    const std::vector<TstgGclUngathered>& OutsideBills() const { return m_outsideBills; }
+    void AddOutsideBills(TstgGclUngathered leaf) { m_outsideBills.push_back(std::move(leaf)); }
     // Bills gathered with an amount (contract or quantity-change measure)
     // but no quantity of that measure; the contribution stays in its item.
     const std::vector<TstgGclUngathered>& AmountsWithoutQuantity() const { return m_amountsWithoutQuantity; }
@@ -68,18 +73,20 @@ private:
     QHash<QString, TstgGatherGcl*> m_byKey;
     std::vector<TstgGatherSubTender> m_subTenders;
     std::vector<TstgGclUngathered> m_ungathered;
+    std::vector<TstgGclUngathered> m_outsideBills;
     std::vector<TstgGclUngathered> m_amountsWithoutQuantity;
 };
 
 // The warning that lists the measures the gather cannot carry, with their
-// tender, row, code and measures: the leaves without a bills number, then
-// the amounts without a quantity; empty when there are none.
+// tender, row, code and measures: the leaves without a bills number, the
+// leaves that are no bills, then the amounts without a quantity; empty when
+// there are none.
 QString UngatheredLeavesText(const TstgGatherGclCacheData& cache);
 
 // Gathers the leaf bills of each sub tender's measurement tree into the
-// items; parent bills give nothing, a leaf without a number is only noted
-// when it holds a measure, and a bill measured by an amount without a
-// quantity is gathered and noted.
+// items; parent bills give nothing, a leaf without a number or under a fixed
+// item that holds no bills is only noted when it holds a measure, and a bill
+// measured by an amount without a quantity is gathered and noted.
 class TstgSubTenderFileGatherGcl
 {
 public:
@@ -92,7 +99,7 @@ public:
     void GatherTender(int id, const QString& name, const TMeasureBillsIDTree& tree);
 
 private:
-    void noteUngathered(int id, const TndIDTreeNode& node, const TBillsRecord& bills);
+    void noteUngathered(int id, const TndIDTreeNode& node, const TBillsRecord& bills, bool outsideBills);
     void noteAmountWithoutQuantity(
         int id, const QString& bCode, const TBillsRecord& bills, const TstgSubTenderDetailData& detail);
 

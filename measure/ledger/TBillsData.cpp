@@ -225,6 +225,11 @@ double TBillsData::GetBillsTotal(BillsAmount kind) const
     return total;
 }
 
+double TBillsData::GetBillsChangeTotal() const
+{
+    return GetBillsTotal(BillsAmount::AddQc) + GetBillsTotal(BillsAmount::AddPc);
+}
+
 int TBillsData::GetMaxID() const
 {
     int maxID = kFirstFreeID;

@@ -77,6 +77,10 @@ public:
     double GetNode34Value(BillsAmount kind) const { return GetNodeValue(34, kind); }
     // Nodes 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9 of the kind, unrounded.
     double GetBillsTotal(BillsAmount kind) const;
+    // The cumulative change amount: the quantity changes and the unit-price
+    // changes to date (GetBillsTotal of AddQc plus AddPc), the 变更 that the
+    // certificate, the tender list and the chapter gathers count.
+    double GetBillsChangeTotal() const;
     // The largest ID, at least 100.
     int GetMaxID() const;
     // The record with that ID (index "idxID"); nullptr when none or closed.

@@ -91,7 +91,7 @@ TndDataSet* TrmCustomized2Data::GetDataSet(const QList<const TSelectProject*>& t
         TTenderBaseData data { tender.Name() };
         if (const TLedgerModules* ledger = TLedgerModules::Of(tender.Tender())) {
             data.TotalPrice = ledger->BillsData().GetBillsTotal(BillsAmount::TotalPrice);
-            data.EndCTotalPrice = ledger->BillsData().GetBillsTotal(BillsAmount::AddQc);
+            data.EndCTotalPrice = ledger->BillsData().GetBillsChangeTotal();
         }
         const std::vector<TChapterPayItem> payItems = tender.PayItems();
         const TChapterPayItem* completed = CompletionItem(payItems);

@@ -237,6 +237,41 @@ TEST_F(TstgLostMeasure, TheBillsGatherNamesEachMeasureWhoseAmountHasNoQuantity)
     EXPECT_DOUBLE_EQ(control.Cache().Items()[0]->StageData.DealTotalPrice, 3000);
 }
 
+// A leaf under a fixed item of the ledger template other than 清单合计 and
+// 计日工合计 (here 奖励) is no bill, with a bill code or without: the list
+// and the file leave it out, and the warning names each measured one with
+// its tender, row and amount.
+TEST_F(TstgLostMeasure, TheBillsGatherLeavesOutLeavesUnderFixedItemsThatHoldNoBills)
+{
+    const QList<StgBill> ledger { xmj(1, -1, "", "第100章至700章清单合计"), gcl(300, 1, "203-1-a", "挖土方", "m3", 8),
+        xmj(15, -1, "", "奖励"), gcl(301, 15, "JL-1", "安全生产奖", "项", 3000),
+        xmj(302, 15, "", "文明施工奖", "项", 500), gcl(303, 15, "JL-2", "质量奖", "项", 800) };
+    const auto measure = [](int id, double deal, double dealAmount) {
+        StgMeasure m { id, deal };
+        m.dealAmount = dealAmount;
+        return m;
+    };
+    const int rewarded = AddTender(
+        QStringLiteral("分包四"), ledger, { measure(300, 10, 80), measure(301, 1, 3000), measure(302, 1, 500) });
+    TstgGclGatherControl control;
+    control.SetIDs({ rewarded });
+    control.Execute();
+
+    ASSERT_EQ(control.Cache().Items().size(), 1u);
+    EXPECT_EQ(control.Cache().Items()[0]->B_Code, QStringLiteral("203-1-a"));
+    EXPECT_DOUBLE_EQ(control.Cache().Items()[0]->StageData.DealTotalPrice, 80);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages()[0].kind, Kind::Warning);
+    const QStringList lines = ui.messages()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << ui.messages()[0].text.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("不是工程量清单"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("分包标段[分包四] 第4行 JL-1 安全生产奖：合同计量 1 项，金额 3000"));
+    EXPECT_EQ(lines[2], QStringLiteral("分包标段[分包四] 第5行 文明施工奖：合同计量 1 项，金额 500"));
+
+    // The result list (and so the gather file) holds the bill alone.
+    EXPECT_EQ(control.Data().nddGatherGcl().RecordCount(), 1);
+}
+
 TEST_F(TstgLostMeasure, TheBillsGatherIsSilentWhenNoMeasureIsLeftOut)
 {
     const int unmeasured = AddTender(QStringLiteral("分包二"), subLedger(), { subMeasures()[0] });

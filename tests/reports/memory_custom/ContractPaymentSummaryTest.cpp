@@ -57,4 +57,32 @@ TEST_F(ContractPaymentSummary, TendersTotalItemsAndPayable)
     EXPECT_TRUE(isNullAt(t, 6, "Precent"));
 }
 
+// The cumulative change amount is the quantity changes and the unit-price
+// changes together (100 m2 repriced from 40 to 42 adds 200), as the
+// certificate's 变更 counts it; the revised amount and the share follow.
+TEST_F(ContractPaymentSummary, ChangeAmountCountsQuantityAndUnitPriceChanges)
+{
+    PlantedTender a { 53, QStringLiteral("三标") };
+    PlantedBill paving { QStringLiteral("203-1"), QStringLiteral("路面铺装"), QStringLiteral("m2"), 40, 100, 4000 };
+    paving.endQcQuantity = 84.375;
+    paving.endQcTotalPrice = 3375;
+    paving.endPcTotalPrice = 200;
+    a.bills = { paving };
+    a.parentID = 1; // 第100章至700章清单合计 of the generated ledger
+    // The ledger keeps the changes to date as the last save left them.
+    a.mainSql = { QStringLiteral("UPDATE Bills SET AddQcTotalPrice = 3375, AddPcTotalPrice = 200 WHERE ID = 1") };
+    a.items = { { QStringLiteral("本期完成计量"), false, 500, 1500, 1000 },
+        { QStringLiteral("本期应付"), false, 500, 1500, 1000 } };
+    WritePlantedTender(a, scratch.path());
+    ListPlantedTenders(manager, { a });
+
+    const TndDataSet& t = *module.GetDataSet(PlantedSelection({ 53 }).pointers);
+    ASSERT_GE(t.RecordCount(), 2);
+    const double contract = floatAt(t, 0, "TotalPrice");
+    EXPECT_DOUBLE_EQ(floatAt(t, 0, "EndCTotalPrice"), 3575);
+    EXPECT_DOUBLE_EQ(floatAt(t, 0, "EndGatherTotalPrice"), contract + 3575);
+    EXPECT_DOUBLE_EQ(floatAt(t, 0, "Precent"), 1500 / (contract + 3575) * 100);
+    EXPECT_DOUBLE_EQ(floatAt(t, 1, "EndCTotalPrice"), 3575);
+}
+
 } // namespace

@@ -530,12 +530,15 @@ TEST_F(FormFigures, TheMaterialFormPrintsTheAdjustmentOfThePriceAdjustmentPage)
 
 // 合同支付汇总表: 累计完成金额 of the tender's row is its cumulative
 // completion, the 到本期末累计 of 本期完成清单金额 on the contract payment page,
-// not its contract amount with the changes.
+// not its contract amount with the changes; 累计变更金额 is the quantity and
+// the unit-price changes to date.
 TEST_F(FormFigures, TheContractPaymentSummaryPrintsTheCumulativeCompletion)
 {
     const double completed = paymentEnd(QStringLiteral("本期完成清单金额"));
     const double contract = ledger().BillsData().GetBillsTotal(BillsAmount::TotalPrice);
-    const double changed = ledger().BillsData().GetBillsTotal(BillsAmount::AddQc);
+    const double changed = ledger().BillsData().GetBillsTotal(BillsAmount::AddQc)
+        + ledger().BillsData().GetBillsTotal(BillsAmount::AddPc);
+    ASSERT_NE(ledger().BillsData().GetBillsTotal(BillsAmount::AddPc), 0);
     ASSERT_GT(completed, 0);
     ASSERT_NE(completed, contract + changed);
     const QString text = printed(QStringLiteral("合同支付汇总表"), QStringLiteral("合同支付汇总表"));
