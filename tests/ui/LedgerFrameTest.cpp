@@ -528,7 +528,7 @@ TEST_P(LedgerDeletes, ALockedRowKeepsEveryRowUntilTheTenderIsUnlocked)
         EXPECT_EQ(ran, c.currentMayGo || GetParam() == DeleteRoute::CtrlDelete) << "greyed only over a kept row";
         EXPECT_EQ(ui.texts(Kind::Error), ran ? QStringList { c.refusal } : QStringList());
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
-        EXPECT_EQ(tree.GetCount(), count);
+        ASSERT_EQ(tree.GetCount(), count) << "a row went: the rows named below may be gone";
     }
 
     const struct {

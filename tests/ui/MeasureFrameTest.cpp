@@ -946,7 +946,10 @@ TEST_F(MeasureFrame, ALockedBillStaysOnEveryRouteUntilTheTenderIsUnlocked)
         SCOPED_TRACE(static_cast<int>(route));
         ui.clear();
         ui.answerQuestions({ true });
-        select(leaf);
+        // Found again: a route that deleted it would have freed it.
+        TndIDTreeNode* node = data().Tree().FindNode(id);
+        ASSERT_NE(node, nullptr);
+        select(node);
         if (route == MeasureRoute::Keys) {
             QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
             EXPECT_EQ(
@@ -968,7 +971,7 @@ TEST_F(MeasureFrame, ALockedBillStaysOnEveryRouteUntilTheTenderIsUnlocked)
     ASSERT_TRUE(tender->IsTenderUnlocked());
     ui.clear();
     ui.answerQuestions({ true });
-    select(leaf);
+    select(data().Tree().FindNode(id));
     frame->UpdateActions();
     ASSERT_TRUE(frame->Action(QStringLiteral("actnDelete"))->isEnabled());
     frame->Action(QStringLiteral("actnDelete"))->trigger();
@@ -1031,7 +1034,7 @@ TEST_F(MeasureFrame, AReadOnlyPeriodChangesNothingFromThePage)
         EXPECT_EQ(ui.texts(Kind::Error), QStringList(2, TStageData::ReadOnlyMessage()));
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
         EXPECT_EQ(data().Tree().GetCount(), count);
-        EXPECT_NE(data().Tree().FindNode(id), nullptr);
+        ASSERT_NE(data().Tree().FindNode(id), nullptr);
         EXPECT_EQ(node->GetBillsRecord()->Name()->AsString(), name);
         EXPECT_EQ(data().GetStageData()->FindRecord(id), nullptr);
         if (tender->PhaseIndex() < tender->PhaseCount()) {
