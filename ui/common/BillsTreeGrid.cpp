@@ -150,11 +150,15 @@ QString keptRowReason(const TKXGrid& grid, const TndIDTreeNode* kept)
         return QStringLiteral("“%1”已计量，不允许删除").arg(label);
     case TBillsDeleteRefusal::Locked:
         return QStringLiteral("“%1”已被锁定，须先解锁方可删除").arg(label);
-    default:
-        return QStringLiteral(
-            "“%1”在当前查看的计量数据中有记录，该数据为只读（往期、非最新一轮审核或已审批的期），不允许删除")
-            .arg(label);
+    case TBillsDeleteRefusal::ReadOnlyView:
+        return TStageData::ReadOnlyMessage();
+    case TBillsDeleteRefusal::None:
+        // Kept for its record in a read-only round of the measurement.
+        break;
     }
+    return QStringLiteral(
+        "“%1”在当前查看的计量数据中有记录，该数据为只读（往期、非最新一轮审核或已审批的期），不允许删除")
+        .arg(label);
 }
 
 // Why a selected row must stay, naming it: a chapter of the ledger template

@@ -84,10 +84,11 @@ bool TellReadOnlyView(const TndIDTree* tree);
 // Before a delete of the selected rows of a bills tree: a tree showing a
 // read-only view says so (TellReadOnlyView) and answers false; where a
 // selected row must stay (a chapter of the ledger template, or in the branch
-// that would go with it a measured bill, a locked one while the tender is not
-// unlocked, or one with a record in a read-only round of the measurement), says once why the first of them stays and
-// how many do, and answers false; otherwise asks once, naming the rows that go and how many rows below them go along.
-// True when the user confirms.
+// that would go with it a measured bill, a locked one while the tender is
+// not unlocked, or one with a record in a read-only round of the
+// measurement), says once why the first of them stays and how many do, and
+// answers false; otherwise asks once, naming the rows that go and how many
+// rows below them go along. True when the user confirms.
 bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter, const TProjectData& tender);
 
 // The strip's text goes into the grid's current cell on Enter (the focus then
