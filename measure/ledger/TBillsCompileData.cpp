@@ -146,6 +146,7 @@ TBillsCompileData::TBillsCompileData(ILedgerOwner& owner, TBillsData& bills)
     m_tree->SetNewID(TBillsData::kFirstFreeID);
     m_tree->SetDataView(m_view.get());
     m_tree->OnCalculate = [this](int id) { RecalculateNode(id); };
+    m_tree->IsUnlocked = [this] { return m_owner.IsTenderUnlocked(); };
     attachViewHandlers();
     m_bills.SetCompileData(this);
 }

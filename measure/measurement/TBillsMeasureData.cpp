@@ -167,6 +167,12 @@ TBillsMeasureData::TBillsMeasureData(IMeasureOwner& owner, TndDataSet& bills, TC
     m_tree->SetAutoExpand(true);
     m_tree->SetNewID(kFirstFreeID);
     m_tree->SetCompileTree(&m_compileTree);
+    // A read-only round (an earlier period, not the latest round, or an
+    // approved period) keeps the ledger as it is shown: no row comes or goes.
+    m_tree->IsReadOnlyView = [this] {
+        const TStageData* stage = GetStageData();
+        return stage && stage->IsOpen() && stage->IsReadOnly();
+    };
     attachViewHandlers();
 }
 

@@ -112,6 +112,12 @@ bool TBillsIDTreeNode::LockedLevel() const
     return r && isTrue(r->LockedLevel());
 }
 
+bool TBillsIDTreeNode::LockedInfo() const
+{
+    const TBillsRecord* r = GetBillsRecord();
+    return r && isTrue(r->LockedInfo());
+}
+
 bool TBillsIDTreeNode::CanUpLevel() const
 {
     if (!TndIDTreeNode::CanUpLevel() || GetLevel() < 2 || LockedLevel() || HasMeasured())
@@ -230,10 +236,22 @@ TBillsDeleteRefusal TBillsIDTree::DeleteRefusalOf(const TndIDTreeNode* node)
 {
     if (!node)
         return TBillsDeleteRefusal::None;
+    const TBillsIDTree* tree = billsTree(node);
+    if (tree && tree->ShowsReadOnlyView())
+        return TBillsDeleteRefusal::ReadOnlyView;
     if (!node->Parent() && node->ID() < 100)
         return TBillsDeleteRefusal::FixedItem;
     const TBillsIDTreeNode* bills = asBills(node);
-    return bills && bills->HasMeasured() ? TBillsDeleteRefusal::Measured : TBillsDeleteRefusal::None;
+    if (bills && bills->HasMeasured())
+        return TBillsDeleteRefusal::Measured;
+    if (bills && bills->LockedInfo() && (!tree || tree->LocksHold()))
+        return TBillsDeleteRefusal::Locked;
+    return TBillsDeleteRefusal::None;
+}
+
+bool TBillsIDTree::CanAdd(int parentID, int nextSiblingID)
+{
+    return !ShowsReadOnlyView() && TndIDTree::CanAdd(parentID, nextSiblingID);
 }
 
 bool TBillsIDTree::CanDelete(TndIDTreeNode* node)

@@ -48,6 +48,8 @@ public:
     TBillsIDTreeNode* GetChapterParent() const;
     int GetChapterParentID() const;
     bool LockedLevel() const;
+    // The ledger information is locked (LockedInfo, set when a period begins).
+    bool LockedInfo() const;
 
     // Promote: also from level 2 on, unlocked, unmeasured, and no following
     // sibling (a child-to-be) measured.
@@ -88,10 +90,14 @@ private:
 // Why the ledger keeps a node from a delete.
 enum class TBillsDeleteRefusal {
     None,
+    // The tree shows a read-only view: no row of it goes.
+    ReadOnlyView,
     // A chapter of the ledger template (top level, fixed ID).
     FixedItem,
     // Measured in this or an earlier period.
     Measured,
+    // Its ledger information is locked and the tender is not unlocked.
+    Locked,
 };
 
 // The ledger tree. IDs 1 to 99 are kept for the fixed chapter nodes the
@@ -113,11 +119,24 @@ public:
     // id when it lies in 1..99 and no node has it, else GetNewID().
     int GetFixedOrNewID(int id);
 
-    // Refused for a chapter with a fixed ID (top level, ID below 100) and for
-    // a node with measured data (the node itself; its branch is not asked).
+    // Refused for every node while the tree shows a read-only view, for a
+    // chapter with a fixed ID (top level, ID below 100), for a node with
+    // measured data and for a node whose ledger information is locked while
+    // the tender is not unlocked (the node itself; its branch is not asked).
     bool CanDelete(TndIDTreeNode* node) override;
     // Which of those rules keeps the node (None for a node that may go).
     static TBillsDeleteRefusal DeleteRefusalOf(const TndIDTreeNode* node);
+    // No node is added while the tree shows a read-only view.
+    bool CanAdd(int parentID, int nextSiblingID) override;
+
+    // Whether the user gave the tender's unlock password (locked nodes may
+    // then go); unset: locks hold.
+    std::function<bool()> IsUnlocked;
+    // Whether the tree shows a view that takes no change (a period or audit
+    // round that is read-only); unset: never.
+    std::function<bool()> IsReadOnlyView;
+    virtual bool LocksHold() const { return !IsUnlocked || !IsUnlocked(); }
+    bool ShowsReadOnlyView() const { return IsReadOnlyView && IsReadOnlyView(); }
     // Deletes when allowed, then recalculates the former parent either way.
     bool DeleteNode(TndIDTreeNode* node) override;
 
@@ -150,12 +169,15 @@ public:
     void CalculateNode(TndIDTreeNode* node) override;
 };
 
-// The tree of the measurement view; its recalculations go to the compile tree.
+// The tree of the measurement view; its recalculations and the unlock state
+// go to the compile tree.
 class TMeasureBillsIDTree : public TBillsIDTree
 {
 public:
     TCompileBillsIDTree* CompileTree() const { return m_compileTree; }
     void SetCompileTree(TCompileBillsIDTree* tree) { m_compileTree = tree; }
+
+    bool LocksHold() const override { return m_compileTree ? m_compileTree->LocksHold() : TBillsIDTree::LocksHold(); }
 
     void CalculateByID(int id) override;
     void CalculateNode(TndIDTreeNode* node) override;

@@ -4,6 +4,7 @@
 #include "tests/measure/LedgerFixture.h"
 #include "tests/support/QtPrinters.h"
 
+#include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 
 using Kind = IUserInteraction::Kind;
@@ -70,6 +71,41 @@ TEST_F(CompileRules, EveryRefusalShowsItsMessageAndKeepsTheValue)
         EXPECT_EQ(tender.variant(c.id, c.field), before);
         EXPECT_EQ(tender.number(1, "TotalPrice"), parentTotal);
     }
+}
+
+// A locked bill (103) stays on a delete as its typed edits do, once the
+// tender has a period, until the tender is unlocked. A bill that is not
+// locked (101) goes at any time.
+TEST_F(CompileRules, ALockedBillGoesOnlyBeforeThePeriodsOrOnceUnlocked)
+{
+    struct Case {
+        const char* name;
+        int phases;
+        bool unlocked;
+        bool goes;
+    };
+    const Case cases[] = {
+        { "a period, locked", 1, false, false },
+        { "no period yet", 0, false, true },
+        { "a period, unlocked", 1, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCompileBillsIDTree& tree = tender.compile->Tree();
+        tender.owner.phaseCount = c.phases;
+        tender.owner.unlocked = c.unlocked;
+        const int count = tree.GetCount();
+        ASSERT_NE(tree.FindNode(103), nullptr);
+        EXPECT_EQ(tree.CanDelete(tree.FindNode(103)), c.goes);
+        EXPECT_EQ(tree.DeleteNode(tree.FindNode(103)), c.goes);
+        EXPECT_EQ(tree.GetCount(), c.goes ? count - 1 : count);
+        if (c.goes)
+            tender.reopen();
+    }
+    tender.owner.phaseCount = 1;
+    tender.owner.unlocked = false;
+    TCompileBillsIDTree& tree = tender.compile->Tree();
+    EXPECT_TRUE(tree.DeleteNode(tree.FindNode(101)));
 }
 
 // A figure the tender's digits cannot hold (a quantity, a price, or the

@@ -7,6 +7,7 @@
 #include "project/records/TBillsRecord.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <map>
 
 namespace
@@ -166,6 +167,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, BillsTreeRules,
             false, { "calc 100" } },
         RuleCase { "DeleteUnmeasuredLeaf", {}, Op::Delete, 103, true, { "calc 100" },
             "1[100[101 102[104]] 110[111]] 2[200] 3 500" },
+        RuleCase { "DeleteLockedRefusedWhileLocksHold", { { 103, { { "LockedInfo", true } } } }, Op::Delete, 103, false,
+            { "calc 100" } },
+        RuleCase { "DeleteUnderALockedItem", { { 100, { { "LockedInfo", true } } } }, Op::Delete, 103, true,
+            { "calc 100" }, "1[100[101 102[104]] 110[111]] 2[200] 3 500" },
         RuleCase { "DeleteAsksOnlyTheNodeItself", { { 111, { { "AddQcTotalPrice", 5.0 } } } }, Op::Delete, 110, true,
             { "calc 1" }, "1[100[101 102[104] 103]] 2[200] 3 500" },
         // Promoting: from level 2 on, unlocked, and nothing measured moves below it.
@@ -378,5 +383,51 @@ TEST_F(BillsTreeFixture, TheMeasurementTreeFollowsAndRecalculatesThroughTheCompi
     EXPECT_EQ(log, QStringList { "calc 102" });
     EXPECT_EQ(tree.FindNode(104), nullptr);
     EXPECT_EQ(shape(), shape(measure.Root()));
+    measure.Unlink();
+}
+
+// A locked node goes only once the tender is unlocked (the measurement tree
+// asks the compile tree); a tree showing a read-only view takes no node and
+// lets none go, whatever the locks.
+TEST_F(BillsTreeFixture, ALockedNodeWaitsForTheUnlockAndAReadOnlyViewTakesNoChange)
+{
+    open({ { 103, { { "LockedInfo", true } } }, { 101, { { "LockedInfo", true } } } });
+    TndDataView measureView { QStringLiteral("ndvBillsMeasure") };
+    measureView.SetDataSet(&dataSet);
+    measureView.Open();
+    TMeasureBillsIDTree measure;
+    measure.SetDataView(&measureView);
+    measure.LinkTo(&tree, true);
+    measure.SetCompileTree(&tree);
+    bool unlocked = false;
+    tree.IsUnlocked = [&unlocked] { return unlocked; };
+
+    for (TBillsIDTree* each : std::initializer_list<TBillsIDTree*> { &tree, &measure }) {
+        EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(each->FindNode(103)), TBillsDeleteRefusal::Locked);
+        EXPECT_FALSE(each->DeleteNode(each->FindNode(103)));
+    }
+    EXPECT_NE(tree.FindNode(103), nullptr);
+
+    unlocked = true;
+    EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(measure.FindNode(103)), TBillsDeleteRefusal::None);
+    EXPECT_TRUE(measure.DeleteNode(measure.FindNode(103)));
+    EXPECT_EQ(tree.FindNode(103), nullptr);
+
+    bool readOnly = true;
+    measure.IsReadOnlyView = [&readOnly] { return readOnly; };
+    for (const int id : { 101, 104, 110 })
+        EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(measure.FindNode(id)), TBillsDeleteRefusal::ReadOnlyView) << id;
+    const QString before = shape();
+    EXPECT_FALSE(measure.DeleteNode(measure.FindNode(104)));
+    EXPECT_FALSE(measure.CanAdd(100, 101));
+    measure.SetSelectedIndex(measure.FindNode(101)->FlatIndex());
+    EXPECT_EQ(measure.Add(100, 101), nullptr);
+    EXPECT_EQ(shape(), before);
+    // The compile tree's own view is not read-only.
+    EXPECT_TRUE(tree.CanAdd(100, 101));
+
+    readOnly = false;
+    EXPECT_TRUE(measure.DeleteNode(measure.FindNode(104)));
+    EXPECT_EQ(tree.FindNode(104), nullptr);
     measure.Unlink();
 }

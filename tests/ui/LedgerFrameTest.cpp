@@ -13,6 +13,7 @@
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
 #include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "project/properties/TDecimalManager.h"
 #include "project/properties/TProjProperties.h"
@@ -463,6 +464,97 @@ TEST_P(LedgerDeletes, ADeleteThatMayGoAsksOnceNamingWhatGoesAndTakesExactlyThat)
     EXPECT_NE(tree.IndexOf(before), -1);
     if (after)
         EXPECT_NE(tree.IndexOf(after), -1);
+}
+
+// "新增一期计量" locks every row: a delete whose rows hold a locked row (the
+// row itself, or a bill below a selected item that is not locked) keeps
+// every row and says once, before any question, which row must be unlocked
+// first; over a locked current row the menus' "删除" is greyed. A bill added
+// after the lock goes after the question; once the tender is unlocked (解锁)
+// so does the locked bill.
+TEST_P(LedgerDeletes, ALockedRowKeepsEveryRowUntilTheTenderIsUnlocked)
+{
+    open(1);
+    TndIDTree& tree = compileOf(*tender).Tree();
+    // A row over two bills of its own, none of them measured.
+    TBillsIDTreeNode* item = firstNode([](const TBillsIDTreeNode* n) {
+        if (n->GetLevel() < 1 || n->GetChildCount() < 2 || n->HasMeasured())
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            const auto* bill = static_cast<const TBillsIDTreeNode*>(n->GetChild(i));
+            if (bill->GetHasChildren() || bill->HasMeasured() || bill->GetBillsRecord()->B_Code()->AsString().isEmpty())
+                return false;
+        }
+        return true;
+    });
+    ASSERT_NE(item, nullptr);
+    TLedgerModules::Of(*tender)->BillsData().LockForNewPhase();
+    ASSERT_FALSE(tender->IsTenderUnlocked());
+    // The item's own lock taken off: it is kept only for its bills.
+    TMeasureBaseRecord::UpdateBooleanValue(item->GetBillsRecord()->LockedInfo(), false);
+    TndIDTreeNode* locked = item->GetChild(0);
+    // A bill added after the lock, as the item's second.
+    select(locked);
+    TndIDTreeNode* added = tree.Add(item->ID(), item->GetChild(1)->ID());
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->GetPrevSibling(), locked);
+    TBillsRecord* addedBill = static_cast<TBillsIDTreeNode*>(added)->GetBillsRecord();
+    TMeasureBaseRecord::UpdateStringValue(addedBill->B_Code(), QStringLiteral("999-9"));
+    TMeasureBaseRecord::UpdateStringValue(addedBill->Name(), QStringLiteral("锁定后新增"));
+    const QString refusal = QStringLiteral("“%1”已被锁定，须先解锁方可删除").arg(labelOf(locked));
+    const int count = tree.GetCount();
+
+    const struct {
+        const char* name;
+        TndIDTreeNode* current;
+        TndIDTreeNode* corner;
+        bool collapse;
+        QString refusal;
+        bool currentMayGo;
+    } cases[] = {
+        { "the locked bill", locked, locked, false, refusal, false },
+        { "the bill added and the locked one above it", added, locked, false,
+            refusal + QStringLiteral("\n所选的 2 项中有 1 项不可删除，未删除任何一项。"), true },
+        { "the item, folded", item, item, true, QStringLiteral("“%1”下的%2").arg(labelOf(item), refusal), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        ui.answerQuestions({ true });
+        if (c.collapse)
+            c.current->SetExpanded(false);
+        selectRows(c.current, c.corner);
+        const bool ran = runDelete();
+        EXPECT_EQ(ran, c.currentMayGo || GetParam() == DeleteRoute::CtrlDelete) << "greyed only over a kept row";
+        EXPECT_EQ(ui.texts(Kind::Error), ran ? QStringList { c.refusal } : QStringList());
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        ASSERT_EQ(tree.GetCount(), count) << "a row went: the rows named below may be gone";
+    }
+
+    const struct {
+        const char* name;
+        TndIDTreeNode* row;
+        bool unlock;
+    } goes[] = { { "the bill added after the lock", added, false }, { "the locked bill, unlocked", locked, true } };
+    for (const auto& g : goes) {
+        SCOPED_TRACE(g.name);
+        if (g.unlock) {
+            TProjectFrame area(*tender);
+            area.UnlockInfo();
+            ASSERT_TRUE(tender->IsTenderUnlocked());
+        }
+        ui.clear();
+        ui.answerQuestions({ true });
+        const int id = g.row->ID();
+        const int before = tree.GetCount();
+        const QString question = QStringLiteral("将删除“%1”。\n请确认是否执行删除操作").arg(labelOf(g.row));
+        selectRows(g.row, g.row);
+        ASSERT_TRUE(runDelete());
+        EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
+        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+        EXPECT_EQ(tree.GetCount(), before - 1);
+        EXPECT_EQ(tree.FindNode(id), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, LedgerDeletes,

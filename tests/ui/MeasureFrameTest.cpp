@@ -9,12 +9,15 @@
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
+#include "controls/kit/actions/TKxDbaAction.h"
+#include "controls/kit/actions/TKxGridAction.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
 #include "measure/changes/TBGLData.h"
 #include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TMeasureModules.h"
@@ -46,11 +49,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 using Kind = IUserInteraction::Kind;
 
@@ -83,12 +88,12 @@ class MeasureFrame : public UiTest
 public:
     // One period; payment items ask for the first audit round (whose payment
     // rows carry the formulas) and a contract price.
-    void open(int paymentItems = 0)
+    void open(int paymentItems = 0, int periods = 1)
     {
         TenderSpec spec;
         spec.bills = 400;
         spec.seed = 3;
-        spec.periods = 1;
+        spec.periods = periods;
         spec.auditRounds = paymentItems > 0 ? 0 : 1;
         spec.paymentItems = paymentItems;
         spec.contractPrice = paymentItems > 0 ? 5e7 : 0;
@@ -862,9 +867,10 @@ TEST_F(MeasureFrame, ATwelveDigitBillCodeIsShownWhole)
 
 // A bill whose record in the viewed round would have to go with it stays
 // once that round is read-only (here finally approved), though nothing was
-// measured on it (a bookmark made the record): on the measurement page and
-// on the ledger page, Ctrl+Delete says why before any question, and the
-// bill keeps its row, its record and its place in both trees.
+// measured on it (a bookmark made the record): on the ledger page Ctrl+Delete
+// says why before any question, on the measurement page that the round is
+// read-only, and the bill keeps its row, its record and its place in both
+// trees.
 TEST_F(MeasureFrame, ABillWithARecordInAReadOnlyRoundStays)
 {
     open();
@@ -899,11 +905,152 @@ TEST_F(MeasureFrame, ABillWithARecordInAReadOnlyRoundStays)
         page->Selection().SetCurrent({ 3, row });
         page->setFocus();
         QTest::keyClick(page, Qt::Key_Delete, Qt::ControlModifier);
-        EXPECT_EQ(ui.texts(Kind::Error), QStringList { refusal });
+        // The read-only measurement page takes no delete at all.
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { page == &grid() ? TStageData::ReadOnlyMessage() : refusal });
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
         EXPECT_EQ(data().Tree().GetCount(), count);
         EXPECT_NE(data().Tree().FindNode(id), nullptr);
         EXPECT_NE(compile.Tree().FindNode(id), nullptr);
         EXPECT_NE(data().GetStageData()->FindRecord(id), nullptr);
     }
+}
+
+namespace
+{
+
+// How a command of the measurement page reaches the grid: by its keys, by
+// the page's pop-up menu, or by the main window's tool bar and 编辑 menu
+// (their grid actions).
+enum class MeasureRoute { Keys, PopupMenu, ToolBar };
+
+} // namespace
+
+// "新增一期计量" locks every bill: on the measurement page a delete of a
+// locked bill is refused before any question by every route (Ctrl+Delete
+// names the bill and says it must be unlocked first; the pop-up's and the
+// tool bar's "删除" are greyed), and nothing goes. Once the tender is
+// unlocked it asks and goes.
+TEST_F(MeasureFrame, ALockedBillStaysOnEveryRouteUntilTheTenderIsUnlocked)
+{
+    open();
+    TMeasureBillsIDTreeNode* leaf = deepestLeaf();
+    ASSERT_NE(leaf, nullptr);
+    TLedgerModules::Of(*tender)->BillsData().LockForNewPhase();
+    ASSERT_FALSE(tender->IsTenderUnlocked());
+    const TBillsRecord* bill = leaf->GetBillsRecord();
+    const QString label = bill->B_Code()->AsString() + QLatin1Char(' ') + bill->Name()->AsString();
+    const int id = leaf->ID();
+    const int count = data().Tree().GetCount();
+
+    for (const MeasureRoute route : { MeasureRoute::Keys, MeasureRoute::PopupMenu, MeasureRoute::ToolBar }) {
+        SCOPED_TRACE(static_cast<int>(route));
+        ui.clear();
+        ui.answerQuestions({ true });
+        // Found again: a route that deleted it would have freed it.
+        TndIDTreeNode* node = data().Tree().FindNode(id);
+        ASSERT_NE(node, nullptr);
+        select(node);
+        if (route == MeasureRoute::Keys) {
+            QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
+            EXPECT_EQ(
+                ui.texts(Kind::Error), QStringList { QStringLiteral("“%1”已被锁定，须先解锁方可删除").arg(label) });
+        } else if (route == MeasureRoute::PopupMenu) {
+            frame->UpdateActions();
+            EXPECT_FALSE(frame->Action(QStringLiteral("actnDelete"))->isEnabled());
+        } else {
+            TKxDbaDelete remove;
+            remove.UpdateTarget(grid());
+            EXPECT_FALSE(remove.isEnabled());
+        }
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(data().Tree().GetCount(), count);
+    }
+
+    TProjectFrame area(*tender);
+    area.UnlockInfo();
+    ASSERT_TRUE(tender->IsTenderUnlocked());
+    ui.clear();
+    ui.answerQuestions({ true });
+    select(data().Tree().FindNode(id));
+    frame->UpdateActions();
+    ASSERT_TRUE(frame->Action(QStringLiteral("actnDelete"))->isEnabled());
+    frame->Action(QStringLiteral("actnDelete"))->trigger();
+    EXPECT_EQ(
+        ui.texts(Kind::Question), QStringList { QStringLiteral("将删除“%1”。\n请确认是否执行删除操作").arg(label) });
+    EXPECT_EQ(data().Tree().FindNode(id), nullptr);
+    EXPECT_EQ(data().Tree().GetCount(), count - 1);
+}
+
+// A read-only period (an earlier one while a later one is open, or the last
+// one approved) changes nothing from the measurement page: delete, insert,
+// paste and cut are greyed in the pop-up and on the tool bar; Ctrl+Delete and
+// Ctrl+V say that the viewed data is read-only before any question,
+// Ctrl+Insert adds nothing; no row comes or goes and the round gets no record
+// of the bill. The open period takes the delete again.
+TEST_F(MeasureFrame, AReadOnlyPeriodChangesNothingFromThePage)
+{
+    open(0, 2);
+    TMeasureBillsIDTreeNode* leaf = deepestLeaf();
+    ASSERT_NE(leaf, nullptr);
+    const int id = leaf->ID();
+    const QString name = leaf->GetBillsRecord()->Name()->AsString();
+    QApplication::clipboard()->setText(QStringLiteral("粘贴的名称"));
+
+    const struct {
+        const char* name;
+        std::function<void()> makeReadOnly;
+    } cases[] = {
+        { "an earlier period", [this] { tender->SwitchPhase(1); } },
+        { "the last period approved", [this] { tender->PhaseData().Properties().SetFinalAudit(true); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.makeReadOnly();
+        frame->RefreshLockState();
+        ASSERT_TRUE(tender->IsMeasureReadOnly());
+        TMeasureBillsIDTreeNode* node = static_cast<TMeasureBillsIDTreeNode*>(data().Tree().FindNode(id));
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(data().GetStageData()->FindRecord(id), nullptr);
+        const int count = data().Tree().GetCount();
+        ui.clear();
+        ui.answerQuestions({ true, true });
+        select(node);
+
+        frame->UpdateActions();
+        for (const char* action : { "actnDelete", "actnInsert", "actnPaste", "actnCut", "actnRemapPaste" })
+            EXPECT_FALSE(frame->Action(QLatin1String(action))->isEnabled()) << action;
+        TKxDbaDelete remove;
+        TKxDbaInsert insert;
+        TKxGridPaste paste;
+        TKxGridCut cut;
+        for (GridTargetAction* action : std::initializer_list<GridTargetAction*> { &remove, &insert, &paste, &cut }) {
+            action->UpdateTarget(grid());
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+
+        QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(&grid(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(&grid(), Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList(2, TStageData::ReadOnlyMessage()));
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(data().Tree().GetCount(), count);
+        ASSERT_NE(data().Tree().FindNode(id), nullptr);
+        EXPECT_EQ(node->GetBillsRecord()->Name()->AsString(), name);
+        EXPECT_EQ(data().GetStageData()->FindRecord(id), nullptr);
+        if (tender->PhaseIndex() < tender->PhaseCount()) {
+            tender->SwitchPhase(tender->PhaseCount());
+            frame->RefreshLockState();
+        }
+    }
+    tender->PhaseData().Properties().SetFinalAudit(false);
+    frame->RefreshLockState();
+    ASSERT_FALSE(tender->IsMeasureReadOnly());
+    ui.clear();
+    ui.answerQuestions({ true });
+    select(data().Tree().FindNode(id));
+    frame->UpdateActions();
+    EXPECT_TRUE(frame->Action(QStringLiteral("actnPaste"))->isEnabled());
+    QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Question).size(), 1);
+    EXPECT_EQ(data().Tree().FindNode(id), nullptr);
 }

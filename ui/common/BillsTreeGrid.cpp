@@ -10,6 +10,7 @@
 #include "controls/kit/actions/TKxDbaAction.h"
 #include "dataset/TndValue.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TStageData.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -138,25 +139,42 @@ QString billsRowLabel(const TKXGrid& grid, const TndIDTreeNode* node)
     return parts.join(QLatin1Char(' '));
 }
 
+// Why a node the ledger keeps from a delete stays, naming it.
+QString keptRowReason(const TKXGrid& grid, const TndIDTreeNode* kept)
+{
+    const QString label = billsRowLabel(grid, kept);
+    switch (TBillsIDTree::DeleteRefusalOf(kept)) {
+    case TBillsDeleteRefusal::FixedItem:
+        return QStringLiteral("“%1”为台账模板的固定项目，不允许删除").arg(label);
+    case TBillsDeleteRefusal::Measured:
+        return QStringLiteral("“%1”已计量，不允许删除").arg(label);
+    case TBillsDeleteRefusal::Locked:
+        return QStringLiteral("“%1”已被锁定，须先解锁方可删除").arg(label);
+    case TBillsDeleteRefusal::ReadOnlyView:
+        return TStageData::ReadOnlyMessage();
+    case TBillsDeleteRefusal::None:
+        // Kept for its record in a read-only round of the measurement.
+        break;
+    }
+    return QStringLiteral(
+        "“%1”在当前查看的计量数据中有记录，该数据为只读（往期、非最新一轮审核或已审批的期），不允许删除")
+        .arg(label);
+}
+
 // Why a selected row must stay, naming it: a chapter of the ledger template
-// for itself; otherwise the bill measured in its branch (the row itself, or
-// a row below it that would go along), or one whose record in a read-only
-// round of the measurement would have to go.
+// for itself; otherwise the first row of its branch (the row itself, or a
+// row below it that would go along) that is measured, locked, or holds a
+// record in a read-only round of the measurement that would have to go.
 QString billsDeleteRefusal(
     const TKXGrid& grid, const TndGridTreeDBA& adapter, const TLedgerModules* ledger, TndIDTreeNode* node)
 {
     if (TBillsIDTree::DeleteRefusalOf(node) == TBillsDeleteRefusal::FixedItem)
-        return QStringLiteral("“%1”为台账模板的固定项目，不允许删除").arg(billsRowLabel(grid, node));
+        return keptRowReason(grid, node);
     const auto stageKeeps = [ledger](const TndIDTreeNode* n) { return ledger && ledger->StageKeepsBill(n->ID()); };
     const TndIDTreeNode* kept = adapter.KeptInBranch(node, stageKeeps);
     if (!kept)
         return {};
-    const QString label = billsRowLabel(grid, kept);
-    const QString why = TBillsIDTree::DeleteRefusalOf(kept) != TBillsDeleteRefusal::None
-        ? QStringLiteral("“%1”已计量，不允许删除").arg(label)
-        : QStringLiteral(
-            "“%1”在当前查看的计量数据中有记录，该数据为只读（往期、非最新一轮审核或已审批的期），不允许删除")
-              .arg(label);
+    const QString why = keptRowReason(grid, kept);
     if (kept == node)
         return why;
     return QStringLiteral("“%1”下的%2").arg(billsRowLabel(grid, node), why);
@@ -326,6 +344,15 @@ void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggl
     };
 }
 
+bool TellReadOnlyView(const TndIDTree* tree)
+{
+    const auto* bills = dynamic_cast<const TBillsIDTree*>(tree);
+    if (!bills || !bills->ShowsReadOnlyView())
+        return false;
+    ShowError(TStageData::ReadOnlyMessage());
+    return true;
+}
+
 void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter, TProjectData& tender)
 {
     adapter.OnBeforeDelete
@@ -336,7 +363,7 @@ bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter, const TP
 {
     const TndIDTree* tree = adapter.IDTree();
     const TLedgerModules* ledger = TLedgerModules::Of(tender);
-    if (!tree)
+    if (!tree || TellReadOnlyView(tree))
         return false;
     // The rows the user sees selected; the rows hidden under a collapsed
     // node go with it.

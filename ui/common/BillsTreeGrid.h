@@ -20,6 +20,7 @@ class TKXGrid;
 class TProjectData;
 class TKxSheet;
 class TndGridTreeDBA;
+class TndIDTree;
 class TndIDTreeNode;
 struct TGridRect;
 
@@ -75,12 +76,19 @@ void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggl
 // the tool bar or the pop-up) first runs AskBillsDelete.
 void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter, TProjectData& tender);
 
-// Before a delete of the selected rows of a bills tree: where a selected row
-// must stay (a chapter of the ledger template, or in the branch that would
-// go with it a measured bill or one with a record in a read-only round of
-// the measurement), says once why the first of them stays and how many do,
-// and answers false; otherwise asks once, naming the rows that go and how
-// many rows below them go along. True when the user confirms.
+// Whether a bills tree shows a read-only view (a read-only period or audit
+// round): if so says "当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。"
+// and answers true, so that the command stops there.
+bool TellReadOnlyView(const TndIDTree* tree);
+
+// Before a delete of the selected rows of a bills tree: a tree showing a
+// read-only view says so (TellReadOnlyView) and answers false; where a
+// selected row must stay (a chapter of the ledger template, or in the branch
+// that would go with it a measured bill, a locked one while the tender is
+// not unlocked, or one with a record in a read-only round of the
+// measurement), says once why the first of them stays and how many do, and
+// answers false; otherwise asks once, naming the rows that go and how many
+// rows below them go along. True when the user confirms.
 bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter, const TProjectData& tender);
 
 // The strip's text goes into the grid's current cell on Enter (the focus then

@@ -204,6 +204,12 @@ void TBillsMeasureFrame::bindGridEvents()
     m_grid->OnCurrentChanging = [this](TKxGridModel*, const QPoint&, bool&) { m_previousRow = m_grid->GetCurRow(); };
     m_grid->OnCurrentChanged = [this](TKxGridModel*, int, int) { currentChanged(); };
     FollowCurrentCell(*m_grid, [this] { showExpression(); });
+    // A read-only period or round takes no paste or cut (Ctrl+V and Ctrl+X
+    // included): the user hears why.
+    const auto refuseReadOnly
+        = [this](TKxGridModel*, const TGridRect&, bool& allow) { allow = allow && !TellReadOnlyView(&m_data.Tree()); };
+    m_grid->OnPaste = refuseReadOnly;
+    m_grid->OnCut = refuseReadOnly;
     m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
@@ -272,6 +278,8 @@ void TBillsMeasureFrame::RefreshLockState()
     TndGridDBAOptions options = m_adapter->Options();
     options.setFlag(TndGridDBAOption::aoAllowInsert, m_tender.IsPhaseInProgress());
     m_adapter->SetOptions(options);
+    // The main window's 粘贴 and 剪切 are greyed over a read-only view.
+    m_grid->SetTakesPaste(!m_data.Tree().ShowsReadOnlyView());
     m_grid->InvalidateGrid();
 }
 
