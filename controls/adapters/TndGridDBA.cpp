@@ -361,6 +361,9 @@ void TndCustomGridDBA::GridSetCellText(const QPoint& coord, QString& value)
     if (!GetActive() || !Grid() || coord.y() < Grid()->FixedRowCount() || !ColumnAtGridCol(coord.x(), column))
         return;
     const int row = coord.y() - Grid()->FixedRowCount();
+    // A text typed into the current cell (not a paste) takes the current
+    // row along when it moves its record in the view's order.
+    const bool typedIntoCurrent = coord.y() == Grid()->GetCurRow() && m_pendingPasteIndex < 0;
     TndViewColumn* viewColumn = column->ViewColumn();
     TndDataRecord* record = nullptr;
     if (row < m_dataView->RecordCount()) {
@@ -393,6 +396,25 @@ void TndCustomGridDBA::GridSetCellText(const QPoint& coord, QString& value)
         m_pendingPasteRecord = record;
     }
     StoreText(record, m_dataView->IndexOfRecord(record), viewColumn, value, [record] { record->Cancel(); });
+    if (typedIntoCurrent)
+        FollowRecord(record);
+}
+
+void TndCustomGridDBA::FollowRecord(const TndDataRecord* record)
+{
+    // A view kept in the order of a column the user types (materials by
+    // their codes) re-sorts the record at once: the current row stays on it,
+    // so that the next key goes to the record just edited, not to the one
+    // that took its place.
+    const int position = m_dataView->IndexOfRecord(record);
+    if (position < 0 || !Grid())
+        return;
+    const int row = position + Grid()->FixedRowCount();
+    if (Grid()->GetCurRow() == row && m_dataView->Current() == record)
+        return;
+    m_dataView->GotoRecord(record);
+    if (Grid()->GetCurRow() != row)
+        Grid()->SetCurRow(row);
 }
 
 void TndCustomGridDBA::GridBeforePasteRow(int row)

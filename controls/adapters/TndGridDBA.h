@@ -91,6 +91,8 @@ protected:
     void SelectedPositions(int& top, int& bottom) const;
     // Moves the selection by rows with its notices off.
     void ShiftSelection(int firstRow, int rowCount);
+    // Makes the record current in the view and the grid where it now stands.
+    void FollowRecord(const TndDataRecord* record);
 
     // ---- the data view's answers to the core
     int SourceRecordCount() const override { return GetRecordCount(); }

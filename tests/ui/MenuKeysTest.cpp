@@ -32,6 +32,8 @@
 #include "measure/changes/TBGLModule.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/materials/TMaterialModules.h"
+#include "measure/materials/TProjectGLData.h"
 #include "project/manager/TProjectManagerData.h"
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
@@ -51,6 +53,8 @@
 #include "ui/manager/TTenderListBinding.h"
 #include "ui/manager/TTenderListCommands.h"
 #include "ui/measure/TBillsMeasureFrame.h"
+#include "ui/pages/materials/TPriceMarginFrame.h"
+#include "ui/pages/materials/TProjectGLFrame.h"
 #include "ui/panes/PaneSupport.h"
 #include "ui/panes/TBGLFrame.h"
 #include "ui/panes/TDealPaymentFrame.h"
@@ -948,6 +952,54 @@ INSTANTIATE_TEST_SUITE_P(Grids, PageGridPopupKeys,
     [](const testing::TestParamInfo<std::tuple<PageGrid, PopupKey>>& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
+
+// On 材料调差, a code typed for a new material below the others sorts it to
+// the top: the keys stay with it, so that Right and the name typed next
+// reach that material and no other.
+TEST_F(MenuKeys, AMaterialCodeThatSortsItElsewhereKeepsTheKeysOnIt)
+{
+    TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
+    TenderSpec spec;
+    spec.bills = 60;
+    spec.seed = 5;
+    spec.periods = 1;
+    spec.materials = 8;
+    spec.materialRows = 100;
+    writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
+    window->OpenProject(recordOf(node));
+    ui.clear();
+    TProjectFrame* area = window->GetActiveProjectFrame();
+    ASSERT_NE(area, nullptr);
+    area->SideBarClick(TProjectFrame::vPriceMargin);
+    ASSERT_NE(area->PriceMarginFrame(), nullptr);
+    TProjectGLFrame& page = area->PriceMarginFrame()->ProjectGLFrame();
+    TKXGrid& grid = page.zgProjectGL();
+    TndDataView& view = TMaterialModule::Of(area->Tender())->ProjectGL().ndvProjectGL();
+    const int count = view.RecordCount();
+    ASSERT_GT(count, 0);
+    const int codeCol
+        = page.ProjectGLAdapter().VisibleIndexOfField(QStringLiteral("Code")) + page.ProjectGLAdapter().FirstGridCol();
+    grid.Selection().SetCurrent({ codeCol, grid.FixedRowCount() + count });
+    grid.setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitFor([&grid] { return QApplication::focusWidget() == &grid; }));
+
+    for (const int key : { Qt::Key_Minus, Qt::Key_3, Qt::Key_Return })
+        type(key);
+    ASSERT_TRUE(waitFor([&view, count] { return view.RecordCount() == count + 1; })) << "the material was made";
+    TndDataRecord* material = view.Records(0);
+    ASSERT_EQ(material->ValueByName(QStringLiteral("Code"))->AsString(), QStringLiteral("-3"));
+    EXPECT_EQ(grid.GetCurRow(), grid.FixedRowCount());
+    EXPECT_EQ(grid.GetCurCol(), codeCol);
+    saveShot(*window, QStringLiteral("material-code-keeps-the-keys-%1").arg(QGuiApplication::platformName()));
+
+    for (const int key : { Qt::Key_Right, Qt::Key_F, Qt::Key_E, Qt::Key_E, Qt::Key_Return })
+        type(key);
+    ASSERT_TRUE(waitFor([material] { return !material->ValueByName(QStringLiteral("Name"))->AsString().isEmpty(); }));
+    EXPECT_EQ(material->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("fee"));
+    for (int i = 1; i < view.RecordCount(); ++i)
+        EXPECT_NE(view.Records(i)->ValueByName(QStringLiteral("Name"))->AsString(), QStringLiteral("fee")) << i;
+    EXPECT_TRUE(ui.messages().isEmpty()) << qPrintable(ui.messages().first().text);
+}
 
 // A period started, submitted and replied with the keys alone: "新增一期计量"
 // from the pop-up that Shift+F10 opens on the 计量台账 grid, then "上报" and

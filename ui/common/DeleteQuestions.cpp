@@ -2,17 +2,22 @@
 
 #include "platform/UserInteraction.h"
 
+namespace
+{
+
+// How many rows a question or a refusal names before it counts the rest.
+constexpr int kNamedRows = 5;
+
+} // namespace
+
 bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along)
 {
-    QString what;
-    if (names.size() > 3) {
-        what = QStringLiteral("所选的 %1 项%2").arg(names.size()).arg(kind);
-    } else {
-        QStringList quoted;
-        for (const QString& name : names)
-            quoted << QStringLiteral("“%1”").arg(name);
-        what = kind + quoted.join(QStringLiteral("、"));
-    }
+    QStringList quoted;
+    for (const QString& name : names.mid(0, kNamedRows))
+        quoted << QStringLiteral("“%1”").arg(name);
+    QString what = kind + quoted.join(QStringLiteral("、"));
+    if (names.size() > kNamedRows)
+        what += QStringLiteral("等 %1 项").arg(names.size());
     return ShowQuestion(QStringLiteral("将删除%1%2。\n请确认是否执行删除操作").arg(what, along));
 }
 
@@ -20,11 +25,13 @@ bool TellDeleteRefused(const QStringList& refusals, int selectedRows)
 {
     if (refusals.isEmpty())
         return false;
-    QString text = refusals.first();
+    QStringList lines = refusals.mid(0, kNamedRows);
+    if (refusals.size() > kNamedRows)
+        lines << QStringLiteral("……等 %1 项").arg(refusals.size());
     if (selectedRows > 1)
-        text += QStringLiteral("\n所选的 %1 项中有 %2 项不可删除，未删除任何一项。")
-                    .arg(selectedRows)
-                    .arg(refusals.size());
-    ShowError(text);
+        lines << QStringLiteral("所选的 %1 项中有 %2 项不可删除，未删除任何一项。")
+                     .arg(selectedRows)
+                     .arg(refusals.size());
+    ShowError(lines.join(QLatin1Char('\n')));
     return true;
 }

@@ -57,8 +57,14 @@ void TKxGridModel::SyncActiveCell()
 
 void TKxGridModel::MoveCurrent(TGridDir dir, bool extend)
 {
+    const QPoint before = m_selection->GetCurrent();
     if (!extend && m_editing && m_activeCell)
         m_activeCell->EndEdit(true, true);
+    // Enter after an edit whose save took the current cell along with its
+    // record (a typed code that re-sorts the rows) leaves the cell there:
+    // its step was meant from the row the record has left.
+    if (dir == TGridDir::gdAuto && m_selection->GetCurrent() != before)
+        return;
     m_selection->MoveCurrent(dir, extend);
 }
 

@@ -267,6 +267,41 @@ TEST_F(GridDBATest, TheCurrentRowAndTheCurrentRecordFollowEachOther)
     EXPECT_EQ(items.view.CurrentIndex(), 1);
 }
 
+// A view kept in the order of the codes: a code typed that moves its record
+// (an old one to the end, a new one to the top) takes the current row
+// along, so that the next keys go to that record.
+TEST_F(GridDBATest, ACodeThatMovesItsRecordTakesTheCurrentRowAlong)
+{
+    bind(5);
+    items.dataSet.AddIndex(QStringLiteral("idxCode"), QStringLiteral("Code"));
+    items.view.SetIndexName(QStringLiteral("idxCode"));
+    TKXGrid& grid = *shown.grid;
+    const struct {
+        const char* what;
+        int typedRecord; // 5: the first row below the records
+        QString code;
+        int movedTo;
+    } cases[] = {
+        { "C1 becomes C9", 0, QStringLiteral("C9"), 4 },
+        { "a new record C0", 5, QStringLiteral("C0"), 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid.Selection().SetCurrent({ colOf("Code"), c.typedRecord + fixedRows() });
+        shown.type(c.code);
+        shown.key(Qt::Key_Return);
+        ASSERT_EQ(items.value(c.movedTo, "Code"), c.code);
+        EXPECT_EQ(grid.GetCurRow(), c.movedTo + fixedRows());
+        EXPECT_EQ(items.view.CurrentIndex(), c.movedTo);
+        const QString before = items.codes();
+        grid.Selection().SetCurrent({ colOf("Name"), grid.GetCurRow() });
+        shown.type(QStringLiteral("改") + c.code);
+        shown.key(Qt::Key_Return);
+        EXPECT_EQ(items.value(c.movedTo, "Name"), QStringLiteral("改") + c.code);
+        EXPECT_EQ(items.codes(), before);
+    }
+}
+
 TEST_F(GridDBATest, CtrlDeleteDeletesTheSelectedRecords)
 {
     bind(7);

@@ -655,50 +655,58 @@ const DeleteRoute kOrderDeleteRoutes[] = {
         [](BGLPane& t, TKxDbaDelete&) { QTest::keyClick(&t.frame->BGLGrid(), Qt::Key_Delete, Qt::ControlModifier); } },
 };
 
-// Two of several orders selected: whichever way the delete comes, both go
-// with their bills once confirmed, and nothing else does.
+// Orders added below the three, each with its bills, and selected: whichever
+// way the delete comes, the question names them (the first five, then how
+// many) with their bills, and once confirmed they go with their bills and
+// nothing else does.
 TEST_F(BGLPane, ADeleteTakesEveryOrderItsQuestionNamedWhateverTheRoute)
 {
     TKXGrid& orders = frame->BGLGrid();
     const int billCount = data().cdsBGBills().RecordCount();
-    const QString question
-        = QStringLiteral("将删除变更令“BG-004”、“BG-005”及其下 3 条变更清单。\n请确认是否执行删除操作");
-    for (const DeleteRoute& route : kOrderDeleteRoutes) {
-        SCOPED_TRACE(route.name);
-        // BG-004 with two bills and BG-005 with one, below the three orders.
-        const struct {
-            const char* code;
-            QStringList bills;
-        } added[] = {
-            { "BG-004", { QStringLiteral("501-1"), QStringLiteral("501-2") } },
-            { "BG-005", { QStringLiteral("502-1") } },
-        };
-        for (int i = 0; i < 2; ++i) {
-            data().AddBGL(QString::fromUtf8(added[i].code));
-            ASSERT_EQ(text(orders, orderCol("Code"), 4 + i), QString::fromUtf8(added[i].code));
-            selectOrder(4 + i);
-            for (int b = 0; b < added[i].bills.size(); ++b)
-                setCell(frame->BillsGrid(), billCol("B_Code"), 1 + b, added[i].bills[b]);
-        }
-        ASSERT_EQ(data().cdsBGBills().RecordCount(), billCount + 3);
-        ui.clear();
-        orders.setFocus();
-        orders.Selection().SelectRows(4, 5);
-        ui.answerQuestions({ true });
-        TKxDbaDelete toolBar;
-        route.run(*this, toolBar);
+    const struct {
+        const char* what;
+        int orders; // BG-004 .. ; BG-004 has two bills, the others one
+        QString question;
+    } selections[] = {
+        { "two orders", 2,
+            QStringLiteral("将删除变更令“BG-004”、“BG-005”及其下 3 条变更清单。\n请确认是否执行删除操作") },
+        { "six orders", 6,
+            QStringLiteral("将删除变更令“BG-004”、“BG-005”、“BG-006”、“BG-007”、“BG-008”等 6 项及其下 7 条变更清单。\n"
+                           "请确认是否执行删除操作") },
+    };
+    for (const auto& selection : selections) {
+        for (const DeleteRoute& route : kOrderDeleteRoutes) {
+            SCOPED_TRACE(route.name);
+            SCOPED_TRACE(selection.what);
+            for (int i = 0; i < selection.orders; ++i) {
+                const QString code = QStringLiteral("BG-%1").arg(4 + i, 3, 10, QLatin1Char('0'));
+                data().AddBGL(code);
+                ASSERT_EQ(text(orders, orderCol("Code"), 4 + i), code);
+                selectOrder(4 + i);
+                for (int b = 0; b < (i == 0 ? 2 : 1); ++b)
+                    setCell(
+                        frame->BillsGrid(), billCol("B_Code"), 1 + b, QStringLiteral("50%1-%2").arg(i + 1).arg(b + 1));
+            }
+            ASSERT_EQ(data().cdsBGBills().RecordCount(), billCount + selection.orders + 1);
+            ui.clear();
+            orders.setFocus();
+            orders.Selection().SelectRows(4, 3 + selection.orders);
+            ui.answerQuestions({ true });
+            TKxDbaDelete toolBar;
+            route.run(*this, toolBar);
 
-        EXPECT_EQ(ui.texts(Kind::Question), QStringList { question });
-        EXPECT_EQ(orderCodes(),
-            (QStringList { QStringLiteral("BG-001"), QStringLiteral("BG-002"), QStringLiteral("BG-003") }));
-        EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount) << "their bills went with them, no other";
-        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+            EXPECT_EQ(ui.texts(Kind::Question), QStringList { selection.question });
+            EXPECT_EQ(orderCodes(),
+                (QStringList { QStringLiteral("BG-001"), QStringLiteral("BG-002"), QStringLiteral("BG-003") }));
+            EXPECT_EQ(data().cdsBGBills().RecordCount(), billCount) << "their bills went with them, no other";
+            EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+        }
     }
 }
 
-// A selection holding orders the data refuses to delete: the reason is said
-// once, at once, naming the first order refused and counting the others, with
-// no question, and no order of the selection goes.
+// A selection holding orders the data refuses to delete: the reasons are
+// said once, at once, naming each order refused with its own and counting
+// them, with no question, and no order of the selection goes.
 TEST_F(BGLPane, ARefusedDeleteSaysWhyAndKeepsEveryOrderSelected)
 {
     TKXGrid& orders = frame->BGLGrid();
@@ -711,6 +719,7 @@ TEST_F(BGLPane, ARefusedDeleteSaysWhyAndKeepsEveryOrderSelected)
     bills.FieldByName(QStringLiteral("UsedQuantity")).SetAsFloat(5);
     bills.Post();
     const QString refusal = QStringLiteral("变更令“BG-001”下变更清单已被应用到清单，不可删除！\n"
+                                           "变更令“BG-003”下变更清单已被应用到清单，不可删除！\n"
                                            "所选的 3 项中有 2 项不可删除，未删除任何一项。");
     for (const DeleteRoute& route : kOrderDeleteRoutes) {
         SCOPED_TRACE(route.name);
@@ -1040,8 +1049,8 @@ TEST_F(BGLCloudPane, OrdersTheServiceDeletedBeforeARefusalGoOnlyHereOnTheNextTry
     standIn.queueReply(QStringLiteral("change/delete"), 200, R"({"status":"true","msg":""})");
     standIn.queueReply(QStringLiteral("change/delete"), 200, R"({"status":"false","msg":"已审批"})");
     deleteRows(kOrderDeleteRoutes[2], 4, 7);
-    EXPECT_EQ(
-        ui.texts(Kind::Question), QStringList { QStringLiteral("将删除所选的 4 项变更令。\n请确认是否执行删除操作") });
+    EXPECT_EQ(ui.texts(Kind::Question),
+        QStringList { QStringLiteral("将删除变更令“BG-004”、“BG-005”、“BG-006”、“BG-007”。\n请确认是否执行删除操作") });
     EXPECT_EQ(ui.texts(Kind::Error),
         QStringList {
             QStringLiteral("变更令“BG-007”同步删除云端数据失败，请重试\n原因：已审批\n本次未删除任何变更令。\n"

@@ -469,7 +469,7 @@ TEST_F(DealPaymentPane, DeletingAnItemTheUserMadeAsksFirst)
 
 // A delete the data would refuse (an item holding an amount, a locked
 // item, or one of them among the selected) says why once and at once,
-// naming the first item refused and counting the refused among several,
+// naming each item refused with its own reason and counting them among several,
 // whichever way it comes, with no question, and no selected item goes.
 TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
 {
@@ -494,7 +494,9 @@ TEST_F(DealPaymentPane, ARefusedDeleteSaysWhyBeforeAnyQuestion)
         { "one the user may delete above one holding an amount", spare, paid,
             holdsAmount + QStringLiteral("\n所选的 2 项中有 1 项不可删除，未删除任何一项。") },
         { "two refused below one the user may delete", spare, locked,
-            holdsAmount + QStringLiteral("\n所选的 3 项中有 2 项不可删除，未删除任何一项。") },
+            holdsAmount
+                + QStringLiteral("\n该支付（扣款）项“质保金”已锁定，不可删除！\n"
+                                 "所选的 3 项中有 2 项不可删除，未删除任何一项。") },
         { "an item of the default list", 1, 1,
             QStringLiteral("此项“%1”为预定义项，不允许删除！").arg(field(item(1), "Name")) },
     };

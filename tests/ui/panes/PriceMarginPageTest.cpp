@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 using Kind = IUserInteraction::Kind;
@@ -190,6 +191,67 @@ TEST_F(PriceMarginPage, AnEditedInformationPriceReachesTheAdjustmentFigures)
     EXPECT_NE(shown, gatherBefore);
     EXPECT_TRUE(ui.messages().isEmpty());
     saveShot(*frame, QStringLiteral("page_price_margin_edited_price"));
+}
+
+// The materials stand in the order of their codes: a code typed that moves
+// its material elsewhere (a new one to the top, an old one to the bottom)
+// takes the current cell along, so that the name typed next is that
+// material's, and no other material changes.
+TEST_F(PriceMarginPage, TheCurrentCellStaysOnAMaterialItsCodeMoves)
+{
+    openPage(2, 0);
+    TKXGrid& grid = glFrame().zgProjectGL();
+    TndDataView& view = materials().ndvProjectGL();
+    const int fixed = grid.FixedRowCount();
+    const struct {
+        const char* what;
+        bool newMaterial;
+        QString code;
+        QString name;
+    } cases[] = {
+        { "a new material typed below the others", true, QStringLiteral("-3"), QStringLiteral("备用钢绞线") },
+        { "the first material given a code that sorts last", false, QStringLiteral("999"), QStringLiteral("改名碎石") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int count = view.RecordCount();
+        const int typedRow = c.newMaterial ? fixed + count : fixed;
+        QStringList namesBefore;
+        for (int i = 0; i < count; ++i)
+            namesBefore << textOf(static_cast<TProjectGLRecord*>(view.Records(i))->Name());
+        ui.clear();
+        typeInto(grid, glCol("Code"), typedRow, c.code);
+        ASSERT_TRUE(ui.messages().isEmpty()) << qPrintable(ui.messages().first().text);
+        ASSERT_EQ(view.RecordCount(), c.newMaterial ? count + 1 : count);
+        TProjectGLRecord* material = nullptr;
+        for (int i = 0; i < view.RecordCount(); ++i) {
+            auto* record = static_cast<TProjectGLRecord*>(view.Records(i));
+            if (textOf(record->Code()) == c.code)
+                material = record;
+        }
+        ASSERT_NE(material, nullptr);
+        ASSERT_NE(glRow(*material), typedRow) << "the code moved the material";
+        EXPECT_EQ(grid.GetCurRow(), glRow(*material));
+        EXPECT_EQ(grid.GetCurCol(), glCol("Code"));
+        EXPECT_EQ(view.Current(), material);
+
+        // The next keys: on to the name, and the name typed there.
+        QTest::keyClick(&grid, Qt::Key_Right);
+        ASSERT_EQ(grid.GetCurCol(), glCol("Name"));
+        typeInto(grid, grid.GetCurCol(), grid.GetCurRow(), c.name);
+        EXPECT_EQ(textOf(material->Name()), c.name);
+        QStringList namesAfter;
+        for (int i = 0; i < view.RecordCount(); ++i)
+            if (view.Records(i) != material)
+                namesAfter << textOf(static_cast<TProjectGLRecord*>(view.Records(i))->Name());
+        QStringList othersBefore = namesBefore;
+        if (!c.newMaterial)
+            othersBefore.removeFirst();
+        std::sort(othersBefore.begin(), othersBefore.end());
+        std::sort(namesAfter.begin(), namesAfter.end());
+        EXPECT_EQ(namesAfter, othersBefore) << "no other material took the name";
+    }
+    saveShot(*frame, QStringLiteral("page_price_margin_code_moves_material"));
 }
 
 TEST_F(PriceMarginPage, PickingMaterialsAttachesThemToTheCurrentOccurrencesBill)
@@ -388,12 +450,13 @@ TEST_F(PriceMarginPage, ADeleteOfMaterialsSaysWhyOnceOrAsksNamingThem)
         ui.clear();
         route.run();
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
-        EXPECT_EQ(ui.texts(Kind::Error),
-            QStringList {
-                QStringLiteral("工料“%1”已被应用，不可删除。\n所选的 %2 项中有 %3 项不可删除，未删除任何一项。")
-                    .arg(used.first())
-                    .arg(count + 1)
-                    .arg(used.size()) });
+        QStringList lines;
+        for (const QString& material : used.mid(0, 5))
+            lines << QStringLiteral("工料“%1”已被应用，不可删除。").arg(material);
+        if (used.size() > 5)
+            lines << QStringLiteral("……等 %1 项").arg(used.size());
+        lines << QStringLiteral("所选的 %1 项中有 %2 项不可删除，未删除任何一项。").arg(count + 1).arg(used.size());
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { lines.join(QLatin1Char('\n')) });
         EXPECT_EQ(view.RecordCount(), count + 1);
     }
 

@@ -215,10 +215,11 @@ const ItemDeleteRoute kItemDeleteRoutes[] = {
 
 } // namespace
 
-// 400 more items, every second measured in an earlier period: a selection of
-// them all says once, before any question, which item cannot go and how many
-// of them, and none goes; a selection of items that may go is named in the
-// question and goes once confirmed.
+// 400 more items, every second measured in an earlier period and QT-002
+// added in an earlier one: a selection holding such items says once, before
+// any question, why each of them cannot go (the first five, then how many),
+// and none goes; a selection of items that may go is named in the question
+// and goes once confirmed.
 TEST_F(OtherMeasurePage, ADeleteSaysOnceWhyItemsCannotGoAndAsksForTheRest)
 {
     TndDataView& view = TOtherMeasurePhaseModule::Of(*tender)->Data().ndvPhase();
@@ -229,21 +230,40 @@ TEST_F(OtherMeasurePage, ADeleteSaysOnceWhyItemsCannotGoAndAsksForTheRest)
         setField(item, "Name", QStringLiteral("其他项%1").arg(i));
         if (i % 2 == 1)
             setField(item, "PreTotalPrice", QStringLiteral("1000"));
+        if (i == 2)
+            setField(item, "CreatePhaseID", QString::number(tender->PhaseIndex() - 1));
     }
     frame->PhaseAdapter().EndUpdate();
     ASSERT_EQ(view.RecordCount(), 402);
+    const QString measured = QStringLiteral("“QT-%1 其他项%2”往期已计量，不允许删除");
+    const QString addedBefore = QStringLiteral("“QT-002 其他项2”为往期添加数据，不允许删除");
+    const struct {
+        const char* what;
+        int firstRow;
+        int lastRow;
+        QStringList lines;
+    } selections[] = {
+        { "QT-001 .. QT-004", 4, 7,
+            { measured.arg(QStringLiteral("001")).arg(1), addedBefore, measured.arg(QStringLiteral("003")).arg(3),
+                QStringLiteral("所选的 4 项中有 3 项不可删除，未删除任何一项。") } },
+        { "all of them", 1, 402,
+            { measured.arg(QStringLiteral("001")).arg(1), addedBefore, measured.arg(QStringLiteral("003")).arg(3),
+                measured.arg(QStringLiteral("005")).arg(5), measured.arg(QStringLiteral("007")).arg(7),
+                QStringLiteral("……等 201 项"), QStringLiteral("所选的 402 项中有 201 项不可删除，未删除任何一项。") } },
+    };
     TKXGrid& grid = frame->PhaseGrid();
-    for (const ItemDeleteRoute& route : kItemDeleteRoutes) {
-        SCOPED_TRACE(route.name);
-        grid.setFocus();
-        grid.Selection().SelectRows(1, 402);
-        ui.clear();
-        route.run(grid);
-        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
-        EXPECT_EQ(ui.texts(Kind::Error),
-            QStringList { QStringLiteral("“QT-001 其他项1”往期已计量，不允许删除\n"
-                                         "所选的 402 项中有 200 项不可删除，未删除任何一项。") });
-        EXPECT_EQ(view.RecordCount(), 402);
+    for (const auto& selection : selections) {
+        for (const ItemDeleteRoute& route : kItemDeleteRoutes) {
+            SCOPED_TRACE(route.name);
+            SCOPED_TRACE(selection.what);
+            grid.setFocus();
+            grid.Selection().SelectRows(selection.firstRow, selection.lastRow);
+            ui.clear();
+            route.run(grid);
+            EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+            EXPECT_EQ(ui.texts(Kind::Error), QStringList { selection.lines.join(QLatin1Char('\n')) });
+            EXPECT_EQ(view.RecordCount(), 402);
+        }
     }
 
     // The two items typed in this period and QT-000: 取消 keeps them, 确定
