@@ -10,9 +10,11 @@
 #include "measure/certificates/IZJJLOwner.h"
 #include "measure/certificates/TmgZJJLManager.h"
 #include "measure/certificates/ZJJLRecords.h"
+#include "measure/ledger/TBillsData.h"
 #include "measure/measurement/MeasureKind.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "project/properties/TPhaseProperties.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -113,17 +115,22 @@ bool TZJJLData::isMeasured(const TndIDTreeNode* node) const
     return record && (floatOf(record->GatherQuantity()) != 0 || floatOf(record->GatherTotalPrice()) != 0);
 }
 
-bool TZJJLData::hasMeasuredData(const TndIDTreeNode* node) const
+bool TZJJLData::isCertified(const TndIDTreeNode* node, int templateItem) const
+{
+    return isMeasured(node) && IsListedBill(*node, templateItem, true);
+}
+
+bool TZJJLData::hasCertifiedBills(const TndIDTreeNode* node, int templateItem) const
 {
     if (!node->GetHasChildren())
-        return isMeasured(node);
+        return isCertified(node, templateItem);
     // The branch follows the node in the flat list: no recursion, however
     // deep a tender from outside goes.
     const TndIDTree* tree = node->Tree();
     const int end = node->FlatIndex() + 1 + node->GetDescendantCount();
     for (int i = node->FlatIndex() + 1; i < end; ++i) {
         const TndIDTreeNode* below = tree->GetItem(i);
-        if (!below->GetHasChildren() && isMeasured(below))
+        if (!below->GetHasChildren() && isCertified(below, templateItem))
             return true;
     }
     return false;
@@ -276,13 +283,14 @@ void TZJJLData::BuildByXmj()
 void TZJJLData::walkXmj(const TndIDTree& tree, Rebuild& rebuild)
 {
     // In tree order; a certificate node's branch is not walked into.
+    TLedgerTemplateItemWalk templateItems;
     for (int i = 0; i < tree.GetCount();) {
         TndIDTreeNode* node = tree.GetItem(i);
         if (!isXmjCertificateNode(node)) {
             ++i;
             continue;
         }
-        if (hasMeasuredData(node))
+        if (hasCertifiedBills(node, templateItems.Of(*node)))
             addCertificate(node, kXmj, rebuild);
         i += node->GetDescendantCount() + 1;
     }
@@ -301,9 +309,10 @@ void TZJJLData::BuildByGcl()
 void TZJJLData::walkGcl(const TndIDTree& tree, Rebuild& rebuild)
 {
     // Every bill line in tree order.
+    TLedgerTemplateItemWalk templateItems;
     for (int i = 0; i < tree.GetCount(); ++i) {
         TndIDTreeNode* node = tree.GetItem(i);
-        if (!node->GetHasChildren() && isBillLine(node) && isMeasured(node))
+        if (!node->GetHasChildren() && isBillLine(node) && isCertified(node, templateItems.Of(*node)))
             addCertificate(node, kGcl, rebuild);
     }
 }
@@ -325,10 +334,12 @@ void TZJJLData::walkGathered(const TndIDTree& tree, TmgZJJLManager& groups)
 {
     // In tree order; a ticked node's branch is gathered whole and not walked
     // into.
+    TLedgerTemplateItemWalk templateItems;
     for (int i = 0; i < tree.GetCount();) {
         TndIDTreeNode* node = tree.GetItem(i);
+        const int templateItem = templateItems.Of(*node);
         if (!node->GetHasChildren()) {
-            if (isMeasured(node))
+            if (isCertified(node, templateItem))
                 groups.AddBillsNode(static_cast<TMeasureBillsIDTreeNode*>(node), node);
             ++i;
             continue;
@@ -342,7 +353,7 @@ void TZJJLData::walkGathered(const TndIDTree& tree, TmgZJJLManager& groups)
         const int end = node->FlatIndex() + 1 + node->GetDescendantCount();
         for (int k = node->FlatIndex() + 1; k < end; ++k) {
             TndIDTreeNode* below = tree.GetItem(k);
-            if (!below->GetHasChildren() && isMeasured(below))
+            if (!below->GetHasChildren() && isCertified(below, templateItem))
                 groups.AddBillsNode(static_cast<TMeasureBillsIDTreeNode*>(below), node);
         }
         i = end;

@@ -9,7 +9,6 @@
 #include "measure/measurement/MeasureKind.h"
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TStageData.h"
-#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TStageRecord.h"
 
@@ -180,17 +179,23 @@ TndDataRecord* TZJJLData::FindByBills(int billsID) const
     return detail ? m_zjjl->FindKey(kIdxID, integerOf(detail->ID())) : nullptr;
 }
 
+QList<int> TZJJLData::BillsOf(const TndDataRecord* certificate) const
+{
+    QList<int> bills;
+    const TndIndex* index = certificate ? m_detail->FindIndex(kIdxID) : nullptr;
+    if (!index)
+        return bills;
+    const int id = integerOf(certificateOf(certificate)->ID());
+    for (int p = index->FindKeyIndex(id); p >= 0 && p < index->RecordCount(); ++p) {
+        const auto* detail = static_cast<const TZJJLDetailRecord*>(index->Records(p));
+        if (integerOf(detail->ID()) != id)
+            break;
+        bills << integerOf(detail->BillsID());
+    }
+    return bills;
+}
+
 double TZJJLData::SumStageField(const TndDataRecord* certificate, const QString& fieldName) const
-{
-    return sumStageField(certificate, fieldName, false);
-}
-
-double TZJJLData::SumStageFieldAsPrinted(const TndDataRecord* certificate, const QString& fieldName) const
-{
-    return sumStageField(certificate, fieldName, true);
-}
-
-double TZJJLData::sumStageField(const TndDataRecord* certificate, const QString& fieldName, bool asPrinted) const
 {
     const TBillsMeasureData* measure = m_owner.MeasureData();
     const TStageData* stage = measure ? measure->GetStageData() : nullptr;
@@ -199,23 +204,12 @@ double TZJJLData::sumStageField(const TndDataRecord* certificate, const QString&
     const RoundingDigits digits = m_owner.Digits();
     // An amount keeps the amount digits, a quantity the quantity digits.
     const bool amount = fieldName.contains(QLatin1String("TotalPrice"), Qt::CaseInsensitive);
-    const TndIndex* index = m_detail->FindIndex(kIdxID);
-    const int id = integerOf(certificateOf(certificate)->ID());
     double sum = 0;
-    for (int p = index->FindKeyIndex(id); p >= 0 && p < index->RecordCount(); ++p) {
-        const auto* detail = static_cast<const TZJJLDetailRecord*>(index->Records(p));
-        if (integerOf(detail->ID()) != id)
-            break;
-        const int billsID = integerOf(detail->BillsID());
+    for (const int billsID : BillsOf(certificate)) {
         const TStageRecord* record = stage->FindRecord(billsID);
         if (!record)
             continue;
-        double x = floatOf(record->ValueByName(fieldName));
-        if (asPrinted) {
-            const TndIDTreeNode* node = measure->Tree().FindNode(billsID);
-            if (node && LedgerDeducts(LedgerTemplateItemOf(*node)))
-                x = -x;
-        }
+        const double x = floatOf(record->ValueByName(fieldName));
         sum = amount ? RoundTotalPrice(digits, sum + x) : RoundQuantity(digits, sum + x);
     }
     return sum;

@@ -4,6 +4,7 @@
 #include "project/util/TPegFilter.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -58,15 +59,12 @@ public:
 
     // The certificate that counts the bill; nullptr when none does.
     TndDataRecord* FindByBills(int billsID) const;
+    // The bills the certificate counts (its detail rows), in index order.
+    QList<int> BillsOf(const TndDataRecord* certificate) const;
     // The named stage field of the certificate's bills added up, rounded
     // after each addition (amounts with the amount digits, quantities with
     // the quantity digits); bills without a stage record add nothing.
     double SumStageField(const TndDataRecord* certificate, const QString& fieldName) const;
-    // The same as the certificates print it: the bills under the employer's
-    // claims (发包人索赔（扣减）), which the ledger's total takes off, count
-    // negated, so that the period's certificates add up to its 本期完成清单
-    // 金额.
-    double SumStageFieldAsPrinted(const TndDataRecord* certificate, const QString& fieldName) const;
     // The bill of the view's current certificate becomes the measurement
     // view's current record.
     void LocateBillsOfCurrent();
@@ -86,8 +84,6 @@ public:
     std::function<void(TndDataRecord*)> OnCurrentChanged;
 
 private:
-    double sumStageField(const TndDataRecord* certificate, const QString& fieldName, bool asPrinted) const;
-
     // The defaults of the described fields.
     struct Description {
         QString bglCode;
@@ -132,7 +128,15 @@ private:
     void addCertificate(TndIDTreeNode* node, Type type, Rebuild& rebuild);
     void addGatheredCertificate(const TmgZJJL& group, Rebuild& rebuild);
     bool isMeasured(const TndIDTreeNode* node) const;
-    bool hasMeasuredData(const TndIDTreeNode* node) const;
+    // A certificate documents measured bills only: a measured leaf that the
+    // lists count as a bill (IsListedBill: under 第100章至700章清单合计 or
+    // 计日工合计), never one under the template's other items (7-2, a
+    // claim, a reward, the employer's claims). templateItem is the leaf's
+    // (LedgerTemplateItemOf).
+    bool isCertified(const TndIDTreeNode* node, int templateItem) const;
+    // Whether the node, or a leaf below it, is certified; templateItem is
+    // the node's, which every node below it shares.
+    bool hasCertifiedBills(const TndIDTreeNode* node, int templateItem) const;
     bool isBillLine(const TndIDTreeNode* node) const;
     bool isXmjCertificateNode(const TndIDTreeNode* node) const;
     Description describe(TndIDTreeNode* node, Type type);

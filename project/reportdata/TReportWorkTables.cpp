@@ -175,28 +175,28 @@ void TReportWorkTables::Write(const Period* period)
     DropTablesWithPrefix(QStringLiteral("P_"));
     for (const QString& statement : LedgerStatements())
         m_db.execute(statement);
-    writeDeductedItems();
+    writeItemsOutsideBills();
     if (period)
         writePeriodTables(*period);
     writePeriodHead(period ? *period : Period {});
     transaction.commit();
 }
 
-void TReportWorkTables::writeDeductedItems()
+void TReportWorkTables::writeItemsOutsideBills()
 {
-    m_db.execute(QStringLiteral("CREATE TABLE P_Deducted (BillsID INTEGER PRIMARY KEY)"));
-    // The ledger's top-level items, and those of them the ledger's total
-    // takes off with everything under them.
-    QList<int> deducted;
+    m_db.execute(QStringLiteral("CREATE TABLE P_OutsideBills (BillsID INTEGER PRIMARY KEY)"));
+    // The ledger's top-level items, and those of them whose leaves are no
+    // bills, with everything under them.
+    QList<int> outside;
     SqlStatement tops = m_db.prepare(
         QStringLiteral("SELECT ID, Name FROM Bills WHERE ParentID IS NULL OR ParentID NOT IN (SELECT ID FROM Bills)"));
     while (tops.step())
-        if (LedgerDeducts(LedgerTemplateItemOf(int(tops.int64(0)), tops.text(1))))
-            deducted << int(tops.int64(0));
-    for (const int top : deducted)
+        if (!CountsAsBills(LedgerTemplateItemOf(int(tops.int64(0)), tops.text(1))))
+            outside << int(tops.int64(0));
+    for (const int top : outside)
         m_db.execute(QStringLiteral("WITH RECURSIVE Under (ID) AS (SELECT ? UNION SELECT B.ID FROM Bills AS B "
                                     "JOIN Under AS U ON B.ParentID = U.ID) "
-                                    "INSERT OR IGNORE INTO P_Deducted (BillsID) SELECT ID FROM Under"),
+                                    "INSERT OR IGNORE INTO P_OutsideBills (BillsID) SELECT ID FROM Under"),
             { top });
 }
 

@@ -47,10 +47,11 @@ public:
     // In one transaction: drops the "P_" tables; writes GclDealQuantity and
     // GclDealTotalPrice of every bill from the contract bill of equal
     // B_Code, Name, Units and Price (0 without one) and P_FilterDealBills,
-    // the contract bills no ledger bill matches; P_Deducted, the ledger's
-    // items whose figures its total takes off (the employer's claims and
-    // every item and leaf under them, BillsID), which the certificates print
-    // as deductions; then, with a period, its
+    // the contract bills no ledger bill matches; P_OutsideBills, the
+    // ledger's items and leaves that are no bills (BillsID: every node under
+    // a top-level item whose leaves CountsAsBills does not count, 7-2, the
+    // claims, the employer's claims …), which the certificates never print
+    // as lines of theirs; then, with a period, its
     // tables from the plain copy, which is attached with a bound path while
     // they are made. The total row of P_Stage holds the totals rounded to
     // two decimals. P_Period is the one row the heads of the forms read: the
@@ -75,7 +76,7 @@ public:
     static const QStringList& StageColumns();
 
 private:
-    void writeDeductedItems();
+    void writeItemsOutsideBills();
     void writePeriodTables(const Period& period);
     void insertTotalRow(const StageTotals& totals);
     void writePeriodHead(const Period& period);

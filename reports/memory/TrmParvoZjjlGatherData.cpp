@@ -9,6 +9,7 @@
 #include "project/properties/TDecimalManager.h"
 #include "project/properties/TPhaseProperties.h"
 #include "project/properties/TProjProperties.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -87,6 +88,40 @@ std::array<double, 8> billsValuesOf(const TBillsRecord& bills)
         FloatOf(bills.Quantity()), FloatOf(bills.TotalPrice()) };
 }
 
+template <size_t N> void addInto(std::array<double, N>& sum, const std::array<double, N>& values)
+{
+    for (size_t i = 0; i < N; ++i)
+        sum[i] += values[i];
+}
+
+// The figures of a certificate line: the stage's and the ledger's of the
+// bills it counts. A gathered certificate counts every bill of its group
+// (its detail rows), not only the first, whose ID it keeps; the others count
+// the one item they stand for.
+struct LineValues {
+    std::array<double, 6> stage {};
+    std::array<double, 8> bills {};
+};
+
+LineValues lineValuesOf(const TZJJLData& certificates, const TZJJLRecord& line, const TndIDTree& tree,
+    const TStageData* stage, const TndIDTreeNode& node)
+{
+    const bool gathered = line.Type() && !line.Type()->IsNull() && line.Type()->AsInteger() == TZJJLData::kGathered;
+    QList<int> counted = gathered ? certificates.BillsOf(&line) : QList<int> {};
+    if (counted.isEmpty())
+        counted << node.ID();
+    LineValues values;
+    for (const int id : counted) {
+        const TndIDTreeNode* member = tree.FindNode(id);
+        const TBillsRecord* bills = member ? BillsRecordOf(member) : nullptr;
+        if (!bills)
+            continue;
+        addInto(values.stage, stageValuesOf(stage ? stage->FindRecord(id) : nullptr));
+        addInto(values.bills, billsValuesOf(*bills));
+    }
+    return values;
+}
+
 // 0 for a top-level node.
 int levelOf(const TndIDTreeNode* node)
 {
@@ -147,12 +182,6 @@ void joinInto(QString& text, const QString& add)
     text = text.isEmpty() ? add : text + QLatin1Char(';') + add;
 }
 
-template <size_t N> void addInto(std::array<double, N>& sum, const std::array<double, N>& values)
-{
-    for (size_t i = 0; i < N; ++i)
-        sum[i] += values[i];
-}
-
 } // namespace
 
 // The groups of one call, in the order their first line was met.
@@ -164,7 +193,7 @@ public:
     {
     }
 
-    void addLine(const TZJJLRecord& line, TndIDTreeNode* billsNode, const TStageRecord* stage)
+    void addLine(const TZJJLRecord& line, TndIDTreeNode* billsNode, const LineValues& values)
     {
         const TBillsRecord& bills = *BillsRecordOf(billsNode);
         TndIDTreeNode* workItem
@@ -172,10 +201,10 @@ public:
         const QString drawingGroup
             = workItem ? DrawingGroupOf(TextOf(BillsRecordOf(workItem)->DrawingCode())) : QString();
         if (TZjjl* group = find(bills, drawingGroup)) {
-            join(*group, line, billsNode, stage, bills);
+            join(*group, line, billsNode, values);
             return;
         }
-        m_groups.push_back(newGroup(line, billsNode, workItem, drawingGroup, stage, bills));
+        m_groups.push_back(newGroup(line, billsNode, workItem, drawingGroup, values, bills));
     }
 
     std::vector<TZjjl>& Sorted()
@@ -206,7 +235,7 @@ private:
     }
 
     static TZjjl newGroup(const TZJJLRecord& line, TndIDTreeNode* billsNode, TndIDTreeNode* workItem,
-        const QString& drawingGroup, const TStageRecord* stage, const TBillsRecord& bills)
+        const QString& drawingGroup, const LineValues& values, const TBillsRecord& bills)
     {
         TZjjl group;
         group.CertificateCode = TextOf(line.CertificateCode());
@@ -224,8 +253,8 @@ private:
         group.Units = TextOf(bills.Units());
         group.Price = FloatOf(bills.Price());
         group.FilterDrawingCode = drawingGroup;
-        group.Stage = stageValuesOf(stage);
-        group.Bills = billsValuesOf(bills);
+        group.Stage = values.stage;
+        group.Bills = values.bills;
         group.IndexCode = MakeCodeSortKey(group.B_Code);
         group.FlatPosition = billsNode->FlatIndex();
         group.DanWeiName = danWeiNameOf(workItem);
@@ -233,16 +262,15 @@ private:
         return group;
     }
 
-    static void join(TZjjl& group, const TZJJLRecord& line, TndIDTreeNode* billsNode, const TStageRecord* stage,
-        const TBillsRecord& bills)
+    static void join(TZjjl& group, const TZJJLRecord& line, TndIDTreeNode* billsNode, const LineValues& values)
     {
         joinInto(group.CertificateCode, TextOf(line.CertificateCode()));
         joinInto(group.DrawingCode, TextOf(line.DrawingCode()));
         joinInto(group.FormulaMemo, TextOf(line.FormulaMemo()));
         joinInto(group.RelaFile, TextOf(line.RelaFile()));
         group.BGLCode = MergeSemicolonList(group.BGLCode, TextOf(line.BGLCode()));
-        addInto(group.Stage, stageValuesOf(stage));
-        addInto(group.Bills, billsValuesOf(bills));
+        addInto(group.Stage, values.stage);
+        addInto(group.Bills, values.bills);
         group.FlatPosition = std::min(group.FlatPosition, billsNode->FlatIndex());
     }
 
@@ -303,13 +331,17 @@ TndDataSet* TrmParvoZjjlGatherData::GetDataSet(TProjectData& tender)
     const TStageData* stage = ViewedStageOf(tender);
     Groups groups(tender.Properties().DecimalManager().GetRoundingDigits());
     const TndDataSet& lines = certificates->Data().nddZJJL();
+    TLedgerTemplateItemWalk templateItems;
     for (int i = 0; i < lines.RecordCount(); ++i) {
         const auto* line = dynamic_cast<const TZJJLRecord*>(lines.Records(i));
         const int billsID = line && line->BillsID() && !line->BillsID()->IsNull() ? line->BillsID()->AsInteger() : 0;
         TndIDTreeNode* node = line ? tree->FindNode(billsID) : nullptr;
-        if (!node || !BillsRecordOf(node))
+        // A certificate documents bills: a line that a tender saved before
+        // this rule keeps of an item outside them (7-2, a claim, the
+        // employer's claims) prints nothing; 自动生成 drops it.
+        if (!node || !BillsRecordOf(node) || !CountsAsBills(templateItems.Of(*node)))
             continue;
-        groups.addLine(*line, node, stage ? stage->FindRecord(billsID) : nullptr);
+        groups.addLine(*line, node, lineValuesOf(certificates->Data(), *line, *tree, stage, *node));
     }
     const QString prefix = phase.Properties().GetZJJLPreText();
     const int period = tender.PhaseIndex();

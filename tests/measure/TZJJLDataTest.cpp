@@ -12,6 +12,7 @@
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -381,4 +382,136 @@ TEST_F(OldCertificates, AreDescribedAgainAndTheirTypedTextsKeptOnce)
     t.zjjl().BuildByXmj();
     EXPECT_EQ(t.text(1, "CertificateCode"), QStringLiteral("JG-01"));
     EXPECT_EQ(t.text(1, "RelaFile"), QStringLiteral("f.pdf"));
+}
+
+// ---- certificates document bills only ---------------------------------------------
+
+namespace
+{
+
+// The certificate ledger with, after its two chapters, items of the ledger
+// template whose leaves are no bills, each measured in the period:
+//   7 "7" 价格调整
+//     71 "7-2" 价格指数调差                  the template's own leaf
+//   15 "15" 奖励
+//     150 "JL" 奖励 左幅
+//       151 JL-1 奖励金                       a sub-item with a bill code
+//   16 "16" 发包人索赔（扣减）
+//     162 罚款明细                            priced, without any code
+//     160 "FK" 违约
+//       161 FK-1 违约扣款 (天)
+class CertificatesBesideTheTemplatesOtherItems : public testing::Test
+{
+protected:
+    CertificatesBesideTheTemplatesOtherItems()
+    {
+        addItemsOutsideTheBills();
+        t.open();
+        t.owner->preText = QStringLiteral("A3");
+        measureCertificateLedger(t.tender);
+        putStage(t.tender, 71, { { "GatherQuantity", 1 }, { "GatherTotalPrice", 1500 } });
+        putStage(t.tender, 151, { { "GatherQuantity", 1 }, { "GatherTotalPrice", 6000 } });
+        putStage(t.tender, 161, { { "GatherQuantity", 2 }, { "GatherTotalPrice", 6300 } });
+        putStage(t.tender, 162, { { "GatherQuantity", 1 }, { "GatherTotalPrice", 4500 } });
+    }
+
+    void addItemsOutsideTheBills()
+    {
+        SqlDatabase db = SqlDatabase::open(QDir(t.tender.folder.path()).filePath(QStringLiteral("Main.dat")));
+        SqlTransaction transaction(db);
+        db.execute(QStringLiteral("UPDATE Bills SET NextSiblingID = 7 WHERE ID = 2"));
+        db.execute(QStringLiteral(
+            "INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, B_Code, Name, Units, Price, CalcType) VALUES "
+            "(7, -1, 15, '7', NULL, '价格调整', NULL, NULL, 0), "
+            "(71, 7, -1, '7-2', NULL, '价格指数调差', NULL, 1500, 0), "
+            "(15, -1, 16, '15', NULL, '奖励', NULL, NULL, 0), "
+            "(150, 15, -1, 'JL', NULL, '奖励 左幅', NULL, NULL, 0), "
+            "(151, 150, -1, NULL, 'JL-1', '奖励金', '项', 6000, 0), "
+            "(16, -1, -1, '16', NULL, '发包人索赔（扣减）', NULL, NULL, 0), "
+            "(162, 16, 160, NULL, NULL, '罚款明细', '项', 4500, 0), "
+            "(160, 16, -1, 'FK', NULL, '违约', NULL, NULL, 0), "
+            "(161, 160, -1, NULL, 'FK-1', '违约扣款', '天', 3150, 0)"));
+        transaction.commit();
+    }
+
+    // The bills of the certificates' detail rows, sorted.
+    QList<int> certifiedBills() const
+    {
+        QList<int> bills;
+        const TndDataSet& detail = t.zjjl().nddZJJLDetail();
+        for (int i = 0; i < detail.RecordCount(); ++i)
+            bills << detail.Records(i)->ValueByName(QStringLiteral("BillsID"))->AsInteger();
+        std::sort(bills.begin(), bills.end());
+        return bills;
+    }
+
+    ScriptedInteraction ui;
+    CertificateTender t;
+};
+
+} // namespace
+
+// Only the measured bills of the chapters and the daywork get certificates,
+// by every build: the same as without the template's other items, whose
+// leaves (7-2, the reward's JL-1, the employer's claims' FK-1 and its lump
+// sum without a code) are measured too. A ticked item outside the bills
+// gathers nothing either.
+TEST_F(CertificatesBesideTheTemplatesOtherItems, EveryBuildCertifiesTheMeasuredBillsOnly)
+{
+    putBills(t.tender, 16, { { "IsGatherZJJL", true } });
+    putBills(t.tender, 150, { { "IsGatherZJJL", true } });
+    const QList<int> bills { 112, 113, 118, 122, 123, 124, 126, 213 };
+    const struct {
+        const char* build;
+        void (TZJJLData::*rebuild)();
+        QList<int> detail;
+    } builds[] = {
+        { "0号台账格式", &TZJJLData::BuildByXmj, { 111, 117, 121, 212 } },
+        { "总量控制格式", &TZJJLData::BuildByGcl, bills },
+        { "计量汇总模式", &TZJJLData::BuildGathered, bills },
+    };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.build);
+        (t.zjjl().*build.rebuild)();
+        EXPECT_EQ(certifiedBills(), build.detail);
+        for (const int outside : { 7, 71, 15, 150, 151, 16, 160, 161, 162 })
+            EXPECT_EQ(t.zjjl().FindByBills(outside), nullptr) << outside;
+    }
+}
+
+// A tender saved with a certificate of the employer's claims (as an earlier
+// build made them) opens with it, its figures as typed; the next rebuild
+// makes the certificates anew and drops it.
+TEST_F(CertificatesBesideTheTemplatesOtherItems, ASavedCertificateOfAClaimOpensAndARebuildDropsIt)
+{
+    t.zjjl().BuildByGcl();
+    ASSERT_EQ(t.zjjl().nddZJJL().RecordCount(), 8);
+    {
+        TndDataSet::UpdateGuard certificates(t.zjjl().nddZJJL());
+        TndDataRecord* old = t.zjjl().nddZJJL().AddRecord();
+        old->ValueByName(QStringLiteral("ID"))->SetAsInteger(9);
+        old->ValueByName(QStringLiteral("BillsID"))->SetAsInteger(161);
+        old->ValueByName(QStringLiteral("Type"))->SetAsInteger(1);
+        old->ValueByName(QStringLiteral("BillsCode"))->SetAsString(QStringLiteral("FK-1"));
+        old->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A3-4-9"));
+    }
+    {
+        TndDataSet::UpdateGuard details(t.zjjl().nddZJJLDetail());
+        TndDataRecord* line = t.zjjl().nddZJJLDetail().AddRecord(true);
+        line->ValueByName(QStringLiteral("ID"))->SetAsInteger(9);
+        line->ValueByName(QStringLiteral("BillsID"))->SetAsInteger(161);
+        line->EndUpdate();
+    }
+    t.saveAndReopen();
+    ASSERT_EQ(t.zjjl().nddZJJL().RecordCount(), 9);
+    const TndDataRecord* old = t.zjjl().FindByBills(161);
+    ASSERT_EQ(old, t.certificate(9));
+    EXPECT_EQ(t.zjjl().SumStageField(old, QStringLiteral("GatherQuantity")), 2);
+    EXPECT_EQ(t.zjjl().SumStageField(old, QStringLiteral("GatherTotalPrice")), 6300);
+
+    t.zjjl().BuildByGcl();
+    t.saveAndReopen();
+    EXPECT_EQ(t.zjjl().nddZJJL().RecordCount(), 8);
+    EXPECT_EQ(t.zjjl().FindByBills(161), nullptr);
+    EXPECT_EQ(certifiedBills(), (QList<int> { 112, 113, 118, 122, 123, 124, 126, 213 }));
 }

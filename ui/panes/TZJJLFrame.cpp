@@ -329,7 +329,7 @@ QString TZJJLFrame::DetailText(int row, bool displayText) const
             return QStringLiteral("本期计量%1：%2").arg(QString(), QString());
         const TndValue* type = certificate->ValueByName(QStringLiteral("Type"));
         const bool amount = type && type->AsInteger() == 0;
-        const double sum = m_data->SumStageFieldAsPrinted(
+        const double sum = m_data->SumStageField(
             certificate, amount ? QStringLiteral("GatherTotalPrice") : QStringLiteral("GatherQuantity"));
         return QStringLiteral("本期计量%1：%2")
             .arg(amount ? QStringLiteral("金额") : QStringLiteral("数量"), sum == 0 ? QString() : FloatToText(sum));

@@ -206,3 +206,29 @@ TEST_F(CertificateGatherWithoutPeriods, GivesAnEmptyTable)
 }
 
 } // namespace
+
+// A gathered certificate counts every bill of its group, not only the first
+// whose ID it keeps: 901-1 on both work items under the ticked chainage item
+// makes one certificate of 9101 and 9103, and its row holds the figures of
+// both, as 9101 and 9103 as lines of their own do (the first test).
+TEST_F(CertificateGather, AGatheredCertificateHoldsTheFiguresOfEveryBillOfItsGroup)
+{
+    setDrawings(QStringLiteral("A-1-2-5"), QStringLiteral("A-1-2-7"));
+    bills(9103).Units()->SetAsString(QStringLiteral("m3"));
+    bills(9104).Price()->SetAsFloat(0.5); // a row of its own
+    bills(9001).IsGatherZJJL()->SetAsBoolean(true);
+    TZJJLData& data = TZJJLModule::Of(tender->PhaseData())->Data();
+    data.BuildGathered();
+    const TndDataRecord* group = data.FindByBills(9103);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(data.BillsOf(group), (QList<int> { 9101, 9103 }));
+
+    const TndDataSet& table = gather();
+    std::vector<int> rows = rowsWhere(table, "BillsCode", QStringLiteral("901-1"));
+    std::erase_if(rows, [&](int row) { return floatAt(table, row, "BillsPrice") != 0.333; });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(floatAt(table, rows[0], "BillsCurQcQuantity"), 6);
+    EXPECT_DOUBLE_EQ(floatAt(table, rows[0], "BillsCurGatherQuantity"), 9);
+    EXPECT_DOUBLE_EQ(floatAt(table, rows[0], "BillsCurGatherTotalPrice"), 3);
+    EXPECT_DOUBLE_EQ(floatAt(table, rows[0], "BillsQuantity"), 30);
+}

@@ -8,8 +8,9 @@
 // with a bill code and without), a material of the price adjustment on a
 // concrete bill, quantity and
 // unit-price change orders, period 1 reported, audited and approved, period 2
-// reported and audited in round 1, each period with its own information price
-// and change orders. Every bound field thus holds a value of its own, and each
+// reported and audited in round 1, each period with its own information
+// price, change orders and certificates (中间计量, by work item in period 1,
+// by bill in period 2). Every bound field thus holds a value of its own, and each
 // column of a form is compared with what the program's own page shows under
 // the same head. The earth bill also stands under a second work item,
 // measured there in period 1 only (a quantity change on an order of its
@@ -481,14 +482,22 @@ private:
         measurePeriod(kPeriod1, &FixedItem::period1);
         auditRound(1, kPeriod1);
         ASSERT_FALSE(HasFatalFailure());
+        buildCertificates(&TZJJLData::BuildByXmj);
         tender->LockForSubmit();
         newPeriod();
         measurePeriod(kPeriod2, &FixedItem::period2);
         auditRound(2, kPeriod2);
-        TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
-        certificates.BuildByXmj();
-        certificates.Save();
+        buildCertificates(&TZJJLData::BuildByGcl);
         tender->SaveProject();
+    }
+
+    // The certificates of the viewed period, by work item (0号台账格式) in
+    // period 1 and by bill (总量控制格式) in period 2.
+    void buildCertificates(void (TZJJLData::*build)())
+    {
+        TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+        (certificates.*build)();
+        certificates.Save();
     }
 };
 
@@ -723,37 +732,75 @@ TEST_F(FormFigures, TheCumulativeCompletionListTotalsEveryAmountColumnInItsCell)
         << text.toStdString();
 }
 
-// The certificates of period 2, made by work item: 发包人索赔（扣减） has its
-// own, whose line of the user's sub-item (违约扣款, 1 项 at 2,000 in the
-// period, without a bill code) 中间计量表 and 中间计量汇总表 print as the
-// deduction it is, -1 and -2,000.00; the summary's 合计 is then what the
-// certificate pays in the period, 本期完成清单金额, the employer's claims
-// taken off as the ledger's total takes them off. Every other line is as
-// measured: the claim below 索赔 (工期延误索赔, 3,000) adds.
-TEST_F(FormFigures, TheCertificatesPrintTheEmployersClaimsAsADeduction)
+// A tender saved with a certificate line of the employer's claims, as an
+// earlier build made them (违约扣款, 1 项 at 2,000 in period 2, without a bill
+// code), opens; 中间计量表, 中间计量汇总表 and 中间计量汇总表（按部位）
+// document the measured bills and print no line of it, so that their
+// totals stay what the bills' certificates hold. 自动生成 then drops it.
+TEST_F(FormFigures, ACertificateOfTheEmployersClaimsSavedEarlierPrintsNoLine)
 {
     ASSERT_EQ(tender->PhaseIndex(), 2);
-    const double completed = stage().GetBillsTotal(StagePeriod::Current, MeasureKind::Gather);
-    const QString text = printed(QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表"));
-    const TFieldRec* names = report.FindFieldByName(QStringLiteral("Name"));
-    const TFieldRec* quantities = report.FindFieldByName(QStringLiteral("Quantity"));
-    const TFieldRec* amounts = report.FindFieldByName(QStringLiteral("TotalPrice"));
-    ASSERT_TRUE(names && quantities && amounts);
-    double total = 0;
-    QMap<QString, std::pair<double, double>> lines; // by name: quantity, amount
-    for (int row = 0; row < amounts->ValueCount; ++row) {
-        total += amounts->Values.at(row).toDouble();
-        lines[names->Values.at(row).toString()]
-            = { quantities->Values.at(row).toDouble(), amounts->Values.at(row).toDouble() };
+    const struct {
+        const char* form;
+        const char* name;
+        const char* amount;
+    } forms[] = { { "中间计量表", "Name", "TotalPrice" }, { "中间计量汇总表", "Name", "TotalPrice" },
+        { "中间计量汇总表（按部位）", "BillsName", "BillsCurGatherTotalPrice" } };
+    const auto printedLines = [&](const char* form, const char* nameField, const char* amountField) {
+        lay(QString::fromUtf8(form));
+        const TFieldRec* names = report.FindFieldByName(QLatin1String(nameField));
+        const TFieldRec* amounts = report.FindFieldByName(QLatin1String(amountField));
+        EXPECT_TRUE(names && amounts) << form;
+        QStringList lines;
+        double total = 0;
+        for (int row = 0; amounts && names && row < amounts->ValueCount; ++row) {
+            lines << names->Values.at(row).toString();
+            total += amounts->Values.at(row).toDouble();
+        }
+        return std::pair { lines, total };
+    };
+    QList<double> totals;
+    for (const auto& form : forms)
+        totals << printedLines(form.form, form.name, form.amount).second;
+
+    const int claim = fixedIDs().at(6);
+    TZJJLData* certificates = &TZJJLModule::Of(tender->PhaseData())->Data();
+    ASSERT_EQ(certificates->FindByBills(claim), nullptr);
+    const int id = certificates->nddZJJL().RecordCount() + 1;
+    {
+        TndDataSet::UpdateGuard bracket(certificates->nddZJJL());
+        TndDataRecord* old = certificates->nddZJJL().AddRecord();
+        old->ValueByName(QStringLiteral("ID"))->SetAsInteger(id);
+        old->ValueByName(QStringLiteral("BillsID"))->SetAsInteger(claim);
+        old->ValueByName(QStringLiteral("Type"))->SetAsInteger(1);
+        old->ValueByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("2-%1").arg(id));
     }
-    EXPECT_EQ(lines.value(QStringLiteral("违约扣款")), std::pair(-1.0, -2000.0));
-    EXPECT_EQ(lines.value(QStringLiteral("工期延误索赔")), std::pair(1.0, 3000.0));
-    EXPECT_NEAR(total, completed, 0.005);
-    EXPECT_TRUE(text.contains(amountText(completed))) << text.toStdString();
-    const QString certificate = printed(QStringLiteral("中间计量表"), QStringLiteral("中间计量表"));
-    EXPECT_EQ(figuresOf(lineWith(certificate, { QStringLiteral("违约扣款") })),
-        (QStringList { QStringLiteral("-1.000"), QStringLiteral("2,000.00"), QStringLiteral("-2,000.00") }))
-        << certificate.toStdString();
+    {
+        TndDataSet::UpdateGuard bracket(certificates->nddZJJLDetail());
+        TndDataRecord* line = certificates->nddZJJLDetail().AddRecord(true);
+        line->ValueByName(QStringLiteral("ID"))->SetAsInteger(id);
+        line->ValueByName(QStringLiteral("BillsID"))->SetAsInteger(claim);
+        line->EndUpdate();
+    }
+    certificates->Save();
+    tender->SaveProject();
+    tender.reset();
+    tender = OpenListedTender(kTenderFile, kTenderName);
+    ASSERT_NE(tender, nullptr);
+    certificates = &TZJJLModule::Of(tender->PhaseData())->Data();
+    ASSERT_NE(certificates->FindByBills(claim), nullptr);
+
+    for (int i = 0; i < int(std::size(forms)); ++i) {
+        SCOPED_TRACE(forms[i].form);
+        const auto [lines, total] = printedLines(forms[i].form, forms[i].name, forms[i].amount);
+        EXPECT_FALSE(lines.contains(QStringLiteral("违约扣款"))) << lines.join(u' ').toStdString();
+        EXPECT_NEAR(total, totals.at(i), 0.005);
+    }
+    printed(QStringLiteral("中间计量汇总表"), QStringLiteral("中间计量汇总表_存有发包人索赔的旧证书"));
+
+    certificates->BuildByGcl();
+    EXPECT_EQ(certificates->FindByBills(claim), nullptr);
+    EXPECT_EQ(certificates->nddZJJL().RecordCount(), id - 1);
 }
 
 // ---- the whole set ------------------------------------------------------------
@@ -1841,7 +1888,10 @@ TEST_F(LedgerFigures, EveryCumulativeColumnShowsTheBillsCumulative)
 // and 到本期末完成, by chapter, its 清单合计; and the 台账 of the lists of
 // completion to date its 合同金额 of both. The lump sum without a code is
 // counted too; 价格指数调差 (measured in period 1 only) and the sub-items of
-// 索赔 and 发包人索赔（扣减） are none of them, whatever their codes. The
+// 索赔 and 发包人索赔（扣减） are none of them, whatever their codes. So do
+// the period's certificates (中间计量表, 中间计量汇总表 and （按部位）, made
+// by work item in period 1 and by bill in period 2), which document the
+// measured bills only. The
 // certificate's 本期完成清单金额 holds the bills and the ledger's other items
 // (计日工, 暂列金额, 价格调整, 暂估价调整, 索赔, 奖励, less 发包人索赔（扣减））;
 // without those it is its 清单合计.
@@ -1862,7 +1912,9 @@ TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
         { "工程量清单完成汇总表", "CurGatherTotalPrice", "CurAmount", true },
         { "工程量清单完成汇总表", "EndGatherTotalPrice", "EndAmount", true },
         { "各期完成计量清单", "TotalPrice%1", "CurAmount", true },
-        { "审核比较表", "ReplyCurGatherTotalPrice", "CurAmount", true } };
+        { "审核比较表", "ReplyCurGatherTotalPrice", "CurAmount", true },
+        { "中间计量表", "TotalPrice", "CurAmount", true }, { "中间计量汇总表", "TotalPrice", "CurAmount", true },
+        { "中间计量汇总表（按部位）", "BillsCurGatherTotalPrice", "CurAmount", true } };
     // A field's total on the laid-out form: its 合计 row where the data has
     // one, else the sum of its rows.
     const auto total = [&](const QString& name) {
@@ -1909,7 +1961,8 @@ TEST_F(LedgerFigures, TheCompletionListsTotalWhatTheCertificatePays)
         // The lists a user checks against the certificate are drawn too, as
         // <form>_第<n>期 under build/shots/form_figures/.
         const QStringList drawn { QStringLiteral("本期完成计量清单"), QStringLiteral("累计完成计量清单"),
-            QStringLiteral("工程量清单完成汇总表") };
+            QStringLiteral("工程量清单完成汇总表"), QStringLiteral("中间计量汇总表"),
+            QStringLiteral("中间计量汇总表（按部位）") };
         QString laidOut;
         for (const auto& list : lists) {
             SCOPED_TRACE(list.form);
@@ -2050,9 +2103,6 @@ TEST_F(WholeSet, EveryHeadNamesThePeriodRoundAndTenderOfItsFigures)
                      .DocumentFileName(1);
     // Forms without a page in period 1 of this tender, and why.
     const QMap<QString, QString> kNoPageInPeriodOne {
-        { QStringLiteral("中间计量表"), QStringLiteral("the certificates are built in period 2 only") },
-        { QStringLiteral("中间计量汇总表"), QStringLiteral("the certificates are built in period 2 only") },
-        { QStringLiteral("中间计量汇总表（按部位）"), QStringLiteral("the certificates are built in period 2 only") },
         { QStringLiteral("多标段设计数量汇总表（合计）"), QStringLiteral("reads ledger item 21, not in the template") },
     };
     int chapterForms = 0;
@@ -2139,7 +2189,7 @@ TEST_F(WholeSet, AFormPrintedForAnEarlierPeriodListsOnlyThePeriodsUpToIt)
         TReportPrepare prepare(*tender);
         TemplateCheckContext context { *tender, manager, prepare, ui };
         const QStringList problems = CheckTemplate(document, TTemplateNode(file).HeaderText, context, report);
-        // The certificates' forms have no page: none is built in period 1.
+        // A form with nothing of this tender to print has no page.
         if (problems == QStringList { QStringLiteral("no page") })
             continue;
         ASSERT_EQ(problems, QStringList());
@@ -2159,8 +2209,6 @@ TEST_F(WholeSet, AFormPrintedForAnEarlierPeriodListsOnlyThePeriodsUpToIt)
 // items outside the bills on rows of their own, and why: they print the
 // ledger's tree or what was measured, not a list of bills.
 const std::pair<const char*, const char*> kShowTheTemplatesItems[] = {
-    { "中间计量表", "a certificate of every item measured, bills or not" },
-    { "中间计量汇总表", "the certificates of every item measured, bills or not" },
     { "各期完成计量台账", "the ledger's tree, every item with what each period completed of it" },
     { "近五期完成计量台账", "the ledger's tree, every item with what the last five periods completed of it" },
 };

@@ -403,28 +403,43 @@ protected:
 
 } // namespace
 
-// 本期计量 of a certificate of the employer's claims is the deduction the
-// certificates print, its quantity and amount negated, so that the amounts
-// of the certificates by work item add up to the period's 本期完成清单金额.
-TEST_F(ZJJLPaneOfTemplateTender, TheEmployersClaimsShowAsTheDeductionTheyAre)
+// Only the bill gets a certificate, by every format, and 本期计量 shows its
+// figures as typed; the measured sub-item of the employer's claims gets
+// none. A certificate of the claim that a tender saved earlier shows its
+// quantity as typed, 1, until 自动生成 makes the certificates anew without it.
+TEST_F(ZJJLPaneOfTemplateTender, OnlyTheBillGetsACertificateAndShowsItsFiguresAsTyped)
 {
     ASSERT_EQ(tender->Properties().GetAuditStatus(), 0);
+    const QMap<QString, QString> byBill { { QStringLiteral("203-1-a"), QStringLiteral("本期计量数量：10") } };
     frame->GenerateAs(1); // 总量控制格式: one certificate per bill, its quantity
-    EXPECT_EQ(rowZeroByCertificate(),
-        (QMap<QString, QString> { { QStringLiteral("203-1-a"), QStringLiteral("本期计量数量：10") },
-            { QStringLiteral("KK-1"), QStringLiteral("本期计量数量：-1") } }));
+    EXPECT_EQ(rowZeroByCertificate(), byBill);
+    frame->GenerateAs(2); // 计量汇总模式
+    EXPECT_EQ(rowZeroByCertificate(), byBill);
 
     frame->GenerateAs(0); // 0号台账格式: one per work item, its amount
     const QMap<QString, QString> texts = rowZeroByCertificate();
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(texts.value(QStringLiteral("11")), QStringLiteral("本期计量金额：-2000"));
-    double sum = 0;
-    for (const QString& shown : texts) {
-        ASSERT_TRUE(shown.startsWith(QStringLiteral("本期计量金额："))) << shown.toStdString();
-        sum += shown.mid(7).toDouble();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.first(), QStringLiteral("本期计量金额：120"));
+    EXPECT_EQ(data().FindByBills(claim), nullptr);
+    saveShot(*frame, QStringLiteral("pane_zjjl_bills_only"));
+
+    frame->GenerateAs(1);
+    {
+        TndDataSet::UpdateGuard certificates(data().nddZJJL());
+        TndDataRecord* old = data().nddZJJL().AddRecord();
+        old->ValueByName(QStringLiteral("ID"))->SetAsInteger(2);
+        old->ValueByName(QStringLiteral("BillsID"))->SetAsInteger(claim);
+        old->ValueByName(QStringLiteral("Type"))->SetAsInteger(1);
+        old->ValueByName(QStringLiteral("BillsCode"))->SetAsString(QStringLiteral("KK-1"));
     }
-    const TStageData* stage = TMeasureModule::Of(*tender)->StageData();
-    EXPECT_DOUBLE_EQ(sum, 10 * 12 - 2000);
-    EXPECT_DOUBLE_EQ(sum, stage->GetBillsTotal(StagePeriod::Current, MeasureKind::Gather));
-    saveShot(*frame, QStringLiteral("pane_zjjl_deduction"));
+    {
+        TndDataSet::UpdateGuard details(data().nddZJJLDetail());
+        TndDataRecord* line = data().nddZJJLDetail().AddRecord(true);
+        line->ValueByName(QStringLiteral("ID"))->SetAsInteger(2);
+        line->ValueByName(QStringLiteral("BillsID"))->SetAsInteger(claim);
+        line->EndUpdate();
+    }
+    EXPECT_EQ(rowZeroByCertificate().value(QStringLiteral("KK-1")), QStringLiteral("本期计量数量：1"));
+    frame->GenerateAs(1);
+    EXPECT_EQ(rowZeroByCertificate(), byBill);
 }
