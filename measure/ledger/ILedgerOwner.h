@@ -11,9 +11,9 @@ public:
     // A bills item is being deleted: its stage record goes too (nothing when
     // it has none).
     virtual void DeleteBillsRecord(int billsID) = 0;
-    // Whether the item's stage record lies in a round that takes no change,
-    // so that DeleteBillsRecord would refuse: the item must stay.
-    virtual bool KeepsBillsRecord(int /*billsID*/) const { return false; }
+    // Whether the linked round, the one the tender views, takes no change
+    // (an earlier period, not the latest audit round, or an approved period).
+    virtual bool ShowsReadOnlyRound() const { return false; }
 };
 
 // The tender as its ledger modules see it: the digits they round to, the

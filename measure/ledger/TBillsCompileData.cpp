@@ -147,6 +147,12 @@ TBillsCompileData::TBillsCompileData(ILedgerOwner& owner, TBillsData& bills)
     m_tree->SetDataView(m_view.get());
     m_tree->OnCalculate = [this](int id) { RecalculateNode(id); };
     m_tree->IsUnlocked = [this] { return m_owner.IsTenderUnlocked(); };
+    // While the tender views a read-only round no row comes or goes: a bill
+    // deleted there would leave its records in the later, open rounds.
+    m_tree->IsReadOnlyView = [this] {
+        const IBillsStageLink* stage = m_owner.StageLink();
+        return stage && stage->ShowsReadOnlyRound();
+    };
     attachViewHandlers();
     m_bills.SetCompileData(this);
 }

@@ -35,13 +35,6 @@ TLedgerModules* TLedgerModules::Of(const TProjectData& tender)
     return tender.FindModule<TLedgerModules>();
 }
 
-bool TLedgerModules::StageKeepsBill(int billsID) const
-{
-    // The bills module drops a deleted item's stage record only once the
-    // tender measures (as TBillsData does on a delete).
-    return PhaseCount() > 0 && m_stageLink && m_stageLink->KeepsBillsRecord(billsID);
-}
-
 void TLedgerModules::openModule()
 {
     m_bills->Open(m_tender.GetConnection());

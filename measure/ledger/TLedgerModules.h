@@ -33,9 +33,6 @@ public:
     TBillsCompileData& CompileData() const { return *m_compile; }
     // The stage module of the open audit round links itself here.
     void SetStageLink(IBillsStageLink* link) { m_stageLink = link; }
-    // Whether a delete of the bills item would be refused by the stage of
-    // the open round (its record there lies in a read-only round).
-    bool StageKeepsBill(int billsID) const;
 
     // The compile view's number columns take the tender's digit formats;
     // called when the tender opens and after its digits changed.

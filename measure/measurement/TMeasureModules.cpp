@@ -401,9 +401,9 @@ void TStageModule::DeleteBillsRecord(int billsID)
         m_stage->DeleteBillsRecord(billsID);
 }
 
-bool TStageModule::KeepsBillsRecord(int billsID) const
+bool TStageModule::ShowsReadOnlyRound() const
 {
-    return m_stage && m_stage->IsOpen() && m_stage->IsReadOnly() && m_stage->FindRecord(billsID);
+    return m_stage && m_stage->IsOpen() && m_stage->IsReadOnly();
 }
 
 // ---- joining -------------------------------------------------------------------

@@ -93,7 +93,7 @@ public:
     // the bills be chosen again.
     double GetChapterGatherTotal(int chapter) const override;
     void DeleteBillsRecord(int billsID) override;
-    bool KeepsBillsRecord(int billsID) const override;
+    bool ShowsReadOnlyRound() const override;
     // How often the counted bills were chosen (for the benchmark's note).
     int ChapterMembersChosen() const;
 

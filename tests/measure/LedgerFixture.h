@@ -34,12 +34,15 @@ public:
     IBillsStageLink* StageLink() const override { return stage; }
 };
 
-// Records the bills whose stage records were dropped.
+// Records the bills whose stage records were dropped; its round is
+// read-only as the test says.
 class RecordingStageLink : public IBillsStageLink
 {
 public:
     std::vector<int> deleted;
+    bool readOnly = false;
     void DeleteBillsRecord(int billsID) override { deleted.push_back(billsID); }
+    bool ShowsReadOnlyRound() const override { return readOnly; }
 };
 
 // Rows of the table Bills written before the modules open: each node is

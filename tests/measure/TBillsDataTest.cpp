@@ -314,6 +314,36 @@ TEST(BillsData, NewRecordsTakeTheOpenPeriodAndDeletesReachTheStage)
     EXPECT_EQ(stage.deleted, std::vector<int> { 105 });
 }
 
+// While the tender views a read-only round the ledger takes no row: nothing
+// is added, nothing goes and no round loses a bill's record. The open round
+// takes both again.
+TEST(BillsData, AReadOnlyRoundTakesNoRow)
+{
+    RecordingStageLink stage;
+    LedgerTender tender;
+    tender.owner.stage = &stage;
+    tender.open(standardLedger());
+    tender.owner.phaseCount = 2;
+    tender.owner.openPhase = 2;
+    tender.owner.unlocked = true;
+    TBillsIDTree& tree = tender.compile->Tree();
+    const int count = tree.GetCount();
+
+    stage.readOnly = true;
+    EXPECT_FALSE(tree.CanAdd(110, -1));
+    EXPECT_EQ(tree.Add(110, -1), nullptr);
+    EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(tree.FindNode(105)), TBillsDeleteRefusal::ReadOnlyView);
+    EXPECT_FALSE(tree.DeleteNode(tree.FindNode(105)));
+    EXPECT_EQ(tree.GetCount(), count);
+    EXPECT_NE(tree.FindNode(105), nullptr);
+    EXPECT_TRUE(stage.deleted.empty());
+
+    stage.readOnly = false;
+    EXPECT_NE(tree.Add(110, -1), nullptr);
+    EXPECT_TRUE(tree.DeleteNode(tree.FindNode(105)));
+    EXPECT_EQ(stage.deleted, std::vector<int> { 105 });
+}
+
 TEST(BillsData, GatherTicksSpreadByTheOption)
 {
     // 1 [1]

@@ -10,15 +10,19 @@
 #include "controls/grid/model/TSelection.h"
 #include "controls/grid/model/TkxCell.h"
 #include "controls/kit/actions/TKxDbaAction.h"
+#include "controls/kit/actions/TKxGridAction.h"
 #include "dataset/TndIDTree.h"
 #include "dataset/TndValue.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
 #include "project/properties/TDecimalManager.h"
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
+#include "project/tender/TPhaseData.h"
 #include "project/util/AppPaths.h"
 #include "project/util/RoundUtils.h"
 #include "tests/support/DrawnCellTexts.h"
@@ -42,6 +46,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTest>
@@ -49,6 +54,7 @@
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 using Kind = IUserInteraction::Kind;
 
@@ -564,6 +570,118 @@ INSTANTIATE_TEST_SUITE_P(Routes, LedgerDeletes,
             : param.param == DeleteRoute::PopupMenu   ? std::string("PopupMenu")
                                                       : std::string("ToolBar");
     });
+
+// While the tender views a read-only round (an earlier period while a later
+// one is open, or an earlier audit round of the open period) the ledger takes
+// no row: 删除, 插入, 粘贴, 剪切, 竖向粘贴, 批量插入子项/后项 and the lent 批量插入
+// are greyed in the pop-up, 删除, 插入, 粘贴 and 剪切 on the tool bar and in
+// the 编辑 menu; Ctrl+Delete and Ctrl+V say that the viewed data is read-only
+// before any question, and Ctrl+Insert adds nothing. No row comes or goes,
+// and a bill's record in the latest round of the open period stays with its
+// bill. Back on that round the delete asks and takes the bill with its
+// record, as before.
+TEST_F(LedgerFrame, AReadOnlyRoundTakesNoRowAndLeavesNoRecordBehind)
+{
+    open(2);
+    // The locks play no part here.
+    tender->Unlocked = true;
+    TndIDTree& tree = compileOf(*tender).Tree();
+    const auto stage = [this] { return tender->PhaseData().FindModule<TStageModule>()->Data(); };
+    const auto backToTheOpenRound = [this] {
+        if (tender->PhaseIndex() != tender->PhaseCount())
+            tender->SwitchPhase(tender->PhaseCount());
+        if (tender->GetCurrentStage() != 1)
+            tender->SwitchStage(1);
+        frame->RefreshLockState();
+        ASSERT_FALSE(tender->IsMeasureReadOnly());
+    };
+    // An unmeasured bill without a record in the earlier period, given one in
+    // the latest round of the open period (as a bookmark would).
+    tender->SwitchPhase(1);
+    const TBillsIDTreeNode* bill = firstNode([&stage](const TBillsIDTreeNode* n) {
+        return !n->GetHasChildren() && n->GetLevel() > 1 && !n->GetBillsRecord()->B_Code()->AsString().isEmpty()
+            && !n->HasMeasured() && !stage()->FindRecord(n->ID());
+    });
+    ASSERT_NE(bill, nullptr);
+    const int id = bill->ID();
+    const QString name = bill->GetBillsRecord()->Name()->AsString();
+    backToTheOpenRound();
+    ASSERT_NE(stage()->LocateOrAddRecord(id), nullptr);
+    const int xmjID = firstNode([](const TBillsIDTreeNode* n) {
+        return !n->GetHasChildren() && !n->GetBillsRecord()->Code()->AsString().isEmpty();
+    })->ID();
+    QAction batchInsert(QStringLiteral("批量插入"));
+    frame->SetBatchInsertAction(&batchInsert);
+    QApplication::clipboard()->setText(QStringLiteral("粘贴的名称"));
+
+    const struct {
+        const char* name;
+        std::function<void()> view;
+    } cases[] = {
+        { "an earlier period", [this] { tender->SwitchPhase(1); } },
+        { "an earlier audit round", [this] { tender->SwitchStage(0); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.view();
+        frame->RefreshLockState();
+        ASSERT_TRUE(tender->IsMeasureReadOnly());
+        ASSERT_EQ(stage()->FindRecord(id), nullptr);
+        const int count = tree.GetCount();
+        ui.clear();
+        ui.answerQuestions({ true, true });
+
+        // An item without rows of its own, where every command is on in the
+        // open round.
+        select(tree.FindNode(xmjID));
+        Q_EMIT frame->PopupMenu()->aboutToShow();
+        for (const char* action : { "actnDelete", "actnInsert", "actnPaste", "actnCut", "actnRemapPaste",
+                 "actnBatchAddChild", "actnBatchAddNext" })
+            EXPECT_FALSE(frame->Action(QLatin1String(action))->isEnabled()) << action;
+        EXPECT_FALSE(batchInsert.isEnabled());
+        Q_EMIT frame->PopupMenu()->aboutToHide();
+        EXPECT_TRUE(batchInsert.isEnabled()) << "the main window's spin edit is given back";
+        TKxDbaDelete remove;
+        TKxDbaInsert insert;
+        TKxGridPaste paste;
+        TKxGridCut cut;
+        for (GridTargetAction* action : std::initializer_list<GridTargetAction*> { &remove, &insert, &paste, &cut }) {
+            action->UpdateTarget(grid());
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+
+        select(tree.FindNode(id));
+        grid().setFocus();
+        QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(&grid(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(&grid(), Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList(2, TStageData::ReadOnlyMessage()));
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(tree.GetCount(), count);
+        const TndIDTreeNode* kept = tree.FindNode(id);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(static_cast<const TBillsIDTreeNode*>(kept)->GetBillsRecord()->Name()->AsString(), name);
+        EXPECT_EQ(stage()->FindRecord(id), nullptr);
+
+        backToTheOpenRound();
+        EXPECT_NE(stage()->FindRecord(id), nullptr) << "the bill's record in the open round stays with it";
+    }
+
+    const int count = tree.GetCount();
+    ui.clear();
+    ui.answerQuestions({ true });
+    select(tree.FindNode(id));
+    frame->UpdateActions();
+    for (const char* action : { "actnDelete", "actnInsert", "actnPaste", "actnCut" })
+        EXPECT_TRUE(frame->Action(QLatin1String(action))->isEnabled()) << action;
+    grid().setFocus();
+    QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Question).size(), 1);
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(tree.FindNode(id), nullptr);
+    EXPECT_EQ(tree.GetCount(), count - 1);
+    EXPECT_EQ(stage()->FindRecord(id), nullptr) << "its record went with it";
+}
 
 TEST_F(LedgerFrame, TheExpressionBoxEditsFormulasAndMemos)
 {

@@ -867,9 +867,9 @@ TEST_F(MeasureFrame, ATwelveDigitBillCodeIsShownWhole)
 
 // A bill whose record in the viewed round would have to go with it stays
 // once that round is read-only (here finally approved), though nothing was
-// measured on it (a bookmark made the record): on the ledger page Ctrl+Delete
-// says why before any question, on the measurement page that the round is
-// read-only, and the bill keeps its row, its record and its place in both
+// measured on it (a bookmark made the record): on the ledger page and on the
+// measurement page Ctrl+Delete says that the round is read-only before any
+// question, and the bill keeps its row, its record and its place in both
 // trees.
 TEST_F(MeasureFrame, ABillWithARecordInAReadOnlyRoundStays)
 {
@@ -882,10 +882,6 @@ TEST_F(MeasureFrame, ABillWithARecordInAReadOnlyRoundStays)
     ASSERT_FALSE(leaf->HasMeasured());
     tender->PhaseData().Properties().SetFinalAudit(true);
     frame->RefreshLockState();
-    const TBillsRecord* bill = leaf->GetBillsRecord();
-    const QString refusal = QStringLiteral("“%1 %2”在当前查看的计量数据中有记录，该数据为只读"
-                                           "（往期、非最新一轮审核或已审批的期），不允许删除")
-                                .arg(bill->B_Code()->AsString(), bill->Name()->AsString());
     const int id = leaf->ID();
     const int count = data().Tree().GetCount();
     TBillsCompileData& compile = TLedgerModules::Of(*tender)->CompileData();
@@ -905,8 +901,8 @@ TEST_F(MeasureFrame, ABillWithARecordInAReadOnlyRoundStays)
         page->Selection().SetCurrent({ 3, row });
         page->setFocus();
         QTest::keyClick(page, Qt::Key_Delete, Qt::ControlModifier);
-        // The read-only measurement page takes no delete at all.
-        EXPECT_EQ(ui.texts(Kind::Error), QStringList { page == &grid() ? TStageData::ReadOnlyMessage() : refusal });
+        // Neither read-only page takes a delete at all.
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { TStageData::ReadOnlyMessage() });
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
         EXPECT_EQ(data().Tree().GetCount(), count);
         EXPECT_NE(data().Tree().FindNode(id), nullptr);

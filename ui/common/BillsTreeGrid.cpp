@@ -9,7 +9,6 @@
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/actions/TKxDbaAction.h"
 #include "dataset/TndValue.h"
-#include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TStageData.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
@@ -151,27 +150,21 @@ QString keptRowReason(const TKXGrid& grid, const TndIDTreeNode* kept)
     case TBillsDeleteRefusal::Locked:
         return QStringLiteral("“%1”已被锁定，须先解锁方可删除").arg(label);
     case TBillsDeleteRefusal::ReadOnlyView:
-        return TStageData::ReadOnlyMessage();
     case TBillsDeleteRefusal::None:
-        // Kept for its record in a read-only round of the measurement.
         break;
     }
-    return QStringLiteral(
-        "“%1”在当前查看的计量数据中有记录，该数据为只读（往期、非最新一轮审核或已审批的期），不允许删除")
-        .arg(label);
+    // A read-only view keeps every row (said before any row is looked at).
+    return TStageData::ReadOnlyMessage();
 }
 
 // Why a selected row must stay, naming it: a chapter of the ledger template
 // for itself; otherwise the first row of its branch (the row itself, or a
-// row below it that would go along) that is measured, locked, or holds a
-// record in a read-only round of the measurement that would have to go.
-QString billsDeleteRefusal(
-    const TKXGrid& grid, const TndGridTreeDBA& adapter, const TLedgerModules* ledger, TndIDTreeNode* node)
+// row below it that would go along) that is measured or locked.
+QString billsDeleteRefusal(const TKXGrid& grid, const TndGridTreeDBA& adapter, TndIDTreeNode* node)
 {
     if (TBillsIDTree::DeleteRefusalOf(node) == TBillsDeleteRefusal::FixedItem)
         return keptRowReason(grid, node);
-    const auto stageKeeps = [ledger](const TndIDTreeNode* n) { return ledger && ledger->StageKeepsBill(n->ID()); };
-    const TndIDTreeNode* kept = adapter.KeptInBranch(node, stageKeeps);
+    const TndIDTreeNode* kept = adapter.KeptInBranch(node);
     if (!kept)
         return {};
     const QString why = keptRowReason(grid, kept);
@@ -353,16 +346,15 @@ bool TellReadOnlyView(const TndIDTree* tree)
     return true;
 }
 
-void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter, TProjectData& tender)
+void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter)
 {
     adapter.OnBeforeDelete
-        = [&grid, &adapter, &tender](QObject*, bool& allow) { allow = allow && AskBillsDelete(grid, adapter, tender); };
+        = [&grid, &adapter](QObject*, bool& allow) { allow = allow && AskBillsDelete(grid, adapter); };
 }
 
-bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter, const TProjectData& tender)
+bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter)
 {
     const TndIDTree* tree = adapter.IDTree();
-    const TLedgerModules* ledger = TLedgerModules::Of(tender);
     if (!tree || TellReadOnlyView(tree))
         return false;
     // The rows the user sees selected; the rows hidden under a collapsed
@@ -375,7 +367,7 @@ bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter, const TP
         if (!node || !grid.IsRowVisible(row))
             continue;
         ++selected;
-        if (const QString refusal = billsDeleteRefusal(grid, adapter, ledger, node); !refusal.isEmpty())
+        if (const QString refusal = billsDeleteRefusal(grid, adapter, node); !refusal.isEmpty())
             refusals << refusal;
     }
     if (TellDeleteRefused(refusals, selected))

@@ -17,7 +17,6 @@ class QObject;
 class QPoint;
 class QWidget;
 class TKXGrid;
-class TProjectData;
 class TKxSheet;
 class TndGridTreeDBA;
 class TndIDTree;
@@ -74,7 +73,7 @@ void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggl
 
 // Every delete of the grid's selected rows (Ctrl+Delete, "删除" of the menus,
 // the tool bar or the pop-up) first runs AskBillsDelete.
-void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter, TProjectData& tender);
+void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter);
 
 // Whether a bills tree shows a read-only view (a read-only period or audit
 // round): if so says "当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。"
@@ -84,12 +83,11 @@ bool TellReadOnlyView(const TndIDTree* tree);
 // Before a delete of the selected rows of a bills tree: a tree showing a
 // read-only view says so (TellReadOnlyView) and answers false; where a
 // selected row must stay (a chapter of the ledger template, or in the branch
-// that would go with it a measured bill, a locked one while the tender is
-// not unlocked, or one with a record in a read-only round of the
-// measurement), says once why the first of them stays and how many do, and
+// that would go with it a measured bill or a locked one while the tender is
+// not unlocked), says once why the first of them stays and how many do, and
 // answers false; otherwise asks once, naming the rows that go and how many
 // rows below them go along. True when the user confirms.
-bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter, const TProjectData& tender);
+bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter);
 
 // The strip's text goes into the grid's current cell on Enter (the focus then
 // returns to the grid) and when the edit loses the focus, provided the edit is

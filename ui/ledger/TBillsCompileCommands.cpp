@@ -94,12 +94,17 @@ void TBillsCompileFrame::createPopup()
     m_popup = MakeGroupedPopup(this, QStringLiteral("dxpmBillsCompile"), m_actions, groups);
     connect(m_popup, &QMenu::aboutToShow, this, [this] {
         UpdateActions();
-        if (m_batchInsert)
+        if (m_batchInsert) {
+            // Lent greyed over a read-only view, given back as it was.
+            m_batchInsert->setEnabled(!m_data.Tree().ShowsReadOnlyView());
             m_popup->insertAction(m_actions.value(QStringLiteral("actnDelete")), m_batchInsert);
+        }
     });
     connect(m_popup, &QMenu::aboutToHide, this, [this] {
-        if (m_batchInsert)
+        if (m_batchInsert) {
             m_popup->removeAction(m_batchInsert);
+            m_batchInsert->setEnabled(true);
+        }
     });
 }
 
@@ -118,8 +123,13 @@ void TBillsCompileFrame::UpdateActions()
     }
     const bool noPeriod = m_tender.PhaseCount() == 0;
     const bool leafXmj = node && !node->GetHasChildren() && hasCode;
-    m_actions.value(QStringLiteral("actnBatchAddChild"))->setEnabled(leafXmj);
-    m_actions.value(QStringLiteral("actnBatchAddNext"))->setEnabled(hasCode && childrenAllBills);
+    // A read-only period or round takes no row, paste or cut (the tree
+    // refuses inserts and deletes itself).
+    const bool takesChanges = !m_data.Tree().ShowsReadOnlyView();
+    for (const char* name : { "actnPaste", "actnCut", "actnRemapPaste" })
+        m_actions.value(QLatin1String(name))->setEnabled(takesChanges);
+    m_actions.value(QStringLiteral("actnBatchAddChild"))->setEnabled(takesChanges && leafXmj);
+    m_actions.value(QStringLiteral("actnBatchAddNext"))->setEnabled(takesChanges && hasCode && childrenAllBills);
     m_actions.value(QStringLiteral("actnReorderChildrenCode"))->setEnabled(noPeriod && hasCode && !anyChildBill);
     m_actions.value(QStringLiteral("actnBatchReplaceBillsInfo"))->setEnabled(noPeriod && codeOf(node, true));
     m_actions.value(QStringLiteral("actnModifiedDealBills"))->setEnabled(m_tender.Unlocked);
@@ -175,7 +185,7 @@ void TBillsCompileFrame::gridPaste(bool& allow)
 
 void TBillsCompileFrame::PasteBillsBlock()
 {
-    if (!checkUnlocked())
+    if (refusesReadOnlyView() || !checkUnlocked())
         return;
     TBillsIDTreeNode* target = selectedNode();
     if (!target)
@@ -193,7 +203,7 @@ void TBillsCompileFrame::PasteBillsBlock()
 
 void TBillsCompileFrame::BatchAdd(bool child)
 {
-    if (!checkUnlocked())
+    if (refusesReadOnlyView() || !checkUnlocked())
         return;
     TDealBillsModule* deal = TDealBillsModule::Of(m_tender);
     const TndDataSet* dealBills = deal && deal->Data().IsOpen() ? &deal->Data().nddDealBills() : nullptr;

@@ -133,11 +133,19 @@ void TBillsCompileFrame::bindGridEvents()
         [this] { showExpression(); });
     FollowCurrentCell(*m_grid, [this] { showExpression(); });
     m_grid->OnCopy = [this](TKxGridModel*, const TGridRect& bounds, bool& allow) { gridCopy(bounds, allow); };
-    m_grid->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) { gridPaste(allow); };
+    // A read-only period or round takes no paste or cut (Ctrl+V and Ctrl+X
+    // included): the user hears why.
+    m_grid->OnPaste = [this](TKxGridModel*, const TGridRect&, bool& allow) {
+        if (refusesReadOnlyView())
+            allow = false;
+        else
+            gridPaste(allow);
+    };
+    m_grid->OnCut = [this](TKxGridModel*, const TGridRect&, bool& allow) { allow = allow && !refusesReadOnlyView(); };
     m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
-    GuardBillsDeletes(*m_grid, *m_adapter, m_tender);
+    GuardBillsDeletes(*m_grid, *m_adapter);
 }
 
 TndGridColumn* TBillsCompileFrame::column(const QString& field) const
@@ -181,7 +189,14 @@ void TBillsCompileFrame::RefreshLockState()
     TndGridDBAOptions options = m_adapter->Options();
     options.setFlag(TndGridDBAOption::aoAllowInsert, m_tender.IsPhaseInProgress());
     m_adapter->SetOptions(options);
+    // The main window's 粘贴 and 剪切 are greyed over a read-only view.
+    m_grid->SetTakesPaste(!m_data.Tree().ShowsReadOnlyView());
     m_grid->InvalidateGrid();
+}
+
+bool TBillsCompileFrame::refusesReadOnlyView() const
+{
+    return TellReadOnlyView(&m_data.Tree());
 }
 
 void TBillsCompileFrame::UnlockLockedInfo()

@@ -35,7 +35,8 @@ public:
     void SetShowApprovalCode(bool show);
     // The codes, names, units, prices and drawing codes are read-only once
     // the viewed period is approved; rows may be inserted only while it is
-    // in progress.
+    // in progress; paste and cut are greyed while the viewed round is
+    // read-only (the tree then takes no row either).
     void RefreshLockState();
     // The lock check boxes become editable (the tender was unlocked).
     void UnlockLockedInfo();
@@ -98,6 +99,8 @@ private:
     TBillsIDTreeNode* nodeAtRow(int row) const;
     // The unlock rule of the commands that change a locked ledger.
     bool checkUnlocked() const;
+    // A read-only viewed round takes no row: says so and answers true.
+    bool refusesReadOnlyView() const;
 
     void gridCopy(const TGridRect& bounds, bool& allow);
     // The bills block of the nodes on the rows of bounds onto the clipboard.

@@ -213,7 +213,7 @@ void TBillsMeasureFrame::bindGridEvents()
     m_grid->OnCustomPaste = [this](TKxGridModel*, const TGridRect& bounds, TKxSheet& sheet) {
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
-    GuardBillsDeletes(*m_grid, *m_adapter, m_tender);
+    GuardBillsDeletes(*m_grid, *m_adapter);
 }
 
 TndGridColumn* TBillsMeasureFrame::column(const QString& field) const
