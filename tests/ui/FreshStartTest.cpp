@@ -88,22 +88,6 @@ protected:
         EXPECT_FALSE(menu->isVisible());
     }
 
-    // Types text into a cell of a grid as a user does: the cell made
-    // current, the keys (the first opens the cell's editor), then Enter.
-    static void typeInto(TKXGrid& grid, int col, int row, const QString& text)
-    {
-        grid.setFocus();
-        grid.SetCurCol(col);
-        grid.SetCurRow(row);
-        const auto target = [&grid]() -> QWidget* {
-            QWidget* focus = QApplication::focusWidget();
-            return focus && (focus == &grid || grid.isAncestorOf(focus)) ? focus : &grid;
-        };
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, target(), Qt::Key(ch.unicode()), QString(ch), Qt::NoModifier);
-        QTest::keyClick(target(), Qt::Key_Return);
-    }
-
     std::unique_ptr<TMainForm> window;
     TProjectManagerFrame* frame = nullptr;
     QMenu* menu = nullptr;

@@ -23,6 +23,7 @@
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/RealSizeFigures.h"
+#include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/changes/TBGLSelectForm.h"
 #include "ui/ledger/TBatchInsertBillsForm.h"
@@ -98,23 +99,6 @@ protected:
                 return tree.GetItem(i);
         }
         return nullptr;
-    }
-
-    // Types text into a cell of a grid as a user does: the cell made
-    // current, the keys, then Enter.
-    static void typeInto(TKXGrid& grid, int col, int row, const QString& text)
-    {
-        grid.setFocus();
-        grid.SetCurCol(col);
-        grid.SetCurRow(row);
-        // The first key opens the cell's editor, which then has the focus.
-        for (const QChar ch : text) {
-            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &grid;
-            const auto key = ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, target, key, QString(ch), Qt::NoModifier);
-        }
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &grid;
-        QTest::keyClick(target, Qt::Key_Return);
     }
 
     TBGLSelectInfo selection(double quantity) const
@@ -366,15 +350,15 @@ TEST_F(LedgerDialogs, PickerProposesAndClosesInFixedMode)
     saveShot(form, QStringLiteral("change-order-picker-fixed"));
 
     // A typed quantity beyond what is available, or below zero, is refused.
-    LedgerDialogs::typeInto(grid, 5, 2, QStringLiteral("6"));
+    typeInto(grid, 5, 2, QStringLiteral("6"));
     EXPECT_EQ(ui.texts(Kind::Error).constLast(), QStringLiteral("当前输入的变更数量大于可变更数量，请重新输入！"));
     EXPECT_EQ(grid.GetDisplayTextAt(5, 2), QString());
-    LedgerDialogs::typeInto(grid, 5, 2, QStringLiteral("-1"));
+    typeInto(grid, 5, 2, QStringLiteral("-1"));
     EXPECT_EQ(grid.GetDisplayTextAt(5, 2), QString());
     EXPECT_FALSE(form.btnOkClick());
     EXPECT_EQ(ui.texts(Kind::Error).constLast(), QStringLiteral("所选变更令的变更数量合计必须等于清单的变更数量"));
 
-    LedgerDialogs::typeInto(grid, 5, 2, QStringLiteral("3"));
+    typeInto(grid, 5, 2, QStringLiteral("3"));
     EXPECT_TRUE(form.btnOkClick());
     TBGLSelectInfo chosen = selection(8);
     form.WriteSelection(chosen);
@@ -395,7 +379,7 @@ TEST_F(LedgerDialogs, PickerInFreeModeFollowsTheTicks)
     grid.SetCurRow(2);
     QTest::keyClick(&grid, Qt::Key_Space);
     EXPECT_EQ(form.lblBGInfo().text(), QStringLiteral("当前变更清单：203-1 变更数量：5"));
-    LedgerDialogs::typeInto(grid, 5, 2, QStringLiteral("2.5"));
+    typeInto(grid, 5, 2, QStringLiteral("2.5"));
     EXPECT_EQ(form.lblBGInfo().text(), QStringLiteral("当前变更清单：203-1 变更数量：2.5"));
     EXPECT_TRUE(form.btnOkClick());
 
@@ -406,7 +390,7 @@ TEST_F(LedgerDialogs, PickerInFreeModeFollowsTheTicks)
     grid.SetCurCol(1);
     grid.SetCurRow(3);
     QTest::keyClick(&grid, Qt::Key_Space);
-    LedgerDialogs::typeInto(grid, 5, 3, QStringLiteral("1"));
+    typeInto(grid, 5, 3, QStringLiteral("1"));
     EXPECT_EQ(grid.GetDisplayTextAt(5, 3), QString());
     saveShot(form, QStringLiteral("change-order-picker-free"));
 }

@@ -64,25 +64,6 @@ namespace
 
 constexpr int kFixedRows = 2;
 
-// Types text into a cell of a grid as a user does: the cell made current,
-// the keys, then Enter.
-void typeInto(TKXGrid& grid, int col, int row, const QString& text)
-{
-    grid.setFocus();
-    grid.SetCurCol(col);
-    grid.SetCurRow(row);
-    // The first key opens the cell's editor, which then has the focus.
-    const auto target = [&grid]() -> QWidget* {
-        QWidget* focus = QApplication::focusWidget();
-        return focus && (focus == &grid || grid.isAncestorOf(focus)) ? focus : &grid;
-    };
-    for (const QChar ch : text) {
-        const auto key = ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, target(), key, QString(ch), Qt::NoModifier);
-    }
-    QTest::keyClick(target(), Qt::Key_Return);
-}
-
 class MeasureFrame : public UiTest
 {
 public:

@@ -1,5 +1,6 @@
 #include "tests/ui/UiFixture.h"
 
+#include "controls/grid/TKXGrid.h"
 #include "dataset/TndIDTree.h"
 #include "exchange/TReportBase.h"
 #include "exchange/TTenderExport.h"
@@ -10,9 +11,11 @@
 #include "project/util/AppPaths.h"
 #include "project/util/DealPaymentText.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 void installShippedFiles()
 {
@@ -82,4 +85,20 @@ TndIDTreeNode* UiTest::addTender(const QString& name, TndIDTreeNode* folder)
 TTenderListRecord UiTest::recordOf(const TndIDTreeNode* node)
 {
     return TProjectManagerData::OpenRecord(*list().GetRow(node->ID()));
+}
+
+void typeInto(TKXGrid& grid, int col, int row, const QString& text)
+{
+    grid.setFocus();
+    grid.SetCurCol(col);
+    grid.SetCurRow(row);
+    const auto target = [&grid]() -> QWidget* {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == &grid || grid.isAncestorOf(focus)) ? focus : &grid;
+    };
+    for (const QChar ch : text) {
+        const auto key = ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, target(), key, QString(ch), Qt::NoModifier);
+    }
+    QTest::keyClick(target(), Qt::Key_Return);
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class QString;
+class TKXGrid;
 class TProgramContext;
 class TProjectManagerData;
 class TndIDTreeNode;
@@ -40,3 +42,8 @@ private:
 
 // Installs the shipped files into the program folder.
 void installShippedFiles();
+
+// Types text into a cell of a grid as a user does: the cell made current,
+// the keys (the first opens the cell's editor, which then has the focus),
+// then Enter.
+void typeInto(TKXGrid& grid, int col, int row, const QString& text);
