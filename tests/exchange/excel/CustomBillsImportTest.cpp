@@ -26,6 +26,21 @@ protected:
         Tdei_CustomBills importer(*tender);
         importer.ImportFileWithOptions(path, withLevelCode, onlyXmj);
     }
+
+    // The message of an import that must be refused, which always ends by
+    // saying that the ledger is left as it was; empty when it was taken.
+    QString refusalOf(const QString& path, bool withLevelCode)
+    {
+        try {
+            import(path, withLevelCode);
+        } catch (const EExcelFile& error) {
+            const QString message = error.userMessage();
+            EXPECT_TRUE(message.endsWith(QStringLiteral("未能导入，原数据未作改变。"))) << message.toStdString();
+            return message;
+        }
+        ADD_FAILURE() << "the sheet was taken";
+        return {};
+    }
 };
 
 TEST_F(CustomBillsImport, HeaderTestsPickTheRightMostMatchAndTheCodeColumns)
@@ -181,16 +196,10 @@ TEST_F(CustomBillsImport, AnItemisedBillWithoutAWorkItemOfItsOwnRefusesTheFile)
         const QStringList before = ledgerRows();
         const QString path = file(QStringLiteral("nowork.xlsx"));
         writeXlsx(path, c.rows);
-        try {
-            import(path, false);
-            ADD_FAILURE() << "the sheet was taken";
-        } catch (const EExcelFile& error) {
-            const QString message = error.userMessage();
-            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.row) + QString::fromUtf8(c.message)))
-                << message.toStdString();
-            EXPECT_TRUE(message.contains(QStringLiteral("项目节编号"))) << message.toStdString();
-            EXPECT_TRUE(message.endsWith(QStringLiteral("未能导入，原数据未作改变。"))) << message.toStdString();
-        }
+        const QString message = refusalOf(path, false);
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.row) + QString::fromUtf8(c.message)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("项目节编号"))) << message.toStdString();
         EXPECT_EQ(ledgerRows(), before);
     }
 }
@@ -271,14 +280,8 @@ TEST_F(CustomBillsImport, ABillWhoseItemsCodeReachesAFixedItemRefusesTheFile)
         const QStringList before = ledgerRows();
         const QString path = file(QStringLiteral("numbered.xlsx"));
         writeXlsx(path, rows);
-        try {
-            import(path, false);
-            ADD_FAILURE() << "the sheet was taken";
-        } catch (const EExcelFile& error) {
-            const QString message = error.userMessage();
-            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
-            EXPECT_TRUE(message.endsWith(QStringLiteral("未能导入，原数据未作改变。"))) << message.toStdString();
-        }
+        const QString message = refusalOf(path, false);
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
         EXPECT_EQ(ledgerRows(), before);
     }
 }
@@ -407,14 +410,8 @@ TEST_F(CustomBillsImport, APricedRowThatTheLedgersTotalWouldNotCountAsTheSheetHa
         SCOPED_TRACE(c.what);
         const QString path = file(QStringLiteral("priced.xlsx"));
         writeXlsx(path, sheet(c.rows));
-        try {
-            import(path, false);
-            ADD_FAILURE() << "the sheet was taken";
-        } catch (const EExcelFile& error) {
-            const QString message = error.userMessage();
-            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
-            EXPECT_TRUE(message.endsWith(QStringLiteral("未能导入，原数据未作改变。"))) << message.toStdString();
-        }
+        const QString message = refusalOf(path, false);
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
         EXPECT_EQ(ledgerRows(), ledger);
         EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000);
     }
@@ -478,14 +475,8 @@ TEST_F(CustomBillsImport, AFixedItemNestedByItsLevelCodeUnderAnotherRefusesTheFi
         rows.insert(rows.end(), c.rows.begin(), c.rows.end());
         const QString path = file(QStringLiteral("nested.xlsx"));
         writeXlsx(path, rows);
-        try {
-            import(path, true);
-            ADD_FAILURE() << "the sheet was taken";
-        } catch (const EExcelFile& error) {
-            const QString message = error.userMessage();
-            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
-            EXPECT_TRUE(message.endsWith(QStringLiteral("未能导入，原数据未作改变。"))) << message.toStdString();
-        }
+        const QString message = refusalOf(path, true);
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message))) << message.toStdString();
         EXPECT_EQ(ledgerRows(), ledger);
         EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 10000);
     }
