@@ -164,18 +164,31 @@ protected:
         QTest::qWait(50);
     }
 
+    // The generated tender of these tests: 60 bills, no period.
+    static TenderSpec smallTender()
+    {
+        TenderSpec spec;
+        spec.bills = 60;
+        spec.seed = 5;
+        return spec;
+    }
+
+    // A tender of the list made from the spec and opened in its tab; answers
+    // its work area (none when the open failed).
+    TProjectFrame* openGenerated(const TenderSpec& spec)
+    {
+        TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
+        writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
+        window->OpenProject(recordOf(node));
+        ui.clear();
+        return window->GetActiveProjectFrame();
+    }
+
     // Opens a generated tender without periods and focuses a ledger cell of
     // a bill that has an elder sibling; answers that sibling and the bill.
     std::pair<TndIDTreeNode*, TndIDTreeNode*> focusLedgerBill()
     {
-        TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
-        TenderSpec spec;
-        spec.bills = 60;
-        spec.seed = 5;
-        writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
-        window->OpenProject(recordOf(node));
-        ui.clear();
-        TProjectFrame* area = window->GetActiveProjectFrame();
+        TProjectFrame* area = openGenerated(smallTender());
         EXPECT_NE(area, nullptr);
         if (!area)
             return {};
@@ -696,16 +709,10 @@ protected:
     // keys.
     TBGLFrame* focusChangeOrders()
     {
-        TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
-        TenderSpec spec;
-        spec.bills = 60;
-        spec.seed = 5;
+        TenderSpec spec = smallTender();
         spec.periods = 1;
         spec.auditRounds = 1;
-        writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
-        window->OpenProject(recordOf(node));
-        ui.clear();
-        TProjectFrame* area = window->GetActiveProjectFrame();
+        TProjectFrame* area = openGenerated(spec);
         if (!area)
             return nullptr;
         area->SideBarClick(TProjectFrame::vBillsMeasure);
@@ -882,17 +889,11 @@ protected:
     // A tender with a period in progress and payment items, shown in its tab.
     TProjectFrame* openMeasuredTender()
     {
-        TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
-        TenderSpec spec;
-        spec.bills = 60;
-        spec.seed = 5;
+        TenderSpec spec = smallTender();
         spec.periods = 1;
         spec.auditRounds = 1;
         spec.paymentItems = 6;
-        writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
-        window->OpenProject(recordOf(node));
-        ui.clear();
-        return window->GetActiveProjectFrame();
+        return openGenerated(spec);
     }
 };
 
@@ -958,17 +959,11 @@ INSTANTIATE_TEST_SUITE_P(Grids, PageGridPopupKeys,
 // reach that material and no other.
 TEST_F(MenuKeys, AMaterialCodeThatSortsItElsewhereKeepsTheKeysOnIt)
 {
-    TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
-    TenderSpec spec;
-    spec.bills = 60;
-    spec.seed = 5;
+    TenderSpec spec = smallTender();
     spec.periods = 1;
     spec.materials = 8;
     spec.materialRows = 100;
-    writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
-    window->OpenProject(recordOf(node));
-    ui.clear();
-    TProjectFrame* area = window->GetActiveProjectFrame();
+    TProjectFrame* area = openGenerated(spec);
     ASSERT_NE(area, nullptr);
     area->SideBarClick(TProjectFrame::vPriceMargin);
     ASSERT_NE(area->PriceMarginFrame(), nullptr);
