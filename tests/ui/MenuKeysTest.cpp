@@ -173,7 +173,7 @@ protected:
         return spec;
     }
 
-    // A tender of the list made from the spec and opened in its tab; answers
+    // A tender of the list written by the tender generator and opened in its tab; answers
     // its work area (none when the open failed).
     TProjectFrame* openGenerated(const TenderSpec& spec)
     {
