@@ -337,6 +337,34 @@ protected:
         }
         return false;
     }
+    // A selection the ledger keeps whole, and the one refusal it gives.
+    struct KeptSelection {
+        const char* name;
+        TndIDTreeNode* current;
+        TndIDTreeNode* corner;
+        bool collapse; // the current row's branch folded
+        QString refusal;
+        bool currentMayGo;
+    };
+    // Deletes the selection by the route: greyed only over a kept current
+    // row, else refused once with the reason before any question; answers
+    // whether the ledger still holds its count of rows.
+    bool deleteKeepsEveryRow(const KeptSelection& c, int count)
+    {
+        SCOPED_TRACE(c.name);
+        TndIDTree& tree = compileOf(*tender).Tree();
+        ui.clear();
+        ui.answerQuestions({ true });
+        if (c.collapse)
+            c.current->SetExpanded(false);
+        selectRows(c.current, c.corner);
+        const bool ran = runDelete();
+        EXPECT_EQ(ran, c.currentMayGo || GetParam() == DeleteRoute::CtrlDelete) << "greyed only over a kept row";
+        EXPECT_EQ(ui.texts(Kind::Error), ran ? QStringList { c.refusal } : QStringList());
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        EXPECT_EQ(tree.GetCount(), count);
+        return tree.GetCount() == count;
+    }
     // The rows from current to corner selected, the current row's cell in
     // the name column.
     void selectRows(const TndIDTreeNode* current, const TndIDTreeNode* corner)
@@ -400,14 +428,7 @@ TEST_P(LedgerDeletes, ARowThatMustStayKeepsEveryRowAndIsNamedOnce)
     const QString kept = QStringLiteral("“%1”已计量，不允许删除").arg(labelOf(measured));
     const QString oneOfTwo = QStringLiteral("\n所选的 2 项中有 1 项不可删除，未删除任何一项。");
 
-    const struct {
-        const char* name;
-        TndIDTreeNode* current;
-        TndIDTreeNode* corner;
-        bool collapse; // the current row's branch folded
-        QString refusal;
-        bool currentMayGo;
-    } cases[] = {
+    const KeptSelection cases[] = {
         { "an item over a measured bill, folded", item, item, true,
             QStringLiteral("“%1”下的%2").arg(labelOf(item), kept), true },
         { "a measured bill below the current row", first, measured, false, kept + oneOfTwo, true },
@@ -415,18 +436,8 @@ TEST_P(LedgerDeletes, ARowThatMustStayKeepsEveryRowAndIsNamedOnce)
         { "a chapter of the template", chapter, chapter, false,
             QStringLiteral("“%1”为台账模板的固定项目，不允许删除").arg(labelOf(chapter)), false },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui.clear();
-        if (c.collapse)
-            c.current->SetExpanded(false);
-        selectRows(c.current, c.corner);
-        const bool ran = runDelete();
-        EXPECT_EQ(ran, c.currentMayGo || GetParam() == DeleteRoute::CtrlDelete) << "greyed only over a kept row";
-        EXPECT_EQ(ui.texts(Kind::Error), ran ? QStringList { c.refusal } : QStringList());
-        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
-        EXPECT_EQ(compileOf(*tender).Tree().GetCount(), count);
-    }
+    for (const KeptSelection& c : cases)
+        deleteKeepsEveryRow(c, count);
 }
 
 // A delete that may go asks once, naming the rows that go and how many rows
@@ -510,32 +521,14 @@ TEST_P(LedgerDeletes, ALockedRowKeepsEveryRowUntilTheTenderIsUnlocked)
     const QString refusal = QStringLiteral("“%1”已被锁定，须先解锁方可删除").arg(labelOf(locked));
     const int count = tree.GetCount();
 
-    const struct {
-        const char* name;
-        TndIDTreeNode* current;
-        TndIDTreeNode* corner;
-        bool collapse;
-        QString refusal;
-        bool currentMayGo;
-    } cases[] = {
+    const KeptSelection cases[] = {
         { "the locked bill", locked, locked, false, refusal, false },
         { "the bill added and the locked one above it", added, locked, false,
             refusal + QStringLiteral("\n所选的 2 项中有 1 项不可删除，未删除任何一项。"), true },
         { "the item, folded", item, item, true, QStringLiteral("“%1”下的%2").arg(labelOf(item), refusal), true },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui.clear();
-        ui.answerQuestions({ true });
-        if (c.collapse)
-            c.current->SetExpanded(false);
-        selectRows(c.current, c.corner);
-        const bool ran = runDelete();
-        EXPECT_EQ(ran, c.currentMayGo || GetParam() == DeleteRoute::CtrlDelete) << "greyed only over a kept row";
-        EXPECT_EQ(ui.texts(Kind::Error), ran ? QStringList { c.refusal } : QStringList());
-        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
-        ASSERT_EQ(tree.GetCount(), count) << "a row went: the rows named below may be gone";
-    }
+    for (const KeptSelection& c : cases)
+        ASSERT_TRUE(deleteKeepsEveryRow(c, count)) << "a row went: the rows named below may be gone";
 
     const struct {
         const char* name;
