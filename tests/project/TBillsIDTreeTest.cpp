@@ -83,10 +83,23 @@ protected:
     }
     QString shape() const { return shape(tree.Root()); }
 
+    // The measurement tree over its own view of the open ledger, following
+    // the compile tree.
+    void linkMeasureTree()
+    {
+        measureView.SetDataSet(&dataSet);
+        measureView.Open();
+        measure.SetDataView(&measureView);
+        measure.LinkTo(&tree, true);
+        measure.SetCompileTree(&tree);
+    }
+
     FakeProvider provider;
     TndDataSet dataSet { QStringLiteral("nddBills") };
     TndDataView view { QStringLiteral("ndvBills") };
     TCompileBillsIDTree tree;
+    TndDataView measureView { QStringLiteral("ndvBillsMeasure") };
+    TMeasureBillsIDTree measure;
     QStringList log;
 };
 
@@ -362,13 +375,7 @@ TEST_F(BillsTreeFixture, PrefixRenamesTouchWholeSegmentsOfTheBranchOnly)
 TEST_F(BillsTreeFixture, TheMeasurementTreeFollowsAndRecalculatesThroughTheCompileTree)
 {
     open();
-    TndDataView measureView { QStringLiteral("ndvBillsMeasure") };
-    measureView.SetDataSet(&dataSet);
-    measureView.Open();
-    TMeasureBillsIDTree measure;
-    measure.SetDataView(&measureView);
-    measure.LinkTo(&tree, true);
-    measure.SetCompileTree(&tree);
+    linkMeasureTree();
     EXPECT_NE(dynamic_cast<TMeasureBillsIDTreeNode*>(measure.FindNode(104)), nullptr);
     EXPECT_EQ(shape(measure.Root()), shape());
 
@@ -392,13 +399,7 @@ TEST_F(BillsTreeFixture, TheMeasurementTreeFollowsAndRecalculatesThroughTheCompi
 TEST_F(BillsTreeFixture, ALockedNodeWaitsForTheUnlockAndAReadOnlyViewTakesNoChange)
 {
     open({ { 103, { { "LockedInfo", true } } }, { 101, { { "LockedInfo", true } } } });
-    TndDataView measureView { QStringLiteral("ndvBillsMeasure") };
-    measureView.SetDataSet(&dataSet);
-    measureView.Open();
-    TMeasureBillsIDTree measure;
-    measure.SetDataView(&measureView);
-    measure.LinkTo(&tree, true);
-    measure.SetCompileTree(&tree);
+    linkMeasureTree();
     bool unlocked = false;
     tree.IsUnlocked = [&unlocked] { return unlocked; };
 
