@@ -346,6 +346,14 @@ bool TellReadOnlyView(const TndIDTree* tree)
     return true;
 }
 
+bool EnableRowChanges(const QHash<QString, QAction*>& actions, const TBillsIDTree& tree)
+{
+    const bool takesChanges = !tree.ShowsReadOnlyView();
+    for (const char* name : { "actnPaste", "actnCut", "actnRemapPaste" })
+        actions.value(QLatin1String(name))->setEnabled(takesChanges);
+    return takesChanges;
+}
+
 void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter)
 {
     adapter.OnBeforeDelete

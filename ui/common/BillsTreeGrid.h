@@ -18,6 +18,7 @@ class QPoint;
 class QWidget;
 class TKXGrid;
 class TKxSheet;
+class TBillsIDTree;
 class TndGridTreeDBA;
 class TndIDTree;
 class TndIDTreeNode;
@@ -79,6 +80,12 @@ void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter);
 // round): if so says "当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。"
 // and answers true, so that the command stops there.
 bool TellReadOnlyView(const TndIDTree* tree);
+
+// The frame's commands that bring rows or text into the grid or take them
+// out (粘贴, 剪切, 竖向粘贴) are greyed while the tree shows a read-only
+// view (the tree refuses inserts and deletes itself); answers whether the
+// tree takes changes.
+bool EnableRowChanges(const QHash<QString, QAction*>& actions, const TBillsIDTree& tree);
 
 // Before a delete of the selected rows of a bills tree: a tree showing a
 // read-only view says so (TellReadOnlyView) and answers false; where a

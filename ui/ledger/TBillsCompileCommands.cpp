@@ -123,11 +123,7 @@ void TBillsCompileFrame::UpdateActions()
     }
     const bool noPeriod = m_tender.PhaseCount() == 0;
     const bool leafXmj = node && !node->GetHasChildren() && hasCode;
-    // A read-only period or round takes no row, paste or cut (the tree
-    // refuses inserts and deletes itself).
-    const bool takesChanges = !m_data.Tree().ShowsReadOnlyView();
-    for (const char* name : { "actnPaste", "actnCut", "actnRemapPaste" })
-        m_actions.value(QLatin1String(name))->setEnabled(takesChanges);
+    const bool takesChanges = EnableRowChanges(m_actions, m_data.Tree());
     m_actions.value(QStringLiteral("actnBatchAddChild"))->setEnabled(takesChanges && leafXmj);
     m_actions.value(QStringLiteral("actnBatchAddNext"))->setEnabled(takesChanges && hasCode && childrenAllBills);
     m_actions.value(QStringLiteral("actnReorderChildrenCode"))->setEnabled(noPeriod && hasCode && !anyChildBill);

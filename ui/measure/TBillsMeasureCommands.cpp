@@ -93,11 +93,7 @@ void TBillsMeasureFrame::UpdateActions()
     m_actions.value(QStringLiteral("actnAddPhase"))->setEnabled(OnAddPhase && CanAddPhase(m_tender));
     m_actions.value(QStringLiteral("actnSetStageBookmark"))->setEnabled(m_tender.PhaseCount() > 0);
     m_actions.value(QStringLiteral("actnLocateZJJL"))->setEnabled(connected);
-    // A read-only period or round takes no row, paste or cut (the tree
-    // refuses inserts and deletes itself).
-    const bool takesChanges = !m_data.Tree().ShowsReadOnlyView();
-    for (const char* name : { "actnPaste", "actnCut", "actnRemapPaste" })
-        m_actions.value(QLatin1String(name))->setEnabled(takesChanges);
+    EnableRowChanges(m_actions, m_data.Tree());
     m_actions.value(QStringLiteral("actnInsert"))->setEnabled(m_adapter->CanInsert());
     m_actions.value(QStringLiteral("actnDelete"))->setEnabled(m_adapter->CanDelete());
 }
