@@ -187,7 +187,8 @@ public:
     virtual bool UpMove();
     virtual bool DownMove();
     // With notify false (a linked tree repeating the edit) no record is
-    // written and nothing is relayed.
+    // written, nothing is relayed and only the structure is asked: the tree
+    // that made the edit already asked its rules.
     virtual bool InternalUpLevel(bool notify);
     virtual bool InternalDownLevel(bool notify);
     virtual bool InternalUpMove(bool notify);

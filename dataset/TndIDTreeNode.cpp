@@ -309,7 +309,7 @@ bool TndIDTreeNode::CanDownMove() const
 
 bool TndIDTreeNode::InternalUpLevel(bool notify)
 {
-    if (!CanUpLevel() || !m_parent || !siblingList())
+    if (!(notify ? CanUpLevel() : TndIDTreeNode::CanUpLevel()) || !m_parent || !siblingList())
         return false;
     TndIDTree& tree = *m_tree;
     TndIDTreeNode* formerParent = m_parent;
@@ -351,7 +351,7 @@ bool TndIDTreeNode::InternalUpLevel(bool notify)
 
 bool TndIDTreeNode::InternalDownLevel(bool notify)
 {
-    if (!CanDownLevel())
+    if (!(notify ? CanDownLevel() : TndIDTreeNode::CanDownLevel()))
         return false;
     TndIDTreeNode* newParent = GetPrevSibling();
     if (!newParent)
@@ -375,7 +375,7 @@ bool TndIDTreeNode::InternalDownLevel(bool notify)
 
 bool TndIDTreeNode::InternalUpMove(bool notify)
 {
-    if (!CanUpMove())
+    if (!(notify ? CanUpMove() : TndIDTreeNode::CanUpMove()))
         return false;
     TndIDTreeNode* prev = GetPrevSibling();
     if (!prev)
@@ -406,7 +406,7 @@ bool TndIDTreeNode::InternalUpMove(bool notify)
 
 bool TndIDTreeNode::InternalDownMove(bool notify)
 {
-    if (!CanDownMove())
+    if (!(notify ? CanDownMove() : TndIDTreeNode::CanDownMove()))
         return false;
     TndIDTreeNode* next = GetNextSibling();
     if (!next)

@@ -10,6 +10,7 @@
 #include "measure/ledger/TBillsCompileCalc.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/UserInteraction.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/Formula.h"
@@ -304,12 +305,18 @@ void TBillsCompileData::setText(
         allow = false;
         return;
     }
+    TBillsIDTreeNode* node = nodeOfRecord(record);
+    // The ledger's rules of change first: a read-only view, the lock ticks,
+    // locked rows a new code would rename.
+    if (const TBillsRefusal refusal = BillsEditRefusal(node, field, text)) {
+        RejectWithError(allow, refusal.Message());
+        return;
+    }
     if (!passesLock(bills, field)) {
         RejectWithError(
             allow, QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！"));
         return;
     }
-    TBillsIDTreeNode* node = nodeOfRecord(record);
     if (!passesEditRules(node, field, text)) {
         allow = false;
         return;
@@ -422,9 +429,9 @@ bool TBillsCompileData::convertTypedText(
         return true;
     }
     if (node && isField(field, "Code"))
-        m_tree->ReplaceChildCodePrefix(node, record.Code()->AsString(), text);
-    else if (node && isField(field, "B_Code"))
-        m_tree->ReplaceChildB_CodePrefix(node, record.B_Code()->AsString(), text);
+        return m_tree->ReplaceChildCodePrefix(node, record.Code()->AsString(), text);
+    if (node && isField(field, "B_Code"))
+        return m_tree->ReplaceChildB_CodePrefix(node, record.B_Code()->AsString(), text);
     return true;
 }
 

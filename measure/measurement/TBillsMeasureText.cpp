@@ -7,6 +7,7 @@
 #include "measure/measurement/TBillsMeasureData.h"
 #include "measure/measurement/TStageData.h"
 #include "platform/UserInteraction.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TStageRecord.h"
@@ -214,6 +215,12 @@ void TBillsMeasureText::SetText(
         ? integerOf(static_cast<TStageRecord*>(value->DataRecord())->BillsID())
         : integerOf(static_cast<TBillsRecord*>(record)->ID());
     TMeasureBillsIDTreeNode* node = m_measure.NodeOf(id);
+    // The ledger's rules of change first: a read-only view, locked rows a
+    // new code would rename.
+    if (const TBillsRefusal refusal = BillsEditRefusal(node, field, text)) {
+        RejectWithError(allow, refusal.Message());
+        return;
+    }
     TBillsRecord* bills = node ? node->GetBillsRecord() : static_cast<TBillsRecord*>(record);
     if (!bills || !passesStateRules(*bills, field, allow))
         return;

@@ -9,6 +9,7 @@
 #include "measure/measurement/TStageCalc.h"
 #include "measure/measurement/TStageRules.h"
 #include "platform/SqlDatabase.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -218,7 +219,7 @@ bool TStageData::IsReadOnly() const
 
 QString TStageData::ReadOnlyMessage()
 {
-    return QStringLiteral("当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。");
+    return BillsReadOnlyViewMessage();
 }
 
 void TStageData::RefuseIfReadOnly() const

@@ -3,6 +3,7 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
 #include "platform/UserInteraction.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/records/TBillsRecord.h"
 
 #include <initializer_list>
@@ -120,35 +121,27 @@ bool TBillsIDTreeNode::LockedInfo() const
 
 bool TBillsIDTreeNode::CanUpLevel() const
 {
-    if (!TndIDTreeNode::CanUpLevel() || GetLevel() < 2 || LockedLevel() || HasMeasured())
-        return false;
-    // The following siblings become its children: a measured one would end
-    // up below a new parent.
-    for (const TndIDTreeNode* next = GetNextSibling(); next; next = next->GetNextSibling()) {
-        const TBillsIDTreeNode* sibling = asBills(next);
-        if (sibling && sibling->HasMeasured())
-            return false;
-    }
-    return true;
+    // Level 1 stays below its chapter; the rest is the ledger's rules of
+    // change (measured and locked rows, a read-only view).
+    return TndIDTreeNode::CanUpLevel() && GetLevel() >= 2 && !LockedLevel()
+        && !BillsMoveRefusal(this, TBillsChange::UpLevel);
 }
 
 bool TBillsIDTreeNode::CanDownLevel() const
 {
-    if (!TndIDTreeNode::CanDownLevel() || GetLevel() < 1 || LockedLevel() || HasMeasured())
-        return false;
-    // A measured leaf never becomes a parent.
-    const TBillsIDTreeNode* newParent = asBills(GetPrevSibling());
-    return newParent && (newParent->GetHasChildren() || !newParent->HasMeasured());
+    // Chapters stay at the top level.
+    return TndIDTreeNode::CanDownLevel() && GetLevel() >= 1 && !LockedLevel()
+        && !BillsMoveRefusal(this, TBillsChange::DownLevel);
 }
 
 bool TBillsIDTreeNode::CanUpMove() const
 {
-    return TndIDTreeNode::CanUpMove() && !LockedLevel();
+    return TndIDTreeNode::CanUpMove() && !LockedLevel() && !BillsMoveRefusal(this, TBillsChange::UpMove);
 }
 
 bool TBillsIDTreeNode::CanDownMove() const
 {
-    return TndIDTreeNode::CanDownMove() && !LockedLevel();
+    return TndIDTreeNode::CanDownMove() && !LockedLevel() && !BillsMoveRefusal(this, TBillsChange::DownMove);
 }
 
 void TBillsIDTreeNode::clearOwnQuantities() const
@@ -205,12 +198,17 @@ std::unique_ptr<TndIDTreeNode> TBillsIDTree::CreateNode()
     return std::make_unique<TBillsIDTreeNode>(this);
 }
 
-TndIDTreeNode* TBillsIDTree::Add(int parentID, int nextSiblingID)
+void TBillsIDTree::placeOfAdd(int& parentID, int& nextSiblingID) const
 {
     if (const TndIDTreeNode* selected = GetSelected(); selected && !selected->Parent()) {
         parentID = selected->ID();
         nextSiblingID = -1;
     }
+}
+
+TndIDTreeNode* TBillsIDTree::Add(int parentID, int nextSiblingID)
+{
+    placeOfAdd(parentID, nextSiblingID);
     return TndIDTree::Add(parentID, nextSiblingID);
 }
 
@@ -232,31 +230,25 @@ int TBillsIDTree::GetFixedOrNewID(int id)
     return GetNewID();
 }
 
-TBillsDeleteRefusal TBillsIDTree::DeleteRefusalOf(const TndIDTreeNode* node)
+TBillsRefusal TBillsIDTree::DeleteRefusalOf(const TndIDTreeNode* node)
 {
-    if (!node)
-        return TBillsDeleteRefusal::None;
-    const TBillsIDTree* tree = billsTree(node);
-    if (tree && tree->ShowsReadOnlyView())
-        return TBillsDeleteRefusal::ReadOnlyView;
-    if (!node->Parent() && node->ID() < 100)
-        return TBillsDeleteRefusal::FixedItem;
-    const TBillsIDTreeNode* bills = asBills(node);
-    if (bills && bills->HasMeasured())
-        return TBillsDeleteRefusal::Measured;
-    if (bills && bills->LockedInfo() && (!tree || tree->LocksHold()))
-        return TBillsDeleteRefusal::Locked;
-    return TBillsDeleteRefusal::None;
+    return BillsDeleteRefusal(node);
+}
+
+TBillsRefusal TBillsIDTree::AddRefusalOf(int parentID, int nextSiblingID) const
+{
+    placeOfAdd(parentID, nextSiblingID);
+    return BillsAddRefusal(*this, parentID == -1 ? nullptr : FindNode(parentID));
 }
 
 bool TBillsIDTree::CanAdd(int parentID, int nextSiblingID)
 {
-    return !ShowsReadOnlyView() && TndIDTree::CanAdd(parentID, nextSiblingID);
+    return !AddRefusalOf(parentID, nextSiblingID) && TndIDTree::CanAdd(parentID, nextSiblingID);
 }
 
 bool TBillsIDTree::CanDelete(TndIDTreeNode* node)
 {
-    return node && DeleteRefusalOf(node) == TBillsDeleteRefusal::None;
+    return node && !DeleteRefusalOf(node);
 }
 
 bool TBillsIDTree::DeleteNode(TndIDTreeNode* node)
@@ -269,21 +261,24 @@ bool TBillsIDTree::DeleteNode(TndIDTreeNode* node)
     return deleted;
 }
 
-void TBillsIDTree::ReplaceChildB_CodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode)
+bool TBillsIDTree::ReplaceChildB_CodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode)
 {
-    replaceChildPrefix(node, oldCode, newCode, CodeColumn::B_Code);
+    return replaceChildPrefix(node, oldCode, newCode, CodeColumn::B_Code);
 }
 
-void TBillsIDTree::ReplaceChildCodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode)
+bool TBillsIDTree::ReplaceChildCodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode)
 {
-    replaceChildPrefix(node, oldCode, newCode, CodeColumn::Code);
+    return replaceChildPrefix(node, oldCode, newCode, CodeColumn::Code);
 }
 
-void TBillsIDTree::replaceChildPrefix(
+bool TBillsIDTree::replaceChildPrefix(
     TndIDTreeNode* node, const QString& oldCode, const QString& newCode, CodeColumn column)
 {
     if (!node || oldCode.isEmpty() || newCode.isEmpty() || oldCode == newCode)
-        return;
+        return true;
+    // A locked row keeps its code: then no row is renamed.
+    if (BillsLockedAmongRenamed(node, column == CodeColumn::B_Code, oldCode, newCode))
+        return false;
     const QString oldPrefix = oldCode + QLatin1Char('-');
     const QString newPrefix = newCode + QLatin1Char('-');
     const int first = node->FlatIndex() + 1;
@@ -300,6 +295,7 @@ void TBillsIDTree::replaceChildPrefix(
         code->SetAsString(newPrefix + text.mid(oldPrefix.size()));
         TMeasureBaseRecord::UpdateBooleanValue(record->LockedInfo(), false);
     }
+    return true;
 }
 
 // ---- TCompileBillsIDTree

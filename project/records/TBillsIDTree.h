@@ -9,6 +9,7 @@
 // touches and rename code prefixes in a branch.
 
 #include "dataset/TndIDTree.h"
+#include "project/records/BillsChangeGate.h"
 
 #include <QString>
 #include <functional>
@@ -51,11 +52,13 @@ public:
     // The ledger information is locked (LockedInfo, set when a period begins).
     bool LockedInfo() const;
 
-    // Promote: also from level 2 on, unlocked, unmeasured, and no following
-    // sibling (a child-to-be) measured.
+    // Promote: also from level 2 on and not locked in level; demote: also
+    // from level 1 on and not locked in level; moves: not locked in level.
+    // Then the ledger's rules of change (BillsMoveRefusal): no measured row
+    // changes level or becomes a parent, no locked row moves along, is
+    // passed, adopted or made a parent while the tender is locked, and a
+    // read-only view takes no move.
     bool CanUpLevel() const override;
-    // Demote: also from level 1 on, unlocked, unmeasured, under a sibling
-    // that has children already or is unmeasured itself.
     bool CanDownLevel() const override;
     bool CanUpMove() const override;
     bool CanDownMove() const override;
@@ -87,19 +90,6 @@ private:
     TStageRecord* m_stageRecord = nullptr;
 };
 
-// Why the ledger keeps a node from a delete.
-enum class TBillsDeleteRefusal {
-    None,
-    // The tree shows a read-only view: no row of it goes.
-    ReadOnlyView,
-    // A chapter of the ledger template (top level, fixed ID).
-    FixedItem,
-    // Measured in this or an earlier period.
-    Measured,
-    // Its ledger information is locked and the tender is not unlocked.
-    Locked,
-};
-
 // The ledger tree. IDs 1 to 99 are kept for the fixed chapter nodes the
 // modules create with a wished ID; every other node takes a new ID (the
 // modules start the seed at 100 or above). Key fields "ID", "ParentID" and
@@ -124,10 +114,13 @@ public:
     // measured data and for a node whose ledger information is locked while
     // the tender is not unlocked (the node itself; its branch is not asked).
     bool CanDelete(TndIDTreeNode* node) override;
-    // Which of those rules keeps the node (None for a node that may go).
-    static TBillsDeleteRefusal DeleteRefusalOf(const TndIDTreeNode* node);
-    // No node is added while the tree shows a read-only view.
+    // Which of those rules keeps the node (empty for a node that may go).
+    static TBillsRefusal DeleteRefusalOf(const TndIDTreeNode* node);
+    // No node is added while the tree shows a read-only view, nor below a
+    // leaf that is measured or locked (BillsAddRefusal), with the parent Add
+    // would take.
     bool CanAdd(int parentID, int nextSiblingID) override;
+    TBillsRefusal AddRefusalOf(int parentID, int nextSiblingID) const;
 
     // Whether the user gave the tender's unlock password (locked nodes may
     // then go); unset: locks hold.
@@ -142,9 +135,10 @@ public:
 
     // In every descendant of node whose B_Code (Code) begins with the whole
     // segment oldCode + "-", that prefix becomes newCode + "-" and LockedInfo
-    // is cleared. Nothing when either text is empty or they are equal.
-    void ReplaceChildB_CodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode);
-    void ReplaceChildCodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode);
+    // is cleared. Nothing when either text is empty or they are equal; false,
+    // and nothing renamed, when a lock keeps one of those rows.
+    bool ReplaceChildB_CodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode);
+    bool ReplaceChildCodePrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode);
 
     // Recalculate one node (by ID; -1 is none) or a node (nullptr is none).
     virtual void CalculateByID(int id) = 0;
@@ -155,7 +149,10 @@ protected:
 
 private:
     enum class CodeColumn { B_Code, Code };
-    void replaceChildPrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode, CodeColumn column);
+    bool replaceChildPrefix(TndIDTreeNode* node, const QString& oldCode, const QString& newCode, CodeColumn column);
+    // With a chapter (a top-level node) selected, the place Add gives a new
+    // node: the chapter's last child.
+    void placeOfAdd(int& parentID, int& nextSiblingID) const;
 };
 
 // The tree of the compile view; OnCalculate is the compile module's

@@ -332,7 +332,7 @@ TEST(BillsData, AReadOnlyRoundTakesNoRow)
     stage.readOnly = true;
     EXPECT_FALSE(tree.CanAdd(110, -1));
     EXPECT_EQ(tree.Add(110, -1), nullptr);
-    EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(tree.FindNode(105)), TBillsDeleteRefusal::ReadOnlyView);
+    EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(tree.FindNode(105)).rule, TBillsRule::ReadOnlyView);
     EXPECT_FALSE(tree.DeleteNode(tree.FindNode(105)));
     EXPECT_EQ(tree.GetCount(), count);
     EXPECT_NE(tree.FindNode(105), nullptr);

@@ -216,7 +216,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, BillsTreeRules,
         RuleCase { "MoveUp", {}, Op::UpMove, 102, true, {}, "1[100[102[104] 101 103] 110[111]] 2[200] 3 500" },
         RuleCase { "MoveDownLockedRefused", { { 102, { { "LockedLevel", true } } } }, Op::DownMove, 102, false, {} },
         RuleCase { "MoveDownMeasured", { { 102, { { "CurHasMeasure", true } } } }, Op::DownMove, 102, true, {},
-            "1[100[101 103 102[104]] 110[111]] 2[200] 3 500" }),
+            "1[100[101 103 102[104]] 110[111]] 2[200] 3 500" },
+        // While the tender is locked (the tree is not told it is unlocked), no
+        // row whose information is locked moves, is passed, adopted or made
+        // a parent, whichever row the command acts on.
+        RuleCase {
+            "DemoteUnderALockedLeafRefused", { { 101, { { "LockedInfo", true } } } }, Op::DownLevel, 102, false, {} },
+        RuleCase { "DemoteUnderALockedParentAllowed", { { 102, { { "LockedInfo", true } } } }, Op::DownLevel, 103, true,
+            kZero102 + QStringList { "calc 102", "calc 100" }, "1[100[101 102[104 103]] 110[111]] 2[200] 3 500" },
+        RuleCase { "DemoteALockedRowRefused", { { 103, { { "LockedInfo", true } } } }, Op::DownLevel, 103, false, {} },
+        RuleCase { "PromoteAdoptingALockedSiblingRefused", { { 103, { { "LockedInfo", true } } } }, Op::UpLevel, 102,
+            false, {} },
+        RuleCase {
+            "PromoteWithALockedRowBelowRefused", { { 104, { { "LockedInfo", true } } } }, Op::UpLevel, 102, false, {} },
+        RuleCase {
+            "MoveUpPastALockedSiblingRefused", { { 101, { { "LockedInfo", true } } } }, Op::UpMove, 102, false, {} },
+        RuleCase {
+            "MoveDownPastALockedBranchRefused", { { 104, { { "LockedInfo", true } } } }, Op::DownMove, 101, false, {} },
+        RuleCase { "MoveUpALockedRowRefused", { { 103, { { "LockedInfo", true } } } }, Op::UpMove, 103, false, {} },
+        RuleCase { "MoveBesideLockedRowsElsewhere", { { 101, { { "LockedInfo", true } } } }, Op::DownMove, 102, true,
+            {}, "1[100[101 103 102[104]] 110[111]] 2[200] 3 500" }),
     [](const testing::TestParamInfo<RuleCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // ---- adding
@@ -334,8 +353,10 @@ TEST_F(BillsTreeFixture, ChapterParentIsTheLevelOneAncestor)
 
 // ---- code prefixes
 
+// Renaming locked rows comes after the tender was unlocked.
 TEST_F(BillsTreeFixture, PrefixRenamesTouchWholeSegmentsOfTheBranchOnly)
 {
+    tree.IsUnlocked = [] { return true; };
     open({ { 100, { { "B_Code", QStringLiteral("1-2") }, { "Code", QStringLiteral("1-2") }, { "LockedInfo", true } } },
         { 101, { { "B_Code", QStringLiteral("1-2-5") }, { "Code", QStringLiteral("1-2-5") }, { "LockedInfo", true } } },
         { 102,
@@ -404,20 +425,20 @@ TEST_F(BillsTreeFixture, ALockedNodeWaitsForTheUnlockAndAReadOnlyViewTakesNoChan
     tree.IsUnlocked = [&unlocked] { return unlocked; };
 
     for (TBillsIDTree* each : std::initializer_list<TBillsIDTree*> { &tree, &measure }) {
-        EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(each->FindNode(103)), TBillsDeleteRefusal::Locked);
+        EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(each->FindNode(103)).rule, TBillsRule::Locked);
         EXPECT_FALSE(each->DeleteNode(each->FindNode(103)));
     }
     EXPECT_NE(tree.FindNode(103), nullptr);
 
     unlocked = true;
-    EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(measure.FindNode(103)), TBillsDeleteRefusal::None);
+    EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(measure.FindNode(103)).rule, TBillsRule::None);
     EXPECT_TRUE(measure.DeleteNode(measure.FindNode(103)));
     EXPECT_EQ(tree.FindNode(103), nullptr);
 
     bool readOnly = true;
     measure.IsReadOnlyView = [&readOnly] { return readOnly; };
     for (const int id : { 101, 104, 110 })
-        EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(measure.FindNode(id)), TBillsDeleteRefusal::ReadOnlyView) << id;
+        EXPECT_EQ(TBillsIDTree::DeleteRefusalOf(measure.FindNode(id)).rule, TBillsRule::ReadOnlyView) << id;
     const QString before = shape();
     EXPECT_FALSE(measure.DeleteNode(measure.FindNode(104)));
     EXPECT_FALSE(measure.CanAdd(100, 101));
@@ -430,5 +451,123 @@ TEST_F(BillsTreeFixture, ALockedNodeWaitsForTheUnlockAndAReadOnlyViewTakesNoChan
     readOnly = false;
     EXPECT_TRUE(measure.DeleteNode(measure.FindNode(104)));
     EXPECT_EQ(tree.FindNode(104), nullptr);
+    measure.Unlink();
+}
+
+// The same commands go once the tender is unlocked; a read-only view takes
+// none of them, however free the rows. Each refusal names the row it keeps.
+TEST_F(BillsTreeFixture, LockedRowsMoveOnceUnlockedAndAReadOnlyViewMovesNothing)
+{
+    open({ { 101, { { "LockedInfo", true } } }, { 111, { { "LockedInfo", true } } } });
+    bool unlocked = false;
+    tree.IsUnlocked = [&unlocked] { return unlocked; };
+
+    const TBillsRefusal passed = BillsMoveRefusal(node(102), TBillsChange::UpMove);
+    EXPECT_EQ(passed.rule, TBillsRule::Locked);
+    EXPECT_EQ(passed.kept, node(101));
+    EXPECT_EQ(passed.Message(), QStringLiteral("“b101”已被锁定，须先解锁：上移“b102”会改变它的位置。"));
+    EXPECT_EQ(BillsMoveRefusal(node(102), TBillsChange::DownLevel).kept, node(101));
+    EXPECT_FALSE(node(102)->CanDownLevel());
+    const TBillsRefusal below = BillsMoveRefusal(node(110), TBillsChange::UpMove);
+    EXPECT_EQ(below.kept, node(111));
+    EXPECT_EQ(below.Message(), QStringLiteral("“b111”已被锁定，须先解锁：它在“b110”之下，会随之移动。"));
+
+    unlocked = true;
+    for (const TBillsChange move : { TBillsChange::UpMove, TBillsChange::DownLevel })
+        EXPECT_FALSE(BillsMoveRefusal(node(102), move)) << int(move);
+    EXPECT_FALSE(BillsMoveRefusal(node(110), TBillsChange::UpMove));
+    ASSERT_TRUE(node(102)->UpMove());
+    EXPECT_EQ(shape(), QStringLiteral("1[100[102[104] 101 103] 110[111]] 2[200] 3 500"));
+
+    bool readOnly = true;
+    tree.IsReadOnlyView = [&readOnly] { return readOnly; };
+    const QString before = shape();
+    for (const TBillsChange move :
+        { TBillsChange::UpMove, TBillsChange::DownMove, TBillsChange::UpLevel, TBillsChange::DownLevel })
+        EXPECT_EQ(BillsMoveRefusal(node(103), move).rule, TBillsRule::ReadOnlyView) << int(move);
+    EXPECT_FALSE(node(103)->UpMove());
+    EXPECT_FALSE(node(103)->DownLevel());
+    EXPECT_FALSE(node(111)->UpLevel());
+    EXPECT_EQ(shape(), before);
+}
+
+// No row goes below a leaf that is measured, nor below a locked one while
+// the tender is locked: the leaf would become a parent whose own figures its
+// children's sums replace. A parent takes rows as before; a chapter selected
+// takes them as its last children, so its own state decides.
+TEST_F(BillsTreeFixture, ALeafMeasuredOrLockedTakesNoChild)
+{
+    open({ { 101, { { "LockedInfo", true } } }, { 111, { { "AddDealTotalPrice", 4.0 } } },
+        { 500, { { "LockedInfo", true } } } });
+    bool unlocked = false;
+    tree.IsUnlocked = [&unlocked] { return unlocked; };
+
+    const TBillsRefusal locked = tree.AddRefusalOf(101, -1);
+    EXPECT_EQ(locked.rule, TBillsRule::Locked);
+    EXPECT_EQ(locked.kept, node(101));
+    EXPECT_TRUE(locked.Message().startsWith(QStringLiteral("“b101”已被锁定"))) << locked.Message().toStdString();
+    EXPECT_EQ(tree.Add(101, -1), nullptr);
+    EXPECT_EQ(tree.AddRefusalOf(111, -1).rule, TBillsRule::Measured);
+    EXPECT_FALSE(tree.CanAdd(111, -1));
+    EXPECT_TRUE(tree.CanAdd(100, 101));
+    EXPECT_TRUE(tree.CanAdd(-1, -1));
+    // With the locked top-level 500 selected, an add asked anywhere goes below it.
+    tree.SetSelectedIndex(node(500)->FlatIndex());
+    EXPECT_FALSE(tree.CanAdd(100, 101));
+    EXPECT_EQ(tree.Add(100, 101), nullptr);
+    EXPECT_EQ(shape(), QStringLiteral("1[100[101 102[104] 103] 110[111]] 2[200] 3 500"));
+
+    unlocked = true;
+    tree.SetSelectedIndex(-1);
+    EXPECT_FALSE(tree.AddRefusalOf(101, -1));
+    EXPECT_EQ(tree.AddRefusalOf(111, -1).rule, TBillsRule::Measured);
+    tree.SetSelectedIndex(node(101)->FlatIndex());
+    EXPECT_NE(tree.Add(101, -1), nullptr);
+}
+
+// A new code renames the rows below that begin with the old one: while a
+// lock keeps one of them, the code is refused and no row is renamed; the
+// lock ticks take no change while the tender is locked; a read-only view
+// takes no value at all.
+TEST_F(BillsTreeFixture, ANewCodeLeavesLockedRowsBelowAsTheyAre)
+{
+    open({ { 102, { { "Code", QStringLiteral("1-2") } } },
+        { 104, { { "Code", QStringLiteral("1-2-1") }, { "LockedInfo", true } } } });
+    bool unlocked = false;
+    tree.IsUnlocked = [&unlocked] { return unlocked; };
+
+    const TBillsRefusal renamed = BillsEditRefusal(node(102), QStringLiteral("Code"), QStringLiteral("1-3"));
+    EXPECT_EQ(renamed.rule, TBillsRule::Locked);
+    EXPECT_EQ(renamed.kept, node(104));
+    EXPECT_FALSE(BillsEditRefusal(node(102), QStringLiteral("Code"), QStringLiteral("1-2")));
+    EXPECT_FALSE(BillsEditRefusal(node(102), QStringLiteral("Name"), QStringLiteral("x")));
+    EXPECT_FALSE(tree.ReplaceChildCodePrefix(node(102), QStringLiteral("1-2"), QStringLiteral("1-3")));
+    EXPECT_EQ(bill(104)->Code()->AsString(), QStringLiteral("1-2-1"));
+    EXPECT_TRUE(bill(104)->LockedInfo()->AsBoolean());
+    EXPECT_EQ(BillsEditRefusal(node(103), QStringLiteral("LockedInfo"), QStringLiteral("False")).rule,
+        TBillsRule::LockColumn);
+
+    unlocked = true;
+    EXPECT_FALSE(BillsEditRefusal(node(102), QStringLiteral("Code"), QStringLiteral("1-3")));
+    EXPECT_FALSE(BillsEditRefusal(node(103), QStringLiteral("LockedInfo"), QStringLiteral("False")));
+    EXPECT_TRUE(tree.ReplaceChildCodePrefix(node(102), QStringLiteral("1-2"), QStringLiteral("1-3")));
+    EXPECT_EQ(bill(104)->Code()->AsString(), QStringLiteral("1-3-1"));
+
+    tree.IsReadOnlyView = [] { return true; };
+    EXPECT_EQ(
+        BillsEditRefusal(node(103), QStringLiteral("MemoStr"), QStringLiteral("x")).rule, TBillsRule::ReadOnlyView);
+}
+
+// A linked tree repeats a move its partner made: its own rules are not
+// asked again, so the two never part.
+TEST_F(BillsTreeFixture, ALinkedTreeRepeatsAMoveWhateverItsOwnRulesSay)
+{
+    open();
+    linkMeasureTree();
+    measure.IsReadOnlyView = [] { return true; };
+    ASSERT_TRUE(node(102)->UpMove());
+    ASSERT_TRUE(node(103)->DownLevel());
+    EXPECT_EQ(shape(), QStringLiteral("1[100[102[104] 101[103]] 110[111]] 2[200] 3 500"));
+    EXPECT_EQ(shape(measure.Root()), shape());
     measure.Unlink();
 }

@@ -120,57 +120,28 @@ private:
     std::function<void(const QPoint& globalPos)> m_popUp;
 };
 
-// A row of a bills tree as the page shows it: its item or bill code and its
-// name; a row without either by its row number.
-QString billsRowLabel(const TKXGrid& grid, const TndIDTreeNode* node)
+// Why a node the ledger keeps from a delete stays, naming it; a read-only
+// view keeps every row (said before any row is looked at).
+QString keptRowReason(const TndIDTreeNode* kept)
 {
-    const auto* bills = static_cast<const TBillsIDTreeNode*>(node);
-    const TBillsRecord* record = bills->GetBillsRecord();
-    QStringList parts;
-    if (record) {
-        for (const TndValue* value : { record->Code(), record->B_Code(), record->Name() }) {
-            if (const QString text = value ? value->AsString().trimmed() : QString(); !text.isEmpty())
-                parts << text;
-        }
-    }
-    if (parts.isEmpty())
-        return QStringLiteral("第%1行").arg(grid.RowNumberText(node->FlatIndex() + grid.FixedRowCount()));
-    return parts.join(QLatin1Char(' '));
-}
-
-// Why a node the ledger keeps from a delete stays, naming it.
-QString keptRowReason(const TKXGrid& grid, const TndIDTreeNode* kept)
-{
-    const QString label = billsRowLabel(grid, kept);
-    switch (TBillsIDTree::DeleteRefusalOf(kept)) {
-    case TBillsDeleteRefusal::FixedItem:
-        return QStringLiteral("“%1”为台账模板的固定项目，不允许删除").arg(label);
-    case TBillsDeleteRefusal::Measured:
-        return QStringLiteral("“%1”已计量，不允许删除").arg(label);
-    case TBillsDeleteRefusal::Locked:
-        return QStringLiteral("“%1”已被锁定，须先解锁方可删除").arg(label);
-    case TBillsDeleteRefusal::ReadOnlyView:
-    case TBillsDeleteRefusal::None:
-        break;
-    }
-    // A read-only view keeps every row (said before any row is looked at).
-    return TStageData::ReadOnlyMessage();
+    const TBillsRefusal refusal = TBillsIDTree::DeleteRefusalOf(kept);
+    return refusal ? refusal.Message() : BillsReadOnlyViewMessage();
 }
 
 // Why a selected row must stay, naming it: a chapter of the ledger template
 // for itself; otherwise the first row of its branch (the row itself, or a
 // row below it that would go along) that is measured or locked.
-QString billsDeleteRefusal(const TKXGrid& grid, const TndGridTreeDBA& adapter, TndIDTreeNode* node)
+QString billsDeleteRefusal(const TndGridTreeDBA& adapter, TndIDTreeNode* node)
 {
-    if (TBillsIDTree::DeleteRefusalOf(node) == TBillsDeleteRefusal::FixedItem)
-        return keptRowReason(grid, node);
+    if (TBillsIDTree::DeleteRefusalOf(node).rule == TBillsRule::FixedItem)
+        return keptRowReason(node);
     const TndIDTreeNode* kept = adapter.KeptInBranch(node);
     if (!kept)
         return {};
-    const QString why = keptRowReason(grid, kept);
+    const QString why = keptRowReason(kept);
     if (kept == node)
         return why;
-    return QStringLiteral("“%1”下的%2").arg(billsRowLabel(grid, node), why);
+    return QStringLiteral("“%1”下的%2").arg(BillsRowLabel(node), why);
 }
 
 } // namespace
@@ -375,7 +346,7 @@ bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter)
         if (!node || !grid.IsRowVisible(row))
             continue;
         ++selected;
-        if (const QString refusal = billsDeleteRefusal(grid, adapter, node); !refusal.isEmpty())
+        if (const QString refusal = billsDeleteRefusal(adapter, node); !refusal.isEmpty())
             refusals << refusal;
     }
     if (TellDeleteRefused(refusals, selected))
@@ -386,7 +357,7 @@ bool AskBillsDelete(const TKXGrid& grid, const TndGridTreeDBA& adapter)
     QStringList names;
     int below = 0;
     for (const TndIDTreeNode* node : branches) {
-        names << billsRowLabel(grid, node);
+        names << BillsRowLabel(node);
         below += node->GetDescendantCount();
     }
     return AskDeleteRows(QString(), names, below > 0 ? QStringLiteral("及其下级 %1 项").arg(below) : QString());

@@ -1,0 +1,95 @@
+#pragma once
+
+// The ledger's rules of change, kept in one place: what no command may do
+// while the tree shows a read-only period or audit round, what a locked bill
+// keeps while the tender is locked (its place, parent, code and figures), and
+// what a measured bill keeps. Every command that changes bills asks here,
+// for every row it touches, before anything changes: the bills trees ask
+// for their adds, deletes and moves, the modules for every typed value, the
+// commands for their whole block before they start. The windows grey their
+// commands from the same answers, and a refusal names the row it keeps.
+
+#include <QString>
+
+class TBillsIDTree;
+class TndIDTreeNode;
+
+// What a command does to a row.
+enum class TBillsChange {
+    Delete,
+    UpMove,
+    DownMove,
+    UpLevel,
+    DownLevel,
+    // A row added below it.
+    AddChild,
+    // A value typed, pasted or cleared.
+    Edit,
+};
+
+// The rule that keeps a row as it is.
+enum class TBillsRule {
+    None,
+    // The tree shows a read-only period or audit round: nothing changes.
+    ReadOnlyView,
+    // A top-level item of the ledger template.
+    FixedItem,
+    // Measured in this or an earlier period.
+    Measured,
+    // Its information is locked and the tender is not unlocked.
+    Locked,
+    // The lock ticks themselves, while the tender is locked.
+    LockColumn,
+};
+
+// Why a command may not go on: the rule, the row the command acts on and
+// the row the rule keeps (the same row, or one the change would move along,
+// adopt, make a parent of or rename). Empty (false) when it may go on.
+struct TBillsRefusal {
+    TBillsRule rule = TBillsRule::None;
+    TBillsChange change = TBillsChange::Edit;
+    const TndIDTreeNode* subject = nullptr;
+    const TndIDTreeNode* kept = nullptr;
+
+    explicit operator bool() const { return rule != TBillsRule::None; }
+    // The user's sentence: why, naming the rows.
+    QString Message() const;
+};
+
+// "当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。"
+QString BillsReadOnlyViewMessage();
+
+// A row as the user knows it: its item code, bill code and name, else its
+// row number in the tree ("第 5 行").
+QString BillsRowLabel(const TndIDTreeNode* node);
+
+// Whether the node's tree shows a read-only view, and whether its locks hold
+// (the tender has periods and was not unlocked).
+bool BillsShowReadOnlyView(const TndIDTreeNode* node);
+bool BillsLocksHold(const TndIDTreeNode* node);
+// The node's information is locked and the locks hold.
+bool BillsKeptByLock(const TndIDTreeNode* node);
+
+// The first row below node that a new code renames (its code begins with
+// oldCode and "-") and a lock keeps; nullptr when none.
+const TndIDTreeNode* BillsLockedAmongRenamed(
+    const TndIDTreeNode* node, bool billCode, const QString& oldCode, const QString& newCode);
+
+// A delete of the node (its branch is the caller's to ask, row by row).
+TBillsRefusal BillsDeleteRefusal(const TndIDTreeNode* node);
+
+// A move of the node (UpMove, DownMove, UpLevel or DownLevel) once its own
+// structural conditions hold: besides the measured rules of the levels, no
+// locked row may move along, be passed, be adopted or become a parent.
+TBillsRefusal BillsMoveRefusal(const TndIDTreeNode* node, TBillsChange move);
+
+// A row added below parent (nullptr: at the top level): a leaf that is
+// measured or locked never becomes a parent, whose own figures its
+// children's sums would replace.
+TBillsRefusal BillsAddRefusal(const TBillsIDTree& tree, const TndIDTreeNode* parent);
+
+// A value of the node typed (text: the new text): nothing while the tree
+// shows a read-only view; no lock tick while the tender is locked; no new
+// code over a branch whose renamed rows are locked. The modules' own rules
+// of each field follow this one.
+TBillsRefusal BillsEditRefusal(const TndIDTreeNode* node, const QString& field, const QString& text);
