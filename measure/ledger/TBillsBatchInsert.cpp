@@ -4,6 +4,7 @@
 #include "dataset/TndValue.h"
 #include "measure/ledger/BillsSums.h"
 #include "measure/ledger/TBillsCompileData.h"
+#include "platform/QmError.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/RoundUtils.h"
@@ -67,6 +68,18 @@ TndIDTreeNode* TBillsBatchInsert::parentNode(Mode mode) const
     return mode == Mode::Child ? selected : selected->Parent();
 }
 
+QString TBillsBatchInsert::Refusal(Mode mode) const
+{
+    const auto* parent = static_cast<const TBillsIDTreeNode*>(parentNode(mode));
+    if (!parent)
+        return {};
+    if (mode == Mode::Child)
+        return m_compile.RefusalOfBillsBelow(parent);
+    const TBillsRefusal refusal
+        = m_compile.Tree().AddRefusalOf(parent->ID(), m_compile.Tree().GetSelected()->GetNextSiblingID());
+    return refusal ? refusal.Message() : QString();
+}
+
 QString TBillsBatchInsert::Check(
     Mode mode, const std::vector<Position>& positions, const std::vector<Bill>& bills) const
 {
@@ -121,6 +134,8 @@ std::vector<TndIDTreeNode*> TBillsBatchInsert::Apply(
     const TndIDTreeNode* parent = parentNode(mode);
     if (!parent)
         return {};
+    if (const QString refusal = Refusal(mode); !refusal.isEmpty())
+        throw EQmError(refusal);
     const int parentID = parent->ID();
     const int nextSiblingID = mode == Mode::Child ? -1 : selected->GetNextSiblingID();
     const QString baseCode = BaseCode(mode);

@@ -48,6 +48,14 @@ public:
     // row, not the count of inserted positions.
     static QString MakePositionCode(const QString& baseCode, int row, int beginNumber);
 
+    // Why the ledger takes no items at the mode's place (empty when it
+    // does, or when there is no place): for Child the selected item's
+    // refusal of rows below it (TBillsCompileData::RefusalOfBillsBelow: a
+    // read-only view, an item with a price or quantity, a measured leaf or a
+    // locked one while the tender is locked), for After the ledger's rules of
+    // change for a row below its parent. The message names the row.
+    QString Refusal(Mode mode) const;
+
     // Empty when everything typed can be inserted as the ledger takes it;
     // else why not, naming the position or bill: quantities of a position
     // without a name, or in the column of a bill with neither 编号 nor name,
@@ -59,7 +67,9 @@ public:
     // quantity cell holds a number (a bill without 编号 a priced leaf
     // without code, as the ledger's own insert makes one), then recalculates
     // the branch. Answers the items inserted; nothing is inserted when the
-    // mode's condition on the selected node fails.
+    // mode's condition on the selected node fails. Raises EQmError with the
+    // Refusal, before anything is inserted, when the ledger takes no items
+    // there.
     std::vector<TndIDTreeNode*> Apply(
         Mode mode, const QString& beginCode, const std::vector<Position>& positions, const std::vector<Bill>& bills);
 

@@ -392,16 +392,17 @@ TndIDTreeNode* TBillsClipboard::Paste(TndIDTreeNode* target, BillsPasteMode mode
     LoadXml(document);
     if (m_nodes.empty() || !target)
         return nullptr;
+    TBillsCompileData* compile = m_bills.CompileData();
+    if (!compile)
+        throw EQmError(QStringLiteral("台账未打开，无法粘贴。"));
+    TCompileBillsIDTree& tree = compile->Tree();
+    refuseFirstPlace(tree, target, mode);
     std::vector<PasteStep> steps = planPaste();
     refuseUnreachedNodes(steps);
     steps.front().mode = mode;
     checkLevels(steps, target->GetLevel() + 2);
     refuseFiguresBeyondDigits(mode == BillsPasteMode::Child ? target : target->Parent());
 
-    TBillsCompileData* compile = m_bills.CompileData();
-    if (!compile)
-        throw EQmError(QStringLiteral("台账未打开，无法粘贴。"));
-    TCompileBillsIDTree& tree = compile->Tree();
     std::vector<TndIDTreeNode*> created;
     created.reserve(steps.size());
     for (const PasteStep& step : steps) {
@@ -422,6 +423,18 @@ TndIDTreeNode* TBillsClipboard::Paste(TndIDTreeNode* target, BillsPasteMode mode
         created.push_back(node);
     }
     return created.front();
+}
+
+void TBillsClipboard::refuseFirstPlace(
+    const TCompileBillsIDTree& tree, const TndIDTreeNode* target, BillsPasteMode mode)
+{
+    // Only the first node goes below an existing row; the others go below
+    // the block's own new nodes, which take them.
+    const bool child = mode == BillsPasteMode::Child;
+    const int parentID = child ? target->ID() : target->GetParentID();
+    const int nextSiblingID = child ? -1 : mode == BillsPasteMode::After ? target->GetNextSiblingID() : target->ID();
+    if (const TBillsRefusal refusal = tree.AddRefusalOf(parentID, nextSiblingID))
+        throw EQmError(refusal.Message());
 }
 
 void TBillsClipboard::refuseFiguresBeyondDigits(const TndIDTreeNode* under) const

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TBillsData;
+class TCompileBillsIDTree;
 class TndIDTreeNode;
 
 // One copied node of a bills block: the values of a ledger bill that travel
@@ -78,7 +79,8 @@ public:
     // Raises EQmError, before any change, for a document that does not read,
     // a bad number, a block over the limits, a cycle in its links, or a node
     // that its links do not join to the rest (a second root, a parent or a
-    // sibling missing from the block): a block is pasted whole or not at all.
+    // sibling missing from the block), or a place the ledger's rules of
+    // change refuse: a block is pasted whole or not at all.
     TndIDTreeNode* Paste(TndIDTreeNode* target, BillsPasteMode mode, const QByteArray& document);
 
     // The document of the nodes held, and the nodes read from a document.
@@ -92,6 +94,10 @@ private:
     // names the bills concerned in a warning.
     void dropUnwritableCharacters();
     std::vector<PasteStep> planPaste() const;
+    // Refuses, before any change, a first node that the ledger's rules of
+    // change keep from its place (a read-only view; a measured leaf, or a
+    // locked one while the tender is locked, made a parent), naming the row.
+    static void refuseFirstPlace(const TCompileBillsIDTree& tree, const TndIDTreeNode* target, BillsPasteMode mode);
     void refuseUnreachedNodes(const std::vector<PasteStep>& steps) const;
     // Refuses, before any change, a block whose leaves' figures, or whose
     // sums in its own parents or in the existing nodes it goes below (under

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ILedgerOwner;
 class TBillsCompileCalc;
@@ -61,13 +62,22 @@ public:
 
     // Merges a node of a standard bill library (with its ancestors as the
     // path down to it) into the ledger at the selected node: kind 0 a
-    // work-breakdown item, kind 1 a bill. Raises EQmError when the ledger
-    // cannot take it; nodes inserted before stay.
+    // work-breakdown item, kind 1 a bill. The whole path is planned first:
+    // only the parent of the first new node is an existing row, and when the
+    // ledger cannot take a row below it (RefusalOfBillsBelow for an item, the
+    // ledger's rules of change for a bill the path matched) EQmError names
+    // it and nothing is inserted.
     void InsertStandardBills(const TndIDTreeNode* libraryNode, int kind);
     // Appends a bill with B_Code, Name, Units and Price of the record under
     // the leaf work-breakdown item of the selected node. Raises EQmError when
     // the selected node cannot take bills.
     void AddGclFromRecord(const TndDataRecord& record);
+    // Why no rows may be added below the work-breakdown item (empty when
+    // they may): the ledger's rules of change (nothing in a read-only view;
+    // a leaf that is measured, or locked while the tender is locked, never
+    // becomes a parent) or a price or quantity of its own. The message names
+    // the item.
+    QString RefusalOfBillsBelow(const TBillsIDTreeNode* item) const;
     // The nearest node among the node and its ancestors without B_Code; -1
     // when there is none.
     int GetLeafXmjParentID(int id) const;
@@ -127,6 +137,13 @@ private:
     TndIDTreeNode* insertLibraryNode(TndIDTreeNode* parent, const TndDataRecord& library);
     TndIDTreeNode* findMatch(const TndIDTreeNode* parent, const TndDataRecord& library) const;
     TBillsIDTreeNode* checkedLeafXmj(TBillsIDTreeNode* selected) const;
+    // How many nodes of the library path, from its top, the ledger has:
+    // matched down from reached (nullptr: the top level), which ends on the
+    // last match.
+    size_t matchedPath(const std::vector<const TndDataRecord*>& path, TndIDTreeNode*& reached) const;
+    // Inserts the path's nodes from `from` on, each below the one before,
+    // the first below parent.
+    void insertLibraryPath(const std::vector<const TndDataRecord*>& path, size_t from, TndIDTreeNode* parent);
 
     TBillsIDTreeNode* nodeOf(int id) const;
     TBillsIDTreeNode* nodeOfRecord(const TndDataRecord* record) const;

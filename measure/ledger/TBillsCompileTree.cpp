@@ -7,6 +7,7 @@
 #include "dataset/TndValue.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/QmError.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/util/BillsJsonExport.h"
@@ -39,11 +40,6 @@ int integerField(const TndDataRecord& record, const char* name)
 {
     const TndValue* value = record.ValueByName(QLatin1String(name));
     return value && !value->IsNull() ? value->AsInteger() : 0;
-}
-
-bool isLeafWithMeasuredData(const TBillsIDTreeNode* node)
-{
-    return !node->GetHasChildren() && node->HasMeasured();
 }
 
 } // namespace
@@ -101,8 +97,19 @@ TndIDTreeNode* TBillsCompileData::insertLibraryNode(TndIDTreeNode* parent, const
     return node;
 }
 
+QString TBillsCompileData::RefusalOfBillsBelow(const TBillsIDTreeNode* item) const
+{
+    if (const TBillsRefusal refusal = BillsAddRefusal(*m_tree, item))
+        return refusal.Message();
+    if (item && item->HasPriceOrQuantity())
+        return QStringLiteral("“%1”有单价或数量，不能在它下面添加子项。").arg(BillsRowLabel(item));
+    return {};
+}
+
 TBillsIDTreeNode* TBillsCompileData::checkedLeafXmj(TBillsIDTreeNode* selected) const
 {
+    if (m_tree->ShowsReadOnlyView())
+        throw EQmError(BillsReadOnlyViewMessage());
     bool inWorkBreakdown = false;
     for (const TndIDTreeNode* n = selected; n && !inWorkBreakdown; n = n->Parent())
         inWorkBreakdown = !textOf(billsOf(n) ? billsOf(n)->Code() : nullptr).isEmpty();
@@ -120,50 +127,63 @@ TBillsIDTreeNode* TBillsCompileData::checkedLeafXmj(TBillsIDTreeNode* selected) 
     TBillsIDTreeNode* item = selected;
     while (item && !textOf(billsOf(item) ? billsOf(item)->B_Code() : nullptr).isEmpty())
         item = static_cast<TBillsIDTreeNode*>(item->Parent());
-    if (!item || item->HasPriceOrQuantity() || isLeafWithMeasuredData(item))
+    if (!item)
         throw EQmError(QStringLiteral("当前节点不可添加工程量清单！"));
+    if (const QString refusal = RefusalOfBillsBelow(item); !refusal.isEmpty())
+        throw EQmError(refusal);
     return item;
+}
+
+size_t TBillsCompileData::matchedPath(const std::vector<const TndDataRecord*>& path, TndIDTreeNode*& reached) const
+{
+    size_t matched = 0;
+    for (; matched < path.size(); ++matched) {
+        TndIDTreeNode* match = findMatch(reached, *path[matched]);
+        if (!match)
+            break;
+        reached = match;
+    }
+    return matched;
+}
+
+void TBillsCompileData::insertLibraryPath(
+    const std::vector<const TndDataRecord*>& path, size_t from, TndIDTreeNode* parent)
+{
+    // Below the first new node every parent is new: nothing else can refuse.
+    for (size_t i = from; i < path.size() && parent; ++i)
+        parent = insertLibraryNode(parent, *path[i]);
 }
 
 void TBillsCompileData::InsertStandardBills(const TndIDTreeNode* libraryNode, int kind)
 {
     if (!libraryNode || (kind != 0 && kind != 1))
         return;
-    // The library path from its top-level node down to the node.
+    if (m_tree->ShowsReadOnlyView())
+        throw EQmError(BillsReadOnlyViewMessage());
+    // The library path from its top-level node down to the node; for a
+    // bill, only the bills on it.
     std::vector<const TndDataRecord*> path;
     for (const TndIDTreeNode* n = libraryNode; n; n = n->Parent()) {
-        if (n->GetRecord())
-            path.insert(path.begin(), n->GetRecord());
+        const TndDataRecord* record = n->GetRecord();
+        if (record && (kind == 0 || !textField(*record, "B_Code").isEmpty()))
+            path.insert(path.begin(), record);
     }
-
-    if (kind == 0) {
-        TndIDTreeNode* reached = nullptr;
-        for (const TndDataRecord* library : path) {
-            if (TndIDTreeNode* match = findMatch(reached, *library)) {
-                reached = match;
-                continue;
-            }
-            if (!reached)
-                return;
-            const auto* item = static_cast<const TBillsIDTreeNode*>(reached);
-            if (item->HasPriceOrQuantity() || isLeafWithMeasuredData(item))
-                throw EQmError(QStringLiteral("不可添加该项目节数据！"));
-            reached = insertLibraryNode(reached, *library);
-            if (!reached)
-                return;
-        }
+    // The path is matched down as far as the ledger has it; the row reached
+    // is the only existing one that the insert makes a parent.
+    TndIDTreeNode* reached
+        = kind == 0 ? nullptr : checkedLeafXmj(static_cast<TBillsIDTreeNode*>(m_tree->GetSelected()));
+    TndIDTreeNode* const item = reached;
+    const size_t matched = matchedPath(path, reached);
+    if (matched == path.size() || !reached)
         return;
+    if (kind == 0) {
+        if (const QString refusal = RefusalOfBillsBelow(static_cast<TBillsIDTreeNode*>(reached)); !refusal.isEmpty())
+            throw EQmError(refusal);
+    } else if (reached != item) {
+        if (const TBillsRefusal refusal = BillsAddRefusal(*m_tree, reached))
+            throw EQmError(refusal.Message());
     }
-
-    TndIDTreeNode* reached = checkedLeafXmj(static_cast<TBillsIDTreeNode*>(m_tree->GetSelected()));
-    for (const TndDataRecord* library : path) {
-        if (textField(*library, "B_Code").isEmpty())
-            continue;
-        TndIDTreeNode* match = findMatch(reached, *library);
-        reached = match ? match : insertLibraryNode(reached, *library);
-        if (!reached)
-            return;
-    }
+    insertLibraryPath(path, matched, reached);
 }
 
 void TBillsCompileData::AddGclFromRecord(const TndDataRecord& record)

@@ -1,5 +1,7 @@
 // The ledger's tree commands: standard library nodes, signed contract bills,
-// code renumbering, expanding and the JSON export.
+// code renumbering, expanding and the JSON export; every route that adds rows
+// below a row (library, signed contract bills, block paste, batch insert)
+// against the ledger's rules of change.
 
 #include "tests/measure/LedgerFixture.h"
 #include "tests/support/QtPrinters.h"
@@ -10,6 +12,8 @@
 #include "dataset/TndIDTree.h"
 #include "dataset/TndMemoryProvider.h"
 #include "dataset/TndValue.h"
+#include "measure/ledger/TBillsBatchInsert.h"
+#include "measure/ledger/TBillsClipboard.h"
 #include "platform/QmError.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -19,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
 
 using Kind = IUserInteraction::Kind;
 
@@ -191,7 +196,7 @@ TEST(CompileTree, LibraryItemsAreRefusedBelowNodesWithPriceOrQuantity)
         tender.compile->InsertStandardBills(library.node(3), 0);
         FAIL() << "no exception";
     } catch (const EQmError& error) {
-        EXPECT_EQ(error.userMessage(), QStringLiteral("不可添加该项目节数据！"));
+        EXPECT_EQ(error.userMessage(), QStringLiteral("“1-3 节点110”有单价或数量，不能在它下面添加子项。"));
     }
     EXPECT_EQ(tender.compile->Tree().FindNode(110)->GetChildCount(), 0);
 }
@@ -226,7 +231,7 @@ TEST(CompileTree, LibraryBillsMergeUnderTheLeafWorkBreakdownItem)
     };
     const Case cases[] = {
         { 100, "当前节点下不可添加工程量清单！" }, // work-breakdown items below
-        { 110, "当前节点不可添加工程量清单！" }, // the item has a price
+        { 110, "“1-3 节点110”有单价或数量，不能在它下面添加子项。" }, // the item has a price
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
@@ -407,4 +412,248 @@ TEST(CompileTree, JsonExportParsesBackInTreeOrder)
     EXPECT_EQ(nodes[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("路基\\路面"));
     EXPECT_EQ(nodes[2].toObject()[QStringLiteral("b_code")].toString(), QStringLiteral("203-1"));
     EXPECT_EQ(nodes[2].toObject()[QStringLiteral("unit")].toString(), QStringLiteral("m3"));
+}
+
+namespace
+{
+
+// The ledger's rows in tree order (ID below its parent's ID) and its total:
+// what a refused route must leave as it was.
+QString ledgerState(const LedgerTender& tender)
+{
+    const TCompileBillsIDTree& tree = tender.compile->Tree();
+    QStringList rows;
+    double total = 0;
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        const TndIDTreeNode* node = tree.GetItem(i);
+        rows << QStringLiteral("%1<%2").arg(node->ID()).arg(node->GetParentID());
+        if (!node->Parent())
+            total += tender.number(node->ID(), "TotalPrice");
+    }
+    return rows.join(QLatin1Char(' ')) + QStringLiteral(" total %1").arg(total);
+}
+
+// The user's message of a route: empty when it went on.
+QString refusalOf(const std::function<void()>& route)
+{
+    try {
+        route();
+    } catch (const EQmError& error) {
+        return error.userMessage();
+    }
+    return {};
+}
+
+// A route that adds rows below the selected ledger row.
+struct BelowRoute {
+    const char* name;
+    // Adds below the node of the ID, which it selects.
+    std::function<void(LedgerTender&, int id)> run;
+    // Whether a price or quantity of the row refuses it too.
+    bool pricedRefuses;
+};
+
+const QString kBridge = QStringLiteral("“1-2 桥梁”");
+
+// The states of the row 110 "1-2 桥梁", an item without rows of its own:
+// what they refuse (empty: every route goes on as before).
+struct BelowState {
+    const char* name;
+    std::function<void(LedgerTender&, RecordingStageLink&)> set;
+    QString refusal;
+};
+
+std::vector<BelowState> belowStates()
+{
+    const auto lockedWhile = [](bool unlocked) {
+        return [unlocked](LedgerTender& tender, RecordingStageLink&) {
+            tender.set(110, "LockedInfo", true);
+            tender.owner.phaseCount = 1;
+            tender.owner.unlocked = unlocked;
+        };
+    };
+    return {
+        { "an unlocked, unmeasured item", [](LedgerTender&, RecordingStageLink&) {}, {} },
+        { "a locked item while the tender is locked", lockedWhile(false),
+            kBridge
+                + QStringLiteral(
+                    "已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。") },
+        { "the locked item after 解锁", lockedWhile(true), {} },
+        { "a measured item", [](LedgerTender& tender, RecordingStageLink&) { tender.set(110, "HisHasMeasure", true); },
+            kBridge
+                + QStringLiteral(
+                    "已计量，不能在它下面添加子项：它将成为上级项，已计量的数量与金额将被子项合计取代。") },
+        { "a read-only view", [](LedgerTender&, RecordingStageLink& stage) { stage.readOnly = true; },
+            QStringLiteral("当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。") },
+        { "a priced item", [](LedgerTender& tender, RecordingStageLink&) { tender.set(110, "Price", 5.0); }, {} },
+    };
+}
+
+} // namespace
+
+// Every route that adds rows below a row asks the ledger's rules of change
+// for that row first: a leaf that is measured, or locked while the tender is
+// locked, never becomes a parent, and a read-only view takes no row. A
+// refused route names the row and leaves the ledger as it was; the routes
+// that add bills to an item refuse an item with its own price as well.
+TEST(CompileTree, EveryRouteBelowARowAsksTheLedgersRulesFirst)
+{
+    ScriptedInteraction ui;
+    // The library's path 1 / 1-2 桥梁 / 1-2-1 新项目节 / bill 203-1 / 203-1-a.
+    Library library;
+    library.add(1, -1, "1", "", "", 1);
+    library.add(2, 1, "1-2", "", "桥梁");
+    library.add(3, 2, "1-2-1", "", "新项目节");
+    library.add(4, 2, "", "203-1", "挖方", 0, "m3");
+    library.add(5, 4, "", "203-1-a", "挖土方", 0, "m3");
+    const BelowRoute routes[] = {
+        { "a block pasted as its child",
+            [](LedgerTender& tender, int id) {
+                const QByteArray block
+                    = TBillsClipboard(*tender.bills).CopyBlock(tender.compile->Tree().FindNode(101), 1);
+                TBillsClipboard(*tender.bills).Paste(tender.compile->Tree().FindNode(id), BillsPasteMode::Child, block);
+            },
+            false },
+        { "批量插入子项",
+            [](LedgerTender& tender, int) {
+                TBillsBatchInsert(*tender.compile)
+                    .Apply(TBillsBatchInsert::Mode::Child, QStringLiteral("1"),
+                        { { 1, QStringLiteral("K0+100"), {}, { 3.0 } } },
+                        { { QStringLiteral("203-1"), QStringLiteral("挖方"), QStringLiteral("m3"), 2, {} } });
+            },
+            true },
+        { "a signed contract bill",
+            [](LedgerTender& tender, int) { tender.compile->AddGclFromRecord(tender.record(101)); }, true },
+        { "a library bill",
+            [&library](LedgerTender& tender, int) { tender.compile->InsertStandardBills(library.node(5), 1); }, true },
+        { "a library item",
+            [&library](LedgerTender& tender, int) { tender.compile->InsertStandardBills(library.node(3), 0); }, true },
+    };
+    for (const BelowRoute& route : routes) {
+        for (const BelowState& state : belowStates()) {
+            SCOPED_TRACE(std::string(route.name) + ", " + state.name);
+            LedgerTender tender;
+            RecordingStageLink stage;
+            tender.owner.stage = &stage;
+            tender.open(standardLedger().set(110, "Name", QStringLiteral("桥梁")));
+            select(tender, 110);
+            state.set(tender, stage);
+            const QString before = ledgerState(tender);
+            const bool priced = QString::fromUtf8(state.name) == QStringLiteral("a priced item");
+            const QString expected = priced && route.pricedRefuses
+                ? kBridge + QStringLiteral("有单价或数量，不能在它下面添加子项。")
+                : state.refusal;
+
+            EXPECT_EQ(refusalOf([&] { route.run(tender, 110); }), expected);
+            if (expected.isEmpty())
+                EXPECT_TRUE(tender.compile->Tree().FindNode(110)->GetHasChildren()) << "the rows went below it";
+            else
+                EXPECT_EQ(ledgerState(tender), before);
+        }
+    }
+}
+
+// A library bill that the ledger already has below the item is entered, not
+// added again; the first new bill then goes below it. A bill matched so that
+// is locked while the tender is locked, or measured, never becomes a parent:
+// the insert names it and adds nothing. Unlocked and unmeasured, it takes
+// the new bill as before.
+TEST(CompileTree, ALibraryBillNeverGoesBelowALockedOrMeasuredBillItMatches)
+{
+    Library library;
+    fillLibrary(library);
+    const QString dug = QStringLiteral("“203-1 挖方”");
+    const struct {
+        const char* name;
+        std::function<void(LedgerTender&)> set;
+        QString refusal;
+    } cases[] = {
+        { "a matched bill as it is", [](LedgerTender&) {}, {} },
+        { "locked while the tender is locked",
+            [](LedgerTender& tender) {
+                tender.set(130, "LockedInfo", true);
+                tender.owner.phaseCount = 1;
+            },
+            dug
+                + QStringLiteral(
+                    "已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。") },
+        { "measured", [](LedgerTender& tender) { tender.set(130, "AddDealQuantity", 4.0); },
+            dug
+                + QStringLiteral(
+                    "已计量，不能在它下面添加子项：它将成为上级项，已计量的数量与金额将被子项合计取代。") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LedgerTender tender;
+        tender.open(standardLedger().add(130, 110, {}, QStringLiteral("203-1"), QStringLiteral("挖方")));
+        select(tender, 110);
+        c.set(tender);
+        const QString before = ledgerState(tender);
+        EXPECT_EQ(refusalOf([&] { tender.compile->InsertStandardBills(library.node(5), 1); }), c.refusal);
+        const TndIDTreeNode* matched = tender.compile->Tree().FindNode(130);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(ledgerState(tender), before);
+            continue;
+        }
+        EXPECT_EQ(tender.compile->Tree().FindNode(110)->GetChildCount(), 1) << "203-1 is not added twice";
+        ASSERT_EQ(matched->GetChildCount(), 1);
+        EXPECT_EQ(tender.text(matched->GetChild(0)->ID(), "B_Code"), QStringLiteral("203-1-a"));
+    }
+}
+
+// Rows placed after or before a row go below its parent, which has children
+// already: a locked or measured neighbour takes them while the tender is
+// locked; a read-only view takes none.
+TEST(CompileTree, RowsBesideALockedOrMeasuredBillGoWhereTheViewTakesRows)
+{
+    const struct {
+        const char* name;
+        std::function<void(LedgerTender&, int id)> run;
+    } routes[] = {
+        { "a block pasted after it",
+            [](LedgerTender& tender, int id) {
+                const QByteArray block
+                    = TBillsClipboard(*tender.bills).CopyBlock(tender.compile->Tree().FindNode(101), 1);
+                TBillsClipboard(*tender.bills).Paste(tender.compile->Tree().FindNode(id), BillsPasteMode::After, block);
+            } },
+        { "a block pasted before it",
+            [](LedgerTender& tender, int id) {
+                const QByteArray block
+                    = TBillsClipboard(*tender.bills).CopyBlock(tender.compile->Tree().FindNode(101), 1);
+                TBillsClipboard(*tender.bills)
+                    .Paste(tender.compile->Tree().FindNode(id), BillsPasteMode::Before, block);
+            } },
+        { "批量插入后项",
+            [](LedgerTender& tender, int) {
+                TBillsBatchInsert(*tender.compile)
+                    .Apply(TBillsBatchInsert::Mode::After, QStringLiteral("1"),
+                        { { 1, QStringLiteral("K0+100"), {}, { 3.0 } } },
+                        { { QStringLiteral("203-1"), QStringLiteral("挖方"), QStringLiteral("m3"), 2, {} } });
+            } },
+    };
+    for (const auto& route : routes) {
+        for (const int id : { 103, 104 }) { // locked, measured
+            for (const bool readOnly : { false, true }) {
+                SCOPED_TRACE(std::string(route.name) + (id == 103 ? ", locked" : ", measured")
+                    + (readOnly ? ", read-only view" : ""));
+                LedgerTender tender;
+                RecordingStageLink stage;
+                stage.readOnly = readOnly;
+                tender.owner.stage = &stage;
+                tender.owner.phaseCount = 1;
+                tender.open(standardLedger());
+                select(tender, id);
+                const QString before = ledgerState(tender);
+                const int children = tender.compile->Tree().FindNode(100)->GetChildCount();
+                EXPECT_EQ(refusalOf([&] { route.run(tender, id); }),
+                    readOnly
+                        ? QStringLiteral("当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。")
+                        : QString());
+                if (readOnly)
+                    EXPECT_EQ(ledgerState(tender), before);
+                else
+                    EXPECT_EQ(tender.compile->Tree().FindNode(100)->GetChildCount(), children + 1);
+            }
+        }
+    }
 }
