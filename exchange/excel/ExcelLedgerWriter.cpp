@@ -9,6 +9,7 @@
 #include "measure/ledger/TLedgerModules.h"
 #include "platform/QmError.h"
 #include "project/cache/TBillsCacheTree.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
@@ -30,6 +31,15 @@ ITenderDataHooks& hooksOf(const TProjectData& tender)
     if (!hooks)
         throw EQmError(QStringLiteral("当前标段没有打开台账，无法导入。"), QStringLiteral("no data hooks"));
     return *hooks;
+}
+
+// The ledger's rules of change for rows added below the node (-1: at the
+// top): nothing is written where they refuse.
+void refuseRowsBelow(const TCompileBillsIDTree& tree, int parentID)
+{
+    const TndIDTreeNode* parent = parentID == -1 ? nullptr : tree.FindNode(parentID);
+    if (const TBillsRefusal refusal = BillsAddRefusal(tree, parent))
+        throw EQmError(refusal.Message(), QStringLiteral("rows below node %1 refused").arg(parentID));
 }
 
 void setText(TndValue* value, const QString& text)
@@ -149,6 +159,7 @@ void ReplaceLedger(TProjectData& tender, const std::vector<TImportedBill>& bills
 void AddBillsUnder(TProjectData& tender, int parentID, const std::vector<TImportedBill>& bills,
     std::optional<bool> measureAdd, const BillWritten& onWritten)
 {
+    refuseRowsBelow(ledgerOf(tender).CompileData().Tree(), parentID);
     TBillsData& data = ledgerOf(tender).BillsData();
     ITenderDataHooks& hooks = hooksOf(tender);
     TndDataSet& set = data.nddBills();

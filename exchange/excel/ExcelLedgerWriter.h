@@ -39,7 +39,10 @@ void ReplaceLedger(TProjectData& tender, const std::vector<TImportedBill>& bills
 
 // The bills are added below the node parentID, after its last child (the
 // bills whose ParentID is parentID form the new children in their order).
-// With measureAdd set every new bill's IsMeasureAdd takes its value. When a
+// With measureAdd set every new bill's IsMeasureAdd takes its value. Where
+// the ledger's rules of change take no row below the node (a read-only
+// view; a measured leaf, or a locked one while the tender is locked, made a
+// parent) EQmError names it and nothing is written. When a
 // record cannot be added, the records added so far go again and the ledger
 // is as before. Then the trees are rebuilt, the parent node is made current
 // and the ledger is calculated in full.

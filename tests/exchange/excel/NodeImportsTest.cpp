@@ -11,8 +11,10 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
+#include "project/tender/TProjectData.h"
 #include "tests/exchange/excel/ExcelTender.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
@@ -161,6 +163,75 @@ TEST_F(NodeImports, ABillsListNestsByCodeUnderTheSelectedNodeAfterItsChildren)
              << "      203-1-a|挖土方|120.5"
              << "  204-1|填方|30";
     EXPECT_EQ(subtree(parent), expected) << subtree(parent).join(u'\n').toStdString();
+}
+
+// Both imports below a node ask the ledger's rules of change for that node
+// before they write: a leaf item that is measured, or locked while the
+// tender is locked, would become a parent whose own figures the sums of the
+// new rows replace, so the import names it and writes nothing. Once the
+// tender is unlocked the locked item takes the rows as before.
+TEST_F(NodeImports, AMeasuredOrLockedItemTakesNoImportedRows)
+{
+    const QString flat = file(QStringLiteral("flat.xlsx"));
+    writeXlsx(flat,
+        { { t("第1层"), t("清单号"), t("清单名称"), t("数量") }, { t("新分部"), t("203-1-a"), t("挖土方"), 5.0 } });
+    const QString gcl = file(QStringLiteral("gcl.xlsx"));
+    writeXlsx(gcl, { { t("编号"), t("名称") }, { t("204-1"), t("填方"), t("m3"), 30.0, 6.0 } });
+    const struct {
+        const char* name;
+        std::function<void(int parentID)> run;
+    } imports[] = {
+        { "导入台账(平面结构)至项目节",
+            [&](int parentID) {
+                TPlaneFxBillsExcelImport importer(*tender);
+                importer.ParentID = parentID;
+                importer.ImportFile(flat);
+            } },
+        { "导入工程量清单至项目节", [&](int parentID) { TDEI_GclBills(*tender).ImportFileToParent(gcl, parentID); } },
+    };
+    const int parent = itemID("1-2-2");
+    TBillsRecord& item = bill(parent);
+    const QString label = QStringLiteral("“%1 %2”").arg(item.Code()->AsString(), item.Name()->AsString());
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        QString refusal;
+    } states[] = {
+        { "measured", [&] { item.HisHasMeasure()->SetAsBoolean(true); },
+            label
+                + QStringLiteral(
+                    "已计量，不能在它下面添加子项：它将成为上级项，已计量的数量与金额将被子项合计取代。") },
+        { "locked while the tender is locked",
+            [&] {
+                item.HisHasMeasure()->SetAsBoolean(false);
+                item.LockedInfo()->SetAsBoolean(true);
+                tender->Properties().SetPhaseCount(1);
+            },
+            label
+                + QStringLiteral(
+                    "已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。") },
+    };
+    for (const auto& import : imports) {
+        for (const auto& state : states) {
+            SCOPED_TRACE(std::string(import.name) + ", " + state.name);
+            state.set();
+            const QStringList before = ledgerRows();
+            try {
+                import.run(parent);
+                ADD_FAILURE() << "the rows went below it";
+            } catch (const EQmError& error) {
+                EXPECT_EQ(error.userMessage(), state.refusal);
+            }
+            EXPECT_EQ(ledgerRows(), before);
+        }
+    }
+    tender->Unlocked = true;
+    for (const auto& import : imports) {
+        SCOPED_TRACE(std::string(import.name) + ", unlocked");
+        const int rows = ledgerRows().size();
+        import.run(parent);
+        EXPECT_GT(ledgerRows().size(), rows);
+    }
 }
 
 TEST_F(NodeImports, UnitPricesReachEveryBillOfTheirCode)
