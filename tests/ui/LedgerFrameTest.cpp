@@ -160,6 +160,19 @@ protected:
         }
         return nullptr;
     }
+    // A leaf work-breakdown item that takes bills: the first unmeasured one,
+    // its own price and quantity cleared (the generator prices every leaf).
+    TBillsIDTreeNode* itemTakingBills()
+    {
+        TBillsIDTreeNode* item = firstNode([](const TBillsIDTreeNode* n) {
+            return !n->GetHasChildren() && !n->GetBillsRecord()->Code()->AsString().isEmpty() && !n->HasMeasured();
+        });
+        if (item) {
+            for (TndValue* value : { item->GetBillsRecord()->Price(), item->GetBillsRecord()->Quantity() })
+                TMeasureBaseRecord::UpdateFloatValue(value, 0);
+        }
+        return item;
+    }
     TBillsIDTreeNode* leafBill()
     {
         return firstNode([](const TBillsIDTreeNode* n) {
@@ -270,9 +283,7 @@ TEST_F(LedgerFrame, TheLockStateFollowsTheViewedPeriod)
 TEST_F(LedgerFrame, ALockedTenderRefusesItsLedgerCommandsUntilUnlocked)
 {
     open(1);
-    TBillsIDTreeNode* xmj = firstNode([](const TBillsIDTreeNode* n) {
-        return !n->GetHasChildren() && !n->GetBillsRecord()->Code()->AsString().isEmpty();
-    });
+    TBillsIDTreeNode* xmj = itemTakingBills();
     ASSERT_NE(xmj, nullptr);
     select(xmj);
     frame->UpdateActions();
@@ -927,9 +938,7 @@ TEST_F(LedgerFrame, ItsCommandsOpenTheLedgerDialogsOverTheSelectedRow)
 {
     open(0);
     tender->Unlocked = true;
-    TBillsIDTreeNode* xmj = firstNode([](const TBillsIDTreeNode* n) {
-        return !n->GetHasChildren() && !n->GetBillsRecord()->Code()->AsString().isEmpty();
-    });
+    TBillsIDTreeNode* xmj = itemTakingBills();
     TBillsIDTreeNode* bill = leafBill();
     ASSERT_NE(xmj, nullptr);
     ASSERT_NE(bill, nullptr);

@@ -8,10 +8,12 @@
 #include "measure/bookmarks/TBookmarkModule.h"
 #include "measure/contract/TContractModules.h"
 #include "measure/contract/TDealBillsData.h"
+#include "measure/ledger/TBillsBatchInsert.h"
 #include "measure/ledger/TBillsCompileData.h"
 #include "platform/UserInteraction.h"
 #include "project/options/TConfigInfo.h"
 #include "project/options/TSupportManager.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProgramContext.h"
@@ -32,6 +34,8 @@
 
 namespace
 {
+
+using BatchMode = TBillsBatchInsert::Mode;
 
 bool codeOf(const TBillsIDTreeNode* node, bool bill, QString* text = nullptr)
 {
@@ -59,14 +63,10 @@ void TBillsCompileFrame::createActions()
     add("actnCheckAndClear", QStringLiteral("检查清理"), [this] { CheckAndClear(); });
     add("actnModifiedDealBills", QStringLiteral("编辑签约清单"), [this] { ModifyDealBills(); });
     add("actnSetBillsBookmark", QStringLiteral("设置/取消书签"), [this] { SetBillsBookmark(); });
-    add("actnImportGclBillsToXmj", QStringLiteral("导入工程量清单至项目节"), [this] {
-        if (const TBillsIDTreeNode* node = checkUnlocked() ? selectedNode() : nullptr)
-            ImportGclBillsToXmj(m_tender, node->ID());
-    });
-    add("actnImportPlaneFxBillsToXmj", QStringLiteral("导入台账(平面结构)至项目节"), [this] {
-        if (const TBillsIDTreeNode* node = checkUnlocked() ? selectedNode() : nullptr)
-            ImportPlaneFxBillsToXmj(m_tender, node->ID());
-    });
+    add("actnImportGclBillsToXmj", QStringLiteral("导入工程量清单至项目节"),
+        [this] { importBelowSelected(ImportGclBillsToXmj); });
+    add("actnImportPlaneFxBillsToXmj", QStringLiteral("导入台账(平面结构)至项目节"),
+        [this] { importBelowSelected(ImportPlaneFxBillsToXmj); });
     add("actnUnlockInfo", QStringLiteral("解锁"), [this] {
         if (OnUnlock)
             OnUnlock();
@@ -124,7 +124,11 @@ void TBillsCompileFrame::UpdateActions()
     const bool noPeriod = m_tender.PhaseCount() == 0;
     const bool leafXmj = node && !node->GetHasChildren() && hasCode;
     const bool takesChanges = EnableRowChanges(m_actions, m_data.Tree());
-    m_actions.value(QStringLiteral("actnBatchAddChild"))->setEnabled(takesChanges && leafXmj);
+    const bool takesItems = takesChanges && leafXmj && TBillsBatchInsert(m_data).Refusal(BatchMode::Child).isEmpty();
+    const bool takesImports = takesChanges && leafXmj && !BillsAddRefusal(m_data.Tree(), node);
+    m_actions.value(QStringLiteral("actnBatchAddChild"))->setEnabled(takesItems);
+    m_actions.value(QStringLiteral("actnImportGclBillsToXmj"))->setEnabled(takesImports);
+    m_actions.value(QStringLiteral("actnImportPlaneFxBillsToXmj"))->setEnabled(takesImports);
     m_actions.value(QStringLiteral("actnBatchAddNext"))->setEnabled(takesChanges && hasCode && childrenAllBills);
     m_actions.value(QStringLiteral("actnReorderChildrenCode"))->setEnabled(noPeriod && hasCode && !anyChildBill);
     m_actions.value(QStringLiteral("actnBatchReplaceBillsInfo"))->setEnabled(noPeriod && codeOf(node, true));
@@ -186,10 +190,20 @@ void TBillsCompileFrame::PasteBillsBlock()
     TBillsIDTreeNode* target = selectedNode();
     if (!target)
         return;
+    // The ledger's rules of change for the places the dialog offers: a
+    // measured leaf, or a locked one while the tender is locked, takes no
+    // child; where no place is left the paste stops before the dialog.
+    const TBillsRefusal childRefusal = m_data.Tree().AddRefusalOf(target->ID(), -1);
+    const TBillsRefusal siblingRefusal = m_data.Tree().AddRefusalOf(target->GetParentID(), target->GetNextSiblingID());
+    if (childRefusal && siblingRefusal) {
+        ShowError(childRefusal.Message());
+        return;
+    }
     const TBillsRecord* record = target->GetBillsRecord();
-    const bool childAllowed = target->GetHasChildren() || !record || record->Quantity()->AsFloat() == 0;
+    const bool childAllowed
+        = !childRefusal && (target->GetHasChildren() || !record || record->Quantity()->AsFloat() == 0);
     int mode = -1;
-    if (!SelectPastePosition(mode, childAllowed) || mode < 0)
+    if (!SelectPastePosition(mode, childAllowed, childRefusal.Message()) || mode < 0)
         return;
     WaitCursor wait;
     ::PasteBillsBlock(m_data.BillsData(), target, BillsPasteMode(mode));
@@ -199,12 +213,31 @@ void TBillsCompileFrame::PasteBillsBlock()
 
 void TBillsCompileFrame::BatchAdd(bool child)
 {
-    if (refusesReadOnlyView() || !checkUnlocked())
+    const BatchMode mode = child ? BatchMode::Child : BatchMode::After;
+    if (refusesReadOnlyView())
+        return;
+    if (const QString refusal = TBillsBatchInsert(m_data).Refusal(mode); !refusal.isEmpty()) {
+        ShowError(refusal);
+        return;
+    }
+    if (!checkUnlocked())
         return;
     TDealBillsModule* deal = TDealBillsModule::Of(m_tender);
     const TndDataSet* dealBills = deal && deal->Data().IsOpen() ? &deal->Data().nddDealBills() : nullptr;
-    ShowBatchInsertBills(m_data, child ? TBillsBatchInsert::Mode::Child : TBillsBatchInsert::Mode::After, dealBills,
-        &GetSupportManager().ConfigInfo().Values());
+    ShowBatchInsertBills(m_data, mode, dealBills, &GetSupportManager().ConfigInfo().Values());
+}
+
+void TBillsCompileFrame::importBelowSelected(void (*import)(TProjectData& tender, int parentID))
+{
+    const TBillsIDTreeNode* node = selectedNode();
+    if (refusesReadOnlyView() || !node)
+        return;
+    if (const TBillsRefusal refusal = BillsAddRefusal(m_data.Tree(), node)) {
+        ShowError(refusal.Message());
+        return;
+    }
+    if (checkUnlocked())
+        import(m_tender, node->ID());
 }
 
 void TBillsCompileFrame::ReorderChildrenCode()

@@ -101,6 +101,9 @@ private:
     bool checkUnlocked() const;
     // A read-only viewed round takes no row: says so and answers true.
     bool refusesReadOnlyView() const;
+    // An import of rows below the selected node: refused with the reason,
+    // before the file is asked for, where the ledger takes no row below it.
+    void importBelowSelected(void (*import)(TProjectData& tender, int parentID));
 
     void gridCopy(const TGridRect& bounds, bool& allow);
     // The bills block of the nodes on the rows of bounds onto the clipboard.

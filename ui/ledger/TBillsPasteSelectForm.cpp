@@ -49,9 +49,10 @@ bool TBillsPasteSelectForm::btnOkClick()
     return true;
 }
 
-bool SelectPastePosition(int& mode, bool childAllowed)
+bool SelectPastePosition(int& mode, bool childAllowed, const QString& childRefusal)
 {
     TBillsPasteSelectForm form(childAllowed, GetDialogOwner());
+    form.rbChild().setToolTip(childRefusal);
     if (form.exec() != QDialog::Accepted)
         return false;
     mode = form.Mode();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QRadioButton;
 
@@ -26,5 +27,6 @@ private:
     QRadioButton* m_pre = nullptr;
 };
 
-// True on OK, with mode 0 (子项), 1 (后项) or 2 (前项).
-bool SelectPastePosition(int& mode, bool childAllowed);
+// True on OK, with mode 0 (子项), 1 (后项) or 2 (前项). childRefusal, when
+// given, says on the greyed 子项 why the target takes no child.
+bool SelectPastePosition(int& mode, bool childAllowed, const QString& childRefusal = QString());

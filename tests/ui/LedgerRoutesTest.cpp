@@ -1,0 +1,468 @@
+// The routes that add rows below a ledger row, driven through the main
+// window as a user drives them: "批量插入子项" and both imports under a
+// node from the ledger's pop-up, a bills block pasted with Ctrl+V, a bill of
+// the standard library and a signed-contract bill double-clicked in their
+// panes. Below a leaf locked by "新增一期计量", below a measured leaf and in
+// a read-only period they are greyed or refused naming the row, and the
+// ledger keeps its rows and its total; after "解锁" the locked row takes
+// them as before.
+
+#include "controls/adapters/TndGridDBA.h"
+#include "controls/adapters/TndGridTreeDBA.h"
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TKxGridGeometry.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/kit/tabs/TVokPageControl.h"
+#include "controls/kit/tree/TExTreeView.h"
+#include "dataset/TndDataRecord.h"
+#include "dataset/TndDataView.h"
+#include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
+#include "measure/contract/TContractModules.h"
+#include "measure/contract/TDealBillsData.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/tender/TProgramContext.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "tests/exchange/excel/XlsxFixture.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/ui/UiFixture.h"
+#include "tools/TenderGenerator.h"
+#include "ui/ledger/BillsBlockClipboard.h"
+#include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/ledger/TBillsPasteSelectForm.h"
+#include "ui/main/TMainForm.h"
+#include "ui/main/TProjectTabs.h"
+#include "ui/panes/TDealBillsFrame.h"
+#include "ui/project/TProjectFrame.h"
+#include "ui/project/TStandardBillsFrame.h"
+#include "ui/project/TStandardLibsFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <functional>
+#include <gtest/gtest.h>
+
+using Kind = IUserInteraction::Kind;
+
+namespace
+{
+
+const QStringList kBelowCommands = { QStringLiteral("actnBatchAddChild"), QStringLiteral("actnImportGclBillsToXmj"),
+    QStringLiteral("actnImportPlaneFxBillsToXmj") };
+
+QString lockedMessage(const QString& label)
+{
+    return QStringLiteral(
+        "“%1”已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。")
+        .arg(label);
+}
+
+QString measuredMessage(const QString& label)
+{
+    return QStringLiteral("“%1”已计量，不能在它下面添加子项：它将成为上级项，已计量的数量与金额将被子项合计取代。")
+        .arg(label);
+}
+
+const QString kReadOnly = QStringLiteral("当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。");
+
+class LedgerRoutes : public UiTest
+{
+protected:
+    LedgerRoutes()
+    {
+        // The program's two standard libraries, and the options naming them.
+        context.reset();
+        for (const auto& [from, folder] :
+            { std::pair { QStringLiteral(QM_XM_LIB), QStringLiteral("标准清单/项目节清单/") },
+                std::pair { QStringLiteral(QM_GCL_LIB), QStringLiteral("标准清单/工程量清单/") } }) {
+            QDir().mkpath(GetExePath() + folder);
+            QFile::copy(from, GetExePath() + folder + QFileInfo(from).fileName());
+        }
+        const QString options = GetExePath() + QStringLiteral("ZazuveDor.ini");
+        QFile::remove(options);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/ZazuveDor.ini"), options));
+        QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        context = std::make_unique<TProgramContext>();
+        folder = addFolder(QStringLiteral("京港高速公路"));
+        window = std::make_unique<TMainForm>();
+        window->resize(1300, 760);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    ~LedgerRoutes() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        window.reset();
+    }
+
+    // A generated tender with its periods (each with one audit round, the
+    // bills partly measured) opened in its tab, 台账分解 shown, a signed
+    // contract bill at hand.
+    void open(int periods)
+    {
+        TenderSpec spec;
+        spec.bills = 240;
+        spec.seed = 11;
+        spec.periods = periods;
+        spec.auditRounds = periods > 0 ? 1 : 0;
+        TndIDTreeNode* node = addTender(QStringLiteral("一标段"), folder);
+        writeTenderFile(GetProjectsPath() + recordOf(node).FileName, spec);
+        record = recordOf(node);
+        window->OpenProject(record);
+        area = window->GetActiveProjectFrame();
+        ASSERT_NE(area, nullptr);
+        TndDataRecord* signedBill = TDealBillsModule::Of(tender())->Data().ndvDealBills().AddRecord();
+        signedBill->ValueByName(QStringLiteral("B_Code"))->SetAsString(QStringLiteral("403-2"));
+        signedBill->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("带肋钢筋"));
+        signedBill->ValueByName(QStringLiteral("Units"))->SetAsString(QStringLiteral("kg"));
+        signedBill->ValueByName(QStringLiteral("Price"))->SetAsFloat(5.6);
+        showLedger();
+        ui.clear();
+    }
+    void showLedger()
+    {
+        area->SideBarClick(TProjectFrame::vBillsCompile);
+        QApplication::processEvents();
+    }
+
+    TProjectData& tender() const { return area->Tender(); }
+    TBillsCompileFrame& ledger() const { return *area->BillsCompileFrame(); }
+    TKXGrid& grid() const { return *ledger().Grid(); }
+    TCompileBillsIDTree& tree() const { return TLedgerModules::Of(tender())->CompileData().Tree(); }
+
+    // What "新增一期计量" does to the ledger: every row locked.
+    void lockForNewPhase() { TLedgerModules::Of(tender())->BillsData().LockForNewPhase(); }
+    // "解锁" of the ledger's pop-up (the tender has no unlock password).
+    void unlock()
+    {
+        ledger().UpdateActions();
+        ledger().Action(QStringLiteral("actnUnlockInfo"))->trigger();
+        ASSERT_TRUE(tender().IsTenderUnlocked());
+        ui.clear();
+    }
+
+    // The first node the test takes.
+    TBillsIDTreeNode* firstNode(const std::function<bool(const TBillsIDTreeNode*)>& test) const
+    {
+        for (int i = 0; i < tree().GetCount(); ++i) {
+            auto* node = static_cast<TBillsIDTreeNode*>(tree().GetItem(i));
+            if (test(node))
+                return node;
+        }
+        return nullptr;
+    }
+    // A new work-breakdown item without rows of its own below the first
+    // item of the ledger ("新增部位"); measured in a period when asked.
+    TBillsIDTreeNode* addLeafItem(bool measured)
+    {
+        const TBillsIDTreeNode* first = firstNode([](const TBillsIDTreeNode* n) {
+            return n->Parent() && !n->GetBillsRecord()->Code()->AsString().isEmpty();
+        });
+        auto* item = static_cast<TBillsIDTreeNode*>(tree().AddNodeWithID(first->ID(), -1, 0));
+        if (!item)
+            return nullptr;
+        TBillsRecord* record = item->GetBillsRecord();
+        TMeasureBaseRecord::UpdateStringValue(
+            record->Code(), first->GetBillsRecord()->Code()->AsString() + QStringLiteral("-99"));
+        TMeasureBaseRecord::UpdateStringValue(record->Name(), QStringLiteral("新增部位"));
+        TMeasureBaseRecord::UpdateBooleanValue(record->HisHasMeasure(), measured);
+        return item;
+    }
+    static QString labelOf(const TBillsIDTreeNode* node)
+    {
+        const TBillsRecord* record = node->GetBillsRecord();
+        QStringList parts;
+        for (const TndValue* value : { record->Code(), record->B_Code(), record->Name() }) {
+            if (!value->AsString().isEmpty())
+                parts << value->AsString();
+        }
+        return parts.join(QLatin1Char(' '));
+    }
+
+    // Makes the node's row current, its branch opened, the grid focused.
+    void select(const TndIDTreeNode* node)
+    {
+        for (TndIDTreeNode* p = node->Parent(); p; p = p->Parent())
+            p->SetExpanded(true);
+        const int col = ledger().Adapter()->VisibleIndexOfField(QStringLiteral("Name")) + 1;
+        grid().setFocus();
+        grid().Selection().SetCurrent({ col, node->FlatIndex() + grid().FixedRowCount() });
+        ASSERT_EQ(tree().GetSelected(), node);
+    }
+
+    // The commands below a row that the ledger's pop-up offers enabled over
+    // the current row: the menu opened with the context-menu key as the user
+    // opens it, then closed.
+    QStringList enabledBelowCommands()
+    {
+        grid().setFocus();
+        QTest::keyClick(&grid(), Qt::Key_Menu);
+        QMenu* menu = ledger().PopupMenu();
+        EXPECT_TRUE(menu->isVisible()) << "the context-menu key opens the pop-up";
+        QStringList enabled;
+        for (const QString& name : kBelowCommands) {
+            QAction* action = ledger().Action(name);
+            EXPECT_TRUE(menu->actions().contains(action)) << name.toStdString();
+            if (action->isEnabled())
+                enabled << name;
+        }
+        menu->hide();
+        return enabled;
+    }
+
+    // The ledger's rows (ID below its parent's) in tree order and its total
+    // (the top-level amounts): what a refused route leaves as it was.
+    QString ledgerState() const
+    {
+        QStringList rows;
+        for (int i = 0; i < tree().GetCount(); ++i) {
+            const TndIDTreeNode* node = tree().GetItem(i);
+            rows << QStringLiteral("%1<%2").arg(node->ID()).arg(node->GetParentID());
+        }
+        return rows.join(QLatin1Char(' ')) + QStringLiteral(" total ") + ledgerTotal();
+    }
+    // The 0号台账 total: the amounts of the top-level rows.
+    QString ledgerTotal() const
+    {
+        double total = 0;
+        for (const TndIDTreeNode* top : tree().Root()->Children())
+            total += static_cast<const TBillsIDTreeNode*>(top)->GetBillsRecord()->TotalPrice()->AsFloat();
+        return QString::number(total, 'f', 2);
+    }
+
+    // Double-clicks the first bill of the standard bills library in its
+    // pane of the work area.
+    void doubleClickLibraryBill()
+    {
+        area->AssistantButton(TProjectFrame::aStandardBills)->click();
+        TStandardLibsFrame* libs = window->Tabs().StandardLibsFrame();
+        libs->Pages()->SetActivePageIndex(1);
+        TExTreeView* library = libs->Pane(1)->Tree();
+        library->expandAll();
+        QTreeWidgetItem* bill = nullptr;
+        for (QTreeWidgetItemIterator it(library); *it && !bill; ++it) {
+            if (!(*it)->text(0).isEmpty() && (*it)->childCount() == 0)
+                bill = *it;
+        }
+        ASSERT_NE(bill, nullptr);
+        library->scrollToItem(bill);
+        const QPoint at = library->visualItemRect(bill).center();
+        QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(library->viewport(), Qt::LeftButton, {}, at);
+    }
+    // Double-clicks the signed-contract bill in the 签约清单 pane.
+    void doubleClickSignedBill()
+    {
+        area->AssistantButton(TProjectFrame::aDealBills)->click();
+        TDealBillsFrame* pane = area->DealBillsFrame();
+        ASSERT_NE(pane, nullptr);
+        TKXGrid& bills = pane->Grid();
+        const int col = pane->Adapter().VisibleIndexOfField(QStringLiteral("B_Code")) + pane->Adapter().FirstGridCol();
+        const QPoint at = TKxGridGeometry(bills).CellRectToClient(CellBlock(col, bills.FixedRowCount())).center();
+        const QPoint global = bills.viewport()->mapToGlobal(at);
+        for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                 QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease }) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(bills.viewport(), &event);
+        }
+    }
+
+    // Every route below the selected item by the user's hand: the pop-up's
+    // commands below it (answered: those enabled), 批量插入子项 reached all
+    // the same, the library bill and the signed-contract bill double-clicked.
+    // Answers the error texts of the routes that ran.
+    QStringList refusalsBelow(const TBillsIDTreeNode* item)
+    {
+        select(item);
+        EXPECT_EQ(enabledBelowCommands().join(u' ').toStdString(), "") << "greyed in the pop-up";
+        ui.clear();
+        // A dialog that opens where the route is refused is noted and
+        // closed, so that the test goes on.
+        QStringList dialogs;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialogs << dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        watch.start(20);
+        select(item);
+        ledger().BatchAdd(true);
+        doubleClickLibraryBill();
+        select(item);
+        doubleClickSignedBill();
+        EXPECT_EQ(dialogs.join(u' ').toStdString(), "") << "refused before any dialog";
+        return ui.texts(Kind::Error);
+    }
+
+    // Saves the tender, closes its tab and opens it again.
+    void saveAndReopen()
+    {
+        tender().SaveProject();
+        window->CloseProjectTab(0);
+        ASSERT_EQ(window->GetActiveProjectFrame(), nullptr);
+        window->OpenProject(record);
+        area = window->GetActiveProjectFrame();
+        ASSERT_NE(area, nullptr);
+    }
+
+    TndIDTreeNode* folder = nullptr;
+    TTenderListRecord record;
+    std::unique_ptr<TMainForm> window;
+    TProjectFrame* area = nullptr;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// "新增一期计量" locks every row: below a locked leaf item 批量插入子项 and
+// both imports are greyed in the pop-up, 批量插入子项 reached all the same,
+// the library bill and the signed-contract bill each say once that the item
+// must be unlocked first, before any dialog, and the ledger keeps every row
+// and its total. After "解锁" the same commands act as before: the pop-up
+// offers them and a workbook, a library bill and a signed bill go below the
+// item.
+TEST_F(LedgerRoutes, ALockedLeafTakesNoRowsUntilTheTenderIsUnlocked)
+{
+    open(1);
+    TBillsIDTreeNode* item = addLeafItem(false);
+    ASSERT_NE(item, nullptr);
+    lockForNewPhase();
+    ASSERT_TRUE(item->LockedInfo());
+    ASSERT_FALSE(tender().IsTenderUnlocked());
+    const QString before = ledgerState();
+
+    EXPECT_EQ(refusalsBelow(item).join(u'\n').toStdString(),
+        QStringList(3, lockedMessage(labelOf(item))).join(u'\n').toStdString());
+    EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+    EXPECT_EQ(ledgerState(), before);
+
+    unlock();
+    showLedger();
+    select(item);
+    EXPECT_EQ(enabledBelowCommands().join(u' ').toStdString(), kBelowCommands.join(u' ').toStdString());
+    const QString workbook = dir.filePath(QStringLiteral("gcl.xlsx"));
+    writeXlsx(workbook,
+        { { QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("单位"), QStringLiteral("数量"),
+              QStringLiteral("单价") },
+            { QStringLiteral("204-1"), QStringLiteral("填方"), QStringLiteral("m3"), 30.0, 6.0 } });
+    ui.answerPicker(workbook);
+    select(item);
+    const int id = item->ID();
+    ledger().Action(QStringLiteral("actnImportGclBillsToXmj"))->trigger();
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+    // The import builds the trees again.
+    item = static_cast<TBillsIDTreeNode*>(tree().FindNode(id));
+    ASSERT_EQ(item->GetChildCount(), 1) << "the workbook's bill goes below the item";
+    doubleClickLibraryBill();
+    select(item);
+    doubleClickSignedBill();
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+    EXPECT_EQ(item->GetChildCount(), 3) << "and so do the library bill and the signed bill";
+}
+
+// A measured leaf never becomes a parent: below a measured item the routes
+// are greyed or refused naming it, with the tender unlocked. A block pasted
+// onto a measured change bill without a ledger quantity, where the position
+// dialog used to offer 子项, offers only 后项 and 前项, 子项 saying why; the
+// block then goes after the bill.
+TEST_F(LedgerRoutes, AMeasuredLeafNeverBecomesAParent)
+{
+    open(1);
+    unlock();
+    TBillsIDTreeNode* item = addLeafItem(true);
+    ASSERT_NE(item, nullptr);
+    TBillsIDTreeNode* bill = firstNode([](const TBillsIDTreeNode* n) {
+        return !n->GetHasChildren() && !n->GetBillsRecord()->B_Code()->AsString().isEmpty() && n->GetNextSibling();
+    });
+    ASSERT_NE(bill, nullptr);
+    // A change bill measured in an earlier period, without a quantity of
+    // its own in the ledger.
+    for (TndValue* value : { bill->GetBillsRecord()->OrgQuantity(), bill->GetBillsRecord()->Quantity() })
+        TMeasureBaseRecord::UpdateFloatValue(value, 0);
+    TMeasureBaseRecord::UpdateBooleanValue(bill->GetBillsRecord()->IsMeasureAdd(), true);
+    TMeasureBaseRecord::UpdateBooleanValue(bill->GetBillsRecord()->HisHasMeasure(), true);
+    const QString before = ledgerState();
+
+    EXPECT_EQ(refusalsBelow(item).join(u'\n').toStdString(),
+        QStringList(3, measuredMessage(labelOf(item))).join(u'\n').toStdString());
+    EXPECT_EQ(ledgerState(), before);
+
+    const TBillsIDTreeNode* source = firstNode([bill](const TBillsIDTreeNode* n) {
+        return n != bill && !n->GetHasChildren() && !n->GetBillsRecord()->B_Code()->AsString().isEmpty();
+    });
+    CopyBillsBlock(TLedgerModules::Of(tender())->BillsData(), source, 1);
+    showLedger();
+    ui.clear();
+    for (const int position : { -1, 1 }) { // cancelled, then 后项
+        SCOPED_TRACE(position);
+        bool shown = false;
+        QTimer answer;
+        answer.setSingleShot(true);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* form = dynamic_cast<TBillsPasteSelectForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            shown = true;
+            EXPECT_FALSE(form->rbChild().isEnabled());
+            EXPECT_EQ(form->rbChild().toolTip(), measuredMessage(labelOf(bill)));
+            if (position < 0) {
+                form->reject();
+                return;
+            }
+            form->rbNext().setChecked(true);
+            form->btnOkClick();
+        });
+        answer.start(0);
+        select(bill);
+        QTest::keyClick(&grid(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+        EXPECT_FALSE(bill->GetHasChildren());
+        if (position < 0)
+            EXPECT_EQ(ledgerState(), before);
+    }
+    const auto* pasted = static_cast<const TBillsIDTreeNode*>(bill->GetNextSibling());
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetBillsRecord()->B_Code()->AsString(), source->GetBillsRecord()->B_Code()->AsString())
+        << "the block went after the bill";
+}
+
+// An earlier period viewed is read-only: below any item the routes are
+// greyed or say so, and the ledger keeps every row and its total.
+TEST_F(LedgerRoutes, AReadOnlyPeriodTakesNoRowsBelowAnyRow)
+{
+    open(2);
+    unlock();
+    TBillsIDTreeNode* item = addLeafItem(false);
+    ASSERT_NE(item, nullptr);
+    area->PhaseChosen(0);
+    showLedger();
+    ASSERT_TRUE(tender().IsMeasureReadOnly());
+    const QString before = ledgerState();
+
+    EXPECT_EQ(refusalsBelow(item).join(u'\n').toStdString(), QStringList(3, kReadOnly).join(u'\n').toStdString());
+    EXPECT_EQ(ledgerState(), before);
+    saveAndReopen();
+    EXPECT_EQ(ledgerState().toStdString(), before.toStdString()) << "and so it was saved";
+}
