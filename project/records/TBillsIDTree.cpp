@@ -218,7 +218,10 @@ TndIDTreeNode* TBillsIDTree::AddNodeWithID(int parentID, int nextSiblingID, int 
         ShowWarning(QStringLiteral("无法在一个关闭的数据集上执行该操作"));
         return nullptr;
     }
-    if (!CanAdd(parentID, nextSiblingID))
+    // The node goes exactly where it is asked, so the rules are asked of that
+    // parent, not of the one Add would take with a chapter selected.
+    if (BillsAddRefusal(*this, parentID == -1 ? nullptr : FindNode(parentID))
+        || !TndIDTree::CanAdd(parentID, nextSiblingID))
         return nullptr;
     return appendRecordNode(parentID, nextSiblingID, false, GetFixedOrNewID(id));
 }

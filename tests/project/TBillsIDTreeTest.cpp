@@ -516,6 +516,11 @@ TEST_F(BillsTreeFixture, ALeafMeasuredOrLockedTakesNoChild)
     EXPECT_FALSE(tree.CanAdd(100, 101));
     EXPECT_EQ(tree.Add(100, 101), nullptr);
     EXPECT_EQ(shape(), QStringLiteral("1[100[101 102[104] 103] 110[111]] 2[200] 3 500"));
+    // A node put exactly where it is asked is asked of that parent.
+    EXPECT_EQ(tree.AddNodeWithID(101, -1, -1), nullptr);
+    const TndIDTreeNode* placed = tree.AddNodeWithID(100, 101, -1);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetParentID(), 100);
 
     unlocked = true;
     tree.SetSelectedIndex(-1);
