@@ -960,10 +960,10 @@ TEST_F(MeasureFrame, ALockedBillStaysOnEveryRouteUntilTheTenderIsUnlocked)
 
 // A read-only period (an earlier one while a later one is open, or the last
 // one approved) changes nothing from the measurement page: delete, insert,
-// paste and cut are greyed in the pop-up and on the tool bar; Ctrl+Delete and
-// Ctrl+V say that the viewed data is read-only before any question,
-// Ctrl+Insert adds nothing; no row comes or goes and the round gets no record
-// of the bill. The open period takes the delete again.
+// paste and cut are greyed in the pop-up and on the tool bar; Ctrl+Delete,
+// Ctrl+V and Ctrl+Insert say that the viewed data is read-only before any
+// question; no row comes or goes and the round gets no record of the bill.
+// The open period takes the delete again.
 TEST_F(MeasureFrame, AReadOnlyPeriodChangesNothingFromThePage)
 {
     open(0, 2);
@@ -1008,7 +1008,7 @@ TEST_F(MeasureFrame, AReadOnlyPeriodChangesNothingFromThePage)
         QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
         QTest::keyClick(&grid(), Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(&grid(), Qt::Key_Insert, Qt::ControlModifier);
-        EXPECT_EQ(ui.texts(Kind::Error), QStringList(2, TStageData::ReadOnlyMessage()));
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList(3, TStageData::ReadOnlyMessage()));
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
         EXPECT_EQ(data().Tree().GetCount(), count);
         ASSERT_NE(data().Tree().FindNode(id), nullptr);

@@ -146,6 +146,8 @@ void TBillsCompileFrame::bindGridEvents()
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
     GuardBillsDeletes(*m_grid, *m_adapter);
+    GuardBillsMoves(*m_adapter);
+    GuardBillsInserts(*m_adapter);
 }
 
 TndGridColumn* TBillsCompileFrame::column(const QString& field) const
