@@ -6,8 +6,9 @@
 // after it is saved and opened again. After 解锁 the commands a lock kept act
 // as before. The table's rows are the routes by which a user reaches a
 // command; its states the tenders that keep rows: bills locked by 新增一期计量,
-// measured bills, and read-only periods. Built twice: offscreen, and on an X
-// display, where the keys come as the X server sends them.
+// measured bills, and read-only periods. The lock ticks of 台账分解 follow.
+// Built twice: offscreen, and on an X display, where the keys come as the X
+// server sends them.
 
 #include "controls/adapters/TndGridTreeDBA.h"
 #include "controls/grid/TKXGrid.h"
@@ -685,4 +686,60 @@ TEST_F(LedgerGate, ASelectionARowsPlaceKeepsMovesNothingWithoutAWord)
     typeToFocusWindow(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(ledgerRows(), before);
+}
+
+// The lock ticks of 台账分解 follow the tender's locks in the same opening:
+// before any period a click ticks and unticks them; 新增一期计量 ticks every
+// bill and from then on a click, Space and a paste leave the tick; after
+// 解锁 a click takes it off; the next 新增一期计量 locks again, ticks and all.
+TEST_F(LedgerGate, TheLockTicksFollowTheLocksInTheSameOpening)
+{
+    TenderSpec spec;
+    spec.bills = 200;
+    spec.seed = 3;
+    open(spec);
+    const QList<int> pair = billPairs([](const TBillsIDTreeNode*) { return true; });
+    ASSERT_FALSE(pair.isEmpty());
+    const int bill = pair.front();
+    const auto ticked = [this, bill] { return node(bill)->LockedInfo(); };
+    const auto click = [this, bill] {
+        select(bill, "LockedInfo");
+        const QPoint cell = grid().Selection().GetCurrent();
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier,
+            TKxGridGeometry(grid()).CellRectToClient(grid().GetUnionRect(cell.x(), cell.y())).center());
+    };
+    // Each way a tick could be taken off: the column is read-only, so
+    // nothing happens and nothing needs saying.
+    const auto tryToUntick = [&] {
+        click();
+        EXPECT_TRUE(ticked()) << "a click";
+        select(bill, "LockedInfo");
+        typeToFocusWindow(Qt::Key_Space);
+        EXPECT_TRUE(ticked()) << "Space";
+        QApplication::clipboard()->setText(QStringLiteral("False"));
+        typeToFocusWindow(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(ticked()) << "a paste";
+        EXPECT_TRUE(ui.messages().isEmpty());
+    };
+
+    click();
+    EXPECT_TRUE(ticked()) << "before any period the ticks are the user's";
+    click();
+    ASSERT_FALSE(ticked());
+
+    addPeriod();
+    ASSERT_TRUE(ticked());
+    ui.clear();
+    tryToUntick();
+
+    unlock();
+    click();
+    EXPECT_FALSE(ticked()) << "unlocked";
+    click();
+    ASSERT_TRUE(ticked());
+
+    addPeriod();
+    EXPECT_FALSE(tender().IsTenderUnlocked());
+    ui.clear();
+    tryToUntick();
 }

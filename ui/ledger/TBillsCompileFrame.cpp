@@ -87,7 +87,7 @@ TBillsCompileFrame::TBillsCompileFrame(TProjectData& tender, TBillsCompileData& 
     createColumns();
     m_adapter->SetGrid(m_grid);
     m_adapter->SetIDTree(&m_data.Tree());
-    column(QStringLiteral("LockedInfo"))->SetReadOnly(m_tender.PhaseCount() > 0);
+    refreshLockColumn();
     bindGridEvents();
     createActions();
     createPopup();
@@ -191,9 +191,17 @@ void TBillsCompileFrame::RefreshLockState()
     TndGridDBAOptions options = m_adapter->Options();
     options.setFlag(TndGridDBAOption::aoAllowInsert, m_tender.IsPhaseInProgress());
     m_adapter->SetOptions(options);
+    refreshLockColumn();
     // The main window's 粘贴 and 剪切 are greyed over a read-only view.
     m_grid->SetTakesPaste(!m_data.Tree().ShowsReadOnlyView());
     m_grid->InvalidateGrid();
+}
+
+void TBillsCompileFrame::refreshLockColumn()
+{
+    // The ticks are the locks themselves: set by hand only while the tender
+    // is unlocked (no period yet, or 解锁 given since the last period began).
+    column(QStringLiteral("LockedInfo"))->SetReadOnly(!m_tender.IsTenderUnlocked());
 }
 
 bool TBillsCompileFrame::refusesReadOnlyView() const
@@ -203,7 +211,8 @@ bool TBillsCompileFrame::refusesReadOnlyView() const
 
 void TBillsCompileFrame::UnlockLockedInfo()
 {
-    column(QStringLiteral("LockedInfo"))->SetReadOnly(false);
+    refreshLockColumn();
+    m_grid->InvalidateGrid();
 }
 
 // ---- rows ---------------------------------------------------------------------
