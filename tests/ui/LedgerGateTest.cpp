@@ -6,9 +6,9 @@
 // after it is saved and opened again. After 解锁 the commands a lock kept act
 // as before. The table's rows are the routes by which a user reaches a
 // command; its states the tenders that keep rows: bills locked by 新增一期计量,
-// measured bills, and read-only periods. The lock ticks of 台账分解 follow.
-// Built twice: offscreen, and on an X display, where the keys come as the X
-// server sends them.
+// measured bills, and read-only periods. Typing into a read-only period and
+// the lock ticks of 台账分解 follow. Built twice: offscreen, and on an X
+// display, where the keys come as the X server sends them.
 
 #include "controls/adapters/TndGridTreeDBA.h"
 #include "controls/grid/TKXGrid.h"
@@ -668,24 +668,71 @@ TEST_P(LedgerGateUnlock, TheMovesALockKeptActOnceUnlocked)
 INSTANTIATE_TEST_SUITE_P(Pages, LedgerGateUnlock, testing::Values(Page::Ledger, Page::Measure),
     [](const testing::TestParamInfo<Page>& info) { return std::string(nameOf(info.param)); });
 
-// A selection that holds a row whose place keeps it (a bill locked in level
-// by 新增一期计量) moves as a whole or not at all, as before, without a word:
-// no lock of another selected row is named, for the move could not go after
-// 解锁 either.
-TEST_F(LedgerGate, ASelectionARowsPlaceKeepsMovesNothingWithoutAWord)
+// While an earlier period is viewed, a key typed, F2 or a double click on a
+// cell that is read-only there, and a text typed into the empty rows below
+// the last one, say once that the period is read-only, and nothing changes.
+TEST_F(LedgerGate, TypingIntoAReadOnlyPeriodSaysWhyOnce)
 {
-    openLockedTender(*this);
-    const QList<int> pair = billPairs(lockedAndUnmeasured, 1, unmeasured);
+    TenderSpec spec;
+    spec.bills = 200;
+    spec.seed = 3;
+    spec.periods = 2;
+    open(spec);
+    area().PhaseChosen(0);
+    ASSERT_TRUE(tender().IsMeasureReadOnly());
+    const QList<int> pair = billPairs([](const TBillsIDTreeNode*) { return true; });
     ASSERT_FALSE(pair.isEmpty());
-    const int first = pair.front();
-    const int bill = addChangeBill(first);
-    select(first);
-    ASSERT_TRUE(node(first)->LockedLevel());
-    grid().Selection().Extend({ adapter().TreeCellCol(), node(bill)->FlatIndex() + grid().FixedRowCount() });
+    const int bill = pair.front();
+
+    enum class Ask { Key, F2, DoubleClick };
+    const struct {
+        const char* name;
+        Page page;
+        const char* field;
+        Ask ask;
+        int key;
+        bool belowTheLastRow;
+    } cases[] = {
+        { "a digit into 单价", Page::Ledger, "Price", Ask::Key, Qt::Key_5, false },
+        { "F2 on 项目节编号", Page::Ledger, "Code", Ask::F2, 0, false },
+        { "a double click on 名称", Page::Ledger, "Name", Ask::DoubleClick, 0, false },
+        { "a letter below the last row of 台账分解", Page::Ledger, "MemoStr", Ask::Key, Qt::Key_A, true },
+        { "a digit into 本期合同计量", Page::Measure, "CurDealQuantity", Ask::Key, Qt::Key_5, false },
+        { "F2 on 本期合同计量金额", Page::Measure, "CurDealTotalPrice", Ask::F2, 0, false },
+        { "a double click on 本期合同计量", Page::Measure, "CurDealQuantity", Ask::DoubleClick, 0, false },
+        { "a digit on 本期数量变更计量", Page::Measure, "CurQcQuantity", Ask::Key, Qt::Key_3, false },
+        { "a letter below the last row of 计量台账", Page::Measure, "MemoStr", Ask::Key, Qt::Key_A, true },
+    };
     const QStringList before = ledgerRows();
-    typeToFocusWindow(Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_TRUE(ui.messages().isEmpty());
-    EXPECT_EQ(ledgerRows(), before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page = c.page;
+        showPage();
+        select(bill, c.field);
+        if (c.belowTheLastRow)
+            grid().Selection().SetCurrent({ colOf(c.field), tree().GetCount() + grid().FixedRowCount() });
+        const QPoint cell = grid().Selection().GetCurrent();
+        const QString shown = grid().GetDisplayTextAt(cell.x(), cell.y());
+        ui.clear();
+        switch (c.ask) {
+        case Ask::Key:
+            typeToFocusWindow(c.key);
+            break;
+        case Ask::F2:
+            typeToFocusWindow(Qt::Key_F2);
+            break;
+        case Ask::DoubleClick:
+            QTest::mouseDClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier,
+                TKxGridGeometry(grid()).CellRectToClient(grid().GetUnionRect(cell.x(), cell.y())).center());
+            break;
+        }
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { TStageData::ReadOnlyMessage() });
+        EXPECT_FALSE(grid().Editing());
+        EXPECT_EQ(grid().GetDisplayTextAt(cell.x(), cell.y()), shown);
+        EXPECT_EQ(ledgerRows(), before);
+        if (grid().Editing())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
 }
 
 // The lock ticks of 台账分解 follow the tender's locks in the same opening:
@@ -742,4 +789,24 @@ TEST_F(LedgerGate, TheLockTicksFollowTheLocksInTheSameOpening)
     EXPECT_FALSE(tender().IsTenderUnlocked());
     ui.clear();
     tryToUntick();
+}
+
+// A selection that holds a row whose place keeps it (a bill locked in level
+// by 新增一期计量) moves as a whole or not at all, as before, without a word:
+// no lock of another selected row is named, for the move could not go after
+// 解锁 either.
+TEST_F(LedgerGate, ASelectionARowsPlaceKeepsMovesNothingWithoutAWord)
+{
+    openLockedTender(*this);
+    const QList<int> pair = billPairs(lockedAndUnmeasured, 1, unmeasured);
+    ASSERT_FALSE(pair.isEmpty());
+    const int first = pair.front();
+    const int bill = addChangeBill(first);
+    select(first);
+    ASSERT_TRUE(node(first)->LockedLevel());
+    grid().Selection().Extend({ adapter().TreeCellCol(), node(bill)->FlatIndex() + grid().FixedRowCount() });
+    const QStringList before = ledgerRows();
+    typeToFocusWindow(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(ledgerRows(), before);
 }

@@ -697,6 +697,47 @@ TEST_F(MeasureFrame, TheContractPropertyStripShowsAndKeepsPaymentFigures)
     EXPECT_FALSE(frame->NodeDetailPanel()->isVisible());
 }
 
+// While a read-only period is viewed the contract figures stay as stored: a
+// kind or an amount typed into the strip is refused with the read-only
+// message and the stored value shows again.
+TEST_F(MeasureFrame, AReadOnlyPeriodKeepsTheContractFigures)
+{
+    open(0, 2);
+    tender->SwitchPhase(1);
+    frame->RefreshLockState();
+    ASSERT_TRUE(tender->IsMeasureReadOnly());
+    TMeasureBillsIDTreeNode* dealt = deepestLeaf();
+    ASSERT_NE(dealt, nullptr);
+    TBillsRecord& bill = *dealt->GetBillsRecord();
+    bill.DealCode()->SetAsString(QStringLiteral("HT-01"));
+    bill.DealType()->SetAsString(QStringLiteral("劳务分包"));
+    bill.AddCutTotalPrice()->SetAsFloat(100);
+    bill.AddPayTotalPrice()->SetAsFloat(500);
+    select(dealt);
+    TKXGrid& strip = *frame->DealPropertyGrid();
+    ASSERT_TRUE(frame->NodeDetailPanel()->isVisible());
+
+    const struct {
+        const char* name;
+        int col;
+        const char* typed;
+        TndValue* stored;
+        const char* shown;
+    } cases[] = {
+        { "合同类别", 0, "专业分包", bill.DealType(), "劳务分包" },
+        { "累计应扣款", 1, "200", bill.AddCutTotalPrice(), "100" },
+        { "累计已支付", 3, "700", bill.AddPayTotalPrice(), "500" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        typeInto(strip, c.col, 1, QString::fromUtf8(c.typed));
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { TStageData::ReadOnlyMessage() });
+        EXPECT_EQ(c.stored->AsString(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(strip.GetDisplayTextAt(c.col, 1), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(MeasureFrame, TheWorkAreaShowsTheMeasurement)
 {
     TenderSpec spec;

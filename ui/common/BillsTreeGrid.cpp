@@ -336,6 +336,19 @@ bool TellReadOnlyView(const TndIDTree* tree)
     return true;
 }
 
+void TellReadOnlyViewOnTyping(TKXGrid& grid, const TBillsIDTree& tree)
+{
+    grid.OnCellCanEdit
+        = [before = grid.OnCellCanEdit, &grid, &tree](TKxGridModel* sender, const QPoint& coord, bool& allow) {
+              if (before)
+                  before(sender, coord, allow);
+              // A text typed below the last row would add a row.
+              if (allow && coord.y() - grid.FixedRowCount() >= tree.GetCount() && tree.ShowsReadOnlyView())
+                  allow = false;
+          };
+    grid.OnEditRefused = [&tree](TKxGridModel*, int, int) { TellReadOnlyView(&tree); };
+}
+
 bool EnableRowChanges(const QHash<QString, QAction*>& actions, const TBillsIDTree& tree)
 {
     const bool takesChanges = !tree.ShowsReadOnlyView();

@@ -104,6 +104,13 @@ bool AskBillsInsert(const TndGridTreeDBA& adapter);
 // and answers true, so that the command stops there.
 bool TellReadOnlyView(const TndIDTree* tree);
 
+// While the tree shows a read-only view, a key typed, F2 or a double-click on
+// a cell that takes no text there (a column read-only in that view, or an
+// empty row below the last one, which would add a row) says
+// TellReadOnlyView once instead of going without a word. Runs after the
+// grid's own edit rule, which the frame sets first.
+void TellReadOnlyViewOnTyping(TKXGrid& grid, const TBillsIDTree& tree);
+
 // The frame's commands that bring rows or text into the grid or take them
 // out (粘贴, 剪切, 竖向粘贴) are greyed while the tree shows a read-only
 // view (the tree refuses inserts and deletes itself); answers whether the

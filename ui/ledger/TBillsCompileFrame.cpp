@@ -148,6 +148,7 @@ void TBillsCompileFrame::bindGridEvents()
     GuardBillsDeletes(*m_grid, *m_adapter);
     GuardBillsMoves(*m_adapter);
     GuardBillsInserts(*m_adapter);
+    TellReadOnlyViewOnTyping(*m_grid, m_data.Tree());
 }
 
 TndGridColumn* TBillsCompileFrame::column(const QString& field) const

@@ -216,6 +216,7 @@ void TBillsMeasureFrame::bindGridEvents()
     GuardBillsDeletes(*m_grid, *m_adapter);
     GuardBillsMoves(*m_adapter);
     GuardBillsInserts(*m_adapter);
+    TellReadOnlyViewOnTyping(*m_grid, m_data.Tree());
 }
 
 TndGridColumn* TBillsMeasureFrame::column(const QString& field) const
