@@ -88,6 +88,10 @@ public:
     QueryEvent OnBeforeDownMove;
     QueryEvent OnBeforeUpMove;
     QueryEvent OnBeforeDelete;
+    // Asked by every insert (Ctrl+Insert, "插入") with the current row's node
+    // selected, before the adapter's own option: a grid that takes no row
+    // there can say why.
+    QueryEvent OnBeforeInsert;
 
     // ---- the tree's notices about its rows
     void NodesDeleted(Tree*, int index, int count) override

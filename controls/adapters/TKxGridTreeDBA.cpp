@@ -315,7 +315,10 @@ bool TKxGridTreeDBA::CanDownLevel()
 bool TKxGridTreeDBA::Insert()
 {
     TKXGrid* grid = Grid();
-    if (IsUpdating() || !grid || !HasOption(TKxGridDBAOption::aoAllowInsert) || !GetActive() || !m_idTree)
+    if (IsUpdating() || !grid || !GetActive() || !m_idTree)
+        return false;
+    selectCurrent();
+    if (!Asked(OnBeforeInsert, this) || !HasOption(TKxGridDBAOption::aoAllowInsert))
         return false;
     TKxGridModel::UpdateGuard update(*grid);
     TKxIDTreeNode* made = nullptr;

@@ -294,10 +294,12 @@ bool TndGridTreeDBA::CanInsert()
 bool TndGridTreeDBA::Insert()
 {
     TKXGrid* grid = Grid();
-    if (IsUpdating() || !grid || !HasOption(TndGridDBAOption::aoAllowInsert) || !GetActive() || !m_idTree)
+    if (IsUpdating() || !grid || !GetActive() || !m_idTree)
+        return false;
+    selectCurrentRow();
+    if (!Asked(OnBeforeInsert, this) || !HasOption(TndGridDBAOption::aoAllowInsert))
         return false;
     TKxGridModel::UpdateGuard update(*grid);
-    selectCurrentRow();
     TndIDTreeNode* made = nullptr;
     if (const TndIDTreeNode* node = m_idTree->GetSelected())
         made = m_idTree->Add(node->GetParentID(), node->GetNextSiblingID());

@@ -119,29 +119,52 @@ bool TBillsIDTreeNode::LockedInfo() const
     return r && isTrue(r->LockedInfo());
 }
 
+bool TBillsIDTreeNode::placeAllows(TBillsChange move) const
+{
+    switch (move) {
+    case TBillsChange::UpLevel:
+        // Level 1 stays below its chapter.
+        return TndIDTreeNode::CanUpLevel() && GetLevel() >= 2 && !LockedLevel();
+    case TBillsChange::DownLevel:
+        // Chapters stay at the top level.
+        return TndIDTreeNode::CanDownLevel() && GetLevel() >= 1 && !LockedLevel();
+    case TBillsChange::UpMove:
+        return TndIDTreeNode::CanUpMove() && !LockedLevel();
+    case TBillsChange::DownMove:
+        return TndIDTreeNode::CanDownMove() && !LockedLevel();
+    case TBillsChange::Delete:
+    case TBillsChange::AddChild:
+    case TBillsChange::Edit:
+        break;
+    }
+    return false;
+}
+
+TBillsRefusal TBillsIDTreeNode::MoveRefusal(TBillsChange move) const
+{
+    return placeAllows(move) ? BillsMoveRefusal(this, move) : TBillsRefusal {};
+}
+
+// The place first, then the ledger's rules of change (measured and locked
+// rows, a read-only view).
 bool TBillsIDTreeNode::CanUpLevel() const
 {
-    // Level 1 stays below its chapter; the rest is the ledger's rules of
-    // change (measured and locked rows, a read-only view).
-    return TndIDTreeNode::CanUpLevel() && GetLevel() >= 2 && !LockedLevel()
-        && !BillsMoveRefusal(this, TBillsChange::UpLevel);
+    return placeAllows(TBillsChange::UpLevel) && !BillsMoveRefusal(this, TBillsChange::UpLevel);
 }
 
 bool TBillsIDTreeNode::CanDownLevel() const
 {
-    // Chapters stay at the top level.
-    return TndIDTreeNode::CanDownLevel() && GetLevel() >= 1 && !LockedLevel()
-        && !BillsMoveRefusal(this, TBillsChange::DownLevel);
+    return placeAllows(TBillsChange::DownLevel) && !BillsMoveRefusal(this, TBillsChange::DownLevel);
 }
 
 bool TBillsIDTreeNode::CanUpMove() const
 {
-    return TndIDTreeNode::CanUpMove() && !LockedLevel() && !BillsMoveRefusal(this, TBillsChange::UpMove);
+    return placeAllows(TBillsChange::UpMove) && !BillsMoveRefusal(this, TBillsChange::UpMove);
 }
 
 bool TBillsIDTreeNode::CanDownMove() const
 {
-    return TndIDTreeNode::CanDownMove() && !LockedLevel() && !BillsMoveRefusal(this, TBillsChange::DownMove);
+    return placeAllows(TBillsChange::DownMove) && !BillsMoveRefusal(this, TBillsChange::DownMove);
 }
 
 void TBillsIDTreeNode::clearOwnQuantities() const

@@ -62,6 +62,12 @@ public:
     bool CanDownLevel() const override;
     bool CanUpMove() const override;
     bool CanDownMove() const override;
+    // Why the ledger's rules of change keep the node from a move (UpMove,
+    // DownMove, UpLevel or DownLevel) that its place allows; empty when the
+    // move may go, or when its place alone forbids it (the first child up, a
+    // chapter demoted, level 1 promoted, a row locked in level), which the
+    // commands leave unsaid.
+    TBillsRefusal MoveRefusal(TBillsChange move) const;
 
     // Promote or demote, then: the node that became a parent loses its own
     // quantities and price, and the former and the new parent are
@@ -70,6 +76,8 @@ public:
     bool DownLevel() override;
 
 private:
+    // The move's conditions of place, before the ledger's rules of change.
+    bool placeAllows(TBillsChange move) const;
     void clearOwnQuantities() const;
 };
 

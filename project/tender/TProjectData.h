@@ -238,6 +238,7 @@ public:
     int WebID() const { return m_webId; }
     int WebOwnerID() const { return m_webOwnerId; }
     int WebAuthorID() const { return m_webAuthorId; }
+    // The user gave 解锁 in this opening; a new period locks the ledger again.
     bool Unlocked = false;
     // The working folder outlives the tender: set for a tender that failed to
     // save when the program closes, so its unsaved changes stay on disk. The

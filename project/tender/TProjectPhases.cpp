@@ -104,7 +104,8 @@ void TProjectData::AddPhase()
     Log(QStringLiteral("Add Phase %1").arg(next));
     if (m_staffData->IsOpen())
         m_staffData->ResetForNewPhase();
-    // The ledger locks its bills.
+    // The ledger locks its bills, and an unlock given before holds no more.
+    Unlocked = false;
     notifyModules(TenderEvent::PhaseAdded);
 }
 

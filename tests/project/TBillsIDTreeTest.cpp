@@ -491,6 +491,42 @@ TEST_F(BillsTreeFixture, LockedRowsMoveOnceUnlockedAndAReadOnlyViewMovesNothing)
     EXPECT_EQ(shape(), before);
 }
 
+// What the commands say of a move: the rules of change keep a row only from
+// a move its place allows; a move the place alone forbids (the first child
+// up, the last one down, level 1 promoted, a chapter demoted, a row locked in
+// level) is no refusal to name, whatever lock lies in the branch.
+TEST_F(BillsTreeFixture, AMoveIsRefusedForItsRowsOnlyWhereItsPlaceAllowsIt)
+{
+    open({ { 101, { { "LockedInfo", true } } }, { 110, { { "LockedLevel", true } } },
+        { 111, { { "LockedInfo", true } } } });
+    tree.IsUnlocked = [] { return false; };
+    const struct {
+        const char* name;
+        int id;
+        TBillsChange move;
+        TBillsRule rule;
+        int kept;
+    } cases[] = {
+        { "a bill passing a locked one", 102, TBillsChange::UpMove, TBillsRule::Locked, 101 },
+        { "a bill making a locked one its parent", 102, TBillsChange::DownLevel, TBillsRule::Locked, 101 },
+        { "a locked bill moving down", 101, TBillsChange::DownMove, TBillsRule::Locked, 101 },
+        { "the first child up", 101, TBillsChange::UpMove, TBillsRule::None, 0 },
+        { "the last child down", 103, TBillsChange::DownMove, TBillsRule::None, 0 },
+        { "level 1 promoted over a locked bill", 100, TBillsChange::UpLevel, TBillsRule::None, 0 },
+        { "a chapter demoted", 2, TBillsChange::DownLevel, TBillsRule::None, 0 },
+        { "a row locked in level over a locked bill", 110, TBillsChange::UpMove, TBillsRule::None, 0 },
+        { "a free move", 103, TBillsChange::UpMove, TBillsRule::None, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TBillsRefusal refusal = node(c.id)->MoveRefusal(c.move);
+        EXPECT_EQ(refusal.rule, c.rule);
+        EXPECT_EQ(refusal.kept, c.kept ? node(c.kept) : nullptr);
+    }
+    EXPECT_EQ(BillsMoveRefusal(node(100), TBillsChange::UpLevel).rule, TBillsRule::Locked)
+        << "the gate alone does not know the place";
+}
+
 // No row goes below a leaf that is measured, nor below a locked one while
 // the tender is locked: the leaf would become a parent whose own figures its
 // children's sums replace. A parent takes rows as before; a chapter selected

@@ -160,9 +160,11 @@ TEST_F(Periods, AFailedStartLeavesTheTenderAsItWas)
         SCOPED_TRACE(c.note);
         open({ .bills = 60, .periods = 1 });
         tender->Properties().SetPriceDigit(4);
+        tender->Unlocked = true;
         const QStringList before = filesBelow(tender->WorkDir());
         c.damage();
         EXPECT_THROW(tender->AddPhase(), EQmError);
+        EXPECT_TRUE(tender->IsTenderUnlocked()) << "the unlock holds while no period began";
         EXPECT_EQ(tender->PhaseCount(), 1);
         EXPECT_EQ(stored(QStringLiteral("PhaseCount")), QStringLiteral("1"));
         EXPECT_EQ(tender->Properties().GetAuditStatus(), 0);
@@ -172,6 +174,17 @@ TEST_F(Periods, AFailedStartLeavesTheTenderAsItWas)
         QFile::remove(GetBaseDatPath());
         EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), GetBaseDatPath()));
     }
+}
+
+// 解锁 holds for the opening until a new period locks the ledger again.
+TEST_F(Periods, ANewPeriodTakesBackTheUnlock)
+{
+    open({ .bills = 60, .periods = 1 });
+    tender->Unlocked = true;
+    ASSERT_TRUE(tender->IsTenderUnlocked());
+    tender->AddPhase();
+    EXPECT_FALSE(tender->Unlocked);
+    EXPECT_FALSE(tender->IsTenderUnlocked());
 }
 
 TEST_F(Periods, WhatWasDoneInTheLastPeriodIsKeptWhenTheNextBegins)

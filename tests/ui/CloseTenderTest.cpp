@@ -41,16 +41,6 @@
 namespace
 {
 
-// Waits until the condition holds, at most two seconds.
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 2000)
-        QTest::qWait(20);
-    return condition();
-}
-
 // A page of the work area and, beside it, an assistant pane (or none).
 struct Place {
     const char* name;
@@ -129,14 +119,7 @@ protected:
     // Keys go to the window the keyboard focus is in, as typed keys do (on
     // an X display the focus comes back to the window a moment after a menu
     // closed).
-    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        waitFor([] { return QGuiApplication::focusWindow() != nullptr; });
-        QWindow* focus = QGuiApplication::focusWindow();
-        ASSERT_NE(focus, nullptr) << "no window of the program has the keyboard focus";
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
-        QTest::qWait(10);
-    }
+    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { typeToFocusWindow(key, modifiers); }
 
     // Shows the page and pane of a place as the side bar and the pane's
     // button do.

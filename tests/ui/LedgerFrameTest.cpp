@@ -386,16 +386,7 @@ protected:
         grid().Selection().Extend({ colOf("Name"), rowOf(corner) });
     }
     // A row as the ledger shows it: its item or bill code and its name.
-    static QString labelOf(const TndIDTreeNode* node)
-    {
-        const TBillsRecord* record = static_cast<const TBillsIDTreeNode*>(node)->GetBillsRecord();
-        QStringList parts;
-        for (const TndValue* value : { record->Code(), record->B_Code(), record->Name() }) {
-            if (!value->AsString().isEmpty())
-                parts << value->AsString();
-        }
-        return parts.join(QLatin1Char(' '));
-    }
+    static QString labelOf(const TndIDTreeNode* node) { return billsRowName(node); }
     // A row below a chapter whose first three children are bills without
     // rows of their own (the sub-bills "203-1-a" .. of a bill "203-1", or
     // the bills of an item).
@@ -579,8 +570,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, LedgerDeletes,
 // one is open, or an earlier audit round of the open period) the ledger takes
 // no row: 删除, 插入, 粘贴, 剪切, 竖向粘贴, 批量插入子项/后项 and the lent 批量插入
 // are greyed in the pop-up, 删除, 插入, 粘贴 and 剪切 on the tool bar and in
-// the 编辑 menu; Ctrl+Delete and Ctrl+V say that the viewed data is read-only
-// before any question, and Ctrl+Insert adds nothing. No row comes or goes,
+// the 编辑 menu; Ctrl+Delete, Ctrl+V and Ctrl+Insert say that the viewed data
+// is read-only before any question. No row comes or goes,
 // and a bill's record in the latest round of the open period stays with its
 // bill. Back on that round the delete asks and takes the bill with its
 // record, as before.
@@ -659,7 +650,7 @@ TEST_F(LedgerFrame, AReadOnlyRoundTakesNoRowAndLeavesNoRecordBehind)
         QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
         QTest::keyClick(&grid(), Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(&grid(), Qt::Key_Insert, Qt::ControlModifier);
-        EXPECT_EQ(ui.texts(Kind::Error), QStringList(2, TStageData::ReadOnlyMessage()));
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList(3, TStageData::ReadOnlyMessage()));
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
         EXPECT_EQ(tree.GetCount(), count);
         const TndIDTreeNode* kept = tree.FindNode(id);

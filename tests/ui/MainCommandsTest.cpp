@@ -139,9 +139,14 @@ TEST_F(MainCommands, UnlockIsOnTheToolBarAndTheLedgerPopupAndEnablesTheContractB
     EXPECT_FALSE(ledger().Action(QStringLiteral("actnModifiedDealBills"))->isEnabled());
     Q_EMIT popup->aboutToHide();
 
-    // The tender has no unlock password: unlocking asks nothing.
+    // The tender has no unlock password: unlocking asks nothing and says
+    // that it is done.
     unlock->trigger();
     EXPECT_TRUE(frame().Tender().IsTenderUnlocked());
+    EXPECT_EQ(ui.texts(Kind::Info),
+        QStringList { QStringLiteral(
+            "标段已解锁：锁定的清单可以修改、移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。") });
+    EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
     Q_EMIT popup->aboutToShow();
     EXPECT_TRUE(ledger().Action(QStringLiteral("actnModifiedDealBills"))->isEnabled());
     Q_EMIT popup->aboutToHide();

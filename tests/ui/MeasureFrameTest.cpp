@@ -697,6 +697,47 @@ TEST_F(MeasureFrame, TheContractPropertyStripShowsAndKeepsPaymentFigures)
     EXPECT_FALSE(frame->NodeDetailPanel()->isVisible());
 }
 
+// While a read-only period is viewed the contract figures stay as stored: a
+// kind or an amount typed into the strip is refused with the read-only
+// message and the stored value shows again.
+TEST_F(MeasureFrame, AReadOnlyPeriodKeepsTheContractFigures)
+{
+    open(0, 2);
+    tender->SwitchPhase(1);
+    frame->RefreshLockState();
+    ASSERT_TRUE(tender->IsMeasureReadOnly());
+    TMeasureBillsIDTreeNode* dealt = deepestLeaf();
+    ASSERT_NE(dealt, nullptr);
+    TBillsRecord& bill = *dealt->GetBillsRecord();
+    bill.DealCode()->SetAsString(QStringLiteral("HT-01"));
+    bill.DealType()->SetAsString(QStringLiteral("劳务分包"));
+    bill.AddCutTotalPrice()->SetAsFloat(100);
+    bill.AddPayTotalPrice()->SetAsFloat(500);
+    select(dealt);
+    TKXGrid& strip = *frame->DealPropertyGrid();
+    ASSERT_TRUE(frame->NodeDetailPanel()->isVisible());
+
+    const struct {
+        const char* name;
+        int col;
+        const char* typed;
+        TndValue* stored;
+        const char* shown;
+    } cases[] = {
+        { "合同类别", 0, "专业分包", bill.DealType(), "劳务分包" },
+        { "累计应扣款", 1, "200", bill.AddCutTotalPrice(), "100" },
+        { "累计已支付", 3, "700", bill.AddPayTotalPrice(), "500" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        typeInto(strip, c.col, 1, QString::fromUtf8(c.typed));
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { TStageData::ReadOnlyMessage() });
+        EXPECT_EQ(c.stored->AsString(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(strip.GetDisplayTextAt(c.col, 1), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(MeasureFrame, TheWorkAreaShowsTheMeasurement)
 {
     TenderSpec spec;
@@ -960,10 +1001,10 @@ TEST_F(MeasureFrame, ALockedBillStaysOnEveryRouteUntilTheTenderIsUnlocked)
 
 // A read-only period (an earlier one while a later one is open, or the last
 // one approved) changes nothing from the measurement page: delete, insert,
-// paste and cut are greyed in the pop-up and on the tool bar; Ctrl+Delete and
-// Ctrl+V say that the viewed data is read-only before any question,
-// Ctrl+Insert adds nothing; no row comes or goes and the round gets no record
-// of the bill. The open period takes the delete again.
+// paste and cut are greyed in the pop-up and on the tool bar; Ctrl+Delete,
+// Ctrl+V and Ctrl+Insert say that the viewed data is read-only before any
+// question; no row comes or goes and the round gets no record of the bill.
+// The open period takes the delete again.
 TEST_F(MeasureFrame, AReadOnlyPeriodChangesNothingFromThePage)
 {
     open(0, 2);
@@ -1008,7 +1049,7 @@ TEST_F(MeasureFrame, AReadOnlyPeriodChangesNothingFromThePage)
         QTest::keyClick(&grid(), Qt::Key_Delete, Qt::ControlModifier);
         QTest::keyClick(&grid(), Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(&grid(), Qt::Key_Insert, Qt::ControlModifier);
-        EXPECT_EQ(ui.texts(Kind::Error), QStringList(2, TStageData::ReadOnlyMessage()));
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList(3, TStageData::ReadOnlyMessage()));
         EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
         EXPECT_EQ(data().Tree().GetCount(), count);
         ASSERT_NE(data().Tree().FindNode(id), nullptr);

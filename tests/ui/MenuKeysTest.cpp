@@ -93,16 +93,6 @@ bool onXDisplay()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// Waits until the condition holds, at most two seconds.
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 2000)
-        QTest::qWait(20);
-    return condition();
-}
-
 // A key that opens a pop-up menu without the mouse.
 struct PopupKey {
     const char* name;
@@ -135,15 +125,8 @@ protected:
         window.reset();
     }
 
-    // Keys go to the window the keyboard focus is in, as typed keys do: none
-    // when no window of the program has it.
-    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWindow* focus = QGuiApplication::focusWindow();
-        ASSERT_NE(focus, nullptr) << "no window of the program has the keyboard focus";
-        QTest::keyClick(focus, Qt::Key(key), modifiers);
-        QTest::qWait(10);
-    }
+    // Keys go to the window the keyboard focus is in, as typed keys do.
+    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { typeToFocusWindow(key, modifiers); }
 
     // The pop-up key as the keyboard sends it. On an X display it goes
     // through the X server, which sends the context-menu key first as a

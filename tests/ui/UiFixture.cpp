@@ -2,17 +2,21 @@
 
 #include "controls/grid/TKXGrid.h"
 #include "dataset/TndIDTree.h"
+#include "dataset/TndValue.h"
 #include "exchange/TReportBase.h"
 #include "exchange/TTenderExport.h"
 #include "measure/TenderModules.h"
 #include "project/imports/ITenderExchange.h"
 #include "project/manager/TProjectManagerData.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
 #include "project/util/DealPaymentText.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -101,4 +105,36 @@ void typeInto(TKXGrid& grid, int col, int row, const QString& text)
         QTest::sendKeyEvent(QTest::Click, target(), key, QString(ch), Qt::NoModifier);
     }
     QTest::keyClick(target(), Qt::Key_Return);
+}
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 2000)
+        QTest::qWait(20);
+    return condition();
+}
+
+void typeToFocusWindow(int key, Qt::KeyboardModifiers modifiers)
+{
+    waitFor([] { return QGuiApplication::focusWindow() != nullptr; });
+    QWindow* focus = QGuiApplication::focusWindow();
+    ASSERT_NE(focus, nullptr) << "no window of the program has the keyboard focus";
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+    QTest::qWait(10);
+}
+
+QString billsRowName(const TndIDTreeNode* node)
+{
+    const auto* bills = dynamic_cast<const TBillsIDTreeNode*>(node);
+    const TBillsRecord* record = bills ? bills->GetBillsRecord() : nullptr;
+    if (!record)
+        return QString();
+    QStringList parts;
+    for (const TndValue* value : { record->Code(), record->B_Code(), record->Name() }) {
+        if (!value->AsString().isEmpty())
+            parts << value->AsString();
+    }
+    return parts.join(QLatin1Char(' '));
 }

@@ -4,6 +4,8 @@
 #include "project/tender/TProjectData.h"
 #include "tests/support/ScriptedInteraction.h"
 
+#include <Qt>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -47,3 +49,15 @@ void installShippedFiles();
 // the keys (the first opens the cell's editor, which then has the focus),
 // then Enter.
 void typeInto(TKXGrid& grid, int col, int row, const QString& text);
+
+// Waits until the condition holds, at most two seconds.
+bool waitFor(const std::function<bool()>& condition);
+
+// A key pressed as the keyboard sends it: to the window that has the
+// keyboard focus (on an X display the one the X server gives it to, a moment
+// after a menu closed); fails the test when no window of the program has it.
+void typeToFocusWindow(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// A bills row as the ledger names it: its item code, bill code and name,
+// those it has, parted by spaces.
+QString billsRowName(const TndIDTreeNode* node);

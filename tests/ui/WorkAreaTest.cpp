@@ -286,9 +286,14 @@ TEST_F(WorkArea, AWrongUnlockPasswordLeavesTheTenderLocked)
     area->UnlockInfo();
     EXPECT_FALSE(tender->IsTenderUnlocked());
     EXPECT_EQ(ui.texts(Kind::Error), QStringList { QStringLiteral("您输入的密码不正确！") });
+    EXPECT_TRUE(ui.texts(Kind::Info).isEmpty());
     typed = QStringLiteral("abc123");
     area->UnlockInfo();
     EXPECT_TRUE(tender->IsTenderUnlocked());
+    // The right password is answered once, as the unlock without one is.
+    EXPECT_EQ(ui.texts(Kind::Info),
+        QStringList { QStringLiteral(
+            "标段已解锁：锁定的清单可以修改、移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。") });
 }
 
 TEST_F(WorkArea, TheCertificatePaneFollowsTheViewedPeriod)

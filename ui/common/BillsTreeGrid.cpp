@@ -144,6 +144,25 @@ QString billsDeleteRefusal(const TndGridTreeDBA& adapter, TndIDTreeNode* node)
     return QStringLiteral("“%1”下的%2").arg(BillsRowLabel(node), why);
 }
 
+bool canMove(const TndIDTreeNode& node, TBillsChange move)
+{
+    switch (move) {
+    case TBillsChange::UpMove:
+        return node.CanUpMove();
+    case TBillsChange::DownMove:
+        return node.CanDownMove();
+    case TBillsChange::UpLevel:
+        return node.CanUpLevel();
+    case TBillsChange::DownLevel:
+        return node.CanDownLevel();
+    case TBillsChange::Delete:
+    case TBillsChange::AddChild:
+    case TBillsChange::Edit:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 ExpressionStrip MakeExpressionStrip(QWidget* owner, QObject* keyFilter, int height)
@@ -317,12 +336,81 @@ bool TellReadOnlyView(const TndIDTree* tree)
     return true;
 }
 
+void TellReadOnlyViewOnTyping(TKXGrid& grid, const TBillsIDTree& tree)
+{
+    grid.OnCellCanEdit
+        = [before = grid.OnCellCanEdit, &grid, &tree](TKxGridModel* sender, const QPoint& coord, bool& allow) {
+              if (before)
+                  before(sender, coord, allow);
+              // A text typed below the last row would add a row.
+              if (allow && coord.y() - grid.FixedRowCount() >= tree.GetCount() && tree.ShowsReadOnlyView())
+                  allow = false;
+          };
+    grid.OnEditRefused = [&tree](TKxGridModel*, int, int) { TellReadOnlyView(&tree); };
+}
+
 bool EnableRowChanges(const QHash<QString, QAction*>& actions, const TBillsIDTree& tree)
 {
     const bool takesChanges = !tree.ShowsReadOnlyView();
     for (const char* name : { "actnPaste", "actnCut", "actnRemapPaste" })
         actions.value(QLatin1String(name))->setEnabled(takesChanges);
     return takesChanges;
+}
+
+void GuardBillsMoves(TndGridTreeDBA& adapter)
+{
+    const auto guard = [&adapter](TBillsChange move) {
+        return [&adapter, move](QObject*, bool& allow) { allow = allow && AskBillsMove(adapter, move); };
+    };
+    adapter.OnBeforeUpMove = guard(TBillsChange::UpMove);
+    adapter.OnBeforeDownMove = guard(TBillsChange::DownMove);
+    adapter.OnBeforeUpLevel = guard(TBillsChange::UpLevel);
+    adapter.OnBeforeDownLevel = guard(TBillsChange::DownLevel);
+}
+
+bool AskBillsMove(const TndGridTreeDBA& adapter, TBillsChange move)
+{
+    const TndIDTree* tree = adapter.IDTree();
+    if (!tree || TellReadOnlyView(tree))
+        return false;
+    TBillsRefusal first;
+    for (const TndIDTreeNode* node : adapter.SelectedBranches()) {
+        const auto* bills = dynamic_cast<const TBillsIDTreeNode*>(node);
+        const TBillsRefusal refusal = bills ? bills->MoveRefusal(move) : TBillsRefusal {};
+        // A branch whose place forbids the move keeps the whole selection
+        // where it is, as before, without a word.
+        if (!refusal && !canMove(*node, move))
+            return true;
+        if (refusal && !first)
+            first = refusal;
+    }
+    if (!first)
+        return true;
+    ShowError(first.Message());
+    return false;
+}
+
+void GuardBillsInserts(TndGridTreeDBA& adapter)
+{
+    adapter.OnBeforeInsert = [&adapter](QObject*, bool& allow) { allow = allow && AskBillsInsert(adapter); };
+}
+
+bool AskBillsInsert(const TndGridTreeDBA& adapter)
+{
+    const auto* tree = dynamic_cast<const TBillsIDTree*>(adapter.IDTree());
+    if (!tree)
+        return true;
+    if (TellReadOnlyView(tree))
+        return false;
+    // The place the adapter's insert asks the tree for: after the selected
+    // node, or the first node of an empty tree.
+    const TndIDTreeNode* node = tree->GetSelected();
+    const TBillsRefusal refusal
+        = node ? tree->AddRefusalOf(node->GetParentID(), node->GetNextSiblingID()) : tree->AddRefusalOf(-1, -1);
+    if (!refusal)
+        return true;
+    ShowError(refusal.Message());
+    return false;
 }
 
 void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/adapters/TndGridColumn.h"
+#include "project/records/BillsChangeGate.h"
 
 #include <QHash>
 #include <QList>
@@ -76,10 +77,39 @@ void BindBillsTreeMouse(TKXGrid& grid, std::function<void(TndIDTreeNode*)> toggl
 // the tool bar or the pop-up) first runs AskBillsDelete.
 void GuardBillsDeletes(TKXGrid& grid, TndGridTreeDBA& adapter);
 
+// Every move of the grid's selected branches (上移, 下移, 升级, 降级: the
+// Ctrl+arrow keys in the tree column, the main window's tool bar and menus)
+// first runs AskBillsMove, and every insert (Ctrl+Insert, "插入", the batch
+// count) AskBillsInsert. The commands grey from the same rules through the
+// adapter's Can… tests; these say why where a route still reaches it.
+void GuardBillsMoves(TndGridTreeDBA& adapter);
+void GuardBillsInserts(TndGridTreeDBA& adapter);
+
+// Before a move of the selected branches: a tree showing a read-only view
+// says so; otherwise the first branch, top to bottom, that the ledger's
+// rules of change keep says why (the rows it names) once. False when the
+// move must not go. A move that the place of a selected branch forbids (the
+// first child up, a chapter demoted, a row locked in level, ...) is left to
+// the adapter, without a word as before.
+bool AskBillsMove(const TndGridTreeDBA& adapter, TBillsChange move);
+
+// Before an insert at the selected node (the place the adapter's insert
+// takes): a tree showing a read-only view says so; a parent the rules of
+// change keep from taking a child says why once. False when nothing may be
+// added.
+bool AskBillsInsert(const TndGridTreeDBA& adapter);
+
 // Whether a bills tree shows a read-only view (a read-only period or audit
 // round): if so says "当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。"
 // and answers true, so that the command stops there.
 bool TellReadOnlyView(const TndIDTree* tree);
+
+// While the tree shows a read-only view, a key typed, F2 or a double-click on
+// a cell that takes no text there (a column read-only in that view, or an
+// empty row below the last one, which would add a row) says
+// TellReadOnlyView once instead of going without a word. Runs after the
+// grid's own edit rule, which the frame sets first.
+void TellReadOnlyViewOnTyping(TKXGrid& grid, const TBillsIDTree& tree);
 
 // The frame's commands that bring rows or text into the grid or take them
 // out (粘贴, 剪切, 竖向粘贴) are greyed while the tree shows a read-only

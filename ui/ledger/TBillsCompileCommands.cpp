@@ -95,8 +95,9 @@ void TBillsCompileFrame::createPopup()
     connect(m_popup, &QMenu::aboutToShow, this, [this] {
         UpdateActions();
         if (m_batchInsert) {
-            // Lent greyed over a read-only view, given back as it was.
-            m_batchInsert->setEnabled(!m_data.Tree().ShowsReadOnlyView());
+            // Lent greyed where "插入" is (a read-only view, or a place the
+            // ledger keeps from taking a row), given back as it was.
+            m_batchInsert->setEnabled(m_actions.value(QStringLiteral("actnInsert"))->isEnabled());
             m_popup->insertAction(m_actions.value(QStringLiteral("actnDelete")), m_batchInsert);
         }
     });

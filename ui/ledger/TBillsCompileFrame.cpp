@@ -87,7 +87,7 @@ TBillsCompileFrame::TBillsCompileFrame(TProjectData& tender, TBillsCompileData& 
     createColumns();
     m_adapter->SetGrid(m_grid);
     m_adapter->SetIDTree(&m_data.Tree());
-    column(QStringLiteral("LockedInfo"))->SetReadOnly(m_tender.PhaseCount() > 0);
+    refreshLockColumn();
     bindGridEvents();
     createActions();
     createPopup();
@@ -146,6 +146,9 @@ void TBillsCompileFrame::bindGridEvents()
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
     GuardBillsDeletes(*m_grid, *m_adapter);
+    GuardBillsMoves(*m_adapter);
+    GuardBillsInserts(*m_adapter);
+    TellReadOnlyViewOnTyping(*m_grid, m_data.Tree());
 }
 
 TndGridColumn* TBillsCompileFrame::column(const QString& field) const
@@ -189,9 +192,17 @@ void TBillsCompileFrame::RefreshLockState()
     TndGridDBAOptions options = m_adapter->Options();
     options.setFlag(TndGridDBAOption::aoAllowInsert, m_tender.IsPhaseInProgress());
     m_adapter->SetOptions(options);
+    refreshLockColumn();
     // The main window's 粘贴 and 剪切 are greyed over a read-only view.
     m_grid->SetTakesPaste(!m_data.Tree().ShowsReadOnlyView());
     m_grid->InvalidateGrid();
+}
+
+void TBillsCompileFrame::refreshLockColumn()
+{
+    // The ticks are the locks themselves: set by hand only while the tender
+    // is unlocked (no period yet, or 解锁 given since the last period began).
+    column(QStringLiteral("LockedInfo"))->SetReadOnly(!m_tender.IsTenderUnlocked());
 }
 
 bool TBillsCompileFrame::refusesReadOnlyView() const
@@ -201,7 +212,8 @@ bool TBillsCompileFrame::refusesReadOnlyView() const
 
 void TBillsCompileFrame::UnlockLockedInfo()
 {
-    column(QStringLiteral("LockedInfo"))->SetReadOnly(false);
+    refreshLockColumn();
+    m_grid->InvalidateGrid();
 }
 
 // ---- rows ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/actions/ActionUpdater.h"
 #include "controls/kit/actions/GridEditActions.h"
+#include "controls/kit/actions/IGridDBAAction.h"
 #include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/tabs/TVokPage.h"
 #include "controls/kit/tabs/TVokPages.h"
@@ -311,10 +312,16 @@ void TMainForm::batchInsert()
 {
     TProjectFrame* frame = GetActiveProjectFrame();
     IGridEditTarget* grid = frame ? frame->LedgerGrid() : nullptr;
-    if (!grid)
+    const TKxDbaAction::Adapter adapter
+        = grid ? m_gridActions->KxDbaInsert->FindAdapter(*grid) : TKxDbaAction::Adapter {};
+    if (!adapter.dba)
         return;
-    for (int i = 0; i < m_pool->BatchInsertSpin()->value(); ++i)
-        m_gridActions->KxDbaInsert->ExecuteTarget(*grid);
+    // All or none: an insert the ledger refuses (said why once) stops the
+    // batch before its first row; the rest go where the first went.
+    for (int i = 0; i < m_pool->BatchInsertSpin()->value(); ++i) {
+        if (!adapter.dba->Insert())
+            return;
+    }
 }
 
 bool TMainForm::SaveAllBeforeClose()

@@ -253,15 +253,18 @@ void TBillsMeasureFrame::storeDealProperty(int col)
 {
     TMeasureBillsIDTreeNode* node = selectedNode();
     TBillsRecord* bills = node ? node->GetBillsRecord() : nullptr;
-    if (!bills)
+    if (!bills || (col != 0 && col != 1 && col != 3))
         return;
+    // The figures of a read-only period or round stay as they were shown.
+    if (TellReadOnlyView(&m_data.Tree())) {
+        showDealProperty(node);
+        return;
+    }
     const QString text = m_dealProperty->Cells(col, 1)->GetText();
     if (col == 0) {
         TMeasureBaseRecord::UpdateStringValue(bills->DealType(), text);
         return;
     }
-    if (col != 1 && col != 3)
-        return;
     TndValue* value = col == 1 ? bills->AddCutTotalPrice() : bills->AddPayTotalPrice();
     bool ok = true;
     const double number = text.trimmed().isEmpty() ? 0 : text.trimmed().toDouble(&ok);

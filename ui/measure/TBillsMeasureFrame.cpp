@@ -214,6 +214,9 @@ void TBillsMeasureFrame::bindGridEvents()
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
     GuardBillsDeletes(*m_grid, *m_adapter);
+    GuardBillsMoves(*m_adapter);
+    GuardBillsInserts(*m_adapter);
+    TellReadOnlyViewOnTyping(*m_grid, m_data.Tree());
 }
 
 TndGridColumn* TBillsMeasureFrame::column(const QString& field) const

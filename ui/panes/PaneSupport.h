@@ -69,7 +69,14 @@ public:
     std::function<bool()> DeleteQuestion;
     std::function<void()> CannotDelete;
     std::function<bool()> MoveCheck;
+    // Whether the current row holds a record; unset: always. Where it does
+    // not (the empty row below the last record) 删除 and the moves are
+    // greyed: there they would do nothing.
+    std::function<bool()> RowHoldsRecord;
 
+    bool CanDelete() override { return rowHoldsRecord() && Adapter::CanDelete(); }
+    bool CanUpMove() override { return rowHoldsRecord() && Adapter::CanUpMove(); }
+    bool CanDownMove() override { return rowHoldsRecord() && Adapter::CanDownMove(); }
     bool Insert() override { return InsertHook ? InsertHook() : Adapter::Insert(); }
     bool AskDelete() override { return !DeleteQuestion || DeleteQuestion(); }
     void TellCannotDelete() override
@@ -82,6 +89,7 @@ public:
 
 private:
     bool moveAllowed() const { return !MoveCheck || MoveCheck(); }
+    bool rowHoldsRecord() const { return !RowHoldsRecord || RowHoldsRecord(); }
 };
 
 // The records of the rows a grid bound to a data view has selected, top to

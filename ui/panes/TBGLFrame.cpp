@@ -140,6 +140,13 @@ QList<const TndDataRecord*> selectedRecords(const TKXGrid& grid, const TRecordSe
     return records;
 }
 
+// Whether the grid's current row shows one of the records.
+bool currentRowHoldsRecord(const TKXGrid& grid, const TRecordSet& rows)
+{
+    const int index = grid.GetCurRow() - grid.FixedRowCount();
+    return rows.Active() && index >= 0 && index < rows.RecordCount();
+}
+
 QString recordText(const TndDataRecord* record, const char* field)
 {
     const TndValue* value = record->ValueByName(QLatin1String(field));
@@ -227,6 +234,7 @@ QWidget* TBGLFrame::buildOrders()
     // adapter's empty record would go again without a word.
     orders->InsertHook = [this] { return InsertOrder(); };
     orders->DeleteQuestion = [this] { return AskDeleteOrders(); };
+    orders->RowHoldsRecord = [this] { return currentRowHoldsRecord(*m_zgBGL, m_data.cdsBGLView()); };
     m_bglAdapter = orders;
     m_bglAdapter->SetOptions(kAllGridDBAOptions);
     m_bglAdapter->SetExtendRowCount(1);
@@ -273,6 +281,9 @@ void TBGLFrame::buildBills()
     SetupPaneGrid(*m_zgBGBills, 1);
     auto* bills = new TPaneGridAdapter<TKxGridDBA>(this);
     bills->DeleteQuestion = [this] { return AskDeleteBills(); };
+    bills->RowHoldsRecord = [this] {
+        return m_billsAdapter->GetActive() && currentRowHoldsRecord(*m_zgBGBills, m_data.cdsBGBillsView());
+    };
     m_billsAdapter = bills;
     m_billsAdapter->SetExtendRowCount(1);
     AddPaneColumns(m_billsAdapter->Columns(),

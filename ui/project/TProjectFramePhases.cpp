@@ -140,4 +140,6 @@ void TProjectFrame::UnlockInfo()
         return;
     m_tender.Unlocked = true;
     unlockLedgerColumns();
+    ShowInfo(
+        QStringLiteral("标段已解锁：锁定的清单可以修改、移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。"));
 }

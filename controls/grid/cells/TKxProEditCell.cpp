@@ -24,6 +24,12 @@ bool opensEditor(QChar key)
     }
 }
 
+// A key that types into the text: a printable character or Backspace.
+bool typesText(QChar key)
+{
+    return key.unicode() >= 32 || key.unicode() == 8;
+}
+
 } // namespace
 
 const TkxCellClass& TKxProEditCell::Class()
@@ -89,9 +95,18 @@ void TKxProEditCell::Deactivated()
 
 void TKxProEditCell::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y)
 {
-    if (button == Qt::LeftButton && doubleClick && IsCurrent())
+    if (button == Qt::LeftButton && doubleClick && IsCurrent() && !tellIfRefused())
         BeginEdit();
     TkxCell::MouseDown(button, shift, doubleClick, x, y);
+}
+
+bool TKxProEditCell::tellIfRefused()
+{
+    TKxGridModel* grid = GetGrid();
+    if (!grid || grid->Editing() || CanEdit())
+        return false;
+    grid->DoEditRefused(GetCoord());
+    return true;
 }
 
 void TKxProEditCell::KeyDown(int& key, Qt::KeyboardModifiers shift)
@@ -108,6 +123,11 @@ void TKxProEditCell::KeyPress(QChar& key)
 {
     TKxGridModel* grid = GetGrid();
     TKxEditor* host = Host();
+    // A key typed where no text may go is refused with the grid's word.
+    if (typesText(key) && IsCurrent() && tellIfRefused()) {
+        TkxCell::KeyPress(key);
+        return;
+    }
     if (grid && host && IsCurrent() && !grid->Editing() && opensEditor(key) && CanEdit()) {
         BeginEdit();
         if (IsEditing()) {

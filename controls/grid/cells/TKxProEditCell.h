@@ -4,7 +4,8 @@
 // the grid's in-place editor. F2, a double click, a character typed on the
 // current cell (which replaces the text) and, with goAlwaysShowEditor,
 // becoming the active cell open the editor; Esc discards the edit and Delete
-// empties the cell.
+// empties the cell. Where the cell takes no edit, a typed key or a double
+// click tells the grid (DoEditRefused).
 
 #include "controls/grid/model/TkxCell.h"
 
@@ -34,4 +35,9 @@ public:
 
 protected:
     TKxEditor* Host() const;
+
+private:
+    // The current cell takes no edit while no editor is open: tells the grid
+    // and answers true.
+    bool tellIfRefused();
 };

@@ -558,6 +558,12 @@ bool TKxGridModel::DoCellCanEdit(const QPoint& coord)
     return allow && adapterAllow;
 }
 
+void TKxGridModel::DoEditRefused(const QPoint& coord)
+{
+    if (OnEditRefused)
+        OnEditRefused(this, coord.x(), coord.y());
+}
+
 bool TKxGridModel::DoCellCanModify(const QPoint& coord)
 {
     bool allow = true;

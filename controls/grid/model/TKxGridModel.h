@@ -375,6 +375,9 @@ public:
     void DoCellTextChanged(TkxCell* cell);
     bool DoCellCanEdit(const QPoint& coord);
     bool DoCellCanModify(const QPoint& coord);
+    // The user asked to edit a cell that takes no edit (a typed key, F2 or a
+    // double-click on the current cell): OnEditRefused may say why.
+    void DoEditRefused(const QPoint& coord);
     bool DoCanEditAcceptKey(QChar& key);
     // Why the hooks of the last DoCanEditAcceptKey refused its key, in the
     // user's words; empty when they gave no reason. The editor tells it.
@@ -399,6 +402,7 @@ public:
     TKxCustomDrawCellTextEvent OnDrawCellText;
     TKxCellQueryEvent OnCellCanEdit;
     TKxCellQueryEvent OnCellCanModify;
+    TKxCellNotifyEvent OnEditRefused;
     TKxCellNotifyEvent OnCellButtonClick;
     TKxGridMoveCurrentEvent OnMoveCurrent;
     TKxGetCellEditorEvent OnGetCellEditor;

@@ -169,7 +169,9 @@ void TKxGridModel::keyTable(int& key, Qt::KeyboardModifiers shift)
         m_selection->DeleteTexts();
         break;
     case Qt::Key_F2:
-        if (!m_editing)
+        if (!m_editing && m_activeCell && !m_activeCell->CanEdit())
+            DoEditRefused(m_activeCell->GetCoord());
+        else if (!m_editing)
             SetEditing(true);
         break;
     default:

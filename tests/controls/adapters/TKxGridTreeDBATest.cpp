@@ -157,6 +157,32 @@ TEST_F(KxGridTreeDBATest, DeleteTakesTheCurrentNodeWithItsBranchOnly)
     EXPECT_EQ(nodes.RecordCount(), 1);
 }
 
+// As the tree adapter over a data view: every insert asks first, with the
+// current row's node selected, even where the grid takes no row; a refusal
+// adds nothing.
+TEST_F(KxGridTreeDBATest, BeforeInsertIsAskedForTheCurrentRowAndMayRefuse)
+{
+    QList<int> askedAt;
+    bool allow = false;
+    dba.OnBeforeInsert = [&](QObject*, bool& a) {
+        const TKxIDTreeNode* selected = dba.IDTree()->GetSelected();
+        askedAt << (selected ? selected->ID() : -1);
+        a = allow;
+    };
+    shown.grid->Selection().SetCurrent({ 2, 3 });
+    EXPECT_FALSE(dba.Insert());
+    EXPECT_EQ(nodes.RecordCount(), 5);
+    const TKxGridDBAOptions options = dba.Options();
+    dba.SetOptions(options & ~TKxGridDBAOptions(TKxGridDBAOption::aoAllowInsert));
+    allow = true;
+    EXPECT_FALSE(dba.Insert());
+    EXPECT_EQ(nodes.RecordCount(), 5);
+    dba.SetOptions(options);
+    EXPECT_TRUE(dba.Insert());
+    EXPECT_EQ(nodes.RecordCount(), 6);
+    EXPECT_EQ(askedAt, (QList<int> { 3, 3, 3 }));
+}
+
 TEST_F(KxGridTreeDBATest, LevelsNeedAWritableRecordSet)
 {
     shown.grid->Selection().SetCurrent({ 2, 5 }); // B can go under A

@@ -308,6 +308,30 @@ TEST_F(GridTreeDBATest, InsertAddsASiblingAfterTheCurrentNode)
     EXPECT_EQ(shown.grid->Cells(2, 4)->GetText(), QStringLiteral("A2"));
 }
 
+// Every insert asks first, with the current row's node selected, even where
+// the grid takes no row (so the grid can say why); a refusal adds nothing.
+TEST_F(GridTreeDBATest, BeforeInsertIsAskedForTheCurrentRowAndMayRefuse)
+{
+    QList<int> askedAt;
+    bool allow = false;
+    dba.OnBeforeInsert = [&](QObject*, bool& a) {
+        askedAt << (tree().GetSelected() ? tree().GetSelected()->ID() : -1);
+        a = allow;
+    };
+    select(3, 3);
+    shown.key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(tree().GetCount(), 6);
+    TndGridDBAOptions options = dba.Options();
+    dba.SetOptions(options & ~TndGridDBAOptions(TndGridDBAOption::aoAllowInsert));
+    allow = true;
+    EXPECT_FALSE(dba.Insert());
+    EXPECT_EQ(tree().GetCount(), 6);
+    dba.SetOptions(options);
+    EXPECT_TRUE(dba.Insert());
+    EXPECT_EQ(tree().GetCount(), 7);
+    EXPECT_EQ(askedAt, (QList<int> { 3, 3, 3 }));
+}
+
 TEST_F(GridTreeDBATest, AnotherTreeRebuildsTheRows)
 {
     TndIDTree other;

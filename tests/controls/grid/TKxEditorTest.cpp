@@ -9,6 +9,7 @@
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -233,6 +234,42 @@ TEST_F(GridEditor, TypedCharactersPassTheKeyFilterAndTheEditPermission)
     w.key(Qt::Key_F2);
     EXPECT_FALSE(w.grid->Editing());
     EXPECT_EQ(w.text(3, 2), QStringLiteral("m3"));
+}
+
+// Where a cell may not be edited, each way the user asks to edit it tells the
+// grid once, so that a frame can say why; keys that type nothing, moves and
+// editable cells tell nothing.
+TEST_F(GridEditor, AnEditAskedOfACellThatTakesNoneIsReported)
+{
+    w.grid->OnCellCanEdit = [](TKxGridModel*, const QPoint& c, bool& allow) { allow = c.x() != 3; };
+    QList<QPoint> refused;
+    w.grid->OnEditRefused = [&refused](TKxGridModel*, int col, int row) { refused << QPoint(col, row); };
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+    } asks[] = {
+        { "a letter", [this] { w.type(QStringLiteral("a")); } },
+        { "a digit", [this] { w.type(QStringLiteral("7")); } },
+        { "Backspace", [this] { w.key(Qt::Key_Backspace); } },
+        { "F2", [this] { w.key(Qt::Key_F2); } },
+        { "a double click", [this] { w.doubleClick(w.centre(3, 2)); } },
+    };
+    for (const auto& a : asks) {
+        SCOPED_TRACE(a.name);
+        refused.clear();
+        w.grid->Selection().SetCurrent({ 3, 2 });
+        a.ask();
+        EXPECT_EQ(refused, QList<QPoint> { QPoint(3, 2) });
+        EXPECT_FALSE(w.grid->Editing());
+        EXPECT_EQ(w.text(3, 2), QStringLiteral("m3"));
+    }
+    refused.clear();
+    w.key(Qt::Key_C, Qt::ControlModifier);
+    w.key(Qt::Key_Left);
+    ASSERT_EQ(w.current(), QPoint(2, 2));
+    w.type(QStringLiteral("7"));
+    EXPECT_TRUE(w.grid->Editing());
+    EXPECT_TRUE(refused.isEmpty());
 }
 
 TEST_F(GridEditor, AnInputMethodOpensTheEditorWithTheComposedText)

@@ -41,6 +41,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 namespace
@@ -734,6 +735,49 @@ TEST_F(BGLPane, ARefusedDeleteSaysWhyAndKeepsEveryOrderSelected)
         EXPECT_EQ(ui.texts(Kind::Error), QStringList { refusal });
         EXPECT_EQ(data().cdsBGL().RecordCount(), 3);
         EXPECT_EQ(data().cdsBGBills().RecordCount(), 4);
+    }
+}
+
+// On the empty row below the last order, and below the last bill of an
+// order, 删除 and the moves are greyed on the pop-up and the tool bar, where
+// they would do nothing; on an order and on a bill they are offered as
+// before.
+TEST_F(BGLPane, TheEmptyRowOffersNoDeleteAndNoMove)
+{
+    selectOrder(1);
+    ASSERT_EQ(data().cdsBGBillsView().RecordCount(), 2) << "the first order has two bills";
+    const struct {
+        const char* name;
+        TKXGrid* grid;
+        TPanePopup* popup;
+        QStringList onTheSecondRow;
+    } grids[] = {
+        { "orders", &frame->BGLGrid(), &frame->BGLPopup(), { "删除", "上移", "下移", "pop-up 删除" } },
+        { "bills", &frame->BillsGrid(), &frame->BillsPopup(), { "删除", "上移", "pop-up 删除" } },
+    };
+    for (const auto& g : grids) {
+        SCOPED_TRACE(g.name);
+        TKxDbaDelete remove;
+        TKxDbaUpMove up;
+        TKxDbaDownMove down;
+        const auto offered = [&](int row) {
+            g.grid->SetCurRow(row);
+            QStringList shown;
+            for (GridTargetAction* action : std::initializer_list<GridTargetAction*> { &remove, &up, &down }) {
+                action->UpdateTarget(*g.grid);
+                if (action->isEnabled())
+                    shown << action->text();
+            }
+            if (popupAction(*g.popup, "actnDelete")->isEnabled())
+                shown << QStringLiteral("pop-up 删除");
+            return shown;
+        };
+        EXPECT_EQ(offered(2), g.onTheSecondRow);
+        const int empty = g.grid->RowCount() - 1;
+        ASSERT_TRUE(text(*g.grid, 1, empty).isEmpty());
+        EXPECT_EQ(offered(empty), QStringList());
+        // The orders' empty row leaves the bills grid without an order.
+        selectOrder(1);
     }
 }
 

@@ -1,0 +1,812 @@
+// The ledger's rules of change as the user of the main window meets them on
+// the pages 台账分解 and 计量台账: a move (上移, 下移, 升级, 降级) or an insert
+// (插入, the count 批量插入) that the ledger keeps from going is greyed in the
+// 编辑 menu, the tool bar and the page's pop-up, and its keys say why, naming
+// the rows, before anything changes; nothing of the ledger changes, also
+// after it is saved and opened again. After 解锁 the commands a lock kept act
+// as before. The table's rows are the routes by which a user reaches a
+// command; its states the tenders that keep rows: bills locked by 新增一期计量,
+// measured bills, and read-only periods. Typing into a read-only period and
+// the lock ticks of 台账分解 follow. Built twice: offscreen, and on an X
+// display, where the keys come as the X server sends them.
+
+#include "controls/adapters/TndGridTreeDBA.h"
+#include "controls/grid/TKXGrid.h"
+#include "controls/grid/model/TKxGridGeometry.h"
+#include "controls/grid/model/TSelection.h"
+#include "controls/grid/model/TkxCell.h"
+#include "controls/kit/actions/ActionUpdater.h"
+#include "controls/kit/actions/GridEditActions.h"
+#include "controls/kit/actions/TKxDbaAction.h"
+#include "dataset/TndValue.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "measure/measurement/TStageData.h"
+#include "project/properties/TPhaseProperties.h"
+#include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
+#include "project/records/TMeasureBaseRecord.h"
+#include "project/tender/TPhaseData.h"
+#include "project/tender/TProjectData.h"
+#include "project/util/AppPaths.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/ui/UiFixture.h"
+#include "tools/TenderGenerator.h"
+#include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/main/TBarButtonPool.h"
+#include "ui/main/TMainCommands.h"
+#include "ui/main/TMainForm.h"
+#include "ui/measure/TBillsMeasureFrame.h"
+#include "ui/project/TProjectFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QSet>
+#include <QSpinBox>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <tuple>
+
+namespace
+{
+
+using Kind = IUserInteraction::Kind;
+
+enum class Page { Ledger, Measure };
+enum class Command { UpMove, DownMove, UpLevel, DownLevel, Insert, BatchInsert };
+// How a user reaches a command: its keys in the grid, the main window's 编辑
+// menu and tool bar (one action for both), or the page's pop-up menu.
+enum class Via { Keys, Bar, Popup };
+
+// One way to a command.
+struct GateRoute {
+    const char* name;
+    Command command;
+    Via via;
+};
+
+const GateRoute kRoutes[] = {
+    { "Ctrl+Up", Command::UpMove, Via::Keys },
+    { "上移 of the menu and tool bar", Command::UpMove, Via::Bar },
+    { "Ctrl+Down", Command::DownMove, Via::Keys },
+    { "下移 of the menu and tool bar", Command::DownMove, Via::Bar },
+    { "Ctrl+Left", Command::UpLevel, Via::Keys },
+    { "升级 of the menu and tool bar", Command::UpLevel, Via::Bar },
+    { "Ctrl+Right", Command::DownLevel, Via::Keys },
+    { "降级 of the menu and tool bar", Command::DownLevel, Via::Bar },
+    { "Ctrl+Insert", Command::Insert, Via::Keys },
+    { "插入 of the menu and tool bar", Command::Insert, Via::Bar },
+    { "插入 of the pop-up", Command::Insert, Via::Popup },
+    { "Enter in the count 批量插入", Command::BatchInsert, Via::Keys },
+    { "批量插入 of the pop-up", Command::BatchInsert, Via::Popup },
+};
+
+bool isMove(Command command)
+{
+    return command == Command::UpMove || command == Command::DownMove || command == Command::UpLevel
+        || command == Command::DownLevel;
+}
+
+const char* nameOf(Page page)
+{
+    return page == Page::Ledger ? "Ledger" : "Measure";
+}
+
+// What a command's keys say on the row it is given in a state.
+struct Refusal {
+    int row = -1;
+    QString text;
+};
+// The commands a state refuses; one not named goes on in that state.
+using Scene = std::map<Command, Refusal>;
+
+class LedgerGate : public UiTest
+{
+public:
+    LedgerGate()
+    {
+        folder = addFolder(QStringLiteral("京港高速公路"));
+        window = std::make_unique<TMainForm>();
+        window->resize(1200, 700);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    ~LedgerGate() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        window.reset();
+    }
+
+    // A generated tender of the list opened in its tab, the page shown.
+    void open(const TenderSpec& spec)
+    {
+        TndIDTreeNode* listed = addTender(QStringLiteral("一标段"), folder);
+        record = recordOf(listed);
+        writeTenderFile(GetProjectsPath() + record.FileName, spec);
+        window->OpenProject(record);
+        ASSERT_NE(window->GetActiveProjectFrame(), nullptr);
+        showPage();
+        ui.clear();
+    }
+    // The page as the side bar shows it.
+    void showPage()
+    {
+        area().SideBarClick(page == Page::Ledger ? TProjectFrame::vBillsCompile : TProjectFrame::vBillsMeasure);
+    }
+    // The tender saved and closed with its tab, then opened again.
+    void saveAndReopen()
+    {
+        window->Action(TCommandId::SaveProject)->trigger();
+        window->Action(TCommandId::CloseProject)->trigger();
+        ASSERT_EQ(window->GetActiveProjectFrame(), nullptr);
+        window->OpenProject(record);
+        ASSERT_NE(window->GetActiveProjectFrame(), nullptr);
+        showPage();
+    }
+
+    TProjectFrame& area() const { return *window->GetActiveProjectFrame(); }
+    TProjectData& tender() const { return area().Tender(); }
+    TBillsIDTree& ledger() const { return TLedgerModules::Of(tender())->CompileData().Tree(); }
+    TBillsIDTree& tree() const
+    {
+        return page == Page::Ledger ? static_cast<TBillsIDTree&>(ledger())
+                                    : TMeasureModule::Of(tender())->MeasureData()->Tree();
+    }
+    TKXGrid& grid() const
+    {
+        return page == Page::Ledger ? *area().BillsCompileFrame()->Grid() : *area().BillsMeasureFrame()->Grid();
+    }
+    TndGridTreeDBA& adapter() const
+    {
+        return page == Page::Ledger ? *area().BillsCompileFrame()->Adapter() : *area().BillsMeasureFrame()->Adapter();
+    }
+    QMenu& popup() const
+    {
+        return page == Page::Ledger ? *area().BillsCompileFrame()->PopupMenu()
+                                    : *area().BillsMeasureFrame()->PopupMenu();
+    }
+    QAction* pageAction(const char* name) const
+    {
+        const QString action = QLatin1String(name);
+        return page == Page::Ledger ? area().BillsCompileFrame()->Action(action)
+                                    : area().BillsMeasureFrame()->Action(action);
+    }
+    TBillsIDTreeNode* node(int id) const { return static_cast<TBillsIDTreeNode*>(tree().FindNode(id)); }
+    QString name(int id) const { return billsRowName(node(id)); }
+    // The grid column of a field on the page.
+    int colOf(const char* field) const
+    {
+        return page == Page::Ledger ? adapter().VisibleIndexOfField(QLatin1String(field)) + 1
+                                    : area().BillsMeasureFrame()->GridColOf(QLatin1String(field));
+    }
+
+    // Makes the row current (in the tree column unless a field is named),
+    // its branch opened, the keyboard focus in the grid.
+    void select(int id, const char* field = nullptr)
+    {
+        const TndIDTreeNode* row = node(id);
+        ASSERT_NE(row, nullptr) << id;
+        for (TndIDTreeNode* p = row->Parent(); p; p = p->Parent())
+            p->SetExpanded(true);
+        TKXGrid& shown = grid();
+        const QPoint cell(field ? colOf(field) : adapter().TreeCellCol(), row->FlatIndex() + shown.FixedRowCount());
+        // Onto the row from another one, as a click or an arrow comes: an
+        // insert leaves the grid on its new row with the tree not told yet.
+        if (shown.GetCurRow() == cell.y())
+            shown.Selection().SetCurrent({ cell.x(), cell.y() > shown.FixedRowCount() ? cell.y() - 1 : cell.y() + 1 });
+        shown.Selection().SetCurrent(cell);
+        shown.setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(waitFor([&shown] { return QApplication::focusWidget() == &shown; }));
+        ASSERT_EQ(tree().GetSelected(), row);
+    }
+
+    // The first node of the page's tree the test takes.
+    TBillsIDTreeNode* firstNode(const std::function<bool(const TBillsIDTreeNode*)>& test) const
+    {
+        for (int i = 0; i < tree().GetCount(); ++i) {
+            auto* found = static_cast<TBillsIDTreeNode*>(tree().GetItem(i));
+            if (test(found))
+                return found;
+        }
+        return nullptr;
+    }
+    // Two bills side by side below an item, neither with rows below it, that
+    // the test takes, and every sibling after them one that also takes: the
+    // first of the two of at most count such pairs, each below another item.
+    QList<int> billPairs(const std::function<bool(const TBillsIDTreeNode*)>& pair, int count = 1,
+        const std::function<bool(const TBillsIDTreeNode*)>& after = {}) const
+    {
+        const auto leafBill = [&pair](const TndIDTreeNode* n) {
+            const auto* bill = static_cast<const TBillsIDTreeNode*>(n);
+            return n && !n->GetHasChildren() && !bill->GetBillsRecord()->B_Code()->AsString().isEmpty() && pair(bill);
+        };
+        QList<int> firsts;
+        QSet<const TndIDTreeNode*> parents;
+        for (int i = 0; i < tree().GetCount() && firsts.size() < count; ++i) {
+            const TndIDTreeNode* n = tree().GetItem(i);
+            if (n->GetLevel() < 2 || parents.contains(n->Parent()) || !leafBill(n) || !leafBill(n->GetNextSibling()))
+                continue;
+            bool tailTaken = true;
+            for (const TndIDTreeNode* s = n->GetNextSibling()->GetNextSibling(); s && tailTaken && after;
+                 s = s->GetNextSibling())
+                tailTaken = after(static_cast<const TBillsIDTreeNode*>(s));
+            if (!tailTaken)
+                continue;
+            parents << n->Parent();
+            firsts << n->ID();
+        }
+        return firsts;
+    }
+
+    // 新增一期计量 of the tool bar, its question confirmed, once the last
+    // period is approved.
+    void addPeriod()
+    {
+        tender().Properties().SetAuditStatus(-1);
+        window->Updater().UpdateNow();
+        QAction* add = window->Action(TCommandId::AddPhase);
+        ASSERT_TRUE(add->isEnabled());
+        ui.answerQuestions({ true });
+        add->trigger();
+        showPage();
+    }
+    void forgetMessages() { ui.clear(); }
+    // 解锁 of the tool bar (the tender has no unlock password).
+    void unlock() { window->Action(TCommandId::Unlock)->trigger(); }
+
+    // A change bill inserted with Ctrl+Insert right after the row, given a
+    // code and a name; answers its ID.
+    int addChangeBill(int after)
+    {
+        select(after);
+        const int count = tree().GetCount();
+        const TndIDTreeNode* next = node(after)->GetNextSibling();
+        typeToFocusWindow(Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_EQ(tree().GetCount(), count + 1);
+        const auto* added = static_cast<TBillsIDTreeNode*>(node(after)->GetNextSibling());
+        EXPECT_NE(added, next) << "a row right after it";
+        if (!added || added == next)
+            return -1;
+        TBillsRecord& bill = *added->GetBillsRecord();
+        TMeasureBaseRecord::UpdateStringValue(bill.B_Code(), QStringLiteral("%1-变").arg(added->ID()));
+        TMeasureBaseRecord::UpdateStringValue(bill.Name(), QStringLiteral("变更新增"));
+        ui.clear();
+        return added->ID();
+    }
+
+    // Runs the route on the current row as the user gives it; false when the
+    // route's command is greyed there, so that nothing could run.
+    bool run(const GateRoute& route)
+    {
+        switch (route.via) {
+        case Via::Keys:
+            return runKeys(route.command);
+        case Via::Bar: {
+            window->Updater().UpdateNow();
+            QAction* action = barAction(route.command);
+            if (!action->isEnabled())
+                return false;
+            action->trigger();
+            return true;
+        }
+        case Via::Popup: {
+            Q_EMIT popup().aboutToShow();
+            QAction* action
+                = route.command == Command::BatchInsert ? window->ButtonPool().BatchInsert() : pageAction("actnInsert");
+            const bool enabled = popup().actions().contains(action) && action->isEnabled();
+            if (enabled && route.command == Command::BatchInsert)
+                enterBatchCount();
+            else if (enabled)
+                action->trigger();
+            Q_EMIT popup().aboutToHide();
+            return enabled;
+        }
+        }
+        return false;
+    }
+    bool runKeys(Command command)
+    {
+        static const std::map<Command, int> keys { { Command::UpMove, Qt::Key_Up }, { Command::DownMove, Qt::Key_Down },
+            { Command::UpLevel, Qt::Key_Left }, { Command::DownLevel, Qt::Key_Right },
+            { Command::Insert, Qt::Key_Insert } };
+        if (command == Command::BatchInsert)
+            enterBatchCount();
+        else
+            typeToFocusWindow(keys.at(command), Qt::ControlModifier);
+        return true;
+    }
+    // Three rows asked with the count's Enter.
+    void enterBatchCount()
+    {
+        QSpinBox* count = window->ButtonPool().BatchInsertSpin();
+        count->setValue(3);
+        QTest::keyClick(count, Qt::Key_Return);
+    }
+    QAction* barAction(Command command) const
+    {
+        const GridEditActions& actions = window->GridActions();
+        switch (command) {
+        case Command::UpMove:
+            return actions.KxDbaUpMove;
+        case Command::DownMove:
+            return actions.KxDbaDownMove;
+        case Command::UpLevel:
+            return actions.KxTreeDbaUpLevel;
+        case Command::DownLevel:
+            return actions.KxTreeDbaDownLevel;
+        case Command::Insert:
+        case Command::BatchInsert:
+            break;
+        }
+        return actions.KxDbaInsert;
+    }
+    // Whether the page offers the route (the count lives in the ledger's
+    // pop-up and works on the ledger).
+    bool offers(const GateRoute& route) const { return route.command != Command::BatchInsert || page == Page::Ledger; }
+
+    // The ledger as its user reads it: per row in tree order its level,
+    // codes, name, lock, quantity, price and amount, then the total of
+    // 0号台账.
+    QStringList ledgerRows() const
+    {
+        QStringList rows;
+        double total = 0;
+        TBillsIDTree& bills = ledger();
+        for (int i = 0; i < bills.GetCount(); ++i) {
+            const auto* row = static_cast<const TBillsIDTreeNode*>(bills.GetItem(i));
+            const TBillsRecord* r = row->GetBillsRecord();
+            rows << QStringLiteral("%1 %2|%3|%4|%5 %6 %7 %8")
+                        .arg(row->GetLevel())
+                        .arg(r->Code()->AsString(), r->B_Code()->AsString(), r->Name()->AsString())
+                        .arg(r->LockedInfo()->AsBoolean() ? 1 : 0)
+                        .arg(r->Quantity()->AsFloat())
+                        .arg(r->Price()->AsFloat())
+                        .arg(r->TotalPrice()->AsFloat());
+            if (!row->Parent())
+                total += r->TotalPrice()->AsFloat();
+        }
+        rows << QStringLiteral("合计 %1").arg(total, 0, 'f', 2);
+        return rows;
+    }
+
+    Page page = Page::Ledger;
+    TndIDTreeNode* folder = nullptr;
+    TTenderListRecord record;
+    std::unique_ptr<TMainForm> window;
+};
+
+// What a lock keeps a change bill from, inserted after 新增一期计量 between
+// two locked bills (first and second).
+Scene lockRefusals(LedgerGate& t, int first, int second, int bill)
+{
+    const QString a = t.name(first), b = t.name(second), c = t.name(bill);
+    return {
+        { Command::UpMove, { bill, QStringLiteral("“%1”已被锁定，须先解锁：上移“%2”会改变它的位置。").arg(a, c) } },
+        { Command::DownMove, { bill, QStringLiteral("“%1”已被锁定，须先解锁：下移“%2”会改变它的位置。").arg(b, c) } },
+        { Command::UpLevel,
+            { bill, QStringLiteral("“%1”已被锁定，须先解锁：升级“%2”会使它移到“%2”之下。").arg(b, c) } },
+        { Command::DownLevel,
+            { bill,
+                QStringLiteral(
+                    "“%1”已被锁定，须先解锁：降级“%2”会使它成为“%2”的上级项，它的数量、单价与金额将被子项合计取代。")
+                    .arg(a, c) } },
+    };
+}
+
+// Bills never measured, side by side, locked by 新增一期计量.
+bool lockedAndUnmeasured(const TBillsIDTreeNode* n)
+{
+    return n->LockedInfo() && !n->HasMeasured();
+}
+
+bool unmeasured(const TBillsIDTreeNode* n)
+{
+    return !n->HasMeasured();
+}
+
+// A tender with a period, nothing measured and its last chapter still
+// without rows; its last period approved and 新增一期计量 given in the
+// window: every row is locked. Answers the chapter's ID.
+int openLockedTender(LedgerGate& t)
+{
+    TenderSpec spec;
+    spec.bills = 200;
+    spec.seed = 3;
+    spec.periods = 1;
+    spec.measuredShare = 0;
+    t.open(spec);
+    TBillsIDTree& ledger = t.ledger();
+    TndIDTreeNode* chapter = ledger.Root()->GetLastChild();
+    while (chapter && chapter->GetHasChildren())
+        EXPECT_TRUE(ledger.DeleteNode(chapter->GetLastChild()));
+    t.addPeriod();
+    EXPECT_FALSE(t.tender().IsTenderUnlocked());
+    return chapter ? chapter->ID() : -1;
+}
+
+// Below, every command says that the period is read-only: a bill between
+// two others, where each move would go in an open period.
+Scene readOnlyScene(LedgerGate& t)
+{
+    Scene scene;
+    const QList<int> pair = t.billPairs([](const TBillsIDTreeNode*) { return true; });
+    EXPECT_FALSE(pair.isEmpty());
+    if (pair.isEmpty())
+        return scene;
+    const int bill = t.node(pair.front())->GetNextSibling()->ID();
+    for (const Command command : { Command::UpMove, Command::DownMove, Command::UpLevel, Command::DownLevel,
+             Command::Insert, Command::BatchInsert })
+        scene[command] = { bill, TStageData::ReadOnlyMessage() };
+    return scene;
+}
+
+// One state of the tender and the rows the ledger keeps in it.
+struct GateState {
+    const char* name;
+    std::function<Scene(LedgerGate&)> prepare;
+};
+
+const GateState kStates[] = {
+    { "RowsLockedByANewPeriod",
+        [](LedgerGate& t) {
+            Scene scene;
+            const int chapter = openLockedTender(t);
+            const QList<int> pair = t.billPairs(lockedAndUnmeasured, 1, unmeasured);
+            EXPECT_FALSE(pair.isEmpty());
+            if (pair.isEmpty() || chapter < 0)
+                return scene;
+            const int a = pair.front(), b = t.node(a)->GetNextSibling()->ID();
+            scene = lockRefusals(t, a, b, t.addChangeBill(a));
+            // A chapter without rows takes its first one only once unlocked.
+            const QString tookNone = QStringLiteral(
+                "“%1”已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。")
+                                         .arg(t.name(chapter));
+            scene[Command::Insert] = { chapter, tookNone };
+            scene[Command::BatchInsert] = { chapter, tookNone };
+            return scene;
+        } },
+    { "MeasuredBills",
+        [](LedgerGate& t) {
+            Scene scene;
+            TenderSpec spec;
+            spec.bills = 200;
+            spec.seed = 3;
+            spec.periods = 1;
+            t.open(spec);
+            // Two bills side by side measured as the user measures them.
+            const QList<int> pair = t.billPairs([](const TBillsIDTreeNode* n) {
+                const TBillsRecord* bill = n->GetBillsRecord();
+                return !n->HasMeasured() && bill->Price()->AsFloat() > 0 && bill->CalcType()->AsInteger() == 0;
+            });
+            EXPECT_FALSE(pair.isEmpty());
+            if (pair.isEmpty())
+                return scene;
+            const int a = pair.front(), b = t.node(a)->GetNextSibling()->ID();
+            const Page shown = t.page;
+            t.page = Page::Measure;
+            t.showPage();
+            for (const int id : { a, b }) {
+                t.select(id, "CurDealQuantity");
+                typeInto(t.grid(), t.colOf("CurDealQuantity"), t.grid().GetCurRow(), QStringLiteral("3"));
+                EXPECT_TRUE(t.node(id)->HasMeasured());
+            }
+            t.page = shown;
+            t.showPage();
+            t.forgetMessages();
+            const int bill = t.addChangeBill(a);
+            const QString c = t.name(bill);
+            scene[Command::UpLevel]
+                = { bill, QStringLiteral("“%1”已计量：升级“%2”会使它移到“%2”之下，不允许。").arg(t.name(b), c) };
+            scene[Command::DownLevel] = { bill,
+                QStringLiteral(
+                    "“%1”已计量：降级“%2”会使它成为“%2”的上级项，它的数量、单价与金额将被子项合计取代，不允许。")
+                    .arg(t.name(a), c) };
+            return scene;
+        } },
+    { "AnEarlierPeriodViewed",
+        [](LedgerGate& t) {
+            TenderSpec spec;
+            spec.bills = 200;
+            spec.seed = 3;
+            spec.periods = 2;
+            t.open(spec);
+            t.area().PhaseChosen(0);
+            EXPECT_TRUE(t.tender().IsMeasureReadOnly());
+            return readOnlyScene(t);
+        } },
+    { "TheLastPeriodApproved",
+        [](LedgerGate& t) {
+            TenderSpec spec;
+            spec.bills = 200;
+            spec.seed = 3;
+            spec.periods = 1;
+            t.open(spec);
+            t.tender().PhaseData().Properties().SetFinalAudit(true);
+            t.area().RefreshFrames();
+            EXPECT_TRUE(t.tender().IsMeasureReadOnly());
+            return readOnlyScene(t);
+        } },
+};
+
+class LedgerGateTable : public LedgerGate, public testing::WithParamInterface<std::tuple<const GateState*, Page>>
+{
+protected:
+    LedgerGateTable() { page = std::get<1>(GetParam()); }
+};
+
+} // namespace
+
+// Each route the state refuses is greyed where it is an action, and says why
+// once where it is a key, naming the rows, before any question; no row,
+// code, lock, figure or total of the ledger changes, also once the tender is
+// saved and opened again.
+TEST_P(LedgerGateTable, ARefusedRouteIsGreyedOrSaysWhyAndChangesNothing)
+{
+    const GateState& state = *std::get<0>(GetParam());
+    const Scene scene = state.prepare(*this);
+    ASSERT_FALSE(scene.empty());
+    const QStringList before = ledgerRows();
+    int routes = 0;
+    for (const GateRoute& route : kRoutes) {
+        const auto refusal = scene.find(route.command);
+        if (!offers(route) || refusal == scene.end())
+            continue;
+        SCOPED_TRACE(route.name);
+        ++routes;
+        ui.clear();
+        ASSERT_GE(refusal->second.row, 0);
+        select(refusal->second.row);
+        const bool ran = run(route);
+        if (route.via == Via::Keys) {
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(ui.texts(Kind::Error), QStringList { refusal->second.text });
+        } else {
+            EXPECT_FALSE(ran) << "greyed";
+            EXPECT_TRUE(ui.messages().isEmpty());
+        }
+        EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
+        ASSERT_EQ(ledgerRows(), before) << "the ledger changed";
+    }
+    EXPECT_GT(routes, 0);
+    saveAndReopen();
+    EXPECT_EQ(ledgerRows(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, LedgerGateTable,
+    testing::Combine(testing::Values(&kStates[0], &kStates[1], &kStates[2], &kStates[3]),
+        testing::Values(Page::Ledger, Page::Measure)),
+    [](const testing::TestParamInfo<std::tuple<const GateState*, Page>>& info) {
+        return std::string(std::get<0>(info.param)->name) + nameOf(std::get<1>(info.param));
+    });
+
+namespace
+{
+
+const QString kUnlocked
+    = QStringLiteral("标段已解锁：锁定的清单可以修改、移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。");
+
+class LedgerGateUnlock : public LedgerGate, public testing::WithParamInterface<Page>
+{
+protected:
+    LedgerGateUnlock() { page = GetParam(); }
+};
+
+} // namespace
+
+// 解锁 says that the tender is unlocked; then the moves the lock kept act as
+// before, by their keys and by the tool bar, each on a change bill of its
+// own between two locked bills, and the chapter without rows takes one. A
+// bill locked in level keeps its place without a word, as before.
+TEST_P(LedgerGateUnlock, TheMovesALockKeptActOnceUnlocked)
+{
+    const int chapter = openLockedTender(*this);
+    int moves = 0;
+    for (const GateRoute& route : kRoutes)
+        moves += isMove(route.command) ? 1 : 0;
+    const QList<int> pairs = billPairs(lockedAndUnmeasured, moves + 1, unmeasured);
+    ASSERT_EQ(pairs.size(), moves + 1);
+    unlock();
+    EXPECT_EQ(ui.texts(Kind::Info), QStringList { kUnlocked });
+    ASSERT_TRUE(tender().IsTenderUnlocked());
+
+    int next = 0;
+    for (const GateRoute& route : kRoutes) {
+        if (!isMove(route.command))
+            continue;
+        SCOPED_TRACE(route.name);
+        const int a = pairs.at(next++);
+        const int b = node(a)->GetNextSibling()->ID();
+        const int grandParent = node(a)->Parent()->GetParentID();
+        const int bill = addChangeBill(a);
+        select(bill);
+        ASSERT_TRUE(run(route)) << "greyed";
+        EXPECT_TRUE(ui.messages().isEmpty());
+        switch (route.command) {
+        case Command::UpMove:
+            EXPECT_EQ(node(bill)->GetNextSibling(), node(a));
+            break;
+        case Command::DownMove:
+            EXPECT_EQ(node(bill)->GetPrevSibling(), node(b));
+            break;
+        case Command::UpLevel:
+            EXPECT_EQ(node(bill)->GetParentID(), grandParent);
+            EXPECT_EQ(node(b)->Parent(), node(bill));
+            break;
+        case Command::DownLevel:
+            EXPECT_EQ(node(bill)->Parent(), node(a));
+            break;
+        case Command::Insert:
+        case Command::BatchInsert:
+            break;
+        }
+    }
+
+    // The chapter without rows takes one.
+    select(chapter);
+    typeToFocusWindow(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    ASSERT_EQ(node(chapter)->GetChildCount(), 1);
+
+    const int lockedInLevel = node(pairs.back())->GetNextSibling()->ID();
+    ASSERT_TRUE(node(lockedInLevel)->LockedLevel());
+    const QStringList before = ledgerRows();
+    select(lockedInLevel);
+    typeToFocusWindow(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(ledgerRows(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LedgerGateUnlock, testing::Values(Page::Ledger, Page::Measure),
+    [](const testing::TestParamInfo<Page>& info) { return std::string(nameOf(info.param)); });
+
+// While an earlier period is viewed, a key typed, F2 or a double click on a
+// cell that is read-only there, and a text typed into the empty rows below
+// the last one, say once that the period is read-only, and nothing changes.
+TEST_F(LedgerGate, TypingIntoAReadOnlyPeriodSaysWhyOnce)
+{
+    TenderSpec spec;
+    spec.bills = 200;
+    spec.seed = 3;
+    spec.periods = 2;
+    open(spec);
+    area().PhaseChosen(0);
+    ASSERT_TRUE(tender().IsMeasureReadOnly());
+    const QList<int> pair = billPairs([](const TBillsIDTreeNode*) { return true; });
+    ASSERT_FALSE(pair.isEmpty());
+    const int bill = pair.front();
+
+    enum class Ask { Key, F2, DoubleClick };
+    const struct {
+        const char* name;
+        Page page;
+        const char* field;
+        Ask ask;
+        int key;
+        bool belowTheLastRow;
+    } cases[] = {
+        { "a digit into 单价", Page::Ledger, "Price", Ask::Key, Qt::Key_5, false },
+        { "F2 on 项目节编号", Page::Ledger, "Code", Ask::F2, 0, false },
+        { "a double click on 名称", Page::Ledger, "Name", Ask::DoubleClick, 0, false },
+        { "a letter below the last row of 台账分解", Page::Ledger, "MemoStr", Ask::Key, Qt::Key_A, true },
+        { "a digit into 本期合同计量", Page::Measure, "CurDealQuantity", Ask::Key, Qt::Key_5, false },
+        { "F2 on 本期合同计量金额", Page::Measure, "CurDealTotalPrice", Ask::F2, 0, false },
+        { "a double click on 本期合同计量", Page::Measure, "CurDealQuantity", Ask::DoubleClick, 0, false },
+        { "a digit on 本期数量变更计量", Page::Measure, "CurQcQuantity", Ask::Key, Qt::Key_3, false },
+        { "a letter below the last row of 计量台账", Page::Measure, "MemoStr", Ask::Key, Qt::Key_A, true },
+    };
+    const QStringList before = ledgerRows();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page = c.page;
+        showPage();
+        select(bill, c.field);
+        if (c.belowTheLastRow)
+            grid().Selection().SetCurrent({ colOf(c.field), tree().GetCount() + grid().FixedRowCount() });
+        const QPoint cell = grid().Selection().GetCurrent();
+        const QString shown = grid().GetDisplayTextAt(cell.x(), cell.y());
+        ui.clear();
+        switch (c.ask) {
+        case Ask::Key:
+            typeToFocusWindow(c.key);
+            break;
+        case Ask::F2:
+            typeToFocusWindow(Qt::Key_F2);
+            break;
+        case Ask::DoubleClick:
+            QTest::mouseDClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier,
+                TKxGridGeometry(grid()).CellRectToClient(grid().GetUnionRect(cell.x(), cell.y())).center());
+            break;
+        }
+        EXPECT_EQ(ui.texts(Kind::Error), QStringList { TStageData::ReadOnlyMessage() });
+        EXPECT_FALSE(grid().Editing());
+        EXPECT_EQ(grid().GetDisplayTextAt(cell.x(), cell.y()), shown);
+        EXPECT_EQ(ledgerRows(), before);
+        if (grid().Editing())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+}
+
+// The lock ticks of 台账分解 follow the tender's locks in the same opening:
+// before any period a click ticks and unticks them; 新增一期计量 ticks every
+// bill and from then on a click, Space and a paste leave the tick; after
+// 解锁 a click takes it off; the next 新增一期计量 locks again, ticks and all.
+TEST_F(LedgerGate, TheLockTicksFollowTheLocksInTheSameOpening)
+{
+    TenderSpec spec;
+    spec.bills = 200;
+    spec.seed = 3;
+    open(spec);
+    const QList<int> pair = billPairs([](const TBillsIDTreeNode*) { return true; });
+    ASSERT_FALSE(pair.isEmpty());
+    const int bill = pair.front();
+    const auto ticked = [this, bill] { return node(bill)->LockedInfo(); };
+    const auto click = [this, bill] {
+        select(bill, "LockedInfo");
+        const QPoint cell = grid().Selection().GetCurrent();
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier,
+            TKxGridGeometry(grid()).CellRectToClient(grid().GetUnionRect(cell.x(), cell.y())).center());
+    };
+    // Each way a tick could be taken off: the column is read-only, so
+    // nothing happens and nothing needs saying.
+    const auto tryToUntick = [&] {
+        click();
+        EXPECT_TRUE(ticked()) << "a click";
+        select(bill, "LockedInfo");
+        typeToFocusWindow(Qt::Key_Space);
+        EXPECT_TRUE(ticked()) << "Space";
+        QApplication::clipboard()->setText(QStringLiteral("False"));
+        typeToFocusWindow(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(ticked()) << "a paste";
+        EXPECT_TRUE(ui.messages().isEmpty());
+    };
+
+    click();
+    EXPECT_TRUE(ticked()) << "before any period the ticks are the user's";
+    click();
+    ASSERT_FALSE(ticked());
+
+    addPeriod();
+    ASSERT_TRUE(ticked());
+    ui.clear();
+    tryToUntick();
+
+    unlock();
+    click();
+    EXPECT_FALSE(ticked()) << "unlocked";
+    click();
+    ASSERT_TRUE(ticked());
+
+    addPeriod();
+    EXPECT_FALSE(tender().IsTenderUnlocked());
+    ui.clear();
+    tryToUntick();
+}
+
+// A selection that holds a row whose place keeps it (a bill locked in level
+// by 新增一期计量) moves as a whole or not at all, as before, without a word:
+// no lock of another selected row is named, for the move could not go after
+// 解锁 either.
+TEST_F(LedgerGate, ASelectionARowsPlaceKeepsMovesNothingWithoutAWord)
+{
+    openLockedTender(*this);
+    const QList<int> pair = billPairs(lockedAndUnmeasured, 1, unmeasured);
+    ASSERT_FALSE(pair.isEmpty());
+    const int first = pair.front();
+    const int bill = addChangeBill(first);
+    select(first);
+    ASSERT_TRUE(node(first)->LockedLevel());
+    grid().Selection().Extend({ adapter().TreeCellCol(), node(bill)->FlatIndex() + grid().FixedRowCount() });
+    const QStringList before = ledgerRows();
+    typeToFocusWindow(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(ledgerRows(), before);
+}
