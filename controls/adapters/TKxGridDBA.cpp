@@ -464,14 +464,16 @@ bool TKxCustomGridDBA::CanDelete()
     return HasOption(TKxGridDBAOption::aoAllowDelete) && GetActive() && DataSet()->CanModify() && !DataSet()->IsEmpty();
 }
 
+// A move swaps the serial numbers of two records: without a serial column
+// there is nothing to move by.
 bool TKxCustomGridDBA::CanUpMove()
 {
-    return HasOption(TKxGridDBAOption::aoAllowUpMove) && GetActive() && DataSet()->RecNo() > 1;
+    return m_serialField && HasOption(TKxGridDBAOption::aoAllowUpMove) && GetActive() && DataSet()->RecNo() > 1;
 }
 
 bool TKxCustomGridDBA::CanDownMove()
 {
-    return HasOption(TKxGridDBAOption::aoAllowDownMove) && GetActive() && DataSet()->RecordCount() > 0
+    return m_serialField && HasOption(TKxGridDBAOption::aoAllowDownMove) && GetActive() && DataSet()->RecordCount() > 0
         && DataSet()->RecNo() < DataSet()->RecordCount();
 }
 

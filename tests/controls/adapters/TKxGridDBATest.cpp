@@ -220,6 +220,9 @@ TEST_F(KxGridDBATest, WithoutASerialFieldInsertPutsAnEmptyRecordAndMovesRefuse)
     items.SetIndexFieldNames(QString());
     open({ 1, 2, 3 }, false);
     goToRow(1);
+    // The commands are off, not on and doing nothing.
+    EXPECT_FALSE(dba.CanUpMove());
+    EXPECT_FALSE(dba.CanDownMove());
     EXPECT_FALSE(dba.UpMove());
     EXPECT_FALSE(dba.DownMove());
     EXPECT_TRUE(dba.Insert());

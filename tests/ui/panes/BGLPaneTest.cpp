@@ -752,8 +752,9 @@ TEST_F(BGLPane, TheEmptyRowOffersNoDeleteAndNoMove)
         TPanePopup* popup;
         QStringList onTheSecondRow;
     } grids[] = {
-        { "orders", &frame->BGLGrid(), &frame->BGLPopup(), { "删除", "上移", "下移", "pop-up 删除" } },
-        { "bills", &frame->BillsGrid(), &frame->BillsPopup(), { "删除", "上移", "pop-up 删除" } },
+        // Neither grid keeps a serial column to move by: 上移 and 下移 stay off.
+        { "orders", &frame->BGLGrid(), &frame->BGLPopup(), { "删除", "pop-up 删除" } },
+        { "bills", &frame->BillsGrid(), &frame->BillsPopup(), { "删除", "pop-up 删除" } },
     };
     for (const auto& g : grids) {
         SCOPED_TRACE(g.name);
