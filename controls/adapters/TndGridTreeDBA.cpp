@@ -299,15 +299,20 @@ bool TndGridTreeDBA::Insert()
     selectCurrentRow();
     if (!Asked(OnBeforeInsert, this) || !HasOption(TndGridDBAOption::aoAllowInsert))
         return false;
-    TKxGridModel::UpdateGuard update(*grid);
     TndIDTreeNode* made = nullptr;
-    if (const TndIDTreeNode* node = m_idTree->GetSelected())
-        made = m_idTree->Add(node->GetParentID(), node->GetNextSiblingID());
-    else if (DataView()->RecordCount() == 0)
-        made = m_idTree->Add(-1, -1);
-    if (!made)
-        return false;
-    grid->SetCurRow(made->FlatIndex() + grid->FixedRowCount());
+    {
+        TKxGridModel::UpdateGuard update(*grid);
+        if (const TndIDTreeNode* node = m_idTree->GetSelected())
+            made = m_idTree->Add(node->GetParentID(), node->GetNextSiblingID());
+        else if (DataView()->RecordCount() == 0)
+            made = m_idTree->Add(-1, -1);
+        if (!made)
+            return false;
+        grid->SetCurRow(made->FlatIndex() + grid->FixedRowCount());
+    }
+    // The row moved inside the update: the tree and the view follow it now,
+    // so that the next command acts on the new row.
+    SetCurrentByRow(grid->GetCurRow());
     return true;
 }
 

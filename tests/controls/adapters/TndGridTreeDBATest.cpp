@@ -306,6 +306,9 @@ TEST_F(GridTreeDBATest, InsertAddsASiblingAfterTheCurrentNode)
     EXPECT_EQ(added->GetPrevSibling()->ID(), 2);
     EXPECT_EQ(shown.grid->GetCurRow(), 3);
     EXPECT_EQ(shown.grid->Cells(2, 4)->GetText(), QStringLiteral("A2"));
+    // The next command acts on the new row, not on the one it came from.
+    EXPECT_EQ(tree().GetSelected(), added);
+    EXPECT_EQ(dba.DataView()->Current(), added->GetRecord());
 }
 
 // Every insert asks first, with the current row's node selected, even where
