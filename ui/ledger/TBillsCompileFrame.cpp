@@ -146,6 +146,8 @@ void TBillsCompileFrame::bindGridEvents()
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
     GuardBillsDeletes(*m_grid, *m_adapter);
+    GuardBillsBlockWrites(*m_grid, *m_adapter,
+        [this](int row, int col, const QString& text) { return m_data.CheckText(row, col, text); });
 }
 
 TndGridColumn* TBillsCompileFrame::column(const QString& field) const

@@ -214,6 +214,8 @@ void TBillsMeasureFrame::bindGridEvents()
         PasteIntoShownRows(*m_grid, bounds, sheet);
     };
     GuardBillsDeletes(*m_grid, *m_adapter);
+    GuardBillsBlockWrites(*m_grid, *m_adapter,
+        [this](int row, int col, const QString& text) { return m_data.CheckText(row, col, text); });
 }
 
 TndGridColumn* TBillsMeasureFrame::column(const QString& field) const
