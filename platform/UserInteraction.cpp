@@ -2,6 +2,7 @@
 
 #include "platform/SeamContext.h"
 
+#include <QSet>
 #include <cstdio>
 
 namespace
@@ -33,6 +34,51 @@ public:
 ConsoleInteraction g_console;
 
 } // namespace
+
+namespace
+{
+
+// The messages shown while a batch is open: kind, title and text.
+struct MessageBatch {
+    int depth = 0;
+    QSet<QString> shown;
+};
+
+MessageBatch g_batch;
+
+// Whether the message was shown already in the open batch; notes it.
+bool shownInBatch(IUserInteraction::Kind kind, const QString& title, const QString& text)
+{
+    using Kind = IUserInteraction::Kind;
+    if (g_batch.depth == 0 || kind == Kind::Question || kind == Kind::Confirm)
+        return false;
+    const QString key = QString::number(int(kind)) + QChar(0) + title + QChar(0) + text;
+    if (g_batch.shown.contains(key))
+        return true;
+    g_batch.shown.insert(key);
+    return false;
+}
+
+} // namespace
+
+bool IUserInteraction::message(Kind kind, const QString& title, const QString& text)
+{
+    if (shownInBatch(kind, title, text))
+        return true;
+    hideProgressHint();
+    return showMessage(kind, title, text);
+}
+
+MessageBatchScope::MessageBatchScope()
+{
+    ++g_batch.depth;
+}
+
+MessageBatchScope::~MessageBatchScope()
+{
+    if (--g_batch.depth == 0)
+        g_batch.shown.clear();
+}
 
 IUserInteraction& userInteraction()
 {

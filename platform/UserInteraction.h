@@ -25,11 +25,9 @@ public:
     // no box stands behind it, and the box that ends a command leaves no
     // "please wait" on screen. Work that goes on after the box (a question
     // answered) shows it again with its next progress report.
-    bool message(Kind kind, const QString& title, const QString& text)
-    {
-        hideProgressHint();
-        return showMessage(kind, title, text);
-    }
+    // While a MessageBatchScope is open, a warning, error or information
+    // shown already in it is not shown again (answering true).
+    bool message(Kind kind, const QString& title, const QString& text);
 
     // A question with the buttons "保存", "不保存" and "取消" (Escape
     // cancels); the progress window is put away first, as for message.
@@ -103,6 +101,20 @@ public:
 
 private:
     IUserInteraction* m_previous;
+};
+
+// While one is open (a command over a block of cells), a warning, error or
+// information whose title and text were shown already while it was open is
+// not shown again: a text that a block's cells cannot take is said once for
+// the command, not once for each cell. Questions are asked every time.
+// Scopes nest; the outermost one ends the batch.
+class MessageBatchScope
+{
+public:
+    MessageBatchScope();
+    ~MessageBatchScope();
+    MessageBatchScope(const MessageBatchScope&) = delete;
+    MessageBatchScope& operator=(const MessageBatchScope&) = delete;
 };
 
 // ---- messages and progress over the installed implementation ----------------

@@ -119,6 +119,8 @@ std::array<double, std::size(kBillsComponents)> amountChanges(
     return changes;
 }
 
+const QString kGatherTicksLocked = QStringLiteral("开始计量后，计量汇总列不可编辑，如需修改，请先解锁。");
+
 // The fields that locked bill information protects.
 bool isLockedInfoField(const QString& field)
 {
@@ -296,36 +298,56 @@ void TBillsCompileData::setText(
 {
     if (!value || !record)
         return;
-    const QString field = value->FieldName();
-    auto& bills = *static_cast<TBillsRecord*>(record);
-
-    // An unchanged cell, or a cleared cell that held 0, is no edit.
-    if (text == currentEditText(record, value, column)
-        || (text.isEmpty() && isZeroGuardedField(field) && value->AsFloat() == 0)) {
+    const TBillsTextCheck check = typedTextCheck(record, value, column, text);
+    if (check.noEdit) {
         allow = false;
         return;
     }
-    TBillsIDTreeNode* node = nodeOfRecord(record);
-    // The ledger's rules of change first: a read-only view, the lock ticks,
-    // locked rows a new code would rename.
-    if (const TBillsRefusal refusal = BillsEditRefusal(node, field, text)) {
-        RejectWithError(allow, refusal.Message());
-        return;
-    }
-    if (!passesLock(bills, field)) {
-        RejectWithError(
-            allow, QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！"));
-        return;
-    }
-    if (!passesEditRules(node, field, text)) {
-        allow = false;
+    if (check.Refused()) {
+        for (const QString& refusal : check.refusals)
+            RejectWithError(allow, refusal);
         return;
     }
     text = text.trimmed();
     if (text.startsWith(QLatin1Char('=')))
         text.remove(0, 1);
-    if (!convertTypedText(node, bills, field, text))
+    if (!convertTypedText(nodeOfRecord(record), *static_cast<TBillsRecord*>(record), value->FieldName(), text))
         allow = false;
+}
+
+TBillsTextCheck TBillsCompileData::CheckText(int row, int col, const QString& text) const
+{
+    TndDataRecord* record = m_view->Records(row);
+    bool notFound = false;
+    TndValue* value = m_view->GetCellValue(row, col, notFound);
+    // The view asks nothing of a record whose events are held.
+    if (!record || !value || record->IsEventLocked())
+        return {};
+    const TBillsTextCheck check = typedTextCheck(record, value, m_view->GetColumn(col), text);
+    if (check.noEdit || check.Refused())
+        return check;
+    if (isField(value->FieldName(), "IsGatherZJJL") && gatherTicksLocked())
+        return TBillsTextCheck::Refuse(kGatherTicksLocked);
+    return check;
+}
+
+TBillsTextCheck TBillsCompileData::typedTextCheck(
+    TndDataRecord* record, TndValue* value, TndViewColumn* column, const QString& text) const
+{
+    const QString field = value->FieldName();
+    // An unchanged cell, or a cleared cell that held 0, is no edit.
+    if (text == currentEditText(record, value, column)
+        || (text.isEmpty() && isZeroGuardedField(field) && value->AsFloat() == 0))
+        return TBillsTextCheck::NoEdit();
+    const TBillsIDTreeNode* node = nodeOfRecord(record);
+    // The ledger's rules of change first: a read-only view, the lock ticks,
+    // locked rows a new code would rename.
+    if (const TBillsRefusal refusal = BillsEditRefusal(node, field, text))
+        return TBillsTextCheck::Refuse(refusal);
+    if (!passesLock(*static_cast<const TBillsRecord*>(record), field))
+        return TBillsTextCheck::Refuse(
+            QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！"));
+    return editRulesCheck(node, field, text);
 }
 
 bool TBillsCompileData::passesLock(const TBillsRecord& record, const QString& field) const
@@ -334,53 +356,60 @@ bool TBillsCompileData::passesLock(const TBillsRecord& record, const QString& fi
     return !locked || !isLockedInfoField(field);
 }
 
-bool TBillsCompileData::passesEditRules(const TBillsIDTreeNode* node, const QString& field, const QString& text)
+TBillsTextCheck TBillsCompileData::editRulesCheck(
+    const TBillsIDTreeNode* node, const QString& field, const QString& text) const
 {
-    bool allow = true;
-    const auto refuse = [&allow](const char* message) { RejectWithError(allow, QString::fromUtf8(message)); };
+    const auto refuse = [](const char* message) { return TBillsTextCheck::Refuse(QString::fromUtf8(message)); };
     const TBillsRecord* record = node ? node->GetBillsRecord() : nullptr;
-    if (node && node->ID() == TBillsData::kMaterialAdjustmentID)
-        refuse("该清单为材料调差清单节点，结果由材料调差计算得到，不可编辑。");
+    // A parent's own figures are the sums of its children.
+    const auto parentRule = [&field]() -> const char* {
+        if ((fieldContains(field, "Quantity") && !fieldContains(field, "Dgn")) || fieldContains(field, "TotalPrice"))
+            return "该清单有子计算项，不能直接修改！";
+        if (fieldContains(field, "Price"))
+            return "仅最底层清单可输入单价！";
+        return nullptr;
+    };
+    if (node && node->ID() == TBillsData::kMaterialAdjustmentID) {
+        // The one rule that lets the parents' rule speak too.
+        TBillsTextCheck check = refuse("该清单为材料调差清单节点，结果由材料调差计算得到，不可编辑。");
+        if (node->GetHasChildren() && !text.isEmpty() && parentRule())
+            check.refusals << QString::fromUtf8(parentRule());
+        return check;
+    }
 
     if (node && node->GetHasChildren()) {
         if (text.isEmpty()) {
             // A parent's amounts are sums of its children: clearing one would
             // zero a sum its children still hold, so it is no edit.
-            if (fieldContains(field, "TotalPrice"))
-                return false;
-            return allow;
+            return fieldContains(field, "TotalPrice") ? TBillsTextCheck::NoEdit() : TBillsTextCheck();
         }
-        if ((fieldContains(field, "Quantity") && !fieldContains(field, "Dgn")) || fieldContains(field, "TotalPrice"))
-            refuse("该清单有子计算项，不能直接修改！");
-        else if (fieldContains(field, "Price"))
-            refuse("仅最底层清单可输入单价！");
+        if (const char* refusal = parentRule())
+            return refuse(refusal);
     } else if (node) {
-        if (allow && isAmountField(field) && !node->CanInputTotalPrice())
-            refuse("该清单不可直接输入金额，如需直接输入金额，请先清空所有数量、单价！");
-        if (allow && (isField(field, "Price") || (componentOfField(field) && !isAmountField(field)))
+        if (isAmountField(field) && !node->CanInputTotalPrice())
+            return refuse("该清单不可直接输入金额，如需直接输入金额，请先清空所有数量、单价！");
+        if ((isField(field, "Price") || (componentOfField(field) && !isAmountField(field)))
             && !node->CanInputQuantity())
-            refuse("该清单不可输入数量单价，如需使用数量×单价计算，请先清空所有直接输入的金额！");
+            return refuse("该清单不可输入数量单价，如需使用数量×单价计算，请先清空所有直接输入的金额！");
     }
-    if (!allow || !record)
-        return allow;
+    if (!record)
+        return {};
 
     const auto has = [](const TndValue* value) { return value && !value->AsString().isEmpty(); };
     if (isField(field, "Code") && has(record->B_Code()))
-        refuse("已存在清单编号，不可输入项目节编号！");
-    else if (isField(field, "B_Code") && has(record->Code()))
-        refuse("已存在项目节编号，不可输入清单编号！");
-    else if (isField(field, "Price") && record->AddGatherTotalPrice() && record->AddGatherTotalPrice()->AsFloat() != 0)
-        refuse("该清单已经开始计量，不可修改单价！");
-    else if (componentOfField(field) && record->IsMeasureAdd() && record->IsMeasureAdd()->AsBoolean())
-        refuse("变更清单不可填写0号台账数量与金额");
-    if (!allow)
-        return false;
+        return refuse("已存在清单编号，不可输入项目节编号！");
+    if (isField(field, "B_Code") && has(record->Code()))
+        return refuse("已存在项目节编号，不可输入清单编号！");
+    if (isField(field, "Price") && record->AddGatherTotalPrice() && record->AddGatherTotalPrice()->AsFloat() != 0)
+        return refuse("该清单已经开始计量，不可修改单价！");
+    if (componentOfField(field) && record->IsMeasureAdd() && record->IsMeasureAdd()->AsBoolean())
+        return refuse("变更清单不可填写0号台账数量与金额");
 
     const bool infoField = isField(field, "Code") || isField(field, "B_Code") || isField(field, "Name")
         || isField(field, "Units") || isField(field, "Price");
     if (infoField && node->HasMeasured())
-        refuse("该清单已经计量，不可修改清单编号");
-    return allow;
+        return refuse("该清单已经计量，不可修改清单编号");
+    return {};
 }
 
 bool TBillsCompileData::convertTypedText(
@@ -474,10 +503,15 @@ void TBillsCompileData::beforeValueChange(TndValue* value, const QVariant& newVa
     }
 }
 
+bool TBillsCompileData::gatherTicksLocked() const
+{
+    return !m_owner.IsTenderUnlocked();
+}
+
 bool TBillsCompileData::allowGatherTick(TBillsIDTreeNode* node)
 {
-    if (!m_owner.IsTenderUnlocked()) {
-        ShowWarning(QStringLiteral("开始计量后，计量汇总列不可编辑，如需修改，请先解锁。"));
+    if (gatherTicksLocked()) {
+        ShowWarning(kGatherTicksLocked);
         return false;
     }
     const auto ticked = [](const TndIDTreeNode* n) {

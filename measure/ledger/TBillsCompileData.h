@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measure/ledger/BillsComponent.h"
+#include "measure/ledger/BillsTextCheck.h"
 #include "project/util/RoundUtils.h"
 
 #include <QString>
@@ -93,6 +94,15 @@ public:
     // Branches holding a chainage name (K12+345) expand, the others collapse.
     void ExpandToPegNodes();
 
+    // Whether the cell of the view at a row and column would take a text
+    // typed or pasted into it, and if not why, without showing or changing
+    // anything: the rules a typed text meets before it is read (the ledger's
+    // rules of change, the lock of the bill's information, the rules of the
+    // field and the bill) and the lock of the gather ticks while the tender
+    // is locked. Whether the text reads as a number or formula that fits the
+    // tender's digits is the edit's own to say.
+    TBillsTextCheck CheckText(int row, int col, const QString& text) const;
+
     // The display and edit formats of the number columns: quantities,
     // amounts and unit prices (the tender's digit formats, "0.###" ...).
     void BindDecimalColumns(const QString& quantityFormat, const QString& totalPriceFormat, const QString& priceFormat);
@@ -121,9 +131,14 @@ private:
     void afterValueChanged(TndValue* value);
     void afterAddRecord(TndDataRecord* record);
 
-    // Parts of the typed-text chain; each false when it refused.
+    // The rules a typed text meets before it is read, in the order setText
+    // asks them; then the field's and the bill's own.
+    TBillsTextCheck typedTextCheck(
+        TndDataRecord* record, TndValue* value, TndViewColumn* column, const QString& text) const;
+    TBillsTextCheck editRulesCheck(const TBillsIDTreeNode* node, const QString& field, const QString& text) const;
     bool passesLock(const TBillsRecord& record, const QString& field) const;
-    bool passesEditRules(const TBillsIDTreeNode* node, const QString& field, const QString& text);
+    // The gather ticks take no change once measuring began, until unlocked.
+    bool gatherTicksLocked() const;
     bool convertTypedText(TBillsIDTreeNode* node, TBillsRecord& record, const QString& field, QString& text);
     // The bill's figures fit the tender's digits once field takes value;
     // else the user is told which does not, and the edit is refused.

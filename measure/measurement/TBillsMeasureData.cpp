@@ -332,6 +332,13 @@ void TBillsMeasureData::ClearStageRecordLinksInto(const TndDataSet& stage)
     }
 }
 
+TBillsTextCheck TBillsMeasureData::CheckText(int row, int col, const QString& text) const
+{
+    bool notFound = false;
+    TndValue* value = m_view->GetCellValue(row, col, notFound);
+    return m_text->Check(m_view->Records(row), value, notFound, m_view->GetColumn(col), text);
+}
+
 TMeasureBillsIDTreeNode* TBillsMeasureData::NodeOf(int id) const
 {
     return static_cast<TMeasureBillsIDTreeNode*>(m_tree->FindNode(id));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "measure/ledger/BillsTextCheck.h"
 #include "measure/measurement/MeasureKind.h"
 
 #include <QString>
@@ -119,6 +120,15 @@ public:
 
     // Called with the record whenever the view's current record changes.
     void SetOnCurrentBillsChanged(std::function<void(TBillsRecord*)> handler);
+
+    // Whether the cell of the view at a row and column would take a text
+    // typed or pasted into it, and if not why, without showing or changing
+    // anything: the rules a typed text meets before it is read (a read-only
+    // round, the ledger's rules of change, the locks, the bill's measured
+    // state and its place in the tree), also for the first input on a bill
+    // without a record of the round. Whether the text reads as a number or
+    // formula that fits the tender's digits is the edit's own to say.
+    TBillsTextCheck CheckText(int row, int col, const QString& text) const;
 
     // The measurement node of a bill; of a record of the ledger's data set.
     TMeasureBillsIDTreeNode* NodeOf(int id) const;

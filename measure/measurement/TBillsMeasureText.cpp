@@ -143,7 +143,7 @@ TBillsMeasureText::TBillsMeasureText(TBillsMeasureData& measure)
 // ---- display and edit texts ----------------------------------------------------
 
 void TBillsMeasureText::GetText(
-    QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText)
+    QString& text, TndDataRecord* record, TndValue* value, TndViewColumn* column, bool displayText) const
 {
     if (!record || !column)
         return;
@@ -182,7 +182,7 @@ void TBillsMeasureText::GetText(
     }
 }
 
-QString TBillsMeasureText::currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column)
+QString TBillsMeasureText::currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column) const
 {
     QString text = m_measure.ndvBillsMeasure().FormatValue(column, value, false);
     GetText(text, record, value, column, false);
@@ -197,106 +197,116 @@ void TBillsMeasureText::SetText(
     // A lookup cell of a bill without stage record: the first input below.
     if (!value || !record || !column)
         return;
-    const QString field = column->FieldName();
-    const bool zeroValue = isNumeric(value) && value->AsFloat() == 0;
-    if (text == currentEditText(record, value, column)
-        || (text.isEmpty() && zeroValue && (fieldContains(field, "Quantity") || fieldContains(field, "Price")))) {
+    const TBillsTextCheck check = typedTextCheck(record, value, column, text);
+    if (check.noEdit) {
         allow = false;
         return;
     }
-    // The bill of the value's record.
-    const bool current = field.startsWith(QLatin1String("Cur"), Qt::CaseInsensitive);
-    // The round's values take no edit while it is read-only.
-    if (current && value->DataRecord()->DataSet() != &m_measure.Bills() && m_owner.IsMeasureReadOnly()) {
-        RejectWithError(allow, TStageData::ReadOnlyMessage());
+    if (check.Refused()) {
+        RejectWithError(allow, check.Message());
         return;
     }
+    const QString field = column->FieldName();
+    const TypedBill typed = typedBill(record, value, field);
+    if (!typed.bills)
+        return;
+    text = cleanTyped(text);
+    if (const std::optional<MeasureKind> kind = currentQuantityKind(field)) {
+        allow = quantityInput(*typed.bills, *static_cast<TStageRecord*>(value->DataRecord()), *kind, text);
+    } else if (const std::optional<MeasureKind> amountKind = currentAmountKind(field)) {
+        allow = amountInput(*typed.bills, *static_cast<TStageRecord*>(value->DataRecord()), *amountKind, text);
+    } else if (!convertPlainInput(*typed.bills, typed.node ? typed.node->StageRecord() : nullptr, field, text)) {
+        allow = false;
+    }
+}
+
+TBillsTextCheck TBillsMeasureText::Check(
+    TndDataRecord* record, TndValue* value, bool notFound, TndViewColumn* column, const QString& text) const
+{
+    // The view asks nothing of a record whose events are held.
+    if (!record || !column || record->IsEventLocked())
+        return {};
+    if (value)
+        return typedTextCheck(record, value, column, text);
+    if (!notFound || !column->IsLookup())
+        return {};
+    const TMeasureBillsIDTreeNode* node = firstInputNode(record, column->FieldName());
+    return node ? firstInputCheck(*node, column->FieldName(), text) : TBillsTextCheck();
+}
+
+TBillsMeasureText::TypedBill TBillsMeasureText::typedBill(
+    TndDataRecord* record, TndValue* value, const QString& field) const
+{
+    const bool current = field.startsWith(QLatin1String("Cur"), Qt::CaseInsensitive);
     const int id = current && value->DataRecord()->DataSet() != &m_measure.Bills()
         ? integerOf(static_cast<TStageRecord*>(value->DataRecord())->BillsID())
         : integerOf(static_cast<TBillsRecord*>(record)->ID());
     TMeasureBillsIDTreeNode* node = m_measure.NodeOf(id);
-    // The ledger's rules of change first: a read-only view, locked rows a
-    // new code would rename.
-    if (const TBillsRefusal refusal = BillsEditRefusal(node, field, text)) {
-        RejectWithError(allow, refusal.Message());
-        return;
-    }
-    TBillsRecord* bills = node ? node->GetBillsRecord() : static_cast<TBillsRecord*>(record);
-    if (!bills || !passesStateRules(*bills, field, allow))
-        return;
-    if (node && !passesNodeRules(*node, field, text, allow))
-        return;
-
-    text = cleanTyped(text);
-    if (const std::optional<MeasureKind> kind = currentQuantityKind(field)) {
-        allow = quantityInput(*bills, *static_cast<TStageRecord*>(value->DataRecord()), *kind, text);
-    } else if (const std::optional<MeasureKind> amountKind = currentAmountKind(field)) {
-        allow = amountInput(*bills, *static_cast<TStageRecord*>(value->DataRecord()), *amountKind, text);
-    } else if (!convertPlainInput(*bills, node ? node->StageRecord() : nullptr, field, text)) {
-        allow = false;
-    }
+    return { node, node ? node->GetBillsRecord() : static_cast<TBillsRecord*>(record) };
 }
 
-bool TBillsMeasureText::passesStateRules(const TBillsRecord& bills, const QString& field, bool& allow) const
+TBillsTextCheck TBillsMeasureText::typedTextCheck(
+    TndDataRecord* record, TndValue* value, TndViewColumn* column, const QString& text) const
+{
+    const QString field = column->FieldName();
+    const bool zeroValue = isNumeric(value) && value->AsFloat() == 0;
+    if (text == currentEditText(record, value, column)
+        || (text.isEmpty() && zeroValue && (fieldContains(field, "Quantity") || fieldContains(field, "Price"))))
+        return TBillsTextCheck::NoEdit();
+    // The round's values take no edit while it is read-only.
+    const bool current = field.startsWith(QLatin1String("Cur"), Qt::CaseInsensitive);
+    if (current && value->DataRecord()->DataSet() != &m_measure.Bills() && m_owner.IsMeasureReadOnly())
+        return TBillsTextCheck::Refuse(TStageData::ReadOnlyMessage());
+    const TypedBill typed = typedBill(record, value, field);
+    // The ledger's rules of change first: a read-only view, locked rows a
+    // new code would rename.
+    if (const TBillsRefusal refusal = BillsEditRefusal(typed.node, field, text))
+        return TBillsTextCheck::Refuse(refusal);
+    if (!typed.bills)
+        return {};
+    if (const TBillsTextCheck state = stateRulesCheck(*typed.bills, field); state.Refused())
+        return state;
+    return typed.node ? nodeRulesCheck(*typed.node, field, text) : TBillsTextCheck();
+}
+
+TBillsTextCheck TBillsMeasureText::stateRulesCheck(const TBillsRecord& bills, const QString& field) const
 {
     const bool info = isField(field, "Code") || isField(field, "B_Code") || isField(field, "Name")
         || isField(field, "Units") || isField(field, "Price");
-    if (info && booleanOf(bills.LockedInfo())) {
-        RejectWithError(allow, kLockedInfo);
-        return false;
-    }
-    if (isField(field, "NewPrice") && booleanOf(bills.LockedNewPrice())) {
-        RejectWithError(allow, kLockedNewPrice);
-        return false;
-    }
+    if (info && booleanOf(bills.LockedInfo()))
+        return TBillsTextCheck::Refuse(kLockedInfo);
+    if (isField(field, "NewPrice") && booleanOf(bills.LockedNewPrice()))
+        return TBillsTextCheck::Refuse(kLockedNewPrice);
     const bool identity = isField(field, "B_Code") || isField(field, "Name") || isField(field, "Units");
-    if (identity && floatOf(bills.AddQcQuantity()) != 0) {
-        RejectWithError(allow, kChangedBills);
-        return false;
-    }
-    if (isField(field, "Price") && floatOf(bills.AddGatherTotalPrice()) != 0) {
-        RejectWithError(allow, kMeasuredPrice);
-        return false;
-    }
-    if (isField(field, "NewPrice") && floatOf(bills.AddPcTotalPrice()) != 0) {
-        RejectWithError(allow, kMeasuredNewPrice);
-        return false;
-    }
-    return true;
+    if (identity && floatOf(bills.AddQcQuantity()) != 0)
+        return TBillsTextCheck::Refuse(kChangedBills);
+    if (isField(field, "Price") && floatOf(bills.AddGatherTotalPrice()) != 0)
+        return TBillsTextCheck::Refuse(kMeasuredPrice);
+    if (isField(field, "NewPrice") && floatOf(bills.AddPcTotalPrice()) != 0)
+        return TBillsTextCheck::Refuse(kMeasuredNewPrice);
+    return {};
 }
 
-bool TBillsMeasureText::passesNodeRules(
-    const TBillsIDTreeNode& node, const QString& field, const QString& text, bool& allow) const
+TBillsTextCheck TBillsMeasureText::nodeRulesCheck(
+    const TBillsIDTreeNode& node, const QString& field, const QString& text) const
 {
     if (node.GetHasChildren()) {
         if (text.isEmpty()) {
             // A parent's amounts are sums of its children: clearing one
             // would zero a sum its children still hold, so it is no edit.
-            if (fieldContains(field, "TotalPrice")) {
-                allow = false;
-                return false;
-            }
-            return true;
+            return fieldContains(field, "TotalPrice") ? TBillsTextCheck::NoEdit() : TBillsTextCheck();
         }
-        if ((fieldContains(field, "Quantity") && !fieldContains(field, "Dgn")) || fieldContains(field, "TotalPrice")) {
-            RejectWithError(allow, kHasChildren);
-            return false;
-        }
-        if (fieldContains(field, "Price")) {
-            RejectWithError(allow, kLeafPriceOnly);
-            return false;
-        }
-        return true;
+        if ((fieldContains(field, "Quantity") && !fieldContains(field, "Dgn")) || fieldContains(field, "TotalPrice"))
+            return TBillsTextCheck::Refuse(kHasChildren);
+        if (fieldContains(field, "Price"))
+            return TBillsTextCheck::Refuse(kLeafPriceOnly);
+        return {};
     }
-    if (isField(field, "CurDealTotalPrice") && !node.CanInputTotalPrice()) {
-        RejectWithError(allow, kNoDirectAmount);
-        return false;
-    }
-    if ((currentQuantityKind(field) || isField(field, "Price")) && !node.CanInputQuantity()) {
-        RejectWithError(allow, kNoQuantity);
-        return false;
-    }
-    return true;
+    if (isField(field, "CurDealTotalPrice") && !node.CanInputTotalPrice())
+        return TBillsTextCheck::Refuse(kNoDirectAmount);
+    if ((currentQuantityKind(field) || isField(field, "Price")) && !node.CanInputQuantity())
+        return TBillsTextCheck::Refuse(kNoQuantity);
+    return {};
 }
 
 bool TBillsMeasureText::quantityInput(TBillsRecord& bills, TStageRecord& record, MeasureKind kind, QString& text)
@@ -366,40 +376,57 @@ bool TBillsMeasureText::convertPlainInput(
 
 // ---- the first input on a bill without stage record ----------------------------
 
+TMeasureBillsIDTreeNode* TBillsMeasureText::firstInputNode(TndDataRecord* record, const QString& field) const
+{
+    TMeasureBillsIDTreeNode* node = m_measure.NodeOfRecord(record);
+    const TStageData* stage = m_measure.GetStageData();
+    if ((!currentQuantityKind(field) && !currentAmountKind(field)) || !node || node->StageRecord() || !stage
+        || !stage->IsOpen())
+        return nullptr;
+    return node;
+}
+
+TBillsTextCheck TBillsMeasureText::firstInputCheck(
+    const TMeasureBillsIDTreeNode& node, const QString& field, const QString& newText) const
+{
+    // Nothing typed into an empty cell is no input.
+    if (newText.isEmpty())
+        return TBillsTextCheck::NoEdit();
+    if (m_owner.IsMeasureReadOnly())
+        return TBillsTextCheck::Refuse(TStageData::ReadOnlyMessage());
+    if (node.GetHasChildren())
+        return TBillsTextCheck::Refuse(kHasChildren);
+    if (isField(field, "CurDealTotalPrice") && !node.CanInputTotalPrice())
+        return TBillsTextCheck::Refuse(kNoDirectAmount);
+    if (currentQuantityKind(field) && !node.CanInputQuantity())
+        return TBillsTextCheck::Refuse(kNoQuantity);
+    for (const QChar c : cleanTyped(newText))
+        if (QStringLiteral("ABCDabcd").contains(c))
+            return TBillsTextCheck::Refuse(kNoParameters);
+    return {};
+}
+
 void TBillsMeasureText::NeedLookupRecord(TndDataRecord* record, TndViewColumn* column, const QString& newText)
 {
     if (!record || !column)
         return;
     const QString field = column->FieldName();
+    TMeasureBillsIDTreeNode* node = firstInputNode(record, field);
+    if (!node)
+        return;
+    const TBillsTextCheck check = firstInputCheck(*node, field, newText);
+    if (check.noEdit)
+        return;
+    const QString text = cleanTyped(newText);
+    if (check.Message() == kNoParameters)
+        throw EQmError(kNoParameters, QStringLiteral("formula with a parameter: %1").arg(text));
+    if (check.Refused()) {
+        ShowError(check.Message());
+        return;
+    }
     const std::optional<MeasureKind> quantityKind = currentQuantityKind(field);
     const std::optional<MeasureKind> amountKind = currentAmountKind(field);
-    TMeasureBillsIDTreeNode* node = m_measure.NodeOfRecord(record);
     TStageData* stage = m_measure.GetStageData();
-    if ((!quantityKind && !amountKind) || !node || node->StageRecord() || !stage || !stage->IsOpen())
-        return;
-    // Nothing typed into an empty cell is no input.
-    if (newText.isEmpty())
-        return;
-    if (m_owner.IsMeasureReadOnly()) {
-        ShowError(TStageData::ReadOnlyMessage());
-        return;
-    }
-    if (node->GetHasChildren()) {
-        ShowError(kHasChildren);
-        return;
-    }
-    if (isField(field, "CurDealTotalPrice") && !node->CanInputTotalPrice()) {
-        ShowError(kNoDirectAmount);
-        return;
-    }
-    if (quantityKind && !node->CanInputQuantity()) {
-        ShowError(kNoQuantity);
-        return;
-    }
-    const QString text = cleanTyped(newText);
-    for (const QChar c : text)
-        if (QStringLiteral("ABCDabcd").contains(c))
-            throw EQmError(kNoParameters, QStringLiteral("formula with a parameter: %1").arg(text));
     const std::optional<TypedNumber> typed = readTypedNumber(text);
     if (!typed)
         return;

@@ -189,6 +189,11 @@ void MeasureTender::type(int id, const QString& column, const QString& text)
     measure->ndvBillsMeasure().SetCellText(rowOf(id), columnOf(column), text);
 }
 
+TBillsTextCheck MeasureTender::check(int id, const QString& column, const QString& text) const
+{
+    return measure->CheckText(rowOf(id), columnOf(column), text);
+}
+
 QString MeasureTender::display(int id, const QString& column) const
 {
     return measure->ndvBillsMeasure().GetDisplayText(rowOf(id), columnOf(column));

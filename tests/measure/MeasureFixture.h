@@ -196,6 +196,8 @@ public:
     TMeasureBillsIDTreeNode* node(int id) const;
     // Types a text into a cell of the measurement grid, as the grid does.
     void type(int id, const QString& column, const QString& text);
+    // What the module answers about that text before it is typed.
+    TBillsTextCheck check(int id, const QString& column, const QString& text) const;
     QString display(int id, const QString& column) const;
     QString edit(int id, const QString& column) const;
 

@@ -7,6 +7,8 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 
+#include <functional>
+
 using Kind = IUserInteraction::Kind;
 
 namespace
@@ -354,4 +356,97 @@ TEST(CompileDigits, EachTenderRoundsWithItsOwnDigits)
     EXPECT_DOUBLE_EQ(a.number(101, "OrgQuantity"), 1.3);
     b.type(101, "OrgQuantity", QStringLiteral("1.26"));
     EXPECT_DOUBLE_EQ(b.number(101, "OrgQuantity"), 1.26);
+}
+
+// The question a paste asks before it writes a block: for a text in a cell
+// of the ledger, under the tender's states, CheckText answers what typing
+// that text says (the same messages, or that it changes nothing), and says
+// and changes nothing itself. A text the cell takes but cannot read is the
+// edit's own to refuse.
+TEST(CompileTextCheck, AnswersWhatTypingSaysWithoutSayingOrChangingIt)
+{
+    enum class State { Open, Locked, ReadOnlyView };
+    const QString locked
+        = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！");
+    const QString hasChildren = QStringLiteral("该清单有子计算项，不能直接修改！");
+    struct Case {
+        const char* what;
+        State state;
+        int id;
+        const char* field;
+        const char* text;
+        QStringList refusals;
+        bool noEdit = false;
+        // The kind of box typing the text shows its refusal in.
+        Kind kind = Kind::Error;
+        std::function<void(LedgerTender&)> setUp = nullptr;
+    };
+    const auto lockedItem = [](LedgerTender& t) { t.set(110, "LockedInfo", true); };
+    const Case cases[] = {
+        { "a locked bill's name", State::Open, 103, "Name", "新名称", { locked } },
+        { "a locked bill's quantity", State::Locked, 103, "OrgQuantity", "1", { locked } },
+        { "a lock tick while the tender is locked", State::Locked, 101, "LockedInfo", "True",
+            { QStringLiteral("开始计量后，锁定列不可编辑，如需修改，请先解锁。") } },
+        { "a lock tick before the first period", State::Open, 101, "LockedInfo", "True", {} },
+        { "a new code over a locked item", State::Locked, 1, "Code", "2",
+            { QStringLiteral("“1-2 节点110”已被锁定，须先解锁：修改“1 节点1”的编号会改变它的编号。") }, false,
+            Kind::Error, lockedItem },
+        { "a new code over a locked item before the first period", State::Open, 1, "Code", "2", {}, false, Kind::Error,
+            lockedItem },
+        { "a read-only view", State::ReadOnlyView, 101, "Name", "新名称", { BillsReadOnlyViewMessage() } },
+        { "a parent's quantity", State::Open, 100, "OrgQuantity", "5", { hasChildren } },
+        { "the material item", State::Open, 54, "OrgQuantity", "1",
+            { QStringLiteral("该清单为材料调差清单节点，结果由材料调差计算得到，不可编辑。"), hasChildren } },
+        { "a measured bill's price", State::Open, 104, "Price", "4",
+            { QStringLiteral("该清单已经开始计量，不可修改单价！") } },
+        { "a measured bill's name", State::Open, 104, "Name", "新名称",
+            { QStringLiteral("该清单已经计量，不可修改清单编号") } },
+        { "a change bill's quantity", State::Open, 105, "MisQuantity", "1",
+            { QStringLiteral("变更清单不可填写0号台账数量与金额") } },
+        { "the text the cell shows", State::Open, 101, "Price", "10", {}, true },
+        { "a parent's amount cleared", State::Open, 100, "OrgTotalPrice", "", {}, true },
+        { "a gather tick while the tender is locked", State::Locked, 101, "IsGatherZJJL", "True",
+            { QStringLiteral("开始计量后，计量汇总列不可编辑，如需修改，请先解锁。") }, false, Kind::Warning },
+        { "a gather tick once unlocked", State::Open, 101, "IsGatherZJJL", "True", {} },
+        { "a quantity", State::Locked, 101, "OrgQuantity", "3", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInteraction ui;
+        RecordingStageLink round;
+        LedgerTender tender;
+        tender.owner.stage = &round;
+        tender.open(standardLedger());
+        tender.owner.phaseCount = c.state == State::Locked ? 1 : 0;
+        round.readOnly = c.state == State::ReadOnlyView;
+        if (c.setUp)
+            c.setUp(tender);
+        const QVariant before = tender.variant(c.id, c.field);
+        const QString text = QString::fromUtf8(c.text);
+
+        const TBillsTextCheck check = tender.compile->CheckText(tender.rowOf(c.id), tender.columnOf(c.field), text);
+        EXPECT_EQ(check.refusals, c.refusals);
+        EXPECT_EQ(check.noEdit, c.noEdit);
+        EXPECT_TRUE(ui.messages().isEmpty());
+        EXPECT_EQ(tender.variant(c.id, c.field), before);
+
+        tender.type(c.id, c.field, text);
+        EXPECT_EQ(ui.texts(c.kind), c.refusals);
+        EXPECT_EQ(ui.messages().size(), c.refusals.size());
+        if (c.refusals.isEmpty() && !c.noEdit)
+            EXPECT_NE(tender.variant(c.id, c.field), before) << "the text was taken";
+        else
+            EXPECT_EQ(tender.variant(c.id, c.field), before);
+    }
+
+    // A formula that cannot be read is taken by the question; the edit
+    // refuses it with its own message.
+    ScriptedInteraction ui;
+    LedgerTender tender;
+    tender.open(standardLedger());
+    const QString formula = QStringLiteral("2*(3");
+    EXPECT_FALSE(tender.compile->CheckText(tender.rowOf(101), tender.columnOf("OrgQuantity"), formula).Refused());
+    tender.type(101, "OrgQuantity", formula);
+    EXPECT_EQ(ui.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(tender.number(101, "OrgQuantity"), 2.0);
 }

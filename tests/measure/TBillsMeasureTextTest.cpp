@@ -41,7 +41,9 @@ struct Refusal {
     QString message; // empty: refused silently
 };
 
-TEST(MeasureTypedText, EveryRefusalShowsItsMessageAndChangesNothing)
+// Every rule a typed text meets, with the bill's state it meets it in and
+// the message it shows.
+std::vector<Refusal> typedRefusals()
 {
     const auto measured = [](MeasureTender& t) {
         putStage(t, 101, { { "DealQuantity", 2 }, { "DealTotalPrice", 20 } });
@@ -50,7 +52,7 @@ TEST(MeasureTypedText, EveryRefusalShowsItsMessageAndChangesNothing)
         putStage(t, 101, { { "DealQuantity", 2 }, { "DealTotalPrice", 20 }, { "GatherTotalPrice", 20 } });
         putStage(t, 100, { { "DealTotalPrice", 20 }, { "GatherTotalPrice", 20 } });
     };
-    const Refusal cases[] = {
+    return {
         { "locked code",
             [](MeasureTender& t) {
                 putBills(t, 101, { { "LockedInfo", true } });
@@ -119,7 +121,11 @@ TEST(MeasureTypedText, EveryRefusalShowsItsMessageAndChangesNothing)
         { "empty first input", nullptr, 101, "CurDealQuantity", "", {} },
         { "unreadable formula", measured, 101, "CurDealQuantity", "2*(3", QStringLiteral("*") },
     };
-    for (const Refusal& c : cases) {
+}
+
+TEST(MeasureTypedText, EveryRefusalShowsItsMessageAndChangesNothing)
+{
+    for (const Refusal& c : typedRefusals()) {
         SCOPED_TRACE(c.what);
         auto tender = openSmall();
         if (c.setUp)
@@ -142,6 +148,46 @@ TEST(MeasureTypedText, EveryRefusalShowsItsMessageAndChangesNothing)
 // A figure the tender's digits cannot hold (a quantity, a price, or the
 // amount they make at the kind's unit price) is refused where it is typed,
 // with its message, and changes nothing.
+// The question a paste asks before it writes a block: for every rule of a
+// typed text, CheckText answers the message typing shows (or that the text
+// changes nothing) and says and changes nothing itself; a formula that
+// cannot be read is the edit's own to refuse. The first input on a bill
+// without a record of the round is asked the same, the parameter a formula
+// may not hold included, and so is a read-only round.
+TEST(MeasureTypedText, TheQuestionAnswersWhatTypingSaysWithoutSayingOrChangingIt)
+{
+    const auto readOnly = [](MeasureTender& t) {
+        putStage(t, 101, { { "DealQuantity", 2 }, { "DealTotalPrice", 20 } });
+        t.owner.measureReadOnly = true;
+    };
+    std::vector<Refusal> cases = typedRefusals();
+    cases.push_back({ "a parameter in a first formula", nullptr, 101, "CurDealQuantity", "2*a",
+        QStringLiteral("公式不可输入参数") });
+    cases.push_back({ "a read-only round", readOnly, 101, "CurDealQuantity", "3", TStageData::ReadOnlyMessage() });
+    cases.push_back({ "a first input in a read-only round", [](MeasureTender& t) { t.owner.measureReadOnly = true; },
+        101, "CurDealQuantity", "3", TStageData::ReadOnlyMessage() });
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto tender = openSmall();
+        if (c.setUp)
+            c.setUp(*tender);
+        const QStringList before = tender->snapshot();
+        ScriptedInteraction ui;
+        const TBillsTextCheck check = tender->check(c.id, QLatin1String(c.column), QLatin1String(c.text));
+        EXPECT_TRUE(ui.messages().isEmpty());
+        EXPECT_EQ(tender->snapshot(), before);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(check.noEdit);
+            EXPECT_FALSE(check.Refused());
+        } else if (c.message == QLatin1String("*")) {
+            EXPECT_FALSE(check.noEdit);
+            EXPECT_FALSE(check.Refused());
+        } else {
+            EXPECT_EQ(check.refusals, QStringList { c.message });
+        }
+    }
+}
+
 TEST(MeasureTypedText, FiguresBeyondTheTendersDigitsAreRefusedAndChangeNothing)
 {
     const auto measured = [](MeasureTender& t) {

@@ -115,3 +115,50 @@ TEST(UserInteraction, ProgressGoesThroughTheSeam)
     EXPECT_EQ(ui.progress()[3].text, QStringLiteral("正在打开项目"));
     EXPECT_EQ(ui.progress()[4].value, 200);
 }
+
+// While a batch is open a warning, error or information already shown is not
+// shown again (a block of cells refusing one text says it once); another
+// text, another kind or title shows; questions are always asked. Once the
+// outermost scope closes, the same text shows again.
+TEST(UserInteraction, ABatchShowsEachMessageOnce)
+{
+    ScriptedInteraction ui;
+    ui.answerQuestions({ true, false });
+    {
+        MessageBatchScope batch;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(ShowError(QStringLiteral("公式错误")));
+            ShowWarning(QStringLiteral("公式错误"));
+        }
+        ShowError(QStringLiteral("数值超出范围"));
+        EXPECT_TRUE(WarningMessageBox(QStringLiteral("公式错误"), QStringLiteral("系统提示")));
+        {
+            MessageBatchScope inner;
+            ShowError(QStringLiteral("公式错误"));
+            ShowInfo(QStringLiteral("完成"));
+        }
+        ShowInfo(QStringLiteral("完成"));
+        EXPECT_TRUE(ShowQuestion(QStringLiteral("继续吗？")));
+        EXPECT_FALSE(ShowQuestion(QStringLiteral("继续吗？")));
+    }
+    ShowError(QStringLiteral("公式错误"));
+
+    const std::tuple<Kind, const char*, const char*> expected[] = {
+        { Kind::Error, "错误", "公式错误" },
+        { Kind::Warning, "警告", "公式错误" },
+        { Kind::Error, "错误", "数值超出范围" },
+        { Kind::Warning, "系统提示", "公式错误" },
+        { Kind::Info, "提示", "完成" },
+        { Kind::Question, "询问", "继续吗？" },
+        { Kind::Question, "询问", "继续吗？" },
+        { Kind::Error, "错误", "公式错误" },
+    };
+    ASSERT_EQ(ui.messages().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [kind, title, text] = expected[i];
+        EXPECT_EQ(ui.messages()[qsizetype(i)].kind, kind);
+        EXPECT_EQ(ui.messages()[qsizetype(i)].title, QString::fromUtf8(title));
+        EXPECT_EQ(ui.messages()[qsizetype(i)].text, QString::fromUtf8(text));
+    }
+}

@@ -8,7 +8,9 @@
 #include "controls/grid/model/TkxCell.h"
 #include "controls/kit/GuardedCall.h"
 #include "controls/kit/actions/TKxDbaAction.h"
+#include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
+#include "dataset/TndViewColumn.h"
 #include "measure/measurement/TStageData.h"
 #include "platform/UserInteraction.h"
 #include "project/records/TBillsIDTree.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <algorithm>
 
 namespace
 {
@@ -163,6 +166,70 @@ bool canMove(const TndIDTreeNode& node, TBillsChange move)
     return false;
 }
 
+// How many reasons a block's refusal names before it counts the rest.
+constexpr int kNamedReasons = 5;
+
+// A reason cells of a block refuse their texts for, with the rows it keeps.
+struct BlockReason {
+    QString text;
+    bool namesRow = false;
+    QStringList rows;
+};
+
+// The reasons the cells of a block's writes refuse their texts for, in the
+// order met, each row counted once per reason; answers how many of the
+// cells refuse. Rows past the last node (a new bill's row) are left to the
+// tree.
+int blockRefusals(const TKXGrid& grid, const TndGridTreeDBA& adapter, const BillsTextQuestion& question,
+    const TGridCellWrites& writes, QList<BlockReason>& reasons)
+{
+    const TndIDTree* tree = adapter.IDTree();
+    const TndDataView* view = adapter.DataView();
+    if (!tree || !view)
+        return 0;
+    int refused = 0;
+    for (const TGridCellWrite& write : writes) {
+        const TndIDTreeNode* node = tree->GetItem(write.Row - grid.FixedRowCount());
+        TndGridColumn* column = nullptr;
+        if (!node || !node->GetRecord() || !adapter.ColumnAtGridCol(write.Col, column) || !column
+            || !column->ViewColumn())
+            continue;
+        const int position = view->IndexOfRecord(node->GetRecord());
+        const TBillsTextCheck check
+            = position < 0 ? TBillsTextCheck() : question(position, column->ViewColumn()->Index(), write.Text);
+        if (!check.Refused())
+            continue;
+        ++refused;
+        const QString why = check.Message();
+        auto reason
+            = std::find_if(reasons.begin(), reasons.end(), [&why](const BlockReason& r) { return r.text == why; });
+        if (reason == reasons.end())
+            reason = reasons.insert(reasons.end(), { why, check.namesRow, {} });
+        if (const QString label = BillsRowLabel(node); !reason->rows.contains(label))
+            reason->rows << label;
+    }
+    return refused;
+}
+
+// Says once why a block's cells stay: each reason with the rows it keeps
+// (a reason of the ledger's rules of change names its row itself), the
+// first five reasons, then how many; for more than one cell, how many of
+// them could not change and that none changed.
+void tellBlockRefused(const QList<BlockReason>& reasons, int refused, int cells)
+{
+    QStringList lines;
+    for (const BlockReason& reason : reasons) {
+        if (lines.size() == kNamedReasons) {
+            lines << QStringLiteral("……等 %1 项").arg(reasons.size());
+            break;
+        }
+        lines << (reason.namesRow ? reason.text : QStringLiteral("%1：%2").arg(NamedRows(reason.rows), reason.text));
+    }
+    if (cells > 1)
+        lines << QStringLiteral("共 %1 个单元格，其中 %2 个不能修改，未修改任何单元格。").arg(cells).arg(refused);
+    ShowError(lines.join(QLatin1Char('\n')));
+}
+
 } // namespace
 
 ExpressionStrip MakeExpressionStrip(QWidget* owner, QObject* keyFilter, int height)
@@ -240,6 +307,25 @@ void PasteIntoShownRows(TKXGrid& grid, const TGridRect& bounds, TKxSheet& sheet)
                 cell->SetText(sheet.GetCellText(col - bounds.Left, row - bounds.Top));
         }
     }
+}
+
+void GuardBillsBlockWrites(TKXGrid& grid, TndGridTreeDBA& adapter, BillsTextQuestion question)
+{
+    grid.OnBeforeBlockWrite
+        = [&grid, &adapter, question = std::move(question)](TKxGridModel*, const TGridCellWrites& writes, bool& allow) {
+              if (!allow)
+                  return;
+              if (TellReadOnlyView(adapter.IDTree())) {
+                  allow = false;
+                  return;
+              }
+              QList<BlockReason> reasons;
+              const int refused = blockRefusals(grid, adapter, question, writes, reasons);
+              if (refused == 0)
+                  return;
+              tellBlockRefused(reasons, refused, int(writes.size()));
+              allow = false;
+          };
 }
 
 QAction* AddFrameAction(QWidget* owner, QHash<QString, QAction*>& table, const char* name, const QString& caption,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/adapters/TndGridColumn.h"
+#include "measure/ledger/BillsTextCheck.h"
 #include "project/records/BillsChangeGate.h"
 
 #include <QHash>
@@ -144,6 +145,19 @@ void FollowCurrentCell(TKXGrid& grid, std::function<void()> show);
 // Text pasted over the bounds goes into the editable cells of the rows shown;
 // rows hidden under collapsed nodes are passed over.
 void PasteIntoShownRows(TKXGrid& grid, const TGridRect& bounds, TKxSheet& sheet);
+
+// What a bills module answers for a cell of its view (the view's row and
+// column) and a text: whether the cell would take the text, and if not why.
+using BillsTextQuestion = std::function<TBillsTextCheck(int viewRow, int viewCol, const QString& text)>;
+
+// Every command that writes a block of the grid's cells (粘贴 and Ctrl+V,
+// 竖向粘贴, 剪切 and Ctrl+X, Delete, the fill handle, a block dragged away or
+// copied with Ctrl) first asks the module about each cell it would write.
+// Where any cell would refuse its text, the reasons are said once for the
+// command, each naming its rows (the first five, then how many), and nothing
+// of the block is written. Over a read-only view (whose columns may be
+// read-only too) the command says only that the view is read-only.
+void GuardBillsBlockWrites(TKXGrid& grid, TndGridTreeDBA& adapter, BillsTextQuestion question);
 
 // A command of a frame, kept in `table` under its name; it runs guarded.
 // Without `run` it stays disabled and its tips say that the Excel exchange is

@@ -10,15 +10,20 @@ constexpr int kNamedRows = 5;
 
 } // namespace
 
-bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along)
+QString NamedRows(const QStringList& names)
 {
     QStringList quoted;
     for (const QString& name : names.mid(0, kNamedRows))
         quoted << QStringLiteral("“%1”").arg(name);
-    QString what = kind + quoted.join(QStringLiteral("、"));
+    QString named = quoted.join(QStringLiteral("、"));
     if (names.size() > kNamedRows)
-        what += QStringLiteral("等 %1 项").arg(names.size());
-    return ShowQuestion(QStringLiteral("将删除%1%2。\n请确认是否执行删除操作").arg(what, along));
+        named += QStringLiteral("等 %1 项").arg(names.size());
+    return named;
+}
+
+bool AskDeleteRows(const QString& kind, const QStringList& names, const QString& along)
+{
+    return ShowQuestion(QStringLiteral("将删除%1%2。\n请确认是否执行删除操作").arg(kind + NamedRows(names), along));
 }
 
 bool TellDeleteRefused(const QStringList& refusals, int selectedRows)

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+// Rows as the questions and refusals name them: the first five quoted and
+// joined with "、", then how many in all ("“a”、“b”、“c”、“d”、“e”等 7 项").
+QString NamedRows(const QStringList& names);
+
 // The question before a delete takes rows the user typed: what goes is
 // named (kind "变更令", names its codes; beyond the first five the rows are
 // counted, "等 7 项"), with what goes along ("及其下 2 条变更清单"). True

@@ -149,6 +149,8 @@ void TBillsCompileFrame::bindGridEvents()
     GuardBillsMoves(*m_adapter);
     GuardBillsInserts(*m_adapter);
     TellReadOnlyViewOnTyping(*m_grid, m_data.Tree());
+    GuardBillsBlockWrites(*m_grid, *m_adapter,
+        [this](int row, int col, const QString& text) { return m_data.CheckText(row, col, text); });
 }
 
 TndGridColumn* TBillsCompileFrame::column(const QString& field) const

@@ -217,6 +217,8 @@ void TBillsMeasureFrame::bindGridEvents()
     GuardBillsMoves(*m_adapter);
     GuardBillsInserts(*m_adapter);
     TellReadOnlyViewOnTyping(*m_grid, m_data.Tree());
+    GuardBillsBlockWrites(*m_grid, *m_adapter,
+        [this](int row, int col, const QString& text) { return m_data.CheckText(row, col, text); });
 }
 
 TndGridColumn* TBillsMeasureFrame::column(const QString& field) const

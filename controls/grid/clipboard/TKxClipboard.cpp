@@ -2,7 +2,6 @@
 
 #include "controls/grid/clipboard/KxClipboardText.h"
 #include "controls/grid/model/TKxGridModel.h"
-#include "controls/grid/model/TkxCell.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -27,13 +26,7 @@ void TKxClipboard::Copy(TKxGridModel& grid, const TGridRect& bounds)
 void TKxClipboard::Cut(TKxGridModel& grid, const TGridRect& bounds)
 {
     Copy(grid, bounds);
-    for (int row = bounds.Top; row < bounds.Bottom; ++row) {
-        for (int col = bounds.Left; col < bounds.Right; ++col) {
-            TkxCell* cell = grid.GetCell(col, row);
-            if (cell && cell->CanEdit())
-                cell->Clear();
-        }
-    }
+    grid.ClearEditableCells(bounds);
 }
 
 bool TKxClipboard::parse()

@@ -11,6 +11,7 @@
 #include <QString>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 class QFont;
 class QPainter;
@@ -55,6 +56,15 @@ inline TGridRect CellBlock(int col, int row)
 {
     return { col, row, col + 1, row + 1 };
 }
+
+// One cell a block command writes and the text it writes there.
+struct TGridCellWrite {
+    int Col = 0;
+    int Row = 0;
+    QString Text;
+    friend bool operator==(const TGridCellWrite&, const TGridCellWrite&) = default;
+};
+using TGridCellWrites = std::vector<TGridCellWrite>;
 
 // Pixel rectangles follow the same rule: right and bottom are the first
 // pixel outside. These build and read QRect that way.
@@ -139,6 +149,9 @@ using TKxColRowSizeChangeEvent = std::function<void(TKxGridModel* sender, int in
 using TExpandMouseDownEvent = std::function<void(TkxCell* cell)>;
 using TKxKeyDownEvent = std::function<void(TKxGridModel* sender, int& key, Qt::KeyboardModifiers shift)>;
 using TKxKeyPressEvent = std::function<void(TKxGridModel* sender, QChar& key)>;
+// Asked before a block command writes any cell, with every write it would
+// make, in order.
+using TKxBlockWriteQueryEvent = std::function<void(TKxGridModel* sender, const TGridCellWrites& writes, bool& allow)>;
 using TKxGridPasteEvent = std::function<void(TKxGridModel* sender, const TGridRect& bounds, TKxSheet& sheet)>;
 using TKxGridShowHintEvent
     = std::function<void(QString& hintStr, bool& canShow, THintInfo& hintInfo, const QPoint& coord)>;

@@ -410,16 +410,6 @@ void TKxGridModel::ClearRange(const TGridRect& block)
     }
 }
 
-void TKxGridModel::DeleteTexts(const TGridRect& block)
-{
-    for (int row = block.Top; row < block.Bottom; ++row) {
-        for (int col = block.Left; col < block.Right; ++col) {
-            if (TkxCell* cell = GetCell(col, row))
-                cell->DeleteText();
-        }
-    }
-}
-
 // ---- brackets and links
 
 void TKxGridModel::EndUpdate()

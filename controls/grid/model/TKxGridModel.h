@@ -225,19 +225,42 @@ public:
     // ---- clipboard (TKxGridModelClipboard.cpp); each operation raises its
     // event first and does nothing when refused or while an editor is open
     // (answering false)
+    //
+    // The commands that write a block of cells (a paste, the transposed
+    // paste, a cut's clear, a dragged block moved or copied, the fill
+    // handle) are checked whole before any cell changes: OnBeforeBlockWrite
+    // hears every write the command would make (the cells that may be
+    // edited, with their new texts; none where no cell may be), and a
+    // refusal writes nothing of the block. While a command of a grid with that event runs, a message shown
+    // again for another of its cells is not repeated (MessageBatchScope).
+    // Such a grid's OnCustomPaste writes through the cells' SetText.
     bool CopyToClipboard(const TGridRect& bounds);
+    // A refused cut leaves the clipboard as it was: a copy taken without the
+    // clear would paste the block a second time where the user meant to
+    // move it.
     bool CutToClipboard(const TGridRect& bounds);
     bool PasteFromClipboard(const TGridRect& bounds);
     // The parsed block transposed (its rows become columns).
     bool PasteRemapped(const TGridRect& bounds);
-    // CopyToClipboard of the source, then PasteFromClipboard at the target.
-    void CopyBlockTo(const TGridRect& source, const TGridRect& target);
-    // The clipboard's cut and paste directly, without OnCut and OnPaste.
-    void MoveBlockTo(const TGridRect& source, const TGridRect& target);
+    // CopyToClipboard of the source, then PasteFromClipboard at the target;
+    // false when nothing was pasted.
+    bool CopyBlockTo(const TGridRect& source, const TGridRect& target);
+    // The clipboard's cut and paste directly, without OnCut and OnPaste;
+    // false when the block's check refused it.
+    bool MoveBlockTo(const TGridRect& source, const TGridRect& target);
+    // The fill handle: the block goes onto the clipboard and is pasted
+    // repeatedly with the paste repeat flag over the rest of target (which
+    // extends the block downwards or to the right), one paste per block's
+    // height (width), the last cut to the target. Each paste asks OnPaste,
+    // all before the first is written. False when nothing was pasted.
+    bool FillBlockTo(const TGridRect& block, const TGridRect& target);
     // Writes a sheet from the top-left of bounds into every cell there that
     // may be edited (or hands it to OnCustomPaste). With the paste repeat
     // flag the sheet is cut or padded to the size of bounds.
     void PasteSheet(TKxSheet& sheet, const TGridRect& bounds);
+    // The empty text into every cell of the block that may be edited (a
+    // cut's clear).
+    void ClearEditableCells(const TGridRect& block);
     bool PasteRepeat() const { return m_pasteRepeat; }
     void SetPasteRepeat(bool repeat) { m_pasteRepeat = repeat; }
 
@@ -279,7 +302,8 @@ public:
     // Clear on every data cell, then resets every row object's state.
     void ClearCells();
     void ClearRange(const TGridRect& block);
-    // DeleteText on every cell of the block.
+    // DeleteText on every cell of the block, checked as a block command
+    // (see the clipboard's).
     void DeleteTexts(const TGridRect& block);
 
     // ---- brackets
@@ -424,6 +448,7 @@ public:
     TKxGridQueryEvent OnCopy;
     TKxGridQueryEvent OnCut;
     TKxGridQueryEvent OnPaste;
+    TKxBlockWriteQueryEvent OnBeforeBlockWrite;
 
     // ---- adapter hooks (set by the data-aware adapters)
     void SetAdapterKeyDown(TKxKeyDownEvent hook) { m_adapterKeyDown = std::move(hook); }
@@ -478,6 +503,17 @@ private:
     friend class TkxCell;
     friend class TCellClassManager;
     friend class TKxEditor;
+    class BlockCommand;
+
+    // While a block command's writes are checked, the cells note the texts
+    // they would take instead of taking them.
+    bool NotesWrites() const { return m_notedWrites != nullptr; }
+    void NoteWrite(const QPoint& coord, const QString& text);
+    // A sheet's texts into the cells of target, as PasteSheet writes them.
+    void writeSheet(TKxSheet& sheet, const TGridRect& target);
+    // The clipboard's paste (transposed or not) at bounds as one checked
+    // block command.
+    bool pasteClipboard(const TGridRect& bounds, bool remapped);
 
     void keyTable(int& key, Qt::KeyboardModifiers shift);
     void pageMove(bool down, bool extend);
@@ -512,6 +548,10 @@ private:
     std::unique_ptr<TKxGridSizing> m_sizing;
     std::unique_ptr<TCells> m_cells;
 
+    TGridCellWrites* m_notedWrites = nullptr;
+    // A block command passed its check: the pastes it makes are not checked
+    // again.
+    bool m_blockChecked = false;
     int m_updateCount = 0;
     int m_cellPaintLock = 0;
     int m_notifyLock = 0;

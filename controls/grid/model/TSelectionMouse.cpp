@@ -14,23 +14,6 @@
 namespace
 {
 
-// The paste repeat flag for the length of a fill, also when it fails.
-class RepeatGuard
-{
-public:
-    explicit RepeatGuard(TKxGridModel& grid)
-        : m_grid(grid)
-    {
-        m_grid.SetPasteRepeat(true);
-    }
-    ~RepeatGuard() { m_grid.SetPasteRepeat(false); }
-    RepeatGuard(const RepeatGuard&) = delete;
-    RepeatGuard& operator=(const RepeatGuard&) = delete;
-
-private:
-    TKxGridModel& m_grid;
-};
-
 int dragThreshold()
 {
     return QGuiApplication::styleHints()->startDragDistance();
@@ -252,10 +235,11 @@ void TSelection::finishMove(Qt::KeyboardModifiers shift)
     const TGridRect target = m_dragBlock;
     if (target == source)
         return;
-    if (shift.testFlag(Qt::ControlModifier))
-        m_grid.CopyBlockTo(source, target);
-    else
-        m_grid.MoveBlockTo(source, target);
+    const bool done
+        = shift.testFlag(Qt::ControlModifier) ? m_grid.CopyBlockTo(source, target) : m_grid.MoveBlockTo(source, target);
+    // A block that did not go keeps the selection where it is.
+    if (!done)
+        return;
     m_kind = kCells;
     SetCurrent({ target.Left, target.Top });
     Extend({ target.Right - 1, target.Bottom - 1 });
@@ -265,25 +249,9 @@ void TSelection::finishFill()
 {
     m_filling = false;
     invalidateOutline();
-    const TGridRect block = m_bounds;
     const TGridRect target = m_dragBlock;
-    if (target == block || block.IsEmpty())
+    if (!m_grid.FillBlockTo(m_bounds, target))
         return;
-    // Without the block on the clipboard there is nothing to repeat.
-    if (!m_grid.CopyToClipboard(block))
-        return;
-    {
-        RepeatGuard repeat(m_grid);
-        if (target.Bottom > block.Bottom) {
-            for (int top = block.Bottom; top < target.Bottom; top += block.Height())
-                m_grid.PasteFromClipboard(
-                    { block.Left, top, block.Right, std::min(top + block.Height(), target.Bottom) });
-        } else {
-            for (int left = block.Right; left < target.Right; left += block.Width())
-                m_grid.PasteFromClipboard(
-                    { left, block.Top, std::min(left + block.Width(), target.Right), block.Bottom });
-        }
-    }
     m_kind = kCells;
     SetCurrent({ target.Left, target.Top });
     Extend({ target.Right - 1, target.Bottom - 1 });

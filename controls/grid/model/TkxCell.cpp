@@ -253,6 +253,11 @@ void TkxCell::DoSetText(const QString& value)
         return;
     }
     const QPoint coord = GetCoord();
+    if (m_grid->NotesWrites()) {
+        // A block command is being checked: the write is only noted.
+        m_grid->NoteWrite(coord, value);
+        return;
+    }
     QString text = value;
     if (!m_grid->DoCellTextChanging(coord, text))
         return;
@@ -466,7 +471,8 @@ void TkxCell::Invalidate()
 void TkxCell::Clear()
 {
     SetText(QString());
-    m_state = 0;
+    if (!m_grid || !m_grid->NotesWrites())
+        m_state = 0;
 }
 
 void TkxCell::DeleteText()

@@ -25,3 +25,7 @@ inline void PrintTo(const QColor& c, std::ostream* os)
 {
     *os << "rgb(" << c.red() << ", " << c.green() << ", " << c.blue() << ')';
 }
+inline void PrintTo(const TGridCellWrite& write, std::ostream* os)
+{
+    *os << '(' << write.Col << ", " << write.Row << ", \"" << write.Text.toStdString() << "\")";
+}

@@ -399,6 +399,44 @@ TEST(GridMouse, DraggingTheFrameMovesTheBlockAndCtrlCopiesIt)
     EXPECT_EQ(w.text(2, 7), QStringLiteral("x"));
 }
 
+// Where the grid's block check refuses, a block dragged away, one dragged
+// with Ctrl and one filled by its handle write nothing, and the selection
+// stays on the block the user held: nothing went where the drag ended.
+TEST(GridMouse, ARefusedDragOrFillKeepsTheCellsAndTheSelection)
+{
+    ShownGrid w(6, 20);
+    TKXGrid& grid = *w.grid;
+    w.setText(2, 2, QStringLiteral("x"));
+    w.setText(3, 2, QStringLiteral("y"));
+    int asked = 0;
+    grid.OnBeforeBlockWrite = [&asked](TKxGridModel*, const TGridCellWrites&, bool& allow) {
+        ++asked;
+        allow = false;
+    };
+    const TGridRect held { 2, 2, 4, 3 };
+    const auto holdBlock = [&] {
+        grid.Selection().SetCurrent({ 2, 2 });
+        grid.Selection().Extend({ 3, 2 });
+        return TKxGridGeometry(grid).CellRectToClient(w.bounds());
+    };
+    const int step = grid.GetRowHeights(2);
+    for (const Qt::KeyboardModifiers modifiers :
+        { Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier) }) {
+        const QRect block = holdBlock();
+        const QPoint edge(block.x() + 20, block.y() + 1);
+        w.drag(edge, { edge + QPoint(0, 2), edge + QPoint(0, step * 3) }, modifiers);
+        EXPECT_EQ(w.bounds(), held);
+    }
+    const QRect block = holdBlock();
+    w.drag(QPoint(RightOf(block), BottomOf(block)), { QPoint(block.x() + 10, BottomOf(w.cellRect(2, 5)) - 3) });
+    EXPECT_EQ(w.bounds(), held);
+    EXPECT_EQ(asked, 3);
+    for (int row = 2; row < 9; ++row) {
+        EXPECT_EQ(w.text(2, row), row == 2 ? QStringLiteral("x") : QString()) << "row " << row;
+        EXPECT_EQ(w.text(3, row), row == 2 ? QStringLiteral("y") : QString()) << "row " << row;
+    }
+}
+
 TEST(GridMouse, HeldBeyondTheBottomTheGridScrollsFasterTheFurtherAway)
 {
     ShownGrid w(6, 200);

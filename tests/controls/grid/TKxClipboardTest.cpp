@@ -8,9 +8,13 @@
 #include "controls/grid/model/TkxCell.h"
 #include "platform/QmError.h"
 #include "tests/controls/grid/GridPrinters.h"
+#include "tests/support/ScriptedInteraction.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -348,4 +352,191 @@ TEST_F(GridClipboard, RepeatedPasteIsCutOrPaddedToTheTarget)
     EXPECT_EQ(text(2, 9), QStringLiteral("kept")) << "cut to the target";
     EXPECT_EQ(text(1, 10), QString());
     grid.SetPasteRepeat(false);
+}
+
+namespace
+{
+
+// A command that writes a block of cells, as the keys, the menus and the
+// mouse reach it; the writes it makes in the fixture's grid, in order; and
+// whether it takes a block onto the clipboard only when it writes (a cut
+// and a move; a copy and a fill copy first, as a copy does).
+struct BlockRoute {
+    const char* name;
+    std::function<void(TKxGridModel&)> run;
+    TGridCellWrites writes;
+    bool clipboardOnlyWhenWritten;
+};
+
+const BlockRoute kBlockRoutes[] = {
+    { "paste",
+        [](TKxGridModel& g) {
+            g.PasteFromClipboard({ 1, 4, 2, 5 });
+        },
+        { { 1, 4, "x" }, { 2, 4, "y" } }, false },
+    { "transposed paste",
+        [](TKxGridModel& g) {
+            g.PasteRemapped({ 1, 4, 2, 5 });
+        },
+        { { 1, 4, "x" }, { 1, 5, "y" } }, false },
+    // Column 3 takes no edit: the cut copies it and leaves it.
+    { "cut",
+        [](TKxGridModel& g) {
+            g.CutToClipboard({ 1, 1, 4, 2 });
+        },
+        { { 1, 1, "" }, { 2, 1, "" } }, true },
+    { "delete",
+        [](TKxGridModel& g) {
+            g.DeleteTexts({ 1, 1, 4, 3 });
+        },
+        { { 1, 1, "" }, { 2, 1, "" }, { 1, 2, "" }, { 2, 2, "" } }, false },
+    { "moved block",
+        [](TKxGridModel& g) {
+            g.MoveBlockTo({ 1, 1, 3, 3 }, { 4, 6, 6, 8 });
+        },
+        { { 1, 1, "" }, { 2, 1, "" }, { 1, 2, "" }, { 2, 2, "" }, { 4, 6, "a" }, { 5, 6, "b" }, { 4, 7, "d" },
+            { 5, 7, "e" } },
+        true },
+    { "copied block",
+        [](TKxGridModel& g) {
+            g.CopyBlockTo({ 1, 1, 3, 2 }, { 4, 6, 6, 7 });
+        },
+        { { 4, 6, "a" }, { 5, 6, "b" } }, false },
+    { "filled block",
+        [](TKxGridModel& g) {
+            g.FillBlockTo({ 1, 1, 3, 2 }, { 1, 1, 3, 4 });
+        },
+        { { 1, 2, "a" }, { 2, 2, "b" }, { 1, 3, "a" }, { 2, 3, "b" } }, false },
+};
+
+void PrintTo(const BlockRoute& route, std::ostream* os)
+{
+    *os << route.name;
+}
+
+class BlockWrites : public GridClipboard, public testing::WithParamInterface<BlockRoute>
+{
+protected:
+    BlockWrites()
+    {
+        set(1, 1, QStringLiteral("a"));
+        set(2, 1, QStringLiteral("b"));
+        set(3, 1, QStringLiteral("c"));
+        set(1, 2, QStringLiteral("d"));
+        set(2, 2, QStringLiteral("e"));
+        grid.OnCellCanEdit = [](TKxGridModel*, const QPoint& c, bool& allow) { allow = c.x() != 3; };
+        setClipboard(QStringLiteral("x\ty\r\n"));
+        grid.OnBeforeBlockWrite = [this](TKxGridModel*, const TGridCellWrites& writes, bool& allow) {
+            asked.push_back(writes);
+            allow = allows;
+        };
+    }
+    // Every cell's text, row by row.
+    QStringList texts()
+    {
+        QStringList all;
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            QStringList cells;
+            for (int col = 0; col < grid.ColCount(); ++col)
+                cells << text(col, row);
+            all << cells.join(QLatin1Char('|'));
+        }
+        return all;
+    }
+
+    bool allows = true;
+    std::vector<TGridCellWrites> asked;
+};
+
+} // namespace
+
+// Before a block command writes, the grid's block check hears every write
+// it is about to make, once for the whole command (a fill's pastes and a
+// move's clear and paste together); allowed, the command makes exactly
+// those writes.
+TEST_P(BlockWrites, TheCheckHearsEveryWriteOnceAndTheCommandMakesExactlyThose)
+{
+    const BlockRoute& route = GetParam();
+    QStringList expected = texts();
+    for (const TGridCellWrite& write : route.writes) {
+        QStringList cells = expected[write.Row].split(QLatin1Char('|'));
+        cells[write.Col] = write.Text;
+        expected[write.Row] = cells.join(QLatin1Char('|'));
+    }
+    route.run(grid);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front(), route.writes);
+    EXPECT_EQ(texts(), expected);
+}
+
+// A refused block command writes nothing of its block; a refused cut or
+// move leaves the clipboard as it was, so that nothing pastes twice.
+TEST_P(BlockWrites, ARefusalWritesNothingOfTheBlock)
+{
+    const BlockRoute& route = GetParam();
+    allows = false;
+    const QStringList before = texts();
+    route.run(grid);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(texts(), before);
+    if (route.clipboardOnlyWhenWritten)
+        EXPECT_EQ(clipboard(), QStringLiteral("x\ty\r\n"));
+    EXPECT_EQ(grid.MouseMode(), TGridMouseMode::None);
+    EXPECT_FALSE(grid.PasteRepeat());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, BlockWrites, testing::ValuesIn(kBlockRoutes), [](const testing::TestParamInfo<BlockRoute>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// A form that writes a pasted sheet itself (here every other row) is
+// checked on the writes it makes; a paste that would write no cell is
+// asked about too, with no writes.
+TEST_F(GridClipboard, TheCheckHearsTheWritesOfACustomPaste)
+{
+    std::vector<TGridCellWrites> asked;
+    grid.OnBeforeBlockWrite
+        = [&asked](TKxGridModel*, const TGridCellWrites& writes, bool&) { asked.push_back(writes); };
+    grid.OnCustomPaste = [](TKxGridModel* g, const TGridRect& target, TKxSheet& sheet) {
+        for (int row = target.Top; row < target.Bottom; row += 2)
+            g->GetCell(target.Left, row)->SetText(sheet.GetCellText(0, row - target.Top));
+    };
+    setClipboard(QStringLiteral("1\r\n2\r\n3\r\n"));
+    grid.PasteFromClipboard({ 2, 2, 3, 3 });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front(), (TGridCellWrites { { 2, 2, "1" }, { 2, 4, "3" } }));
+    EXPECT_EQ(text(2, 2), QStringLiteral("1"));
+    EXPECT_EQ(text(2, 3), QString());
+    EXPECT_EQ(text(2, 4), QStringLiteral("3"));
+
+    grid.OnCustomPaste = nullptr;
+    grid.OnCellCanEdit = [](TKxGridModel*, const QPoint&, bool& allow) { allow = false; };
+    asked.clear();
+    grid.PasteFromClipboard({ 2, 2, 3, 3 });
+    EXPECT_EQ(asked, std::vector<TGridCellWrites>(1));
+}
+
+// The message a cell's edit shows for a text it cannot read comes once for
+// a block command of a grid with a block check, and once per cell where the
+// grid has none.
+TEST_F(GridClipboard, ABlockCommandOfACheckedGridSaysARepeatedMessageOnce)
+{
+    ScriptedInteraction ui;
+    grid.OnSetCellText = [](TKxGridModel*, const QPoint&, QString& value, bool) {
+        if (value == QStringLiteral("12a"))
+            ShowError(QStringLiteral("“12a”不是有效的数量"));
+    };
+    setClipboard(QStringLiteral("12a\t12a\r\n12a\t5\r\n"));
+    grid.PasteFromClipboard({ 1, 1, 2, 2 });
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Error).size(), 3);
+
+    ui.clear();
+    grid.OnBeforeBlockWrite = [](TKxGridModel*, const TGridCellWrites&, bool&) {};
+    grid.PasteFromClipboard({ 1, 1, 2, 2 });
+    grid.CopyBlockTo({ 1, 1, 3, 3 }, { 4, 1, 6, 3 });
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Error), QStringList(2, QStringLiteral("“12a”不是有效的数量")))
+        << "once for each of the two commands";
 }
