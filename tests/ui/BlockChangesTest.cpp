@@ -20,6 +20,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/ledger/TBillsCompileFrame.h"
@@ -89,24 +90,10 @@ struct Page {
     QMenu* popup = nullptr;
 };
 
-class BlockChanges : public UiTest, public testing::WithParamInterface<State>
+class BlockChanges : public MainWindowUiTest, public testing::WithParamInterface<State>
 {
 protected:
-    BlockChanges()
-    {
-        folder = addFolder(QStringLiteral("京港高速公路"));
-        window = std::make_unique<TMainForm>();
-        window->resize(1200, 760);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    ~BlockChanges() override
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        window.reset();
-    }
+    BlockChanges() { showMainWindow(1200, 760); }
 
     // A generated tender of the list opened in its tab, with its periods;
     // the six rows prepared (the ledger recalculated).
@@ -221,8 +208,6 @@ protected:
         return texts;
     }
 
-    TndIDTreeNode* folder = nullptr;
-    std::unique_ptr<TMainForm> window;
     TProjectFrame* area = nullptr;
     std::vector<int> ids;
 };

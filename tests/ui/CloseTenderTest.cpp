@@ -18,6 +18,7 @@
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/main/TMainCommands.h"
@@ -72,24 +73,10 @@ const QList<Place>& places()
 // Where the keyboard focus is when the tender closes.
 enum class FocusAtClose { Grid, TabBar, MenuBar };
 
-class CloseTender : public UiTest
+class CloseTender : public MainWindowUiTest
 {
 protected:
-    CloseTender()
-    {
-        folder = addFolder(QStringLiteral("京港高速公路"));
-        window = std::make_unique<TMainForm>();
-        window->resize(1280, 760);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    ~CloseTender() override
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        window.reset();
-    }
+    CloseTender() { showMainWindow(1280, 760); }
 
     // A generated tender with a period in progress, payment items and
     // the price adjustment's materials, so that every page has rows.
@@ -230,9 +217,6 @@ protected:
     {
         return QStringLiteral("close-tender-%1-%2").arg(what, QGuiApplication::platformName());
     }
-
-    TndIDTreeNode* folder = nullptr;
-    std::unique_ptr<TMainForm> window;
 };
 
 class CloseTenderAtPlace : public CloseTender, public testing::WithParamInterface<Place>

@@ -33,6 +33,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/ledger/TBillsCompileFrame.h"
@@ -107,24 +108,10 @@ struct Refusal {
 // The commands a state refuses; one not named goes on in that state.
 using Scene = std::map<Command, Refusal>;
 
-class LedgerGate : public UiTest
+class LedgerGate : public MainWindowUiTest
 {
 public:
-    LedgerGate()
-    {
-        folder = addFolder(QStringLiteral("京港高速公路"));
-        window = std::make_unique<TMainForm>();
-        window->resize(1200, 700);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    ~LedgerGate() override
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        window.reset();
-    }
+    LedgerGate() { showMainWindow(1200, 700); }
 
     // A generated tender of the list opened in its tab, the page shown.
     void open(const TenderSpec& spec)
@@ -379,9 +366,7 @@ public:
     }
 
     Page page = Page::Ledger;
-    TndIDTreeNode* folder = nullptr;
     TTenderListRecord record;
-    std::unique_ptr<TMainForm> window;
 };
 
 // What a lock keeps a change bill from, inserted after 新增一期计量 between

@@ -30,6 +30,7 @@
 #include "project/util/AppPaths.h"
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/ledger/BillsBlockClipboard.h"
@@ -82,7 +83,7 @@ QString measuredMessage(const QString& label)
 
 const QString kReadOnly = QStringLiteral("当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。");
 
-class LedgerRoutes : public UiTest
+class LedgerRoutes : public MainWindowUiTest
 {
 protected:
     LedgerRoutes()
@@ -100,18 +101,7 @@ protected:
         EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/ZazuveDor.ini"), options));
         QFile::setPermissions(options, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         context = std::make_unique<TProgramContext>();
-        folder = addFolder(QStringLiteral("京港高速公路"));
-        window = std::make_unique<TMainForm>();
-        window->resize(1300, 760);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    ~LedgerRoutes() override
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        window.reset();
+        showMainWindow(1300, 760);
     }
 
     // A generated tender with its periods (each with one audit round, the
@@ -327,9 +317,7 @@ protected:
         ASSERT_NE(area, nullptr);
     }
 
-    TndIDTreeNode* folder = nullptr;
     TTenderListRecord record;
-    std::unique_ptr<TMainForm> window;
     TProjectFrame* area = nullptr;
     QTemporaryDir dir;
 };

@@ -40,6 +40,7 @@
 #include "project/records/TBillsRecord.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/common/TWindowInteraction.h"
@@ -105,25 +106,10 @@ void PrintTo(const PopupKey& key, std::ostream* out)
     *out << key.name;
 }
 
-class MenuKeys : public UiTest
+class MenuKeys : public MainWindowUiTest
 {
 protected:
-    MenuKeys()
-    {
-        folder = addFolder(QStringLiteral("京港高速公路"));
-        window = std::make_unique<TMainForm>();
-        window->resize(1200, 700);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    ~MenuKeys() override
-    {
-        // A menu left open by a failed check closes before the window goes.
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        window.reset();
-    }
+    MenuKeys() { showMainWindow(1200, 700); }
 
     // Keys go to the window the keyboard focus is in, as typed keys do.
     void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { typeToFocusWindow(key, modifiers); }
@@ -209,9 +195,6 @@ protected:
 
     QMenu* editMenu() const { return window->Menus().at(1); }
     QAction* upMove() const { return window->GridActions().KxDbaUpMove; }
-
-    TndIDTreeNode* folder = nullptr;
-    std::unique_ptr<TMainForm> window;
 };
 
 enum class Focused { LedgerCell, TenderList };
