@@ -3,8 +3,27 @@
 #include "tests/support/ScriptedInteraction.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 using Kind = IUserInteraction::Kind;
+
+namespace
+{
+
+// The boxes shown, in order: kind, title and text of each.
+void expectMessages(const ScriptedInteraction& ui, std::span<const std::tuple<Kind, const char*, const char*>> expected)
+{
+    ASSERT_EQ(ui.messages().size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [kind, title, text] = expected[i];
+        EXPECT_EQ(ui.messages()[qsizetype(i)].kind, kind);
+        EXPECT_EQ(ui.messages()[qsizetype(i)].title, QString::fromUtf8(title));
+        EXPECT_EQ(ui.messages()[qsizetype(i)].text, QString::fromUtf8(text));
+    }
+}
+
+} // namespace
 
 TEST(UserInteraction, WithoutInstalledUiQuestionsAnswerNo)
 {
@@ -63,14 +82,7 @@ TEST(UserInteraction, MessageBoxesCarryTheirTitles)
         { Kind::Info, "提示", "i" },
         { Kind::Warning, "警告", "wd" },
     };
-    ASSERT_EQ(ui.messages().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(i);
-        const auto& [kind, title, text] = expected[i];
-        EXPECT_EQ(ui.messages()[qsizetype(i)].kind, kind);
-        EXPECT_EQ(ui.messages()[qsizetype(i)].title, QString::fromUtf8(title));
-        EXPECT_EQ(ui.messages()[qsizetype(i)].text, QString::fromUtf8(text));
-    }
+    expectMessages(ui, expected);
 }
 
 TEST(UserInteraction, WarningMessageBoxButtonsAndRejectWithError)
@@ -153,12 +165,5 @@ TEST(UserInteraction, ABatchShowsEachMessageOnce)
         { Kind::Question, "询问", "继续吗？" },
         { Kind::Error, "错误", "公式错误" },
     };
-    ASSERT_EQ(ui.messages().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(i);
-        const auto& [kind, title, text] = expected[i];
-        EXPECT_EQ(ui.messages()[qsizetype(i)].kind, kind);
-        EXPECT_EQ(ui.messages()[qsizetype(i)].title, QString::fromUtf8(title));
-        EXPECT_EQ(ui.messages()[qsizetype(i)].text, QString::fromUtf8(text));
-    }
+    expectMessages(ui, expected);
 }
