@@ -653,6 +653,49 @@ TEST_P(LedgerGateUnlock, TheMovesALockKeptActOnceUnlocked)
 INSTANTIATE_TEST_SUITE_P(Pages, LedgerGateUnlock, testing::Values(Page::Ledger, Page::Measure),
     [](const testing::TestParamInfo<Page>& info) { return std::string(nameOf(info.param)); });
 
+// A parent bill whose locked bills below begin with its code, as a tender
+// may hold from before (a change bill that took them in): a new 清单编号
+// typed on it would rename them and take their locks. While the tender is
+// locked it is refused, naming the first of them, on either page; nothing is
+// renamed, the locks stay, and Ctrl+Delete still keeps them. After 解锁 the
+// code goes and renames them.
+TEST_P(LedgerGateUnlock, ANewCodeOverLockedBillsBelowWaitsForTheUnlock)
+{
+    openLockedTender(*this);
+    const QList<int> pair = billPairs(lockedAndUnmeasured, 1, unmeasured);
+    ASSERT_FALSE(pair.isEmpty());
+    const int locked = pair.front();
+    const int parent = addChangeBill(locked);
+    // The locked bill below the change bill, its code one segment below.
+    TBillsRecord& below = *node(locked)->GetBillsRecord();
+    TMeasureBaseRecord::UpdateStringValue(node(parent)->GetBillsRecord()->B_Code(), QStringLiteral("888-1"));
+    TMeasureBaseRecord::UpdateStringValue(below.B_Code(), QStringLiteral("888-1-a"));
+    ledger().MoveNode(locked, parent, -1, true);
+    ASSERT_EQ(node(locked)->Parent(), node(parent));
+    ASSERT_TRUE(node(locked)->LockedInfo());
+    const QStringList before = ledgerRows();
+
+    select(parent, "B_Code");
+    typeInto(grid(), colOf("B_Code"), grid().GetCurRow(), QStringLiteral("888-2"));
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList {
+            QStringLiteral("“%1”已被锁定，须先解锁：修改“%2”的编号会改变它的编号。").arg(name(locked), name(parent)) });
+    EXPECT_EQ(ledgerRows(), before);
+    EXPECT_EQ(below.B_Code()->AsString(), QStringLiteral("888-1-a"));
+    EXPECT_TRUE(below.LockedInfo()->AsBoolean());
+    ui.clear();
+    select(locked);
+    typeToFocusWindow(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_NE(node(locked), nullptr);
+
+    unlock();
+    ui.clear();
+    select(parent, "B_Code");
+    typeInto(grid(), colOf("B_Code"), grid().GetCurRow(), QStringLiteral("888-2"));
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(below.B_Code()->AsString(), QStringLiteral("888-2-a"));
+}
+
 // While an earlier period is viewed, a key typed, F2 or a double click on a
 // cell that is read-only there, and a text typed into the empty rows below
 // the last one, say once that the period is read-only, and nothing changes.
