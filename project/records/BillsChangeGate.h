@@ -60,7 +60,7 @@ struct TBillsRefusal {
 QString BillsReadOnlyViewMessage();
 
 // A row as the user knows it: its item code, bill code and name, else its
-// row number in the tree ("第 5 行").
+// row number in the tree ("第5行").
 QString BillsRowLabel(const TndIDTreeNode* node);
 
 // Whether the node's tree shows a read-only view, and whether its locks hold

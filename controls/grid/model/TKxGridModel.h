@@ -231,8 +231,9 @@ public:
     // handle) are checked whole before any cell changes: OnBeforeBlockWrite
     // hears every write the command would make (the cells that may be
     // edited, with their new texts; none where no cell may be), and a
-    // refusal writes nothing of the block. While a command of a grid with that event runs, a message shown
-    // again for another of its cells is not repeated (MessageBatchScope).
+    // refusal writes nothing of the block. While a command of a grid with
+    // that event runs, a message shown again for another of its cells is not
+    // repeated (MessageBatchScope).
     // Such a grid's OnCustomPaste writes through the cells' SetText.
     bool CopyToClipboard(const TGridRect& bounds);
     // A refused cut leaves the clipboard as it was: a copy taken without the
