@@ -152,13 +152,7 @@ protected:
     }
     TBillsIDTreeNode* firstNode(const std::function<bool(const TBillsIDTreeNode*)>& test)
     {
-        TndIDTree& tree = compileOf(*tender).Tree();
-        for (int i = 0; i < tree.GetCount(); ++i) {
-            auto* node = static_cast<TBillsIDTreeNode*>(tree.GetItem(i));
-            if (test(node))
-                return node;
-        }
-        return nullptr;
+        return firstBillsNode(compileOf(*tender).Tree(), test);
     }
     // A leaf work-breakdown item that takes bills: the first unmeasured one,
     // its own price and quantity cleared (the generator prices every leaf).

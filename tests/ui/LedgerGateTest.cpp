@@ -199,12 +199,7 @@ public:
     // The first node of the page's tree the test takes.
     TBillsIDTreeNode* firstNode(const std::function<bool(const TBillsIDTreeNode*)>& test) const
     {
-        for (int i = 0; i < tree().GetCount(); ++i) {
-            auto* found = static_cast<TBillsIDTreeNode*>(tree().GetItem(i));
-            if (test(found))
-                return found;
-        }
-        return nullptr;
+        return firstBillsNode(tree(), test);
     }
     // Two bills side by side below an item, neither with rows below it, that
     // the test takes, and every sibling after them one that also takes: the

@@ -153,12 +153,7 @@ protected:
     // The first node the test takes.
     TBillsIDTreeNode* firstNode(const std::function<bool(const TBillsIDTreeNode*)>& test) const
     {
-        for (int i = 0; i < tree().GetCount(); ++i) {
-            auto* node = static_cast<TBillsIDTreeNode*>(tree().GetItem(i));
-            if (test(node))
-                return node;
-        }
-        return nullptr;
+        return firstBillsNode(tree(), test);
     }
     // A new work-breakdown item without rows of its own below the first
     // item of the ledger ("新增部位"); measured in a period when asked.

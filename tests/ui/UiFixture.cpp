@@ -125,6 +125,16 @@ void typeToFocusWindow(int key, Qt::KeyboardModifiers modifiers)
     QTest::qWait(10);
 }
 
+TBillsIDTreeNode* firstBillsNode(const TndIDTree& tree, const std::function<bool(const TBillsIDTreeNode*)>& test)
+{
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        auto* node = static_cast<TBillsIDTreeNode*>(tree.GetItem(i));
+        if (test(node))
+            return node;
+    }
+    return nullptr;
+}
+
 QString billsRowName(const TndIDTreeNode* node)
 {
     const auto* bills = dynamic_cast<const TBillsIDTreeNode*>(node);

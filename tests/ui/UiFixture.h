@@ -12,7 +12,9 @@
 class QString;
 class TKXGrid;
 class TProgramContext;
+class TBillsIDTreeNode;
 class TProjectManagerData;
+class TndIDTree;
 class TndIDTreeNode;
 
 // A program folder with the files the program ships (the empty database
@@ -57,6 +59,10 @@ bool waitFor(const std::function<bool()>& condition);
 // keyboard focus (on an X display the one the X server gives it to, a moment
 // after a menu closed); fails the test when no window of the program has it.
 void typeToFocusWindow(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The first node of a bills tree, top to bottom, that the test takes;
+// nullptr when none does.
+TBillsIDTreeNode* firstBillsNode(const TndIDTree& tree, const std::function<bool(const TBillsIDTreeNode*)>& test);
 
 // A bills row as the ledger names it: its item code, bill code and name,
 // those it has, parted by spaces.
