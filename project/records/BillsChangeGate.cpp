@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace
 {
 
@@ -54,14 +57,17 @@ TBillsRefusal moveAlong(TBillsChange change, const TndIDTreeNode* subject, const
     return {};
 }
 
-// A leaf that would become a parent of the command's row.
+// A leaf that would become a parent of the command's row. A parent's
+// figures are its children's sums, so only a leaf with figures of its own
+// loses something: a locked leaf without any (an unused item of the
+// template, a claim or daywork heading before its first bill) takes rows.
 TBillsRefusal becomesParent(TBillsChange change, const TndIDTreeNode* subject, const TndIDTreeNode* parent)
 {
     if (!parent || parent->GetHasChildren())
         return {};
     if (measured(parent))
         return refusal(TBillsRule::Measured, change, subject, parent);
-    if (BillsKeptByLock(parent))
+    if (BillsKeptByLock(parent) && !BillsOwnFigures(parent).isEmpty())
         return refusal(TBillsRule::Locked, change, subject, parent);
     return {};
 }
@@ -127,7 +133,8 @@ QString whatItWouldDo(const TBillsRefusal& r)
     case TBillsChange::UpLevel:
         return QStringLiteral("升级%1会使它移到%1之下").arg(subject);
     case TBillsChange::DownLevel:
-        return QStringLiteral("降级%1会使它成为%1的上级项，它的数量、单价与金额将被子项合计取代").arg(subject);
+        return QStringLiteral("降级%1会使它成为%1的上级项，它的%2将被子项合计取代")
+            .arg(subject, BillsOwnFigures(r.kept));
     case TBillsChange::Edit:
         return QStringLiteral("修改%1的编号会改变它的编号").arg(subject);
     case TBillsChange::AddChild:
@@ -144,9 +151,8 @@ QString lockedMessage(const TBillsRefusal& r)
     case TBillsChange::Delete:
         return QStringLiteral("%1已被锁定，须先解锁方可删除").arg(kept);
     case TBillsChange::AddChild:
-        return QStringLiteral(
-            "%1已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。")
-            .arg(kept);
+        return QStringLiteral("%1已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的%2将被子项合计取代。")
+            .arg(kept, BillsOwnFigures(r.kept));
     default:
         break;
     }
@@ -204,6 +210,26 @@ QString BillsRowLabel(const TndIDTreeNode* node)
     if (parts.isEmpty())
         return QStringLiteral("第%1行").arg(node->FlatIndex() + 1);
     return parts.join(QLatin1Char(' '));
+}
+
+QString BillsOwnFigures(const TndIDTreeNode* node)
+{
+    const TBillsRecord* r = recordOf(node);
+    if (!r)
+        return QString();
+    const auto any = [](std::initializer_list<const TndValue*> values) {
+        return std::any_of(values.begin(), values.end(), [](const TndValue* v) { return v && v->AsFloat() != 0; });
+    };
+    QStringList figures;
+    if (any({ r->Quantity(), r->OrgQuantity(), r->MisQuantity(), r->OthQuantity() }))
+        figures << QStringLiteral("数量");
+    if (any({ r->Price(), r->NewPrice() }))
+        figures << QStringLiteral("单价");
+    if (any({ r->TotalPrice(), r->OrgTotalPrice(), r->MisTotalPrice(), r->OthTotalPrice() }))
+        figures << QStringLiteral("金额");
+    // "数量、单价与金额", "单价与金额", "金额".
+    const QString last = figures.isEmpty() ? QString() : figures.takeLast();
+    return figures.isEmpty() ? last : figures.join(QStringLiteral("、")) + QStringLiteral("与") + last;
 }
 
 bool BillsShowReadOnlyView(const TndIDTreeNode* node)

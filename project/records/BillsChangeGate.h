@@ -63,6 +63,12 @@ QString BillsReadOnlyViewMessage();
 // row number in the tree ("第5行").
 QString BillsRowLabel(const TndIDTreeNode* node);
 
+// The figures the node holds of its own in the contract ledger, as the
+// user names them ("数量、单价与金额", "单价与金额", "金额" …); empty when it
+// holds none. A leaf's own figures are what its children's sums would
+// replace if it became a parent.
+QString BillsOwnFigures(const TndIDTreeNode* node);
+
 // Whether the node's tree shows a read-only view, and whether its locks hold
 // (the tender has periods and was not unlocked).
 bool BillsShowReadOnlyView(const TndIDTreeNode* node);
@@ -80,12 +86,15 @@ TBillsRefusal BillsDeleteRefusal(const TndIDTreeNode* node);
 
 // A move of the node (UpMove, DownMove, UpLevel or DownLevel) once its own
 // structural conditions hold: besides the measured rules of the levels, no
-// locked row may move along, be passed, be adopted or become a parent.
+// locked row may move along, be passed or be adopted, and no locked row
+// with figures of its own may become a parent.
 TBillsRefusal BillsMoveRefusal(const TndIDTreeNode* node, TBillsChange move);
 
 // A row added below parent (nullptr: at the top level): a leaf that is
-// measured or locked never becomes a parent, whose own figures its
-// children's sums would replace.
+// measured, or locked with figures of its own, never becomes a parent,
+// whose own figures its children's sums would replace. A locked leaf
+// without figures of its own takes the row and keeps its code, name and
+// lock.
 TBillsRefusal BillsAddRefusal(const TBillsIDTree& tree, const TndIDTreeNode* parent);
 
 // A value of the node typed (text: the new text): nothing while the tree

@@ -125,8 +125,8 @@ public:
     // Which of those rules keeps the node (empty for a node that may go).
     static TBillsRefusal DeleteRefusalOf(const TndIDTreeNode* node);
     // No node is added while the tree shows a read-only view, nor below a
-    // leaf that is measured or locked (BillsAddRefusal), with the parent Add
-    // would take.
+    // leaf that is measured, or locked with figures of its own
+    // (BillsAddRefusal), with the parent Add would take.
     bool CanAdd(int parentID, int nextSiblingID) override;
     TBillsRefusal AddRefusalOf(int parentID, int nextSiblingID) const;
 

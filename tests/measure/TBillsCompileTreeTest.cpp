@@ -472,13 +472,31 @@ std::vector<BelowState> belowStates()
             tender.owner.unlocked = unlocked;
         };
     };
+    // Locked with figures of its own: 10 × 100, or an amount alone.
+    const auto lockedWithFigures = [lockedWhile](std::vector<std::pair<const char*, double>> figures) {
+        return [lockedWhile, figures](LedgerTender& tender, RecordingStageLink& stage) {
+            for (const auto& [field, value] : figures)
+                tender.set(110, field, value);
+            lockedWhile(false)(tender, stage);
+        };
+    };
+    const QString lockedRefusal
+        = kBridge + QStringLiteral("已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的%1将被子项合计取代。");
     return {
         { "an unlocked, unmeasured item", [](LedgerTender&, RecordingStageLink&) {}, {} },
-        { "a locked item while the tender is locked", lockedWhile(false),
-            kBridge
-                + QStringLiteral(
-                    "已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。") },
-        { "the locked item after 解锁", lockedWhile(true), {} },
+        { "a locked item without figures of its own", lockedWhile(false), {} },
+        { "a locked item of 10 × 100",
+            lockedWithFigures({ { "Price", 100.0 }, { "OrgQuantity", 10.0 }, { "OrgTotalPrice", 1000.0 } }),
+            lockedRefusal.arg(QStringLiteral("数量、单价与金额")) },
+        { "a locked item with an amount alone", lockedWithFigures({ { "OrgTotalPrice", 500.0 } }),
+            lockedRefusal.arg(QStringLiteral("金额")) },
+        { "the locked item of 10 × 100 after 解锁",
+            [lockedWhile](LedgerTender& tender, RecordingStageLink& stage) {
+                tender.set(110, "Price", 100.0);
+                tender.set(110, "OrgQuantity", 10.0);
+                lockedWhile(true)(tender, stage);
+            },
+            {} },
         { "a measured item", [](LedgerTender& tender, RecordingStageLink&) { tender.set(110, "HisHasMeasure", true); },
             kBridge
                 + QStringLiteral(
@@ -492,10 +510,12 @@ std::vector<BelowState> belowStates()
 } // namespace
 
 // Every route that adds rows below a row asks the ledger's rules of change
-// for that row first: a leaf that is measured, or locked while the tender is
-// locked, never becomes a parent, and a read-only view takes no row. A
-// refused route names the row and leaves the ledger as it was; the routes
-// that add bills to an item refuse an item with its own price as well.
+// for that row first: a leaf that is measured, or locked with figures of its
+// own while the tender is locked, never becomes a parent, and a read-only
+// view takes no row. A locked leaf without figures of its own takes the rows
+// and keeps its lock. A refused route names the row and the figures it would
+// lose and leaves the ledger as it was; the routes that add bills to an item
+// refuse an item with its own price as well.
 TEST(CompileTree, EveryRouteBelowARowAsksTheLedgersRulesFirst)
 {
     ScriptedInteraction ui;
@@ -539,25 +559,31 @@ TEST(CompileTree, EveryRouteBelowARowAsksTheLedgersRulesFirst)
             select(tender, 110);
             state.set(tender, stage);
             const QString before = ledgerState(tender);
-            const bool priced = QString::fromUtf8(state.name) == QStringLiteral("a priced item");
-            const QString expected = priced && route.pricedRefuses
+            const bool priced = QString::fromUtf8(state.name).contains(QStringLiteral("10 × 100"))
+                || QString::fromUtf8(state.name) == QStringLiteral("a priced item");
+            const QString expected = priced && route.pricedRefuses && state.refusal.isEmpty()
                 ? kBridge + QStringLiteral("有单价或数量，不能在它下面添加子项。")
                 : state.refusal;
+            const bool locked = tender.record(110).ValueByName(QStringLiteral("LockedInfo"))->AsBoolean();
 
             EXPECT_EQ(refusalOf([&] { route.run(tender, 110); }), expected);
-            if (expected.isEmpty())
+            if (expected.isEmpty()) {
                 EXPECT_TRUE(tender.compile->Tree().FindNode(110)->GetHasChildren()) << "the rows went below it";
-            else
+                EXPECT_EQ(tender.text(110, "Code"), QStringLiteral("1-2"));
+                EXPECT_EQ(tender.text(110, "Name"), QStringLiteral("桥梁"));
+                EXPECT_EQ(tender.record(110).ValueByName(QStringLiteral("LockedInfo"))->AsBoolean(), locked);
+            } else {
                 EXPECT_EQ(ledgerState(tender), before);
+            }
         }
     }
 }
 
 // A library bill that the ledger already has below the item is entered, not
 // added again; the first new bill then goes below it. A bill matched so that
-// is locked while the tender is locked, or measured, never becomes a parent:
-// the insert names it and adds nothing. Unlocked and unmeasured, it takes
-// the new bill as before.
+// is measured, or locked with figures of its own while the tender is locked,
+// never becomes a parent: the insert names it and adds nothing. Unmeasured
+// and unlocked, or locked without figures of its own, it takes the new bill.
 TEST(CompileTree, ALibraryBillNeverGoesBelowALockedOrMeasuredBillItMatches)
 {
     Library library;
@@ -569,8 +595,17 @@ TEST(CompileTree, ALibraryBillNeverGoesBelowALockedOrMeasuredBillItMatches)
         QString refusal;
     } cases[] = {
         { "a matched bill as it is", [](LedgerTender&) {}, {} },
-        { "locked while the tender is locked",
+        { "locked without figures of its own",
             [](LedgerTender& tender) {
+                tender.set(130, "LockedInfo", true);
+                tender.owner.phaseCount = 1;
+            },
+            {} },
+        { "locked with figures of its own while the tender is locked",
+            [](LedgerTender& tender) {
+                tender.set(130, "Price", 100.0);
+                tender.set(130, "OrgQuantity", 10.0);
+                tender.set(130, "OrgTotalPrice", 1000.0);
                 tender.set(130, "LockedInfo", true);
                 tender.owner.phaseCount = 1;
             },

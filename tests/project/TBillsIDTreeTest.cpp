@@ -218,10 +218,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, BillsTreeRules,
         RuleCase { "MoveDownMeasured", { { 102, { { "CurHasMeasure", true } } } }, Op::DownMove, 102, true, {},
             "1[100[101 103 102[104]] 110[111]] 2[200] 3 500" },
         // While the tender is locked (the tree is not told it is unlocked), no
-        // row whose information is locked moves, is passed, adopted or made
-        // a parent, whichever row the command acts on.
-        RuleCase {
-            "DemoteUnderALockedLeafRefused", { { 101, { { "LockedInfo", true } } } }, Op::DownLevel, 102, false, {} },
+        // row whose information is locked moves, is passed or adopted, and
+        // none with figures of its own is made a parent, whichever row the
+        // command acts on. A locked leaf without figures of its own has
+        // nothing its children's sums would replace.
+        RuleCase { "DemoteUnderALockedLeafRefused",
+            { { 101,
+                { { "LockedInfo", true }, { "Price", 100.0 }, { "OrgQuantity", 10.0 },
+                    { "OrgTotalPrice", 1000.0 } } } },
+            Op::DownLevel, 102, false, {} },
+        RuleCase { "DemoteUnderALockedLeafWithAnAmountRefused",
+            { { 101, { { "LockedInfo", true }, { "OrgTotalPrice", 5.0 } } } }, Op::DownLevel, 102, false, {} },
+        RuleCase { "DemoteUnderALockedLeafWithoutFiguresAllowed", { { 101, { { "LockedInfo", true } } } },
+            Op::DownLevel, 102, true, kZero101 + QStringList { "calc 101", "calc 100" },
+            "1[100[101[102[104]] 103] 110[111]] 2[200] 3 500" },
         RuleCase { "DemoteUnderALockedParentAllowed", { { 102, { { "LockedInfo", true } } } }, Op::DownLevel, 103, true,
             kZero102 + QStringList { "calc 102", "calc 100" }, "1[100[101 102[104 103]] 110[111]] 2[200] 3 500" },
         RuleCase { "DemoteALockedRowRefused", { { 103, { { "LockedInfo", true } } } }, Op::DownLevel, 103, false, {} },
@@ -458,7 +468,7 @@ TEST_F(BillsTreeFixture, ALockedNodeWaitsForTheUnlockAndAReadOnlyViewTakesNoChan
 // none of them, however free the rows. Each refusal names the row it keeps.
 TEST_F(BillsTreeFixture, LockedRowsMoveOnceUnlockedAndAReadOnlyViewMovesNothing)
 {
-    open({ { 101, { { "LockedInfo", true } } }, { 111, { { "LockedInfo", true } } } });
+    open({ { 101, { { "LockedInfo", true }, { "OrgTotalPrice", 20.0 } } }, { 111, { { "LockedInfo", true } } } });
     bool unlocked = false;
     tree.IsUnlocked = [&unlocked] { return unlocked; };
 
@@ -497,8 +507,9 @@ TEST_F(BillsTreeFixture, LockedRowsMoveOnceUnlockedAndAReadOnlyViewMovesNothing)
 // level) is no refusal to name, whatever lock lies in the branch.
 TEST_F(BillsTreeFixture, AMoveIsRefusedForItsRowsOnlyWhereItsPlaceAllowsIt)
 {
-    open({ { 101, { { "LockedInfo", true } } }, { 110, { { "LockedLevel", true } } },
-        { 111, { { "LockedInfo", true } } } });
+    open(
+        { { 101, { { "LockedInfo", true }, { "Price", 100.0 }, { "OrgQuantity", 10.0 }, { "OrgTotalPrice", 1000.0 } } },
+            { 110, { { "LockedLevel", true } } }, { 111, { { "LockedInfo", true } } } });
     tree.IsUnlocked = [] { return false; };
     const struct {
         const char* name;
@@ -527,21 +538,29 @@ TEST_F(BillsTreeFixture, AMoveIsRefusedForItsRowsOnlyWhereItsPlaceAllowsIt)
         << "the gate alone does not know the place";
 }
 
-// No row goes below a leaf that is measured, nor below a locked one while
-// the tender is locked: the leaf would become a parent whose own figures its
-// children's sums replace. A parent takes rows as before; a chapter selected
-// takes them as its last children, so its own state decides.
+// No row goes below a leaf that is measured, nor below a locked one with
+// figures of its own while the tender is locked: the leaf would become a
+// parent whose own figures its children's sums replace. A locked leaf
+// without figures of its own takes rows and keeps its lock. A parent takes
+// rows as before; a chapter selected takes them as its last children, so its
+// own state decides.
 TEST_F(BillsTreeFixture, ALeafMeasuredOrLockedTakesNoChild)
 {
-    open({ { 101, { { "LockedInfo", true } } }, { 111, { { "AddDealTotalPrice", 4.0 } } },
-        { 500, { { "LockedInfo", true } } } });
+    open(
+        { { 101, { { "LockedInfo", true }, { "Price", 100.0 }, { "OrgQuantity", 10.0 }, { "OrgTotalPrice", 1000.0 } } },
+            { 111, { { "AddDealTotalPrice", 4.0 } } }, { 500, { { "LockedInfo", true }, { "TotalPrice", 30.0 } } },
+            { 103, { { "LockedInfo", true } } } });
     bool unlocked = false;
     tree.IsUnlocked = [&unlocked] { return unlocked; };
 
     const TBillsRefusal locked = tree.AddRefusalOf(101, -1);
     EXPECT_EQ(locked.rule, TBillsRule::Locked);
     EXPECT_EQ(locked.kept, node(101));
-    EXPECT_TRUE(locked.Message().startsWith(QStringLiteral("“b101”已被锁定"))) << locked.Message().toStdString();
+    EXPECT_EQ(locked.Message(),
+        QStringLiteral(
+            "“b101”已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。"));
+    EXPECT_EQ(tree.AddRefusalOf(500, -1).Message(),
+        QStringLiteral("“b500”已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的金额将被子项合计取代。"));
     EXPECT_EQ(tree.Add(101, -1), nullptr);
     EXPECT_EQ(tree.AddRefusalOf(111, -1).rule, TBillsRule::Measured);
     EXPECT_FALSE(tree.CanAdd(111, -1));
@@ -557,6 +576,13 @@ TEST_F(BillsTreeFixture, ALeafMeasuredOrLockedTakesNoChild)
     const TndIDTreeNode* placed = tree.AddNodeWithID(100, 101, -1);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->GetParentID(), 100);
+    // The locked leaf 103 holds no figures of its own.
+    EXPECT_FALSE(tree.AddRefusalOf(103, -1));
+    const TndIDTreeNode* below = tree.AddNodeWithID(103, -1, -1);
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->GetParentID(), 103);
+    EXPECT_TRUE(bill(103)->LockedInfo()->AsBoolean());
+    EXPECT_EQ(bill(103)->B_Code()->AsString(), QStringLiteral("b103"));
 
     unlocked = true;
     tree.SetSelectedIndex(-1);

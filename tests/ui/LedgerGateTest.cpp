@@ -445,14 +445,9 @@ const GateState kStates[] = {
             if (pair.isEmpty() || chapter < 0)
                 return scene;
             const int a = pair.front(), b = t.node(a)->GetNextSibling()->ID();
-            scene = lockRefusals(t, a, b, t.addChangeBill(a));
-            // A chapter without rows takes its first one only once unlocked.
-            const QString tookNone = QStringLiteral(
-                "“%1”已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。")
-                                         .arg(t.name(chapter));
-            scene[Command::Insert] = { chapter, tookNone };
-            scene[Command::BatchInsert] = { chapter, tookNone };
-            return scene;
+            // A chapter without rows, and so without figures of its own,
+            // takes rows as before (LedgerRoutes).
+            return lockRefusals(t, a, b, t.addChangeBill(a));
         } },
     { "MeasuredBills",
         [](LedgerGate& t) {

@@ -23,6 +23,7 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProgramContext.h"
@@ -36,6 +37,7 @@
 #include "ui/ledger/BillsBlockClipboard.h"
 #include "ui/ledger/TBillsCompileFrame.h"
 #include "ui/ledger/TBillsPasteSelectForm.h"
+#include "ui/main/TMainCommands.h"
 #include "ui/main/TMainForm.h"
 #include "ui/main/TProjectTabs.h"
 #include "ui/panes/TDealBillsFrame.h"
@@ -68,11 +70,11 @@ namespace
 const QStringList kBelowCommands = { QStringLiteral("actnBatchAddChild"), QStringLiteral("actnImportGclBillsToXmj"),
     QStringLiteral("actnImportPlaneFxBillsToXmj") };
 
-QString lockedMessage(const QString& label)
+// The refusal below a locked leaf, naming the figures of its own it would lose.
+QString lockedMessage(const QString& label, const QString& figures = QStringLiteral("数量、单价与金额"))
 {
-    return QStringLiteral(
-        "“%1”已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。")
-        .arg(label);
+    return QStringLiteral("“%1”已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的%2将被子项合计取代。")
+        .arg(label, figures);
 }
 
 QString measuredMessage(const QString& label)
@@ -120,11 +122,7 @@ protected:
         window->OpenProject(record);
         area = window->GetActiveProjectFrame();
         ASSERT_NE(area, nullptr);
-        TndDataRecord* signedBill = TDealBillsModule::Of(tender())->Data().ndvDealBills().AddRecord();
-        signedBill->ValueByName(QStringLiteral("B_Code"))->SetAsString(QStringLiteral("403-2"));
-        signedBill->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("带肋钢筋"));
-        signedBill->ValueByName(QStringLiteral("Units"))->SetAsString(QStringLiteral("kg"));
-        signedBill->ValueByName(QStringLiteral("Price"))->SetAsFloat(5.6);
+        addSignedBill();
         showLedger();
         ui.clear();
     }
@@ -183,15 +181,27 @@ protected:
         return parts.join(QLatin1Char(' '));
     }
 
-    // Makes the node's row current, its branch opened, the grid focused.
-    void select(const TndIDTreeNode* node)
+    // Makes the node's row current (its name, or its tree cell, where the
+    // keys move rows), its branch opened, the grid focused.
+    void select(const TndIDTreeNode* node, bool treeCell = false)
     {
         for (TndIDTreeNode* p = node->Parent(); p; p = p->Parent())
             p->SetExpanded(true);
-        const int col = ledger().Adapter()->VisibleIndexOfField(QStringLiteral("Name")) + 1;
-        grid().setFocus();
+        const int col = treeCell ? ledger().Adapter()->TreeCellCol()
+                                 : ledger().Adapter()->VisibleIndexOfField(QStringLiteral("Name")) + 1;
+        // Onto the row from another one, as a click or an arrow comes.
+        const int row = node->FlatIndex() + grid().FixedRowCount();
+        if (grid().GetCurRow() == row)
+            grid().Selection().SetCurrent({ col, row > grid().FixedRowCount() ? row - 1 : row + 1 });
+        // A pane double-clicked may have taken the window's activation.
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        }
+        grid().setFocus(Qt::MouseFocusReason);
         grid().Selection().SetCurrent({ col, node->FlatIndex() + grid().FixedRowCount() });
         ASSERT_EQ(tree().GetSelected(), node);
+        ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() == &grid(); }));
     }
 
     // The commands below a row that the ledger's pop-up offers enabled over
@@ -301,6 +311,69 @@ protected:
         return ui.texts(Kind::Error);
     }
 
+    // A new tender of the list, made from the shipped ledger template, opened
+    // in its tab with 台账分解 shown.
+    void openFromTemplate()
+    {
+        TndIDTreeNode* node = addTender(QStringLiteral("二标段"), folder);
+        record = recordOf(node);
+        window->OpenProject(record);
+        area = window->GetActiveProjectFrame();
+        ASSERT_NE(area, nullptr);
+        showLedger();
+        ui.clear();
+    }
+    // 新增一期计量 from the tool bar, its question answered.
+    void addPeriod()
+    {
+        window->UpdateCommands();
+        QAction* add = window->Action(TCommandId::AddPhase);
+        ASSERT_TRUE(add->isEnabled());
+        ui.answerQuestions({ true });
+        add->trigger();
+        showLedger();
+        ui.clear();
+    }
+    // The row of the ledger with that item code, or that bill code.
+    TBillsIDTreeNode* rowOf(const QString& code) const
+    {
+        return firstNode([&code](const TBillsIDTreeNode* n) {
+            return n->GetBillsRecord()->Code()->AsString() == code || n->GetBillsRecord()->B_Code()->AsString() == code;
+        });
+    }
+    double amountOf(const QString& code) const { return rowOf(code)->GetBillsRecord()->TotalPrice()->AsFloat(); }
+    // Imports a workbook of bills below the row by the pop-up's
+    // 导入工程量清单至项目节.
+    void importBillsBelow(const QString& code, const std::vector<std::vector<QVariant>>& bills)
+    {
+        std::vector<std::vector<QVariant>> rows { { QStringLiteral("编号"), QStringLiteral("名称"),
+            QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价") } };
+        rows.insert(rows.end(), bills.begin(), bills.end());
+        const QString workbook = dir.filePath(code + QStringLiteral(".xlsx"));
+        writeXlsx(workbook, rows);
+        ui.answerPicker(workbook);
+        select(rowOf(code));
+        ledger().UpdateActions();
+        ledger().Action(QStringLiteral("actnImportGclBillsToXmj"))->trigger();
+    }
+
+    // The signed-contract bill 403-2 带肋钢筋 kg at 5.6 in the 签约清单.
+    void addSignedBill()
+    {
+        TndDataRecord* signedBill = TDealBillsModule::Of(tender())->Data().ndvDealBills().AddRecord();
+        signedBill->ValueByName(QStringLiteral("B_Code"))->SetAsString(QStringLiteral("403-2"));
+        signedBill->ValueByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("带肋钢筋"));
+        signedBill->ValueByName(QStringLiteral("Units"))->SetAsString(QStringLiteral("kg"));
+        signedBill->ValueByName(QStringLiteral("Price"))->SetAsFloat(5.6);
+    }
+    // Types a value into the row's cell of the field as a user does.
+    void typeIntoRow(const TndIDTreeNode* node, const char* field, const QString& text)
+    {
+        select(node);
+        const int col = ledger().Adapter()->VisibleIndexOfField(QLatin1String(field)) + 1;
+        typeInto(grid(), col, node->FlatIndex() + grid().FixedRowCount(), text);
+    }
+
     // Saves the tender, closes its tab and opens it again.
     void saveAndReopen()
     {
@@ -331,13 +404,16 @@ TEST_F(LedgerRoutes, ALockedLeafTakesNoRowsUntilTheTenderIsUnlocked)
     open(1);
     TBillsIDTreeNode* item = addLeafItem(false);
     ASSERT_NE(item, nullptr);
+    // An amount of its own, typed without quantity or price.
+    for (TndValue* amount : { item->GetBillsRecord()->OrgTotalPrice(), item->GetBillsRecord()->TotalPrice() })
+        TMeasureBaseRecord::UpdateFloatValue(amount, 500);
     lockForNewPhase();
     ASSERT_TRUE(item->LockedInfo());
     ASSERT_FALSE(tender().IsTenderUnlocked());
     const QString before = ledgerState();
 
     EXPECT_EQ(refusalsBelow(item).join(u'\n').toStdString(),
-        QStringList(3, lockedMessage(labelOf(item))).join(u'\n').toStdString());
+        QStringList(3, lockedMessage(labelOf(item), QStringLiteral("金额"))).join(u'\n').toStdString());
     EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
     EXPECT_EQ(ledgerState(), before);
 
@@ -363,6 +439,96 @@ TEST_F(LedgerRoutes, ALockedLeafTakesNoRowsUntilTheTenderIsUnlocked)
     doubleClickSignedBill();
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
     EXPECT_EQ(item->GetChildCount(), 3) << "and so do the library bill and the signed bill";
+}
+
+// 新增一期计量 locks every row of a tender made from the ledger template, its
+// rows without figures of their own too. These take new rows without 解锁,
+// by the routes that need no unlock: a claim below 9 索赔 by Ctrl+Insert, a
+// signed daywork bill below 4-1 劳务, a library bill below 1-2-12 抗滑桩, a
+// row inserted after 1-2-2 挖方路基 and demoted below it with Ctrl+Right;
+// the commands below a row are offered there (they ask for the unlock as
+// before). Each row keeps its code, name and lock, and the totals rise by
+// exactly the new bills' amounts, typed as a user types them. A new row
+// after a locked bill with figures of its own still takes no 降级, naming the
+// bill. After save and reopen the same.
+TEST_F(LedgerRoutes, TheTemplatesRowsWithoutFiguresTakeNewRowsWhileLocked)
+{
+    openFromTemplate();
+    ASSERT_NE(rowOf(QStringLiteral("9")), nullptr) << "the ledger template";
+    addSignedBill();
+    importBillsBelow(QStringLiteral("1-2-3"),
+        { { QStringLiteral("203-1-a"), QStringLiteral("挖土方"), QStringLiteral("m3"), 45.0, 40.0 },
+            { QStringLiteral("203-1-b"), QStringLiteral("挖石方"), QStringLiteral("m3"), 10.0, 100.0 } });
+    ASSERT_EQ(rowOf(QStringLiteral("1-2-3"))->GetChildCount(), 2);
+    addPeriod();
+    ASSERT_FALSE(tender().IsTenderUnlocked());
+    const QStringList empty { QStringLiteral("9"), QStringLiteral("4-1"), QStringLiteral("1-2-12"),
+        QStringLiteral("1-2-2") };
+    for (const QString& code : empty) {
+        ASSERT_TRUE(rowOf(code)->LockedInfo()) << code.toStdString();
+        ASSERT_FALSE(rowOf(code)->GetHasChildren()) << code.toStdString();
+    }
+    const double bills = amountOf(QStringLiteral("1")), daywork = amountOf(QStringLiteral("4"));
+
+    select(rowOf(QStringLiteral("1-2-12")));
+    EXPECT_EQ(enabledBelowCommands().join(u' ').toStdString(), kBelowCommands.join(u' ').toStdString());
+    // A row inserted after 1-2-2 and demoted below it.
+    select(rowOf(QStringLiteral("1-2-2")), true);
+    typeToFocusWindow(Qt::Key_Insert, Qt::ControlModifier);
+    const int inserted = rowOf(QStringLiteral("1-2-2"))->GetNextSibling()->ID();
+    ASSERT_NE(inserted, rowOf(QStringLiteral("1-2-3"))->ID()) << "a row after 1-2-2";
+    select(tree().FindNode(inserted), true);
+    typeToFocusWindow(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(tree().FindNode(inserted)->Parent(), rowOf(QStringLiteral("1-2-2"))) << "demoted below 1-2-2";
+    // A new row after the locked 203-1-a with figures of its own: no 降级.
+    const TBillsIDTreeNode* priced = rowOf(QStringLiteral("203-1-a"));
+    select(priced, true);
+    typeToFocusWindow(Qt::Key_Insert, Qt::ControlModifier);
+    const int after = priced->GetNextSibling()->ID();
+    ASSERT_NE(after, rowOf(QStringLiteral("203-1-b"))->ID()) << "a row after 203-1-a";
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+    select(tree().FindNode(after), true);
+    typeToFocusWindow(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList { QStringLiteral("“203-1-a 挖土方”已被锁定，须先解锁：降级“%1”会使它成为“%1”的上级项，"
+                                     "它的数量、单价与金额将被子项合计取代。")
+                          .arg(BillsRowLabel(tree().FindNode(after))) });
+    EXPECT_EQ(tree().FindNode(after)->Parent(), priced->Parent());
+    EXPECT_FALSE(priced->GetHasChildren());
+    ui.clear();
+    // A claim, a daywork bill from the signed bills and a library bill.
+    select(rowOf(QStringLiteral("9")));
+    typeToFocusWindow(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(rowOf(QStringLiteral("9"))->GetChildCount(), 1);
+    typeIntoRow(rowOf(QStringLiteral("9"))->GetChild(0), "B_Code", QStringLiteral("9-1"));
+    select(rowOf(QStringLiteral("4-1")));
+    doubleClickSignedBill();
+    select(rowOf(QStringLiteral("1-2-12")));
+    doubleClickLibraryBill();
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const QString& code : empty) {
+            SCOPED_TRACE(code.toStdString());
+            const TBillsIDTreeNode* row = rowOf(code);
+            ASSERT_NE(row, nullptr) << "the row keeps its code";
+            EXPECT_TRUE(row->GetHasChildren());
+            EXPECT_TRUE(row->LockedInfo());
+        }
+        EXPECT_EQ(rowOf(QStringLiteral("4-1"))->GetBillsRecord()->Name()->AsString(), QStringLiteral("劳务"));
+        EXPECT_EQ(rowOf(QStringLiteral("9-1"))->Parent(), rowOf(QStringLiteral("9")));
+        EXPECT_EQ(rowOf(QStringLiteral("403-2"))->Parent(), rowOf(QStringLiteral("4-1")));
+        // New bills of a period are change bills, without quantities of the
+        // contract ledger: the totals stay as they were.
+        EXPECT_DOUBLE_EQ(amountOf(QStringLiteral("9")), 0);
+        EXPECT_DOUBLE_EQ(amountOf(QStringLiteral("4")), daywork);
+        EXPECT_DOUBLE_EQ(amountOf(QStringLiteral("1")), bills);
+    };
+    check("in the window");
+    saveAndReopen();
+    showLedger();
+    check("after save and reopen");
 }
 
 // A measured leaf never becomes a parent: below a measured item the routes
@@ -416,8 +582,8 @@ TEST_F(LedgerRoutes, AMeasuredLeafNeverBecomesAParent)
             form->rbNext().setChecked(true);
             form->btnOkClick();
         });
-        answer.start(0);
         select(bill);
+        answer.start(0);
         QTest::keyClick(&grid(), Qt::Key_V, Qt::ControlModifier);
         EXPECT_TRUE(shown);
         EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();

@@ -166,10 +166,11 @@ TEST_F(NodeImports, ABillsListNestsByCodeUnderTheSelectedNodeAfterItsChildren)
 }
 
 // Both imports below a node ask the ledger's rules of change for that node
-// before they write: a leaf item that is measured, or locked while the
-// tender is locked, would become a parent whose own figures the sums of the
-// new rows replace, so the import names it and writes nothing. Once the
-// tender is unlocked the locked item takes the rows as before.
+// before they write: a leaf item that is measured, or locked with figures
+// of its own while the tender is locked, would become a parent whose own
+// figures the sums of the new rows replace, so the import names it and
+// writes nothing. Once the tender is unlocked the locked item takes the
+// rows as before.
 TEST_F(NodeImports, AMeasuredOrLockedItemTakesNoImportedRows)
 {
     const QString flat = file(QStringLiteral("flat.xlsx"));
@@ -201,15 +202,15 @@ TEST_F(NodeImports, AMeasuredOrLockedItemTakesNoImportedRows)
             label
                 + QStringLiteral(
                     "已计量，不能在它下面添加子项：它将成为上级项，已计量的数量与金额将被子项合计取代。") },
-        { "locked while the tender is locked",
+        { "locked with an amount of its own while the tender is locked",
             [&] {
                 item.HisHasMeasure()->SetAsBoolean(false);
+                item.OrgTotalPrice()->SetAsFloat(500);
                 item.LockedInfo()->SetAsBoolean(true);
                 tender->Properties().SetPhaseCount(1);
             },
             label
-                + QStringLiteral(
-                    "已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的数量、单价与金额将被子项合计取代。") },
+                + QStringLiteral("已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的金额将被子项合计取代。") },
     };
     for (const auto& import : imports) {
         for (const auto& state : states) {
