@@ -67,7 +67,8 @@ public:
     // only the parent of the first new node is an existing row, and when the
     // ledger cannot take a row below it (RefusalOfBillsBelow for an item, the
     // ledger's rules of change for a bill the path matched) EQmError names
-    // it and nothing is inserted.
+    // it and nothing is inserted. A path the ledger has whole is said to be
+    // there already, naming its row.
     void InsertStandardBills(const TndIDTreeNode* libraryNode, int kind);
     // Appends a bill with B_Code, Name, Units and Price of the record under
     // the leaf work-breakdown item of the selected node. Raises EQmError when
@@ -152,6 +153,8 @@ private:
     TndIDTreeNode* insertLibraryNode(TndIDTreeNode* parent, const TndDataRecord& library);
     TndIDTreeNode* findMatch(const TndIDTreeNode* parent, const TndDataRecord& library) const;
     TBillsIDTreeNode* checkedLeafXmj(TBillsIDTreeNode* selected) const;
+    // "“203-1-a 挖土方”已在“1-2 桥梁”之下，未重复添加。"
+    static QString alreadyInLedgerMessage(const TndIDTreeNode* existing);
     // How many nodes of the library path, from its top, the ledger has:
     // matched down from reached (nullptr: the top level), which ends on the
     // last match.

@@ -7,6 +7,7 @@
 #include "dataset/TndValue.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 #include "project/records/BillsChangeGate.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
@@ -154,6 +155,13 @@ void TBillsCompileData::insertLibraryPath(
         parent = insertLibraryNode(parent, *path[i]);
 }
 
+QString TBillsCompileData::alreadyInLedgerMessage(const TndIDTreeNode* existing)
+{
+    if (const TndIDTreeNode* parent = existing->Parent())
+        return QStringLiteral("“%1”已在“%2”之下，未重复添加。").arg(BillsRowLabel(existing), BillsRowLabel(parent));
+    return QStringLiteral("“%1”已在台账中，未重复添加。").arg(BillsRowLabel(existing));
+}
+
 void TBillsCompileData::InsertStandardBills(const TndIDTreeNode* libraryNode, int kind)
 {
     if (!libraryNode || (kind != 0 && kind != 1))
@@ -174,7 +182,11 @@ void TBillsCompileData::InsertStandardBills(const TndIDTreeNode* libraryNode, in
         = kind == 0 ? nullptr : checkedLeafXmj(static_cast<TBillsIDTreeNode*>(m_tree->GetSelected()));
     TndIDTreeNode* const item = reached;
     const size_t matched = matchedPath(path, reached);
-    if (matched == path.size() || !reached)
+    if (matched == path.size() && reached) {
+        ShowInfo(alreadyInLedgerMessage(reached));
+        return;
+    }
+    if (!reached)
         return;
     if (kind == 0) {
         if (const QString refusal = RefusalOfBillsBelow(static_cast<TBillsIDTreeNode*>(reached)); !refusal.isEmpty())

@@ -160,9 +160,12 @@ TEST(CompileTree, WorkBreakdownItemsFromTheLibraryMergeIntoTheirPlace)
     EXPECT_EQ(tender.text(inserted->ID(), "Code"), QStringLiteral("1-2-9"));
     EXPECT_EQ(tender.text(inserted->ID(), "Name"), QStringLiteral("新项目节"));
 
-    // The same node again: everything matches, nothing is added.
+    // The same node again: everything matches, nothing is added, and the
+    // user hears that it is there, named with its place.
     tender.compile->InsertStandardBills(library.node(3), 0);
     EXPECT_EQ(section->GetChildCount(), 3);
+    EXPECT_EQ(ui.texts(Kind::Info),
+        QStringList { QStringLiteral("“1-2-9 新项目节”已在“1-2 第200章 路基”之下，未重复添加。") });
 
     // A library node with the fixed ID 54 becomes node 54.
     ASSERT_EQ(tree.FindNode(54), nullptr);
@@ -203,6 +206,7 @@ TEST(CompileTree, LibraryItemsAreRefusedBelowNodesWithPriceOrQuantity)
 
 TEST(CompileTree, LibraryBillsMergeUnderTheLeafWorkBreakdownItem)
 {
+    ScriptedInteraction ui;
     Library library;
     fillLibrary(library);
     LedgerTender tender;
@@ -219,11 +223,14 @@ TEST(CompileTree, LibraryBillsMergeUnderTheLeafWorkBreakdownItem)
     ASSERT_EQ(bill->GetChildCount(), 1);
     EXPECT_EQ(tender.text(bill->GetChild(0)->ID(), "B_Code"), QStringLiteral("203-1-a"));
 
-    // From a bill below the item, the same bills match.
+    // From a bill below the item, the same bills match: the user hears that
+    // the bill is there already.
     select(tender, bill->GetChild(0)->ID());
     tender.compile->InsertStandardBills(library.node(5), 1);
     EXPECT_EQ(item->GetChildCount(), 1);
     EXPECT_EQ(bill->GetChildCount(), 1);
+    EXPECT_EQ(
+        ui.texts(Kind::Info), QStringList { QStringLiteral("“203-1-a 挖土方”已在“203-1 挖方”之下，未重复添加。") });
 
     struct Case {
         int selected;
