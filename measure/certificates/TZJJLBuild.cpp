@@ -157,6 +157,16 @@ bool TZJJLData::isXmjCertificateNode(const TndIDTreeNode* node) const
     return !first || isBillLine(first);
 }
 
+// The code a certificate is known by: its item's code, or its bill's code;
+// a work item certified as a line of its own is known by its item code.
+QString TZJJLData::certificateBillsCode(const TndIDTreeNode* node, Type type) const
+{
+    const QString bCode = fieldOf(node, &TBillsRecord::B_Code);
+    if (type == kXmj || bCode.isEmpty())
+        return fieldOf(node, &TBillsRecord::Code);
+    return bCode;
+}
+
 // ---- the rebuilds ----------------------------------------------------------------
 
 // One rebuild: both tables in one bulk bracket, the rows already there taken
@@ -308,11 +318,13 @@ void TZJJLData::BuildByGcl()
 
 void TZJJLData::walkGcl(const TndIDTree& tree, Rebuild& rebuild)
 {
-    // Every bill line in tree order.
+    // Every measured leaf the lists count, in tree order: the bills, and a
+    // work item priced as a lump sum without bills of its own, so that the
+    // certificates add up to the period's measured bills.
     TLedgerTemplateItemWalk templateItems;
     for (int i = 0; i < tree.GetCount(); ++i) {
         TndIDTreeNode* node = tree.GetItem(i);
-        if (!node->GetHasChildren() && isBillLine(node) && isCertified(node, templateItems.Of(*node)))
+        if (!node->GetHasChildren() && isCertified(node, templateItems.Of(*node)))
             addCertificate(node, kGcl, rebuild);
     }
 }
@@ -367,7 +379,7 @@ void TZJJLData::addCertificate(TndIDTreeNode* node, Type type, Rebuild& rebuild)
     setInteger(row.ID(), number);
     setInteger(row.BillsID(), node->ID());
     setInteger(row.Type(), type);
-    setText(row.BillsCode(), fieldOf(node, type == kXmj ? &TBillsRecord::Code : &TBillsRecord::B_Code));
+    setText(row.BillsCode(), certificateBillsCode(node, type));
     for (TndValue* groupKey : { row.GatherBillsID(), row.B_Code(), row.Name(), row.Units(), row.Price() })
         setNull(groupKey);
 

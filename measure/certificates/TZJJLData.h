@@ -139,6 +139,7 @@ private:
     bool hasCertifiedBills(const TndIDTreeNode* node, int templateItem) const;
     bool isBillLine(const TndIDTreeNode* node) const;
     bool isXmjCertificateNode(const TndIDTreeNode* node) const;
+    QString certificateBillsCode(const TndIDTreeNode* node, Type type) const;
     Description describe(TndIDTreeNode* node, Type type);
     void upgradeOldCertificates();
 

@@ -5,13 +5,18 @@
 #include "measure/certificates/TZJJLData.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndDataView.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/measurement/TBillsMeasureData.h"
 #include "platform/SqlDatabase.h"
 #include "project/properties/TPhaseProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TStageRecord.h"
 #include "tests/measure/CertificateFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QDir>
+#include <QMap>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -514,4 +519,106 @@ TEST_F(CertificatesBesideTheTemplatesOtherItems, ASavedCertificateOfAClaimOpensA
     EXPECT_EQ(t.zjjl().nddZJJL().RecordCount(), 8);
     EXPECT_EQ(t.zjjl().FindByBills(161), nullptr);
     EXPECT_EQ(certifiedBills(), (QList<int> { 112, 113, 118, 122, 123, 124, 126, 213 }));
+}
+
+// ---- every build certifies every bill the lists count ------------------------------
+
+namespace
+{
+
+// The certificate ledger with a work item priced as a lump sum, typed
+// straight under its parent item without a bill code of its own:
+//       110 "1-1-1" 路基土石方
+//         ...
+//         119 "1-1-1-4" 表土运输 m3 50 × 30 measured
+class CertificatesOfALumpSumItem : public testing::Test
+{
+protected:
+    CertificatesOfALumpSumItem()
+    {
+        {
+            SqlDatabase db = SqlDatabase::open(QDir(t.tender.folder.path()).filePath(QStringLiteral("Main.dat")));
+            SqlTransaction transaction(db);
+            db.execute(QStringLiteral("UPDATE Bills SET NextSiblingID = 119 WHERE ID = 116"));
+            db.execute(QStringLiteral(
+                "INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, B_Code, Name, Units, Price, OrgQuantity, "
+                "Quantity, OrgTotalPrice, TotalPrice, CalcType) VALUES "
+                "(119, 110, -1, '1-1-1-4', NULL, '表土运输', 'm3', 30, 50, 50, 1500, 1500, 0)"));
+            transaction.commit();
+        }
+        t.open();
+        measureCertificateLedger(t.tender);
+        putStage(t.tender, 119, { { "GatherQuantity", 50 }, { "GatherTotalPrice", 1500 } });
+    }
+
+    // A leaf the period's lists count as a measured bill.
+    static bool listedMeasured(const TndIDTreeNode* node)
+    {
+        const TStageRecord* stage = static_cast<const TMeasureBillsIDTreeNode*>(node)->StageRecord();
+        return !node->GetHasChildren() && stage && IsListedBill(*node, true)
+            && (stage->GatherQuantity()->AsFloat() != 0 || stage->GatherTotalPrice()->AsFloat() != 0);
+    }
+    // The measured bills of the lists, each with 0.
+    QMap<int, int> listedBills() const
+    {
+        const TndIDTree& tree = t.tender.measure->Tree();
+        QMap<int, int> bills;
+        for (int i = 0; i < tree.GetCount(); ++i) {
+            if (listedMeasured(tree.GetItem(i)))
+                bills.insert(tree.GetItem(i)->ID(), 0);
+        }
+        return bills;
+    }
+    // How many certificates each measured bill is on: a detail row stands
+    // for the bills of its row's branch.
+    QMap<int, int> certificatesPerBill() const
+    {
+        const TndIDTree& tree = t.tender.measure->Tree();
+        QMap<int, int> bills = listedBills();
+        const TndDataSet& detail = t.zjjl().nddZJJLDetail();
+        for (int i = 0; i < detail.RecordCount(); ++i) {
+            const TndIDTreeNode* row
+                = tree.FindNode(detail.Records(i)->ValueByName(QStringLiteral("BillsID"))->AsInteger());
+            const int last = row->FlatIndex() + row->GetDescendantCount();
+            for (int k = row->FlatIndex(); k <= last; ++k) {
+                if (listedMeasured(tree.GetItem(k)))
+                    ++bills[tree.GetItem(k)->ID()];
+            }
+        }
+        return bills;
+    }
+
+    ScriptedInteraction ui;
+    CertificateTender t;
+};
+
+} // namespace
+
+// Each build puts every measured bill the lists count on exactly one
+// certificate, the lump-sum item too, so that the certificates add up to
+// the period's measured bills; by bill, the item is known by its item code.
+TEST_F(CertificatesOfALumpSumItem, EveryBuildCertifiesEachMeasuredBillOnce)
+{
+    QMap<int, int> once = listedBills();
+    ASSERT_TRUE(once.contains(119));
+    for (int& count : once)
+        count = 1;
+    const struct {
+        const char* build;
+        void (TZJJLData::*rebuild)();
+    } builds[] = {
+        { "0号台账格式", &TZJJLData::BuildByXmj },
+        { "总量控制格式", &TZJJLData::BuildByGcl },
+        { "计量汇总模式", &TZJJLData::BuildGathered },
+    };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.build);
+        (t.zjjl().*build.rebuild)();
+        EXPECT_EQ(certificatesPerBill(), once);
+    }
+    t.zjjl().BuildByGcl();
+    const TndDataRecord* own = t.zjjl().FindByBills(119);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->ValueByName(QStringLiteral("BillsCode"))->AsString(), QStringLiteral("1-1-1-4"));
+    EXPECT_EQ(t.zjjl().SumStageField(own, QStringLiteral("GatherTotalPrice")), 1500);
 }
