@@ -1,6 +1,7 @@
 #include "ui/main/TSubGatherCommands.h"
 
 #include "platform/UserInteraction.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/FilePickers.h"
@@ -37,6 +38,12 @@ void ImportSubGatherData(TProjectData& tender, TSubGatherFileKind kind)
     }
     if (tender.IsHistoryPhase() || !tender.PhaseData().IsLatestStage()) {
         ShowWarning(QStringLiteral("当前正在查看数据非最新数据，请切换至最新一期再导入分包汇总数据。"));
+        return;
+    }
+    // An approved period takes no measured value: say so before the question
+    // and the file, not after an import that changed nothing.
+    if (tender.IsMeasureReadOnly()) {
+        ShowWarning(BillsReadOnlyViewMessage());
         return;
     }
     if (!ShowQuestion(QStringLiteral("导入将清空标段本期所有计量数据（合同计量），确定继续？")))

@@ -11,6 +11,8 @@
 #include "gather/subcontract/TstgGclGatherData.h"
 #include "gather/subcontract/TstgSubGatherFileHelper.h"
 #include "project/manager/TProjectManagerData.h"
+#include "project/properties/TPhaseProperties.h"
+#include "project/tender/TPhaseData.h"
 #include "project/tender/TProgramContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -325,9 +327,17 @@ TEST_F(SubGatherImportCommand, RefusesWithoutPeriodOrOnAnOlderOneAsksAndImports)
     const auto twoPeriods = OpenListed(AddTender(QStringLiteral("两期"), BaseLedger(), { { 102, 1 } }, 2));
     twoPeriods->SwitchPhase(1);
     ImportSubGatherData(*twoPeriods, TSubGatherFileKind::Sgf);
+    // The last period approved: refused before the question, nothing changed.
+    const auto approved = OpenListed(AddTender(QStringLiteral("已审批"), BaseLedger(), { { 102, 1 } }, 1));
+    approved->PhaseData().Properties().SetFinalAudit(true);
+    ASSERT_TRUE(approved->IsMeasureReadOnly());
+    ImportSubGatherData(*approved, TSubGatherFileKind::Sgf);
+    EXPECT_EQ(StgDealQuantities(*approved), (QMap<int, double>({ { 102, 1 } })));
     EXPECT_EQ(ui.texts(Kind::Warning),
         QStringList({ "未开始计量，请在开始计量后再导入分包汇总数据。",
-            "当前正在查看数据非最新数据，请切换至最新一期再导入分包汇总数据。" }));
+            "当前正在查看数据非最新数据，请切换至最新一期再导入分包汇总数据。",
+            "当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。" }));
+    EXPECT_TRUE(ui.texts(Kind::Question).isEmpty());
 
     const auto tender = OpenListed(baseID);
     ui.answerQuestions({ false });
