@@ -178,6 +178,26 @@ QString measuredMessage(const TBillsRefusal& r)
     return QStringLiteral("%1已计量：%2，不允许。").arg(kept, whatItWouldDo(r));
 }
 
+// A promote or demote the row's place forbids; none of these rules is
+// lifted by 解锁, and none of the messages says to unlock.
+QString placeMessage(const TBillsRefusal& r)
+{
+    const QString kept = quoted(r.kept);
+    const QString move = r.change == TBillsChange::UpLevel ? QStringLiteral("升级") : QStringLiteral("降级");
+    if (r.rule == TBillsRule::FirstChild)
+        return QStringLiteral("%1前面没有同级项目可作它的上级，不能降级。").arg(kept);
+    if (r.rule == TBillsRule::LevelLocked) {
+        if (BillsKeptByLock(r.kept))
+            return QStringLiteral("%1已被锁定，且开始计量后层级已固定，解锁后也不能%2。").arg(kept, move);
+        return QStringLiteral("%1的层级在开始计量后已固定，不能%2。").arg(kept, move);
+    }
+    if (const TndIDTreeNode* top = r.kept->Parent())
+        return QStringLiteral("%1须留在顶层项目%2之下，不能升级。").arg(kept, quoted(top));
+    if (r.change == TBillsChange::UpLevel)
+        return QStringLiteral("%1已在最上层，不能升级。").arg(kept);
+    return QStringLiteral("%1为顶层项目，须留在最上层，不能降级。").arg(kept);
+}
+
 const TBillsRecord* recordOf(const TndIDTreeNode* node)
 {
     const TBillsIDTreeNode* bills = asBills(node);
@@ -265,6 +285,10 @@ QString TBillsRefusal::Message() const
         return lockedMessage(*this);
     case TBillsRule::LockColumn:
         return QStringLiteral("开始计量后，锁定列不可编辑，如需修改，请先解锁。");
+    case TBillsRule::TopLevel:
+    case TBillsRule::LevelLocked:
+    case TBillsRule::FirstChild:
+        return placeMessage(*this);
     }
     return QString();
 }

@@ -40,6 +40,13 @@ enum class TBillsRule {
     Locked,
     // The lock ticks themselves, while the tender is locked.
     LockColumn,
+    // The rules of a row's place, which 解锁 does not lift either: a
+    // top-level item stays at the top level and a row of level 1 below it.
+    TopLevel,
+    // Its level is fixed since measuring began (LockedLevel).
+    LevelLocked,
+    // A first child has no row before it to go below.
+    FirstChild,
 };
 
 // Why a command may not go on: the rule, the row the command acts on and

@@ -119,15 +119,38 @@ bool TBillsIDTreeNode::LockedInfo() const
     return r && isTrue(r->LockedInfo());
 }
 
+TBillsRefusal TBillsIDTreeNode::PlaceRefusal(TBillsChange move) const
+{
+    const auto kept = [this, move](TBillsRule rule) { return TBillsRefusal { rule, move, this, this }; };
+    switch (move) {
+    case TBillsChange::UpLevel:
+        // Level 1 stays below its chapter (a top-level node has no parent).
+        if (GetLevel() < 2)
+            return kept(TBillsRule::TopLevel);
+        return LockedLevel() ? kept(TBillsRule::LevelLocked) : TBillsRefusal {};
+    case TBillsChange::DownLevel:
+        // Chapters stay at the top level.
+        if (GetLevel() < 1)
+            return kept(TBillsRule::TopLevel);
+        if (LockedLevel())
+            return kept(TBillsRule::LevelLocked);
+        return TndIDTreeNode::CanDownLevel() ? TBillsRefusal {} : kept(TBillsRule::FirstChild);
+    case TBillsChange::UpMove:
+    case TBillsChange::DownMove:
+    case TBillsChange::Delete:
+    case TBillsChange::AddChild:
+    case TBillsChange::Edit:
+        break;
+    }
+    return {};
+}
+
 bool TBillsIDTreeNode::placeAllows(TBillsChange move) const
 {
     switch (move) {
     case TBillsChange::UpLevel:
-        // Level 1 stays below its chapter.
-        return TndIDTreeNode::CanUpLevel() && GetLevel() >= 2 && !LockedLevel();
     case TBillsChange::DownLevel:
-        // Chapters stay at the top level.
-        return TndIDTreeNode::CanDownLevel() && GetLevel() >= 1 && !LockedLevel();
+        return !PlaceRefusal(move);
     case TBillsChange::UpMove:
         return TndIDTreeNode::CanUpMove() && !LockedLevel();
     case TBillsChange::DownMove:

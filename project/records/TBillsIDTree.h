@@ -65,9 +65,16 @@ public:
     // Why the ledger's rules of change keep the node from a move (UpMove,
     // DownMove, UpLevel or DownLevel) that its place allows; empty when the
     // move may go, or when its place alone forbids it (the first child up, a
-    // chapter demoted, level 1 promoted, a row locked in level), which the
-    // commands leave unsaid.
+    // chapter demoted, level 1 promoted, a row locked in level): PlaceRefusal
+    // says that for a promote or demote.
     TBillsRefusal MoveRefusal(TBillsChange move) const;
+    // Why its place keeps the node from a promote or demote, whatever the
+    // locks of the tender: a top-level item stays at the top level and a row
+    // of level 1 below it (TopLevel), a row locked in level keeps its level
+    // (LevelLocked), a first child has no row before it to go below
+    // (FirstChild), in that order. Empty when the place allows the move, and
+    // for any other move.
+    TBillsRefusal PlaceRefusal(TBillsChange move) const;
 
     // Promote or demote, then: the node that became a parent loses its own
     // quantities and price, and the former and the new parent are

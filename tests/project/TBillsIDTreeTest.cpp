@@ -538,6 +538,57 @@ TEST_F(BillsTreeFixture, AMoveIsRefusedForItsRowsOnlyWhereItsPlaceAllowsIt)
         << "the gate alone does not know the place";
 }
 
+// Why its place keeps a row from a promote or demote, said for the row
+// whatever lock lies around it, each in that order: a top-level item stays
+// at the top and a row of level 1 below it, a row locked in level keeps its
+// level, a first child has nothing to go below. The reason of a row locked
+// in level says it is locked only while its lock holds, and never to unlock.
+TEST_F(BillsTreeFixture, APlaceThatKeepsARowsLevelSaysWhy)
+{
+    open({ { 102, { { "LockedLevel", true }, { "LockedInfo", true } } }, { 110, { { "LockedLevel", true } } },
+        { 103, { { "LockedInfo", true } } } });
+    bool unlocked = false;
+    tree.IsUnlocked = [&unlocked] { return unlocked; };
+    const struct {
+        const char* name;
+        int id;
+        TBillsChange move;
+        TBillsRule rule;
+        const char* text;
+    } cases[] = {
+        { "a chapter promoted", 1, TBillsChange::UpLevel, TBillsRule::TopLevel, "“b1”已在最上层，不能升级。" },
+        { "a chapter demoted", 2, TBillsChange::DownLevel, TBillsRule::TopLevel,
+            "“b2”为顶层项目，须留在最上层，不能降级。" },
+        { "level 1 locked in level promoted", 110, TBillsChange::UpLevel, TBillsRule::TopLevel,
+            "“b110”须留在顶层项目“b1”之下，不能升级。" },
+        { "level 1 locked in level demoted", 110, TBillsChange::DownLevel, TBillsRule::LevelLocked,
+            "“b110”的层级在开始计量后已固定，不能降级。" },
+        { "a locked bill promoted", 102, TBillsChange::UpLevel, TBillsRule::LevelLocked,
+            "“b102”已被锁定，且开始计量后层级已固定，解锁后也不能升级。" },
+        { "a first child demoted", 101, TBillsChange::DownLevel, TBillsRule::FirstChild,
+            "“b101”前面没有同级项目可作它的上级，不能降级。" },
+        { "a bill promoted out of a locked one", 104, TBillsChange::UpLevel, TBillsRule::None, "" },
+        { "a bill locked in its information only", 103, TBillsChange::DownLevel, TBillsRule::None, "" },
+        { "a move up", 103, TBillsChange::UpMove, TBillsRule::None, "" },
+        { "a locked move down", 102, TBillsChange::DownMove, TBillsRule::None, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TBillsRefusal refusal = node(c.id)->PlaceRefusal(c.move);
+        EXPECT_EQ(refusal.rule, c.rule);
+        EXPECT_EQ(refusal.Message(), QString::fromUtf8(c.text));
+        EXPECT_EQ(refusal.kept, refusal ? node(c.id) : nullptr);
+    }
+    EXPECT_FALSE(node(102)->CanDownLevel());
+    EXPECT_EQ(node(103)->MoveRefusal(TBillsChange::DownLevel).rule, TBillsRule::Locked) << "the gate's to say";
+
+    unlocked = true;
+    EXPECT_EQ(node(102)->PlaceRefusal(TBillsChange::DownLevel).Message(),
+        QStringLiteral("“b102”的层级在开始计量后已固定，不能降级。"));
+    EXPECT_FALSE(node(102)->DownLevel());
+    EXPECT_EQ(shape(), QStringLiteral("1[100[101 102[104] 103] 110[111]] 2[200] 3 500"));
+}
+
 // No row goes below a leaf that is measured, nor below a locked one with
 // figures of its own while the tender is locked: the leaf would become a
 // parent whose own figures its children's sums replace. A locked leaf

@@ -640,6 +640,89 @@ TEST_P(LedgerGateUnlock, TheMovesALockKeptActOnceUnlocked)
     EXPECT_EQ(ledgerRows(), before);
 }
 
+// Ctrl+Left and Ctrl+Right on a row whose place keeps its level say why once
+// and change nothing, where the tool bar greys 升级 and 降级: a bill locked by
+// 新增一期计量 (its level stays fixed after 解锁, so the reason never says to
+// unlock), a top-level chapter, an item of level 1 promoted, and the first
+// row of a chapter demoted. A selection that holds such a bill says the
+// bill's reason, not a lock 解锁 would lift. Beside them a change bill still
+// names the locked bills its promote or demote would take along.
+TEST_P(LedgerGateUnlock, TheLevelKeysSayWhyARowsPlaceKeepsItsLevel)
+{
+    const int emptyChapter = openLockedTender(*this);
+    const QList<int> pair = billPairs(lockedAndUnmeasured, 1, unmeasured);
+    ASSERT_FALSE(pair.isEmpty());
+    const int a = pair.front(), locked = node(a)->GetNextSibling()->ID();
+    const int bill = addChangeBill(a);
+    const TndIDTreeNode* top = node(a);
+    while (top->Parent()->Parent())
+        top = top->Parent();
+    const int item = top->ID(), chapter = top->GetParentID();
+    const Scene beside = lockRefusals(*this, a, locked, bill);
+
+    struct LevelKey {
+        const char* name;
+        int row;
+        Command command;
+        QString text;
+        int extendTo = -1;
+    };
+    const auto pressEach = [this](const std::vector<LevelKey>& keys) {
+        const QStringList before = ledgerRows();
+        for (const LevelKey& key : keys) {
+            SCOPED_TRACE(key.name);
+            select(key.row);
+            if (key.extendTo >= 0)
+                grid().Selection().Extend(
+                    { adapter().TreeCellCol(), node(key.extendTo)->FlatIndex() + grid().FixedRowCount() });
+            window->Updater().UpdateNow();
+            EXPECT_FALSE(barAction(key.command)->isEnabled()) << "greyed";
+            ui.clear();
+            runKeys(key.command);
+            EXPECT_EQ(ui.texts(Kind::Error), QStringList { key.text });
+            EXPECT_EQ(ui.messages().size(), 1);
+            ASSERT_EQ(ledgerRows(), before) << "the ledger changed";
+        }
+    };
+    const QString l = name(locked), c = name(chapter), i = name(item);
+    const QString atTheTop = QStringLiteral("“%1”已在最上层，不能升级。").arg(c);
+    const QString stillAtTheTop = QStringLiteral("“%1”为顶层项目，须留在最上层，不能降级。").arg(c);
+    const QString belowTheChapter = QStringLiteral("“%1”须留在顶层项目“%2”之下，不能升级。").arg(i, c);
+    pressEach({
+        { "Ctrl+Left on a locked bill", locked, Command::UpLevel,
+            QStringLiteral("“%1”已被锁定，且开始计量后层级已固定，解锁后也不能升级。").arg(l) },
+        { "Ctrl+Right on a locked bill", locked, Command::DownLevel,
+            QStringLiteral("“%1”已被锁定，且开始计量后层级已固定，解锁后也不能降级。").arg(l) },
+        { "Ctrl+Right on a change bill and the locked bill after it", bill, Command::DownLevel,
+            QStringLiteral("“%1”已被锁定，且开始计量后层级已固定，解锁后也不能降级。").arg(l), locked },
+        { "Ctrl+Left on a chapter", chapter, Command::UpLevel, atTheTop },
+        { "Ctrl+Right on a chapter", chapter, Command::DownLevel, stillAtTheTop },
+        { "Ctrl+Left on an item of level 1", item, Command::UpLevel, belowTheChapter },
+        { "Ctrl+Left on a change bill beside", bill, Command::UpLevel, beside.at(Command::UpLevel).text },
+        { "Ctrl+Right on a change bill beside", bill, Command::DownLevel, beside.at(Command::DownLevel).text },
+    });
+
+    unlock();
+    ASSERT_TRUE(tender().IsTenderUnlocked());
+    // The chapter without rows takes one, which has no row before it.
+    select(emptyChapter);
+    typeToFocusWindow(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(node(emptyChapter)->GetChildCount(), 1);
+    const int first = node(emptyChapter)->GetFirstChild()->ID();
+    TMeasureBaseRecord::UpdateStringValue(node(first)->GetBillsRecord()->Name(), QStringLiteral("新增项目"));
+    pressEach({
+        { "Ctrl+Left on a bill locked in level", locked, Command::UpLevel,
+            QStringLiteral("“%1”的层级在开始计量后已固定，不能升级。").arg(l) },
+        { "Ctrl+Right on a bill locked in level", locked, Command::DownLevel,
+            QStringLiteral("“%1”的层级在开始计量后已固定，不能降级。").arg(l) },
+        { "Ctrl+Left on a chapter", chapter, Command::UpLevel, atTheTop },
+        { "Ctrl+Right on a chapter", chapter, Command::DownLevel, stillAtTheTop },
+        { "Ctrl+Left on an item of level 1", item, Command::UpLevel, belowTheChapter },
+        { "Ctrl+Right on the first row of a chapter", first, Command::DownLevel,
+            QStringLiteral("“%1”前面没有同级项目可作它的上级，不能降级。").arg(name(first)) },
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, LedgerGateUnlock, testing::Values(Page::Ledger, Page::Measure),
     [](const testing::TestParamInfo<Page>& info) { return std::string(nameOf(info.param)); });
 

@@ -459,12 +459,22 @@ bool AskBillsMove(const TndGridTreeDBA& adapter, TBillsChange move)
     const TndIDTree* tree = adapter.IDTree();
     if (!tree || TellReadOnlyView(tree))
         return false;
+    const std::vector<TndIDTreeNode*> branches = adapter.SelectedBranches();
+    // A promote or demote that the place of a branch forbids is said first:
+    // 解锁 would not let it go, whatever lock another branch meets.
+    for (const TndIDTreeNode* node : branches) {
+        const auto* bills = dynamic_cast<const TBillsIDTreeNode*>(node);
+        if (const TBillsRefusal place = bills ? bills->PlaceRefusal(move) : TBillsRefusal {}) {
+            ShowError(place.Message());
+            return false;
+        }
+    }
     TBillsRefusal first;
-    for (const TndIDTreeNode* node : adapter.SelectedBranches()) {
+    for (const TndIDTreeNode* node : branches) {
         const auto* bills = dynamic_cast<const TBillsIDTreeNode*>(node);
         const TBillsRefusal refusal = bills ? bills->MoveRefusal(move) : TBillsRefusal {};
-        // A branch whose place forbids the move keeps the whole selection
-        // where it is, as before, without a word.
+        // A branch whose place forbids a move up or down keeps the whole
+        // selection where it is, as before, without a word.
         if (!refusal && !canMove(*node, move))
             return true;
         if (refusal && !first)
