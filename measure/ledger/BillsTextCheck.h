@@ -18,8 +18,10 @@ struct TBillsTextCheck {
     // as a rule, two where a rule lets the next one speak too); empty when
     // the cell takes it.
     QStringList refusals;
-    // The refusal names its row itself (the ledger's rules of change).
-    bool namesRow = false;
+    // The refusal is said as it is, without the rows it keeps beside it: a
+    // rule of change that names its row itself, or one of a whole column
+    // (the lock ticks).
+    bool standsAlone = false;
 
     bool Refused() const { return !refusals.isEmpty(); }
     // The refusal as one text.
@@ -28,11 +30,11 @@ struct TBillsTextCheck {
     static TBillsTextCheck NoEdit() { return { true, {}, false }; }
     static TBillsTextCheck Refuse(const QString& why) { return { false, { why }, false }; }
     // The ledger's rules of change: the locked and measured rows are named
-    // in their sentences.
+    // in their sentences, the lock ticks' rule holds for the column.
     static TBillsTextCheck Refuse(const TBillsRefusal& gate)
     {
-        const bool named = gate.rule == TBillsRule::Locked || gate.rule == TBillsRule::Measured
-            || gate.rule == TBillsRule::FixedItem;
-        return { false, { gate.Message() }, named };
+        const bool alone = gate.rule == TBillsRule::Locked || gate.rule == TBillsRule::Measured
+            || gate.rule == TBillsRule::FixedItem || gate.rule == TBillsRule::LockColumn;
+        return { false, { gate.Message() }, alone };
     }
 };

@@ -270,7 +270,10 @@ TEST_F(LedgerFrame, TheLockStateFollowsTheViewedPeriod)
         EXPECT_FALSE(frame->Adapter()->Columns().FindColumn(QStringLiteral("MemoStr"))->ReadOnly());
         EXPECT_EQ(frame->Adapter()->HasOption(TndGridDBAOption::aoAllowInsert), c.insert);
         // The lock check boxes can be set by hand only before the first period.
-        EXPECT_EQ(frame->Adapter()->Columns().FindColumn(QStringLiteral("LockedInfo"))->ReadOnly(), c.periods > 0);
+        const TBillsIDTreeNode* bill = leafBill();
+        ASSERT_NE(bill, nullptr);
+        select(bill, "LockedInfo");
+        EXPECT_EQ(grid().GetCell(colOf("LockedInfo"), rowOf(bill))->CanEdit(), c.periods == 0);
     }
 }
 

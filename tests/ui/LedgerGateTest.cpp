@@ -33,6 +33,7 @@
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Shots.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
@@ -769,44 +770,80 @@ TEST_P(LedgerGateUnlock, ANewCodeOverLockedBillsBelowWaitsForTheUnlock)
     EXPECT_EQ(below.B_Code()->AsString(), QStringLiteral("888-2-a"));
 }
 
-// While an earlier period is viewed, a key typed, F2 or a double click on a
-// cell that is read-only there, and a text typed into the empty rows below
-// the last one, say once that the period is read-only, and nothing changes.
+// While a read-only view is shown (an earlier period, or an earlier audit
+// round of the open period), a key typed, F2 or a double click on any cell
+// of a bill, Space on a check box, and a text typed into the empty rows
+// below the last one, say once that the data is read-only, opening no
+// editor, and nothing changes.
 TEST_F(LedgerGate, TypingIntoAReadOnlyPeriodSaysWhyOnce)
 {
     TenderSpec spec;
     spec.bills = 200;
     spec.seed = 3;
     spec.periods = 2;
+    spec.auditRounds = 1;
     open(spec);
-    area().PhaseChosen(0);
-    ASSERT_TRUE(tender().IsMeasureReadOnly());
+    tender().Properties().SetShowPriceChange(true);
+    area().ApplyDisplaySettings();
     const QList<int> pair = billPairs([](const TBillsIDTreeNode*) { return true; });
     ASSERT_FALSE(pair.isEmpty());
     const int bill = pair.front();
 
+    enum class View { EarlierPeriod, EarlierRound };
     enum class Ask { Key, F2, DoubleClick };
     const struct {
         const char* name;
+        View view;
         Page page;
         const char* field;
         Ask ask;
         int key;
         bool belowTheLastRow;
     } cases[] = {
-        { "a digit into 单价", Page::Ledger, "Price", Ask::Key, Qt::Key_5, false },
-        { "F2 on 项目节编号", Page::Ledger, "Code", Ask::F2, 0, false },
-        { "a double click on 名称", Page::Ledger, "Name", Ask::DoubleClick, 0, false },
-        { "a letter below the last row of 台账分解", Page::Ledger, "MemoStr", Ask::Key, Qt::Key_A, true },
-        { "a digit into 本期合同计量", Page::Measure, "CurDealQuantity", Ask::Key, Qt::Key_5, false },
-        { "F2 on 本期合同计量金额", Page::Measure, "CurDealTotalPrice", Ask::F2, 0, false },
-        { "a double click on 本期合同计量", Page::Measure, "CurDealQuantity", Ask::DoubleClick, 0, false },
-        { "a digit on 本期数量变更计量", Page::Measure, "CurQcQuantity", Ask::Key, Qt::Key_3, false },
-        { "a letter below the last row of 计量台账", Page::Measure, "MemoStr", Ask::Key, Qt::Key_A, true },
+        { "a digit into 单价", View::EarlierPeriod, Page::Ledger, "Price", Ask::Key, Qt::Key_5, false },
+        { "F2 on 项目节编号", View::EarlierPeriod, Page::Ledger, "Code", Ask::F2, 0, false },
+        { "a double click on 名称", View::EarlierPeriod, Page::Ledger, "Name", Ask::DoubleClick, 0, false },
+        { "a digit into 0号台账 数量", View::EarlierPeriod, Page::Ledger, "OrgQuantity", Ask::Key, Qt::Key_5, false },
+        { "F2 on 设计错漏增减 数量", View::EarlierPeriod, Page::Ledger, "MisQuantity", Ask::F2, 0, false },
+        { "a double click on 其他错漏增减 数量", View::EarlierPeriod, Page::Ledger, "OthQuantity", Ask::DoubleClick, 0,
+            false },
+        { "Space on 计量汇总", View::EarlierPeriod, Page::Ledger, "IsGatherZJJL", Ask::Key, Qt::Key_Space, false },
+        { "a letter below the last row of 台账分解", View::EarlierPeriod, Page::Ledger, "MemoStr", Ask::Key, Qt::Key_A,
+            true },
+        { "a digit into 0号台账 数量 of an earlier round", View::EarlierRound, Page::Ledger, "OrgQuantity", Ask::Key,
+            Qt::Key_5, false },
+        { "a digit into 单价 of an earlier round", View::EarlierRound, Page::Ledger, "Price", Ask::Key, Qt::Key_5,
+            false },
+        { "a letter into 备注 of an earlier round", View::EarlierRound, Page::Ledger, "MemoStr", Ask::Key, Qt::Key_A,
+            false },
+        { "a digit into 本期合同计量", View::EarlierPeriod, Page::Measure, "CurDealQuantity", Ask::Key, Qt::Key_5,
+            false },
+        { "F2 on 本期合同计量金额", View::EarlierPeriod, Page::Measure, "CurDealTotalPrice", Ask::F2, 0, false },
+        { "a double click on 本期合同计量", View::EarlierPeriod, Page::Measure, "CurDealQuantity", Ask::DoubleClick, 0,
+            false },
+        { "a digit on 本期数量变更计量", View::EarlierPeriod, Page::Measure, "CurQcQuantity", Ask::Key, Qt::Key_3,
+            false },
+        { "a letter below the last row of 计量台账", View::EarlierPeriod, Page::Measure, "MemoStr", Ask::Key, Qt::Key_A,
+            true },
+        { "a letter into 名称 of an earlier round", View::EarlierRound, Page::Measure, "Name", Ask::Key, Qt::Key_A,
+            false },
+        { "a digit into 变更单价 of an earlier round", View::EarlierRound, Page::Measure, "NewPrice", Ask::Key,
+            Qt::Key_5, false },
+        { "F2 on 单位 of an earlier round", View::EarlierRound, Page::Measure, "Units", Ask::F2, 0, false },
+        { "a double click on 备注 of an earlier round", View::EarlierRound, Page::Measure, "MemoStr", Ask::DoubleClick,
+            0, false },
     };
     const QStringList before = ledgerRows();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.view == View::EarlierPeriod) {
+            area().PhaseChosen(0);
+        } else {
+            area().PhaseChosen(1);
+            area().AuditChosen(0);
+            ASSERT_FALSE(tender().IsPhaseApproved());
+        }
+        ASSERT_TRUE(tender().IsMeasureReadOnly());
         page = c.page;
         showPage();
         select(bill, c.field);
@@ -823,11 +860,12 @@ TEST_F(LedgerGate, TypingIntoAReadOnlyPeriodSaysWhyOnce)
             typeToFocusWindow(Qt::Key_F2);
             break;
         case Ask::DoubleClick:
-            QTest::mouseDClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier,
+            doubleClickAt(grid().viewport(),
                 TKxGridGeometry(grid()).CellRectToClient(grid().GetUnionRect(cell.x(), cell.y())).center());
             break;
         }
         EXPECT_EQ(ui.texts(Kind::Error), QStringList { TStageData::ReadOnlyMessage() });
+        EXPECT_EQ(ui.messages().size(), 1);
         EXPECT_FALSE(grid().Editing());
         EXPECT_EQ(grid().GetDisplayTextAt(cell.x(), cell.y()), shown);
         EXPECT_EQ(ledgerRows(), before);
@@ -838,8 +876,12 @@ TEST_F(LedgerGate, TypingIntoAReadOnlyPeriodSaysWhyOnce)
 
 // The lock ticks of 台账分解 follow the tender's locks in the same opening:
 // before any period a click ticks and unticks them; 新增一期计量 ticks every
-// bill and from then on a click, Space and a paste leave the tick; after
-// 解锁 a click takes it off; the next 新增一期计量 locks again, ticks and all.
+// bill, and from then on the ticks look read-only (greyed, where the tick was
+// black) and a click, a double click, Space, a paste onto one tick or onto
+// two and the fill handle each say the column's rule once and leave every
+// tick, also the one of a change bill added since; after 解锁 the ticks look
+// as before and a click takes one off; the next 新增一期计量 locks again,
+// ticks, looks and all.
 TEST_F(LedgerGate, TheLockTicksFollowTheLocksInTheSameOpening)
 {
     TenderSpec spec;
@@ -849,45 +891,118 @@ TEST_F(LedgerGate, TheLockTicksFollowTheLocksInTheSameOpening)
     const QList<int> pair = billPairs([](const TBillsIDTreeNode*) { return true; });
     ASSERT_FALSE(pair.isEmpty());
     const int bill = pair.front();
+    const QString rule = QStringLiteral("开始计量后，锁定列不可编辑，如需修改，请先解锁。");
     const auto ticked = [this, bill] { return node(bill)->LockedInfo(); };
-    const auto click = [this, bill] {
-        select(bill, "LockedInfo");
+    // The pixels of a row's tick box in the grid as shown.
+    const auto tickRect = [this](int id) {
+        select(id, "LockedInfo");
         const QPoint cell = grid().Selection().GetCurrent();
-        QTest::mouseClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier,
-            TKxGridGeometry(grid()).CellRectToClient(grid().GetUnionRect(cell.x(), cell.y())).center());
+        return TKxGridGeometry(grid()).CellRectToClient(grid().GetUnionRect(cell.x(), cell.y()));
     };
-    // Each way a tick could be taken off: the column is read-only, so
-    // nothing happens and nothing needs saying.
+    const auto click
+        = [&](int id) { QTest::mouseClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier, tickRect(id).center()); };
+    // How the tick of the bill is drawn: its black and its grey pixels
+    // inside the box.
+    const auto tickLook = [&](const QString& shot) {
+        const QRect cell = tickRect(bill);
+        const QImage image = grid().viewport()->grab().toImage();
+        saveShot(image, QStringLiteral("ledger-lock-ticks-%1-%2").arg(shot, QGuiApplication::platformName()));
+        const QColor grey = grid().palette().color(QPalette::Disabled, QPalette::Text);
+        const int cx = (cell.x() + 1 + RightOf(cell)) / 2;
+        const int cy = (cell.y() + 1 + BottomOf(cell)) / 2;
+        std::pair<int, int> pixels { 0, 0 };
+        for (int y = cy - 4; y < cy + 5; ++y) {
+            for (int x = cx - 4; x < cx + 5; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                pixels.first += pixel.lightness() < 60 ? 1 : 0;
+                pixels.second += pixel.rgb() == grey.rgb() ? 1 : 0;
+            }
+        }
+        return pixels;
+    };
+    // Each way a tick could change, on the bill, on a change bill added
+    // right after it (not ticked) and on the bill after that: the column
+    // says its rule once, and no tick changes.
     const auto tryToUntick = [&] {
-        click();
-        EXPECT_TRUE(ticked()) << "a click";
-        select(bill, "LockedInfo");
-        typeToFocusWindow(Qt::Key_Space);
-        EXPECT_TRUE(ticked()) << "Space";
-        QApplication::clipboard()->setText(QStringLiteral("False"));
-        typeToFocusWindow(Qt::Key_V, Qt::ControlModifier);
-        EXPECT_TRUE(ticked()) << "a paste";
-        EXPECT_TRUE(ui.messages().isEmpty());
+        const int added = addChangeBill(bill);
+        ASSERT_GT(added, 0);
+        const int next = node(added)->GetNextSibling()->ID();
+        ASSERT_FALSE(node(added)->LockedInfo());
+        ASSERT_TRUE(node(next)->LockedInfo());
+        const auto paste = [&](int id, const QString& text) {
+            QApplication::clipboard()->setText(text);
+            select(id, "LockedInfo");
+            typeToFocusWindow(Qt::Key_V, Qt::ControlModifier);
+        };
+        const struct {
+            const char* name;
+            std::function<void()> run;
+            QString said;
+        } ways[] = {
+            { "a click", [&] { click(bill); }, rule },
+            { "a click on the change bill's tick", [&] { click(added); }, rule },
+            { "a double click", [&] { doubleClickAt(grid().viewport(), tickRect(bill).center()); }, rule },
+            { "Space",
+                [&] {
+                    select(bill, "LockedInfo");
+                    typeToFocusWindow(Qt::Key_Space);
+                },
+                rule },
+            { "a paste onto the tick", [&] { paste(bill, QStringLiteral("False")); }, rule },
+            { "a paste onto two ticks", [&] { paste(bill, QStringLiteral("False\r\nTrue\r\n")); },
+                rule + QStringLiteral("\n共 2 个单元格，其中 2 个不能修改，未修改任何单元格。") },
+            { "the fill handle from the change bill's tick",
+                [&] {
+                    const QRect onto = tickRect(next);
+                    const QRect from = tickRect(added);
+                    const QPoint handle(RightOf(from), BottomOf(from));
+                    ASSERT_EQ(grid().Selection().HitTest(handle.x(), handle.y()), 2);
+                    const QPoint below(from.center().x(), BottomOf(onto) - 3);
+                    QWidget* viewport = grid().viewport();
+                    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, handle);
+                    QTest::mouseMove(viewport, below);
+                    ASSERT_TRUE(grid().Selection().IsFilling());
+                    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, below);
+                },
+                rule },
+        };
+        const QStringList before = ledgerRows();
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            ui.clear();
+            way.run();
+            EXPECT_EQ(ui.texts(Kind::Error), QStringList { way.said });
+            EXPECT_EQ(ui.messages().size(), 1);
+            EXPECT_FALSE(grid().Editing());
+            ASSERT_EQ(ledgerRows(), before) << "a tick changed";
+        }
     };
 
-    click();
+    click(bill);
     EXPECT_TRUE(ticked()) << "before any period the ticks are the user's";
-    click();
+    click(bill);
     ASSERT_FALSE(ticked());
 
     addPeriod();
     ASSERT_TRUE(ticked());
+    const std::pair<int, int> locked = tickLook(QStringLiteral("locked"));
+    EXPECT_EQ(locked.first, 0) << "no black tick";
+    EXPECT_GE(locked.second, 12) << "the tick in grey";
     ui.clear();
     tryToUntick();
 
     unlock();
-    click();
+    EXPECT_GE(tickLook(QStringLiteral("unlocked")).first, 12) << "the tick in black";
+    ui.clear();
+    click(bill);
     EXPECT_FALSE(ticked()) << "unlocked";
-    click();
+    EXPECT_TRUE(ui.messages().isEmpty());
+    click(bill);
     ASSERT_TRUE(ticked());
 
     addPeriod();
     EXPECT_FALSE(tender().IsTenderUnlocked());
+    EXPECT_EQ(tickLook(QStringLiteral("locked-again")).first, 0);
     ui.clear();
     tryToUntick();
 }

@@ -107,6 +107,13 @@ void typeInto(TKXGrid& grid, int col, int row, const QString& text)
     QTest::keyClick(target(), Qt::Key_Return);
 }
 
+void doubleClickAt(QWidget* widget, QPoint at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
 bool waitFor(const std::function<bool()>& condition)
 {
     QElapsedTimer clock;

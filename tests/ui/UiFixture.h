@@ -4,12 +4,14 @@
 #include "project/tender/TProjectData.h"
 #include "tests/support/ScriptedInteraction.h"
 
+#include <QPoint>
 #include <Qt>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 class QString;
+class QWidget;
 class TKXGrid;
 class TProgramContext;
 class TBillsIDTreeNode;
@@ -51,6 +53,11 @@ void installShippedFiles();
 // the keys (the first opens the cell's editor, which then has the focus),
 // then Enter.
 void typeInto(TKXGrid& grid, int col, int row, const QString& text);
+
+// A double click with the left button as a mouse gives it: a press and a
+// release, then the double click and its release (QTest's mouseDClick sends
+// the double click alone and leaves the button held).
+void doubleClickAt(QWidget* widget, QPoint at);
 
 // Waits until the condition holds, at most two seconds.
 bool waitFor(const std::function<bool()>& condition);

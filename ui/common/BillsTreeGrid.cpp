@@ -172,14 +172,15 @@ constexpr int kNamedReasons = 5;
 // A reason cells of a block refuse their texts for, with the rows it keeps.
 struct BlockReason {
     QString text;
-    bool namesRow = false;
+    bool standsAlone = false;
     QStringList rows;
 };
 
 // The reasons the cells of a block's writes refuse their texts for, in the
 // order met, each row counted once per reason; answers how many of the
-// cells refuse. Rows past the last node (a new bill's row) are left to the
-// tree.
+// cells refuse. A cell passed by is asked only where the rules of change
+// keep it (a cell read-only by its column is passed by as ever). Rows past
+// the last node (a new bill's row) are left to the tree.
 int blockRefusals(const TKXGrid& grid, const TndGridTreeDBA& adapter, const BillsTextQuestion& question,
     const TGridCellWrites& writes, QList<BlockReason>& reasons)
 {
@@ -189,6 +190,8 @@ int blockRefusals(const TKXGrid& grid, const TndGridTreeDBA& adapter, const Bill
         return 0;
     int refused = 0;
     for (const TGridCellWrite& write : writes) {
+        if (write.ReadOnly && !BillsCellRefusal(grid, adapter, { write.Col, write.Row }))
+            continue;
         const TndIDTreeNode* node = tree->GetItem(write.Row - grid.FixedRowCount());
         TndGridColumn* column = nullptr;
         if (!node || !node->GetRecord() || !adapter.ColumnAtGridCol(write.Col, column) || !column
@@ -204,17 +207,17 @@ int blockRefusals(const TKXGrid& grid, const TndGridTreeDBA& adapter, const Bill
         auto reason
             = std::find_if(reasons.begin(), reasons.end(), [&why](const BlockReason& r) { return r.text == why; });
         if (reason == reasons.end())
-            reason = reasons.insert(reasons.end(), { why, check.namesRow, {} });
+            reason = reasons.insert(reasons.end(), { why, check.standsAlone, {} });
         if (const QString label = BillsRowLabel(node); !reason->rows.contains(label))
             reason->rows << label;
     }
     return refused;
 }
 
-// Says once why a block's cells stay: each reason with the rows it keeps
-// (a reason of the ledger's rules of change names its row itself), the
-// first five reasons, then how many; for more than one cell, how many of
-// them could not change and that none changed.
+// Says once why a block's cells stay: each reason with the rows it keeps (a
+// reason of the ledger's rules of change names its row itself or holds for
+// a whole column), the first five reasons, then how many; for more than one
+// cell, how many of them could not change and that none changed.
 void tellBlockRefused(const QList<BlockReason>& reasons, int refused, int cells)
 {
     QStringList lines;
@@ -223,7 +226,7 @@ void tellBlockRefused(const QList<BlockReason>& reasons, int refused, int cells)
             lines << QStringLiteral("……等 %1 项").arg(reasons.size());
             break;
         }
-        lines << (reason.namesRow ? reason.text : QStringLiteral("%1：%2").arg(NamedRows(reason.rows), reason.text));
+        lines << (reason.standsAlone ? reason.text : QStringLiteral("%1：%2").arg(NamedRows(reason.rows), reason.text));
     }
     if (cells > 1)
         lines << QStringLiteral("共 %1 个单元格，其中 %2 个不能修改，未修改任何单元格。").arg(cells).arg(refused);
@@ -303,8 +306,9 @@ void PasteIntoShownRows(TKXGrid& grid, const TGridRect& bounds, TKxSheet& sheet)
             continue;
         for (int col = bounds.Left; col < bounds.Right; ++col) {
             TkxCell* cell = grid.GetCell(col, row);
-            if (cell && cell->CanEdit())
-                cell->SetText(sheet.GetCellText(col - bounds.Left, row - bounds.Top));
+            const QString text = sheet.GetCellText(col - bounds.Left, row - bounds.Top);
+            if (cell && grid.TakesBlockWrite(*cell, text))
+                cell->SetText(text);
         }
     }
 }
@@ -422,17 +426,37 @@ bool TellReadOnlyView(const TndIDTree* tree)
     return true;
 }
 
-void TellReadOnlyViewOnTyping(TKXGrid& grid, const TBillsIDTree& tree)
+TBillsRefusal BillsCellRefusal(const TKXGrid& grid, const TndGridTreeDBA& adapter, const QPoint& cell)
+{
+    const auto* tree = dynamic_cast<const TBillsIDTree*>(adapter.IDTree());
+    TndGridColumn* column = nullptr;
+    if (!tree || cell.x() < grid.FixedColCount() || cell.y() < grid.FixedRowCount()
+        || !adapter.ColumnAtGridCol(cell.x(), column) || !column)
+        return {};
+    const TndIDTreeNode* node = tree->GetItem(cell.y() - grid.FixedRowCount());
+    // A text typed below the last row would add a row.
+    if (!node)
+        return BillsAddRefusal(*tree, nullptr);
+    // An empty text renames no row: the rules left hold for every text.
+    const TBillsRefusal refusal = BillsEditRefusal(node, column->FieldName(), QString());
+    if (refusal.rule == TBillsRule::ReadOnlyView || refusal.rule == TBillsRule::LockColumn)
+        return refusal;
+    return {};
+}
+
+void RefuseKeptCells(TKXGrid& grid, const TndGridTreeDBA& adapter)
 {
     grid.OnCellCanEdit
-        = [before = grid.OnCellCanEdit, &grid, &tree](TKxGridModel* sender, const QPoint& coord, bool& allow) {
+        = [before = grid.OnCellCanEdit, &grid, &adapter](TKxGridModel* sender, const QPoint& coord, bool& allow) {
               if (before)
                   before(sender, coord, allow);
-              // A text typed below the last row would add a row.
-              if (allow && coord.y() - grid.FixedRowCount() >= tree.GetCount() && tree.ShowsReadOnlyView())
+              if (allow && BillsCellRefusal(grid, adapter, coord))
                   allow = false;
           };
-    grid.OnEditRefused = [&tree](TKxGridModel*, int, int) { TellReadOnlyView(&tree); };
+    grid.OnEditRefused = [&grid, &adapter](TKxGridModel*, int col, int row) {
+        if (const TBillsRefusal refusal = BillsCellRefusal(grid, adapter, { col, row }))
+            ShowError(refusal.Message());
+    };
 }
 
 bool EnableRowChanges(const QHash<QString, QAction*>& actions, const TBillsIDTree& tree)

@@ -108,12 +108,18 @@ bool AskBillsInsert(const TndGridTreeDBA& adapter);
 // and answers true, so that the command stops there.
 bool TellReadOnlyView(const TndIDTree* tree);
 
-// While the tree shows a read-only view, a key typed, F2 or a double-click on
-// a cell that takes no text there (a column read-only in that view, or an
-// empty row below the last one, which would add a row) says
-// TellReadOnlyView once instead of going without a word. Runs after the
-// grid's own edit rule, which the frame sets first.
-void TellReadOnlyViewOnTyping(TKXGrid& grid, const TBillsIDTree& tree);
+// Why the ledger's rules of change keep a cell of a bills tree grid from
+// every text, whatever it is: the tree shows a read-only view (also on the
+// empty rows below the last one, where a text would add a row), or the cell
+// is a lock tick while the tender is locked. Empty where they keep it from
+// none; a text may still be refused for what it is.
+TBillsRefusal BillsCellRefusal(const TKXGrid& grid, const TndGridTreeDBA& adapter, const QPoint& cell);
+
+// A cell that BillsCellRefusal keeps takes no edit and looks so: a key
+// typed, F2 or a double-click on it, a click or Space on its check box, say
+// the reason once instead of opening an editor or going without a word.
+// Runs after the grid's own edit rule, which the frame sets first.
+void RefuseKeptCells(TKXGrid& grid, const TndGridTreeDBA& adapter);
 
 // The frame's commands that bring rows or text into the grid or take them
 // out (粘贴, 剪切, 竖向粘贴) are greyed while the tree shows a read-only
@@ -155,11 +161,13 @@ using BillsTextQuestion = std::function<TBillsTextCheck(int viewRow, int viewCol
 
 // Every command that writes a block of the grid's cells (粘贴 and Ctrl+V,
 // 竖向粘贴, 剪切 and Ctrl+X, Delete, the fill handle, a block dragged away or
-// copied with Ctrl) first asks the module about each cell it would write.
-// Where any cell would refuse its text, the reasons are said once for the
-// command, each naming its rows (the first five, then how many), and nothing
-// of the block is written. Over a read-only view (whose columns may be
-// read-only too) the command says only that the view is read-only.
+// copied with Ctrl) first asks the module about each cell it would write,
+// and about each cell it passes by that BillsCellRefusal keeps (a lock tick
+// while the tender is locked); a cell read-only by its column is passed by
+// as before. Where any cell would refuse its text, the reasons are said once
+// for the command, each naming its rows (the first five, then how many; a
+// rule of a whole column without them), and nothing of the block is written.
+// Over a read-only view the command says only that the view is read-only.
 void GuardBillsBlockWrites(TKXGrid& grid, TndGridTreeDBA& adapter, BillsTextQuestion question);
 
 // A command of a frame, kept in `table` under its name; it runs guarded.

@@ -58,7 +58,9 @@ const BillsColumnSpec kColumns[] = {
     { "DrawingCode", "图(册)号", "1", 3, 60, L, N, false, true },
     { "ApprovalCode", "批复编号", "1", 3, 0, L, N, false, true },
     { "MemoStr", "备注", "1", 3, 0, L, N, false, true },
-    { "LockedInfo", "锁定", "1", 3, 40, L, B, true, true },
+    // The lock ticks take no edit while the tender's locks hold: the ledger's
+    // rules of change say so (RefuseKeptCells).
+    { "LockedInfo", "锁定", "1", 3, 40, L, B, false, true },
     { "IsMeasureAdd", "变更清单", "1", 3, 40, L, B, true, true },
     { "DealCode", "合同编号", "1", 3, 60, L, N, false, true },
     { "DealCompany", "合同签订单位", "1", 3, 80, L, N, false, true },
@@ -87,7 +89,6 @@ TBillsCompileFrame::TBillsCompileFrame(TProjectData& tender, TBillsCompileData& 
     createColumns();
     m_adapter->SetGrid(m_grid);
     m_adapter->SetIDTree(&m_data.Tree());
-    refreshLockColumn();
     bindGridEvents();
     createActions();
     createPopup();
@@ -148,7 +149,7 @@ void TBillsCompileFrame::bindGridEvents()
     GuardBillsDeletes(*m_grid, *m_adapter);
     GuardBillsMoves(*m_adapter);
     GuardBillsInserts(*m_adapter);
-    TellReadOnlyViewOnTyping(*m_grid, m_data.Tree());
+    RefuseKeptCells(*m_grid, *m_adapter);
     GuardBillsBlockWrites(*m_grid, *m_adapter,
         [this](int row, int col, const QString& text) { return m_data.CheckText(row, col, text); });
 }
@@ -194,17 +195,9 @@ void TBillsCompileFrame::RefreshLockState()
     TndGridDBAOptions options = m_adapter->Options();
     options.setFlag(TndGridDBAOption::aoAllowInsert, m_tender.IsPhaseInProgress());
     m_adapter->SetOptions(options);
-    refreshLockColumn();
     // The main window's 粘贴 and 剪切 are greyed over a read-only view.
     m_grid->SetTakesPaste(!m_data.Tree().ShowsReadOnlyView());
     m_grid->InvalidateGrid();
-}
-
-void TBillsCompileFrame::refreshLockColumn()
-{
-    // The ticks are the locks themselves: set by hand only while the tender
-    // is unlocked (no period yet, or 解锁 given since the last period began).
-    column(QStringLiteral("LockedInfo"))->SetReadOnly(!m_tender.IsTenderUnlocked());
 }
 
 bool TBillsCompileFrame::refusesReadOnlyView() const
@@ -214,7 +207,6 @@ bool TBillsCompileFrame::refusesReadOnlyView() const
 
 void TBillsCompileFrame::UnlockLockedInfo()
 {
-    refreshLockColumn();
     m_grid->InvalidateGrid();
 }
 

@@ -36,10 +36,11 @@ public:
     // The codes, names, units, prices and drawing codes are read-only once
     // the viewed period is approved; rows may be inserted only while it is
     // in progress; paste and cut are greyed while the viewed round is
-    // read-only (the tree then takes no row either); the lock check boxes
-    // are read-only while the tender's locks hold.
+    // read-only (the tree then takes no row either). The grid is repainted:
+    // the lock check boxes look read-only while the tender's locks hold.
     void RefreshLockState();
-    // The lock check boxes become editable (the tender was unlocked).
+    // The lock check boxes are shown editable again (the tender was
+    // unlocked).
     void UnlockLockedInfo();
 
     void ExpandToLevel(int level);
@@ -96,8 +97,6 @@ private:
     void bindGridEvents();
     TndGridColumn* column(const QString& field) const;
     void setColumnsVisible(const QStringList& fields, bool visible);
-    // The LockedInfo column is read-only exactly while the locks hold.
-    void refreshLockColumn();
     TBillsIDTreeNode* selectedNode() const;
     TBillsIDTreeNode* nodeAtRow(int row) const;
     // The unlock rule of the commands that change a locked ledger.

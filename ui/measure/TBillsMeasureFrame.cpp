@@ -216,7 +216,7 @@ void TBillsMeasureFrame::bindGridEvents()
     GuardBillsDeletes(*m_grid, *m_adapter);
     GuardBillsMoves(*m_adapter);
     GuardBillsInserts(*m_adapter);
-    TellReadOnlyViewOnTyping(*m_grid, m_data.Tree());
+    RefuseKeptCells(*m_grid, *m_adapter);
     GuardBillsBlockWrites(*m_grid, *m_adapter,
         [this](int row, int col, const QString& text) { return m_data.CheckText(row, col, text); });
 }

@@ -35,6 +35,11 @@ void TKxProCheckBoxCell::PaintContent(QPainter& canvas, const QRect& rect, const
     const int bottom = cy + 6;
     const QPalette palette = GetGrid() ? GetGrid()->GridPalette() : QPalette();
     const QColor shadow = palette.color(QPalette::Dark);
+    // A box that takes no tick looks like a disabled check box: its inside
+    // in the button face, its tick in grey text.
+    const bool editable = CanEdit();
+    if (!editable)
+        canvas.fillRect(PixelRect(left + 1, top + 1, right - 1, bottom - 1), palette.color(QPalette::Button));
     canvas.fillRect(PixelRect(left, top, right, top + 1), shadow);
     canvas.fillRect(PixelRect(left, bottom - 1, right, bottom), shadow);
     canvas.fillRect(PixelRect(left, top, left + 1, bottom), shadow);
@@ -43,7 +48,7 @@ void TKxProCheckBoxCell::PaintContent(QPainter& canvas, const QRect& rect, const
         return;
     // Three strokes of the tick, each ending one pixel before its last point.
     const QPen saved = canvas.pen();
-    canvas.setPen(QPen(Qt::black, 0));
+    canvas.setPen(QPen(editable ? QColor(Qt::black) : palette.color(QPalette::Disabled, QPalette::Text), 0));
     for (int i = 0; i < 3; ++i) {
         canvas.drawLine(left + 2, bottom - 5 - i, left + 3, bottom - 4 - i);
         canvas.drawLine(left + 4, bottom - 3 - i, left + 8, bottom - 7 - i);
@@ -54,15 +59,36 @@ void TKxProCheckBoxCell::PaintContent(QPainter& canvas, const QRect& rect, const
 void TKxProCheckBoxCell::KeyPress(QChar& key)
 {
     TKxBooleanCell::KeyPress(key);
-    if (key == QLatin1Char(' ') && IsCurrent() && CanEdit())
-        SetTicked(!Ticked());
+    if (key == QLatin1Char(' ') && IsCurrent())
+        toggle();
 }
 
 void TKxProCheckBoxCell::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y)
 {
     TKxBooleanCell::MouseDown(button, shift, doubleClick, x, y);
-    if (button == Qt::LeftButton && IsCurrent() && CanEdit())
+    if (button != Qt::LeftButton || !IsCurrent())
+        return;
+    if (doubleClick && m_pressRefused) {
+        // The press this double click began with said why already.
+        m_pressRefused = false;
+        return;
+    }
+    toggle();
+    m_pressRefused = !doubleClick && !CanEdit();
+}
+
+void TKxProCheckBoxCell::Activated()
+{
+    m_pressRefused = false;
+    TKxBooleanCell::Activated();
+}
+
+void TKxProCheckBoxCell::toggle()
+{
+    if (CanEdit())
         SetTicked(!Ticked());
+    else if (TKxGridModel* grid = GetGrid())
+        grid->DoEditRefused(GetCoord());
 }
 
 const TkxCellClass& TKxCheckBoxCell::Class()

@@ -3,7 +3,10 @@
 // A boolean cell drawn as an 11 x 11 check box in its middle (nothing in a
 // cell less than 14 pixels wide or high). A click or a space on the current
 // cell toggles it when it may be edited; the first click only makes it
-// current. TKxCheckBoxCell is the form the grids use.
+// current. A box that may not be edited is drawn as a disabled check box
+// (greyed), and a click or a space on it asks the grid's OnEditRefused to
+// say why, once for a double click. TKxCheckBoxCell is the form the grids
+// use.
 
 #include "controls/grid/cells/TKxBooleanCell.h"
 
@@ -24,6 +27,15 @@ public:
     void PaintContent(QPainter& canvas, const QRect& rect, const QPoint& coord) override;
     void KeyPress(QChar& key) override;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y) override;
+    void Activated() override;
+
+private:
+    // Toggles the box, or has the grid say why it may not be edited.
+    void toggle();
+
+    // The last press on the box, while current, was refused and told: the
+    // double click it begins says nothing again.
+    bool m_pressRefused = false;
 };
 
 class TKxCheckBoxCell : public TKxProCheckBoxCell

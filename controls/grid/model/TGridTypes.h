@@ -57,11 +57,14 @@ inline TGridRect CellBlock(int col, int row)
     return { col, row, col + 1, row + 1 };
 }
 
-// One cell a block command writes and the text it writes there.
+// One cell a block command writes and the text it writes there, as the
+// cell would take it. ReadOnly: the cell takes no edit, so the command
+// passes it by and writes nothing there.
 struct TGridCellWrite {
     int Col = 0;
     int Row = 0;
     QString Text;
+    bool ReadOnly = false;
     friend bool operator==(const TGridCellWrite&, const TGridCellWrite&) = default;
 };
 using TGridCellWrites = std::vector<TGridCellWrite>;

@@ -230,11 +230,14 @@ public:
     // paste, a cut's clear, a dragged block moved or copied, the fill
     // handle) are checked whole before any cell changes: OnBeforeBlockWrite
     // hears every write the command would make (the cells that may be
-    // edited, with their new texts; none where no cell may be), and a
-    // refusal writes nothing of the block. While a command of a grid with
-    // that event runs, a message shown again for another of its cells is not
-    // repeated (MessageBatchScope).
-    // Such a grid's OnCustomPaste writes through the cells' SetText.
+    // edited, with their new texts) and every cell of the block it passes
+    // by because it takes no edit (marked read-only, with the text it would
+    // have taken), and a refusal writes nothing of the block. A grid may so
+    // say why a cell it keeps read-only by a rule the user can lift stays.
+    // While a command of a grid with that event runs, a message shown again
+    // for another of its cells is not repeated (MessageBatchScope).
+    // Such a grid's OnCustomPaste writes through the cells' SetText, each
+    // cell asked with TakesBlockWrite first.
     bool CopyToClipboard(const TGridRect& bounds);
     // A refused cut leaves the clipboard as it was: a copy taken without the
     // clear would paste the block a second time where the user meant to
@@ -262,6 +265,11 @@ public:
     // The empty text into every cell of the block that may be edited (a
     // cut's clear).
     void ClearEditableCells(const TGridRect& block);
+    // Whether a block command writes text into the cell: when it may be
+    // edited (CanEdit). While the command's writes are checked, a cell that
+    // may not be is noted as passed by, with the text as the cell would
+    // take it.
+    bool TakesBlockWrite(TkxCell& cell, const QString& text);
     bool PasteRepeat() const { return m_pasteRepeat; }
     void SetPasteRepeat(bool repeat) { m_pasteRepeat = repeat; }
 
@@ -550,6 +558,8 @@ private:
     std::unique_ptr<TCells> m_cells;
 
     TGridCellWrites* m_notedWrites = nullptr;
+    // The write being noted is one a cell that takes no edit passes by.
+    bool m_notingReadOnly = false;
     // A block command passed its check: the pastes it makes are not checked
     // again.
     bool m_blockChecked = false;

@@ -134,7 +134,24 @@ private:
 
 void TKxGridModel::NoteWrite(const QPoint& coord, const QString& text)
 {
-    m_notedWrites->push_back({ coord.x(), coord.y(), text });
+    m_notedWrites->push_back({ coord.x(), coord.y(), text, m_notingReadOnly });
+}
+
+bool TKxGridModel::TakesBlockWrite(TkxCell& cell, const QString& text)
+{
+    if (cell.CanEdit())
+        return true;
+    if (NotesWrites()) {
+        // Through the cell's own write, which notes the text as the cell
+        // would take it (a check box takes "False" for an empty text).
+        m_notingReadOnly = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset { m_notingReadOnly };
+        cell.SetText(text);
+    }
+    return false;
 }
 
 bool TKxGridModel::CopyToClipboard(const TGridRect& bounds)
@@ -236,7 +253,7 @@ void TKxGridModel::ClearEditableCells(const TGridRect& block)
     for (int row = block.Top; row < block.Bottom; ++row) {
         for (int col = block.Left; col < block.Right; ++col) {
             TkxCell* cell = GetCell(col, row);
-            if (cell && cell->CanEdit())
+            if (cell && TakesBlockWrite(*cell, QString()))
                 cell->Clear();
         }
     }
@@ -298,7 +315,7 @@ void TKxGridModel::writeSheet(TKxSheet& sheet, const TGridRect& target)
         try {
             for (int c = 0; c < sheet.ColCount(); ++c) {
                 TkxCell* cell = GetCell(target.Left + c, row);
-                if (cell && cell->CanEdit())
+                if (cell && TakesBlockWrite(*cell, sheet.GetCellText(c, r)))
                     cell->SetText(sheet.GetCellText(c, r));
             }
         } catch (...) {

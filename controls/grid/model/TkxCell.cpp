@@ -477,7 +477,7 @@ void TkxCell::Clear()
 
 void TkxCell::DeleteText()
 {
-    if (CanEdit())
+    if (m_grid ? m_grid->TakesBlockWrite(*this, QString()) : CanEdit())
         SetText(QString());
 }
 

@@ -154,7 +154,7 @@ public:
     virtual void Invalidate();
     // Writes an empty text and resets the state word.
     virtual void Clear();
-    // Writes an empty text when CanEdit.
+    // Writes an empty text when CanEdit (TKxGridModel::TakesBlockWrite).
     virtual void DeleteText();
     virtual void CancelEdit();
     virtual bool IsEmpty() const;

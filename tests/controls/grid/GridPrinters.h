@@ -27,5 +27,6 @@ inline void PrintTo(const QColor& c, std::ostream* os)
 }
 inline void PrintTo(const TGridCellWrite& write, std::ostream* os)
 {
-    *os << '(' << write.Col << ", " << write.Row << ", \"" << write.Text.toStdString() << "\")";
+    *os << '(' << write.Col << ", " << write.Row << ", \"" << write.Text.toStdString() << '"'
+        << (write.ReadOnly ? ", read-only)" : ")");
 }

@@ -91,11 +91,23 @@ TEST(CheckBoxCells, ToggleByClickAndSpaceEvenWhenTooSmallToDraw)
     w.key(Qt::Key_Space);
     EXPECT_TRUE(box->Ticked());
     EXPECT_FALSE(grid.Editing()) << "a check box has no editor";
-    // Read-only: neither toggles.
+    // Read-only: neither toggles; each asks the grid to say why, a double
+    // click once.
     grid.OnCellCanEdit = [](TKxGridModel*, const QPoint&, bool& allow) { allow = false; };
+    QList<QPoint> refused;
+    grid.OnEditRefused = [&refused](TKxGridModel*, int col, int row) { refused << QPoint(col, row); };
     w.key(Qt::Key_Space);
+    EXPECT_EQ(refused, QList<QPoint> { QPoint(2, 3) }) << "Space";
     w.click(w.centre(2, 3));
+    EXPECT_EQ(refused.size(), 2) << "a click";
+    w.doubleClick(w.centre(2, 3));
+    EXPECT_EQ(refused, QList<QPoint>(3, QPoint(2, 3))) << "a double click";
     EXPECT_TRUE(box->Ticked());
+    // A double click that makes the box current says it once too.
+    w.click(w.centre(1, 3));
+    refused.clear();
+    w.doubleClick(w.centre(2, 3));
+    EXPECT_EQ(refused, QList<QPoint> { QPoint(2, 3) });
     // No hint for check boxes, however narrow.
     EXPECT_FALSE(grid.HintFor(w.centre(2, 3)).Show);
 }
@@ -111,7 +123,10 @@ TEST(CheckBoxCells, PaintABoxWithATickAndNothingWhenTooSmall)
     grid.Cells(2, 1)->SetText(QStringLiteral("True"));
     grid.Cells(2, 2)->SetText(QStringLiteral("False"));
     grid.Cells(3, 1)->SetText(QStringLiteral("True"));
-    grid.Selection().SetCurrent({ 1, 3 });
+    // Row 3 takes no edit.
+    grid.Cells(2, 3)->SetText(QStringLiteral("True"));
+    grid.OnCellCanEdit = [](TKxGridModel*, const QPoint& coord, bool& allow) { allow = coord.y() != 3; };
+    grid.Selection().SetCurrent({ 1, 4 });
     const QImage image = paintModel(grid);
     const TKxGridGeometry geometry(grid);
     const QRect ticked = geometry.CellRectToClient(CellBlock(2, 1)).adjusted(2, 2, -1, -1);
@@ -128,6 +143,20 @@ TEST(CheckBoxCells, PaintABoxWithATickAndNothingWhenTooSmall)
     EXPECT_EQ(image.pixelColor(cx, cy), QColor(Qt::white));
     const QRect narrow = geometry.CellRectToClient(CellBlock(3, 1)).adjusted(1, 1, 0, 0);
     EXPECT_EQ(darkPixels(image, narrow), 0) << "a 13-pixel cell shows nothing";
+    // A box that takes no tick looks disabled: the button face inside, the
+    // tick in grey text, the outline as ever.
+    const QRect kept = geometry.CellRectToClient(CellBlock(2, 3));
+    const int kx = (kept.x() + 1 + RightOf(kept)) / 2;
+    const int ky = (kept.y() + 1 + BottomOf(kept)) / 2;
+    const QPalette palette = QGuiApplication::palette();
+    EXPECT_EQ(darkPixels(image, kept.adjusted(2, 2, -1, -1)), 0);
+    int grey = 0;
+    for (int y = ky - 4; y < ky + 5; ++y)
+        for (int x = kx - 4; x < kx + 5; ++x)
+            grey += image.pixelColor(x, y).rgb() == palette.color(QPalette::Disabled, QPalette::Text).rgb() ? 1 : 0;
+    EXPECT_GE(grey, 12) << "the tick's three strokes in grey";
+    EXPECT_EQ(image.pixelColor(kx - 3, ky - 3).rgb(), palette.color(QPalette::Button).rgb());
+    EXPECT_EQ(image.pixelColor(kx - 5, ky).rgb(), shadow.rgb());
 }
 
 TEST(ComboCells, FirstClickMakesCurrentTheNextOpensTheList)

@@ -1,6 +1,7 @@
 // The grid's clipboard: the text format, its parser, and pasting a sheet into
 // the grid model (no screen needed).
 #include "controls/grid/clipboard/TKxClipboard.h"
+#include "controls/grid/cells/TKxProCheckBoxCell.h"
 #include "controls/grid/clipboard/KxClipboardText.h"
 #include "controls/grid/clipboard/TKxSheet.h"
 #include "controls/grid/model/TKxGridModel.h"
@@ -379,17 +380,23 @@ const BlockRoute kBlockRoutes[] = {
             g.PasteRemapped({ 1, 4, 2, 5 });
         },
         { { 1, 4, "x" }, { 1, 5, "y" } }, false },
-    // Column 3 takes no edit: the cut copies it and leaves it.
+    // Column 3 takes no edit: the cut copies it and leaves it, and the
+    // check hears it passed by.
     { "cut",
         [](TKxGridModel& g) {
             g.CutToClipboard({ 1, 1, 4, 2 });
         },
-        { { 1, 1, "" }, { 2, 1, "" } }, true },
+        { { 1, 1, "" }, { 2, 1, "" }, { 3, 1, "", true } }, true },
     { "delete",
         [](TKxGridModel& g) {
             g.DeleteTexts({ 1, 1, 4, 3 });
         },
-        { { 1, 1, "" }, { 2, 1, "" }, { 1, 2, "" }, { 2, 2, "" } }, false },
+        { { 1, 1, "" }, { 2, 1, "" }, { 3, 1, "", true }, { 1, 2, "" }, { 2, 2, "" }, { 3, 2, "", true } }, false },
+    { "paste over a cell that takes no edit",
+        [](TKxGridModel& g) {
+            g.PasteFromClipboard({ 2, 5, 4, 6 });
+        },
+        { { 2, 5, "x" }, { 3, 5, "y", true } }, false },
     { "moved block",
         [](TKxGridModel& g) {
             g.MoveBlockTo({ 1, 1, 3, 3 }, { 4, 6, 6, 8 });
@@ -451,14 +458,16 @@ protected:
 } // namespace
 
 // Before a block command writes, the grid's block check hears every write
-// it is about to make, once for the whole command (a fill's pastes and a
-// move's clear and paste together); allowed, the command makes exactly
-// those writes.
+// it is about to make and every cell it passes by, once for the whole
+// command (a fill's pastes and a move's clear and paste together); allowed,
+// the command makes exactly those writes and leaves the cells passed by.
 TEST_P(BlockWrites, TheCheckHearsEveryWriteOnceAndTheCommandMakesExactlyThose)
 {
     const BlockRoute& route = GetParam();
     QStringList expected = texts();
     for (const TGridCellWrite& write : route.writes) {
+        if (write.ReadOnly)
+            continue;
         QStringList cells = expected[write.Row].split(QLatin1Char('|'));
         cells[write.Col] = write.Text;
         expected[write.Row] = cells.join(QLatin1Char('|'));
@@ -494,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A form that writes a pasted sheet itself (here every other row) is
 // checked on the writes it makes; a paste that would write no cell is
-// asked about too, with no writes.
+// asked about too, with the cells it passes by, as each would take its
+// text.
 TEST_F(GridClipboard, TheCheckHearsTheWritesOfACustomPaste)
 {
     std::vector<TGridCellWrites> asked;
@@ -514,9 +524,15 @@ TEST_F(GridClipboard, TheCheckHearsTheWritesOfACustomPaste)
 
     grid.OnCustomPaste = nullptr;
     grid.OnCellCanEdit = [](TKxGridModel*, const QPoint&, bool& allow) { allow = false; };
+    grid.SetColCellClass(3, &TKxCheckBoxCell::Class());
+    setClipboard(QStringLiteral("1\t\r\n2\tTrue\r\n"));
     asked.clear();
     grid.PasteFromClipboard({ 2, 2, 3, 3 });
-    EXPECT_EQ(asked, std::vector<TGridCellWrites>(1));
+    const TGridCellWrites passedBy { { 2, 2, "1", true }, { 3, 2, "False", true }, { 2, 3, "2", true },
+        { 3, 3, "True", true } };
+    EXPECT_EQ(asked, std::vector<TGridCellWrites> { passedBy });
+    EXPECT_EQ(text(2, 2), QStringLiteral("1")) << "as it was";
+    EXPECT_EQ(text(2, 3), QString());
 }
 
 // The message a cell's edit shows for a text it cannot read comes once for
