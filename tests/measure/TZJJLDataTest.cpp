@@ -394,6 +394,17 @@ TEST_F(OldCertificates, AreDescribedAgainAndTheirTypedTextsKeptOnce)
 namespace
 {
 
+// Changes the certificate tender's ledger in its main database before it is
+// opened, in one transaction.
+void changeLedger(CertificateTender& t, std::initializer_list<QString> statements)
+{
+    SqlDatabase db = SqlDatabase::open(QDir(t.tender.folder.path()).filePath(QStringLiteral("Main.dat")));
+    SqlTransaction transaction(db);
+    for (const QString& statement : statements)
+        db.execute(statement);
+    transaction.commit();
+}
+
 // The certificate ledger with, after its two chapters, items of the ledger
 // template whose leaves are no bills, each measured in the period:
 //   7 "7" 价格调整
@@ -422,21 +433,19 @@ protected:
 
     void addItemsOutsideTheBills()
     {
-        SqlDatabase db = SqlDatabase::open(QDir(t.tender.folder.path()).filePath(QStringLiteral("Main.dat")));
-        SqlTransaction transaction(db);
-        db.execute(QStringLiteral("UPDATE Bills SET NextSiblingID = 7 WHERE ID = 2"));
-        db.execute(QStringLiteral(
-            "INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, B_Code, Name, Units, Price, CalcType) VALUES "
-            "(7, -1, 15, '7', NULL, '价格调整', NULL, NULL, 0), "
-            "(71, 7, -1, '7-2', NULL, '价格指数调差', NULL, 1500, 0), "
-            "(15, -1, 16, '15', NULL, '奖励', NULL, NULL, 0), "
-            "(150, 15, -1, 'JL', NULL, '奖励 左幅', NULL, NULL, 0), "
-            "(151, 150, -1, NULL, 'JL-1', '奖励金', '项', 6000, 0), "
-            "(16, -1, -1, '16', NULL, '发包人索赔（扣减）', NULL, NULL, 0), "
-            "(162, 16, 160, NULL, NULL, '罚款明细', '项', 4500, 0), "
-            "(160, 16, -1, 'FK', NULL, '违约', NULL, NULL, 0), "
-            "(161, 160, -1, NULL, 'FK-1', '违约扣款', '天', 3150, 0)"));
-        transaction.commit();
+        changeLedger(t,
+            { QStringLiteral("UPDATE Bills SET NextSiblingID = 7 WHERE ID = 2"),
+                QStringLiteral("INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, B_Code, Name, Units, Price, "
+                               "CalcType) VALUES "
+                               "(7, -1, 15, '7', NULL, '价格调整', NULL, NULL, 0), "
+                               "(71, 7, -1, '7-2', NULL, '价格指数调差', NULL, 1500, 0), "
+                               "(15, -1, 16, '15', NULL, '奖励', NULL, NULL, 0), "
+                               "(150, 15, -1, 'JL', NULL, '奖励 左幅', NULL, NULL, 0), "
+                               "(151, 150, -1, NULL, 'JL-1', '奖励金', '项', 6000, 0), "
+                               "(16, -1, -1, '16', NULL, '发包人索赔（扣减）', NULL, NULL, 0), "
+                               "(162, 16, 160, NULL, NULL, '罚款明细', '项', 4500, 0), "
+                               "(160, 16, -1, 'FK', NULL, '违约', NULL, NULL, 0), "
+                               "(161, 160, -1, NULL, 'FK-1', '违约扣款', '天', 3150, 0)") });
     }
 
     // The bills of the certificates' detail rows, sorted.
@@ -536,16 +545,11 @@ class CertificatesOfALumpSumItem : public testing::Test
 protected:
     CertificatesOfALumpSumItem()
     {
-        {
-            SqlDatabase db = SqlDatabase::open(QDir(t.tender.folder.path()).filePath(QStringLiteral("Main.dat")));
-            SqlTransaction transaction(db);
-            db.execute(QStringLiteral("UPDATE Bills SET NextSiblingID = 119 WHERE ID = 116"));
-            db.execute(QStringLiteral(
-                "INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, B_Code, Name, Units, Price, OrgQuantity, "
-                "Quantity, OrgTotalPrice, TotalPrice, CalcType) VALUES "
-                "(119, 110, -1, '1-1-1-4', NULL, '表土运输', 'm3', 30, 50, 50, 1500, 1500, 0)"));
-            transaction.commit();
-        }
+        changeLedger(t,
+            { QStringLiteral("UPDATE Bills SET NextSiblingID = 119 WHERE ID = 116"),
+                QStringLiteral("INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, B_Code, Name, Units, "
+                               "Price, OrgQuantity, Quantity, OrgTotalPrice, TotalPrice, CalcType) VALUES "
+                               "(119, 110, -1, '1-1-1-4', NULL, '表土运输', 'm3', 30, 50, 50, 1500, 1500, 0)") });
         t.open();
         measureCertificateLedger(t.tender);
         putStage(t.tender, 119, { { "GatherQuantity", 50 }, { "GatherTotalPrice", 1500 } });
