@@ -118,6 +118,14 @@ bool inBranchOf(const TndIDTreeNode* row, const TndIDTreeNode* top)
     return false;
 }
 
+// What a leaf loses when it becomes a parent: its own figures, or, for a
+// measured leaf without any (a change bill), what was measured on it.
+QString lostFigures(const TndIDTreeNode* leaf)
+{
+    const QString own = BillsOwnFigures(leaf);
+    return own.isEmpty() ? QStringLiteral("它已计量的数量与金额") : QStringLiteral("它的") + own;
+}
+
 // What the command would do to the kept row, when it is not the row the
 // command acts on.
 QString whatItWouldDo(const TBillsRefusal& r)
@@ -133,8 +141,7 @@ QString whatItWouldDo(const TBillsRefusal& r)
     case TBillsChange::UpLevel:
         return QStringLiteral("升级%1会使它移到%1之下").arg(subject);
     case TBillsChange::DownLevel:
-        return QStringLiteral("降级%1会使它成为%1的上级项，它的%2将被子项合计取代")
-            .arg(subject, BillsOwnFigures(r.kept));
+        return QStringLiteral("降级%1会使它成为%1的上级项，%2将被子项合计取代").arg(subject, lostFigures(r.kept));
     case TBillsChange::Edit:
         return QStringLiteral("修改%1的编号会改变它的编号").arg(subject);
     case TBillsChange::AddChild:
@@ -151,8 +158,8 @@ QString lockedMessage(const TBillsRefusal& r)
     case TBillsChange::Delete:
         return QStringLiteral("%1已被锁定，须先解锁方可删除").arg(kept);
     case TBillsChange::AddChild:
-        return QStringLiteral("%1已被锁定，须先解锁：在它下面添加子项会使它成为上级项，它的%2将被子项合计取代。")
-            .arg(kept, BillsOwnFigures(r.kept));
+        return QStringLiteral("%1已被锁定，须先解锁：在它下面添加子项会使它成为上级项，%2将被子项合计取代。")
+            .arg(kept, lostFigures(r.kept));
     default:
         break;
     }

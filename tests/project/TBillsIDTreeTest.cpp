@@ -464,6 +464,18 @@ TEST_F(BillsTreeFixture, ALockedNodeWaitsForTheUnlockAndAReadOnlyViewTakesNoChan
     measure.Unlink();
 }
 
+// A demote that would make a leaf the parent says what the leaf would lose:
+// its own figures, or what was measured on a change bill without any.
+TEST_F(BillsTreeFixture, ADemoteRefusedBelowALeafSaysWhatItWouldLose)
+{
+    open({ { 101, { { "AddDealQuantity", 2.0 }, { "AddDealTotalPrice", 60.0 } } } });
+    EXPECT_EQ(BillsMoveRefusal(node(102), TBillsChange::DownLevel).Message(),
+        QStringLiteral(
+            "“b101”已计量：降级“b102”会使它成为“b102”的上级项，它已计量的数量与金额将被子项合计取代，不允许。"));
+    EXPECT_EQ(BillsMoveRefusal(node(103), TBillsChange::DownLevel).rule, TBillsRule::None)
+        << "102 has children already";
+}
+
 // The same commands go once the tender is unlocked; a read-only view takes
 // none of them, however free the rows. Each refusal names the row it keeps.
 TEST_F(BillsTreeFixture, LockedRowsMoveOnceUnlockedAndAReadOnlyViewMovesNothing)
