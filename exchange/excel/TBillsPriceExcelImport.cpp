@@ -11,6 +11,7 @@
 #include "project/tender/TProjectData.h"
 
 #include <QHash>
+#include <QSet>
 
 void TBillsPriceExcelImport::BeginImport()
 {
@@ -96,14 +97,42 @@ void TBillsPriceExcelImport::write()
     checkAmounts(byCode, digits);
     {
         const TndDataSet::UpdateGuard update(set);
+        QSet<const TBillsRecord*> priced;
+        QSet<QString> matched;
+        QSet<QString> unmatched;
         for (size_t i = 0; i < m_prices.size(); ++i) {
             const auto& [code, price] = m_prices[i];
-            for (TBillsRecord* record : byCode.value(code.toLower()))
+            const std::vector<TBillsRecord*> records = byCode.value(code.toLower());
+            (records.empty() ? unmatched : matched).insert(code.toLower());
+            for (TBillsRecord* record : records) {
                 record->Price()->SetAsFloat(RoundPrice(digits, price));
+                priced.insert(record);
+            }
             NoteWritten(i, m_prices.size());
         }
+        m_pricedBills = int(priced.size());
+        m_matchedCodes = int(matched.size());
+        m_unmatchedCodes = int(unmatched.size());
     }
     UpdateProgressPro(QStringLiteral("正在计算导入后的数据"), 0, 2, 0);
     if (ITenderDataHooks* hooks = Tender().DataHooks())
         hooks->CalculateLedger();
+}
+
+QString TBillsPriceExcelImport::ResultText() const
+{
+    if (m_codeCol < 0 || m_priceCol < 0)
+        return QStringLiteral("Excel表中没有找到清单编号列或单价列，未设置任何清单单价。\n"
+                              "（表头须有“清单编号”或“子目号”列，以及以“单价”开头的列。）");
+    if (m_prices.empty())
+        return QStringLiteral("Excel表中没有有效的清单编号，未设置任何清单单价。");
+    if (m_matchedCodes == 0)
+        return QStringLiteral("Excel表中的%1个清单编号与本标段台账的清单均不相符，未设置任何清单单价。")
+            .arg(m_unmatchedCodes);
+    QString text = QStringLiteral("已导入清单单价：%1条台账清单设置了单价（表中%2个清单编号与台账相符）。")
+                       .arg(m_pricedBills)
+                       .arg(m_matchedCodes);
+    if (m_unmatchedCodes > 0)
+        text += QStringLiteral("\n表中另有%1个清单编号在台账中没有找到，未导入。").arg(m_unmatchedCodes);
+    return text;
 }

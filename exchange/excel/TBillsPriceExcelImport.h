@@ -20,6 +20,11 @@ public:
 
     // The prices read, in sheet order (a later row of a code wins).
     const std::vector<std::pair<QString, double>>& Prices() const { return m_prices; }
+    // After the import: the ledger bills that took a price.
+    int PricedBills() const { return m_pricedBills; }
+    // What the import did, told to the user at its end: how many bills took
+    // a price, or that the sheet gave none or matched no bill.
+    QString ResultText() const;
 
 protected:
     void BeginImport() override;
@@ -38,4 +43,8 @@ private:
     int m_nameCol = -1;
     int m_priceCol = -1;
     std::vector<std::pair<QString, double>> m_prices;
+    int m_pricedBills = 0;
+    // The codes of the sheet, each counted once, that found a bill or none.
+    int m_matchedCodes = 0;
+    int m_unmatchedCodes = 0;
 };

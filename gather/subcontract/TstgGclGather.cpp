@@ -48,24 +48,86 @@ QString ungatheredLine(const TstgGclUngathered& leaf, const QString& tenderName)
         .arg(named, measures.join(QStringLiteral("；")));
 }
 
+QString tenderNameOf(const TstgGatherGclCacheData& cache, int id)
+{
+    for (const TstgGatherSubTender& tender : cache.SubTenders()) {
+        if (tender.ID == id)
+            return tender.Name;
+    }
+    return QString();
+}
+
+// "分包标段[分包甲] 第4、9行 单价 850；分包标段[分包乙] 第2行 单价 880": each
+// price with its rows, one group per tender.
+QString priceSourcesText(const TstgGatherGclCacheData& cache, const TstgGatherGcl& item)
+{
+    QStringList groups;
+    for (const TstgGclPriceSource& source : item.PriceSources) {
+        QList<int> tenders;
+        for (const auto& row : source.Rows) {
+            if (!tenders.contains(row.first))
+                tenders << row.first;
+        }
+        for (int tender : tenders) {
+            QStringList rows;
+            for (const auto& [id, serialNo] : source.Rows) {
+                if (id == tender)
+                    rows << QString::number(serialNo);
+            }
+            groups << QStringLiteral("分包标段[%1] 第%2行 单价 %3")
+                          .arg(tenderNameOf(cache, tender), rows.join(QStringLiteral("、")), FloatToText(source.Price));
+        }
+    }
+    return groups.join(QStringLiteral("；"));
+}
+
 } // namespace
+
+void TstgGatherGcl::AddPriceSource(double price, int tenderID, int serialNo)
+{
+    for (TstgGclPriceSource& source : PriceSources) {
+        if (source.Price == price) {
+            source.Rows.emplace_back(tenderID, serialNo);
+            return;
+        }
+    }
+    PriceSources.push_back({ price, { { tenderID, serialNo } } });
+}
+
+QString PriceDifferencesText(const TstgGatherGclCacheData& cache)
+{
+    QStringList lines;
+    for (const auto& item : cache.Items()) {
+        if (item->PriceSources.size() > 1)
+            lines << QStringLiteral("%1 %2 %3：%4")
+                         .arg(item->B_Code, item->Name, item->Units, priceSourcesText(cache, *item));
+    }
+    if (lines.isEmpty())
+        return {};
+    lines.prepend(QStringLiteral("以下清单的编号、名称、单位相同而单价不同，汇总结果合为一行，数量相加，"
+                                 "单价取最先汇总的一个，请核对："));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString GclGatherWarningText(const TstgGatherGclCacheData& cache)
+{
+    QStringList parts;
+    for (const QString& part : { UngatheredLeavesText(cache), PriceDifferencesText(cache) }) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QStringLiteral("\r\n"));
+}
 
 QString UngatheredLeavesText(const TstgGatherGclCacheData& cache)
 {
-    const auto tenderName = [&cache](int id) {
-        for (const TstgGatherSubTender& tender : cache.SubTenders()) {
-            if (tender.ID == id)
-                return tender.Name;
-        }
-        return QString();
-    };
     QStringList lines;
     const auto section = [&](const QString& title, const std::vector<TstgGclUngathered>& leaves) {
         if (leaves.empty())
             return;
         lines << title;
         for (const TstgGclUngathered& leaf : leaves)
-            lines << ungatheredLine(leaf, tenderName(leaf.TenderID));
+            lines << ungatheredLine(leaf, tenderNameOf(cache, leaf.TenderID));
     };
     section(
         QStringLiteral("以下计量没有清单编号，未计入汇总结果，也不会写入汇总文件，请另行处理："), cache.Ungathered());
@@ -178,6 +240,7 @@ void TstgSubTenderFileGatherGcl::GatherTender(int id, const QString& name, const
             = m_cache.GetOrAddGcl(bCode, textOf(bills->Name()), textOf(bills->Units()), numberOf(bills->Price()));
         TstgSubTenderStageData& entry = item.SubTenderStages.GetOrAddSubTenderStage(id);
         entry.AddDetail(*node);
+        item.AddPriceSource(numberOf(bills->Price()), id, entry.Details.back().SerialNo);
         noteAmountWithoutQuantity(id, bCode, *bills, entry.Details.back());
     }
 }

@@ -8,11 +8,19 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TBillsRecord;
 class TMeasureBillsIDTree;
 class TndIDTreeNode;
+
+// One price the bills of a gathered item carry, with the rows that carry it
+// as (tender-list ID, row in that tender), in the order gathered.
+struct TstgGclPriceSource {
+    double Price = 0;
+    std::vector<std::pair<int, int>> Rows;
+};
 
 // One gathered bills item of the bills-of-quantities gather: one per
 // distinct bills number, name and unit (exact texts), at the price of the
@@ -26,6 +34,12 @@ struct TstgGatherGcl {
     double Price = 0;
     TstgStageData StageData;
     TstgSubTenderStages SubTenderStages;
+    // Every price its bills carry, Price first: more than one when bills of
+    // the same number, name and unit are priced apart, which the one row of
+    // the item (at Price) cannot show.
+    std::vector<TstgGclPriceSource> PriceSources;
+
+    void AddPriceSource(double price, int tenderID, int serialNo);
 };
 
 // A measured leaf whose measure the gather cannot carry: kept so that its
@@ -82,6 +96,14 @@ private:
 // leaves that are no bills, then the amounts without a quantity; empty when
 // there are none.
 QString UngatheredLeavesText(const TstgGatherGclCacheData& cache);
+
+// The warning that names every item whose bills carry more than one price,
+// with the tenders and rows of each price; empty when there is none.
+QString PriceDifferencesText(const TstgGatherGclCacheData& cache);
+
+// The one warning of the gather: the measures it cannot carry, then the
+// items of more than one price; empty when there is nothing to tell.
+QString GclGatherWarningText(const TstgGatherGclCacheData& cache);
 
 // Gathers the leaf bills of each sub tender's measurement tree into the
 // items; parent bills give nothing, a leaf without a number or under a fixed

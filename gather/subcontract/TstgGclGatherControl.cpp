@@ -28,6 +28,6 @@ void TstgGclGatherControl::Execute()
         m_data->LoadFromCache(*m_cache);
     }
     // Told once the progress window is gone, before the result shows.
-    if (const QString ungathered = UngatheredLeavesText(*m_cache); !ungathered.isEmpty())
-        ShowWarning(ungathered);
+    if (const QString warning = GclGatherWarningText(*m_cache); !warning.isEmpty())
+        ShowWarning(warning);
 }

@@ -21,7 +21,8 @@ public:
 
     // The sub tenders gathered and the result data filled, with the
     // progress window; no check runs in this gather, but the measured leaves
-    // it leaves out for want of a bills number are listed in a warning.
+    // it leaves out for want of a bills number and the items whose bills
+    // carry different prices are listed in a warning.
     void Execute();
 
     TstgGatherGclCacheData& Cache() const { return *m_cache; }

@@ -320,6 +320,7 @@ void TProjectData::SaveProject()
         m_saveFaultText.clear();
         throw EAbort();
     }
+    m_savedSinceOpen = true;
     if (m_tenderList && m_id >= 0)
         m_tenderList->BackupTenderAfterSave(m_id);
     Log(QStringLiteral("Save Project --> End"));

@@ -225,6 +225,9 @@ public:
     const QString& FileName() const { return m_fileName; }
     int ID() const { return m_id; }
     bool IsNewFile() const { return m_isNewFile; }
+    // Whether the tender file holds the tender as once saved: false while a
+    // tender opened from the empty file of a new tender is not yet saved.
+    bool HasSavedFile() const { return !m_isNewFile || m_savedSinceOpen; }
     int PhaseIndex() const { return m_phaseIndex; }
     int PhaseCount() const;
     TProjProperties& Properties() { return *m_properties; }
@@ -400,6 +403,7 @@ private:
     std::unique_ptr<TEncryptConnection> m_connection;
     std::unique_ptr<TUpdateProjectDB> m_updater;
     bool m_isNewFile = false;
+    bool m_savedSinceOpen = false;
     QString m_debugFolder;
     // TBillsData, TBillsCompileData, TBillsMeasureData, TBillsBookmarkData and
     // TDealBillsData join here.

@@ -1,6 +1,7 @@
 // The tender list's exports of a tender that is open in a tab with edits
 // not yet saved: the user is asked whether to save it first, and the file
-// carries what the window shows, the tender as last saved, or nothing.
+// carries what the window shows, the tender as last saved, or nothing; a
+// tender never saved goes out only saved.
 
 #include "controls/adapters/TndGridTreeDBA.h"
 #include "controls/grid/TKXGrid.h"
@@ -200,6 +201,52 @@ TEST_F(ExportOpenTender, AFolderWithAnOpenTenderCarriesItsEdits)
     const FileFigures imported = figuresOfFile(GetProjectsPath() + recordOf(copy->Children().front()).FileName, bill);
     EXPECT_DOUBLE_EQ(imported.total, shown);
     EXPECT_DOUBLE_EQ(imported.quantity, 9000);
+}
+
+// A new tender never saved has no file to go out as last saved: the list
+// offers only to save it first or not to export, and the file carries the
+// ledger the window shows.
+TEST_F(ExportOpenTender, ANewTenderNeverSavedGoesOutOnlyAsTheWindowShowsIt)
+{
+    TndIDTreeNode* fresh = addTender(QStringLiteral("新标段"), folder);
+    window->OpenProject(recordOf(fresh));
+    ASSERT_EQ(frame().Tender().ID(), fresh->ID());
+    ASSERT_TRUE(frame().Tender().IsNewFile());
+    const int shownRows = ledger().GetCount();
+    ASSERT_GT(shownRows, 0);
+    ui.clear();
+    const QString mtf = GetExePath() + QStringLiteral("out/新标段.mtf");
+    const QString question = NeverSavedQuestion({ QStringLiteral("新标段") }, QStringLiteral("导出"));
+
+    // 取消: no file is asked for and none written.
+    ui.answerQuestions({ false });
+    exportSelected(fresh);
+    EXPECT_EQ(ui.texts(Kind::Question), QStringList({ question }));
+    EXPECT_TRUE(ui.pickerCalls().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(mtf));
+    EXPECT_FALSE(frame().Tender().HasSavedFile());
+
+    // 确定: saved first; the file holds the tender of the window.
+    ui.clear();
+    ui.answerQuestions({ true });
+    ui.answerPicker(mtf);
+    exportSelected(fresh);
+    EXPECT_EQ(ui.texts(Kind::Question), QStringList({ question }));
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(QFileInfo(mtf).isFile());
+    TndIDTreeNode* copy = TTenderImport(folder, QStringLiteral("副本"), mtf).Execute();
+    ASSERT_NE(copy, nullptr);
+    TProjectData imported;
+    imported.OpenBillsCompile(GetProjectsPath() + recordOf(copy).FileName);
+    EXPECT_FALSE(imported.IsNewFile());
+    EXPECT_EQ(TLedgerModules::Of(imported)->CompileData().Tree().GetCount(), shownRows);
+
+    // Saved once, the tender has a file to go out as last saved.
+    ui.clear();
+    ui.answerSaveQuestions({ SaveAnswer::Cancel });
+    exportSelected(fresh);
+    EXPECT_EQ(ui.texts(Kind::Question),
+        QStringList({ SaveFirstQuestion({ QStringLiteral("新标段") }, QStringLiteral("导出")) }));
 }
 
 // The question as the window shows it: its three answers, Escape cancels,

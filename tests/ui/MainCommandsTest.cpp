@@ -22,6 +22,7 @@
 #include "project/tender/ITenderDataHooks.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
@@ -308,6 +309,55 @@ TEST_F(MainCommands, AnotherTendersPeriodGoesIntoTheViewedStage)
     window->TabSet()->SetTabIndex(0);
     window->UpdateCommands();
     EXPECT_FALSE(import->isEnabled());
+}
+
+// "导入清单单价Excel" says at its end how many bills took a price, and that
+// none did when no code of the sheet is a bill of the tender.
+TEST_F(MainCommands, ThePriceImportSaysHowManyBillsTookAPriceOrThatNoneMatched)
+{
+    open(listTender(QStringLiteral("一标段"), periods(0)));
+    TBillsIDTreeNode* bill = firstLeafBill();
+    ASSERT_NE(bill, nullptr);
+    const QString code = bill->GetBillsRecord()->B_Code()->AsString();
+    int ofCode = 0;
+    for (int i = 0; i < compile().Tree().GetCount(); ++i) {
+        const auto* node = static_cast<TBillsIDTreeNode*>(compile().Tree().GetItem(i));
+        ofCode += node->GetBillsRecord()->B_Code()->AsString().compare(code, Qt::CaseInsensitive) == 0;
+    }
+    const QString priced = QStringLiteral("已导入清单单价：%1条台账清单设置了单价（表中1个清单编号与台账相符）。\n"
+                                          "表中另有1个清单编号在台账中没有找到，未导入。")
+                               .arg(ofCode);
+    const struct {
+        const char* what;
+        std::vector<std::vector<QVariant>> rows;
+        QString info;
+    } cases[] = {
+        { "one code of the ledger and one it lacks",
+            { { QStringLiteral("清单编号"), QStringLiteral("单价") }, { code, 12.5 }, { QStringLiteral("ZZ-9"), 1.0 } },
+            priced },
+        { "no code of the ledger",
+            { { QStringLiteral("清单编号"), QStringLiteral("单价") }, { QStringLiteral("ZZ-1"), 1.0 },
+                { QStringLiteral("ZZ-2"), 2.0 } },
+            QStringLiteral("Excel表中的2个清单编号与本标段台账的清单均不相符，未设置任何清单单价。") },
+    };
+    QAction* import = window->Action(TCommandId::ImportPriceExcel);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString book = QDir(GetAppTempPath()).filePath(QStringLiteral("单价.xlsx"));
+        QDir().mkpath(GetAppTempPath());
+        writeXlsx(book, c.rows);
+        window->UpdateCommands();
+        ASSERT_TRUE(import->isEnabled());
+        ui.clear();
+        ui.answerPicker(book);
+        import->trigger();
+        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_EQ(ui.messages()[0].kind, Kind::Info);
+        EXPECT_EQ(ui.messages()[0].text, c.info);
+        EXPECT_FALSE(ui.messages()[0].overProgress);
+        EXPECT_DOUBLE_EQ(bill->GetBillsRecord()->Price()->AsFloat(), 12.5);
+    }
 }
 
 // The largest amount of a generated ledger (the top chapter's) in a column too

@@ -19,6 +19,7 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "platform/QmError.h"
+#include "platform/UserInteraction.h"
 #include "project/options/TConfigInfo.h"
 #include "project/options/TSupportManager.h"
 #include "project/records/TBillsIDTree.h"
@@ -171,8 +172,12 @@ void ImportPriceExcel(TProjectData& tender)
     QString file;
     if (!SelectExcelFile(file))
         return;
-    WaitCursor wait;
-    TBillsPriceExcelImport(tender).ImportFile(file);
+    TBillsPriceExcelImport importer(tender);
+    {
+        WaitCursor wait;
+        importer.ImportFile(file);
+    }
+    ShowInfo(importer.ResultText());
 }
 
 void ImportDealBillsExcel(TProjectData& tender)

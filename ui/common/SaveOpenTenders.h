@@ -20,9 +20,14 @@ QList<TProjectData*> OpenTendersAmong(const QList<int>& ids);
 // Saves the tenders before a command (named by what, "导出") reads their
 // files. With Ask the user is asked once for all of them: "保存" saves them,
 // "不保存" goes on with the files as last saved, "取消" stops the command.
+// When one of them was never saved (its file holds no tender yet) there is
+// no file to go on with: the user may only save them all or stop.
 // True when the command goes on; nothing is asked without tenders. A failed
 // save has told the user and ends the command (EAbort).
 bool SaveTendersFirst(const QList<TProjectData*>& tenders, TSaveFirst mode, const QString& what);
 
 // The question asked for the tenders of those names.
 QString SaveFirstQuestion(const QStringList& names, const QString& what);
+// The question (OK / Cancel) asked when the tenders of those names were
+// never saved.
+QString NeverSavedQuestion(const QStringList& names, const QString& what);

@@ -263,6 +263,53 @@ TEST_F(NodeImports, UnitPricesReachEveryBillOfTheirCode)
     EXPECT_EQ(priced, QStringList({ "203-1-a=8.13/81", "203-1-a=8.13/33", "204-1.=6/12", "205-1=/" }));
 }
 
+// The price import says what it did: how many bills took a price, or why
+// none did; a sheet that matches nothing changes no price.
+TEST_F(NodeImports, UnitPricesSayHowManyBillsTookAPriceOrWhyNone)
+{
+    const QString levels = file(QStringLiteral("levels.xlsx"));
+    writeXlsx(levels,
+        { { t("第1层"), t("清单号"), t("清单名称"), t("单位"), t("数量") },
+            { t("甲"), t("203-1-a"), t("挖土方"), t("m3"), 10.0 }, { t("乙"), t("203-1-a"), t("挖土方"), t("m3"), 4.0 },
+            { t("乙"), t("204-1"), t("填方"), t("m3"), 2.0 } });
+    TPlaneFxBillsExcelImport flat(*tender);
+    flat.ParentID = itemID("1-2-2");
+    flat.ImportFile(levels);
+
+    const struct {
+        const char* what;
+        std::vector<std::vector<QVariant>> rows;
+        int priced;
+        const char* text;
+    } cases[] = {
+        { "two codes of the ledger, one of them on two bills, and one it lacks",
+            { { t("清单编号"), t("单价") }, { t("203-1-A"), 9.0 }, { t("204-1"), 7.0 }, { t("999-9"), 1.0 },
+                { t("203-1-a"), 9.0 } },
+            3,
+            "已导入清单单价：3条台账清单设置了单价（表中2个清单编号与台账相符）。\n"
+            "表中另有1个清单编号在台账中没有找到，未导入。" },
+        { "codes the ledger lacks", { { t("清单编号"), t("单价") }, { t("888-1"), 1.0 }, { t("888-2"), 2.0 } }, 0,
+            "Excel表中的2个清单编号与本标段台账的清单均不相符，未设置任何清单单价。" },
+        { "no price column", { { t("清单编号"), t("名称") }, { t("203-1-a"), t("挖土方") } }, 0,
+            "Excel表中没有找到清单编号列或单价列，未设置任何清单单价。\n"
+            "（表头须有“清单编号”或“子目号”列，以及以“单价”开头的列。）" },
+        { "no valid code", { { t("子目号"), t("单价") }, { t("二〇三"), 1.0 } }, 0,
+            "Excel表中没有有效的清单编号，未设置任何清单单价。" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file(QStringLiteral("prices.xlsx"));
+        writeXlsx(path, c.rows);
+        TBillsPriceExcelImport importer(*tender);
+        importer.ImportFile(path);
+        EXPECT_EQ(importer.PricedBills(), c.priced);
+        EXPECT_EQ(importer.ResultText(), QString::fromUtf8(c.text));
+        // The prices of the first sheet stay through the others.
+        EXPECT_EQ(billByCode(QStringLiteral("203-1-a"))->Price()->AsFloat(), 9.0);
+        EXPECT_EQ(billByCode(QStringLiteral("204-1"))->Price()->AsFloat(), 7.0);
+    }
+}
+
 // The price import shows its own caption; a workbook whose sheets span far
 // more cells than they hold (a value at BJ65536 on another sheet, or at
 // IV65536 on the active one) imports as .xls as it does as .xlsx.

@@ -4,6 +4,7 @@
 #include "gather/subcontract/StgFields.h"
 #include "gather/subcontract/TstgGclFailList.h"
 #include "gather/subcontract/TstgGclGather.h"
+#include "gather/subcontract/TstgGclGatherControl.h"
 #include "gather/subcontract/TstgGclGatherData.h"
 #include "gather/subcontract/TstgGclSubGatherFileHelper.h"
 #include "gather/subcontract/TstgSubGatherImporter.h"
@@ -106,6 +107,53 @@ TEST_F(TstgGcl, SameNumberNameAndUnitGiveOneItemAtTheFirstPrice)
     // Another unit is another item.
     EXPECT_EQ(cache.Items()[2]->Units, QStringLiteral("m2"));
     EXPECT_DOUBLE_EQ(cache.Items()[2]->StageData.DealQuantity, 1);
+}
+
+// Bills of one number, name and unit priced apart stay one item at the
+// first price, with every quantity and amount; the warning names the item
+// with each price and the tenders and rows that carry it.
+TEST_F(TstgGcl, BillsOfOneNumberAtTwoPricesStayOneItemAndAreNamed)
+{
+    EXPECT_EQ(PriceDifferencesText(cache).split(QStringLiteral("\r\n")).mid(1),
+        QStringList({ "203-1-a 挖土方 m3：分包标段[分包甲] 第4行 单价 10；分包标段[分包乙] 第2行 单价 12" }));
+
+    const auto measure = [](int id, double deal, double amount) {
+        StgMeasure m { id, deal };
+        m.dealAmount = amount;
+        return m;
+    };
+    // Two rows of 850 in one tender, under two work items; the other tender
+    // at 910, or at 850 as well.
+    const int own = AddTender(QStringLiteral("分包丙"),
+        { xmj(1, -1, "1", "第一部分"), xmj(100, 1, "1-1", "K0段"), gcl(101, 100, "203-1-a", "挖土方", "m3", 850),
+            xmj(102, 1, "1-2", "K1段"), gcl(103, 102, "203-1-a", "挖土方", "m3", 850) },
+        { measure(101, 6, 5100), measure(103, 4, 3400) });
+    const struct {
+        const char* tender;
+        double price;
+        const char* warning;
+    } cases[] = {
+        { "分包丁", 910,
+            "以下清单的编号、名称、单位相同而单价不同，汇总结果合为一行，数量相加，单价取最先汇总的一个，请核对：\r\n"
+            "203-1-a 挖土方 m3：分包标段[分包丙] 第3、5行 单价 850；分包标段[分包丁] 第2行 单价 910" },
+        { "分包戊", 850, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        const int other = AddTender(QString::fromUtf8(c.tender),
+            { xmj(1, -1, "1", "第一部分"), gcl(100, 1, "203-1-a", "挖土方", "m3", c.price) },
+            { measure(100, 10, c.price * 10) });
+        ui.clear();
+        TstgGclGatherControl control;
+        control.SetIDs({ own, other });
+        control.Execute();
+        ASSERT_EQ(control.Cache().Items().size(), 1u);
+        const TstgGatherGcl& earth = *control.Cache().Items()[0];
+        EXPECT_DOUBLE_EQ(earth.Price, 850);
+        EXPECT_DOUBLE_EQ(earth.StageData.DealQuantity, 20);
+        EXPECT_DOUBLE_EQ(earth.StageData.DealTotalPrice, 8500 + c.price * 10);
+        EXPECT_EQ(ui.texts(Kind::Warning), c.warning[0] ? QStringList({ c.warning }) : QStringList());
+    }
 }
 
 TEST_F(TstgGcl, TheViewShowsTheItemsInBillsNumberOrder)

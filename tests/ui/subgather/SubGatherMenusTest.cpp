@@ -165,6 +165,11 @@ TEST_F(SubGatherGclMenus, TheResultWindowExportsFromItsMenuAndTheFailListSaves)
     EXPECT_TRUE(RunCommand([] { RunStgGclGather(); }));
     EXPECT_EQ(exports, 2);
     EXPECT_TRUE(ui.texts(Kind::Info).isEmpty()) << ui.texts(Kind::Info).join(QLatin1Char('\n')).toStdString();
+    // 203-1-a is one row at 10, the first price: the warning names both.
+    EXPECT_EQ(ui.texts(Kind::Warning),
+        QStringList(
+            { "以下清单的编号、名称、单位相同而单价不同，汇总结果合为一行，数量相加，单价取最先汇总的一个，请核对："
+              "\r\n203-1-a 挖土方 m3：分包标段[分包甲] 第2行 单价 10；分包标段[分包乙] 第2行 单价 12" }));
     ASSERT_TRUE(QFile::exists(sgfg));
     ASSERT_TRUE(QFile::exists(book));
     const QString rows = openpyxl(
