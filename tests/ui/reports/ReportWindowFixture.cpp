@@ -4,8 +4,10 @@
 #include "project/util/AppPaths.h"
 #include "reports/TReportArchiver.h"
 #include "tests/exchange/excel/XlsxFixture.h"
+#include "ui/reports/ReportPrinter.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -147,4 +149,30 @@ QString workbookTexts(const QString& path)
         QStringLiteral(
             "print(len(wb.sheetnames))\n"
             "print('|'.join(str(c.value) for s in wb for r in s.iter_rows() for c in r if c.value is not None))"));
+}
+
+PrintDialogAnswer::PrintDialogAnswer(bool print)
+    : previous(TReportsForm::PrintDialog)
+{
+    TReportsForm::PrintDialog = [this, print](QPrinter&, int, int) {
+        ++calls;
+        return print;
+    };
+}
+
+PrintDialogAnswer::~PrintDialogAnswer()
+{
+    TReportsForm::PrintDialog = previous;
+}
+
+PrinterToFile::PrinterToFile(const QString& file)
+{
+    ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ReportPrinter().setOutputFileName(file);
+}
+
+PrinterToFile::~PrinterToFile()
+{
+    ReportPrinter().setOutputFileName({});
+    ReportPrinter().setOutputFormat(QPrinter::NativeFormat);
 }

@@ -9,9 +9,11 @@
 #include "ui/reports/TReportsForm.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
+class QPrinter;
 class QToolButton;
 class QWidget;
 
@@ -58,3 +60,21 @@ QToolButton* commandButton(QWidget& window, const QString& caption);
 // The texts of every cell of every sheet of a workbook, and its sheet count
 // first.
 QString workbookTexts(const QString& path);
+
+// Answers the print dialog for a scope, counting its calls.
+struct PrintDialogAnswer {
+    explicit PrintDialogAnswer(bool print);
+    ~PrintDialogAnswer();
+    PrintDialogAnswer(const PrintDialogAnswer&) = delete;
+    PrintDialogAnswer& operator=(const PrintDialogAnswer&) = delete;
+    std::function<bool(QPrinter&, int, int)> previous;
+    int calls = 0;
+};
+
+// The report printer writes a PDF file for a scope.
+struct PrinterToFile {
+    explicit PrinterToFile(const QString& file);
+    ~PrinterToFile();
+    PrinterToFile(const PrinterToFile&) = delete;
+    PrinterToFile& operator=(const PrinterToFile&) = delete;
+};
