@@ -34,14 +34,6 @@
 namespace
 {
 
-TExTreeNode* templateLeaf(TExTreeView& tree, const QString& name)
-{
-    for (TExTreeNode* node = tree.Items().GetFirstNode(); node; node = node->GetNext())
-        if (node->Text() == name && !node->GetHasChildren())
-            return node;
-    return nullptr;
-}
-
 const char* const kCommands[] = { "打印", "当前页", "导出PDF", "导出Excel" };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/ui/reports/ReportWindowFixture.h"
 
+#include "controls/kit/tree/TExTreeView.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/util/AppPaths.h"
 #include "reports/TReportArchiver.h"
@@ -133,6 +134,14 @@ TReportsForm& ReportWindowTest::open()
     form = std::make_unique<TReportsForm>(tender, services);
     form->resize(1180, 760);
     return *form;
+}
+
+TExTreeNode* templateLeaf(TExTreeView& tree, const QString& name)
+{
+    for (TExTreeNode* node = tree.Items().GetFirstNode(); node; node = node->GetNext())
+        if (node->Text() == name && !node->GetHasChildren())
+            return node;
+    return nullptr;
 }
 
 QToolButton* commandButton(QWidget& window, const QString& caption)

@@ -16,6 +16,8 @@
 class QPrinter;
 class QToolButton;
 class QWidget;
+class TExTreeNode;
+class TExTreeView;
 
 // A report window over small templates of its own: a flow list of change
 // orders read by query from the table BGL (No, Code, Amount) of the
@@ -53,6 +55,9 @@ protected:
     std::unique_ptr<TMemoryReportManager> manager;
     std::unique_ptr<TReportsForm> form;
 };
+
+// The tree's leaf of the template of that name; nullptr when none.
+TExTreeNode* templateLeaf(TExTreeView& tree, const QString& name);
 
 // The window's tool button with that caption; nullptr when it has none.
 QToolButton* commandButton(QWidget& window, const QString& caption);

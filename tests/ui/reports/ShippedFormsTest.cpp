@@ -202,4 +202,20 @@ TEST_F(ShippedForms, CancellingTheTenderPickerOfAFormOfSeveralTendersLeavesTheWi
     commandButton(*form, QStringLiteral("打印"))->click();
     EXPECT_TRUE(user.messages().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(printed));
+
+    // A batch leaves out, without a word, the forms whose picker was
+    // cancelled and prints the others.
+    for (const char* name : { "项目工程量清单汇总表", "各标段工程量清单对比表", "0号台账工程量清单" }) {
+        TExTreeNode* leaf = templateLeaf(form->extvReport(), QString::fromUtf8(name));
+        ASSERT_NE(leaf, nullptr) << name;
+        leaf->SetCheckState(3);
+    }
+    user.clear();
+    QFile::remove(printed);
+    const int asked = pickers;
+    commandButton(*form, QStringLiteral("打印"))->click();
+    EXPECT_EQ(pickers, asked + 2);
+    for (const ScriptedInteraction::Message& message : user.messages())
+        ADD_FAILURE() << "said in a batch: " << message.text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(printed));
 }
