@@ -25,6 +25,9 @@ public:
     // user cancelled before any gather was made). Errors of the gather reach
     // the caller.
     virtual SqlDatabase* GetConnection(const TTemplateNode& node) = 0;
+    // Whether the last GetConnection ended with the user cancelling the
+    // tender picker: the template is then not to be shown.
+    virtual bool PickerCancelled() const { return false; }
 };
 
 // Makes the gather control of a kind (ProjectGather or ZoneGather) for a

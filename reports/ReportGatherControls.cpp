@@ -30,6 +30,7 @@ public:
             info.SpecialGatherTypes = node.InteractInfo->SpecialGatherTypes;
         return m_control.GetConnection(info);
     }
+    bool PickerCancelled() const override { return m_control.PickerCancelled(); }
 
 private:
     Control m_control;

@@ -132,6 +132,7 @@ TndDataSet* TMemoryReportManager::GetDataSet(int dataType, TProjectData& tender)
     // gathered (the report engine fetches the rows first); any other request
     // ends what that request read.
     const std::optional<TGatheredTenders> gathered = std::exchange(m_gathered, std::nullopt);
+    m_pickerCancelled = false;
     const std::optional<TMemoryReportDispatch> dispatch = DispatchOf(dataType);
     if (!dispatch)
         return nullptr;
@@ -163,8 +164,10 @@ TndDataSet* TMemoryReportManager::getMultiTenderDataSet(
         return nullptr;
     QList<TSelectProject>& list = SelectionList(dispatch.SelectionGroup);
     QList<TSelectProject> choice = list;
-    if (!SelectTendersDialog(choice, m_lastPickID, dispatch.SelectionMode))
+    if (!SelectTendersDialog(choice, m_lastPickID, dispatch.SelectionMode)) {
+        m_pickerCancelled = true;
         return nullptr;
+    }
     list = std::move(choice);
     for (const TSelectProject& entry : std::as_const(list)) {
         if (entry.IsTender)
@@ -198,8 +201,10 @@ TndDataSet* TMemoryReportManager::getCompareDataSet(TMemoryReportModule& module,
         return nullptr;
     const std::optional<int> picked
         = PickTenderDialog(SelectionList(TMemoryReportDispatch::Group::Default), m_lastPickID);
-    if (!picked)
+    if (!picked) {
+        m_pickerCancelled = true;
         return nullptr;
+    }
     m_lastPickID = *picked;
     const std::optional<TTenderListRecord> pickedRecord = FindTenderRecord(*picked);
     const std::optional<TTenderListRecord> ownRecord = FindTenderRecord(request.Tender->ID());

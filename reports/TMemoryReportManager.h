@@ -71,6 +71,9 @@ public:
     // without its hook. Errors of the modules reach the caller after the
     // tenders opened for the request were released.
     TndDataSet* GetDataSet(int dataType, TProjectData& tender);
+    // Whether the last GetDataSet yielded nothing because the user cancelled
+    // its tender picker (the caller then drops the report quietly).
+    bool PickerCancelled() const { return m_pickerCancelled; }
 
     // Runs a template's query text on a read-only connection to the tender's
     // main database and hands out the statement before its first step; an
@@ -157,6 +160,7 @@ private:
 
     std::vector<std::unique_ptr<TMemoryReportModule>> m_modules;
     int m_lastPickID = -1;
+    bool m_pickerCancelled = false;
     // Default, A, B, C, D, E: each group opens with its previous choice.
     QList<TSelectProject> m_selections[6];
     std::unique_ptr<SqlDatabase> m_queryDatabase;

@@ -23,31 +23,31 @@ TReportConnection::TReportConnection(TProjectData& tender, SqlDatabase& mainData
 
 TReportConnection::~TReportConnection() = default;
 
-void TReportConnection::SelectConnection(const TTemplateNode& node)
+bool TReportConnection::SelectConnection(const TTemplateNode& node)
 {
     switch (node.DatabaseKind) {
     case int(TReportDatabaseKind::Main):
         m_connection = &m_mainDatabase;
         break;
     case int(TReportDatabaseKind::ProjectGather):
-        selectGather(m_projectGather.get(), node);
-        break;
+        return selectGather(m_projectGather.get(), node);
     case int(TReportDatabaseKind::ZoneGather):
-        selectGather(m_zoneGather.get(), node);
-        break;
+        return selectGather(m_zoneGather.get(), node);
     default:
         break;
     }
+    return true;
 }
 
-void TReportConnection::selectGather(IReportGatherControl* control, const TTemplateNode& node)
+bool TReportConnection::selectGather(IReportGatherControl* control, const TTemplateNode& node)
 {
     if (control == nullptr) {
         ShowWarning(QStringLiteral("报表[%1]需要多标段汇总数据库，本程序中汇总功能尚不可用，将使用本标段的数据库。")
                         .arg(node.Name));
         m_connection = &m_mainDatabase;
-        return;
+        return true;
     }
     if (SqlDatabase* gather = control->GetConnection(node))
         m_connection = gather;
+    return !control->PickerCancelled();
 }

@@ -26,13 +26,14 @@ public:
     // control hands out for the node (the connection stays when it hands out
     // none, and when there is no control the user is told and the main
     // database is used); any other kind keeps the connection as it is.
-    void SelectConnection(const TTemplateNode& node);
+    // False when the user cancelled the gather's tender picker.
+    bool SelectConnection(const TTemplateNode& node);
 
     // The connection handed to the report engine (not owned).
     SqlDatabase* Connection() const { return m_connection; }
 
 private:
-    void selectGather(IReportGatherControl* control, const TTemplateNode& node);
+    bool selectGather(IReportGatherControl* control, const TTemplateNode& node);
 
     TProjectData& m_tender;
     SqlDatabase& m_mainDatabase;

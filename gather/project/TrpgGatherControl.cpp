@@ -59,7 +59,8 @@ TrpgGatherControl::~TrpgGatherControl() = default;
 SqlDatabase* TrpgGatherControl::GetConnection(const TGatherTemplateInfo& templ)
 {
     m_template = templ;
-    if (SelectProjects()) {
+    m_pickerCancelled = !SelectProjects();
+    if (!m_pickerCancelled) {
         if (!SelectionUnchanged())
             Gather();
         else if (m_template.HasInteractInfo)

@@ -65,6 +65,8 @@ public:
     // reaches the caller and leaves the last gather and its database as
     // they were.
     SqlDatabase* GetConnection(const TGatherTemplateInfo& templ);
+    // Whether the user cancelled the picker of the last GetConnection.
+    bool PickerCancelled() const { return m_pickerCancelled; }
 
     TrpgGatherData& Data() const { return *m_data; }
     const QList<TGatherProjInfo>& LastGathered() const { return m_lastGathered; }
@@ -81,6 +83,7 @@ protected:
     std::unique_ptr<TrpgGatherData> m_data;
     QList<TGatherProjInfo> m_lastGathered;
     QList<TGatherProjInfo> m_pending;
+    bool m_pickerCancelled = false;
 };
 
 // The same for a range of periods (区间汇总): the dialog also asks for the

@@ -38,6 +38,7 @@
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
+#include "project/records/TMeasureBaseRecord.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/MainWindowFixture.h"
@@ -191,6 +192,16 @@ protected:
         frame.Grid()->setFocus(Qt::MouseFocusReason);
         EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == frame.Grid(); }));
         return { first, second };
+    }
+
+    // A tender with a period in progress and payment items, shown in its tab.
+    TProjectFrame* openMeasuredTender()
+    {
+        TenderSpec spec = smallTender();
+        spec.periods = 1;
+        spec.auditRounds = 1;
+        spec.paymentItems = 6;
+        return openGenerated(spec);
     }
 
     QMenu* editMenu() const { return window->Menus().at(1); }
@@ -851,16 +862,6 @@ const QList<PageGrid>& pageGrids()
 
 class PageGridPopupKeys : public MenuKeys, public testing::WithParamInterface<std::tuple<PageGrid, PopupKey>>
 {
-protected:
-    // A tender with a period in progress and payment items, shown in its tab.
-    TProjectFrame* openMeasuredTender()
-    {
-        TenderSpec spec = smallTender();
-        spec.periods = 1;
-        spec.auditRounds = 1;
-        spec.paymentItems = 6;
-        return openGenerated(spec);
-    }
 };
 
 } // namespace
@@ -918,6 +919,152 @@ INSTANTIATE_TEST_SUITE_P(Grids, PageGridPopupKeys,
             PopupKey { "ShiftF10", Qt::Key_F10, Qt::ShiftModifier })),
     [](const testing::TestParamInfo<std::tuple<PageGrid, PopupKey>>& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+namespace
+{
+
+// The grid of a page or pane, and whether its delete is refused (a bill
+// measured in an earlier period) rather than asked.
+struct DeleteAnswer {
+    PageGrid place;
+    bool refused;
+};
+
+void PrintTo(const DeleteAnswer& answer, std::ostream* out)
+{
+    *out << answer.place.name << (answer.refused ? " refused" : " asked");
+}
+
+QList<DeleteAnswer> deleteAnswers()
+{
+    QList<DeleteAnswer> answers;
+    for (const PageGrid& place : pageGrids())
+        answers.append({ place, false });
+    answers.append({ pageGrids().first(), true });
+    return answers;
+}
+
+class KeysAfterADeleteAnswered : public MenuKeys, public testing::WithParamInterface<DeleteAnswer>
+{
+protected:
+    // The grid row of a ledger bill whose elder sibling, the row above it,
+    // was measured in an earlier period: a delete of both rows is refused.
+    int belowAMeasuredBillRow(TProjectFrame& area, const TKXGrid& grid)
+    {
+        TndIDTree& tree = TLedgerModules::Of(area.Tender())->CompileData().Tree();
+        for (int i = 0; i < tree.GetCount(); ++i) {
+            TndIDTreeNode* bill = tree.GetItem(i);
+            auto* elder = static_cast<TBillsIDTreeNode*>(bill->GetPrevSibling());
+            const int row = bill->FlatIndex() + grid.FixedRowCount();
+            if (elder && elder->FlatIndex() >= 0 && elder->FlatIndex() + 1 == bill->FlatIndex()
+                && row + 1 < grid.RowCount()) {
+                TMeasureBaseRecord::UpdateBooleanValue(elder->GetBillsRecord()->HisHasMeasure(), true);
+                return row;
+            }
+        }
+        return -1;
+    }
+};
+
+// What the box answered by its keys asked or said.
+struct AnsweredBox {
+    int count = 0;
+    bool question = false;
+    QString text;
+};
+
+// Answers the next box of the program's own windows by its keys once it has
+// the keyboard: Escape a question, Return any other box.
+void answerBoxByKeys(AnsweredBox& answered)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(30);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &answered] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || QGuiApplication::focusWindow() != box->windowHandle())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        ++answered.count;
+        answered.question = box->button(QMessageBox::Cancel) || box->button(QMessageBox::No);
+        answered.text = box->text();
+        typeToFocusWindow(answered.question ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    timer->start();
+}
+
+} // namespace
+
+// A cell of the grid clicked, the 编辑 menu opened with Alt+E and closed
+// with one Escape (the menu bar holds the keys), then the tool bar's "删除":
+// once its question is answered with Escape, or its refusal with Return, the
+// grid takes the keys again and the 编辑 menu's commands are on for it; the
+// tender then closes with the keys in the grid.
+TEST_P(KeysAfterADeleteAnswered, TheGridTakesTheKeysAgain)
+{
+    const PageGrid& place = GetParam().place;
+    TProjectFrame* area = openMeasuredTender();
+    ASSERT_NE(area, nullptr);
+    area->SideBarClick(place.view);
+    if (place.assistant >= 0 && !area->AssistantButton(place.assistant)->isChecked())
+        area->AssistantButton(place.assistant)->click();
+    TKXGrid* grid = place.parts(*area).first;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->isVisible());
+    const int row = GetParam().refused ? belowAMeasuredBillRow(*area, *grid)
+                                       : std::min(grid->FixedRowCount() + 1, grid->RowCount() - 2);
+    const int col = std::min(grid->FixedColCount() + 1, grid->ColCount() - 2);
+    ASSERT_GE(row, grid->FixedRowCount());
+    const QRect cell = TKxGridGeometry(*grid).CellRectToClient(grid->GetUnionRect(col, row));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(waitFor([grid] { return QApplication::focusWidget() == grid; }));
+    ASSERT_EQ(grid->GetCurRow(), row);
+    if (GetParam().refused)
+        type(Qt::Key_Up, Qt::ShiftModifier); // the measured elder selected too
+
+    {
+        TWindowInteraction real;
+        UserInteractionScope seam(real);
+        type(Qt::Key_E, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([&] { return QApplication::activePopupWidget() == editMenu(); }));
+        type(Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([] { return !QApplication::activePopupWidget(); }));
+        QTest::qWait(100);
+        ASSERT_TRUE(qobject_cast<QMenuBar*>(QApplication::focusWidget())) << "the menu bar holds the keys";
+        QAction* remove = window->GridActions().KxDbaDelete;
+        QWidget* button = window->ToolBar()->widgetForAction(remove);
+        ASSERT_NE(button, nullptr);
+        AnsweredBox answered;
+        answerBoxByKeys(answered);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&answered] { return answered.count == 1 && !QApplication::activeModalWidget(); }))
+            << "the delete asked or refused, and the box was answered by its keys";
+        EXPECT_EQ(answered.question, !GetParam().refused) << answered.text.toStdString();
+        if (GetParam().refused)
+            EXPECT_TRUE(answered.text.contains(QStringLiteral("不允许删除"))) << answered.text.toStdString();
+    }
+    EXPECT_TRUE(waitFor([grid] { return QApplication::focusWidget() == grid; })) << "the grid has the keys";
+    window->Updater().UpdateNow();
+    EXPECT_TRUE(window->GridActions().KxGridCopy->isEnabled()) << "the 编辑 menu acts on the grid";
+    const int rowBefore = grid->GetCurRow();
+    type(Qt::Key_Down);
+    EXPECT_EQ(grid->GetCurRow(), rowBefore + 1) << "Down moves in the grid";
+    const int colBefore = grid->Selection().GetCurrent().x();
+    type(Qt::Key_Tab);
+    EXPECT_NE(grid->Selection().GetCurrent().x(), colBefore) << "Tab moves in the grid";
+
+    // The tender closes with the keys in the grid.
+    ASSERT_TRUE(waitFor([grid] { return QApplication::focusWidget() == grid; }));
+    window->Action(TCommandId::CloseProject)->trigger();
+    EXPECT_TRUE(waitFor([this] { return window->Tabs().FrameCount() == 0; }));
+    EXPECT_TRUE(waitFor([this] { return QApplication::focusWidget() == window->ManagerFrame()->Grid(); }))
+        << "the tender list has the keys";
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, KeysAfterADeleteAnswered, testing::ValuesIn(deleteAnswers()),
+    [](const testing::TestParamInfo<DeleteAnswer>& info) {
+        return std::string(info.param.place.name) + (info.param.refused ? "Refused" : "Asked");
     });
 
 // On 材料调差, a code typed for a new material below the others sorts it to

@@ -4,8 +4,11 @@
 #include "ui/common/WindowHelpers.h"
 #include "ui/dialogs/TProgressHintForm.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -27,6 +30,19 @@ QMessageBox::Icon iconOf(IUserInteraction::Kind kind)
         break;
     }
     return QMessageBox::Information;
+}
+
+// A menu bar that holds the keys after Alt (its menu closed with one Escape)
+// gives them back, before a box or picker shows, to the widget it took them
+// from: the focus the dialog gives back when it closes is that widget, not a
+// menu bar that has left its keyboard state and takes no key.
+void releaseMenuBarKeys()
+{
+    auto* bar = qobject_cast<QMenuBar*>(QApplication::focusWidget());
+    if (!bar)
+        return;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &escape);
 }
 
 } // namespace
@@ -60,6 +76,7 @@ QString FilterEntryExtension(const QString& entry)
 
 bool TWindowInteraction::showMessage(Kind kind, const QString& title, const QString& text)
 {
+    releaseMenuBarKeys();
     BusyGuard busy;
     QMessageBox box(iconOf(kind), title, text, QMessageBox::NoButton, GetDialogOwner());
     // Buttons with the program's Chinese captions.
@@ -113,6 +130,7 @@ SaveAnswer SaveQuestionAnswer(const QMessageBox& box)
 
 SaveAnswer TWindowInteraction::showSaveQuestion(const QString& title, const QString& text)
 {
+    releaseMenuBarKeys();
     BusyGuard busy;
     const std::unique_ptr<QMessageBox> box = MakeSaveQuestionBox(title, text, GetDialogOwner());
     box->exec();
@@ -177,6 +195,7 @@ void TWindowInteraction::showStatusProgress(int position, const QString& text)
 
 std::optional<QString> TWindowInteraction::selectOpenFile(const QString& filter, const QString& startFolder)
 {
+    releaseMenuBarKeys();
     BusyGuard busy;
     const QString name = QFileDialog::getOpenFileName(GetDialogOwner(), QString(), startFolder, ToDialogFilter(filter));
     if (name.isEmpty())
@@ -186,6 +205,7 @@ std::optional<QString> TWindowInteraction::selectOpenFile(const QString& filter,
 
 std::optional<QStringList> TWindowInteraction::selectOpenFiles(const QString& filter, const QString& startFolder)
 {
+    releaseMenuBarKeys();
     BusyGuard busy;
     const QStringList names
         = QFileDialog::getOpenFileNames(GetDialogOwner(), QString(), startFolder, ToDialogFilter(filter));
@@ -197,6 +217,7 @@ std::optional<QStringList> TWindowInteraction::selectOpenFiles(const QString& fi
 std::optional<QString> TWindowInteraction::selectSaveFile(
     const QString& presetName, const QString& defaultExt, const QString& filter)
 {
+    releaseMenuBarKeys();
     BusyGuard busy;
     QString selected;
     QString name
@@ -216,6 +237,7 @@ std::optional<QString> TWindowInteraction::selectSaveFile(
 
 std::optional<QString> TWindowInteraction::selectFolder(const QString& startFolder, const QString& title)
 {
+    releaseMenuBarKeys();
     BusyGuard busy;
     const QString folder = QFileDialog::getExistingDirectory(GetDialogOwner(), title, startFolder);
     if (folder.isEmpty())

@@ -129,6 +129,8 @@ void TReportsForm::bindEngine(TPrintComXML& engine)
     engine.OnGetDatasetEvent = [this](const TDatasetInfoRec& info, TndDataSet*& dataSet) {
         if (info.DatasetType != 0) {
             dataSet = m_services.Manager->GetDataSet(info.DatasetType, m_tender);
+            if (!dataSet && m_services.Manager->PickerCancelled())
+                throw EAbort(); // the report is not wanted after all
             return;
         }
         // Query data sets run the text of the template's interaction
@@ -244,15 +246,22 @@ TTemplateNode* TReportsForm::selectedTemplate() const
     return node ? static_cast<TTemplateNode*>(node->Data().value<void*>()) : nullptr;
 }
 
-bool TReportsForm::SelectTemplate(const QString& name)
+TExTreeNode* TReportsForm::templateLeaf(const QString& name) const
 {
     for (TExTreeNode* node = m_tree->Items().GetFirstNode(); node; node = node->GetNext())
-        if (!node->GetHasChildren() && node->Text() == name && node->Data().value<void*>()) {
-            m_tree->SetSelected(node);
-            ShowSelectedReport();
-            return true;
-        }
-    return false;
+        if (!node->GetHasChildren() && node->Text() == name && node->Data().value<void*>())
+            return node;
+    return nullptr;
+}
+
+bool TReportsForm::SelectTemplate(const QString& name)
+{
+    TExTreeNode* leaf = templateLeaf(name);
+    if (!leaf)
+        return false;
+    m_tree->SetSelected(leaf);
+    ShowSelectedReport();
+    return true;
 }
 
 void TReportsForm::btnRMgrClick()
@@ -286,7 +295,8 @@ void TReportsForm::prepareTemplate(TTemplateNode& node)
     }
     if (node.DataPrepare != 0)
         m_prepare->Prepare(node.DataPrepare);
-    m_connection->SelectConnection(node);
+    if (!m_connection->SelectConnection(node))
+        throw EAbort(); // the tender picker of its gather was cancelled
 }
 
 void TReportsForm::ShowSelectedReport()
@@ -295,22 +305,31 @@ void TReportsForm::ShowSelectedReport()
     if (!node)
         return;
     const WaitCursor wait;
-    m_shownName = node->Name;
-    m_shownHint = node->NoDataHint;
-    m_shownRefusal = {};
+    TTemplateNode* const shownTemplate = m_services.Templates->Current;
+    // The report is built in an engine of its own: when the user cancels a
+    // tender picker on the way, the report shown before stays as it was.
+    auto engine = std::make_unique<TPrintComXML>();
+    bindEngine(*engine);
+    TRefusal refusal;
     try {
         // The document first: a report that cannot be shown asks for no
         // opinions and prepares nothing.
-        m_shownRefusal = loadDocument(*node, *m_preview);
-        if (m_shownRefusal.isEmpty()) {
+        refusal = loadDocument(*node, *engine);
+        if (refusal.isEmpty()) {
             prepareTemplate(*node);
-            fetchPages(*m_preview);
+            fetchPages(*engine);
         }
+    } catch (const EAbort&) {
+        m_services.Templates->Current = shownTemplate;
+        if (TExTreeNode* shown = templateLeaf(m_shownName))
+            m_tree->SetSelected(shown);
+        return;
     } catch (const EQmError& e) {
         // Errors of the data and the engine: the user is told, the window
         // stays, and no report is shown: the engine drops whatever pages it
         // holds (a previous report's) so that no command outputs them.
         ShowError(e.userMessage());
+        m_shownRefusal = {};
         m_shownName.clear();
         m_shownHint.clear();
         m_preview->ClearTemplate();
@@ -318,6 +337,10 @@ void TReportsForm::ShowSelectedReport()
         clearPreview();
         return;
     }
+    m_preview = std::move(engine);
+    m_shownName = node->Name;
+    m_shownHint = node->NoDataHint;
+    m_shownRefusal = refusal;
     if (!m_shownRefusal.isEmpty() && !m_shownRefusal.Damaged) {
         ShowInfo(m_shownRefusal.What + QStringLiteral("。") + m_shownRefusal.Hint);
         m_preview->ClearTemplate();

@@ -159,6 +159,8 @@ private:
     void showPages();
     void clearPreview();
     TTemplateNode* selectedTemplate() const;
+    // The tree's leaf of the template of that name; nullptr when none.
+    TExTreeNode* templateLeaf(const QString& name) const;
     QList<TTemplateNode*> checkedTemplates() const;
     void setPageLists();
     void pressViewButton(QToolButton* button);

@@ -162,8 +162,12 @@ QString TReportsForm::OutputTemplate(TTemplateNode& node, OutputKind kind, const
     // drawn: its opinions, preparation tables and database.
     if (const TRefusal refusal = loadDocument(node, *m_batch); !refusal.isEmpty())
         return refusal.What + QStringLiteral("。") + refusal.Hint;
-    prepareTemplate(node);
-    fetchPages(*m_batch);
+    try {
+        prepareTemplate(node);
+        fetchPages(*m_batch);
+    } catch (const EAbort&) {
+        return {}; // its tender picker was cancelled: as a file not chosen
+    }
     if (m_batch->GetPageCount() == 0)
         return QStringLiteral("报表无数据。") + node.NoDataHint;
     switch (kind) {

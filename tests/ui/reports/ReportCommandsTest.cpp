@@ -34,43 +34,6 @@
 namespace
 {
 
-TExTreeNode* templateLeaf(TExTreeView& tree, const QString& name)
-{
-    for (TExTreeNode* node = tree.Items().GetFirstNode(); node; node = node->GetNext())
-        if (node->Text() == name && !node->GetHasChildren())
-            return node;
-    return nullptr;
-}
-
-// Answers the print dialog for a scope, counting its calls.
-struct PrintDialogAnswer {
-    explicit PrintDialogAnswer(bool print)
-        : previous(TReportsForm::PrintDialog)
-    {
-        TReportsForm::PrintDialog = [this, print](QPrinter&, int, int) {
-            ++calls;
-            return print;
-        };
-    }
-    ~PrintDialogAnswer() { TReportsForm::PrintDialog = previous; }
-    std::function<bool(QPrinter&, int, int)> previous;
-    int calls = 0;
-};
-
-// The report printer writes a PDF file for a scope.
-struct PrinterToFile {
-    explicit PrinterToFile(const QString& file)
-    {
-        ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
-        ReportPrinter().setOutputFileName(file);
-    }
-    ~PrinterToFile()
-    {
-        ReportPrinter().setOutputFileName({});
-        ReportPrinter().setOutputFormat(QPrinter::NativeFormat);
-    }
-};
-
 const char* const kCommands[] = { "打印", "当前页", "导出PDF", "导出Excel" };
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "tests/ui/reports/ReportWindowFixture.h"
 
+#include "controls/kit/tree/TExTreeView.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/util/AppPaths.h"
 #include "reports/TReportArchiver.h"
 #include "tests/exchange/excel/XlsxFixture.h"
+#include "ui/reports/ReportPrinter.h"
 
 #include <QDir>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -133,6 +136,14 @@ TReportsForm& ReportWindowTest::open()
     return *form;
 }
 
+TExTreeNode* templateLeaf(TExTreeView& tree, const QString& name)
+{
+    for (TExTreeNode* node = tree.Items().GetFirstNode(); node; node = node->GetNext())
+        if (node->Text() == name && !node->GetHasChildren())
+            return node;
+    return nullptr;
+}
+
 QToolButton* commandButton(QWidget& window, const QString& caption)
 {
     for (QToolButton* button : window.findChildren<QToolButton*>())
@@ -147,4 +158,30 @@ QString workbookTexts(const QString& path)
         QStringLiteral(
             "print(len(wb.sheetnames))\n"
             "print('|'.join(str(c.value) for s in wb for r in s.iter_rows() for c in r if c.value is not None))"));
+}
+
+PrintDialogAnswer::PrintDialogAnswer(bool print)
+    : previous(TReportsForm::PrintDialog)
+{
+    TReportsForm::PrintDialog = [this, print](QPrinter&, int, int) {
+        ++calls;
+        return print;
+    };
+}
+
+PrintDialogAnswer::~PrintDialogAnswer()
+{
+    TReportsForm::PrintDialog = previous;
+}
+
+PrinterToFile::PrinterToFile(const QString& file)
+{
+    ReportPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ReportPrinter().setOutputFileName(file);
+}
+
+PrinterToFile::~PrinterToFile()
+{
+    ReportPrinter().setOutputFileName({});
+    ReportPrinter().setOutputFormat(QPrinter::NativeFormat);
 }

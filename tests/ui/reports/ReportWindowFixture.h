@@ -9,11 +9,15 @@
 #include "ui/reports/TReportsForm.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
+class QPrinter;
 class QToolButton;
 class QWidget;
+class TExTreeNode;
+class TExTreeView;
 
 // A report window over small templates of its own: a flow list of change
 // orders read by query from the table BGL (No, Code, Amount) of the
@@ -52,9 +56,30 @@ protected:
     std::unique_ptr<TReportsForm> form;
 };
 
+// The tree's leaf of the template of that name; nullptr when none.
+TExTreeNode* templateLeaf(TExTreeView& tree, const QString& name);
+
 // The window's tool button with that caption; nullptr when it has none.
 QToolButton* commandButton(QWidget& window, const QString& caption);
 
 // The texts of every cell of every sheet of a workbook, and its sheet count
 // first.
 QString workbookTexts(const QString& path);
+
+// Answers the print dialog for a scope, counting its calls.
+struct PrintDialogAnswer {
+    explicit PrintDialogAnswer(bool print);
+    ~PrintDialogAnswer();
+    PrintDialogAnswer(const PrintDialogAnswer&) = delete;
+    PrintDialogAnswer& operator=(const PrintDialogAnswer&) = delete;
+    std::function<bool(QPrinter&, int, int)> previous;
+    int calls = 0;
+};
+
+// The report printer writes a PDF file for a scope.
+struct PrinterToFile {
+    explicit PrinterToFile(const QString& file);
+    ~PrinterToFile();
+    PrinterToFile(const PrinterToFile&) = delete;
+    PrinterToFile& operator=(const PrinterToFile&) = delete;
+};

@@ -1,10 +1,15 @@
 // Every shipped form on a tender that has no period yet: no message shows the
 // database's own text, and a form that reads a period's data says that the
-// tender has no period yet and offers no output.
+// tender has no period yet and offers no output. The forms of several
+// tenders, their tender picker cancelled.
 #include "controls/kit/tree/TExTreeView.h"
+#include "gather/project/TrpgGatherControl.h"
 #include "measure/TenderModules.h"
+#include "platform/SeamContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
+#include "reports/IReportGatherControl.h"
+#include "reports/ReportGatherControls.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/TReportConfig.h"
 #include "reports/TTemplateManager.h"
@@ -16,7 +21,10 @@
 #include "tools/TenderGenerator.h"
 #include "ui/reports/TReportsForm.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -123,4 +131,91 @@ TEST_F(ShippedForms, WithoutAPeriodNoMessageShowsDatabaseTextAndPeriodFormsSaySo
         EXPECT_TRUE(periodForms.contains(QString::fromUtf8(name))) << name;
     for (const char* name : { "0号台账工程量清单", "各期完成计量清单" })
         EXPECT_FALSE(periodForms.contains(QString::fromUtf8(name))) << name << ": the ledger needs no period";
+}
+
+// 取消 in the tender picker of a form of several tenders (a gather's picker
+// or the tender selection of a form read from several tenders) gathers
+// nothing, says nothing and leaves the window as it was: the report shown
+// before stays and prints at once, and so does the next form picked.
+TEST_F(ShippedForms, CancellingTheTenderPickerOfAFormOfSeveralTendersLeavesTheWindowAsItWas)
+{
+    InstallReportGatherControls();
+    int pickers = 0;
+    TGatherControlHooks::SelectProjects = [&pickers](TGatherSelection&) { return ++pickers, false; };
+    TGatherControlHooks::SelectZoneProjects = TGatherControlHooks::SelectProjects;
+    manager.SelectTendersDialog = [&pickers](QList<TSelectProject>&, int, int) { return ++pickers, false; };
+    manager.PickTenderDialog = [&pickers](const QList<TSelectProject>&, int) -> std::optional<int> {
+        ++pickers;
+        return std::nullopt;
+    };
+    const auto uninstall = qScopeGuard([] {
+        TGatherControlHooks::SelectProjects = nullptr;
+        TGatherControlHooks::SelectZoneProjects = nullptr;
+        TGatherControlHooks::Rules = nullptr;
+        SeamContext::Install<TReportGatherControlFactory>(nullptr);
+    });
+    // A window of its own, made with the gather controls.
+    const TReportWindowServices services { templates.get(), config.get(), &manager, &tender->GetConnection(), true };
+    form = std::make_unique<TReportsForm>(*tender, services);
+    form->show();
+    const QString shown = QStringLiteral("0号台账工程量清单");
+    ASSERT_TRUE(form->SelectTemplate(shown));
+    const int pages = form->PageCount();
+    ASSERT_GT(pages, 0);
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const PrinterToFile printer(printed);
+    const PrintDialogAnswer dialog(true);
+
+    QStringList forms;
+    for (int i = 0; i < templates->GetCount(); ++i) {
+        const TTemplateNode& node = *templates->GetTemplate(i);
+        if (node.Category != QStringLiteral("07"))
+            continue;
+        SCOPED_TRACE(node.Name.toStdString());
+        forms << node.Name;
+        user.clear();
+        const int asked = pickers;
+        ASSERT_TRUE(form->SelectTemplate(node.Name));
+        EXPECT_GT(pickers, asked) << "the tender picker shows";
+        for (const ScriptedInteraction::Message& message : user.messages())
+            ADD_FAILURE() << "said after 取消: " << message.text.toStdString();
+        for (const ScriptedInteraction::Progress& progress : user.progress())
+            EXPECT_NE(progress.what, QStringLiteral("show")) << "nothing is gathered: " << progress.text.toStdString();
+        EXPECT_EQ(form->PageCount(), pages) << "the report shown before stays";
+        ASSERT_NE(form->extvReport().GetSelected(), nullptr);
+        EXPECT_EQ(form->extvReport().GetSelected()->Text(), shown);
+        QFile::remove(printed);
+        commandButton(*form, QStringLiteral("当前页"))->click();
+        EXPECT_TRUE(user.messages().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(printed)) << "the report shown prints at once";
+    }
+    for (const char* name : { "项目工程量清单汇总表", "项目计量支付汇总表（按标段）", "区间计量汇总表（按标段）",
+             "各标段工程量清单对比表", "多标段分项工程量汇总表" })
+        EXPECT_TRUE(forms.contains(QString::fromUtf8(name))) << name;
+
+    // Another form is shown and printed right after.
+    user.clear();
+    QFile::remove(printed);
+    ASSERT_TRUE(form->SelectTemplate(QStringLiteral("0号台账清单明细表")));
+    EXPECT_TRUE(user.messages().isEmpty());
+    ASSERT_GT(form->PageCount(), 0);
+    commandButton(*form, QStringLiteral("打印"))->click();
+    EXPECT_TRUE(user.messages().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(printed));
+
+    // A batch leaves out, without a word, the forms whose picker was
+    // cancelled and prints the others.
+    for (const char* name : { "项目工程量清单汇总表", "各标段工程量清单对比表", "0号台账工程量清单" }) {
+        TExTreeNode* leaf = templateLeaf(form->extvReport(), QString::fromUtf8(name));
+        ASSERT_NE(leaf, nullptr) << name;
+        leaf->SetCheckState(3);
+    }
+    user.clear();
+    QFile::remove(printed);
+    const int asked = pickers;
+    commandButton(*form, QStringLiteral("打印"))->click();
+    EXPECT_EQ(pickers, asked + 2);
+    for (const ScriptedInteraction::Message& message : user.messages())
+        ADD_FAILURE() << "said in a batch: " << message.text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(printed));
 }
