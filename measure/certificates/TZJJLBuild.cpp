@@ -149,22 +149,27 @@ bool TZJJLData::isBillLine(const TndIDTreeNode* node) const
     return isMeasured(node) || (record && (floatOf(record->Price()) != 0 || floatOf(record->TotalPrice()) != 0));
 }
 
+// A work item of the lowest level: one with a code whose first child is a
+// line of the bills level or that has no children, or a section without a
+// code (a stretch named by its chainage) whose first child is such a line.
 bool TZJJLData::isXmjCertificateNode(const TndIDTreeNode* node) const
 {
-    if (fieldOf(node, &TBillsRecord::Code).isEmpty())
-        return false;
     const TndIDTreeNode* first = node->GetFirstChild();
+    if (fieldOf(node, &TBillsRecord::Code).isEmpty())
+        return first && fieldOf(node, &TBillsRecord::B_Code).isEmpty() && isBillLine(first);
     return !first || isBillLine(first);
 }
 
-// The code a certificate is known by: its item's code, or its bill's code;
-// a work item certified as a line of its own is known by its item code.
+// The code a certificate is known by: its item's code (a section without
+// one by its name), or its bill's code; a work item certified as a line of
+// its own is known by its item code.
 QString TZJJLData::certificateBillsCode(const TndIDTreeNode* node, Type type) const
 {
+    const QString code = fieldOf(node, &TBillsRecord::Code);
+    if (type == kXmj)
+        return code.isEmpty() ? nameOf(node) : code;
     const QString bCode = fieldOf(node, &TBillsRecord::B_Code);
-    if (type == kXmj || bCode.isEmpty())
-        return fieldOf(node, &TBillsRecord::Code);
-    return bCode;
+    return bCode.isEmpty() ? code : bCode;
 }
 
 // ---- the rebuilds ----------------------------------------------------------------
@@ -179,7 +184,7 @@ public:
         : m_data(data)
         , m_certificates(*data.m_zjjl)
         , m_details(*data.m_detail)
-        , m_history(data.readHistory(type))
+        , m_history(data.readHistory(type == kGathered))
         , m_codePrefix(data.defaultCodePrefix())
     {
         for (TndDataRecord* record : data.m_zjjl->GetRecordList())
@@ -254,19 +259,20 @@ private:
     int m_number = 0;
 };
 
-TZJJLData::HistoryTexts TZJJLData::readHistory(int type) const
+TZJJLData::HistoryTexts TZJJLData::readHistory(bool gathered) const
 {
     // In index order, so that of equal keys the one FindKey finds counts.
-    const TndIndex* index = m_history->FindIndex(type == kGathered ? kIdxGatherHistory : kIdxHistory);
+    const TndIndex* index = m_history->FindIndex(gathered ? kIdxGatherHistory : kIdxHistory);
     HistoryTexts texts;
     for (int p = 0; index && p < index->RecordCount(); ++p) {
         const auto& row = *static_cast<const TZJJLHistoryRecord*>(index->Records(p));
-        if (integerOf(row.Type()) != type)
+        const int type = integerOf(row.Type());
+        if ((type == kGathered) != gathered)
             continue;
         HistoryKey key;
         key.billsID = integerOf(row.BillsID());
         key.type = type;
-        if (type == kGathered) {
+        if (gathered) {
             key.bCode = textOf(row.B_Code());
             key.name = textOf(row.Name());
             key.units = textOf(row.Units());
@@ -292,15 +298,21 @@ void TZJJLData::BuildByXmj()
 
 void TZJJLData::walkXmj(const TndIDTree& tree, Rebuild& rebuild)
 {
-    // In tree order; a certificate node's branch is not walked into.
+    // In tree order; a certificate node's branch is not walked into. A bill
+    // that no lowest work item holds (one standing beside a sub-item of its
+    // work item) is certified by itself, as by bill, so that every measured
+    // bill is on a certificate.
     TLedgerTemplateItemWalk templateItems;
     for (int i = 0; i < tree.GetCount();) {
         TndIDTreeNode* node = tree.GetItem(i);
+        const int templateItem = templateItems.Of(*node);
         if (!isXmjCertificateNode(node)) {
+            if (!node->GetHasChildren() && isCertified(node, templateItem))
+                addCertificate(node, kGcl, rebuild);
             ++i;
             continue;
         }
-        if (hasCertifiedBills(node, templateItems.Of(*node)))
+        if (hasCertifiedBills(node, templateItem))
             addCertificate(node, kXmj, rebuild);
         i += node->GetDescendantCount() + 1;
     }

@@ -51,8 +51,11 @@ public:
     void Save();
 
     // The three rebuilds from the measured bills of the viewed stage; the
-    // history stays. By work-breakdown item ("0号台账格式"), by bill
-    // ("总量控制格式") and gathered by the ticked nodes ("计量汇总模式").
+    // history stays. By work-breakdown item ("0号台账格式": one per lowest
+    // work item, a section without a code holding bills one too, and a bill
+    // that no such item holds one of its own, as by bill), by bill
+    // ("总量控制格式") and gathered by the ticked nodes ("计量汇总模式"). Each
+    // puts every measured bill on one certificate.
     void BuildByXmj();
     void BuildByGcl();
     void BuildGathered();
@@ -120,7 +123,9 @@ private:
 
     // The rebuilds.
     class Rebuild;
-    HistoryTexts readHistory(int type) const;
+    // The history of the gathered certificates, or of those by work item and
+    // by bill (a rebuild by work item makes both kinds).
+    HistoryTexts readHistory(bool gathered) const;
     // Walks over the flat list of the measurement tree, without recursion.
     void walkXmj(const TndIDTree& tree, Rebuild& rebuild);
     void walkGcl(const TndIDTree& tree, Rebuild& rebuild);

@@ -535,26 +535,11 @@ TEST_F(CertificatesBesideTheTemplatesOtherItems, ASavedCertificateOfAClaimOpensA
 namespace
 {
 
-// The certificate ledger with a work item priced as a lump sum, typed
-// straight under its parent item without a bill code of its own:
-//       110 "1-1-1" 路基土石方
-//         ...
-//         119 "1-1-1-4" 表土运输 m3 50 × 30 measured
-class CertificatesOfALumpSumItem : public testing::Test
+// How many certificates each measured bill is on, for a ledger of the
+// certificate ledger's with its changes.
+class CertifiedBills : public testing::Test
 {
 protected:
-    CertificatesOfALumpSumItem()
-    {
-        changeLedger(t,
-            { QStringLiteral("UPDATE Bills SET NextSiblingID = 119 WHERE ID = 116"),
-                QStringLiteral("INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, B_Code, Name, Units, "
-                               "Price, OrgQuantity, Quantity, OrgTotalPrice, TotalPrice, CalcType) VALUES "
-                               "(119, 110, -1, '1-1-1-4', NULL, '表土运输', 'm3', 30, 50, 50, 1500, 1500, 0)") });
-        t.open();
-        measureCertificateLedger(t.tender);
-        putStage(t.tender, 119, { { "GatherQuantity", 50 }, { "GatherTotalPrice", 1500 } });
-    }
-
     // A leaf the period's lists count as a measured bill.
     static bool listedMeasured(const TndIDTreeNode* node)
     {
@@ -592,8 +577,78 @@ protected:
         return bills;
     }
 
+    struct Build {
+        const char* build;
+        void (TZJJLData::*rebuild)();
+    };
+    static constexpr Build kBuilds[] = {
+        { "0号台账格式", &TZJJLData::BuildByXmj },
+        { "总量控制格式", &TZJJLData::BuildByGcl },
+        { "计量汇总模式", &TZJJLData::BuildGathered },
+    };
+
     ScriptedInteraction ui;
     CertificateTender t;
+};
+
+// The certificate ledger with a work item priced as a lump sum, typed
+// straight under its parent item without a bill code of its own:
+//       110 "1-1-1" 路基土石方
+//         ...
+//         119 "1-1-1-4" 表土运输 m3 50 × 30 measured
+class CertificatesOfALumpSumItem : public CertifiedBills
+{
+protected:
+    CertificatesOfALumpSumItem()
+    {
+        changeLedger(t,
+            { QStringLiteral("UPDATE Bills SET NextSiblingID = 119 WHERE ID = 116"),
+                QStringLiteral("INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, B_Code, Name, Units, "
+                               "Price, OrgQuantity, Quantity, OrgTotalPrice, TotalPrice, CalcType) VALUES "
+                               "(119, 110, -1, '1-1-1-4', NULL, '表土运输', 'm3', 30, 50, 50, 1500, 1500, 0)") });
+        t.open();
+        measureCertificateLedger(t.tender);
+        putStage(t.tender, 119, { { "GatherQuantity", 50 }, { "GatherTotalPrice", 1500 } });
+    }
+};
+
+// The certificate ledger with measured bills that no work item with a code
+// holds as its first child:
+//       116 "1-1-1-3" 防护
+//         117 "1-1-1-3-1" 挡土墙              a sub-item with a code, first
+//         119 208-2 浆砌块石 m3 10 × 5         beside it
+//       211 "2-1-1" 洞身
+//         ...
+//         214 "2-1-1-2" 衬砌                    its bills under sections
+//           215 K12+300～K12+860                without a code
+//             216 502-1 衬砌混凝土 m3 400 × 3
+//           217 K12+860～K13+200
+//             218 502-1 衬砌混凝土 m3 400 × 2
+class CertificatesBesideTheLowestItems : public CertifiedBills
+{
+protected:
+    CertificatesBesideTheLowestItems()
+    {
+        changeLedger(t,
+            { QStringLiteral("UPDATE Bills SET NextSiblingID = 119 WHERE ID = 117"),
+                QStringLiteral("UPDATE Bills SET NextSiblingID = 214 WHERE ID = 212"),
+                QStringLiteral("INSERT INTO Bills (ID, ParentID, NextSiblingID, Code, B_Code, Name, Units, "
+                               "Price, OrgQuantity, Quantity, OrgTotalPrice, TotalPrice, CalcType) VALUES "
+                               "(119, 116, -1, NULL, '208-2', '浆砌块石', 'm3', 10, 20, 20, 200, 200, 0), "
+                               "(214, 211, -1, '2-1-1-2', NULL, '衬砌', NULL, NULL, NULL, NULL, NULL, NULL, 0), "
+                               "(215, 214, 217, NULL, NULL, 'K12+300～K12+860', NULL, NULL, NULL, NULL, NULL, "
+                               "NULL, 0), "
+                               "(216, 215, -1, NULL, '502-1', '衬砌混凝土', 'm3', 400, 10, 10, 4000, 4000, 0), "
+                               "(217, 214, -1, NULL, NULL, 'K12+860～K13+200', NULL, NULL, NULL, NULL, NULL, "
+                               "NULL, 0), "
+                               "(218, 217, -1, NULL, '502-1', '衬砌混凝土', 'm3', 400, 10, 10, 4000, 4000, 0)") });
+        t.open();
+        t.owner->preText = QStringLiteral("A3");
+        measureCertificateLedger(t.tender);
+        putStage(t.tender, 119, { { "GatherQuantity", 5 }, { "GatherTotalPrice", 50 } });
+        putStage(t.tender, 216, { { "GatherQuantity", 3 }, { "GatherTotalPrice", 1200 } });
+        putStage(t.tender, 218, { { "GatherQuantity", 2 }, { "GatherTotalPrice", 800 } });
+    }
 };
 
 } // namespace
@@ -607,15 +662,7 @@ TEST_F(CertificatesOfALumpSumItem, EveryBuildCertifiesEachMeasuredBillOnce)
     ASSERT_TRUE(once.contains(119));
     for (int& count : once)
         count = 1;
-    const struct {
-        const char* build;
-        void (TZJJLData::*rebuild)();
-    } builds[] = {
-        { "0号台账格式", &TZJJLData::BuildByXmj },
-        { "总量控制格式", &TZJJLData::BuildByGcl },
-        { "计量汇总模式", &TZJJLData::BuildGathered },
-    };
-    for (const auto& build : builds) {
+    for (const Build& build : kBuilds) {
         SCOPED_TRACE(build.build);
         (t.zjjl().*build.rebuild)();
         EXPECT_EQ(certificatesPerBill(), once);
@@ -625,4 +672,52 @@ TEST_F(CertificatesOfALumpSumItem, EveryBuildCertifiesEachMeasuredBillOnce)
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->ValueByName(QStringLiteral("BillsCode"))->AsString(), QStringLiteral("1-1-1-4"));
     EXPECT_EQ(t.zjjl().SumStageField(own, QStringLiteral("GatherTotalPrice")), 1500);
+}
+
+// A bill beside a sub-item of its work item and the bills under sections
+// without a code are each on exactly one certificate, in every build.
+TEST_F(CertificatesBesideTheLowestItems, EveryBuildCertifiesEachMeasuredBillOnce)
+{
+    QMap<int, int> once = listedBills();
+    for (const int bill : { 119, 216, 218 })
+        ASSERT_TRUE(once.contains(bill)) << bill;
+    for (int& count : once)
+        count = 1;
+    for (const Build& build : kBuilds) {
+        SCOPED_TRACE(build.build);
+        (t.zjjl().*build.rebuild)();
+        EXPECT_EQ(certificatesPerBill(), once);
+    }
+}
+
+// By work item, a section without a code that holds bills has a certificate
+// of its own, known by its name and described by its chainage; the bill
+// beside a sub-item has one of its own as by bill. What the user typed on
+// them comes back after a rebuild.
+TEST_F(CertificatesBesideTheLowestItems, ByWorkItemSectionsAndBillsBesideSubItemsHaveTheirOwn)
+{
+    t.zjjl().BuildByXmj();
+    const char* road = "K1+000～K2+000 路基工程";
+    const char* first = "K12+300～K12+860";
+    const char* second = "K12+860～K13+200";
+    expectCertificates(t,
+        {
+            { 1, 111, 0, "1-1-1-1", "A3-4-1", "BG-1;BG-2", road, "K1+000", "K2+000", "路基土石方,", "挖方", "S-1" },
+            { 2, 117, 0, "1-1-1-3-1", "A3-4-2", "", road, "K1+000", "K2+000", "路基土石方,防护,", "挡土墙", "S-1" },
+            { 3, 119, 1, "208-2", "A3-4-3", "", "防护", "K1+000", "K2+000", "", "浆砌块石", "S-1" },
+            { 4, 121, 0, "1-2-1", "A3-4-4", "BG-3;BG-4", "", "", "", "小桥", "小桥", "" },
+            { 5, 212, 0, "2-1-1-1", "A3-4-5", "", "", "", "", "洞身,开挖", "开挖", "" },
+            { 6, 215, 0, first, "A3-4-6", "", first, "K12+300", "K12+860", "洞身,衬砌", first, "" },
+            { 7, 217, 0, second, "A3-4-7", "", second, "K12+860", "K13+200", "洞身,衬砌", second, "" },
+        });
+    EXPECT_EQ(t.zjjl().SumStageField(t.certificate(3), QStringLiteral("GatherQuantity")), 5);
+
+    t.type(3, "CertificateCode", QStringLiteral("JG-119"));
+    t.type(6, "CertificateCode", QStringLiteral("JG-215"));
+    t.zjjl().BuildByGcl();
+    t.saveAndReopen();
+    t.zjjl().BuildByXmj();
+    EXPECT_EQ(t.text(3, "CertificateCode"), QStringLiteral("JG-119"));
+    EXPECT_EQ(t.text(6, "CertificateCode"), QStringLiteral("JG-215"));
+    EXPECT_EQ(t.text(7, "CertificateCode"), QString());
 }

@@ -21,8 +21,21 @@ void TypeLedgerText(TProjectData& tender, int id, const char* field, const QStri
 int TypeLedgerBill(TProjectData& tender, const TypedBill& bill)
 {
     TCompileBillsIDTree& tree = TLedgerModules::Of(tender)->CompileData().Tree();
-    const int item = tree.FindNode(1)->GetChild(bill.chapter)->GetChild(bill.item)->ID();
-    const int id = tree.Add(item, -1)->ID();
+    return TypeLedgerBillUnder(tender, tree.FindNode(1)->GetChild(bill.chapter)->GetChild(bill.item)->ID(), bill);
+}
+
+int TypeLedgerNode(TProjectData& tender, int parentID, const char* code, const char* name)
+{
+    const int id = TLedgerModules::Of(tender)->CompileData().Tree().Add(parentID, -1)->ID();
+    if (*code)
+        TypeLedgerText(tender, id, "Code", QString::fromUtf8(code));
+    TypeLedgerText(tender, id, "Name", QString::fromUtf8(name));
+    return id;
+}
+
+int TypeLedgerBillUnder(TProjectData& tender, int parentID, const TypedBill& bill)
+{
+    const int id = TLedgerModules::Of(tender)->CompileData().Tree().Add(parentID, -1)->ID();
     if (*bill.code)
         TypeLedgerText(tender, id, "B_Code", QString::fromUtf8(bill.code));
     TypeLedgerText(tender, id, "Name", QString::fromUtf8(bill.name));

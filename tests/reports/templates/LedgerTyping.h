@@ -25,6 +25,16 @@ void TypeLedgerText(TProjectData& tender, int id, const char* field, const QStri
 // returns its ID.
 int TypeLedgerBill(TProjectData& tender, const TypedBill& bill);
 
+// Adds a node at the end of the children of node parentID and types its
+// 项目节编号 (none when empty: a section the user names by its chainage) and
+// name; returns its ID.
+int TypeLedgerNode(TProjectData& tender, int parentID, const char* code, const char* name);
+
+// Adds the bill at the end of the children of node parentID (a node of the
+// user's, not the template's work item its chapter and item name) and types
+// it; returns its ID.
+int TypeLedgerBillUnder(TProjectData& tender, int parentID, const TypedBill& bill);
+
 // Types a price and a contract quantity on one of the ledger template's items
 // outside the chapters: on its own leaf (by its fixed ID), for the price
 // adjustment (价格调整, ID 7) on its 价格指数调差 (材料价差调整 comes from the

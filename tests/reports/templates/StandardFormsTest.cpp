@@ -898,6 +898,76 @@ TEST_F(StandardForms, EveryMeasuredLeafStandsOnACertificate)
     }
 }
 
+// Every measured bill stands on a certificate, whichever build made them and
+// wherever the ledger puts it: 护坡、护面墙 (1-2-6) holds its bills under two
+// sections without a code, named by their chainage; 挡土墙 (1-2-7) holds
+// first a sub-item with a code of its own (1-2-7-1) and then a bill beside
+// it. The 合计 of 中间计量汇总表 and of 中间计量汇总表（按部位）, and the
+// 本证书合计 of 中间计量表 added up, are the 本期 合计 of 本期完成计量清单.
+TEST_F(StandardForms, EveryLedgerShapesMeasuredBillsStandOnTheCertificates)
+{
+    fillLedger();
+    const auto workItem = [this](int chapter, int item) {
+        return ledger().CompileData().Tree().FindNode(1)->GetChild(chapter)->GetChild(item)->ID();
+    };
+    const int slope = workItem(1, 5);
+    const int wall = workItem(1, 6);
+    const int firstSection = TypeLedgerNode(*tender, slope, "", "K12+300～K12+860");
+    const int secondSection = TypeLedgerNode(*tender, slope, "", "K12+860～K13+200");
+    const int subItem = TypeLedgerNode(*tender, wall, "1-2-7-1", "K13+500挡土墙");
+    const struct {
+        int parent;
+        Bill bill;
+        double measured;
+    } placed[] = {
+        { firstSection, { "208-3-a", "浆砌片石护坡", "m3", 380, 1200, 1, 5 }, 400 },
+        { secondSection, { "208-3-a", "浆砌片石护坡", "m3", 380, 800, 1, 5 }, 300 },
+        { subItem, { "209-1-a", "浆砌片石挡土墙", "m3", 420, 900, 1, 6 }, 250 },
+        { wall, { "209-1-b", "C20混凝土挡土墙", "m3", 560, 500, 1, 6 }, 100 },
+    };
+    QList<int> ids;
+    for (const auto& bill : placed)
+        ids << TypeLedgerBillUnder(*tender, bill.parent, bill.bill);
+    fillProperties();
+    newPeriod();
+    measureQuantities(period1Report);
+    double done = completion(period1Report);
+    for (int i = 0; i < ids.size(); ++i) {
+        TypeMeasured(*tender, ids.at(i), "CurDealQuantity", placed[i].measured);
+        done += std::round(placed[i].bill.price * placed[i].measured);
+    }
+    tender->SaveProject();
+    const QString list = printed(QStringLiteral("本期完成计量清单"), QStringLiteral("本期完成计量清单_各种台账"));
+    const QStringList listTotals = figuresOfRow(list, QStringLiteral("合计"));
+    ASSERT_EQ(listTotals.size(), 3) << list.toStdString();
+    ASSERT_EQ(listTotals.at(1), amountText(done));
+
+    TZJJLData& certificates = TZJJLModule::Of(tender->PhaseData())->Data();
+    const struct {
+        const char* shot;
+        void (TZJJLData::*build)();
+    } builds[] = { { "按项目节", &TZJJLData::BuildByXmj }, { "按清单", &TZJJLData::BuildByGcl },
+        { "计量汇总", &TZJJLData::BuildGathered } };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.shot);
+        (certificates.*build.build)();
+        certificates.Save();
+        for (const char* form : { "中间计量汇总表", "中间计量汇总表（按部位）" }) {
+            const QString name = QString::fromUtf8(form);
+            const QString summary
+                = printed(name, QStringLiteral("%1_各种台账_%2").arg(name, QString::fromUtf8(build.shot)));
+            EXPECT_EQ(figuresOfRow(summary, QStringLiteral("合计")), shown({ done })) << form << "\n"
+                                                                                      << summary.toStdString();
+        }
+        const QString sheets = printed(
+            QStringLiteral("中间计量表"), QStringLiteral("中间计量表_各种台账_") + QString::fromUtf8(build.shot));
+        double certificatesTotal = 0;
+        for (const QString& total : allRows(sheets, QStringLiteral("本证书合计")))
+            certificatesTotal += QLocale(QLocale::English).toDouble(total);
+        EXPECT_EQ(amountText(certificatesTotal), amountText(done)) << sheets.toStdString();
+    }
+}
+
 // 工程变更一览表 lists a work item changed in quantity and one changed in
 // unit price alone; 变更金额 is the whole change of each (quantity and unit
 // price changes), and 变更后金额 the ledger amount with it.
