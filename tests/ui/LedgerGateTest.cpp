@@ -29,6 +29,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TMeasureBaseRecord.h"
+#include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -785,6 +786,74 @@ TEST_P(LedgerGateUnlock, ANewCodeOverLockedBillsBelowWaitsForTheUnlock)
     typeInto(grid(), colOf("B_Code"), grid().GetCurRow(), QStringLiteral("888-2"));
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
     EXPECT_EQ(below.B_Code()->AsString(), QStringLiteral("888-2-a"));
+}
+
+// A bookmark changes no figure of a period: in a period finally approved,
+// where every figure stays read-only, 设置/取消书签 of each page's pop-up
+// sets and clears it without a word, on the measurement page both on a bill
+// whose round holds a record and on one whose round holds none yet. The
+// ledger keeps its rows and figures, and the bookmarks are saved and come
+// back when the tender opens again, the period still approved.
+TEST_F(LedgerGate, ABookmarkIsSetAndClearedInAnApprovedPeriod)
+{
+    TenderSpec spec;
+    spec.bills = 200;
+    spec.seed = 3;
+    spec.periods = 1;
+    open(spec);
+    tender().PhaseData().Properties().SetFinalAudit(true);
+    area().RefreshFrames();
+    ASSERT_TRUE(tender().IsMeasureReadOnly());
+    const QStringList before = ledgerRows();
+    const auto stageRecordOf
+        = [this](int id) { return TMeasureModule::Of(tender())->MeasureData()->GetStageData()->FindRecord(id); };
+    const auto toggleBookmark = [this](int id) {
+        select(id);
+        Q_EMIT popup().aboutToShow();
+        QAction* action = pageAction(page == Page::Ledger ? "actnSetBillsBookmark" : "actnSetStageBookmark");
+        EXPECT_TRUE(popup().actions().contains(action));
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        Q_EMIT popup().aboutToHide();
+    };
+
+    page = Page::Measure;
+    showPage();
+    const auto leafBill = [](const TBillsIDTreeNode* n) {
+        return !n->GetHasChildren() && !n->GetBillsRecord()->B_Code()->AsString().isEmpty();
+    };
+    const TBillsIDTreeNode* held = firstNode([&](const TBillsIDTreeNode* n) {
+        return leafBill(n) && static_cast<const TMeasureBillsIDTreeNode*>(n)->StageRecord();
+    });
+    const TBillsIDTreeNode* without = firstNode([&](const TBillsIDTreeNode* n) {
+        return leafBill(n) && !static_cast<const TMeasureBillsIDTreeNode*>(n)->StageRecord();
+    });
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(without, nullptr);
+    const int heldID = held->ID(), withoutID = without->ID();
+    ui.clear();
+    toggleBookmark(heldID);
+    toggleBookmark(withoutID);
+    toggleBookmark(heldID);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    ASSERT_NE(stageRecordOf(withoutID), nullptr);
+    EXPECT_TRUE(stageRecordOf(withoutID)->HasBookMark()->AsBoolean());
+    EXPECT_FALSE(stageRecordOf(heldID)->HasBookMark()->AsBoolean());
+
+    page = Page::Ledger;
+    showPage();
+    toggleBookmark(heldID);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(node(heldID)->GetBillsRecord()->HasBookMark()->AsBoolean());
+    EXPECT_EQ(ledgerRows(), before);
+
+    saveAndReopen();
+    ASSERT_TRUE(tender().IsMeasureReadOnly());
+    EXPECT_EQ(ledgerRows(), before);
+    ASSERT_NE(stageRecordOf(withoutID), nullptr);
+    EXPECT_TRUE(stageRecordOf(withoutID)->HasBookMark()->AsBoolean());
+    EXPECT_FALSE(stageRecordOf(heldID)->HasBookMark()->AsBoolean());
+    EXPECT_TRUE(node(heldID)->GetBillsRecord()->HasBookMark()->AsBoolean());
 }
 
 // While a read-only view is shown (an earlier period, or an earlier audit
