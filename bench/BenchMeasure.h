@@ -39,6 +39,7 @@ public:
     bool IsPhaseConnected() const override { return true; }
     bool IsLatestStage() const override { return true; }
     bool IsMeasureReadOnly() const override { return readOnly; }
+    bool IsHistoryPeriod() const override { return false; }
     TStageData* StageData() const override { return stage; }
     TBillsMeasureData* MeasureData() const override { return measure; }
     IPhasePayHook* PhasePay() const override;

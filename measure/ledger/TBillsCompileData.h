@@ -68,7 +68,9 @@ public:
     // ledger cannot take a row below it (RefusalOfBillsBelow for an item, the
     // ledger's rules of change for a bill the path matched) EQmError names
     // it and nothing is inserted. A path the ledger has whole is said to be
-    // there already, naming its row.
+    // there already, naming its row; an item whose top-level item the ledger
+    // lacks is refused the same way, naming both (no top-level item comes
+    // from the library).
     void InsertStandardBills(const TndIDTreeNode* libraryNode, int kind);
     // Appends a bill with B_Code, Name, Units and Price of the record under
     // the leaf work-breakdown item of the selected node. Raises EQmError when

@@ -15,6 +15,8 @@
 #include "project/util/RoundUtils.h"
 #include "project/util/UtilityLib.h"
 
+#include <QStringList>
+
 #include <vector>
 
 namespace
@@ -41,6 +43,28 @@ int integerField(const TndDataRecord& record, const char* name)
 {
     const TndValue* value = record.ValueByName(QLatin1String(name));
     return value && !value->IsNull() ? value->AsInteger() : 0;
+}
+
+// A library node as the user reads it in its pane: its codes and name.
+QString libraryLabel(const TndDataRecord& record)
+{
+    QStringList parts;
+    for (const char* field : { "Code", "B_Code", "Name" }) {
+        if (const QString text = textField(record, field).trimmed(); !text.isEmpty())
+            parts << text;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+// The library path begins at a top-level item the ledger lacks; the
+// library adds no top-level item, so nothing of the path goes in.
+QString missingTopMessage(const std::vector<const TndDataRecord*>& path)
+{
+    const QString top = libraryLabel(*path.front());
+    if (path.size() == 1)
+        return QStringLiteral("台账中没有顶层项目“%1”，项目节清单不添加顶层项目。").arg(top);
+    return QStringLiteral("台账中没有顶层项目“%1”，不能添加其下的“%2”：项目节清单不添加顶层项目。")
+        .arg(top, libraryLabel(*path.back()));
 }
 
 } // namespace
@@ -186,6 +210,8 @@ void TBillsCompileData::InsertStandardBills(const TndIDTreeNode* libraryNode, in
         ShowInfo(alreadyInLedgerMessage(reached));
         return;
     }
+    if (!reached && !path.empty())
+        throw EQmError(missingTopMessage(path));
     if (!reached)
         return;
     if (kind == 0) {

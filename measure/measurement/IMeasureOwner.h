@@ -34,6 +34,8 @@ public:
     // No period is connected, an earlier period is viewed, or the viewed
     // stage is read-only (not the latest, or the period finally approved).
     virtual bool IsMeasureReadOnly() const = 0;
+    // An earlier period is viewed: history, which is never saved again.
+    virtual bool IsHistoryPeriod() const = 0;
 
     // The viewed round's stage module; nullptr while none is open.
     virtual TStageData* StageData() const = 0;

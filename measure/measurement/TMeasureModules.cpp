@@ -186,6 +186,11 @@ bool TMeasureModule::IsMeasureReadOnly() const
     return m_tender.IsMeasureReadOnly();
 }
 
+bool TMeasureModule::IsHistoryPeriod() const
+{
+    return m_tender.IsHistoryPhase();
+}
+
 TStageData* TMeasureModule::StageData() const
 {
     TPhaseData& phase = m_tender.PhaseData();

@@ -37,6 +37,7 @@ public:
     bool IsPhaseConnected() const override;
     bool IsLatestStage() const override;
     bool IsMeasureReadOnly() const override;
+    bool IsHistoryPeriod() const override;
     TStageData* StageData() const override;
     TBillsMeasureData* MeasureData() const override { return m_measure.get(); }
     IPhasePayHook* PhasePay() const override;

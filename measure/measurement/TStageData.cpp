@@ -17,6 +17,7 @@
 #include "project/util/RoundUtils.h"
 #include "project/util/TextUtils.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 
 namespace
@@ -95,7 +96,8 @@ TStageData::TStageData(IMeasureOwner& owner)
 {
     m_stage->SetProvider(m_provider.get());
     m_stage->OnGetRecordClass = [](TndRecordClass& recordClass) { recordClass = ndRecordClass<TStageRecord>(); };
-    // Records come and go in a read-only round by no way at all.
+    // Records come and go in a read-only round by no way at all, but for a
+    // bookmark's record of no figure in the last period.
     m_stage->BeforeAddRecord = [this](TndDataRecord*, bool&) { RefuseIfReadOnly(); };
     m_stage->BeforeDeleteRecord = [this](TndDataRecord*, bool&) { RefuseIfReadOnly(); };
 }
@@ -200,6 +202,26 @@ TStageRecord* TStageData::FindOrAddRecord(int billsID)
     return LocateOrAddRecord(billsID);
 }
 
+bool TStageData::IsBookmarkValue(const TndValue* value)
+{
+    const QString field = value ? value->FieldName() : QString();
+    return field.compare(QLatin1String("HasBookMark"), Qt::CaseInsensitive) == 0
+        || field.compare(QLatin1String("MarkMemo"), Qt::CaseInsensitive) == 0;
+}
+
+bool TStageData::TakesBookmarks() const
+{
+    return !IsReadOnly() || !m_owner.IsHistoryPeriod();
+}
+
+TStageRecord* TStageData::BookmarkRecord(int billsID)
+{
+    if (TStageRecord* record = FindRecord(billsID))
+        return record;
+    const QScopedValueRollback<bool> adding(m_addingBookmark, TakesBookmarks());
+    return LocateOrAddRecord(billsID);
+}
+
 void TStageData::DeleteBillsRecord(int billsID)
 {
     TStageRecord* record = FindRecord(billsID);
@@ -224,7 +246,7 @@ QString TStageData::ReadOnlyMessage()
 
 void TStageData::RefuseIfReadOnly() const
 {
-    if (IsReadOnly())
+    if (IsReadOnly() && !m_addingBookmark)
         throw EReadOnlyStage(
             ReadOnlyMessage(), QStringLiteral("write into the read-only stage table %1").arg(TableName()));
 }

@@ -47,13 +47,14 @@ public:
     // The viewed round takes no writes: an earlier round, a finally approved
     // period or an earlier period (the tender's IsMeasureReadOnly). Every
     // write into it, record added or deleted and bulk bracket raises
-    // EReadOnlyStage, with handlers attached or not; "全部计算" and a changed
-    // unit price leave it as it is. The reported figures stay as they were.
+    // EReadOnlyStage, with handlers attached or not, but for a bookmark in
+    // the last period (TakesBookmarks); "全部计算" and a changed unit price
+    // leave it as it is. The reported figures stay as they were.
     bool IsReadOnly() const;
     // The message of that refusal.
     static QString ReadOnlyMessage();
     // Raises EReadOnlyStage when the round takes no writes; the change
-    // rules ask before every value they let change.
+    // rules ask before every value they let change but a bookmark's.
     void RefuseIfReadOnly() const;
 
     // The round's table, chosen by the period.
@@ -75,6 +76,14 @@ public:
     // The bill's record, or a new one with that BillsID, added and posted.
     TStageRecord* LocateOrAddRecord(int billsID);
     TStageRecord* FindOrAddRecord(int billsID);
+    // A bookmark (HasBookMark and MarkMemo) changes no figure of the round:
+    // its columns take changes also in a read-only round of the last period,
+    // which is saved with the tender, and so does the bill's record, added
+    // for the bookmark where it has none. An earlier period is never saved
+    // again: there a bookmark is refused as every other write.
+    static bool IsBookmarkValue(const TndValue* value);
+    bool TakesBookmarks() const;
+    TStageRecord* BookmarkRecord(int billsID);
     // The bill is being deleted: its record goes too.
     void DeleteBillsRecord(int billsID);
 
@@ -187,4 +196,6 @@ private:
     std::unique_ptr<TStageRules> m_rules;
     int m_stageIndex = 0;
     int m_updateCount = 0;
+    // A record is being added for a bookmark.
+    bool m_addingBookmark = false;
 };

@@ -54,7 +54,8 @@ void TStageRules::attach()
 {
     TndDataSet& data = m_stage.nddStage();
     data.BeforeValueChange = [this](TndValue* value, const QVariant&, bool&) {
-        m_stage.RefuseIfReadOnly();
+        if (!TStageData::IsBookmarkValue(value) || !m_stage.TakesBookmarks())
+            m_stage.RefuseIfReadOnly();
         beforeValueChange(value);
     };
     data.AfterValueChanged = [this](TndValue* value) { afterValueChanged(value); };

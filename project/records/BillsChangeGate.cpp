@@ -185,18 +185,43 @@ QString measuredMessage(const TBillsRefusal& r)
     return QStringLiteral("%1已计量：%2，不允许。").arg(kept, whatItWouldDo(r));
 }
 
-// A promote or demote the row's place forbids; none of these rules is
-// lifted by 解锁, and none of the messages says to unlock.
+QString moveName(TBillsChange move)
+{
+    switch (move) {
+    case TBillsChange::UpMove:
+        return QStringLiteral("上移");
+    case TBillsChange::DownMove:
+        return QStringLiteral("下移");
+    case TBillsChange::UpLevel:
+        return QStringLiteral("升级");
+    case TBillsChange::DownLevel:
+        return QStringLiteral("降级");
+    case TBillsChange::Delete:
+    case TBillsChange::AddChild:
+    case TBillsChange::Edit:
+        break;
+    }
+    return QString();
+}
+
+// A move the row's place forbids; none of these rules is lifted by 解锁,
+// and none of the messages says to unlock.
 QString placeMessage(const TBillsRefusal& r)
 {
     const QString kept = quoted(r.kept);
-    const QString move = r.change == TBillsChange::UpLevel ? QStringLiteral("升级") : QStringLiteral("降级");
-    if (r.rule == TBillsRule::FirstChild)
+    const QString move = moveName(r.change);
+    const bool levelChange = r.change == TBillsChange::UpLevel || r.change == TBillsChange::DownLevel;
+    if (r.rule == TBillsRule::FirstChild && levelChange)
         return QStringLiteral("%1前面没有同级项目可作它的上级，不能降级。").arg(kept);
+    if (r.rule == TBillsRule::FirstChild)
+        return QStringLiteral("%1已是同级的第一项，不能上移。").arg(kept);
+    if (r.rule == TBillsRule::LastChild)
+        return QStringLiteral("%1已是同级的最后一项，不能下移。").arg(kept);
     if (r.rule == TBillsRule::LevelLocked) {
+        const QString fixed = levelChange ? QStringLiteral("层级") : QStringLiteral("位置");
         if (BillsKeptByLock(r.kept))
-            return QStringLiteral("%1已被锁定，且开始计量后层级已固定，解锁后也不能%2。").arg(kept, move);
-        return QStringLiteral("%1的层级在开始计量后已固定，不能%2。").arg(kept, move);
+            return QStringLiteral("%1已被锁定，且开始计量后%2已固定，解锁后也不能%3。").arg(kept, fixed, move);
+        return QStringLiteral("%1的%2在开始计量后已固定，不能%3。").arg(kept, fixed, move);
     }
     if (const TndIDTreeNode* top = r.kept->Parent())
         return QStringLiteral("%1须留在顶层项目%2之下，不能升级。").arg(kept, quoted(top));
@@ -295,6 +320,7 @@ QString TBillsRefusal::Message() const
     case TBillsRule::TopLevel:
     case TBillsRule::LevelLocked:
     case TBillsRule::FirstChild:
+    case TBillsRule::LastChild:
         return placeMessage(*this);
     }
     return QString();

@@ -43,10 +43,12 @@ enum class TBillsRule {
     // The rules of a row's place, which 解锁 does not lift either: a
     // top-level item stays at the top level and a row of level 1 below it.
     TopLevel,
-    // Its level is fixed since measuring began (LockedLevel).
+    // Its level and place are fixed since measuring began (LockedLevel).
     LevelLocked,
-    // A first child has no row before it to go below.
+    // A first child has no row before it to go below or above.
     FirstChild,
+    // A last child has no row after it to go below.
+    LastChild,
 };
 
 // Why a command may not go on: the rule, the row the command acts on and

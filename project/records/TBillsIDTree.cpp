@@ -136,7 +136,13 @@ TBillsRefusal TBillsIDTreeNode::PlaceRefusal(TBillsChange move) const
             return kept(TBillsRule::LevelLocked);
         return TndIDTreeNode::CanDownLevel() ? TBillsRefusal {} : kept(TBillsRule::FirstChild);
     case TBillsChange::UpMove:
+        if (LockedLevel())
+            return kept(TBillsRule::LevelLocked);
+        return TndIDTreeNode::CanUpMove() ? TBillsRefusal {} : kept(TBillsRule::FirstChild);
     case TBillsChange::DownMove:
+        if (LockedLevel())
+            return kept(TBillsRule::LevelLocked);
+        return TndIDTreeNode::CanDownMove() ? TBillsRefusal {} : kept(TBillsRule::LastChild);
     case TBillsChange::Delete:
     case TBillsChange::AddChild:
     case TBillsChange::Edit:
@@ -150,11 +156,9 @@ bool TBillsIDTreeNode::placeAllows(TBillsChange move) const
     switch (move) {
     case TBillsChange::UpLevel:
     case TBillsChange::DownLevel:
-        return !PlaceRefusal(move);
     case TBillsChange::UpMove:
-        return TndIDTreeNode::CanUpMove() && !LockedLevel();
     case TBillsChange::DownMove:
-        return TndIDTreeNode::CanDownMove() && !LockedLevel();
+        return !PlaceRefusal(move);
     case TBillsChange::Delete:
     case TBillsChange::AddChild:
     case TBillsChange::Edit:

@@ -66,14 +66,15 @@ public:
     // DownMove, UpLevel or DownLevel) that its place allows; empty when the
     // move may go, or when its place alone forbids it (the first child up, a
     // chapter demoted, level 1 promoted, a row locked in level): PlaceRefusal
-    // says that for a promote or demote.
+    // says that.
     TBillsRefusal MoveRefusal(TBillsChange move) const;
-    // Why its place keeps the node from a promote or demote, whatever the
-    // locks of the tender: a top-level item stays at the top level and a row
-    // of level 1 below it (TopLevel), a row locked in level keeps its level
-    // (LevelLocked), a first child has no row before it to go below
-    // (FirstChild), in that order. Empty when the place allows the move, and
-    // for any other move.
+    // Why its place keeps the node from a move, whatever the locks of the
+    // tender: a top-level item stays at the top level and a row of level 1
+    // below it (TopLevel, promote and demote), a row locked in level keeps
+    // its level and its place (LevelLocked), a first child has no row before
+    // it to go below or above (FirstChild, demote and move up), a last child
+    // none after it to go below (LastChild, move down), in that order. Empty
+    // when the place allows the move, and for any other change.
     TBillsRefusal PlaceRefusal(TBillsChange move) const;
 
     // Promote or demote, then: the node that became a parent loses its own

@@ -122,6 +122,7 @@ public:
     bool phaseConnected = true;
     bool latestStage = true;
     bool measureReadOnly = false;
+    bool historyPeriod = false;
     TStageData* stage = nullptr;
     TBillsMeasureData* measure = nullptr;
     RecordingPayment payment;
@@ -145,6 +146,7 @@ public:
     bool IsPhaseConnected() const override { return phaseConnected; }
     bool IsLatestStage() const override { return latestStage; }
     bool IsMeasureReadOnly() const override { return measureReadOnly; }
+    bool IsHistoryPeriod() const override { return historyPeriod; }
     TStageData* StageData() const override { return stage; }
     TBillsMeasureData* MeasureData() const override { return measure; }
     IPhasePayHook* PhasePay() const override { return const_cast<RecordingPayment*>(&payment); }

@@ -312,6 +312,113 @@ TEST_F(MeasureInTender, AFinallyApprovedPeriodTakesNoMoreMeasurement)
     EXPECT_EQ(stage().FindRecord(leaf)->DealQuantity()->AsFloat(), 2);
 }
 
+// The figures of a stage: its values by bill and field but a bookmark's.
+std::map<QString, QString> figuresOf(std::map<QString, QString> values)
+{
+    std::erase_if(values, [](const auto& value) {
+        return value.first.endsWith(QLatin1String(" HasBookMark")) || value.first.endsWith(QLatin1String(" MarkMemo"));
+    });
+    return values;
+}
+
+// A bookmark changes no figure of a round: in a round of the last period
+// that takes no measurement (an earlier round, the period submitted) it is
+// set, annotated and cleared, on a bill that holds a record and on one that
+// gets a record of no figure for it; the reported figures stay, and the
+// bookmarks come back after a save and a reopen. An earlier period is never
+// saved again: there a bookmark is refused as any other write.
+TEST_F(MeasureInTender, ABookmarkChangesInAReadOnlyRoundOfTheLastPeriodOnly)
+{
+    open();
+    tender->SwitchStage(0);
+    ASSERT_TRUE(tender->IsMeasureReadOnly());
+    const std::map<QString, QString> reported = stageValues(stage());
+    int measured = -1;
+    QList<int> unmeasured;
+    const TMeasureBillsIDTree& tree = measure().Tree();
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(tree.GetItem(i));
+        if (node->GetHasChildren())
+            continue;
+        if (measured < 0 && node->StageRecord())
+            measured = node->ID();
+        if (unmeasured.size() < 2 && !node->StageRecord())
+            unmeasured << node->ID();
+    }
+    ASSERT_GE(measured, 0);
+    ASSERT_EQ(unmeasured.size(), 2);
+
+    TStageRecord* added = stage().BookmarkRecord(unmeasured[0]);
+    ASSERT_NE(added, nullptr);
+    added->HasBookMark()->SetAsBoolean(true);
+    added->MarkMemo()->SetAsString(QStringLiteral("复核"));
+    TStageRecord* held = stage().BookmarkRecord(measured);
+    ASSERT_EQ(held, stage().FindRecord(measured));
+    held->HasBookMark()->SetAsBoolean(true);
+    held->MarkMemo()->SetAsString(QStringLiteral("待删"));
+    held->MarkMemo()->SetAsString(QString());
+    held->HasBookMark()->SetAsBoolean(false);
+    // Every other write stays refused.
+    EXPECT_THROW(held->DealQuantity()->SetAsFloat(999), EReadOnlyStage);
+    EXPECT_THROW(stage().LocateOrAddRecord(unmeasured[1]), EReadOnlyStage);
+    std::map<QString, QString> expected = figuresOf(stageValues(stage()));
+    for (const auto& [key, value] : expected) {
+        if (key.startsWith(QString::number(unmeasured[0]) + QLatin1Char(' '))
+            && !key.endsWith(QLatin1String(" BillsID")) && key != QStringLiteral("%1 ID").arg(unmeasured[0]))
+            EXPECT_TRUE(value == QLatin1String("null") || value.isEmpty() || value.toDouble() == 0)
+                << key.toStdString();
+    }
+    std::erase_if(expected,
+        [&](const auto& value) { return value.first.startsWith(QString::number(unmeasured[0]) + QLatin1Char(' ')); });
+    EXPECT_EQ(expected, figuresOf(reported));
+
+    // Switching rounds saves the round left behind.
+    tender->SwitchStage(2);
+    tender->SaveProject();
+    open();
+    tender->SwitchStage(0);
+    ASSERT_NE(stage().FindRecord(unmeasured[0]), nullptr);
+    EXPECT_TRUE(stage().FindRecord(unmeasured[0])->HasBookMark()->AsBoolean());
+    EXPECT_EQ(stage().FindRecord(unmeasured[0])->MarkMemo()->AsString(), QStringLiteral("复核"));
+    EXPECT_FALSE(stage().FindRecord(measured)->HasBookMark()->AsBoolean());
+
+    // The latest round once the period is submitted.
+    tender->SwitchStage(2);
+    tender->LockForSubmit();
+    ASSERT_TRUE(tender->IsMeasureReadOnly());
+    TStageRecord* submitted = stage().BookmarkRecord(unmeasured[1]);
+    ASSERT_NE(submitted, nullptr);
+    submitted->HasBookMark()->SetAsBoolean(true);
+    EXPECT_TRUE(stage().FindRecord(unmeasured[1])->HasBookMark()->AsBoolean());
+
+    // An earlier period.
+    tender.reset();
+    TenderSpec spec;
+    spec.bills = 300;
+    spec.seed = 9;
+    spec.periods = 2;
+    writeTenderFile(GetProjectsPath() + QStringLiteral("{GEN}"), spec);
+    open();
+    tender->SwitchPhase(1);
+    ASSERT_TRUE(tender->IsHistoryPhase());
+    const std::map<QString, QString> history = stageValues(stage());
+    const TMeasureBillsIDTreeNode* kept = nullptr;
+    const TMeasureBillsIDTreeNode* without = nullptr;
+    for (int i = 0; i < measure().Tree().GetCount(); ++i) {
+        const auto* node = static_cast<const TMeasureBillsIDTreeNode*>(measure().Tree().GetItem(i));
+        if (!node->GetHasChildren() && node->StageRecord() && !kept)
+            kept = node;
+        if (!node->GetHasChildren() && !node->StageRecord() && !without)
+            without = node;
+    }
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(without, nullptr);
+    EXPECT_THROW(stage().BookmarkRecord(without->ID()), EReadOnlyStage);
+    EXPECT_THROW(kept->StageRecord()->HasBookMark()->SetAsBoolean(true), EReadOnlyStage);
+    EXPECT_THROW(kept->StageRecord()->MarkMemo()->SetAsString(QStringLiteral("复核")), EReadOnlyStage);
+    EXPECT_EQ(stageValues(stage()), history);
+}
+
 // ---- number formats ------------------------------------------------------------
 
 TEST_F(MeasureInTender, TheNumberColumnsShowTheTendersDigits)

@@ -174,12 +174,31 @@ TEST(CompileTree, WorkBreakdownItemsFromTheLibraryMergeIntoTheirPlace)
     EXPECT_EQ(tree.FindNode(54)->Parent()->ID(), 7);
     EXPECT_EQ(tender.text(54, "Name"), QStringLiteral("材料价差调整"));
 
-    // Nothing matches at the top: nothing is inserted.
+    // Nothing matches at the top: nothing is inserted, and the user hears
+    // that the ledger lacks the top-level item, which the library never adds.
     Library other;
-    other.add(1, -1, "9", "", "其他", 0);
+    other.add(1, -1, "9", "", "其他工程", 0);
     other.add(2, 1, "9-1", "", "其他项目节", 0);
+    other.add(3, 2, "9-1-1", "", "零星工程", 0);
     const int count = tree.GetCount();
-    tender.compile->InsertStandardBills(other.node(2), 0);
+    const struct {
+        int node;
+        const char* refusal;
+    } missingTop[] = {
+        { 3, "台账中没有顶层项目“9 其他工程”，不能添加其下的“9-1-1 零星工程”：项目节清单不添加顶层项目。" },
+        { 2, "台账中没有顶层项目“9 其他工程”，不能添加其下的“9-1 其他项目节”：项目节清单不添加顶层项目。" },
+        { 1, "台账中没有顶层项目“9 其他工程”，项目节清单不添加顶层项目。" },
+    };
+    for (const auto& c : missingTop) {
+        SCOPED_TRACE(c.node);
+        try {
+            tender.compile->InsertStandardBills(other.node(c.node), 0);
+            ADD_FAILURE() << "no refusal";
+        } catch (const EQmError& error) {
+            EXPECT_EQ(error.userMessage(), QString::fromUtf8(c.refusal));
+        }
+        EXPECT_EQ(tree.GetCount(), count);
+    }
     tender.compile->InsertStandardBills(nullptr, 0);
     tender.compile->InsertStandardBills(library.node(3), 2);
     EXPECT_EQ(tree.GetCount(), count);

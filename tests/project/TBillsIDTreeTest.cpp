@@ -550,12 +550,13 @@ TEST_F(BillsTreeFixture, AMoveIsRefusedForItsRowsOnlyWhereItsPlaceAllowsIt)
         << "the gate alone does not know the place";
 }
 
-// Why its place keeps a row from a promote or demote, said for the row
-// whatever lock lies around it, each in that order: a top-level item stays
-// at the top and a row of level 1 below it, a row locked in level keeps its
-// level, a first child has nothing to go below. The reason of a row locked
-// in level says it is locked only while its lock holds, and never to unlock.
-TEST_F(BillsTreeFixture, APlaceThatKeepsARowsLevelSaysWhy)
+// Why its place keeps a row from a promote, a demote or a move, said for
+// the row whatever lock lies around it, each in that order: a top-level item
+// stays at the top and a row of level 1 below it, a row locked in level
+// keeps its level and its place, a first child has nothing to go below or
+// above, a last child nothing to go below. The reason of a row locked in
+// level says it is locked only while its lock holds, and never to unlock.
+TEST_F(BillsTreeFixture, APlaceThatKeepsARowSaysWhy)
 {
     open({ { 102, { { "LockedLevel", true }, { "LockedInfo", true } } }, { 110, { { "LockedLevel", true } } },
         { 103, { { "LockedInfo", true } } } });
@@ -582,7 +583,19 @@ TEST_F(BillsTreeFixture, APlaceThatKeepsARowsLevelSaysWhy)
         { "a bill promoted out of a locked one", 104, TBillsChange::UpLevel, TBillsRule::None, "" },
         { "a bill locked in its information only", 103, TBillsChange::DownLevel, TBillsRule::None, "" },
         { "a move up", 103, TBillsChange::UpMove, TBillsRule::None, "" },
-        { "a locked move down", 102, TBillsChange::DownMove, TBillsRule::None, "" },
+        { "a move down", 101, TBillsChange::DownMove, TBillsRule::None, "" },
+        { "a first child moved up", 101, TBillsChange::UpMove, TBillsRule::FirstChild,
+            "“b101”已是同级的第一项，不能上移。" },
+        { "a last child moved down", 103, TBillsChange::DownMove, TBillsRule::LastChild,
+            "“b103”已是同级的最后一项，不能下移。" },
+        { "a first chapter moved up", 1, TBillsChange::UpMove, TBillsRule::FirstChild,
+            "“b1”已是同级的第一项，不能上移。" },
+        { "a locked bill moved down", 102, TBillsChange::DownMove, TBillsRule::LevelLocked,
+            "“b102”已被锁定，且开始计量后位置已固定，解锁后也不能下移。" },
+        { "a last child locked in level moved up", 110, TBillsChange::UpMove, TBillsRule::LevelLocked,
+            "“b110”的位置在开始计量后已固定，不能上移。" },
+        { "a last child locked in level moved down", 110, TBillsChange::DownMove, TBillsRule::LevelLocked,
+            "“b110”的位置在开始计量后已固定，不能下移。" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -592,12 +605,17 @@ TEST_F(BillsTreeFixture, APlaceThatKeepsARowsLevelSaysWhy)
         EXPECT_EQ(refusal.kept, refusal ? node(c.id) : nullptr);
     }
     EXPECT_FALSE(node(102)->CanDownLevel());
+    EXPECT_FALSE(node(102)->CanDownMove());
+    EXPECT_FALSE(node(101)->CanUpMove());
     EXPECT_EQ(node(103)->MoveRefusal(TBillsChange::DownLevel).rule, TBillsRule::Locked) << "the gate's to say";
 
     unlocked = true;
     EXPECT_EQ(node(102)->PlaceRefusal(TBillsChange::DownLevel).Message(),
         QStringLiteral("“b102”的层级在开始计量后已固定，不能降级。"));
+    EXPECT_EQ(node(102)->PlaceRefusal(TBillsChange::UpMove).Message(),
+        QStringLiteral("“b102”的位置在开始计量后已固定，不能上移。"));
     EXPECT_FALSE(node(102)->DownLevel());
+    EXPECT_FALSE(node(102)->UpMove());
     EXPECT_EQ(shape(), QStringLiteral("1[100[101 102[104] 103] 110[111]] 2[200] 3 500"));
 }
 

@@ -29,6 +29,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/records/TMeasureBaseRecord.h"
+#include "project/records/TStageRecord.h"
 #include "project/tender/TPhaseData.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
@@ -581,7 +582,7 @@ protected:
 // 解锁 says that the tender is unlocked; then the moves the lock kept act as
 // before, by their keys and by the tool bar, each on a change bill of its
 // own between two locked bills, and the chapter without rows takes one. A
-// bill locked in level keeps its place without a word, as before.
+// bill locked in level keeps its place and says why, without the lock.
 TEST_P(LedgerGateUnlock, TheMovesALockKeptActOnceUnlocked)
 {
     const int chapter = openLockedTender(*this);
@@ -637,18 +638,21 @@ TEST_P(LedgerGateUnlock, TheMovesALockKeptActOnceUnlocked)
     const QStringList before = ledgerRows();
     select(lockedInLevel);
     typeToFocusWindow(Qt::Key_Up, Qt::ControlModifier);
-    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList { QStringLiteral("“%1”的位置在开始计量后已固定，不能上移。").arg(name(lockedInLevel)) });
+    EXPECT_EQ(ui.messages().size(), 1);
     EXPECT_EQ(ledgerRows(), before);
 }
 
-// Ctrl+Left and Ctrl+Right on a row whose place keeps its level say why once
-// and change nothing, where the tool bar greys 升级 and 降级: a bill locked by
-// 新增一期计量 (its level stays fixed after 解锁, so the reason never says to
-// unlock), a top-level chapter, an item of level 1 promoted, and the first
-// row of a chapter demoted. A selection that holds such a bill says the
-// bill's reason, not a lock 解锁 would lift. Beside them a change bill still
-// names the locked bills its promote or demote would take along.
-TEST_P(LedgerGateUnlock, TheLevelKeysSayWhyARowsPlaceKeepsItsLevel)
+// Ctrl+Left, Ctrl+Right, Ctrl+Up and Ctrl+Down on a row whose place keeps
+// it say why once and change nothing, where the tool bar greys 升级, 降级,
+// 上移 and 下移: a bill locked by 新增一期计量 (its level and place stay
+// fixed after 解锁, so the reason never says to unlock), a top-level
+// chapter, an item of level 1 promoted, and the only row of a chapter
+// demoted, moved up or moved down. A selection that holds such a bill says
+// the bill's reason, not a lock 解锁 would lift. Beside them a change bill
+// still names the locked bills its promote or demote would take along.
+TEST_P(LedgerGateUnlock, TheMoveKeysSayWhyARowsPlaceKeepsIt)
 {
     const int emptyChapter = openLockedTender(*this);
     const QList<int> pair = billPairs(lockedAndUnmeasured, 1, unmeasured);
@@ -696,6 +700,12 @@ TEST_P(LedgerGateUnlock, TheLevelKeysSayWhyARowsPlaceKeepsItsLevel)
             QStringLiteral("“%1”已被锁定，且开始计量后层级已固定，解锁后也不能降级。").arg(l) },
         { "Ctrl+Right on a change bill and the locked bill after it", bill, Command::DownLevel,
             QStringLiteral("“%1”已被锁定，且开始计量后层级已固定，解锁后也不能降级。").arg(l), locked },
+        { "Ctrl+Up on a locked bill", locked, Command::UpMove,
+            QStringLiteral("“%1”已被锁定，且开始计量后位置已固定，解锁后也不能上移。").arg(l) },
+        { "Ctrl+Down on a locked bill", locked, Command::DownMove,
+            QStringLiteral("“%1”已被锁定，且开始计量后位置已固定，解锁后也不能下移。").arg(l) },
+        { "Ctrl+Up on a change bill and the locked bill after it", bill, Command::UpMove,
+            QStringLiteral("“%1”已被锁定，且开始计量后位置已固定，解锁后也不能上移。").arg(l), locked },
         { "Ctrl+Left on a chapter", chapter, Command::UpLevel, atTheTop },
         { "Ctrl+Right on a chapter", chapter, Command::DownLevel, stillAtTheTop },
         { "Ctrl+Left on an item of level 1", item, Command::UpLevel, belowTheChapter },
@@ -719,8 +729,16 @@ TEST_P(LedgerGateUnlock, TheLevelKeysSayWhyARowsPlaceKeepsItsLevel)
         { "Ctrl+Left on a chapter", chapter, Command::UpLevel, atTheTop },
         { "Ctrl+Right on a chapter", chapter, Command::DownLevel, stillAtTheTop },
         { "Ctrl+Left on an item of level 1", item, Command::UpLevel, belowTheChapter },
+        { "Ctrl+Up on a bill locked in level", locked, Command::UpMove,
+            QStringLiteral("“%1”的位置在开始计量后已固定，不能上移。").arg(l) },
+        { "Ctrl+Down on a bill locked in level", locked, Command::DownMove,
+            QStringLiteral("“%1”的位置在开始计量后已固定，不能下移。").arg(l) },
         { "Ctrl+Right on the first row of a chapter", first, Command::DownLevel,
             QStringLiteral("“%1”前面没有同级项目可作它的上级，不能降级。").arg(name(first)) },
+        { "Ctrl+Up on the first row of a chapter", first, Command::UpMove,
+            QStringLiteral("“%1”已是同级的第一项，不能上移。").arg(name(first)) },
+        { "Ctrl+Down on the last row of a chapter", first, Command::DownMove,
+            QStringLiteral("“%1”已是同级的最后一项，不能下移。").arg(name(first)) },
     });
 }
 
@@ -768,6 +786,74 @@ TEST_P(LedgerGateUnlock, ANewCodeOverLockedBillsBelowWaitsForTheUnlock)
     typeInto(grid(), colOf("B_Code"), grid().GetCurRow(), QStringLiteral("888-2"));
     EXPECT_TRUE(ui.texts(Kind::Error).isEmpty());
     EXPECT_EQ(below.B_Code()->AsString(), QStringLiteral("888-2-a"));
+}
+
+// A bookmark changes no figure of a period: in a period finally approved,
+// where every figure stays read-only, 设置/取消书签 of each page's pop-up
+// sets and clears it without a word, on the measurement page both on a bill
+// whose round holds a record and on one whose round holds none yet. The
+// ledger keeps its rows and figures, and the bookmarks are saved and come
+// back when the tender opens again, the period still approved.
+TEST_F(LedgerGate, ABookmarkIsSetAndClearedInAnApprovedPeriod)
+{
+    TenderSpec spec;
+    spec.bills = 200;
+    spec.seed = 3;
+    spec.periods = 1;
+    open(spec);
+    tender().PhaseData().Properties().SetFinalAudit(true);
+    area().RefreshFrames();
+    ASSERT_TRUE(tender().IsMeasureReadOnly());
+    const QStringList before = ledgerRows();
+    const auto stageRecordOf
+        = [this](int id) { return TMeasureModule::Of(tender())->MeasureData()->GetStageData()->FindRecord(id); };
+    const auto toggleBookmark = [this](int id) {
+        select(id);
+        Q_EMIT popup().aboutToShow();
+        QAction* action = pageAction(page == Page::Ledger ? "actnSetBillsBookmark" : "actnSetStageBookmark");
+        EXPECT_TRUE(popup().actions().contains(action));
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        Q_EMIT popup().aboutToHide();
+    };
+
+    page = Page::Measure;
+    showPage();
+    const auto leafBill = [](const TBillsIDTreeNode* n) {
+        return !n->GetHasChildren() && !n->GetBillsRecord()->B_Code()->AsString().isEmpty();
+    };
+    const TBillsIDTreeNode* held = firstNode([&](const TBillsIDTreeNode* n) {
+        return leafBill(n) && static_cast<const TMeasureBillsIDTreeNode*>(n)->StageRecord();
+    });
+    const TBillsIDTreeNode* without = firstNode([&](const TBillsIDTreeNode* n) {
+        return leafBill(n) && !static_cast<const TMeasureBillsIDTreeNode*>(n)->StageRecord();
+    });
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(without, nullptr);
+    const int heldID = held->ID(), withoutID = without->ID();
+    ui.clear();
+    toggleBookmark(heldID);
+    toggleBookmark(withoutID);
+    toggleBookmark(heldID);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    ASSERT_NE(stageRecordOf(withoutID), nullptr);
+    EXPECT_TRUE(stageRecordOf(withoutID)->HasBookMark()->AsBoolean());
+    EXPECT_FALSE(stageRecordOf(heldID)->HasBookMark()->AsBoolean());
+
+    page = Page::Ledger;
+    showPage();
+    toggleBookmark(heldID);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(node(heldID)->GetBillsRecord()->HasBookMark()->AsBoolean());
+    EXPECT_EQ(ledgerRows(), before);
+
+    saveAndReopen();
+    ASSERT_TRUE(tender().IsMeasureReadOnly());
+    EXPECT_EQ(ledgerRows(), before);
+    ASSERT_NE(stageRecordOf(withoutID), nullptr);
+    EXPECT_TRUE(stageRecordOf(withoutID)->HasBookMark()->AsBoolean());
+    EXPECT_FALSE(stageRecordOf(heldID)->HasBookMark()->AsBoolean());
+    EXPECT_TRUE(node(heldID)->GetBillsRecord()->HasBookMark()->AsBoolean());
 }
 
 // While a read-only view is shown (an earlier period, or an earlier audit
@@ -1008,10 +1094,10 @@ TEST_F(LedgerGate, TheLockTicksFollowTheLocksInTheSameOpening)
 }
 
 // A selection that holds a row whose place keeps it (a bill locked in level
-// by 新增一期计量) moves as a whole or not at all, as before, without a word:
-// no lock of another selected row is named, for the move could not go after
-// 解锁 either.
-TEST_F(LedgerGate, ASelectionARowsPlaceKeepsMovesNothingWithoutAWord)
+// by 新增一期计量) moves as a whole or not at all: Ctrl+Down says the place
+// of that row once, naming no lock of another selected row, for the move
+// could not go after 解锁 either.
+TEST_F(LedgerGate, ASelectionARowsPlaceKeepsMovesNothingAndSaysWhy)
 {
     openLockedTender(*this);
     const QList<int> pair = billPairs(lockedAndUnmeasured, 1, unmeasured);
@@ -1023,6 +1109,8 @@ TEST_F(LedgerGate, ASelectionARowsPlaceKeepsMovesNothingWithoutAWord)
     grid().Selection().Extend({ adapter().TreeCellCol(), node(bill)->FlatIndex() + grid().FixedRowCount() });
     const QStringList before = ledgerRows();
     typeToFocusWindow(Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList { QStringLiteral("“%1”已被锁定，且开始计量后位置已固定，解锁后也不能下移。").arg(name(first)) });
+    EXPECT_EQ(ui.messages().size(), 1);
     EXPECT_EQ(ledgerRows(), before);
 }

@@ -244,25 +244,32 @@ protected:
         return QString::number(total, 'f', 2);
     }
 
-    // Double-clicks the first bill of the standard bills library in its
-    // pane of the work area.
-    void doubleClickLibraryBill()
+    // Double-clicks the first row a standard library (kind 0 the 项目节清单,
+    // 1 the 工程量清单) shows that the test takes, in its pane of the work
+    // area.
+    void doubleClickLibraryRow(int kind, const std::function<bool(const QTreeWidgetItem*)>& take)
     {
         area->AssistantButton(TProjectFrame::aStandardBills)->click();
         TStandardLibsFrame* libs = window->Tabs().StandardLibsFrame();
-        libs->Pages()->SetActivePageIndex(1);
-        TExTreeView* library = libs->Pane(1)->Tree();
+        libs->Pages()->SetActivePageIndex(kind);
+        TExTreeView* library = libs->Pane(kind)->Tree();
         library->expandAll();
-        QTreeWidgetItem* bill = nullptr;
-        for (QTreeWidgetItemIterator it(library); *it && !bill; ++it) {
-            if (!(*it)->text(0).isEmpty() && (*it)->childCount() == 0)
-                bill = *it;
+        QTreeWidgetItem* row = nullptr;
+        for (QTreeWidgetItemIterator it(library); *it && !row; ++it) {
+            if (take(*it))
+                row = *it;
         }
-        ASSERT_NE(bill, nullptr);
-        library->scrollToItem(bill);
-        const QPoint at = library->visualItemRect(bill).center();
+        ASSERT_NE(row, nullptr);
+        library->scrollToItem(row);
+        const QPoint at = library->visualItemRect(row).center();
         QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(library->viewport(), Qt::LeftButton, {}, at);
+    }
+    // Double-clicks the first bill of the standard bills library.
+    void doubleClickLibraryBill()
+    {
+        doubleClickLibraryRow(
+            1, [](const QTreeWidgetItem* row) { return !row->text(0).isEmpty() && row->childCount() == 0; });
     }
     // Double-clicks the signed-contract bill in the 签约清单 pane.
     void doubleClickSignedBill()
@@ -614,4 +621,26 @@ TEST_F(LedgerRoutes, AReadOnlyPeriodTakesNoRowsBelowAnyRow)
     EXPECT_EQ(ledgerState(), before);
     saveAndReopen();
     EXPECT_EQ(ledgerState().toStdString(), before.toStdString()) << "and so it was saved";
+}
+
+// An item of the 项目节清单 goes in only where the ledger has the top-level
+// item of its path: the library adds no top-level item. A tender made from
+// the ledger template has its own 9 (索赔), no 9 其他工程, so a double click
+// on 9-1 says so once, naming both, and the ledger keeps every row and its
+// total.
+TEST_F(LedgerRoutes, ALibraryItemWhoseTopLevelItemTheLedgerLacksSaysWhy)
+{
+    openFromTemplate();
+    const TBillsIDTreeNode* chapter = rowOf(QStringLiteral("9"));
+    ASSERT_NE(chapter, nullptr);
+    ASSERT_NE(chapter->GetBillsRecord()->Name()->AsString(), QStringLiteral("其他工程"));
+    select(chapter);
+    const QString before = ledgerState();
+
+    doubleClickLibraryRow(0, [](const QTreeWidgetItem* row) { return row->text(0) == QStringLiteral("9-1"); });
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList { QStringLiteral(
+            "台账中没有顶层项目“9 其他工程”，不能添加其下的“9-1 连接线工程”：项目节清单不添加顶层项目。") });
+    EXPECT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ledgerState(), before);
 }

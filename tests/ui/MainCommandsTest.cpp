@@ -187,6 +187,45 @@ TEST_F(MainCommands, TheBatchInsertCountOfTheLedgerPopupInsertsThatManyRows)
     Q_EMIT ledger().PopupMenu()->aboutToHide();
 }
 
+// A count typed into the box below its least, or cleared, is no count: Enter
+// says which counts it takes and inserts nothing, where it inserted the last
+// count the box had taken while showing the one typed. A count it takes
+// goes in whole.
+TEST_F(MainCommands, ACountTheBatchInsertBoxDoesNotTakeInsertsNothingAndSaysWhy)
+{
+    open(listTender(QStringLiteral("一标段"), periods(0)));
+    QSpinBox* spin = window->ButtonPool().BatchInsertSpin();
+    TBillsIDTreeNode* bill = firstLeafBill();
+    ASSERT_NE(bill, nullptr);
+    selectInLedger(bill);
+    const auto typeCount = [spin](const QString& text) {
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(spin, Qt::Key_Backspace);
+        QTest::keyClicks(spin, text);
+        QTest::keyClick(spin, Qt::Key_Return);
+    };
+    const QString refusal = QStringLiteral("批量插入的行数须在 2 至 200 之间，未插入任何行。");
+    const struct {
+        const char* typed;
+        int inserted;
+    } cases[] = {
+        { "0", 0 },
+        { "1", 0 },
+        { "", 0 },
+        { "5", 5 },
+        { "0", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        const int before = compile().Tree().GetCount();
+        typeCount(QString::fromLatin1(c.typed));
+        EXPECT_EQ(compile().Tree().GetCount(), before + c.inserted);
+        EXPECT_EQ(ui.texts(Kind::Error), c.inserted > 0 ? QStringList() : QStringList { refusal });
+        EXPECT_EQ(ui.messages().size(), c.inserted > 0 ? 0 : 1);
+    }
+}
+
 // A new period may begin only when none is under way: the tool bar's
 // "新增一期计量" and the one of the measurement's pop-up ask the same rule.
 TEST_F(MainCommands, ANewPeriodFollowsOneRuleOnTheToolBarAndInTheMeasurementPopup)

@@ -147,25 +147,6 @@ QString billsDeleteRefusal(const TndGridTreeDBA& adapter, TndIDTreeNode* node)
     return QStringLiteral("“%1”下的%2").arg(BillsRowLabel(node), why);
 }
 
-bool canMove(const TndIDTreeNode& node, TBillsChange move)
-{
-    switch (move) {
-    case TBillsChange::UpMove:
-        return node.CanUpMove();
-    case TBillsChange::DownMove:
-        return node.CanDownMove();
-    case TBillsChange::UpLevel:
-        return node.CanUpLevel();
-    case TBillsChange::DownLevel:
-        return node.CanDownLevel();
-    case TBillsChange::Delete:
-    case TBillsChange::AddChild:
-    case TBillsChange::Edit:
-        break;
-    }
-    return false;
-}
-
 // How many reasons a block's refusal names before it counts the rest.
 constexpr int kNamedReasons = 5;
 
@@ -484,8 +465,8 @@ bool AskBillsMove(const TndGridTreeDBA& adapter, TBillsChange move)
     if (!tree || TellReadOnlyView(tree))
         return false;
     const std::vector<TndIDTreeNode*> branches = adapter.SelectedBranches();
-    // A promote or demote that the place of a branch forbids is said first:
-    // 解锁 would not let it go, whatever lock another branch meets.
+    // A move that the place of a branch forbids is said first: 解锁 would
+    // not let it go, whatever lock another branch meets.
     for (const TndIDTreeNode* node : branches) {
         const auto* bills = dynamic_cast<const TBillsIDTreeNode*>(node);
         if (const TBillsRefusal place = bills ? bills->PlaceRefusal(move) : TBillsRefusal {}) {
@@ -497,10 +478,6 @@ bool AskBillsMove(const TndGridTreeDBA& adapter, TBillsChange move)
     for (const TndIDTreeNode* node : branches) {
         const auto* bills = dynamic_cast<const TBillsIDTreeNode*>(node);
         const TBillsRefusal refusal = bills ? bills->MoveRefusal(move) : TBillsRefusal {};
-        // A branch whose place forbids a move up or down keeps the whole
-        // selection where it is, as before, without a word.
-        if (!refusal && !canMove(*node, move))
-            return true;
         if (refusal && !first)
             first = refusal;
     }

@@ -87,14 +87,12 @@ void GuardBillsMoves(TndGridTreeDBA& adapter);
 void GuardBillsInserts(TndGridTreeDBA& adapter);
 
 // Before a move of the selected branches: a tree showing a read-only view
-// says so; a promote or demote that the place of a selected branch forbids
-// (a top-level item, a row of level 1 promoted, a row locked in level, a
-// first child demoted) says why for the first such branch, top to bottom;
-// otherwise the first branch that the ledger's rules of change keep says why
-// (the rows it names). Each says once; false when the move must not go. A
-// move up or down that the place of a selected branch forbids (the first
-// child up, a row locked in level) is left to the adapter, without a word as
-// before.
+// says so; a move that the place of a selected branch forbids (a top-level
+// item, a row of level 1 promoted, a row locked in level, a first child
+// demoted or moved up, a last child moved down) says why for the first such
+// branch, top to bottom; otherwise the first branch that the ledger's rules
+// of change keep says why (the rows it names). Each says once; false when
+// the move must not go.
 bool AskBillsMove(const TndGridTreeDBA& adapter, TBillsChange move);
 
 // Before an insert at the selected node (the place the adapter's insert

@@ -310,6 +310,16 @@ void TMainForm::UpdateCommands()
 
 void TMainForm::batchInsert()
 {
+    // A count typed below the least (or cleared) stays in the box while the
+    // box keeps its last count: nothing goes in that the box does not show.
+    QSpinBox* count = m_pool->BatchInsertSpin();
+    if (!count->hasAcceptableInput()) {
+        ShowError(QStringLiteral("批量插入的行数须在 %1 至 %2 之间，未插入任何行。")
+                      .arg(count->minimum())
+                      .arg(count->maximum()));
+        count->selectAll();
+        return;
+    }
     TProjectFrame* frame = GetActiveProjectFrame();
     IGridEditTarget* grid = frame ? frame->LedgerGrid() : nullptr;
     const TKxDbaAction::Adapter adapter
@@ -318,7 +328,7 @@ void TMainForm::batchInsert()
         return;
     // All or none: an insert the ledger refuses (said why once) stops the
     // batch before its first row; the rest go where the first went.
-    for (int i = 0; i < m_pool->BatchInsertSpin()->value(); ++i) {
+    for (int i = 0; i < count->value(); ++i) {
         if (!adapter.dba->Insert())
             return;
     }

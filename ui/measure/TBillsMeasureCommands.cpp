@@ -112,7 +112,7 @@ void TBillsMeasureFrame::SetStageBookmark()
         return;
     TStageRecord* record = node->StageRecord();
     if (!record) {
-        record = stage->LocateOrAddRecord(node->ID());
+        record = stage->BookmarkRecord(node->ID());
         node->SetStageRecord(record);
     }
     const bool bookmarked = !record->HasBookMark()->AsBoolean();
