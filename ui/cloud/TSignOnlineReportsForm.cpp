@@ -213,6 +213,10 @@ void TSignOnlineReportsForm::openReport(const TSignTemplate& entry)
     } catch (const EAbort&) {
         keepShownReport(); // a tender picker of the form was cancelled
         return;
+    } catch (const EQmError&) {
+        // The error is shown; the report shown before is not the one selected.
+        clearReport();
+        throw;
     }
     m_report = std::move(report);
     m_shownItem = tvReports->currentItem();

@@ -79,7 +79,8 @@ private:
     void setMode(int mode, const QString& caption);
     const TSignTemplate* selectedTemplate() const;
     // Lays the template out and shows its first page. When the user cancels
-    // a tender picker on the way, the window stays as it was.
+    // a tender picker on the way, the window stays as it was; an error of
+    // the layout reaches the caller with no report shown.
     void openReport(const TSignTemplate& entry);
     // pbGenerate, cbFillZero, pnlPageControl and lblAlreadyUpload as they go
     // with the entry (none for a category).

@@ -18,6 +18,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/cloud/SignCommandScene.h"
 #include "tools/TenderGenerator.h"
 #include "tools/webstandin/WebStandIn.h"
 #include "ui/cloud/TPrintComRenderer.h"
@@ -43,16 +44,6 @@ QString run(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Clicks the template's item in the window's tree, as a user does.
-void clickTemplate(TSignOnlineReportsForm& form, const QString& name)
-{
-    const auto found = form.tvReports->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(found.isEmpty()) << name.toStdString();
-    form.tvReports->scrollToItem(found.first());
-    QTest::mouseClick(
-        form.tvReports->viewport(), Qt::LeftButton, {}, form.tvReports->visualItemRect(found.first()).center());
 }
 
 // A generated tender of two periods opened for its reports at period 2, the
@@ -211,7 +202,7 @@ TEST_F(SignRealReport, CancellingTheTenderPickerOfAFormOfSeveralTendersKeepsTheR
     EXPECT_FALSE(form->pnlPageControl->isVisible());
 
     const QString shown = QStringLiteral("0号台账工程量清单");
-    clickTemplate(*form, shown);
+    ClickSignTemplate(*form, shown);
     ASSERT_TRUE(ui.messages().isEmpty()) << ui.messages().first().text.toStdString();
     const int pages = form->PageCount();
     ASSERT_GT(pages, 0);
@@ -228,7 +219,7 @@ TEST_F(SignRealReport, CancellingTheTenderPickerOfAFormOfSeveralTendersKeepsTheR
         forms << node.Name;
         ui.clear();
         const int asked = pickers.calls;
-        clickTemplate(*form, node.Name);
+        ClickSignTemplate(*form, node.Name);
         EXPECT_GT(pickers.calls, asked) << "the tender picker shows";
         for (const ScriptedInteraction::Message& message : ui.messages())
             ADD_FAILURE() << "said after 取消: " << message.text.toStdString();
