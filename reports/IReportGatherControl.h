@@ -21,9 +21,10 @@ class IReportGatherControl
 {
 public:
     virtual ~IReportGatherControl() = default;
-    // The gather database for the template; nullptr when there is none (the
-    // user cancelled before any gather was made). Errors of the gather reach
-    // the caller.
+    // Asks the user what to gather for the template and hands out the gather
+    // database, also after a cancel (PickerCancelled then says so; the
+    // database holds the last gather, or no gather yet); nullptr only from a
+    // control that has no database. Errors of the gather reach the caller.
     virtual SqlDatabase* GetConnection(const TTemplateNode& node) = 0;
     // Whether the last GetConnection ended with the user cancelling the
     // tender picker: the template is then not to be shown.

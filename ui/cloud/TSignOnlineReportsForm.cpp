@@ -118,6 +118,7 @@ void TSignOnlineReportsForm::Init(
     m_opener = std::move(opener);
     m_upload = std::make_unique<TSignOnlineUpload>(m_web, m_reports, m_target);
     m_upload->AskRename = [this](const QString& name) { return AskRename && AskRename(name); };
+    clearReport(); // the tree's items are made again
     TTemplateManagerHelper::FillTree(*tvReports, m_templates);
 }
 
@@ -168,19 +169,35 @@ void TSignOnlineReportsForm::tvReportsClick()
     if (!tvReports->currentItem())
         return;
     const TSignTemplate* entry = selectedTemplate();
-    pbGenerate->setVisible(entry);
-    cbFillZero->setVisible(entry);
-    pnlPageControl->setVisible(entry);
     m_upload->LoadList();
-    lblAlreadyUpload->setVisible(entry && m_reports.Find(m_target.Phase, entry->Name));
+    showCommandsFor(entry);
     if (entry)
         openReport(*entry);
     tvReports->setFocus();
 }
 
+void TSignOnlineReportsForm::showCommandsFor(const TSignTemplate* entry)
+{
+    pbGenerate->setVisible(entry);
+    cbFillZero->setVisible(entry);
+    pnlPageControl->setVisible(entry);
+    lblAlreadyUpload->setVisible(entry && m_reports.Find(m_target.Phase, entry->Name));
+}
+
+void TSignOnlineReportsForm::keepShownReport()
+{
+    if (!m_report || !m_shownItem) {
+        clearReport();
+        return;
+    }
+    tvReports->setCurrentItem(m_shownItem);
+    showCommandsFor(selectedTemplate());
+}
+
 void TSignOnlineReportsForm::clearReport()
 {
     m_report.reset();
+    m_shownItem = nullptr;
     m_currentPage = 0;
     previewImage->clear();
     previewImage->resize(0, 0);
@@ -189,10 +206,20 @@ void TSignOnlineReportsForm::clearReport()
 
 void TSignOnlineReportsForm::openReport(const TSignTemplate& entry)
 {
-    {
+    std::unique_ptr<IReportRenderer> report;
+    try {
         const WaitCursor wait;
-        m_report = m_opener ? m_opener(entry, cbFillZero->isChecked()) : nullptr;
+        report = m_opener ? m_opener(entry, cbFillZero->isChecked()) : nullptr;
+    } catch (const EAbort&) {
+        keepShownReport(); // a tender picker of the form was cancelled
+        return;
+    } catch (const EQmError&) {
+        // The error is shown; the report shown before is not the one selected.
+        clearReport();
+        throw;
     }
+    m_report = std::move(report);
+    m_shownItem = tvReports->currentItem();
     if (!m_report || m_report->PageCount() == 0) {
         clearReport();
         ShowInfo(QStringLiteral("报表无数据,请选择其他报表。"));

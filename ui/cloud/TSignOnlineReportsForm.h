@@ -14,12 +14,14 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 class TPHPWeb;
 
 // Lays a template out for the tender's period through the report engine;
-// nullptr (or no page) when the report has no data. fillZero is the
-// window's "小数补0" box.
+// nullptr (or no page) when the report has no data, EAbort when the user
+// cancelled on the way (a tender picker). fillZero is the window's "小数补0"
+// box.
 using TReportOpener = std::function<std::unique_ptr<IReportRenderer>(const TSignTemplate& entry, bool fillZero)>;
 
 // The window of online signing (mode 0) and of measurement sketches (mode 1):
@@ -76,7 +78,16 @@ private:
     void buildControls();
     void setMode(int mode, const QString& caption);
     const TSignTemplate* selectedTemplate() const;
+    // Lays the template out and shows its first page. When the user cancels
+    // a tender picker on the way, the window stays as it was; an error of
+    // the layout reaches the caller with no report shown.
     void openReport(const TSignTemplate& entry);
+    // pbGenerate, cbFillZero, pnlPageControl and lblAlreadyUpload as they go
+    // with the entry (none for a category).
+    void showCommandsFor(const TSignTemplate* entry);
+    // The report shown before, its template selected again; the cleared
+    // preview when none was shown.
+    void keepShownReport();
     void clearReport();
     void updateCursor(int x);
 
@@ -87,6 +98,8 @@ private:
     TSignReports m_reports;
     std::unique_ptr<TSignOnlineUpload> m_upload;
     std::unique_ptr<IReportRenderer> m_report;
+    // The tree's item of the template of m_report.
+    QTreeWidgetItem* m_shownItem = nullptr;
     int m_currentPage = 0;
     int m_mode = 0;
     bool m_shown = false;

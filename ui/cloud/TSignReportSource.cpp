@@ -1,5 +1,6 @@
 #include "ui/cloud/TSignReportSource.h"
 
+#include "platform/QmError.h"
 #include "printcom/template/TPrintComXML.h"
 #include "project/tender/TProjectData.h"
 #include "reports/ReportPrintSettings.h"
@@ -63,11 +64,26 @@ TReportOpener TSignReportSource::Opener()
 
 std::unique_ptr<IReportRenderer> TSignReportSource::Open(const TTemplateNode& node, bool fillZero)
 {
+    TTemplateNode* const shown = m_templates ? m_templates->Current : nullptr;
+    try {
+        return layOut(node, fillZero);
+    } catch (const EAbort&) {
+        // A tender picker of the form was cancelled: the template shown
+        // before stays the current one.
+        if (m_templates)
+            m_templates->Current = shown;
+        throw;
+    }
+}
+
+std::unique_ptr<IReportRenderer> TSignReportSource::layOut(const TTemplateNode& node, bool fillZero)
+{
     if (m_templates)
         m_templates->Current = const_cast<TTemplateNode*>(&node);
     if (node.DataPrepare != 0)
         m_prepare->Prepare(node.DataPrepare);
-    m_connection->SelectConnection(node);
+    if (!m_connection->SelectConnection(node))
+        throw EAbort(); // the tender picker of its gather was cancelled
     std::unique_ptr<TPrintComXML> report = loadTemplate(node, fillZero);
     if (!report)
         return nullptr;
@@ -101,8 +117,11 @@ void TSignReportSource::bindEvents(TPrintCom& report)
     report.OnGetDatasetEvent = [this](const TDatasetInfoRec& info, TndDataSet*& dataSet) {
         // Type 0 is a template's own query text, which the signing window
         // does not run.
-        if (info.DatasetType != 0)
-            dataSet = m_reports.GetDataSet(info.DatasetType, m_tender);
+        if (info.DatasetType == 0)
+            return;
+        dataSet = m_reports.GetDataSet(info.DatasetType, m_tender);
+        if (!dataSet && m_reports.PickerCancelled())
+            throw EAbort(); // its tender picker was cancelled: no report is wanted
     };
     report.OnGetDataConnection = [this](SqlDatabase*& connection) { connection = m_connection->Connection(); };
     report.OnContentDisplay = [this](TFontRec& font, int dataType, bool reading, int drawType, bool printing) {

@@ -32,12 +32,15 @@ public:
 
     // The template fetched and paginated; nullptr when its document cannot be
     // read or the engine refuses it (the window then says the report has no
-    // data). Errors of the data modules and the engine reach the caller.
+    // data). EAbort when the user cancelled a tender picker of a form of
+    // several tenders (its gather's or its data set's). Errors of the data
+    // modules and the engine reach the caller.
     std::unique_ptr<IReportRenderer> Open(const TTemplateNode& node, bool fillZero);
     // The window's opener, bound to this source (which must outlive it).
     TReportOpener Opener();
 
 private:
+    std::unique_ptr<IReportRenderer> layOut(const TTemplateNode& node, bool fillZero);
     std::unique_ptr<TPrintComXML> loadTemplate(const TTemplateNode& node, bool fillZero);
     void bindEvents(TPrintCom& report);
 

@@ -5,8 +5,12 @@
 #include "reports/TemplatePacker.h"
 #include "tests/support/ListedTender.h"
 #include "tools/TenderGenerator.h"
+#include "ui/cloud/TSignOnlineReportsForm.h"
 
 #include <QDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
 
 const QString SignCommandScene::ReportName = QStringLiteral("工程量清单汇总表");
 
@@ -34,4 +38,13 @@ SignCommandScene::SignCommandScene()
 SignCommandScene::~SignCommandScene()
 {
     UninstallTenderModules();
+}
+
+void ClickSignTemplate(TSignOnlineReportsForm& form, const QString& name)
+{
+    const auto found = form.tvReports->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << name.toStdString();
+    form.tvReports->scrollToItem(found.first());
+    QTest::mouseClick(
+        form.tvReports->viewport(), Qt::LeftButton, {}, form.tvReports->visualItemRect(found.first()).center());
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TSignOnlineReportsForm;
+
 // What the tender list's online commands need to run as a user runs them: a
 // generated tender of three periods under "我的项目" (the third still under
 // audit) and the program's templates folder with one template. The tender
@@ -24,3 +26,7 @@ public:
 private:
     TTenderListRow m_tender;
 };
+
+// Clicks the item of the template of that name in the signing window's tree,
+// as a user does.
+void ClickSignTemplate(TSignOnlineReportsForm& form, const QString& name);

@@ -13,10 +13,12 @@
 #include "reports/TTemplateManager.h"
 #include "reports/TemplatePacker.h"
 #include "reports/memory/MemoryReportProgram.h"
+#include "tests/reports/CancelledTenderPickers.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/cloud/SignCommandScene.h"
 #include "tools/TenderGenerator.h"
 #include "tools/webstandin/WebStandIn.h"
 #include "ui/cloud/TPrintComRenderer.h"
@@ -25,7 +27,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -89,13 +93,17 @@ protected:
         UninstallTenderModules();
     }
 
-    std::unique_ptr<TSignOnlineReportsForm> openWindow()
+    std::unique_ptr<TSignOnlineReportsForm> openWindow() { return openWindow(*templates, *source, kReportName); }
+    // The window over the list of templates, laid out by the source, the
+    // named report shown.
+    std::unique_ptr<TSignOnlineReportsForm> openWindow(
+        TTemplateManager& list, TSignReportSource& from, const QString& shown)
     {
         auto form = std::make_unique<TSignOnlineReportsForm>(PHPWeb());
-        form->Init({ 11, 22, 2 }, SignTemplatesOf(*templates), source->Opener());
+        form->Init({ 11, 22, 2 }, SignTemplatesOf(list), from.Opener());
         form->SetSignMode();
         form->show();
-        const auto found = form->tvReports->findItems(kReportName, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = form->tvReports->findItems(shown, Qt::MatchExactly | Qt::MatchRecursive);
         if (!found.isEmpty())
             form->tvReports->setCurrentItem(found.first());
         form->tvReportsClick();
@@ -174,6 +182,66 @@ TEST_F(SignRealReport, ATemplateWhoseDocumentCannotBeReadShowsNoReport)
     EXPECT_EQ(form->PageCount(), 0);
     EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Info).contains(QStringLiteral("报表无数据,请选择其他报表。")));
     EXPECT_FALSE(form->pnlPageControl->isVisible());
+}
+
+// 取消 in the tender picker of a form of several tenders (its gather's
+// picker or the tender selection of its data set) lays nothing out and says
+// nothing: the report shown before stays, its template selected, and it is
+// the one sent; with none shown before, none is shown.
+TEST_F(SignRealReport, CancellingTheTenderPickerOfAFormOfSeveralTendersKeepsTheReportShown)
+{
+    const CancelledTenderPickers pickers(reports);
+    // The shipped forms, laid out by a source made with the gather controls.
+    TTemplateManager shipped(QStringLiteral(QM_SHIPPED_DIR "/ReportTemplates/"));
+    TSignReportSource gathering(*tender, reports, *config, &shipped);
+    auto form = openWindow(shipped, gathering, QStringLiteral("项目工程量清单汇总表"));
+    EXPECT_EQ(pickers.calls, 1);
+    for (const ScriptedInteraction::Message& message : ui.messages())
+        ADD_FAILURE() << "said after 取消: " << message.text.toStdString();
+    EXPECT_EQ(form->PageCount(), 0);
+    EXPECT_FALSE(form->pnlPageControl->isVisible());
+
+    const QString shown = QStringLiteral("0号台账工程量清单");
+    ClickSignTemplate(*form, shown);
+    ASSERT_TRUE(ui.messages().isEmpty()) << ui.messages().first().text.toStdString();
+    const int pages = form->PageCount();
+    ASSERT_GT(pages, 0);
+    const TTemplateNode* shownTemplate = shipped.Current;
+    form->btnNextClick();
+    const QString page = form->lblPages->text();
+
+    QStringList forms;
+    for (int i = 0; i < shipped.GetCount(); ++i) {
+        const TTemplateNode& node = *shipped.GetTemplate(i);
+        if (node.Category != QStringLiteral("07"))
+            continue;
+        SCOPED_TRACE(node.Name.toStdString());
+        forms << node.Name;
+        ui.clear();
+        const int asked = pickers.calls;
+        ClickSignTemplate(*form, node.Name);
+        EXPECT_GT(pickers.calls, asked) << "the tender picker shows";
+        for (const ScriptedInteraction::Message& message : ui.messages())
+            ADD_FAILURE() << "said after 取消: " << message.text.toStdString();
+        for (const ScriptedInteraction::Progress& progress : ui.progress())
+            EXPECT_NE(progress.what, QStringLiteral("show")) << "nothing is gathered: " << progress.text.toStdString();
+        EXPECT_EQ(form->PageCount(), pages) << "the report shown before stays";
+        EXPECT_EQ(form->lblPages->text(), page);
+        ASSERT_NE(form->tvReports->currentItem(), nullptr);
+        EXPECT_EQ(form->tvReports->currentItem()->text(0), shown);
+        EXPECT_EQ(shipped.Current, shownTemplate);
+        EXPECT_TRUE(form->pbGenerate->isVisible());
+        EXPECT_TRUE(form->pnlPageControl->isVisible());
+    }
+    for (const char* name : { "项目工程量清单汇总表", "项目计量支付汇总表（按标段）", "区间计量汇总表（按标段）",
+             "各标段工程量清单对比表", "多标段分项工程量汇总表" })
+        EXPECT_TRUE(forms.contains(QString::fromUtf8(name))) << name;
+
+    ui.clear();
+    QTest::mouseClick(form->pbGenerate, Qt::LeftButton);
+    EXPECT_TRUE(ui.texts(IUserInteraction::Kind::Error).isEmpty());
+    ASSERT_FALSE(standIn.signs().isEmpty());
+    EXPECT_EQ(standIn.signs().last().name, shown);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 
 #include "exchange/cloud/TPHPWeb.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QmError.h"
 #include "project/manager/TTenderListRow.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/cloud/SignCommandScene.h"
 #include "tools/webstandin/WebStandIn.h"
 
 #include <QApplication>
@@ -100,6 +102,8 @@ protected:
         auto form = std::make_unique<TSignOnlineReportsForm>(PHPWeb());
         form->Init({ 11, 22, 2 }, sampleTemplates(), [this, pages](const TSignTemplate& entry, bool) {
             opened << entry.Name;
+            if (entry.Name == failing)
+                throw EQmError(QStringLiteral("报表数据读取失败。"));
             return pages > 0 ? std::make_unique<FakeReport>(pages, QSize(794, 1123)) : nullptr;
         });
         form->AskRename = [this](const QString& name) {
@@ -113,21 +117,14 @@ protected:
         form->show();
         return form;
     }
-    static QTreeWidgetItem* findNode(QTreeWidget& tree, const QString& text)
-    {
-        const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    static void click(TSignOnlineReportsForm& form, const QString& node)
-    {
-        form.tvReports->setCurrentItem(findNode(*form.tvReports, node));
-        form.tvReportsClick();
-    }
+    static void click(TSignOnlineReportsForm& form, const QString& node) { ClickSignTemplate(form, node); }
 
     ScriptedInteraction ui;
     WebStandIn standIn;
     QStringList opened;
     QStringList asked;
+    // The template whose layout fails with an error.
+    QString failing;
 };
 
 } // namespace
@@ -298,6 +295,22 @@ TEST_F(SignWindow, AReportWithoutDataIsNotShown)
     auto form = makeForm(0);
     click(*form, QStringLiteral("工程量清单"));
     EXPECT_EQ(ui.texts(IUserInteraction::Kind::Info), QStringList { QStringLiteral("报表无数据,请选择其他报表。") });
+    EXPECT_FALSE(form->pnlPageControl->isVisible());
+    form->pbGenerateClick();
+    EXPECT_EQ(standIn.requests().last().path, QStringLiteral("sign/list")) << "nothing to send";
+}
+
+// The report shown before is not left under another template, whose 生成
+// would send it under that template's name.
+TEST_F(SignWindow, AReportThatFailsShowsItsErrorAndNoReport)
+{
+    failing = QStringLiteral("A 期末汇总表");
+    auto form = makeForm(2);
+    click(*form, QStringLiteral("中间计量支付证书"));
+    ASSERT_EQ(form->PageCount(), 2);
+    click(*form, failing);
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Error), QStringList { QStringLiteral("报表数据读取失败。") });
+    EXPECT_EQ(form->PageCount(), 0);
     EXPECT_FALSE(form->pnlPageControl->isVisible());
     form->pbGenerateClick();
     EXPECT_EQ(standIn.requests().last().path, QStringLiteral("sign/list")) << "nothing to send";

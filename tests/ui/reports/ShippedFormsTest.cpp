@@ -3,18 +3,15 @@
 // tender has no period yet and offers no output. The forms of several
 // tenders, their tender picker cancelled.
 #include "controls/kit/tree/TExTreeView.h"
-#include "gather/project/TrpgGatherControl.h"
 #include "measure/TenderModules.h"
-#include "platform/SeamContext.h"
 #include "project/tender/TProjectData.h"
 #include "project/util/AppPaths.h"
-#include "reports/IReportGatherControl.h"
-#include "reports/ReportGatherControls.h"
 #include "reports/TMemoryReportManager.h"
 #include "reports/TReportConfig.h"
 #include "reports/TTemplateManager.h"
 #include "reports/TTemplateNode.h"
 #include "reports/memory/MemoryReportProgram.h"
+#include "tests/reports/CancelledTenderPickers.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/ui/reports/ReportWindowFixture.h"
@@ -24,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -139,21 +135,7 @@ TEST_F(ShippedForms, WithoutAPeriodNoMessageShowsDatabaseTextAndPeriodFormsSaySo
 // before stays and prints at once, and so does the next form picked.
 TEST_F(ShippedForms, CancellingTheTenderPickerOfAFormOfSeveralTendersLeavesTheWindowAsItWas)
 {
-    InstallReportGatherControls();
-    int pickers = 0;
-    TGatherControlHooks::SelectProjects = [&pickers](TGatherSelection&) { return ++pickers, false; };
-    TGatherControlHooks::SelectZoneProjects = TGatherControlHooks::SelectProjects;
-    manager.SelectTendersDialog = [&pickers](QList<TSelectProject>&, int, int) { return ++pickers, false; };
-    manager.PickTenderDialog = [&pickers](const QList<TSelectProject>&, int) -> std::optional<int> {
-        ++pickers;
-        return std::nullopt;
-    };
-    const auto uninstall = qScopeGuard([] {
-        TGatherControlHooks::SelectProjects = nullptr;
-        TGatherControlHooks::SelectZoneProjects = nullptr;
-        TGatherControlHooks::Rules = nullptr;
-        SeamContext::Install<TReportGatherControlFactory>(nullptr);
-    });
+    const CancelledTenderPickers pickers(manager);
     // A window of its own, made with the gather controls.
     const TReportWindowServices services { templates.get(), config.get(), &manager, &tender->GetConnection(), true };
     form = std::make_unique<TReportsForm>(*tender, services);
@@ -174,9 +156,9 @@ TEST_F(ShippedForms, CancellingTheTenderPickerOfAFormOfSeveralTendersLeavesTheWi
         SCOPED_TRACE(node.Name.toStdString());
         forms << node.Name;
         user.clear();
-        const int asked = pickers;
+        const int asked = pickers.calls;
         ASSERT_TRUE(form->SelectTemplate(node.Name));
-        EXPECT_GT(pickers, asked) << "the tender picker shows";
+        EXPECT_GT(pickers.calls, asked) << "the tender picker shows";
         for (const ScriptedInteraction::Message& message : user.messages())
             ADD_FAILURE() << "said after 取消: " << message.text.toStdString();
         for (const ScriptedInteraction::Progress& progress : user.progress())
@@ -212,9 +194,9 @@ TEST_F(ShippedForms, CancellingTheTenderPickerOfAFormOfSeveralTendersLeavesTheWi
     }
     user.clear();
     QFile::remove(printed);
-    const int asked = pickers;
+    const int asked = pickers.calls;
     commandButton(*form, QStringLiteral("打印"))->click();
-    EXPECT_EQ(pickers, asked + 2);
+    EXPECT_EQ(pickers.calls, asked + 2);
     for (const ScriptedInteraction::Message& message : user.messages())
         ADD_FAILURE() << "said in a batch: " << message.text.toStdString();
     EXPECT_TRUE(QFileInfo::exists(printed));
