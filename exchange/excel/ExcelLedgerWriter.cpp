@@ -159,7 +159,13 @@ void ReplaceLedger(TProjectData& tender, const std::vector<TImportedBill>& bills
 void AddBillsUnder(TProjectData& tender, int parentID, const std::vector<TImportedBill>& bills,
     std::optional<bool> measureAdd, const BillWritten& onWritten)
 {
-    refuseRowsBelow(ledgerOf(tender).CompileData().Tree(), parentID);
+    TCompileBillsIDTree& tree = ledgerOf(tender).CompileData().Tree();
+    refuseRowsBelow(tree, parentID);
+    // A leaf the bills go below becomes a parent: what it had of its own
+    // goes once the bills are in.
+    const TndIDTreeNode* parent = parentID == -1 ? nullptr : tree.FindNode(parentID);
+    const bool firstRows = parent && !parent->GetHasChildren();
+    const QString ownFigures = firstRows ? BillsOwnFigures(parent) : QString();
     TBillsData& data = ledgerOf(tender).BillsData();
     ITenderDataHooks& hooks = hooksOf(tender);
     TndDataSet& set = data.nddBills();
@@ -207,7 +213,9 @@ void AddBillsUnder(TProjectData& tender, int parentID, const std::vector<TImport
         }
         data.EnableDesignQuantityCheck();
     }
+    if (firstRows && firstNewChild >= 0)
+        tree.ParentGainedRows(tree.FindNode(parentID), ownFigures);
     TBillsCompileData& compile = ledgerOf(tender).CompileData();
-    if (TBillsRecord* parent = data.FindRecord(parentID))
-        compile.ndvBillsCompile().GotoRecord(parent);
+    if (TBillsRecord* parentRecord = data.FindRecord(parentID))
+        compile.ndvBillsCompile().GotoRecord(parentRecord);
 }

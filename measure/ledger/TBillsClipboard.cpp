@@ -403,6 +403,7 @@ TndIDTreeNode* TBillsClipboard::Paste(TndIDTreeNode* target, BillsPasteMode mode
     checkLevels(steps, target->GetLevel() + 2);
     refuseFiguresBeyondDigits(mode == BillsPasteMode::Child ? target : target->Parent());
 
+    const QSet<int> parents = parentsInBlock();
     std::vector<TndIDTreeNode*> created;
     created.reserve(steps.size());
     for (const PasteStep& step : steps) {
@@ -419,10 +420,29 @@ TndIDTreeNode* TBillsClipboard::Paste(TndIDTreeNode* target, BillsPasteMode mode
             = step.anchor < 0 ? tree.Add(parentID, nextSiblingID) : tree.AddNodeWithID(parentID, nextSiblingID, 0);
         if (!node)
             throw EQmError(QStringLiteral("清单块未能完整粘贴，已粘贴的节点保留。"));
-        writeNodeValues(node, m_nodes[static_cast<size_t>(step.block)]);
+        const TBillsBlockNode& block = m_nodes[static_cast<size_t>(step.block)];
+        writeNodeValues(node, block, parents.contains(block.ID));
         created.push_back(node);
     }
+    // The block's figures were written after its rows went in: the row it
+    // went below is calculated, and what the block adds goes up to its
+    // ancestors; at the top level each of the block's top nodes is.
+    const int under = created.front()->GetParentID();
+    for (const TndIDTreeNode* node : created) {
+        if (under == -1 && node->GetParentID() == -1)
+            compile->RecalculateNode(node->ID());
+    }
+    if (under != -1)
+        compile->RecalculateNode(under);
     return created.front();
+}
+
+QSet<int> TBillsClipboard::parentsInBlock() const
+{
+    QSet<int> parents;
+    for (const TBillsBlockNode& node : m_nodes)
+        parents.insert(node.ParentID);
+    return parents;
 }
 
 void TBillsClipboard::refuseFirstPlace(
@@ -440,9 +460,7 @@ void TBillsClipboard::refuseFirstPlace(
 void TBillsClipboard::refuseFiguresBeyondDigits(const TndIDTreeNode* under) const
 {
     const RoundingDigits digits = m_bills.Digits();
-    QSet<int> parents;
-    for (const TBillsBlockNode& node : m_nodes)
-        parents.insert(node.ParentID);
+    const QSet<int> parents = parentsInBlock();
     std::vector<TNewBillAmounts> bills;
     bills.reserve(m_nodes.size());
     for (const TBillsBlockNode& node : m_nodes) {
@@ -472,7 +490,27 @@ void TBillsClipboard::refuseFiguresBeyondDigits(const TndIDTreeNode* under) cons
         throw EQmError(error + QStringLiteral("未粘贴。"));
 }
 
-void TBillsClipboard::writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode& block) const
+namespace
+{
+
+// A leaf's price, quantities and amounts as the block holds them.
+void writeFigures(TBillsRecord& record, const TBillsBlockNode& block, const RoundingDigits& digits)
+{
+    TMeasureBaseRecord::UpdateFloatValue(record.Price(), block.Price);
+    TMeasureBaseRecord::UpdateFloatValue(record.OrgQuantity(), RoundQuantity(digits, block.OrgQuantity));
+    TMeasureBaseRecord::UpdateFloatValue(record.OrgTotalPrice(), RoundTotalPrice(digits, block.OrgTotalPrice));
+    TMeasureBaseRecord::UpdateFloatValue(record.MisQuantity(), RoundQuantity(digits, block.MisQuantity));
+    TMeasureBaseRecord::UpdateFloatValue(record.MisTotalPrice(), RoundTotalPrice(digits, block.MisTotalPrice));
+    TMeasureBaseRecord::UpdateFloatValue(record.OthQuantity(), RoundQuantity(digits, block.OthQuantity));
+    TMeasureBaseRecord::UpdateFloatValue(record.OthTotalPrice(), RoundTotalPrice(digits, block.OthTotalPrice));
+    TMeasureBaseRecord::UpdateFloatValue(record.Quantity(), RoundQuantity(digits, block.Quantity));
+    TMeasureBaseRecord::UpdateFloatValue(record.TotalPrice(), RoundTotalPrice(digits, block.TotalPrice));
+    TMeasureBaseRecord::UpdateIntegerValue(record.CalcType(), block.CalcType);
+}
+
+} // namespace
+
+void TBillsClipboard::writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode& block, bool parentInBlock) const
 {
     auto* record = static_cast<TBillsRecord*>(node->GetRecord());
     if (!record)
@@ -482,16 +520,8 @@ void TBillsClipboard::writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode
     TMeasureBaseRecord::UpdateStringValue(record->B_Code(), block.B_Code);
     TMeasureBaseRecord::UpdateStringValue(record->Name(), block.Name);
     TMeasureBaseRecord::UpdateStringValue(record->Units(), block.Units);
-    TMeasureBaseRecord::UpdateFloatValue(record->Price(), block.Price);
-    TMeasureBaseRecord::UpdateFloatValue(record->OrgQuantity(), RoundQuantity(digits, block.OrgQuantity));
-    TMeasureBaseRecord::UpdateFloatValue(record->OrgTotalPrice(), RoundTotalPrice(digits, block.OrgTotalPrice));
-    TMeasureBaseRecord::UpdateFloatValue(record->MisQuantity(), RoundQuantity(digits, block.MisQuantity));
-    TMeasureBaseRecord::UpdateFloatValue(record->MisTotalPrice(), RoundTotalPrice(digits, block.MisTotalPrice));
-    TMeasureBaseRecord::UpdateFloatValue(record->OthQuantity(), RoundQuantity(digits, block.OthQuantity));
-    TMeasureBaseRecord::UpdateFloatValue(record->OthTotalPrice(), RoundTotalPrice(digits, block.OthTotalPrice));
-    TMeasureBaseRecord::UpdateFloatValue(record->Quantity(), RoundQuantity(digits, block.Quantity));
-    TMeasureBaseRecord::UpdateFloatValue(record->TotalPrice(), RoundTotalPrice(digits, block.TotalPrice));
-    TMeasureBaseRecord::UpdateIntegerValue(record->CalcType(), block.CalcType);
+    if (!parentInBlock)
+        writeFigures(*record, block, digits);
     TMeasureBaseRecord::UpdateStringValue(record->DrawingCode(), block.DrawingCode);
     TMeasureBaseRecord::UpdateStringValue(record->Alias(), block.Alias);
     TMeasureBaseRecord::UpdateFloatValue(record->DgnQuantity1(), RoundQuantity(digits, block.DgnQuantity1));

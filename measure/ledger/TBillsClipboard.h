@@ -3,6 +3,7 @@
 #include "measure/BlockDocument.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -103,7 +104,11 @@ private:
     // sums in its own parents or in the existing nodes it goes below (under
     // and its ancestors), the tender's digits cannot hold.
     void refuseFiguresBeyondDigits(const TndIDTreeNode* under) const;
-    void writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode& block) const;
+    // The IDs of the block's nodes that have nodes of the block below them.
+    QSet<int> parentsInBlock() const;
+    // A node that is a parent in the block takes no figures: they are its
+    // rows' sums, which the ledger makes once its rows are in.
+    void writeNodeValues(TndIDTreeNode* node, const TBillsBlockNode& block, bool parentInBlock) const;
 
     TBillsData& m_bills;
     std::vector<TBillsBlockNode> m_nodes;

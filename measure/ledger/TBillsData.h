@@ -31,7 +31,7 @@ public:
     // start here.
     static constexpr int kFirstFreeID = kLedgerTemplateIDLimit;
     // The material price adjustment node, computed by the materials module.
-    static constexpr int kMaterialAdjustmentID = 54;
+    static constexpr int kMaterialAdjustmentID = kLedgerMaterialAdjustment;
 
     explicit TBillsData(ILedgerOwner& owner);
     ~TBillsData();

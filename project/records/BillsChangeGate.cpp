@@ -1,6 +1,7 @@
 #include "project/records/BillsChangeGate.h"
 
 #include "dataset/TndValue.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 
@@ -57,12 +58,21 @@ TBillsRefusal moveAlong(TBillsChange change, const TndIDTreeNode* subject, const
     return {};
 }
 
+// The material adjustment's own row: its amount comes from the materials
+// page, which a parent's sum would replace.
+bool materialAdjustment(const TndIDTreeNode* node)
+{
+    return node && node->ID() == kLedgerMaterialAdjustment;
+}
+
 // A leaf that would become a parent of the command's row. A parent's
 // figures are its children's sums, so only a leaf with figures of its own
 // loses something: a locked leaf without any (an unused item of the
 // template, a claim or daywork heading before its first bill) takes rows.
 TBillsRefusal becomesParent(TBillsChange change, const TndIDTreeNode* subject, const TndIDTreeNode* parent)
 {
+    if (materialAdjustment(parent))
+        return refusal(TBillsRule::MaterialAdjustment, change, subject, parent);
     if (!parent || parent->GetHasChildren())
         return {};
     if (measured(parent))
@@ -77,6 +87,8 @@ TBillsRefusal upLevelRefusal(const TndIDTreeNode* node)
     // The node moves out with its branch and adopts every sibling after it.
     if (measured(node))
         return refusal(TBillsRule::Measured, TBillsChange::UpLevel, node, node);
+    if (node->GetNextSibling() && materialAdjustment(node))
+        return refusal(TBillsRule::MaterialAdjustment, TBillsChange::UpLevel, node, node);
     for (const TndIDTreeNode* next = node->GetNextSibling(); next; next = next->GetNextSibling()) {
         if (measured(next))
             return refusal(TBillsRule::Measured, TBillsChange::UpLevel, node, next);
@@ -97,6 +109,8 @@ TBillsRefusal downLevelRefusal(const TndIDTreeNode* node)
     if (measured(node))
         return refusal(TBillsRule::Measured, TBillsChange::DownLevel, node, node);
     const TndIDTreeNode* newParent = node->GetPrevSibling();
+    if (materialAdjustment(newParent))
+        return refusal(TBillsRule::MaterialAdjustment, TBillsChange::DownLevel, node, newParent);
     if (newParent && !newParent->GetHasChildren() && measured(newParent))
         return refusal(TBillsRule::Measured, TBillsChange::DownLevel, node, newParent);
     if (TBillsRefusal kept = moveAlong(TBillsChange::DownLevel, node, node))
@@ -204,6 +218,17 @@ QString moveName(TBillsChange move)
     return QString();
 }
 
+// A row below 7-1 材料价差调整, which the material adjustment computes.
+QString materialAdjustmentMessage(const TBillsRefusal& r)
+{
+    const QString why = QStringLiteral("%1的金额由材料调差计算得到，不能在它下面添加子项").arg(quoted(r.kept));
+    if (r.change == TBillsChange::DownLevel)
+        return why + QStringLiteral("：降级%1会使它成为%1的上级项。").arg(quoted(r.subject));
+    if (r.change == TBillsChange::UpLevel)
+        return why + QStringLiteral("：升级它会使其后的同级项目成为它的子项。");
+    return why + QStringLiteral("。");
+}
+
 // A move the row's place forbids; none of these rules is lifted by 解锁,
 // and none of the messages says to unlock.
 QString placeMessage(const TBillsRefusal& r)
@@ -284,6 +309,11 @@ QString BillsOwnFigures(const TndIDTreeNode* node)
     return figures.isEmpty() ? last : figures.join(QStringLiteral("、")) + QStringLiteral("与") + last;
 }
 
+QString BillsFiguresReplacedMessage(const TndIDTreeNode* parent, const QString& figures)
+{
+    return QStringLiteral("%1已成为上级项，它原有的%2已由其子项合计取代。").arg(quoted(parent), figures);
+}
+
 bool BillsShowReadOnlyView(const TndIDTreeNode* node)
 {
     const TBillsIDTree* tree = billsTreeOf(node);
@@ -322,6 +352,8 @@ QString TBillsRefusal::Message() const
     case TBillsRule::FirstChild:
     case TBillsRule::LastChild:
         return placeMessage(*this);
+    case TBillsRule::MaterialAdjustment:
+        return materialAdjustmentMessage(*this);
     }
     return QString();
 }

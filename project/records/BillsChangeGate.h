@@ -49,6 +49,9 @@ enum class TBillsRule {
     FirstChild,
     // A last child has no row after it to go below.
     LastChild,
+    // 7-1 材料价差调整, whose amount the material adjustment computes: no
+    // row goes below it, whatever the locks.
+    MaterialAdjustment,
 };
 
 // Why a command may not go on: the rule, the row the command acts on and
@@ -78,6 +81,11 @@ QString BillsRowLabel(const TndIDTreeNode* node);
 // replace if it became a parent.
 QString BillsOwnFigures(const TndIDTreeNode* node);
 
+// "“1-2-2 桥梁”已成为上级项，它原有的数量、单价与金额已由其子项合计取代。":
+// what the user is told when a row went below a leaf with figures of its
+// own (figures: BillsOwnFigures of the leaf before).
+QString BillsFiguresReplacedMessage(const TndIDTreeNode* parent, const QString& figures);
+
 // Whether the node's tree shows a read-only view, and whether its locks hold
 // (the tender has periods and was not unlocked).
 bool BillsShowReadOnlyView(const TndIDTreeNode* node);
@@ -103,7 +111,7 @@ TBillsRefusal BillsMoveRefusal(const TndIDTreeNode* node, TBillsChange move);
 // measured, or locked with figures of its own, never becomes a parent,
 // whose own figures its children's sums would replace. A locked leaf
 // without figures of its own takes the row and keeps its code, name and
-// lock.
+// lock. 7-1 材料价差调整 takes no row at all.
 TBillsRefusal BillsAddRefusal(const TBillsIDTree& tree, const TndIDTreeNode* parent);
 
 // A value of the node typed (text: the new text): nothing while the tree

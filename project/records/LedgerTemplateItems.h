@@ -14,6 +14,9 @@ class TndIDTreeNode;
 constexpr int kLedgerTemplateIDLimit = 100;
 constexpr int kLedgerBillsOfChapters = 1; // 第100章至700章清单合计
 constexpr int kLedgerDaywork = 2; // 计日工合计
+// 7-1 材料价差调整: its amount is what the material price adjustment computes,
+// so no row goes below it.
+constexpr int kLedgerMaterialAdjustment = 54;
 
 // Whether the ledger's total deducts the amounts of an item of the ledger
 // template, by its ID: the employer's claims, 发包人索赔（扣减）, which the

@@ -40,6 +40,13 @@ TBillsIDTree* billsTree(const TndIDTreeNode* node)
     return dynamic_cast<TBillsIDTree*>(node->Tree());
 }
 
+// The figures of its own a node loses when rows go below it: none when it
+// has rows already.
+QString figuresLostBelow(const TndIDTreeNode* node)
+{
+    return node && !node->GetHasChildren() ? BillsOwnFigures(node) : QString();
+}
+
 } // namespace
 
 // ---- TBillsIDTreeNode
@@ -194,40 +201,47 @@ bool TBillsIDTreeNode::CanDownMove() const
     return placeAllows(TBillsChange::DownMove) && !BillsMoveRefusal(this, TBillsChange::DownMove);
 }
 
-void TBillsIDTreeNode::clearOwnQuantities() const
+void TBillsIDTreeNode::ClearOwnFigures() const
 {
-    // A parent carries no quantities or price of its own.
-    if (TBillsRecord* r = GetBillsRecord()) {
-        for (TndValue* value : { r->OrgQuantity(), r->MisQuantity(), r->OthQuantity(), r->Quantity(), r->Price() }) {
-            if (value)
-                value->SetAsFloat(0);
-        }
+    TBillsRecord* r = GetBillsRecord();
+    if (!r)
+        return;
+    for (TndValue* value : { r->OrgQuantity(), r->MisQuantity(), r->OthQuantity(), r->Quantity(), r->Price() }) {
+        if (value)
+            value->SetAsFloat(0);
     }
+    // The formulas typed for its quantities or amounts would stand beside
+    // the sums, and a typed amount would stay when its rows go again.
+    for (const char* formula : { "OrgFormula", "MisFormula", "OthFormula" })
+        TMeasureBaseRecord::UpdateStringValue(r->ValueByName(QLatin1String(formula)), QString());
+    TMeasureBaseRecord::UpdateIntegerValue(r->CalcType(), 0);
 }
 
 bool TBillsIDTreeNode::UpLevel()
 {
     const int formerParentID = GetParentID();
+    const QString ownFigures = figuresLostBelow(this);
     if (!TndIDTreeNode::UpLevel())
         return false;
     if (GetHasChildren())
-        clearOwnQuantities();
+        ClearOwnFigures();
     if (TBillsIDTree* tree = billsTree(this)) {
         tree->CalculateByID(formerParentID);
         tree->CalculateByID(GetParentID());
     }
+    if (GetHasChildren() && !ownFigures.isEmpty())
+        ShowInfo(BillsFiguresReplacedMessage(this, ownFigures));
     return true;
 }
 
 bool TBillsIDTreeNode::DownLevel()
 {
     const int formerParentID = GetParentID();
+    const QString ownFigures = figuresLostBelow(GetPrevSibling());
     if (!TndIDTreeNode::DownLevel())
         return false;
-    if (const TBillsIDTreeNode* newParent = asBills(Parent()))
-        newParent->clearOwnQuantities();
     if (TBillsIDTree* tree = billsTree(this)) {
-        tree->CalculateByID(GetParentID());
+        tree->ParentGainedRows(Parent(), ownFigures);
         tree->CalculateByID(formerParentID);
     }
     return true;
@@ -256,10 +270,32 @@ void TBillsIDTree::placeOfAdd(int& parentID, int& nextSiblingID) const
     }
 }
 
+TndIDTreeNode* TBillsIDTree::addBelow(int parentID, const std::function<TndIDTreeNode*()>& add)
+{
+    TndIDTreeNode* parent = parentID == -1 ? nullptr : FindNode(parentID);
+    const bool firstRow = parent && !parent->GetHasChildren();
+    const QString ownFigures = figuresLostBelow(parent);
+    TndIDTreeNode* node = add();
+    if (node && firstRow)
+        ParentGainedRows(parent, ownFigures);
+    return node;
+}
+
+void TBillsIDTree::ParentGainedRows(TndIDTreeNode* node, const QString& ownFigures)
+{
+    const TBillsIDTreeNode* parent = asBills(node);
+    if (!parent)
+        return;
+    parent->ClearOwnFigures();
+    CalculateNode(node);
+    if (!ownFigures.isEmpty())
+        ShowInfo(BillsFiguresReplacedMessage(node, ownFigures));
+}
+
 TndIDTreeNode* TBillsIDTree::Add(int parentID, int nextSiblingID)
 {
     placeOfAdd(parentID, nextSiblingID);
-    return TndIDTree::Add(parentID, nextSiblingID);
+    return addBelow(parentID, [&] { return TndIDTree::Add(parentID, nextSiblingID); });
 }
 
 TndIDTreeNode* TBillsIDTree::AddNodeWithID(int parentID, int nextSiblingID, int id)
@@ -273,7 +309,7 @@ TndIDTreeNode* TBillsIDTree::AddNodeWithID(int parentID, int nextSiblingID, int 
     if (BillsAddRefusal(*this, parentID == -1 ? nullptr : FindNode(parentID))
         || !TndIDTree::CanAdd(parentID, nextSiblingID))
         return nullptr;
-    return appendRecordNode(parentID, nextSiblingID, false, GetFixedOrNewID(id));
+    return addBelow(parentID, [&] { return appendRecordNode(parentID, nextSiblingID, false, GetFixedOrNewID(id)); });
 }
 
 int TBillsIDTree::GetFixedOrNewID(int id)

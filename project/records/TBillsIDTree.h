@@ -79,14 +79,18 @@ public:
 
     // Promote or demote, then: the node that became a parent loses its own
     // quantities and price, and the former and the new parent are
-    // recalculated (promote: former first; demote: new first).
+    // recalculated (promote: former first; demote: new first). Where a leaf
+    // with figures of its own became the parent, the user is told.
     bool UpLevel() override;
     bool DownLevel() override;
+
+    // A parent's figures are its rows' sums: its own quantities, price,
+    // formulas and typed amounts go (CalcType 0).
+    void ClearOwnFigures() const;
 
 private:
     // The move's conditions of place, before the ledger's rules of change.
     bool placeAllows(TBillsChange move) const;
-    void clearOwnQuantities() const;
 };
 
 // A bills node of the measurement tree, with its record of the open audit
@@ -116,12 +120,20 @@ public:
     TBillsIDTree();
 
     // With a chapter (a top-level node) selected, the new node becomes its
-    // last child whatever was asked.
+    // last child whatever was asked. A leaf the node goes below becomes a
+    // parent at once (ParentGainedRows).
     TndIDTreeNode* Add(int parentID, int nextSiblingID) override;
     // Adds a record with the wished ID when it is a free fixed ID (1..99),
     // else with a new one. On a missing or closed view shows the warning
-    // "无法在一个关闭的数据集上执行该操作" and answers nullptr.
+    // "无法在一个关闭的数据集上执行该操作" and answers nullptr. A leaf the
+    // node goes below becomes a parent at once (ParentGainedRows).
     TndIDTreeNode* AddNodeWithID(int parentID, int nextSiblingID, int id);
+    // A row went below node, by any route: its own quantities and price go
+    // and it is recalculated with its ancestors, so that its figures are its
+    // rows' sums at once. ownFigures are the figures it had of its own as a
+    // leaf (BillsOwnFigures before the row came; empty when it had rows
+    // already): where there were any, the user is told they were replaced.
+    void ParentGainedRows(TndIDTreeNode* node, const QString& ownFigures);
     // id when it lies in 1..99 and no node has it, else GetNewID().
     int GetFixedOrNewID(int id);
 
@@ -169,6 +181,9 @@ private:
     // With a chapter (a top-level node) selected, the place Add gives a new
     // node: the chapter's last child.
     void placeOfAdd(int& parentID, int& nextSiblingID) const;
+    // Runs add, which puts a node below parentID; a leaf there becomes a
+    // parent at once.
+    TndIDTreeNode* addBelow(int parentID, const std::function<TndIDTreeNode*()>& add);
 };
 
 // The tree of the compile view; OnCalculate is the compile module's

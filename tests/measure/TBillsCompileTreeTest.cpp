@@ -15,6 +15,7 @@
 #include "measure/ledger/TBillsBatchInsert.h"
 #include "measure/ledger/TBillsClipboard.h"
 #include "platform/QmError.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 
@@ -482,12 +483,43 @@ struct BelowRoute {
 const QString kBridge = QStringLiteral("“1-2 桥梁”");
 
 // The states of the row 110 "1-2 桥梁", an item without rows of its own:
-// what they refuse (empty: every route goes on as before).
+// what they refuse (empty: every route goes on as before), and which of its
+// own figures the user is told its rows' sum replaced where a route goes on.
 struct BelowState {
     const char* name;
     std::function<void(LedgerTender&, RecordingStageLink&)> set;
     QString refusal;
+    QString replaced = {};
 };
+
+// Row 110 holds an amount of its own, typed (CalcType 1), and the ledger's
+// chapter 1 and total hold it too.
+void ownAmount(LedgerTender& tender, double amount)
+{
+    tender.set(110, "OrgTotalPrice", amount);
+    tender.set(110, "TotalPrice", amount);
+    tender.set(110, "CalcType", 1);
+    for (const char* field : { "OrgTotalPrice", "TotalPrice" })
+        tender.set(1, field, tender.number(1, field) + amount);
+}
+
+// A parent's figures are its rows' sums at once, with no price or quantity
+// of its own beside them, and so are those of every row above it.
+void expectRowsSums(const LedgerTender& tender, int id)
+{
+    const TndIDTreeNode* parent = tender.compile->Tree().FindNode(id);
+    for (const char* own : { "Price", "OrgQuantity", "MisQuantity", "OthQuantity", "Quantity" })
+        EXPECT_EQ(tender.number(id, own), 0) << own << " of " << id;
+    EXPECT_EQ(tender.number(id, "CalcType"), 0);
+    for (const TndIDTreeNode* n = parent; n; n = n->Parent()) {
+        for (const char* amount : { "OrgTotalPrice", "MisTotalPrice", "OthTotalPrice", "TotalPrice" }) {
+            double sum = 0;
+            for (const TndIDTreeNode* child : n->Children())
+                sum += tender.number(child->ID(), amount);
+            EXPECT_EQ(tender.number(n->ID(), amount), sum) << amount << " of " << n->ID();
+        }
+    }
+}
 
 std::vector<BelowState> belowStates()
 {
@@ -522,44 +554,50 @@ std::vector<BelowState> belowStates()
                 tender.set(110, "OrgQuantity", 10.0);
                 lockedWhile(true)(tender, stage);
             },
-            {} },
+            {}, QStringLiteral("数量与单价") },
+        { "an item with an amount of its own alone",
+            [](LedgerTender& tender, RecordingStageLink&) { ownAmount(tender, 500); }, {}, QStringLiteral("金额") },
         { "a measured item", [](LedgerTender& tender, RecordingStageLink&) { tender.set(110, "HisHasMeasure", true); },
             kBridge
                 + QStringLiteral(
                     "已计量，不能在它下面添加子项：它将成为上级项，已计量的数量与金额将被子项合计取代。") },
         { "a read-only view", [](LedgerTender&, RecordingStageLink& stage) { stage.readOnly = true; },
             QStringLiteral("当前查看的计量数据为只读（往期、非最新一轮审核或已审批的期），不能修改。") },
-        { "a priced item", [](LedgerTender& tender, RecordingStageLink&) { tender.set(110, "Price", 5.0); }, {} },
+        { "a priced item", [](LedgerTender& tender, RecordingStageLink&) { tender.set(110, "Price", 5.0); }, {},
+            QStringLiteral("单价") },
     };
 }
 
-} // namespace
-
-// Every route that adds rows below a row asks the ledger's rules of change
-// for that row first: a leaf that is measured, or locked with figures of its
-// own while the tender is locked, never becomes a parent, and a read-only
-// view takes no row. A locked leaf without figures of its own takes the rows
-// and keeps its lock. A refused route names the row and the figures it would
-// lose and leaves the ledger as it was; the routes that add bills to an item
-// refuse an item with its own price as well.
-TEST(CompileTree, EveryRouteBelowARowAsksTheLedgersRulesFirst)
+// The library's paths 1 / 1-2 桥梁 / 1-2-1 新项目节 / bill 203-1 / 203-1-a
+// and 7 价格调整 / 7-1 材料价差调整 / 7-1-1 新项目节.
+void fillBelowLibrary(Library& library)
 {
-    ScriptedInteraction ui;
-    // The library's path 1 / 1-2 桥梁 / 1-2-1 新项目节 / bill 203-1 / 203-1-a.
-    Library library;
     library.add(1, -1, "1", "", "", 1);
     library.add(2, 1, "1-2", "", "桥梁");
     library.add(3, 2, "1-2-1", "", "新项目节");
     library.add(4, 2, "", "203-1", "挖方", 0, "m3");
     library.add(5, 4, "", "203-1-a", "挖土方", 0, "m3");
-    const BelowRoute routes[] = {
-        { "a block pasted as its child",
-            [](LedgerTender& tender, int id) {
-                const QByteArray block
-                    = TBillsClipboard(*tender.bills).CopyBlock(tender.compile->Tree().FindNode(101), 1);
-                TBillsClipboard(*tender.bills).Paste(tender.compile->Tree().FindNode(id), BillsPasteMode::Child, block);
-            },
-            false },
+    library.add(7, -1, "7", "", "价格调整", 7);
+    library.add(8, 7, "7-1", "", "材料价差调整", 54);
+    library.add(9, 8, "7-1-1", "", "新项目节");
+}
+
+// The routes that add rows below the selected row of the ledger of
+// standardLedger(), over the library of fillBelowLibrary.
+std::vector<BelowRoute> belowRoutes(Library& library)
+{
+    const auto pasteAsChild = [](int copied, int rowCount) {
+        return [copied, rowCount](LedgerTender& tender, int id) {
+            const QByteArray block
+                = TBillsClipboard(*tender.bills).CopyBlock(tender.compile->Tree().FindNode(copied), rowCount);
+            TBillsClipboard(*tender.bills).Paste(tender.compile->Tree().FindNode(id), BillsPasteMode::Child, block);
+        };
+    };
+    return {
+        { "a block pasted as its child", pasteAsChild(101, 1), false },
+        // 1-1 with its five bills: the block's own parent takes its sums
+        // from its bills, not from the block.
+        { "a block of an item with its bills pasted as its child", pasteAsChild(100, 6), false },
         { "批量插入子项",
             [](LedgerTender& tender, int) {
                 TBillsBatchInsert(*tender.compile)
@@ -572,9 +610,33 @@ TEST(CompileTree, EveryRouteBelowARowAsksTheLedgersRulesFirst)
             [](LedgerTender& tender, int) { tender.compile->AddGclFromRecord(tender.record(101)); }, true },
         { "a library bill",
             [&library](LedgerTender& tender, int) { tender.compile->InsertStandardBills(library.node(5), 1); }, true },
+        // The library's new item below the row: 1-2-1, or 7-1-1.
         { "a library item",
-            [&library](LedgerTender& tender, int) { tender.compile->InsertStandardBills(library.node(3), 0); }, true },
+            [&library](LedgerTender& tender, int id) {
+                tender.compile->InsertStandardBills(library.node(id == kLedgerMaterialAdjustment ? 9 : 3), 0);
+            },
+            true },
     };
+}
+
+} // namespace
+
+// Every route that adds rows below a row asks the ledger's rules of change
+// for that row first: a leaf that is measured, or locked with figures of its
+// own while the tender is locked, never becomes a parent, and a read-only
+// view takes no row. A locked leaf without figures of its own takes the rows
+// and keeps its lock. A refused route names the row and the figures it would
+// lose and leaves the ledger as it was; the routes that add bills to an item
+// refuse an item with its own price as well. Where a route goes on, the row
+// is a parent at once: its figures and those above it are its rows' sums,
+// no price or quantity of its own stays, and where it had figures of its
+// own the user is told once that its rows' sum replaced them.
+TEST(CompileTree, EveryRouteBelowARowAsksTheLedgersRulesFirst)
+{
+    ScriptedInteraction ui;
+    Library library;
+    fillBelowLibrary(library);
+    const std::vector<BelowRoute> routes = belowRoutes(library);
     for (const BelowRoute& route : routes) {
         for (const BelowState& state : belowStates()) {
             SCOPED_TRACE(std::string(route.name) + ", " + state.name);
@@ -591,6 +653,7 @@ TEST(CompileTree, EveryRouteBelowARowAsksTheLedgersRulesFirst)
                 ? kBridge + QStringLiteral("有单价或数量，不能在它下面添加子项。")
                 : state.refusal;
             const bool locked = tender.record(110).ValueByName(QStringLiteral("LockedInfo"))->AsBoolean();
+            ui.clear();
 
             EXPECT_EQ(refusalOf([&] { route.run(tender, 110); }), expected);
             if (expected.isEmpty()) {
@@ -598,9 +661,59 @@ TEST(CompileTree, EveryRouteBelowARowAsksTheLedgersRulesFirst)
                 EXPECT_EQ(tender.text(110, "Code"), QStringLiteral("1-2"));
                 EXPECT_EQ(tender.text(110, "Name"), QStringLiteral("桥梁"));
                 EXPECT_EQ(tender.record(110).ValueByName(QStringLiteral("LockedInfo"))->AsBoolean(), locked);
+                expectRowsSums(tender, 110);
+                EXPECT_EQ(ui.texts(Kind::Info),
+                    state.replaced.isEmpty()
+                        ? QStringList()
+                        : QStringList { kBridge
+                            + QStringLiteral("已成为上级项，它原有的%1已由其子项合计取代。").arg(state.replaced) });
             } else {
                 EXPECT_EQ(ledgerState(tender), before);
             }
+        }
+    }
+}
+
+// 7-1 材料价差调整 holds the amount the material price adjustment computes:
+// no route takes a row below it, locked or not, nor does a demote of the
+// row after it, and each says why, naming it, changing nothing.
+TEST(CompileTree, TheMaterialAdjustmentTakesNoRowBelowIt)
+{
+    ScriptedInteraction ui;
+    Library library;
+    fillBelowLibrary(library);
+    std::vector<BelowRoute> routes = belowRoutes(library);
+    routes.push_back({ "插入 + 降级 of the row after it",
+        [](LedgerTender& tender, int id) {
+            auto* next = static_cast<TBillsIDTreeNode*>(tender.compile->Tree().FindNode(id)->GetNextSibling());
+            if (!next->DownLevel())
+                throw EQmError(next->MoveRefusal(TBillsChange::DownLevel).Message());
+        },
+        false });
+    const QString why = QStringLiteral("“7-1 材料价差调整”的金额由材料调差计算得到，不能在它下面添加子项");
+    const struct {
+        const char* name;
+        int phaseCount;
+        bool unlocked;
+    } locks[] = { { "before period 1", 0, false }, { "while locked", 1, false }, { "after 解锁", 1, true } };
+    for (const BelowRoute& route : routes) {
+        for (const auto& lock : locks) {
+            SCOPED_TRACE(std::string(route.name) + ", " + lock.name);
+            LedgerTender tender;
+            tender.open(standardLedger()
+                            .set(kLedgerMaterialAdjustment, "Name", QStringLiteral("材料价差调整"))
+                            .set(kLedgerMaterialAdjustment, "LockedInfo", lock.phaseCount > 0)
+                            .add(130, 7, QStringLiteral("7-2"), {}, QStringLiteral("价格指数调差")));
+            tender.owner.phaseCount = lock.phaseCount;
+            tender.owner.unlocked = lock.unlocked;
+            select(tender, kLedgerMaterialAdjustment);
+            const QString before = ledgerState(tender);
+            const bool demote = QString::fromUtf8(route.name).contains(QStringLiteral("降级"));
+            EXPECT_EQ(refusalOf([&] { route.run(tender, kLedgerMaterialAdjustment); }),
+                why
+                    + (demote ? QStringLiteral("：降级“7-2 价格指数调差”会使它成为“7-2 价格指数调差”的上级项。")
+                              : QStringLiteral("。")));
+            EXPECT_EQ(ledgerState(tender), before);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
@@ -115,6 +116,9 @@ struct RuleCase {
     bool done;
     QStringList log; // value changes and recalculations, in order
     const char* shape = nullptr; // the ledger afterwards, when it matters
+    // What the user is told: a leaf with figures of its own that became a
+    // parent.
+    QStringList info = {};
 };
 
 void PrintTo(const RuleCase& c, std::ostream* os)
@@ -129,6 +133,7 @@ class BillsTreeRules : public BillsTreeFixture, public testing::WithParamInterfa
 TEST_P(BillsTreeRules, AllowRefuseAndRecalculate)
 {
     const RuleCase& c = GetParam();
+    ScriptedInteraction user;
     open(c.stored);
     const QString before = shape();
     TBillsIDTreeNode* target = node(c.id);
@@ -153,6 +158,7 @@ TEST_P(BillsTreeRules, AllowRefuseAndRecalculate)
     }
     EXPECT_EQ(done, c.done);
     EXPECT_EQ(log, c.log);
+    EXPECT_EQ(user.texts(IUserInteraction::Kind::Info), c.info);
     if (c.shape) {
         EXPECT_EQ(shape(), QString::fromUtf8(c.shape));
     } else if (!c.done) {
@@ -194,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BillsTreeRules,
         RuleCase { "PromoteLockedRefused", { { 102, { { "LockedLevel", true } } } }, Op::UpLevel, 102, false, {} },
         RuleCase { "PromoteMeasuredRefused", { { 102, { { "HisHasMeasure", true } } } }, Op::UpLevel, 102, false, {} },
         RuleCase { "PromoteAdoptingSiblingsClearsItsQuantities", { { 101, kQuantities } }, Op::UpLevel, 101, true,
-            kZero101 + QStringList { "calc 100", "calc 1" }, "1[100 101[102[104] 103] 110[111]] 2[200] 3 500" },
+            kZero101 + QStringList { "calc 100", "calc 1" }, "1[100 101[102[104] 103] 110[111]] 2[200] 3 500",
+            { "“b101”已成为上级项，它原有的数量与单价已由其子项合计取代。" } },
         RuleCase { "PromoteLastChildKeepsItsQuantities", { { 103, kQuantities } }, Op::UpLevel, 103, true,
             { "calc 100", "calc 1" }, "1[100[101 102[104]] 103 110[111]] 2[200] 3 500" },
         // Demoting: from level 1 on, and a measured leaf never becomes a parent.
@@ -205,6 +212,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, BillsTreeRules,
         RuleCase { "DemoteUnderMeasuredParentAllowed", { { 102, { { "AddDealTotalPrice", 9.0 }, { "Price", 5.0 } } } },
             Op::DownLevel, 103, true, kZero102 + QStringList { "calc 102", "calc 100" },
             "1[100[101 102[104 103]] 110[111]] 2[200] 3 500" },
+        // A leaf with an amount typed of its own (by a formula) keeps nothing
+        // of it as a parent, and the user is told.
+        RuleCase { "DemoteUnderALeafWithATypedAmount",
+            { { 101,
+                { { "OrgTotalPrice", 5.0 }, { "TotalPrice", 5.0 }, { "OrgFormula", QStringLiteral("2*2.5") },
+                    { "CalcType", 1 } } } },
+            Op::DownLevel, 102, true,
+            kZero101 + QStringList { "set 101.OrgFormula=", "set 101.CalcType=0", "calc 101", "calc 100" },
+            "1[100[101[102[104]] 103] 110[111]] 2[200] 3 500",
+            { "“b101”已成为上级项，它原有的金额已由其子项合计取代。" } },
         RuleCase { "DemoteLockedRefused", { { 102, { { "LockedLevel", true } } } }, Op::DownLevel, 102, false, {} },
         RuleCase { "DemoteMeasuredRefused", { { 102, { { "CurHasMeasure", true } } } }, Op::DownLevel, 102, false, {} },
         RuleCase { "DemoteLevel1UnderItsSibling", {}, Op::DownLevel, 110, true,
@@ -288,6 +305,60 @@ TEST_F(BillsTreeFixture, WithAChapterSelectedANewNodeBecomesItsLastChild)
     ASSERT_NE(sibling, nullptr);
     EXPECT_EQ(sibling->GetParentID(), 100);
     EXPECT_EQ(sibling->GetNextSibling(), node(101));
+}
+
+// A row added below a leaf, whichever way of adding the route takes, makes
+// it a parent at once: its own quantities and price go and it is
+// recalculated (with its ancestors, by the compile module); where it had
+// figures of its own the user is told which its rows' sum replaced. Below a
+// parent, and where the add is refused, nothing of the kind happens.
+TEST_F(BillsTreeFixture, ARowAddedBelowALeafMakesItAParentAtOnce)
+{
+    ScriptedInteraction user;
+    bool readOnly = false;
+    tree.IsReadOnlyView = [&readOnly] { return readOnly; };
+    open({ { 101, { { "Price", 3.0 }, { "OrgQuantity", 2.0 }, { "Quantity", 2.0 }, { "OrgTotalPrice", 6.0 } } },
+        { 103, { { "OthTotalPrice", 500.0 }, { "CalcType", 1 } } } });
+    const auto zeroOf = [](int id) {
+        QStringList sets;
+        for (const char* field : { "OrgQuantity", "MisQuantity", "OthQuantity", "Quantity", "Price" })
+            sets << QStringLiteral("set %1.%2=0").arg(id).arg(QLatin1String(field));
+        return sets;
+    };
+    const auto replaced = [](const char* row, const char* figures) {
+        return QStringList { QStringLiteral("“%1”已成为上级项，它原有的%2已由其子项合计取代。")
+                                 .arg(QLatin1String(row), QString::fromUtf8(figures)) };
+    };
+    const struct {
+        const char* name;
+        std::function<TndIDTreeNode*()> add;
+        bool added;
+        QStringList log;
+        QStringList info;
+    } cases[] = {
+        { "Add below a priced leaf", [this] { return tree.Add(101, -1); }, true,
+            zeroOf(101) + QStringList { "calc 101" }, replaced("b101", "数量、单价与金额") },
+        { "AddNodeWithID below a leaf with a typed amount", [this] { return tree.AddNodeWithID(103, -1, 0); }, true,
+            zeroOf(103) + QStringList { "set 103.CalcType=0", "calc 103" }, replaced("b103", "金额") },
+        { "Add below a leaf without figures", [this] { return tree.Add(111, -1); }, true,
+            zeroOf(111) + QStringList { "calc 111" }, {} },
+        { "Add below a parent", [this] { return tree.Add(100, -1); }, true, {}, {} },
+        { "AddNodeWithID below a parent", [this] { return tree.AddNodeWithID(101, -1, 0); }, true, {}, {} },
+        { "Add refused in a read-only view",
+            [this, &readOnly] {
+                readOnly = true;
+                return tree.Add(200, -1);
+            },
+            false, {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        user.clear();
+        EXPECT_EQ(c.add() != nullptr, c.added);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(user.texts(IUserInteraction::Kind::Info), c.info);
+    }
 }
 
 TEST_F(BillsTreeFixture, AddingOnAClosedViewWarnsOrRaises)

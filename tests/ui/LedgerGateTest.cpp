@@ -604,9 +604,19 @@ TEST_P(LedgerGateUnlock, TheMovesALockKeptActOnceUnlocked)
         const int b = node(a)->GetNextSibling()->ID();
         const int grandParent = node(a)->Parent()->GetParentID();
         const int bill = addChangeBill(a);
+        // A demote makes the locked bill a parent, whose own figures its
+        // rows' sum takes, and says so.
+        const QStringList told = route.command == Command::DownLevel
+            ? QStringList { QStringLiteral("“%1”已成为上级项，它原有的%2已由其子项合计取代。")
+                                .arg(name(a), BillsOwnFigures(node(a))) }
+            : QStringList();
         select(bill);
         ASSERT_TRUE(run(route)) << "greyed";
-        EXPECT_TRUE(ui.messages().isEmpty());
+        QStringList shown;
+        for (const ScriptedInteraction::Message& message : ui.messages())
+            shown << message.text;
+        EXPECT_EQ(shown, told);
+        ui.clear();
         switch (route.command) {
         case Command::UpMove:
             EXPECT_EQ(node(bill)->GetNextSibling(), node(a));

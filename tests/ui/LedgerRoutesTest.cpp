@@ -12,6 +12,8 @@
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TKxGridGeometry.h"
 #include "controls/grid/model/TSelection.h"
+#include "controls/kit/actions/ActionUpdater.h"
+#include "controls/kit/actions/GridEditActions.h"
 #include "controls/kit/tabs/TVokPageControl.h"
 #include "controls/kit/tree/TExTreeView.h"
 #include "dataset/TndDataRecord.h"
@@ -24,6 +26,7 @@
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "project/records/BillsChangeGate.h"
+#include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProgramContext.h"
@@ -642,5 +645,35 @@ TEST_F(LedgerRoutes, ALibraryItemWhoseTopLevelItemTheLedgerLacksSaysWhy)
         QStringList { QStringLiteral(
             "台账中没有顶层项目“9 其他工程”，不能添加其下的“9-1 连接线工程”：项目节清单不添加顶层项目。") });
     EXPECT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ledgerState(), before);
+}
+
+// 7-1 材料价差调整 of the ledger template holds the amount the material
+// adjustment computes: below it the pop-up greys 批量插入子项 and both
+// imports, 批量插入子项 reached all the same, the library bill and the
+// signed-contract bill each say why before any dialog, and 降级 of the row
+// after it is greyed and its key says the same; the ledger keeps every row.
+TEST_F(LedgerRoutes, TheMaterialAdjustmentTakesNoRowsBelowIt)
+{
+    openFromTemplate();
+    addSignedBill();
+    const auto* material = static_cast<const TBillsIDTreeNode*>(tree().FindNode(kLedgerMaterialAdjustment));
+    ASSERT_NE(material, nullptr);
+    const auto* next = static_cast<const TBillsIDTreeNode*>(material->GetNextSibling());
+    ASSERT_NE(next, nullptr);
+    const QString why = QStringLiteral("“%1”的金额由材料调差计算得到，不能在它下面添加子项").arg(labelOf(material));
+    const QString before = ledgerState();
+
+    EXPECT_EQ(refusalsBelow(material).join(u'\n').toStdString(),
+        QStringList(3, why + QStringLiteral("。")).join(u'\n').toStdString());
+    EXPECT_EQ(ledgerState(), before);
+
+    select(next, true);
+    window->Updater().UpdateNow();
+    EXPECT_FALSE(window->GridActions().KxTreeDbaDownLevel->isEnabled());
+    ui.clear();
+    typeToFocusWindow(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(Kind::Error),
+        QStringList { why + QStringLiteral("：降级“%1”会使它成为“%1”的上级项。").arg(labelOf(next)) });
     EXPECT_EQ(ledgerState(), before);
 }

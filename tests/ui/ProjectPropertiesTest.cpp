@@ -5,20 +5,34 @@
 #include "dataset/TndValue.h"
 #include "dataset/recordset/TRecordField.h"
 #include "dataset/recordset/TRecordSet.h"
+#include "measure/ledger/TBillsCompileData.h"
+#include "measure/ledger/TBillsData.h"
+#include "measure/ledger/TLedgerModules.h"
 #include "measure/payment/TDealPaymentData.h"
 #include "measure/payment/TPaymentModules.h"
+#include "project/manager/TProjectManagerData.h"
 #include "project/properties/TProjProperties.h"
+#include "project/records/TBillsIDTree.h"
+#include "project/records/TBillsRecord.h"
 #include "project/tender/TStaffData.h"
+#include "project/tender/TenderListSummary.h"
 #include "project/util/AppPaths.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/Shots.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
+#include "ui/ledger/TBillsCompileFrame.h"
+#include "ui/main/TMainCommands.h"
+#include "ui/main/TMainForm.h"
+#include "ui/project/TProjectFrame.h"
 #include "ui/properties/PropertiesRules.h"
 #include "ui/properties/TProjectPropertiesForm.h"
 #include "ui/properties/TStaffGrid.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,6 +40,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -73,6 +88,93 @@ protected:
     std::unique_ptr<TProjectData> tender;
     std::unique_ptr<TProjectPropertiesForm> form;
 };
+
+TBillsCompileData& ledgerOf(const TProjectData& tender)
+{
+    return TLedgerModules::Of(tender)->CompileData();
+}
+
+double figure(const TBillsRecord& record, const char* field)
+{
+    const TndValue* value = record.ValueByName(QLatin1String(field));
+    return value ? value->AsFloat() : 0;
+}
+
+// The rows of the ledger whose figures are not what "台账计算" makes of them
+// with the tender's digits: a leaf's amounts its price times its quantities
+// (typed amounts stand), a parent's the sums of its rows. Empty when every
+// figure is right.
+QStringList figuresOffTheDigits(const TProjectData& tender)
+{
+    const TBillsCompileData& ledger = ledgerOf(tender);
+    const RoundingDigits digits = ledger.Digits();
+    const char* const amounts[] = { "OrgTotalPrice", "MisTotalPrice", "OthTotalPrice" };
+    const char* const quantities[] = { "OrgQuantity", "MisQuantity", "OthQuantity" };
+    QStringList off;
+    for (int i = 0; i < ledger.Tree().GetCount(); ++i) {
+        const auto* node = static_cast<const TBillsIDTreeNode*>(ledger.Tree().GetItem(i));
+        const TBillsRecord& record = *node->GetBillsRecord();
+        double expected[3] {};
+        for (int k = 0; k < 3; ++k) {
+            if (node->GetHasChildren()) {
+                for (const TndIDTreeNode* child : node->Children())
+                    expected[k] += figure(*static_cast<const TBillsIDTreeNode*>(child)->GetBillsRecord(), amounts[k]);
+            } else {
+                expected[k] = figure(record, "CalcType") == 0 ? figure(record, "Price") * figure(record, quantities[k])
+                                                              : figure(record, amounts[k]);
+            }
+        }
+        const double total = node->GetHasChildren() ? expected[2] + (expected[0] + expected[1])
+                                                    : RoundTotalPrice(digits, expected[0])
+                + RoundTotalPrice(digits, expected[1]) + RoundTotalPrice(digits, expected[2]);
+        bool right = RoundTotalPrice(digits, total) == figure(record, "TotalPrice");
+        for (int k = 0; k < 3; ++k)
+            right = right && RoundTotalPrice(digits, expected[k]) == figure(record, amounts[k]);
+        if (!right)
+            off << billsRowName(node);
+    }
+    return off;
+}
+
+// Two bills of a generated tender priced so that whole units and cents
+// round apart: 1 × 280,000.5 and 45,678.5 × 32.15, their amounts as the
+// ledger holds them with whole units. Answers their IDs.
+std::pair<int, int> priceTwoBills(const TProjectData& tender)
+{
+    TBillsCompileData& ledger = ledgerOf(tender);
+    const auto priced = [](const TBillsIDTreeNode* n) {
+        return !n->GetHasChildren() && !n->GetBillsRecord()->B_Code()->AsString().isEmpty()
+            && figure(*n->GetBillsRecord(), "CalcType") == 0;
+    };
+    const TBillsIDTreeNode* first = firstBillsNode(ledger.Tree(), priced);
+    const TBillsIDTreeNode* second
+        = firstBillsNode(ledger.Tree(), [&](const TBillsIDTreeNode* n) { return n != first && priced(n); });
+    EXPECT_TRUE(first && second);
+    if (!first || !second)
+        return { -1, -1 };
+    const auto set = [](const TBillsIDTreeNode* bill, double price, double quantity) {
+        TBillsRecord& record = *bill->GetBillsRecord();
+        record.Price()->SetAsFloat(price);
+        record.OrgQuantity()->SetAsFloat(quantity);
+        record.MisQuantity()->SetAsFloat(0);
+        record.OthQuantity()->SetAsFloat(0);
+    };
+    set(first, 280'000.5, 1);
+    set(second, 32.15, 45'678.5);
+    ledger.CalculateAll();
+    return { first->ID(), second->ID() };
+}
+
+const TBillsRecord& billOf(const TProjectData& tender, int id)
+{
+    return *static_cast<const TBillsIDTreeNode*>(ledgerOf(tender).Tree().FindNode(id))->GetBillsRecord();
+}
+
+// The ledger's total as the tender list takes it when the tender is saved.
+double listedTotal(TProjectData& tender)
+{
+    return tender.GetListSummary().DealTotalPrice;
+}
 
 } // namespace
 
@@ -285,6 +387,40 @@ TEST_F(ProjectProperties, PaymentLimitsFollowTheDigitsSetInTheSameOk)
         ASSERT_NE(item, nullptr);
         EXPECT_NEAR(item->ValueByName(QLatin1String(c.field))->AsFloat(), c.amount, 1e-6);
     }
+}
+
+// Before period 1 the amounts go from whole units to two decimals: every
+// figure the ledger derives takes the new digits at once, as "台账计算" makes
+// it, the prices and quantities staying as typed. 1 × 280,000.5 is
+// 280,000.50 where it was 280,001, 45,678.5 × 32.15 is 1,468,563.78 where it
+// was 1,468,564, every parent is the sum of its rows in cents and the total
+// the tender list takes is the ledger's; also after a save and a reopen.
+TEST_F(ProjectProperties, NewAmountDigitsRecomputeEveryFigureTheLedgerDerives)
+{
+    open(0);
+    const auto [whole, cents] = priceTwoBills(*tender);
+    ASSERT_EQ(billOf(*tender, whole).TotalPrice()->AsFloat(), 280'001);
+    ASSERT_EQ(billOf(*tender, cents).TotalPrice()->AsFloat(), 1'468'564);
+    TProjectPropertiesForm& form = dialog();
+    form.TotalPriceDigitBox()->setValue(2);
+    form.SaveToProject();
+
+    const auto expectCents = [&] {
+        EXPECT_EQ(properties().TotalPriceDigit(), 2);
+        EXPECT_EQ(billOf(*tender, whole).TotalPrice()->AsFloat(), 280'000.5);
+        EXPECT_EQ(billOf(*tender, whole).Price()->AsFloat(), 280'000.5);
+        EXPECT_EQ(billOf(*tender, cents).TotalPrice()->AsFloat(), 1'468'563.78);
+        EXPECT_EQ(billOf(*tender, cents).Price()->AsFloat(), 32.15);
+        EXPECT_EQ(billOf(*tender, cents).OrgQuantity()->AsFloat(), 45'678.5);
+        EXPECT_EQ(figuresOffTheDigits(*tender), QStringList());
+        EXPECT_EQ(
+            listedTotal(*tender), TLedgerModules::Of(*tender)->BillsData().GetBillsTotal(BillsAmount::TotalPrice));
+    };
+    expectCents();
+    tender->SaveProject();
+    tender.reset();
+    tender = OpenListedTender(QStringLiteral("{PROPS}"), QStringLiteral("属性标段"));
+    expectCents();
 }
 
 TEST_F(ProjectProperties, SaveWritesTextsNumbersDigitsDatesAndSwitches)
@@ -565,4 +701,85 @@ TEST_F(ProjectProperties, SignersPageShowsEachRoundAndGuardsLockedRows)
     form.PhasePicker()->OnSelectItem(0, chosen);
     EXPECT_EQ(staff.cdsStaffView().Filter(), QStringLiteral("PhaseID = 1"));
     EXPECT_EQ(cells.GetDisplayTextAt(TStaffGrid::colCompany, 1), QString());
+}
+
+namespace
+{
+
+// The main window with a generated tender of the list, before period 1.
+class DigitsInWindow : public MainWindowUiTest
+{
+protected:
+    DigitsInWindow()
+    {
+        showMainWindow(1200, 700);
+        listed = addTender(QStringLiteral("一标段"), folder);
+        record = recordOf(listed);
+        TenderSpec spec;
+        spec.bills = 300;
+        spec.seed = 25;
+        writeTenderFile(GetProjectsPath() + record.FileName, spec);
+        openLedger();
+    }
+    void openLedger()
+    {
+        window->OpenProject(record);
+        ASSERT_NE(window->GetActiveProjectFrame(), nullptr);
+        area().SideBarClick(TProjectFrame::vBillsCompile);
+    }
+    TProjectFrame& area() const { return *window->GetActiveProjectFrame(); }
+    TProjectData& tender() const { return area().Tender(); }
+    // The amount of a bill as the ledger page shows it.
+    QString shownAmount(int id) const
+    {
+        TBillsCompileFrame& frame = *area().BillsCompileFrame();
+        const int col = frame.Adapter()->VisibleIndexOfField(QStringLiteral("TotalPrice")) + 1;
+        const TndIDTreeNode* node = ledgerOf(tender()).Tree().FindNode(id);
+        return frame.Grid()->GetDisplayTextAt(col, node->FlatIndex() + frame.Grid()->FixedRowCount());
+    }
+
+    TndIDTreeNode* listed = nullptr;
+    TTenderListRecord record;
+};
+
+} // namespace
+
+// 项目属性 from the main window's command, 金额 set to two decimals and OK:
+// the ledger page shows every amount in cents at once, its rows adding up,
+// and the tender list shows the ledger's total once the tender is saved,
+// also after it is closed and opened again.
+TEST_F(DigitsInWindow, AmountDigitsSetInTheDialogReachTheLedgerPageAndTheTenderList)
+{
+    const auto [whole, cents] = priceTwoBills(tender());
+    ASSERT_EQ(shownAmount(whole), QStringLiteral("280001"));
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] {
+        auto* form = dynamic_cast<TProjectPropertiesForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->ScrollToSection(TPropertiesSection::Digits);
+        form->TotalPriceDigitBox()->setFocus();
+        form->TotalPriceDigitBox()->selectAll();
+        QTest::keyClicks(form->TotalPriceDigitBox(), QStringLiteral("2"));
+        answered = true;
+        form->OkButton()->click();
+    });
+    window->Action(TCommandId::ProjectProperties)->trigger();
+    ASSERT_TRUE(answered);
+
+    const auto expectCents = [&] {
+        EXPECT_EQ(shownAmount(whole), QStringLiteral("280000.5"));
+        EXPECT_EQ(shownAmount(cents), QStringLiteral("1468563.78"));
+        EXPECT_EQ(figuresOffTheDigits(tender()), QStringList());
+    };
+    expectCents();
+    saveShot(*window, QStringLiteral("ledger-amounts-in-cents"));
+    window->Action(TCommandId::SaveProject)->trigger();
+    const double total = TLedgerModules::Of(tender())->BillsData().GetBillsTotal(BillsAmount::TotalPrice);
+    EXPECT_EQ(list().GetRow(listed->ID())->DealTotalPrice, total);
+
+    window->Action(TCommandId::CloseProject)->trigger();
+    ASSERT_EQ(window->GetActiveProjectFrame(), nullptr);
+    openLedger();
+    expectCents();
+    EXPECT_EQ(list().GetRow(listed->ID())->DealTotalPrice, total);
 }

@@ -3,6 +3,7 @@
 #include "controls/kit/combo/TVokComboBox.h"
 #include "controls/kit/small/TMScrollBox.h"
 #include "dataset/TndConvert.h"
+#include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TLedgerModules.h"
 #include "measure/measurement/TMeasureModules.h"
 #include "measure/payment/TDealPaymentData.h"
@@ -577,6 +578,7 @@ void TProjectPropertiesForm::saveDigits()
 {
     TProjProperties& properties = m_tender.Properties();
     TDecimalManager& decimals = properties.DecimalManager();
+    const RoundingDigits before = decimals.GetRoundingDigits();
     const TPropertiesState s = state();
     if (s.phaseCount == 0) {
         properties.SetQuantityDigit(m_seQuantityDigit->value());
@@ -595,8 +597,14 @@ void TProjectPropertiesForm::saveDigits()
     } else {
         return;
     }
-    if (auto* ledger = TLedgerModules::Of(m_tender))
+    if (auto* ledger = TLedgerModules::Of(m_tender)) {
         ledger->BindDecimalColumns();
+        // Every figure the ledger derives takes the new digits at once, as
+        // "台账计算" makes it; what was typed stays as typed.
+        const RoundingDigits after = decimals.GetRoundingDigits();
+        if (after.quantity != before.quantity || after.price != before.price || after.totalPrice != before.totalPrice)
+            ledger->CompileData().CalculateAll();
+    }
     if (auto* measure = TMeasureModule::Of(m_tender))
         measure->BindDecimalColumns();
 }

@@ -11,12 +11,14 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "platform/QmError.h"
 #include "project/properties/TProjProperties.h"
 #include "project/records/TBillsIDTree.h"
 #include "project/records/TBillsRecord.h"
 #include "project/tender/TProjectData.h"
 #include "tests/exchange/excel/ExcelTender.h"
 #include "tests/exchange/excel/XlsxFixture.h"
+#include "tests/support/ListedTender.h"
 #include "tests/support/QtPrinters.h"
 
 #include <algorithm>
@@ -233,6 +235,88 @@ TEST_F(NodeImports, AMeasuredOrLockedItemTakesNoImportedRows)
         import.run(parent);
         EXPECT_GT(ledgerRows().size(), rows);
     }
+}
+
+// An item priced 10 × 100 before period 1 takes the imported rows and is a
+// parent at once: its figures, and those of every row above it, are its
+// rows' sums, with no price or quantity of its own left beside them, and the
+// user is told once; 台账计算 and a reopen keep it so. 7-1 材料价差调整, whose
+// amount the material adjustment computes, takes no imported row and says why.
+TEST_F(NodeImports, AnItemWithFiguresOfItsOwnBecomesTheSumOfTheImportedRows)
+{
+    const QString flat = file(QStringLiteral("flat.xlsx"));
+    writeXlsx(flat,
+        { { t("第1层"), t("清单号"), t("清单名称"), t("单位"), t("数量"), t("单价") },
+            { t("新分部"), t("203-1-a"), t("挖土方"), t("m3"), 5.0, 8.25 } });
+    const QString gcl = file(QStringLiteral("gcl.xlsx"));
+    writeXlsx(gcl,
+        { { t("编号"), t("名称"), t("单位"), t("数量"), t("单价") }, { t("204-1"), t("填方"), t("m3"), 30.5, 6.0 },
+            { t("204-2"), t("借土填方"), t("m3"), 1200.0, 65.0 } });
+    const struct {
+        const char* name;
+        const char* item;
+        std::function<void(int parentID)> run;
+    } imports[] = {
+        { "导入台账(平面结构)至项目节", "1-2-3",
+            [&](int parentID) {
+                TPlaneFxBillsExcelImport importer(*tender);
+                importer.ParentID = parentID;
+                importer.ImportFile(flat);
+            } },
+        { "导入工程量清单至项目节", "1-2-2",
+            [&](int parentID) { TDEI_GclBills(*tender).ImportFileToParent(gcl, parentID); } },
+    };
+    const auto compile = [this]() -> TBillsCompileData& { return TLedgerModules::Of(*tender)->CompileData(); };
+    const auto expectRowsSums = [&](int id) {
+        const TndIDTreeNode* item = compile().Tree().FindNode(id);
+        ASSERT_TRUE(item->GetHasChildren());
+        for (const char* own : { "Price", "OrgQuantity", "Quantity" })
+            EXPECT_EQ(bill(id).ValueByName(QLatin1String(own))->AsFloat(), 0) << own;
+        for (const TndIDTreeNode* n = item; n; n = n->Parent()) {
+            double sum = 0;
+            for (const TndIDTreeNode* child : n->Children())
+                sum += bill(child->ID()).TotalPrice()->AsFloat();
+            EXPECT_EQ(bill(n->ID()).TotalPrice()->AsFloat(), sum) << bill(n->ID()).Code()->AsString().toStdString();
+        }
+    };
+    for (const auto& import : imports) {
+        SCOPED_TRACE(import.name);
+        const int item = itemID(import.item);
+        bill(item).Price()->SetAsFloat(100);
+        bill(item).OrgQuantity()->SetAsFloat(10);
+        compile().CalculateAll();
+        ASSERT_EQ(bill(item).TotalPrice()->AsFloat(), 1000);
+        ui.clear();
+        import.run(item);
+        expectRowsSums(item);
+        EXPECT_EQ(ui.texts(Kind::Info)
+                      .count(QStringLiteral("“%1 %2”已成为上级项，它原有的数量、单价与金额已由其子项合计取代。")
+                                 .arg(QString::fromLatin1(import.item), bill(item).Name()->AsString())),
+            1)
+            << ui.texts(Kind::Info).join(u'\n').toStdString();
+        compile().CalculateAll();
+        expectRowsSums(item);
+    }
+    EXPECT_DOUBLE_EQ(bill(itemID("1-2-2")).TotalPrice()->AsFloat(), 78'183);
+
+    const QStringList before = ledgerRows();
+    for (const auto& import : imports) {
+        SCOPED_TRACE(std::string(import.name) + " onto 7-1");
+        try {
+            import.run(itemID("7-1"));
+            ADD_FAILURE() << "the rows went below it";
+        } catch (const EQmError& error) {
+            EXPECT_EQ(error.userMessage(),
+                QStringLiteral("“7-1 材料价差调整”的金额由材料调差计算得到，不能在它下面添加子项。"));
+        }
+        EXPECT_EQ(ledgerRows(), before);
+    }
+
+    tender->SaveProject();
+    const int item = itemID("1-2-2");
+    tender.reset();
+    tender = OpenListedTender(QStringLiteral("一标段.mtf"), QStringLiteral("一标段"));
+    expectRowsSums(item);
 }
 
 TEST_F(NodeImports, UnitPricesReachEveryBillOfTheirCode)
