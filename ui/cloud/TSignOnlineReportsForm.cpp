@@ -157,11 +157,15 @@ void TSignOnlineReportsForm::FormShow()
         tvReports->setCurrentItem(tvReports->topLevelItem(0));
 }
 
-const TSignTemplate* TSignOnlineReportsForm::selectedTemplate() const
+const TSignTemplate* TSignOnlineReportsForm::templateOf(const QTreeWidgetItem* item) const
 {
-    const QTreeWidgetItem* item = tvReports->currentItem();
     const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
     return index >= 0 && index < m_templates.size() ? &m_templates[index] : nullptr;
+}
+
+const TSignTemplate* TSignOnlineReportsForm::selectedTemplate() const
+{
+    return templateOf(tvReports->currentItem());
 }
 
 void TSignOnlineReportsForm::tvReportsClick()
@@ -304,7 +308,9 @@ bool TSignOnlineReportsForm::eventFilter(QObject* watched, QEvent* event)
 
 void TSignOnlineReportsForm::pbGenerateClick()
 {
-    const TSignTemplate* entry = selectedTemplate();
+    // The report shown goes under its own template's name: the arrow keys
+    // move the selection without opening the template they reach.
+    const TSignTemplate* entry = templateOf(m_shownItem);
     if (!entry || !m_report || !m_web.CheckServer())
         return;
     TRenderedReportPages pages(*m_report);

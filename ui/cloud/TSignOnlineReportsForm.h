@@ -77,6 +77,8 @@ private:
 
     void buildControls();
     void setMode(int mode, const QString& caption);
+    // The template of a tree item; none for a category.
+    const TSignTemplate* templateOf(const QTreeWidgetItem* item) const;
     const TSignTemplate* selectedTemplate() const;
     // Lays the template out and shows its first page. When the user cancels
     // a tender picker on the way, the window stays as it was; an error of

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -314,6 +315,32 @@ TEST_F(SignWindow, AReportThatFailsShowsItsErrorAndNoReport)
     EXPECT_FALSE(form->pnlPageControl->isVisible());
     form->pbGenerateClick();
     EXPECT_EQ(standIn.requests().last().path, QStringLiteral("sign/list")) << "nothing to send";
+}
+
+// The arrow keys move the selection to another template; 生成 sends the
+// report shown under the name of the template it was laid out for, never
+// under another form's name.
+TEST_F(SignWindow, GenerateAfterTheArrowKeysSendsTheShownReportUnderItsOwnName)
+{
+    for (const bool sketches : { false, true }) {
+        SCOPED_TRACE(sketches ? "sketches" : "signing");
+        opened.clear();
+        standIn.clearRequests();
+        standIn.signs().clear(); // what the first pass sent
+        auto form = makeForm(2, sketches);
+        click(*form, QStringLiteral("A 期末汇总表"));
+        QTest::keyClick(form->tvReports, Qt::Key_Down);
+        ASSERT_EQ(form->tvReports->currentItem()->text(0), QStringLiteral("中间计量支付证书"));
+        form->pbGenerate->click();
+        const QString created = sketches ? QStringLiteral("intermediate/create") : QStringLiteral("sign/create");
+        QStringList sentNames;
+        for (const WebStandIn::Request& request : standIn.requests()) {
+            if (request.path == created)
+                sentNames << request.field(QStringLiteral("name"));
+        }
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(sentNames, QStringList { opened.last() });
+    }
 }
 
 TEST_F(SignWindow, WithoutAServerTheWindowDoesNotOpen)
