@@ -168,6 +168,9 @@ TEST_F(StandardLibs, TheLibrarySwitchOpensOnlyFilesOfTheLibraryFolder)
             ui.answerQuestions({ answer });
         const int before = pane(0).Tree()->topLevelItemCount();
         pane(0).LibsButton()->click();
+        // The picker opens on the library folder, whatever was picked before.
+        ASSERT_FALSE(ui.pickerCalls().isEmpty());
+        EXPECT_EQ(QDir(ui.pickerCalls().last().startFolder).absolutePath(), QDir(folder).absolutePath());
         EXPECT_EQ(ui.texts(Kind::Error), c.errors);
         EXPECT_EQ(ui.texts(Kind::Confirm).size(), c.questions);
         EXPECT_EQ(configured(0), c.configuredAfter);
