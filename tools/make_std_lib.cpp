@@ -1,16 +1,20 @@
 // Makes a standard bill library database that ships beside the program from
-// its source table in data/ (XmLib.tsv, the work-breakdown library; GclLib.tsv,
-// the bills library).
+// its source table in data/ (XmLib.tsv, the work-breakdown library laid out
+// as the ledger template; XmBudgetLib.tsv, the budget-estimate breakdown;
+// GclLib.tsv, the bills library).
 //
 // The table is UTF-8 text, tab separated, with a header line and the columns
 // 层次编号 (hierarchy number, levels joined by "."), 项目节编号 (Code),
-// 清单子目号 (B_Code), 名称 (Name) and 单位 (Unit). Rows come in tree order;
-// each row's hierarchy number is its parent's followed by the next position
-// among that parent's children ("2", "2.1", "2.2", "2.2.1", "3", ...).
+// 清单子目号 (B_Code), 名称 (Name), 单位 (Unit) and, optionally, 固定ID
+// (StaticID: the ledger's fixed node the row stands for, a whole number from
+// 1 to 99, empty for none). Rows come in tree order; each row's hierarchy
+// number is its parent's followed by the next position among that parent's
+// children ("2", "2.1", "2.2", "2.2.1", "3", ...).
 //
 // The library gets the table "BillsTree" with the nodes numbered 1, 2, ... in
-// tree order, their links (ParentID, NextID; -1 for none) and the four
-// computed columns already filled, so that opening it changes nothing.
+// tree order, their links (ParentID, NextID; -1 for none), StaticID (null for
+// none) and the four computed columns already filled, so that opening it
+// changes nothing.
 //
 // Usage: make_std_lib <source.tsv> <output.dat>
 
@@ -36,6 +40,7 @@ struct Node {
     QString bCode;
     QString name;
     QString unit;
+    int staticId = 0; // 0: none
 };
 
 int fail(const QString& text)
@@ -86,6 +91,14 @@ std::vector<Node> readTable(const QString& path, QString& error)
         node.bCode = cells[2].trimmed();
         node.name = cells[3].trimmed();
         node.unit = cells[4].trimmed();
+        if (const QString staticId = cells.value(5).trimmed(); !staticId.isEmpty()) {
+            bool ok = false;
+            node.staticId = staticId.toInt(&ok);
+            if (!ok || node.staticId < 1 || node.staticId > 99) {
+                error = where + QStringLiteral("fixed ID %1 is no whole number from 1 to 99").arg(staticId);
+                return {};
+            }
+        }
         if (hasSibling)
             nodes[size_t(lastNode[size_t(depth)]) - 1].nextId = node.id;
         lastNumber = lastNumber.mid(0, depth);
@@ -103,16 +116,16 @@ void writeLibrary(const QString& path, const std::vector<Node>& nodes)
 {
     SqlDatabase db = SqlDatabase::open(path);
     db.exec(QStringLiteral("CREATE TABLE BillsTree (ID %1 NOT NULL PRIMARY KEY, ParentID %1, NextID %1, Code %2, "
-                           "B_Code %2, Name %3, Unit %4)")
+                           "B_Code %2, Name %3, Unit %4, StaticID %1)")
                 .arg(sqlDeclaredType(JetType::Integer), sqlDeclaredType(JetType::Text, 50),
                     sqlDeclaredType(JetType::Text, 255), sqlDeclaredType(JetType::Text, 20)));
     SqlTransaction transaction(db);
-    SqlStatement insert = db.prepare(QStringLiteral(
-        "INSERT INTO BillsTree (ID, ParentID, NextID, Code, B_Code, Name, Unit) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    SqlStatement insert = db.prepare(QStringLiteral("INSERT INTO BillsTree (ID, ParentID, NextID, Code, B_Code, Name, "
+                                                    "Unit, StaticID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     const auto textOrNull = [](const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     for (const Node& node : nodes) {
         insert.bindAll({ node.id, node.parentId, node.nextId, textOrNull(node.code), textOrNull(node.bCode), node.name,
-            textOrNull(node.unit) });
+            textOrNull(node.unit), node.staticId > 0 ? QVariant(node.staticId) : QVariant() });
         insert.execute();
     }
     transaction.commit();

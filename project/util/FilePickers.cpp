@@ -113,6 +113,19 @@ bool SelectOpenFile(QString& name, const QString& ext)
     return SelectOpenFileFiltered(name, MakeFileFilter(ext));
 }
 
+bool SelectOpenFileIn(QString& name, const QString& ext, const QString& folder)
+{
+    const QString filter = MakeFileFilter(ext);
+    const QString kind = FileKindOfFilter(filter);
+    const QString start = QFileInfo(folder).isDir() ? folder : PickerStartFolder(kind);
+    const std::optional<QString> chosen = userInteraction().selectOpenFile(filter, start);
+    if (!chosen)
+        return false;
+    rememberFolder(kind, *chosen);
+    name = *chosen;
+    return true;
+}
+
 bool SelectOpenFileFiltered(QString& name, const QString& filter)
 {
     const QString kind = FileKindOfFilter(filter);

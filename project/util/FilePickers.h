@@ -23,6 +23,10 @@ inline const QString kTenderImportDialogFilter
 // "(*.xls)|*.xls" for xls or .xls; "所有文件(*.*)|*.*" for an empty ext.
 QString MakeFileFilter(const QString& ext);
 bool SelectOpenFile(QString& name, const QString& ext);
+// The same for a file that belongs in one folder of the program (a standard
+// library): the picker opens on that folder when it exists, else where
+// SelectOpenFile starts.
+bool SelectOpenFileIn(QString& name, const QString& ext, const QString& folder);
 // The same with a whole filter text (as the constants above).
 bool SelectOpenFileFiltered(QString& name, const QString& filter);
 bool SelectOpenFiles(QStringList& names, const QString& ext);

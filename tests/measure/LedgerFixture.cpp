@@ -4,10 +4,17 @@
 #include "dataset/TndDataView.h"
 #include "dataset/TndValue.h"
 #include "dataset/TndViewColumn.h"
+#include "measure/ledger/TLedgerModules.h"
+#include "platform/ZipArchive.h"
 #include "project/records/TBillsRecord.h"
 #include "project/storage/TUpdateDB.h"
+#include "project/util/AppPaths.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 LedgerRows& LedgerRows::add(int id, int parentId, const QString& code, const QString& bCode, const QString& name)
 {
@@ -179,4 +186,31 @@ LedgerRows standardLedger()
     for (const int parent : { 1, 100 })
         rows.set(parent, "OrgTotalPrice", 520.0).set(parent, "TotalPrice", 520.0);
     return rows;
+}
+
+TTenderListRecord newTenderFile(const QString& simpleName)
+{
+    QTemporaryDir folder;
+    EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), folder.filePath(QStringLiteral("Main.dat"))));
+    QDir().mkpath(GetProjectsPath());
+    zipFolder(folder.path(), GetProjectsPath() + simpleName);
+    if (!QFileInfo::exists(GetTemplateXlsPath())) {
+        QDir().mkpath(GetDataPath());
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
+    }
+    TTenderListRecord record;
+    record.ID = 1;
+    record.Name = simpleName;
+    record.FileName = simpleName;
+    return record;
+}
+
+InstalledLedger::InstalledLedger()
+{
+    TProjectData::SetModuleInstaller(&TLedgerModules::Install);
+}
+
+InstalledLedger::~InstalledLedger()
+{
+    TProjectData::SetModuleInstaller(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "platform/SqlDatabase.h"
+#include "project/tender/TProjectData.h"
 #include "tests/support/ScriptedInteraction.h"
 
 #include <QString>
@@ -112,3 +113,16 @@ public:
 //     54 material adjustment [7-1]
 //       120 bill [5401]
 LedgerRows standardLedger();
+
+// A new, empty tender file under "我的项目" as the tender list makes one, and
+// the template workbook in the program folder: opened, the tender gets the
+// ledger template.
+TTenderListRecord newTenderFile(const QString& simpleName);
+
+// Sets the ledger modules as every tender's for as long as it lives.
+class InstalledLedger
+{
+public:
+    InstalledLedger();
+    ~InstalledLedger();
+};

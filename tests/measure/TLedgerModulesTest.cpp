@@ -26,33 +26,6 @@ using Kind = IUserInteraction::Kind;
 namespace
 {
 
-// A new, empty tender file under "我的项目" as the tender list makes one, and
-// the template workbook in the program folder.
-TTenderListRecord newTenderFile(const QString& simpleName)
-{
-    QTemporaryDir folder;
-    EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BASE_DAT), folder.filePath(QStringLiteral("Main.dat"))));
-    QDir().mkpath(GetProjectsPath());
-    zipFolder(folder.path(), GetProjectsPath() + simpleName);
-    if (!QFileInfo::exists(GetTemplateXlsPath())) {
-        QDir().mkpath(GetDataPath());
-        EXPECT_TRUE(QFile::copy(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"), GetTemplateXlsPath()));
-    }
-    TTenderListRecord record;
-    record.ID = 1;
-    record.Name = simpleName;
-    record.FileName = simpleName;
-    return record;
-}
-
-// Sets the ledger modules as every tender's for as long as it lives.
-class InstalledLedger
-{
-public:
-    InstalledLedger() { TProjectData::SetModuleInstaller(&TLedgerModules::Install); }
-    ~InstalledLedger() { TProjectData::SetModuleInstaller(nullptr); }
-};
-
 // Types into the compile view of a tender's ledger.
 void type(TProjectData& tender, int id, const char* field, const QString& text)
 {

@@ -9,6 +9,7 @@
 #include "project/options/TStandardLibs.h"
 #include "project/options/TSupportManager.h"
 #include "project/records/BillsTreeLevels.h"
+#include "project/storage/BillsTemplateReader.h"
 #include "project/util/AppPaths.h"
 #include "project/util/TLogUtils.h"
 #include "tests/support/QtPrinters.h"
@@ -17,10 +18,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace
@@ -292,8 +298,13 @@ TEST(TStandardLibs, TheShippedLibrariesOpenWithTheirComputedColumnsInPlace)
         const char* file;
         int minNodes;
         bool codes; // work-breakdown codes, else bill item numbers
+        bool leafUnits; // every leaf has a unit
     };
-    const Case cases[] = { { QM_XM_LIB, 150, true }, { QM_GCL_LIB, 250, false } };
+    // The default 项目节清单 keeps the template's own rows without units
+    // (its sections, 计日工 and 价格调整 with theirs); the test below checks
+    // its units item by item.
+    const Case cases[]
+        = { { QM_XM_LIB, 190, true, false }, { QM_XM_BUDGET_LIB, 150, true, true }, { QM_GCL_LIB, 250, false, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TStandardLib lib;
@@ -318,10 +329,106 @@ TEST(TStandardLibs, TheShippedLibrariesOpenWithTheirComputedColumnsInPlace)
                     EXPECT_TRUE(number.startsWith(numbers.last() + QLatin1Char('-'))) << number.toStdString();
             }
             numbers.append(number);
-            if (node.isLeaf)
+            if (node.isLeaf && c.leafUnits)
                 EXPECT_FALSE(node.unit.isEmpty()) << "every leaf has a unit";
         }
     }
+}
+
+// The default 项目节清单 is the ledger template's tree, so that its items find
+// their place in a tender made from the template: the template's total with
+// its chapters and sections, 计日工合计 and 价格调整 with their rows, each with
+// the template's code and name and its fixed ID as StaticID; below each
+// section one finer item for each sub-item (子目) of the bills library's
+// clause of that name, numbered in order, with the unit its bills share.
+// Nothing else, and nothing below 7-1 材料价差调整, which takes no row.
+TEST(TStandardLibs, TheDefaultWorkBreakdownLibraryIsTheLedgerTemplatesTreeWithTheBillsSubItems)
+{
+    const BillsTemplateReader ledgerTemplate(QStringLiteral(QM_DATA_SOURCE_DIR "/Template.xls"));
+    TStandardLib bills;
+    bills.Open(QStringLiteral(QM_GCL_LIB));
+    TStandardLib library;
+    library.Open(QStringLiteral(QM_XM_LIB));
+
+    const auto text = [](const TndIDTreeNode* node, const char* field) {
+        const TndValue* value = node->GetRecord()->ValueByName(QLatin1String(field));
+        return value && !value->IsNull() ? value->AsString() : QString();
+    };
+    const auto childNamed = [&text](const std::vector<TndIDTreeNode*>& nodes, const QString& name) {
+        const auto found = std::find_if(
+            nodes.begin(), nodes.end(), [&](const TndIDTreeNode* node) { return text(node, "Name") == name; });
+        return found == nodes.end() ? nullptr : *found;
+    };
+    // The unit of a sub-item's bills when they share one.
+    const auto sharedUnit = [&text](const TndIDTreeNode* subItem) {
+        QStringList units;
+        for (const TndIDTreeNode* bill : subItem->Children())
+            units << text(bill, "Unit");
+        if (units.isEmpty())
+            units << text(subItem, "Unit");
+        units.removeDuplicates();
+        return units.size() == 1 ? units.front() : QString();
+    };
+
+    // What the library must hold, "code|name|unit|StaticID" in tree order.
+    QHash<QString, std::optional<int>> fixedIDs;
+    for (const BillsTemplateRow& row : ledgerTemplate.rows())
+        fixedIDs.insert(row.key, row.id);
+    std::map<int, std::vector<const BillsTemplateNode*>> children; // by parent ID, in sibling order
+    std::map<int, const BillsTemplateNode*> byID;
+    for (const BillsTemplateNode& node : ledgerTemplate.nodes())
+        byID[node.id] = &node;
+    for (const BillsTemplateNode& node : ledgerTemplate.nodes()) {
+        const bool first = std::none_of(ledgerTemplate.nodes().begin(), ledgerTemplate.nodes().end(),
+            [&node](const BillsTemplateNode& other) { return other.nextSiblingId == node.id; });
+        if (!first)
+            continue;
+        for (const BillsTemplateNode* n = &node; n; n = n->nextSiblingId > 0 ? byID[n->nextSiblingId] : nullptr)
+            children[node.parentId].push_back(n);
+    }
+    QStringList expected;
+    int clausesPlaced = 0;
+    const std::function<void(const BillsTemplateNode*, int)> expect = [&](const BillsTemplateNode* node, int level) {
+        const std::optional<int> fixed = fixedIDs.value(node->key);
+        expected << QStringLiteral("%1|%2|%3|%4")
+                        .arg(node->code, node->name, node->units, fixed ? QString::number(*fixed) : QString());
+        for (const BillsTemplateNode* child : children[node->id])
+            expect(child, level + 1);
+        if (level != 2 || node->parentId < 0)
+            return;
+        // A section of a chapter of the total: the sub-items of its clause.
+        const TndIDTreeNode* chapter = childNamed(bills.Data().Tree().Root()->Children(), byID[node->parentId]->name);
+        const TndIDTreeNode* clause = chapter ? childNamed(chapter->Children(), node->name) : nullptr;
+        if (!clause)
+            return;
+        ++clausesPlaced;
+        int number = 0;
+        for (const TndIDTreeNode* subItem : clause->Children())
+            expected << QStringLiteral("%1-%2|%3|%4|")
+                            .arg(node->code)
+                            .arg(++number)
+                            .arg(text(subItem, "Name"), sharedUnit(subItem));
+    };
+    for (const BillsTemplateNode* top : children[-1]) {
+        if (fixedIDs.value(top->key) == 1 || fixedIDs.value(top->key) == 2 || fixedIDs.value(top->key) == 7)
+            expect(top, 0);
+    }
+
+    QStringList held;
+    const TndIDTree& tree = library.Data().Tree();
+    for (int i = 0; i < tree.GetCount(); ++i) {
+        const TndIDTreeNode* node = tree.GetItem(i);
+        held << QStringLiteral("%1|%2|%3|%4")
+                    .arg(text(node, "Code"), text(node, "Name"), text(node, "Unit"), text(node, "StaticID"));
+    }
+    EXPECT_EQ(held, expected);
+    EXPECT_TRUE(expected.contains(QStringLiteral("1-2-4-1|软土地基处理||"))) << "205-1 below 1-2-4";
+    EXPECT_TRUE(expected.contains(QStringLiteral("7-1|材料价差调整||54")));
+    // Every clause of the bills library has its section in the template.
+    int clauses = 0;
+    for (const TndIDTreeNode* chapter : bills.Data().Tree().Root()->Children())
+        clauses += chapter->GetChildCount();
+    EXPECT_EQ(clausesPlaced, clauses);
 }
 
 } // namespace

@@ -55,6 +55,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -98,6 +99,7 @@ protected:
         context.reset();
         for (const auto& [from, folder] :
             { std::pair { QStringLiteral(QM_XM_LIB), QStringLiteral("标准清单/项目节清单/") },
+                std::pair { QStringLiteral(QM_XM_BUDGET_LIB), QStringLiteral("标准清单/项目节清单/") },
                 std::pair { QStringLiteral(QM_GCL_LIB), QStringLiteral("标准清单/工程量清单/") } }) {
             QDir().mkpath(GetExePath() + folder);
             QFile::copy(from, GetExePath() + folder + QFileInfo(from).fileName());
@@ -268,6 +270,18 @@ protected:
         const QPoint at = library->visualItemRect(row).center();
         QTest::mouseClick(library->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(library->viewport(), Qt::LeftButton, {}, at);
+    }
+    // 标准库 of the 项目节清单 pane: the budget-estimate breakdown shipped
+    // beside the default library picked from the library folder.
+    void openBudgetBreakdown()
+    {
+        area->AssistantButton(TProjectFrame::aStandardBills)->click();
+        TStandardBillsFrame* pane = window->Tabs().StandardLibsFrame()->Pane(0);
+        ui.answerPicker(GetExePath() + QStringLiteral("标准清单/项目节清单/")
+            + QFileInfo(QStringLiteral(QM_XM_BUDGET_LIB)).fileName());
+        pane->LibsButton()->click();
+        ASSERT_EQ(pane->LibNameEdit()->text(), QStringLiteral("公路工程项目节（概预算）"));
+        ui.clear();
     }
     // Double-clicks the first bill of the standard bills library.
     void doubleClickLibraryBill()
@@ -629,12 +643,13 @@ TEST_F(LedgerRoutes, AReadOnlyPeriodTakesNoRowsBelowAnyRow)
 
 // An item of the 项目节清单 goes in only where the ledger has the top-level
 // item of its path: the library adds no top-level item. A tender made from
-// the ledger template has its own 9 (索赔), no 9 其他工程, so a double click
-// on 9-1 says so once, naming both, and the ledger keeps every row and its
-// total.
+// the ledger template has its own 9 (索赔), no 9 其他工程 of the budget-estimate
+// breakdown, so a double click on its 9-1 says so once, naming both, and the
+// ledger keeps every row and its total.
 TEST_F(LedgerRoutes, ALibraryItemWhoseTopLevelItemTheLedgerLacksSaysWhy)
 {
     openFromTemplate();
+    openBudgetBreakdown();
     const TBillsIDTreeNode* chapter = rowOf(QStringLiteral("9"));
     ASSERT_NE(chapter, nullptr);
     ASSERT_NE(chapter->GetBillsRecord()->Name()->AsString(), QStringLiteral("其他工程"));
@@ -677,4 +692,65 @@ TEST_F(LedgerRoutes, TheMaterialAdjustmentTakesNoRowsBelowIt)
     EXPECT_EQ(ui.texts(Kind::Error),
         QStringList { why + QStringLiteral("：降级“%1”会使它成为“%1”的上级项。").arg(labelOf(next)) });
     EXPECT_EQ(ledgerState(), before);
+}
+
+// The default 项目节清单 fits a tender made from the ledger template: a double
+// click on each of its items in turn, in its pane of the work area, puts a
+// finer item below its section, or says once that one of the template's own
+// rows is there already; none is refused and none doubles. Saved and
+// reopened, the ledger keeps every row where it went.
+TEST_F(LedgerRoutes, EveryItemOfTheDefaultWorkBreakdownLibraryGoesInByDoubleClick)
+{
+    openFromTemplate();
+    area->AssistantButton(TProjectFrame::aStandardBills)->click();
+    TExTreeView* library = window->Tabs().StandardLibsFrame()->Pane(0)->Tree();
+    std::vector<const QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(library); *it; ++it)
+        items.push_back(*it);
+    ASSERT_FALSE(items.empty());
+    const auto rowsWithCode = [this](const QString& code) {
+        std::vector<const TBillsIDTreeNode*> rows;
+        for (int i = 0; i < tree().GetCount(); ++i) {
+            const auto* node = static_cast<const TBillsIDTreeNode*>(tree().GetItem(i));
+            if (node->GetBillsRecord()->Code()->AsString() == code)
+                rows.push_back(node);
+        }
+        return rows;
+    };
+    int inserted = 0;
+    for (const QTreeWidgetItem* item : items) {
+        const QString label = item->text(0) + QLatin1Char(' ') + item->text(1);
+        SCOPED_TRACE(label.toStdString());
+        // The template's rows are the total, its chapters and sections, and
+        // the rows of 计日工 and 价格调整; the fourth level holds finer items.
+        const bool templateRow = !item->parent() || !item->parent()->parent() || !item->parent()->parent()->parent();
+        ASSERT_EQ(rowsWithCode(item->text(0)).size(), templateRow ? 1u : 0u);
+        ui.clear();
+        const int count = tree().GetCount();
+        doubleClickLibraryRow(0, [item](const QTreeWidgetItem* row) { return row == item; });
+        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+        const std::vector<const TBillsIDTreeNode*> rows = rowsWithCode(item->text(0));
+        ASSERT_EQ(rows.size(), 1u) << "one row for the item";
+        EXPECT_EQ(rows[0]->GetBillsRecord()->Name()->AsString(), item->text(1));
+        if (templateRow) {
+            EXPECT_EQ(tree().GetCount(), count);
+            ASSERT_EQ(ui.texts(Kind::Info).size(), 1);
+            EXPECT_TRUE(ui.texts(Kind::Info)[0].startsWith(QStringLiteral("“%1”已在").arg(label)));
+            EXPECT_TRUE(ui.texts(Kind::Info)[0].endsWith(QStringLiteral("未重复添加。")));
+            continue;
+        }
+        ++inserted;
+        EXPECT_EQ(tree().GetCount(), count + 1);
+        EXPECT_TRUE(ui.messages().isEmpty());
+        ASSERT_NE(rows[0]->Parent(), nullptr);
+        EXPECT_EQ(static_cast<const TBillsIDTreeNode*>(rows[0]->Parent())->GetBillsRecord()->Code()->AsString(),
+            item->parent()->text(0));
+        EXPECT_EQ(rows[0]->GetBillsRecord()->Units()->AsString(), item->text(2));
+    }
+    EXPECT_GT(inserted, 0);
+
+    const QString before = ledgerState();
+    EXPECT_TRUE(before.endsWith(QStringLiteral(" total 0.00")));
+    saveAndReopen();
+    EXPECT_EQ(ledgerState().toStdString(), before.toStdString());
 }

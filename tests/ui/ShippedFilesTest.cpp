@@ -76,10 +76,15 @@ TEST_F(OwnProgramFolder, AnEmptyFolderGetsWhatTheProgramShipsAndANewTenderHasIts
              GetExePath() + QStringLiteral("ZazuveDor.ini"), GetExePath() + QStringLiteral("README.md") })
         EXPECT_TRUE(QFileInfo(file).isFile()) << qPrintable(file);
 
-    // The standard libraries the options name open.
+    // The standard libraries the options name open, and the budget-estimate
+    // breakdown comes beside the default 项目节清单 for 标准库 to open.
     TStandardLibs& libs = GetSupportManager().StandardLibs();
     EXPECT_NE(libs.GetXmLib(), nullptr);
     EXPECT_NE(libs.GetGclLib(), nullptr);
+    const QString budget = GetExePath() + QStringLiteral("标准清单/项目节清单/公路工程项目节（概预算）.dat");
+    EXPECT_TRUE(seeded.copied.contains(QStringLiteral("标准清单/项目节清单/公路工程项目节（概预算）.dat")))
+        << qPrintable(seeded.copied.join(u'\n'));
+    EXPECT_NE(libs.OpenChecked(budget), nullptr);
 
     // A new tender, made and opened as the tender list does, gets the
     // default payment items.
@@ -106,16 +111,22 @@ TEST_F(OwnProgramFolder, WhatTheUserHasIsNeverReplaced)
     const QByteArray options = "[StdFiles]\nXmLib=我的项目节.dat\n";
     const QByteArray payments = "\"开工预付款\" 1 0 0 0 \"\" \"\" \"\" 0\n";
     const QString ownTemplate = GetReportTemplatesPath() + QStringLiteral("中期支付证书.srt");
+    // A 项目节清单 of the user's under the default library's name.
+    const QString xmFolder = GetExePath() + QStringLiteral("标准清单/项目节清单/");
+    const QString ownLibrary = xmFolder + QStringLiteral("公路工程项目节.dat");
     writeFile(GetExePath() + QStringLiteral("ZazuveDor.ini"), options);
     writeFile(dealPaymentTxtPath(), payments);
     writeFile(ownTemplate, "mine");
+    writeFile(ownLibrary, "my library");
     start();
     EXPECT_EQ(contentsOf(GetExePath() + QStringLiteral("ZazuveDor.ini")), options);
     EXPECT_EQ(contentsOf(dealPaymentTxtPath()), payments);
     EXPECT_EQ(contentsOf(ownTemplate), QByteArray("mine"));
+    EXPECT_EQ(contentsOf(ownLibrary), QByteArray("my library"));
     EXPECT_FALSE(seeded.copied.contains(QStringLiteral("ZazuveDor.ini")));
     // The rest came, and a second start copies nothing.
     EXPECT_TRUE(QFileInfo(GetBaseDatPath()).isFile());
+    EXPECT_TRUE(QFileInfo(xmFolder + QStringLiteral("公路工程项目节（概预算）.dat")).isFile());
     EXPECT_TRUE(SeedProgramFolder(shippedFolder()).copied.isEmpty());
     // No side file is left behind.
     EXPECT_TRUE(QDir(GetDataPath()).entryList({ QStringLiteral("*.seed") }, QDir::Files).isEmpty());

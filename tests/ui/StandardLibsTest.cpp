@@ -17,16 +17,21 @@
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/TenderGenerator.h"
+#include "ui/common/TWindowInteraction.h"
 #include "ui/project/TProjectFrame.h"
 #include "ui/project/TStandardBillsFrame.h"
 #include "ui/project/TStandardLibsFrame.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -46,6 +51,7 @@ protected:
     {
         context.reset();
         for (const auto& [from, folder] : { std::pair { QStringLiteral(QM_XM_LIB), kXmFolder },
+                 std::pair { QStringLiteral(QM_XM_BUDGET_LIB), kXmFolder },
                  std::pair { QStringLiteral(QM_GCL_LIB), kGclFolder } }) {
             QDir().mkpath(GetExePath() + folder);
             EXPECT_TRUE(QFile::copy(from, GetExePath() + folder + QFileInfo(from).fileName()));
@@ -94,6 +100,56 @@ protected:
     std::unique_ptr<TStandardLibsFrame> frame;
 };
 
+// The scripted user with the window's real file picker for opening a file:
+// every box still goes to the script, so nothing waits for a hand.
+class RealOpenPicker final : public IUserInteraction
+{
+public:
+    explicit RealOpenPicker(ScriptedInteraction& user)
+        : m_user(user)
+        , m_scope(*this)
+    {
+    }
+    std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override
+    {
+        return m_windows.selectOpenFile(filter, startFolder);
+    }
+    void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override
+    {
+        m_user.showProgressHint(text, maximum, subText, subMaximum);
+    }
+    void closeProgressHint() override { m_user.closeProgressHint(); }
+    void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override
+    {
+        m_user.updateProgress(text, value, textMode, gaugeMode);
+    }
+    void showStatusProgress(int position, const QString& text) override { m_user.showStatusProgress(position, text); }
+    std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) override
+    {
+        return m_user.selectOpenFiles(filter, startFolder);
+    }
+    std::optional<QString> selectSaveFile(
+        const QString& presetName, const QString& defaultExt, const QString& filter) override
+    {
+        return m_user.selectSaveFile(presetName, defaultExt, filter);
+    }
+    std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override
+    {
+        return m_user.selectFolder(startFolder, title);
+    }
+
+protected:
+    bool showMessage(Kind kind, const QString& title, const QString& text) override
+    {
+        return m_user.message(kind, title, text);
+    }
+
+private:
+    ScriptedInteraction& m_user;
+    TWindowInteraction m_windows;
+    UserInteractionScope m_scope;
+};
+
 QString fieldText(const TndIDTreeNode* node, const char* field)
 {
     const TndDataRecord* record = node ? node->GetRecord() : nullptr;
@@ -113,11 +169,13 @@ TEST_F(StandardLibs, EachPageShowsItsLibraryWithItsCodeColumn)
     EXPECT_EQ(pane(0).LibNameEdit()->text(), QStringLiteral("公路工程项目节"));
     EXPECT_EQ(pane(1).LibNameEdit()->text(), QStringLiteral("公路工程工程量清单"));
     EXPECT_FALSE(pane(0).LibNameEdit()->isEnabled());
+    // The default 项目节清单 is laid out as the ledger template.
     QTreeWidgetItem* first = pane(0).Tree()->topLevelItem(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text(0), QStringLiteral("1"));
-    EXPECT_EQ(first->text(1), QStringLiteral("临时工程"));
+    EXPECT_EQ(first->text(1), QStringLiteral("第100章至700章清单合计"));
     EXPECT_EQ(first->child(0)->text(0), QStringLiteral("1-1"));
+    EXPECT_EQ(first->child(0)->text(1), QStringLiteral("第100章 总则"));
     // The bills library shows bill numbers, never work-breakdown codes.
     int billCodes = 0;
     for (QTreeWidgetItemIterator it(pane(1).Tree()); *it; ++it)
@@ -168,6 +226,9 @@ TEST_F(StandardLibs, TheLibrarySwitchOpensOnlyFilesOfTheLibraryFolder)
             ui.answerQuestions({ answer });
         const int before = pane(0).Tree()->topLevelItemCount();
         pane(0).LibsButton()->click();
+        // The picker opens on the library folder, whatever was picked before.
+        ASSERT_FALSE(ui.pickerCalls().isEmpty());
+        EXPECT_EQ(QDir(ui.pickerCalls().last().startFolder).absolutePath(), QDir(folder).absolutePath());
         EXPECT_EQ(ui.texts(Kind::Error), c.errors);
         EXPECT_EQ(ui.texts(Kind::Confirm).size(), c.questions);
         EXPECT_EQ(configured(0), c.configuredAfter);
@@ -179,6 +240,63 @@ TEST_F(StandardLibs, TheLibrarySwitchOpensOnlyFilesOfTheLibraryFolder)
     TConfigInfo reread(TConfigInfo::DefaultFileName());
     EXPECT_EQ(reread.Values().XmLib, QStringLiteral("另一项目节.dat"));
     EXPECT_EQ(configured(1), QStringLiteral("公路工程工程量清单.dat"));
+}
+
+// The budget-estimate breakdown ships beside the default 项目节清单: 标准库
+// opens the real file picker on the library folder, which lists both, and a
+// double click on the budget breakdown there shows it at once and names it
+// in the options.
+TEST_F(StandardLibs, TheRealPickerListsTheFolderAndOpensTheBudgetBreakdownShippedThere)
+{
+    const QString folder = GetExePath() + kXmFolder;
+    const QString budget = QFileInfo(QStringLiteral(QM_XM_BUDGET_LIB)).fileName();
+    EXPECT_EQ(budget, QStringLiteral("公路工程项目节（概预算）.dat"));
+    RealOpenPicker picker(ui);
+    QString shownFolder;
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no file picker";
+            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                other->reject();
+            return;
+        }
+        shownFolder = dialog->directory().absolutePath();
+        auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        const auto rowOf = [files](const QString& name) {
+            const QModelIndex root = files->rootIndex();
+            for (int row = 0; row < files->model()->rowCount(root); ++row) {
+                if (files->model()->index(row, 0, root).data().toString() == name)
+                    return files->model()->index(row, 0, root);
+            }
+            return QModelIndex();
+        };
+        // The folder is read in the background: wait until both show.
+        waitFor([&] { return rowOf(budget).isValid() && rowOf(QStringLiteral("公路工程项目节.dat")).isValid(); });
+        const QModelIndex root = files->rootIndex();
+        for (int row = 0; row < files->model()->rowCount(root); ++row)
+            listed << files->model()->index(row, 0, root).data().toString();
+        const QModelIndex pick = rowOf(budget);
+        if (!pick.isValid()) {
+            dialog->reject();
+            return;
+        }
+        files->scrollTo(pick);
+        doubleClickAt(files->viewport(), files->visualRect(pick).center());
+    });
+    pane(0).LibsButton()->click();
+
+    EXPECT_EQ(QDir(shownFolder).absolutePath(), QDir(folder).absolutePath());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList { QStringLiteral("公路工程项目节.dat"), budget }));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(configured(0), budget);
+    EXPECT_EQ(TConfigInfo(TConfigInfo::DefaultFileName()).Values().XmLib, budget) << "written at once";
+    EXPECT_EQ(pane(0).LibNameEdit()->text(), QStringLiteral("公路工程项目节（概预算）"));
+    QTreeWidgetItem* first = pane(0).Tree()->topLevelItem(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(0) + QLatin1Char(' ') + first->text(1), QStringLiteral("1 临时工程"));
 }
 
 TEST_F(StandardLibs, ADoubleClickPutsTheChosenNodeIntoTheActiveLedger)

@@ -212,9 +212,11 @@ void TStandardBillsFrame::setConfiguredName(const QString& name)
 
 void TStandardBillsFrame::spbtnLibsClick()
 {
+    // The picker opens on the library folder, which lists the libraries
+    // shipped beside the configured one.
     const QString folder = libraryFolder();
     QString chosen = folder + QLatin1Char('/') + configuredName();
-    if (!SelectOpenFile(chosen, QStringLiteral(".dat")))
+    if (!SelectOpenFileIn(chosen, QStringLiteral(".dat"), folder))
         return;
     const QFileInfo file(chosen);
     if (QDir(file.absolutePath()) == QDir(folder)) {
