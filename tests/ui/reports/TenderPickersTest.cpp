@@ -139,7 +139,8 @@ protected:
             QFile::remove(file);
             writeTenderFile(file, spec);
             // Opened and summed up into the list, as a user's save leaves it.
-            TProjectData& opened = GetOpenProjectManager().OpenProject(TProjectManagerData::OpenRecord(*list.GetRow(id)));
+            TProjectData& opened
+                = GetOpenProjectManager().OpenProject(TProjectManagerData::OpenRecord(*list.GetRow(id)));
             opened.WriteListSummary();
             EXPECT_EQ(list.GetRow(id)->PhaseCount, planned.periods);
             ids << id;
@@ -299,7 +300,8 @@ TEST_F(TenderPickers, TheZoneRangeStartsAtRealPeriodsAndARangeWithoutAPeriodIsRe
     ASSERT_TRUE(form->SelectTemplate(QStringLiteral("区间计量汇总表（按标段）")));
     ASSERT_EQ(picker.shown, 1);
     EXPECT_EQ(refused,
-        QStringList { QStringLiteral("标段“一标段”只有2期，汇总区间中没有它的计量期。请调整汇总区间或取消勾选该标段。") });
+        QStringList {
+            QStringLiteral("标段“一标段”只有2期，汇总区间中没有它的计量期。请调整汇总区间或取消勾选该标段。") });
     for (const ScriptedInteraction::Message& message : user.messages())
         ADD_FAILURE() << message.text.toStdString();
     ASSERT_GT(form->PageCount(), 0);
