@@ -3,10 +3,9 @@
 #include "exchange/excel/ExcelSheet.h"
 #include "platform/DurableFile.h"
 #include "platform/FileNames.h"
-#include "platform/UserInteraction.h"
+#include "platform/XlsxTarget.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace
@@ -91,30 +90,18 @@ void XlsxBook::Close()
     m_book.Close();
 }
 
-namespace
-{
-
-QString xlsxTarget(const QString& target)
-{
-    return target.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) ? target + QLatin1Char('x') : target;
-}
-
-} // namespace
-
 QString FinishExcelExport(const QString& tempFile, const QString& target)
 {
-    const QString file = xlsxTarget(target);
-    if (QFileInfo::exists(file) && !ShowQuestion(QStringLiteral("存在同名文件，是否替换？")))
-        return {};
-    // Written beside the target, then moved over it in one step.
-    const QString aside = ClaimedSideFileName(file);
-    if (!QFile::copy(tempFile, aside))
-        throw EExcelFile(QStringLiteral("无法写入文件“%1”。").arg(file));
-    if (SyncAndRename(aside, file) != 0) {
-        QFile::remove(aside);
-        throw EExcelFile(QStringLiteral("无法写入文件“%1”。").arg(file));
-    }
-    if (file != target)
-        ShowInfo(QStringLiteral("本程序只写Excel 2007及以上格式的工作簿，已保存为“%1”。").arg(file));
-    return file;
+    const auto copy = [&tempFile](const QString& file) {
+        // Written beside the target, then moved over it in one step.
+        const QString aside = ClaimedSideFileName(file);
+        if (!QFile::copy(tempFile, aside))
+            throw EExcelFile(QStringLiteral("无法写入文件“%1”。").arg(file));
+        if (SyncAndRename(aside, file) != 0) {
+            QFile::remove(aside);
+            throw EExcelFile(QStringLiteral("无法写入文件“%1”。").arg(file));
+        }
+        return QStringList { file };
+    };
+    return WriteXlsxNamed(target, copy, XlsxReplace::Always).value(0);
 }

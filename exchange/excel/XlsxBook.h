@@ -55,9 +55,10 @@ private:
 };
 
 // The last step of every export: the finished workbook at tempFile becomes
-// the target. A target named ".xls" gets ".xlsx" instead (the program writes
-// Office Open XML workbooks only) and a note says so. When the target
-// exists, "存在同名文件，是否替换？" is asked; after Cancel nothing changes.
+// the target, by the rule of WriteXlsxNamed (platform/XlsxTarget.h): a
+// target named ".xls" gets ".xlsx" instead and a note says so. When the file
+// written exists the user is asked first ("存在同名文件，是否替换？" for the
+// target itself); after Cancel nothing changes.
 // The copy is written beside the target and moved over it only when
 // complete. Returns the file written, empty after Cancel; throws EExcelFile.
 QString FinishExcelExport(const QString& tempFile, const QString& target);

@@ -208,10 +208,15 @@ double TBillsData::GetNodeValue(int id, BillsAmount kind) const
 
 double TBillsData::GetBillsTotal(BillsAmount kind) const
 {
+    return LedgerTotal([&](int id) { return GetNodeValue(id, kind); });
+}
+
+double TBillsData::LedgerTotal(const std::function<double(int id)>& figureOf) const
+{
     const bool templateLedger = std::any_of(std::begin(kLedgerTotalItems), std::end(kLedgerTotalItems),
         [this](int id) { return FindRecord(id) != nullptr; });
     if (templateLedger)
-        return LedgerTotalOf([&](int id) { return GetNodeValue(id, kind); });
+        return LedgerTotalOf(figureOf);
     // A ledger built without the template's items (a workbook of the user's
     // own layout): its total is that of its top items.
     double total = 0;
@@ -219,15 +224,10 @@ double TBillsData::GetBillsTotal(BillsAmount kind) const
         return total;
     for (int i = 0; i < m_bills->RecordCount(); ++i) {
         const TBillsRecord* record = billsRecord(m_bills->Records(i));
-        if (record->ParentID() && record->ParentID()->AsInteger() == -1)
-            total += amountOf(record, kind);
+        if (record->ParentID() && record->ParentID()->AsInteger() == -1 && record->ID() && !record->ID()->IsNull())
+            total += figureOf(record->ID()->AsInteger());
     }
     return total;
-}
-
-double TBillsData::GetBillsChangeTotal() const
-{
-    return GetBillsTotal(BillsAmount::AddQc) + GetBillsTotal(BillsAmount::AddPc);
 }
 
 int TBillsData::GetMaxID() const

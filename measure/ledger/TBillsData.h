@@ -4,6 +4,7 @@
 #include "project/util/RoundUtils.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class ILedgerOwner;
@@ -77,10 +78,12 @@ public:
     double GetNode34Value(BillsAmount kind) const { return GetNodeValue(34, kind); }
     // Nodes 1 + 2 + 3 + 7 + 15 - 16 + 34 + 9 of the kind, unrounded.
     double GetBillsTotal(BillsAmount kind) const;
-    // The cumulative change amount: the quantity changes and the unit-price
-    // changes to date (GetBillsTotal of AddQc plus AddPc), the 变更 that the
-    // certificate, the tender list and the chapter gathers count.
-    double GetBillsChangeTotal() const;
+    // The ledger's total of a figure of its nodes, figureOf(node ID): in a
+    // ledger of the template, of the items that make its total
+    // (LedgerTotalOf); in a ledger without them, of its top-level items.
+    // GetBillsTotal is that of the nodes' own amounts; a report takes it of
+    // the nodes' figures in a period.
+    double LedgerTotal(const std::function<double(int id)>& figureOf) const;
     // The largest ID, at least 100.
     int GetMaxID() const;
     // The record with that ID (index "idxID"); nullptr when none or closed.

@@ -356,17 +356,29 @@ TChapterItemFigures TChapterGatherTender::LedgerItem(int id)
     if (!record || ChapterOfItemName(TextOf(record->Name())) != 0)
         return figures;
     figures.TotalPrice = FloatOf(record->TotalPrice());
+    figures.Stage = stageOf(id);
+    return figures;
+}
+
+TChapterStageValues TChapterGatherTender::stageOf(int id)
+{
+    TProjectData& tender = Tender();
     if (MeasureTreeOf(tender)) {
         const TStageData* stage = ViewedStageOf(tender);
-        if (const TStageRecord* values = stage ? stage->FindRecord(id) : nullptr)
-            figures.Stage = stageValuesOf(*values);
-        return figures;
+        const TStageRecord* values = stage ? stage->FindRecord(id) : nullptr;
+        return values ? stageValuesOf(*values) : TChapterStageValues();
     }
     period();
-    const auto it = m_stage.constFind(id);
-    if (it != m_stage.constEnd())
-        figures.Stage = *it;
-    return figures;
+    return m_stage.value(id);
+}
+
+double TChapterGatherTender::ChangeToPeriodEnd()
+{
+    NotePeriodRead();
+    const TLedgerModules* ledger = TLedgerModules::Of(Tender());
+    if (!ledger)
+        return 0;
+    return ledger->BillsData().LedgerTotal([this](int id) { return stageOf(id).EndChangeTotalPrice; });
 }
 
 std::vector<TChapterPayItem> TChapterGatherTender::PayItems()

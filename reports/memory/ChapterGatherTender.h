@@ -136,6 +136,12 @@ public:
     TChapterItemFigures LedgerItem(int id);
     // The payment items in record order with their rows of the period read.
     std::vector<TChapterPayItem> PayItems();
+    // The changes to the end of the period read, of quantity and of unit
+    // price, over the items that make the ledger's total (TBillsData::
+    // LedgerTotal): the period's stage figures the period's certificate
+    // prints, never the ledger's changes to date, which are the latest
+    // round's. 0 without a period.
+    double ChangeToPeriodEnd();
 
     // The period and audit round the bills and payment items are read at:
     // the open tender's viewed ones, else the last period at its latest
@@ -156,6 +162,8 @@ public:
 private:
     TPhaseData* period();
     void readStageTable();
+    // The stage values of a ledger node in the period read; all 0 without.
+    TChapterStageValues stageOf(int id);
 
     TMemoryReportManager::OpenedTender m_opened;
     QString m_name;

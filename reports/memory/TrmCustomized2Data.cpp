@@ -89,10 +89,11 @@ TndDataSet* TrmCustomized2Data::GetDataSet(const QList<const TSelectProject*>& t
     for (const TSelectProject* entry : tenders) {
         TChapterGatherTender tender(m_manager, *entry);
         TTenderBaseData data { tender.Name() };
-        if (const TLedgerModules* ledger = TLedgerModules::Of(tender.Tender())) {
+        if (const TLedgerModules* ledger = TLedgerModules::Of(tender.Tender()))
             data.TotalPrice = ledger->BillsData().GetBillsTotal(BillsAmount::TotalPrice);
-            data.EndCTotalPrice = ledger->BillsData().GetBillsChangeTotal();
-        }
+        // The changes of the period the tender's figures are of, as its
+        // certificate counts them.
+        data.EndCTotalPrice = tender.ChangeToPeriodEnd();
         const std::vector<TChapterPayItem> payItems = tender.PayItems();
         const TChapterPayItem* completed = CompletionItem(payItems);
         const TChapterPayItem* pay = PayableItem(payItems);

@@ -3,6 +3,8 @@
 #include "dataset/TndIDTree.h"
 #include "project/manager/TProjectManagerData.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -129,4 +131,20 @@ bool TProjGatherSelectModel::MarkRed(int endPhase)
         if (Find(id)->row.PhaseCount < endPhase)
             m_red.append(id);
     return m_red.isEmpty();
+}
+
+int TProjGatherSelectModel::LatestPhase() const
+{
+    int latest = 0;
+    for (int id : ResultIDs())
+        latest = std::max(latest, Find(id)->row.PhaseCount);
+    return latest;
+}
+
+const TGatherListRow* TProjGatherSelectModel::FirstEndingBefore(int beginPhase) const
+{
+    for (int id : ResultIDs())
+        if (const TGatherListRow* row = Find(id); row->row.PhaseCount < beginPhase)
+            return row;
+    return nullptr;
 }

@@ -55,6 +55,12 @@ public:
     void ClearRed() { m_red.clear(); }
     bool IsRed(int id) const { return m_red.contains(id); }
 
+    // The latest period among the result tenders; 0 without one.
+    int LatestPhase() const;
+    // The first result tender whose periods all lie before beginPhase (a
+    // tender without a period among them); nullptr when none.
+    const TGatherListRow* FirstEndingBefore(int beginPhase) const;
+
     // nullptr when no row has the ID.
     const TGatherListRow* Find(int id) const;
 

@@ -7,12 +7,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace
 {
 
 constexpr int kMaxPhase = 50;
 const QString kEndBeforeBegin = QStringLiteral("截止期应大于起始期。");
+const QString kNoTender = QStringLiteral("请勾选汇总项目。");
 
 QLabel* label(const QString& text, QWidget* parent, const QRect& geometry)
 {
@@ -62,8 +66,21 @@ TrpgZoneProjGatherSelectForm::TrpgZoneProjGatherSelectForm(
         connect(edit, &QLineEdit::returnPressed, this, [this] { btnOkClick(); });
     }
     m_frame->Load(std::move(rows), std::nullopt, selection.Tenders);
-    m_frame->OnChange = [this] { validate(); };
-    SetPhases(selection.BeginPhase, selection.EndPhase);
+    m_frame->OnChange = [this] {
+        followTicks();
+        validate();
+    };
+    // A range chosen before comes back as it was. The first time the range
+    // runs from period 1 to the latest period of the tenders ticked, which is
+    // what a user gathering "so far" expects; the end follows the ticks until
+    // the user types one.
+    m_endFollowsTicks = selection.EndPhase < 1;
+    if (m_endFollowsTicks)
+        SetPhases(1, -1);
+    else
+        SetPhases(selection.BeginPhase, selection.EndPhase);
+    connect(m_leEnd, &QLineEdit::textEdited, this, [this] { m_endFollowsTicks = false; });
+    followTicks();
     validate();
     connect(m_btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -100,28 +117,78 @@ void TrpgZoneProjGatherSelectForm::SetPhases(int begin, int end)
     m_leEnd->setText(text(end));
 }
 
+void TrpgZoneProjGatherSelectForm::followTicks()
+{
+    if (!m_endFollowsTicks)
+        return;
+    const int latest = std::min(m_frame->Model().LatestPhase(), kMaxPhase);
+    m_leEnd->setText(latest > 0 ? QString::number(latest) : QString());
+}
+
+// Why the range gathers nothing of a ticked tender, as the hint shows it,
+// and what the user can do, which the warning at OK adds; an empty reason
+// when the range holds a period of each of them.
+std::pair<QString, QString> TrpgZoneProjGatherSelectForm::periodRefusal() const
+{
+    const int begin = BeginPhase();
+    const int end = EndPhase();
+    // A tender whose last period lies before the begin would print figures
+    // of a period outside the range.
+    if (const TGatherListRow* tender = m_frame->Model().FirstEndingBefore(std::max(begin, 1))) {
+        if (tender->row.PhaseCount < 1)
+            return { QStringLiteral("标段“%1”还没有计量期。").arg(tender->row.Name),
+                QStringLiteral("请取消勾选该标段。") };
+        return { QStringLiteral("标段“%1”只有%2期，汇总区间中没有它的计量期。")
+                     .arg(tender->row.Name)
+                     .arg(tender->row.PhaseCount),
+            QStringLiteral("请调整汇总区间或取消勾选该标段。") };
+    }
+    if (begin < 0 || end < 0)
+        return { QStringLiteral("请填写汇总区间的起始期和截止期。"), QString() };
+    if (begin < 1)
+        return { QStringLiteral("汇总区间从第1期算起，起始期至少为1。"), QString() };
+    return {};
+}
+
 void TrpgZoneProjGatherSelectForm::validate()
 {
     const int begin = BeginPhase();
     const int end = EndPhase();
-    if (end < begin) {
-        m_state = EndBeforeBegin;
-    } else if (end < 1) {
+    std::tie(m_refusal, m_advice) = m_frame->ResultRowCount() > 0 ? periodRefusal() : std::pair<QString, QString>();
+    if (m_frame->ResultRowCount() == 0) {
         m_frame->ClearRed();
-        m_state = Valid;
+        m_state = NoTender;
+    } else if (!m_refusal.isEmpty()) {
+        if (end >= 1)
+            m_frame->MarkRed(end);
+        else
+            m_frame->ClearRed();
+        m_state = NoPeriod;
+    } else if (end < begin) {
+        m_state = EndBeforeBegin;
     } else {
         m_state = m_frame->MarkRed(end) ? Valid : TendersShort;
     }
-    m_lblPhaseHint->setVisible(m_state != Valid);
+    // The hint speaks of the range; the tick is asked for at OK.
+    m_lblPhaseHint->setVisible(m_state != Valid && m_state != NoTender);
     if (m_state == EndBeforeBegin)
         m_lblPhaseHint->setText(kEndBeforeBegin);
     else if (m_state == TendersShort)
         m_lblPhaseHint->setText(QStringLiteral("标记为红色的标段，未达第") + m_leEnd->text() + QStringLiteral("期"));
+    else if (m_state == NoPeriod)
+        m_lblPhaseHint->setText(m_refusal);
+    m_lblPhaseHint->setToolTip(m_lblPhaseHint->text());
 }
 
 bool TrpgZoneProjGatherSelectForm::btnOkClick()
 {
     switch (m_state) {
+    case NoTender:
+        ShowWarning(kNoTender);
+        return false;
+    case NoPeriod:
+        ShowWarning(m_refusal + m_advice);
+        return false;
     case EndBeforeBegin:
         ShowWarning(kEndBeforeBegin);
         return false;

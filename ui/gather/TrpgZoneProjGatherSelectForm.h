@@ -4,6 +4,7 @@
 #include "ui/gather/TProjGatherSelectModel.h"
 
 #include <QDialog>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -11,12 +12,16 @@ class QPushButton;
 class TProjGatherSelectFrame;
 
 // "选择区间汇总项目": the tenders of a zone gather and its period range. The
-// range is checked on every change: the end before the begin is refused,
-// and tenders that lack the end period are drawn on red and asked about.
+// range starts at the range gathered last; the first time at period 1 to the
+// latest period of the tenders ticked, the end following the ticks until the
+// user types one. The range is checked on every change: an empty edit, a
+// begin before period 1, the end before the begin and a ticked tender whose
+// periods all lie before the begin are refused with the reason, and tenders
+// that lack the end period are drawn on red and asked about.
 class TrpgZoneProjGatherSelectForm : public QDialog
 {
 public:
-    enum State { Valid = 0, EndBeforeBegin = 1, TendersShort = 2 };
+    enum State { Valid = 0, EndBeforeBegin = 1, TendersShort = 2, NoPeriod = 3, NoTender = 4 };
 
     TrpgZoneProjGatherSelectForm(
         std::vector<TGatherListRow> rows, const TGatherSelection& selection, QWidget* parent = nullptr);
@@ -26,8 +31,9 @@ public:
     int EndPhase() const;
     void SetPhases(int begin, int end);
     State PhaseState() const { return m_state; }
-    // OK by the state: closes when valid, warns when the end lies before
-    // the begin, asks when tenders lack the end period. True when closed.
+    // OK by the state: closes when valid; warns when no tender is ticked
+    // ("请勾选汇总项目。") or the range is refused, giving the reason; asks
+    // when tenders lack the end period. True when closed.
     bool btnOkClick();
     QList<TGatherProjInfo> Selection() const;
 
@@ -38,6 +44,8 @@ public:
 
 private:
     void validate();
+    std::pair<QString, QString> periodRefusal() const;
+    void followTicks();
     static int numberOf(const QLineEdit& edit);
     void keepInRange(QLineEdit& edit);
 
@@ -48,4 +56,7 @@ private:
     QPushButton* m_btnOk;
     QPushButton* m_btnCancel;
     State m_state = Valid;
+    QString m_refusal; // the reason of state NoPeriod
+    QString m_advice; // and what the user can do
+    bool m_endFollowsTicks = false;
 };

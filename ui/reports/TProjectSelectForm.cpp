@@ -224,7 +224,11 @@ void TProjectSelectForm::btnOkClick()
 
 void InstallProjectSelectDialogs()
 {
-    TMemoryReportManager& manager = GetMemoryReportManager();
+    InstallProjectSelectDialogs(GetMemoryReportManager());
+}
+
+void InstallProjectSelectDialogs(TMemoryReportManager& manager)
+{
     manager.SelectTendersDialog = [](QList<TSelectProject>& selection, int lastPickID, int mode) {
         TProjectSelectForm form(TProjGatherSelectModel::RowsOf(GetProjectManagerData()), true, selection, lastPickID,
             QApplication::activeWindow());

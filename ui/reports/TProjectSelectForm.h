@@ -9,6 +9,7 @@ class QPushButton;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TMemoryReportManager;
 
 // The tender selection of the reports over several tenders: a single pick
 // of the tender to compare with ("请选择原报项目") or a multi pick of tenders
@@ -55,5 +56,6 @@ private:
 };
 
 // Installs the selection as the memory-report manager's dialogs over the
-// program's tender list.
+// program's tender list: of the program's manager, or of the one given.
 void InstallProjectSelectDialogs();
+void InstallProjectSelectDialogs(TMemoryReportManager& manager);

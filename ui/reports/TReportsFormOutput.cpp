@@ -8,6 +8,7 @@
 #include "platform/FileNames.h"
 #include "platform/QmError.h"
 #include "platform/UserInteraction.h"
+#include "platform/XlsxTarget.h"
 #include "printcom/output/TPrintComOutputData.h"
 #include "printcom/output/TReportPdf.h"
 #include "printcom/output/TWorkbookExport.h"
@@ -238,7 +239,8 @@ void TReportsForm::xlbToExcelClick()
     QString file = (selected ? selected->Text() : m_preview->Settings.TemplateName) + QStringLiteral(".xlsx");
     if (!SelectSaveFile(file, QStringLiteral("xlsx")))
         return;
-    ExportExcelRange(RangeStart(), RangeEnd(), *m_preview, file);
+    WriteXlsxNamed(
+        file, [this](const QString& xlsx) { return ExportExcelRange(RangeStart(), RangeEnd(), *m_preview, xlsx); });
 }
 
 QStringList TReportsForm::ExportExcelRange(int first, int last, TPrintComXML& engine, const QString& file)

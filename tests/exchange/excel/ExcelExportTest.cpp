@@ -163,6 +163,31 @@ TEST_F(ExcelExport, AnXlsTargetGetsAnXlsxWithANote)
     EXPECT_EQ(openpyxl(exportor.WrittenFile(), QStringLiteral("print(ws['B1'].value)\n")), QStringLiteral("r0c1"));
 }
 
+// A workbook named .xls goes out under the .xlsx name: where a file of that
+// name stands the user is asked about it by its name (the file dialog asked
+// about the .xls name only); declining keeps it and writes nothing.
+TEST_F(ExcelExport, AnXlsTargetOverAnExistingXlsxAsksAboutTheXlsx)
+{
+    const QString kept = file(QStringLiteral("grid.xlsx"));
+    writeFile(kept, "the user's old file");
+    for (const bool replace : { false, true }) {
+        SCOPED_TRACE(replace);
+        ui.clear();
+        ui.answerQuestions({ replace });
+        TExcelExportor exportor;
+        exportor.ExportGrid(SampleGrid(), file(QStringLiteral("grid.xls")));
+        const QStringList asked = ui.texts(Kind::Question);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("“%1”").arg(kept))) << asked[0].toStdString();
+        EXPECT_EQ(exportor.WrittenFile(), replace ? kept : QString());
+        EXPECT_EQ(ui.texts(Kind::Info).size(), replace ? 1 : 0);
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("grid.xls"))));
+        if (!replace)
+            EXPECT_EQ(readFile(kept), QByteArray("the user's old file"));
+    }
+    EXPECT_EQ(openpyxl(kept, QStringLiteral("print(ws['B1'].value)\n")), QStringLiteral("r0c1"));
+}
+
 TEST_F(ExcelExport, TheBillsPositionExportSumsPositions)
 {
     const QString path = file(QStringLiteral("units.xlsx"));

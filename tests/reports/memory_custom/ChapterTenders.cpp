@@ -91,6 +91,8 @@ void WritePlantedTender(const PlantedTender& tender, const QString& scratchFolde
     {
         SqlDatabase period = SqlDatabase::open(folder + QStringLiteral("/Phase1.dat"));
         plantPeriod(period, tender);
+        for (const QString& statement : tender.periodSql)
+            period.execute(statement);
     }
     zipFolder(folder, GetProjectsPath() + QStringLiteral("T%1").arg(tender.id));
 }

@@ -39,8 +39,10 @@ struct PlantedTender {
     // give their chapters.
     int parentID = -1;
     std::vector<PlantedPayItem> items;
-    // Statements run on the main database after the bills are planted.
+    // Statements run on the main database after the bills are planted, and
+    // on the period's database after its rows are.
     QStringList mainSql;
+    QStringList periodSql;
 };
 
 // Writes "我的项目/T<id>" for the tender (one period with two audit rounds).

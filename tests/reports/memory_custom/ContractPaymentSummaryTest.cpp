@@ -58,9 +58,11 @@ TEST_F(ContractPaymentSummary, TendersTotalItemsAndPayable)
 }
 
 // The cumulative change amount is the quantity changes and the unit-price
-// changes together (100 m2 repriced from 40 to 42 adds 200), as the
-// certificate's 变更 counts it; the revised amount and the share follow.
-TEST_F(ContractPaymentSummary, ChangeAmountCountsQuantityAndUnitPriceChanges)
+// changes together (100 m2 repriced from 40 to 42 adds 200), to the end of
+// the period the tender's figures are of, as its certificate counts them:
+// the ledger's changes to date (6,975, which a later round left there) are
+// not the period's. The revised amount and the share follow.
+TEST_F(ContractPaymentSummary, ChangeAmountIsThePeriodsQuantityAndUnitPriceChanges)
 {
     PlantedTender a { 53, QStringLiteral("三标") };
     PlantedBill paving { QStringLiteral("203-1"), QStringLiteral("路面铺装"), QStringLiteral("m2"), 40, 100, 4000 };
@@ -69,8 +71,11 @@ TEST_F(ContractPaymentSummary, ChangeAmountCountsQuantityAndUnitPriceChanges)
     paving.endPcTotalPrice = 200;
     a.bills = { paving };
     a.parentID = 1; // 第100章至700章清单合计 of the generated ledger
-    // The ledger keeps the changes to date as the last save left them.
-    a.mainSql = { QStringLiteral("UPDATE Bills SET AddQcTotalPrice = 3375, AddPcTotalPrice = 200 WHERE ID = 1") };
+    a.mainSql = { QStringLiteral("UPDATE Bills SET AddQcTotalPrice = 6500, AddPcTotalPrice = 475 WHERE ID = 1") };
+    // The period's stage sums its bills into their item, as a measurement
+    // leaves it.
+    a.periodSql = { QStringLiteral("INSERT INTO Audit2 (BillsID, EndQcTotalPrice, EndPcTotalPrice) VALUES (1, 3375, "
+                                   "200)") };
     a.items = { { QStringLiteral("本期完成计量"), false, 500, 1500, 1000 },
         { QStringLiteral("本期应付"), false, 500, 1500, 1000 } };
     WritePlantedTender(a, scratch.path());

@@ -540,7 +540,8 @@ TEST_F(FormFigures, TheMaterialFormPrintsTheAdjustmentOfThePriceAdjustmentPage)
 // 合同支付汇总表: 累计完成金额 of the tender's row is its cumulative
 // completion, the 到本期末累计 of 本期完成清单金额 on the contract payment page,
 // not its contract amount with the changes; 累计变更金额 is the quantity and
-// the unit-price changes to date.
+// the unit-price changes to the end of the period shown, the latest here,
+// so the ledger's changes to date.
 TEST_F(FormFigures, TheContractPaymentSummaryPrintsTheCumulativeCompletion)
 {
     const double completed = paymentEnd(QStringLiteral("本期完成清单金额"));
@@ -557,6 +558,104 @@ TEST_F(FormFigures, TheContractPaymentSummaryPrintsTheCumulativeCompletion)
         << text.left(2000).toStdString();
     EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })).mid(0, 3),
         (QStringList { amountText(contract), amountText(changed), amountText(completed) }));
+}
+
+// 合同支付汇总表 over two tenders: FG-2合同段 open and viewed at period 1
+// while its period 2 has quantity and unit-price changes of its own, and a
+// copy of it that is not open, read at its last period (2, round 1). Every
+// figure of a tender's row is of the period it is read at, as that period's
+// 中期支付证书 prints it: 合同金额 and 累计变更金额 the certificate's contract
+// amounts and its changed amounts less them, over 清单合计 and the ledger's
+// other items (发包人索赔（扣减） taken off), never the ledger's changes to
+// date; 累计完成金额, 上期末支付, 本期支付 and 本期末支付 those of
+// 本期完成清单金额. 支付比例 is the completion to date over the contract amount
+// with the changes, and 合计 adds the two rows.
+TEST_F(FormFigures, TheContractPaymentSummaryPrintsEveryFigureOfThePeriodOnItsHead)
+{
+    const QString copyFile = QStringLiteral("{FORMS-COPY}");
+    const QString copyName = QStringLiteral("FG-3合同段");
+    ASSERT_TRUE(QFile::copy(GetProjectsPath() + kTenderFile, GetProjectsPath() + copyFile));
+    manager.FindTenderRecord = [&](int id) -> std::optional<TTenderListRecord> {
+        if (id == 1)
+            return TTenderListRecord { 1, kTenderName, kTenderFile };
+        if (id == 2)
+            return TTenderListRecord { 2, copyName, copyFile };
+        return std::nullopt;
+    };
+    manager.SelectTendersDialog = [](QList<TSelectProject>& selection, int, int) {
+        selection.clear();
+        for (const int id : { 1, 2 }) {
+            TSelectProject entry;
+            entry.ProjectID = id;
+            entry.IsTender = true;
+            selection << entry;
+        }
+        return true;
+    };
+
+    struct Certified {
+        double contract = 0, change = 0, pre = 0, cur = 0, end = 0;
+    };
+    const QStringList ledgerItems { QStringLiteral("清单合计"), QStringLiteral("计日工"), QStringLiteral("暂列金额"),
+        QStringLiteral("价格调整"), QStringLiteral("暂估价调整"), QStringLiteral("索赔"), QStringLiteral("奖励") };
+    const QString deducted = QStringLiteral("发包人索赔（扣减）");
+    const auto certified = [&](int period) {
+        tender->SwitchPhase(period);
+        tender->SwitchStage(1);
+        lay(QStringLiteral("中期支付证书"));
+        Certified c;
+        const TFieldRec* items = report.FindFieldByName(QStringLiteral("Item"));
+        EXPECT_NE(items, nullptr);
+        const auto at = [&](int row, const char* column) {
+            return report.FindFieldByName(QLatin1String(column))->Values.at(row).toDouble();
+        };
+        for (int row = 0; items && row < items->ValueCount; ++row) {
+            const QString item = items->Values.at(row).toString();
+            if (ledgerItems.contains(item) || item == deducted) {
+                const double sign = item == deducted ? -1 : 1;
+                c.contract += sign * at(row, "ContractAmount");
+                c.change += sign * (at(row, "ChangedAmount") - at(row, "ContractAmount"));
+            } else if (item == QStringLiteral("本期完成清单金额")) {
+                c.pre = at(row, "PreAmount");
+                c.cur = at(row, "CurAmount");
+                c.end = at(row, "EndAmount");
+            }
+        }
+        return c;
+    };
+    const Certified last = certified(2);
+    const Certified viewed = certified(1);
+    const double changesToDate = ledger().BillsData().GetBillsTotal(BillsAmount::AddQc)
+        + ledger().BillsData().GetBillsTotal(BillsAmount::AddPc);
+    ASSERT_GT(viewed.change, 0);
+    ASSERT_GT(last.change, viewed.change) << "period 2 changes more";
+    ASSERT_NEAR(last.change, changesToDate, 0.005);
+    ASSERT_GT(viewed.cur, 0);
+    ASSERT_EQ(tender->PhaseIndex(), 1);
+
+    // The figures of a row as printed: a cell of 0 stays empty.
+    const auto row = [](const Certified& c) {
+        QStringList figures;
+        for (const double figure :
+            { c.contract, c.change, c.end, c.pre, c.cur, c.end, c.end / (c.contract + c.change) * 100 })
+            if (figure != 0)
+                figures << amountText(figure);
+        return figures;
+    };
+    Certified both;
+    for (const Certified& c : { viewed, last }) {
+        both.contract += c.contract;
+        both.change += c.change;
+        both.pre += c.pre;
+        both.cur += c.cur;
+        both.end += c.end;
+    }
+    const QString text = printed(QStringLiteral("合同支付汇总表"), QStringLiteral("合同支付汇总表_两标段"));
+    EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("1 "), kTenderName, QStringLiteral(".00") })), row(viewed))
+        << text.left(2000).toStdString();
+    EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("2 "), copyName, QStringLiteral(".00") })), row(last))
+        << text.left(2000).toStdString();
+    EXPECT_EQ(figuresOf(lineWith(text, { QStringLiteral("合计") })), row(both)) << text.left(2000).toStdString();
 }
 
 // The change-order column of the lists of changes names the orders of the

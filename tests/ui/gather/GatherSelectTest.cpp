@@ -37,7 +37,8 @@ std::vector<TGatherListRow> tenderList()
     return { listRow(1, -1, 0, QStringLiteral("某高速公路项目"), 0), listRow(2, 1, 1, QStringLiteral("土建工程"), 0),
         listRow(3, 2, 2, QStringLiteral("LJ-1标段"), 1, 5), listRow(4, 2, 2, QStringLiteral("LJ-2标段"), 1, 4),
         listRow(5, 1, 1, QStringLiteral("路面工程LM-1标段"), 1, 6),
-        listRow(6, -1, 0, QStringLiteral("交安工程JA-1标段"), 1, 3) };
+        listRow(6, -1, 0, QStringLiteral("交安工程JA-1标段"), 1, 3),
+        listRow(7, -1, 0, QStringLiteral("新建LH-1标段"), 1, 0) };
 }
 
 QStringList resultNames(const TProjGatherSelectFrame& frame)
@@ -197,6 +198,86 @@ TEST(GatherSelectTest, ZoneRangeIsCheckedAndShortTendersAreMarkedRed)
     form.Frame().SetRowTicked(gridRowOf(4), false);
     EXPECT_EQ(form.PhaseState(), TrpgZoneProjGatherSelectForm::Valid);
     EXPECT_TRUE(form.lblPhaseHint().isHidden());
+}
+
+// The first time the range runs from period 1 to the latest period of the
+// tenders ticked: the end follows the ticks until the user types one. OK
+// without a tender says what to tick.
+TEST(GatherSelectTest, ZoneRangeStartsAtPeriodOneAndEndsAtTheLatestPeriodTicked)
+{
+    ScriptedInteraction ui;
+    TrpgZoneProjGatherSelectForm form(tenderList(), TGatherSelection {});
+    EXPECT_EQ(form.leBeginPhaseIndex().text(), QStringLiteral("1"));
+    EXPECT_EQ(form.leEndPhaseIndex().text(), QString());
+    EXPECT_TRUE(form.lblPhaseHint().isHidden()) << "nothing to say of the range before a tick";
+    EXPECT_FALSE(form.btnOkClick());
+    EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning), QStringList { QStringLiteral("请勾选汇总项目。") });
+    EXPECT_NE(form.result(), QDialog::Accepted);
+
+    form.Frame().SetRowTicked(gridRowOf(4), true); // LJ-2: 4 periods
+    EXPECT_EQ(form.leEndPhaseIndex().text(), QStringLiteral("4"));
+    form.Frame().SetRowTicked(gridRowOf(5), true); // LM-1: 6
+    EXPECT_EQ(form.leEndPhaseIndex().text(), QStringLiteral("6"));
+    EXPECT_EQ(form.PhaseState(), TrpgZoneProjGatherSelectForm::TendersShort);
+    form.Frame().SetRowTicked(gridRowOf(5), false);
+    EXPECT_EQ(form.leEndPhaseIndex().text(), QStringLiteral("4"));
+    EXPECT_EQ(form.PhaseState(), TrpgZoneProjGatherSelectForm::Valid);
+
+    // An end the user types stays.
+    form.leEndPhaseIndex().selectAll();
+    QTest::keyClicks(&form.leEndPhaseIndex(), QStringLiteral("2"));
+    form.Frame().SetRowTicked(gridRowOf(5), true);
+    EXPECT_EQ(form.leEndPhaseIndex().text(), QStringLiteral("2"));
+    EXPECT_TRUE(form.btnOkClick());
+    EXPECT_EQ(form.BeginPhase(), 1);
+    EXPECT_EQ(form.EndPhase(), 2);
+
+    // A range chosen before comes back as it was.
+    TGatherSelection again;
+    again.Tenders = form.Selection();
+    again.BeginPhase = 2;
+    again.EndPhase = 3;
+    TrpgZoneProjGatherSelectForm next(tenderList(), again);
+    EXPECT_EQ(next.leBeginPhaseIndex().text(), QStringLiteral("2"));
+    EXPECT_EQ(next.leEndPhaseIndex().text(), QStringLiteral("3"));
+}
+
+// A range that holds no period of a ticked tender is refused with the
+// reason, shown beside the range and at OK, and the dialog stays open.
+TEST(GatherSelectTest, ZoneRangeWithoutAPeriodIsRefusedWithTheReason)
+{
+    const struct {
+        const char* what;
+        const char* begin;
+        const char* end;
+        QList<int> ticked;
+        const char* reason;
+        const char* advice;
+    } cases[] = {
+        { "an empty begin", "", "4", { 4 }, "请填写汇总区间的起始期和截止期。", "" },
+        { "an empty end", "1", "", { 4 }, "请填写汇总区间的起始期和截止期。", "" },
+        { "period 0", "0", "0", { 4 }, "汇总区间从第1期算起，起始期至少为1。", "" },
+        { "from period 0", "0", "3", { 4 }, "汇总区间从第1期算起，起始期至少为1。", "" },
+        { "beyond a tender's last period", "4", "6", { 5, 6 },
+            "标段“交安工程JA-1标段”只有3期，汇总区间中没有它的计量期。", "请调整汇总区间或取消勾选该标段。" },
+        { "a tender without a period", "1", "3", { 6, 7 }, "标段“新建LH-1标段”还没有计量期。", "请取消勾选该标段。" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInteraction ui;
+        TrpgZoneProjGatherSelectForm form(tenderList(), TGatherSelection {});
+        for (const int id : c.ticked)
+            form.Frame().SetRowTicked(gridRowOf(id), true);
+        form.leBeginPhaseIndex().setText(QString::fromUtf8(c.begin));
+        form.leEndPhaseIndex().setText(QString::fromUtf8(c.end));
+        EXPECT_EQ(form.PhaseState(), TrpgZoneProjGatherSelectForm::NoPeriod);
+        EXPECT_FALSE(form.lblPhaseHint().isHidden());
+        EXPECT_EQ(form.lblPhaseHint().text(), QString::fromUtf8(c.reason));
+        EXPECT_FALSE(form.btnOkClick());
+        EXPECT_EQ(ui.texts(IUserInteraction::Kind::Warning),
+            QStringList { QString::fromUtf8(c.reason) + QString::fromUtf8(c.advice) });
+        EXPECT_NE(form.result(), QDialog::Accepted);
+    }
 }
 
 TEST(GatherSelectTest, PeriodEditsTakeNumbersUpToFifty)

@@ -11,6 +11,7 @@
 #include "tests/printcom/ReportFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Shots.h"
+#include "tests/support/TestFiles.h"
 #include "tests/ui/reports/ReportWindowFixture.h"
 #include "ui/reports/ReportPrinter.h"
 #include "ui/reports/TReportAdjustForm.h"
@@ -188,6 +189,74 @@ TEST_F(ReportWindowTest, ExcelOfALongReportIsSplitIntoPartsOfTwentyPages)
     const QString last = workbookTexts(dir.filePath(QStringLiteral("out%1%2/R[2].xlsx").arg(rows32).arg(false)));
     EXPECT_TRUE(last.contains(QStringLiteral("BG-%1").arg(rows32, 3, 10, QLatin1Char('0'))));
     EXPECT_FALSE(last.contains(QStringLiteral("BG-001|")));
+}
+
+// 导出Excel to a name typed with .xls writes an .xlsx workbook under the
+// same name with .xlsx, and says so; the parts of a long report too. Where a
+// file of the .xlsx name stands (the file dialog asked about the .xls name
+// only) the user is asked first; declining keeps it and writes nothing.
+TEST_F(ReportWindowTest, ExcelToAnXlsNameWritesAnXlsxWorkbookAndSaysSo)
+{
+    writeTemplate(QStringLiteral("a.srt"), QStringLiteral("变更令清单"));
+    TReportsForm& window = open();
+    window.show();
+    ASSERT_TRUE(window.SelectTemplate(QStringLiteral("变更令清单")));
+    const int rows32 = rowsForPages(32);
+
+    struct Case {
+        const char* what;
+        int rows;
+        bool excel2010;
+        bool singleFile;
+        QStringList files;
+    };
+    const Case cases[] = {
+        { "a workbook", 3, false, true, { QStringLiteral("R.xlsx") } },
+        { "a workbook of the 2010 writer", 3, true, true, { QStringLiteral("R.xlsx") } },
+        { "the parts of a long report", rows32, false, false,
+            { QStringLiteral("R[1].xlsx"), QStringLiteral("R[2].xlsx") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = dir.filePath(QStringLiteral("out-%1%2").arg(c.rows).arg(c.excel2010));
+        QDir().mkpath(out);
+        fillRows(main, c.rows);
+        ASSERT_TRUE(window.SelectTemplate(QStringLiteral("变更令清单")));
+        window.chkExcel2010->setChecked(c.excel2010);
+        window.chkExcelMode->setChecked(c.singleFile);
+        user.clear();
+        user.answerPicker(QDir(out).filePath(QStringLiteral("R.xls")));
+        commandButton(window, QStringLiteral("导出Excel"))->click();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), c.files);
+        EXPECT_TRUE(user.texts(IUserInteraction::Kind::Question).isEmpty());
+        const QStringList notes = user.texts(IUserInteraction::Kind::Info);
+        ASSERT_EQ(notes.size(), 1);
+        for (const QString& file : c.files)
+            EXPECT_TRUE(notes[0].contains(QStringLiteral("“%1”").arg(QDir(out).filePath(file))))
+                << qPrintable(notes[0]);
+        EXPECT_TRUE(workbookTexts(QDir(out).filePath(c.files[0])).contains(QStringLiteral("BG-001")));
+    }
+
+    const QString out = dir.filePath(QStringLiteral("existing"));
+    QDir().mkpath(out);
+    const QString kept = QDir(out).filePath(QStringLiteral("R.xlsx"));
+    writeFile(kept, "the user's workbook");
+    fillRows(main, 3);
+    ASSERT_TRUE(window.SelectTemplate(QStringLiteral("变更令清单")));
+    window.chkExcelMode->setChecked(true);
+    for (const bool replace : { false, true }) {
+        SCOPED_TRACE(replace);
+        user.clear();
+        user.answerQuestions({ replace });
+        user.answerPicker(QDir(out).filePath(QStringLiteral("R.xls")));
+        commandButton(window, QStringLiteral("导出Excel"))->click();
+        const QStringList asked = user.texts(IUserInteraction::Kind::Question);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("“%1”").arg(kept))) << qPrintable(asked[0]);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList { QStringLiteral("R.xlsx") });
+        EXPECT_EQ(user.texts(IUserInteraction::Kind::Info).size(), replace ? 1 : 0);
+    }
+    EXPECT_TRUE(workbookTexts(kept).contains(QStringLiteral("BG-003"))) << "replaced once the user agreed";
 }
 
 struct GatherDatabase final : IReportGatherControl {
