@@ -319,6 +319,14 @@ QString BillsNoRowsBelowReason(const QString& label)
     return QStringLiteral("“%1”的金额由材料调差计算得到，不能在它下面添加子项").arg(label);
 }
 
+QString BillsLockedInfoMessage(const TndIDTreeNode* node, const QString& fields)
+{
+    const QString locked = QStringLiteral("清单信息已被锁定，不允许修改%1！").arg(fields);
+    if (BillsLocksHold(node))
+        return locked;
+    return locked + QStringLiteral("如需修改，请先在台账分解中取消该清单“锁定”列的勾选。");
+}
+
 QString BillsFiguresReplacedMessage(const TndIDTreeNode* parent, const QString& figures)
 {
     return QStringLiteral("%1已成为上级项，它原有的%2已由其子项合计取代。").arg(quoted(parent), figures);
