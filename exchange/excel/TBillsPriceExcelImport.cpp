@@ -86,11 +86,21 @@ void TBillsPriceExcelImport::write()
     if (!ledger || !ledger->BillsData().IsOpen())
         throw EQmError(QStringLiteral("当前标段没有打开台账，无法导入。"), QStringLiteral("ledger closed"));
     TndDataSet& set = ledger->BillsData().nddBills();
+    // A bill with rows below it is a parent, whose price and amount are its
+    // rows' sums: it takes no price of its own.
+    QSet<int> parents;
+    for (int i = 0; i < set.RecordCount(); ++i)
+        parents.insert(static_cast<TBillsRecord*>(set.Records(i))->ParentID()->AsInteger());
     QHash<QString, std::vector<TBillsRecord*>> byCode;
+    QHash<QString, QString> parentCodes;
     for (int i = 0; i < set.RecordCount(); ++i) {
         auto* record = static_cast<TBillsRecord*>(set.Records(i));
         const QString code = record->B_Code()->AsString();
-        if (!code.isEmpty())
+        if (code.isEmpty())
+            continue;
+        if (parents.contains(record->ID()->AsInteger()))
+            parentCodes.insert(code.toLower(), code);
+        else
             byCode[code.toLower()].push_back(record);
     }
     const RoundingDigits digits = LedgerDigits(Tender());
@@ -100,10 +110,14 @@ void TBillsPriceExcelImport::write()
         QSet<const TBillsRecord*> priced;
         QSet<QString> matched;
         QSet<QString> unmatched;
+        m_parentCodes.clear();
         for (size_t i = 0; i < m_prices.size(); ++i) {
             const auto& [code, price] = m_prices[i];
             const std::vector<TBillsRecord*> records = byCode.value(code.toLower());
-            (records.empty() ? unmatched : matched).insert(code.toLower());
+            const QString parentCode = parentCodes.value(code.toLower());
+            if (!parentCode.isEmpty() && !m_parentCodes.contains(parentCode))
+                m_parentCodes << parentCode;
+            (records.empty() && parentCode.isEmpty() ? unmatched : matched).insert(code.toLower());
             for (TBillsRecord* record : records) {
                 record->Price()->SetAsFloat(RoundPrice(digits, price));
                 priced.insert(record);
@@ -129,9 +143,14 @@ QString TBillsPriceExcelImport::ResultText() const
     if (m_matchedCodes == 0)
         return QStringLiteral("Excel表中的%1个清单编号与本标段台账的清单均不相符，未设置任何清单单价。")
             .arg(m_unmatchedCodes);
-    QString text = QStringLiteral("已导入清单单价：%1条台账清单设置了单价（表中%2个清单编号与台账相符）。")
-                       .arg(m_pricedBills)
-                       .arg(m_matchedCodes);
+    QString text = m_pricedBills > 0
+        ? QStringLiteral("已导入清单单价：%1条台账清单设置了单价（表中%2个清单编号与台账相符）。")
+              .arg(m_pricedBills)
+              .arg(m_matchedCodes)
+        : QStringLiteral("表中%1个清单编号与台账相符，但未设置任何清单单价。").arg(m_matchedCodes);
+    if (!m_parentCodes.isEmpty())
+        text += QStringLiteral("\n台账中清单%1为上级项（其下有子项，单价与金额由子项合计得出），上级项未设置单价。")
+                    .arg(m_parentCodes.join(QStringLiteral("、")));
     if (m_unmatchedCodes > 0)
         text += QStringLiteral("\n表中另有%1个清单编号在台账中没有找到，未导入。").arg(m_unmatchedCodes);
     return text;

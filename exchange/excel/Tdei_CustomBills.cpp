@@ -5,6 +5,7 @@
 #include "measure/ledger/BillsSums.h"
 #include "platform/UserInteraction.h"
 #include "project/cache/TBillsCacheTree.h"
+#include "project/records/BillsChangeGate.h"
 #include "project/storage/BillsTemplateReader.h"
 #include "project/util/AppPaths.h"
 
@@ -284,11 +285,9 @@ void Tdei_CustomBills::readRow(int rowIndex)
             { TenderFigure::Quantity, node->DgnQuantity2 }, { TenderFigure::Amount, price * node->Quantity },
             { TenderFigure::Amount, price * node->MisQuantity }, { TenderFigure::Amount, price * node->OthQuantity },
             { TenderFigure::Amount, price * quantity } });
-    if (!m_withLevelCode) {
-        const bool hasQuantity = node->Quantity != 0 || node->MisQuantity != 0 || node->OthQuantity != 0;
-        m_placedRows.push_back(
-            { rowIndex, node, item, sheetCode, bCode, name, price != 0 || hasQuantity, price != 0 && hasQuantity });
-    }
+    const bool hasQuantity = node->Quantity != 0 || node->MisQuantity != 0 || node->OthQuantity != 0;
+    m_placedRows.push_back({ rowIndex, node, item, sheetCode, bCode, name, price != 0 || hasQuantity,
+        price != 0 && hasQuantity, m_withLevelCode ? levelCode : QString() });
 }
 
 TBillsCacheNode* Tdei_CustomBills::placeItemisedBill(
@@ -311,11 +310,33 @@ void Tdei_CustomBills::checkPlacedRows() const
     for (const PlacedRow& row : m_placedRows)
         lastRows.insert(row.node, &row);
     for (const PlacedRow& row : m_placedRows) {
-        const QString error = placementError(row, lastRows);
+        // By level codes a later row of the same code replaces an earlier
+        // one, and the fixed items are placed by their codes and names.
+        const QString error = m_withLevelCode ? QString() : placementError(row, lastRows);
         if (!error.isEmpty())
             FailAtRow(row.rowIndex, error + QStringLiteral("未能导入，原数据未作改变。"),
                 QStringLiteral("row %1 would not count in the ledger's total").arg(row.rowIndex + 1));
+        const QString closed = closedParentError(row, lastRows);
+        if (!closed.isEmpty())
+            FailAtRow(row.rowIndex, closed + QStringLiteral("未能导入，原数据未作改变。"),
+                QStringLiteral("row %1 below a row that takes none").arg(row.rowIndex + 1));
     }
+}
+
+QString Tdei_CustomBills::closedParentError(const PlacedRow& row, const LastRows& lastRows) const
+{
+    const TCacheNode* closed = row.node->Parent();
+    while (closed && closed != m_tree->Root() && !BillsTakesNoRowsBelow(closed->ID()))
+        closed = closed->Parent();
+    if (!closed || closed == m_tree->Root())
+        return {};
+    const QString label = shownAs(*billsNode(closed), lastRows);
+    const QString mend = row.levelCode.isEmpty()
+        ? QStringLiteral("请删去该行，或改正它的项目节编号。")
+        : QStringLiteral("请删去该行，或改正它的层次编号“%1”。").arg(row.levelCode);
+    return QStringLiteral("%1将落在“%2”之下：%3。")
+               .arg(BillNameInMessage(row.code, row.bCode, row.name), label, BillsNoRowsBelowReason(label))
+        + mend;
 }
 
 QString Tdei_CustomBills::shownAs(const TBillsCacheNode& node, const LastRows& lastRows)

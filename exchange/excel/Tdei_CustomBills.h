@@ -31,6 +31,9 @@ class TBillsCacheTree;
 // reads from the fixed items keeps working; the row stands where the
 // template has that item (9 索赔 at the top, not nested under 1 by "1.2",
 // where the total would count its amount twice), else the file is refused.
+// In either mode no row goes below a row the ledger's rules of change keep
+// without rows (7-1 材料价差调整, whose amount the material adjustment
+// computes): the file is refused, naming the first such row.
 class Tdei_CustomBills : public TDetailExcelImport
 {
 public:
@@ -65,6 +68,7 @@ private:
         QString code, bCode, name;
         bool hasFigures = false; // a price or a quantity
         bool hasAmount = false; // a price and a quantity
+        QString levelCode; // in level-code mode
     };
 
     void readRow(int rowIndex);
@@ -72,11 +76,15 @@ private:
     // none, which refuses the sheet).
     TBillsCacheNode* placeItemisedBill(const TBillsCacheNode* item, const QString& bCode, const QString& name);
     // Refuses the sheet at the first placed row whose amount the ledger's
-    // total would not count as the sheet has it.
+    // total would not count as the sheet has it (itemised rows), or that
+    // would stand below a row that takes none (either mode).
     void checkPlacedRows() const;
     // The last row placed on each node: an earlier one is replaced by it.
     using LastRows = QHash<const TBillsCacheNode*, const PlacedRow*>;
     QString placementError(const PlacedRow& row, const LastRows& lastRows) const;
+    // The row's error when it would stand below a row that the ledger's
+    // rules of change keep without rows; empty when it does not.
+    QString closedParentError(const PlacedRow& row, const LastRows& lastRows) const;
     // The node's code as the sheet wrote it (its last row), in "code name"
     // form; the template's when no row was placed on it.
     static QString shownAs(const TBillsCacheNode& node, const LastRows& lastRows);

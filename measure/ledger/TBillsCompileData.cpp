@@ -346,7 +346,7 @@ TBillsTextCheck TBillsCompileData::typedTextCheck(
         return TBillsTextCheck::Refuse(refusal);
     if (!passesLock(*static_cast<const TBillsRecord*>(record), field))
         return TBillsTextCheck::Refuse(
-            QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！"));
+            BillsLockedInfoMessage(node, QStringLiteral("编号、名称、单位、清单单价、0号台账数量与金额、图号")));
     return editRulesCheck(node, field, text);
 }
 

@@ -20,7 +20,7 @@
 namespace
 {
 
-const QString kLockedInfo = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价！");
+const QString kLockedInfoFields = QStringLiteral("编号、名称、单位、清单单价");
 const QString kLockedNewPrice = QStringLiteral("变更单价已被锁定，不允许修改！");
 const QString kChangedBills = QStringLiteral("该清单已进行过变更，不可修改清单编号、名称、单位！");
 const QString kMeasuredPrice = QStringLiteral("该清单已经计量，不可修改清单单价！");
@@ -264,17 +264,18 @@ TBillsTextCheck TBillsMeasureText::typedTextCheck(
         return TBillsTextCheck::Refuse(refusal);
     if (!typed.bills)
         return {};
-    if (const TBillsTextCheck state = stateRulesCheck(*typed.bills, field); state.Refused())
+    if (const TBillsTextCheck state = stateRulesCheck(*typed.bills, typed.node, field); state.Refused())
         return state;
     return typed.node ? nodeRulesCheck(*typed.node, field, text) : TBillsTextCheck();
 }
 
-TBillsTextCheck TBillsMeasureText::stateRulesCheck(const TBillsRecord& bills, const QString& field) const
+TBillsTextCheck TBillsMeasureText::stateRulesCheck(
+    const TBillsRecord& bills, const TBillsIDTreeNode* node, const QString& field) const
 {
     const bool info = isField(field, "Code") || isField(field, "B_Code") || isField(field, "Name")
         || isField(field, "Units") || isField(field, "Price");
     if (info && booleanOf(bills.LockedInfo()))
-        return TBillsTextCheck::Refuse(kLockedInfo);
+        return TBillsTextCheck::Refuse(BillsLockedInfoMessage(node, kLockedInfoFields));
     if (isField(field, "NewPrice") && booleanOf(bills.LockedNewPrice()))
         return TBillsTextCheck::Refuse(kLockedNewPrice);
     const bool identity = isField(field, "B_Code") || isField(field, "Name") || isField(field, "Units");

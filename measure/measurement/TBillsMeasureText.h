@@ -54,7 +54,10 @@ private:
     TBillsTextCheck typedTextCheck(
         TndDataRecord* record, TndValue* value, TndViewColumn* column, const QString& text) const;
     QString currentEditText(TndDataRecord* record, TndValue* value, TndViewColumn* column) const;
-    TBillsTextCheck stateRulesCheck(const TBillsRecord& bills, const QString& field) const;
+    // The rules of the bill's state (node: its row of the tree, whose locks
+    // say whether a ticked 锁定 may be cleared).
+    TBillsTextCheck stateRulesCheck(
+        const TBillsRecord& bills, const TBillsIDTreeNode* node, const QString& field) const;
     TBillsTextCheck nodeRulesCheck(const TBillsIDTreeNode& node, const QString& field, const QString& text) const;
     // The first input: the bill's node when the column is a current
     // quantity or amount of a bill without a record of the open round;

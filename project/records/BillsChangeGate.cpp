@@ -62,7 +62,7 @@ TBillsRefusal moveAlong(TBillsChange change, const TndIDTreeNode* subject, const
 // page, which a parent's sum would replace.
 bool materialAdjustment(const TndIDTreeNode* node)
 {
-    return node && node->ID() == kLedgerMaterialAdjustment;
+    return node && BillsTakesNoRowsBelow(node->ID());
 }
 
 // A leaf that would become a parent of the command's row. A parent's
@@ -221,7 +221,7 @@ QString moveName(TBillsChange move)
 // A row below 7-1 材料价差调整, which the material adjustment computes.
 QString materialAdjustmentMessage(const TBillsRefusal& r)
 {
-    const QString why = QStringLiteral("%1的金额由材料调差计算得到，不能在它下面添加子项").arg(quoted(r.kept));
+    const QString why = BillsNoRowsBelowReason(BillsRowLabel(r.kept));
     if (r.change == TBillsChange::DownLevel)
         return why + QStringLiteral("：降级%1会使它成为%1的上级项。").arg(quoted(r.subject));
     if (r.change == TBillsChange::UpLevel)
@@ -307,6 +307,24 @@ QString BillsOwnFigures(const TndIDTreeNode* node)
     // "数量、单价与金额", "单价与金额", "金额".
     const QString last = figures.isEmpty() ? QString() : figures.takeLast();
     return figures.isEmpty() ? last : figures.join(QStringLiteral("、")) + QStringLiteral("与") + last;
+}
+
+bool BillsTakesNoRowsBelow(int id)
+{
+    return id == kLedgerMaterialAdjustment;
+}
+
+QString BillsNoRowsBelowReason(const QString& label)
+{
+    return QStringLiteral("“%1”的金额由材料调差计算得到，不能在它下面添加子项").arg(label);
+}
+
+QString BillsLockedInfoMessage(const TndIDTreeNode* node, const QString& fields)
+{
+    const QString locked = QStringLiteral("清单信息已被锁定，不允许修改%1！").arg(fields);
+    if (BillsLocksHold(node))
+        return locked;
+    return locked + QStringLiteral("如需修改，请先在台账分解中取消该清单“锁定”列的勾选。");
 }
 
 QString BillsFiguresReplacedMessage(const TndIDTreeNode* parent, const QString& figures)

@@ -86,6 +86,22 @@ QString BillsOwnFigures(const TndIDTreeNode* node);
 // own (figures: BillsOwnFigures of the leaf before).
 QString BillsFiguresReplacedMessage(const TndIDTreeNode* parent, const QString& figures);
 
+// Whether no row may go below the row with that ID by any route, whatever
+// the locks: 7-1 材料价差调整, whose amount the material adjustment
+// computes and a parent's sum would replace. The imports that build a
+// ledger of their own ask it of the IDs they place rows below.
+bool BillsTakesNoRowsBelow(int id);
+
+// Why no row goes below such a row, named by its label (as BillsRowLabel
+// gives it): "“7-1 材料价差调整”的金额由材料调差计算得到，不能在它下面添加子项".
+QString BillsNoRowsBelowReason(const QString& label);
+
+// The refusal of a value typed on a row whose 锁定 is ticked (fields: what
+// the tick keeps, "编号、名称、单位、清单单价"). While the tender's locks
+// hold it says only that; once they do not (before the first period, or
+// after 解锁) it says to clear the row's tick first.
+QString BillsLockedInfoMessage(const TndIDTreeNode* node, const QString& fields);
+
 // Whether the node's tree shows a read-only view, and whether its locks hold
 // (the tender has periods and was not unlocked).
 bool BillsShowReadOnlyView(const TndIDTreeNode* node);

@@ -210,6 +210,11 @@ void TBillsIDTreeNode::ClearOwnFigures() const
         if (value)
             value->SetAsFloat(0);
     }
+    // Its change price (变更单价) goes with its price, and the lock a new
+    // period put on that price with it: a price kept hidden on the parent
+    // would come back if its rows went again.
+    TMeasureBaseRecord::UpdateFloatValue(r->NewPrice(), 0);
+    TMeasureBaseRecord::UpdateBooleanValue(r->LockedNewPrice(), false);
     // The formulas typed for its quantities or amounts would stand beside
     // the sums, and a typed amount would stay when its rows go again.
     for (const char* formula : { "OrgFormula", "MisFormula", "OthFormula" })

@@ -85,7 +85,8 @@ public:
     bool DownLevel() override;
 
     // A parent's figures are its rows' sums: its own quantities, price,
-    // formulas and typed amounts go (CalcType 0).
+    // change price (NewPrice, with its lock LockedNewPrice), formulas and
+    // typed amounts go (CalcType 0).
     void ClearOwnFigures() const;
 
 private:

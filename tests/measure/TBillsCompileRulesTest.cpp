@@ -33,8 +33,11 @@ TEST_F(CompileRules, EveryRefusalShowsItsMessageAndKeepsTheValue)
         const char* text;
         QStringList errors; // empty: refused silently
     };
+    // Before the first period the lock ticks are the user's: the refusal
+    // says to clear the row's tick first.
     const QString locked
-        = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！");
+        = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！"
+                         "如需修改，请先在台账分解中取消该清单“锁定”列的勾选。");
     const QString material = QStringLiteral("该清单为材料调差清单节点，结果由材料调差计算得到，不可编辑。");
     const QString hasChildren = QStringLiteral("该清单有子计算项，不能直接修改！");
     const Case cases[] = {
@@ -368,6 +371,9 @@ TEST(CompileTextCheck, AnswersWhatTypingSaysWithoutSayingOrChangingIt)
     enum class State { Open, Locked, ReadOnlyView };
     const QString locked
         = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！");
+    // Where no lock holds the tick is the user's to clear, and the refusal
+    // says so.
+    const QString lockedTick = locked + QStringLiteral("如需修改，请先在台账分解中取消该清单“锁定”列的勾选。");
     const QString hasChildren = QStringLiteral("该清单有子计算项，不能直接修改！");
     struct Case {
         const char* what;
@@ -383,7 +389,7 @@ TEST(CompileTextCheck, AnswersWhatTypingSaysWithoutSayingOrChangingIt)
     };
     const auto lockedItem = [](LedgerTender& t) { t.set(110, "LockedInfo", true); };
     const Case cases[] = {
-        { "a locked bill's name", State::Open, 103, "Name", "新名称", { locked } },
+        { "a locked bill's name", State::Open, 103, "Name", "新名称", { lockedTick } },
         { "a locked bill's quantity", State::Locked, 103, "OrgQuantity", "1", { locked } },
         { "a lock tick while the tender is locked", State::Locked, 101, "LockedInfo", "True",
             { QStringLiteral("开始计量后，锁定列不可编辑，如需修改，请先解锁。") } },

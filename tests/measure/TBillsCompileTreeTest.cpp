@@ -503,14 +503,16 @@ void ownAmount(LedgerTender& tender, double amount)
         tender.set(1, field, tender.number(1, field) + amount);
 }
 
-// A parent's figures are its rows' sums at once, with no price or quantity
-// of its own beside them, and so are those of every row above it.
+// A parent's figures are its rows' sums at once, with no price, change
+// price or quantity of its own beside them (nor a lock of a change price),
+// and so are those of every row above it.
 void expectRowsSums(const LedgerTender& tender, int id)
 {
     const TndIDTreeNode* parent = tender.compile->Tree().FindNode(id);
-    for (const char* own : { "Price", "OrgQuantity", "MisQuantity", "OthQuantity", "Quantity" })
+    for (const char* own : { "Price", "NewPrice", "OrgQuantity", "MisQuantity", "OthQuantity", "Quantity" })
         EXPECT_EQ(tender.number(id, own), 0) << own << " of " << id;
     EXPECT_EQ(tender.number(id, "CalcType"), 0);
+    EXPECT_FALSE(tender.record(id).ValueByName(QStringLiteral("LockedNewPrice"))->AsBoolean());
     for (const TndIDTreeNode* n = parent; n; n = n->Parent()) {
         for (const char* amount : { "OrgTotalPrice", "MisTotalPrice", "OthTotalPrice", "TotalPrice" }) {
             double sum = 0;
@@ -557,6 +559,15 @@ std::vector<BelowState> belowStates()
             {}, QStringLiteral("数量与单价") },
         { "an item with an amount of its own alone",
             [](LedgerTender& tender, RecordingStageLink&) { ownAmount(tender, 500); }, {}, QStringLiteral("金额") },
+        // A change price (变更单价) typed in a period, which the next
+        // period locked, and 解锁 given.
+        { "an item with a locked change price after 解锁",
+            [lockedWhile](LedgerTender& tender, RecordingStageLink& stage) {
+                tender.set(110, "NewPrice", 8.0);
+                tender.set(110, "LockedNewPrice", true);
+                lockedWhile(true)(tender, stage);
+            },
+            {}, QStringLiteral("单价") },
         { "a measured item", [](LedgerTender& tender, RecordingStageLink&) { tender.set(110, "HisHasMeasure", true); },
             kBridge
                 + QStringLiteral(

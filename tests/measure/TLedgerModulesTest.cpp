@@ -196,8 +196,11 @@ TEST(LedgerModules, TheLocksOfAReplyHoldAtOnceForSavedAndUnsavedBills)
         tender.LockForReply();
         type(tender, saved, "Name", QStringLiteral("改名"));
         type(tender, unsaved, "Name", QStringLiteral("改名"));
+        // The tender has no period: the ticks are the user's to clear, and
+        // the refusal says so.
         const QString locked
-            = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！");
+            = QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！"
+                             "如需修改，请先在台账分解中取消该清单“锁定”列的勾选。");
         EXPECT_EQ(ui.texts(Kind::Error).size(), 2);
         for (const QString& text : ui.texts(Kind::Error))
             EXPECT_EQ(text, locked);

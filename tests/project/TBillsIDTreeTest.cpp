@@ -222,6 +222,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BillsTreeRules,
             kZero101 + QStringList { "set 101.OrgFormula=", "set 101.CalcType=0", "calc 101", "calc 100" },
             "1[100[101[102[104]] 103] 110[111]] 2[200] 3 500",
             { "“b101”已成为上级项，它原有的金额已由其子项合计取代。" } },
+        // A leaf's change price (变更单价) goes with its price, and the lock
+        // a period put on it: nothing comes back when its rows go again.
+        RuleCase { "DemoteUnderALeafWithAChangePrice", { { 101, { { "NewPrice", 8.0 }, { "LockedNewPrice", true } } } },
+            Op::DownLevel, 102, true,
+            kZero101 + QStringList { "set 101.NewPrice=0", "set 101.LockedNewPrice=False", "calc 101", "calc 100" },
+            "1[100[101[102[104]] 103] 110[111]] 2[200] 3 500",
+            { "“b101”已成为上级项，它原有的单价已由其子项合计取代。" } },
         RuleCase { "DemoteLockedRefused", { { 102, { { "LockedLevel", true } } } }, Op::DownLevel, 102, false, {} },
         RuleCase { "DemoteMeasuredRefused", { { 102, { { "CurHasMeasure", true } } } }, Op::DownLevel, 102, false, {} },
         RuleCase { "DemoteLevel1UnderItsSibling", {}, Op::DownLevel, 110, true,

@@ -569,7 +569,8 @@ namespace
 {
 
 const QString kUnlocked
-    = QStringLiteral("标段已解锁：锁定的清单可以修改、移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。");
+    = QStringLiteral("标段已解锁：锁定的清单可以移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。"
+                     "清单的编号、名称、单位、单价、数量与金额等信息，须先取消该清单“锁定”列的勾选方可修改。");
 
 class LedgerGateUnlock : public LedgerGate, public testing::WithParamInterface<Page>
 {
@@ -652,6 +653,60 @@ TEST_P(LedgerGateUnlock, TheMovesALockKeptActOnceUnlocked)
         QStringList { QStringLiteral("“%1”的位置在开始计量后已固定，不能上移。").arg(name(lockedInLevel)) });
     EXPECT_EQ(ui.messages().size(), 1);
     EXPECT_EQ(ledgerRows(), before);
+}
+
+// A bill whose 锁定 is ticked keeps its information after 解锁 too: a price
+// typed on it is refused, and where the tender's locks hold the refusal
+// stays as it was, while after 解锁 it says to clear the row's tick first.
+// Once the tick is cleared on 台账分解 the price typed is taken.
+TEST_P(LedgerGateUnlock, APriceTypedOnARowStillTickedSaysToClearTheTick)
+{
+    openLockedTender(*this);
+    const TBillsIDTreeNode* found = firstNode([](const TBillsIDTreeNode* n) {
+        return lockedAndUnmeasured(n) && !n->GetHasChildren() && n->GetBillsRecord()->Price()->AsFloat() != 0;
+    });
+    ASSERT_NE(found, nullptr);
+    const int bill = found->ID();
+    const double price = found->GetBillsRecord()->Price()->AsFloat();
+    const QString refusal = page == Page::Ledger
+        ? QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价、0号台账数量与金额、图号！")
+        : QStringLiteral("清单信息已被锁定，不允许修改编号、名称、单位、清单单价！");
+    const QString hint = QStringLiteral("如需修改，请先在台账分解中取消该清单“锁定”列的勾选。");
+    const auto typePrice = [this, bill] {
+        ui.clear();
+        select(bill, "Price");
+        typeInto(grid(), colOf("Price"), grid().GetCurRow(), QStringLiteral("123"));
+        if (grid().Editing())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    };
+    const auto priceNow = [this, bill] { return node(bill)->GetBillsRecord()->Price()->AsFloat(); };
+
+    typePrice();
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList { refusal }) << "while the tender is locked";
+    EXPECT_EQ(priceNow(), price);
+
+    unlock();
+    EXPECT_EQ(ui.texts(Kind::Info), QStringList { kUnlocked });
+    ASSERT_TRUE(node(bill)->LockedInfo());
+    typePrice();
+    EXPECT_EQ(ui.texts(Kind::Error), QStringList { refusal + hint }) << "after 解锁";
+    EXPECT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(priceNow(), price);
+
+    // The tick cleared by a click on 台账分解.
+    const Page typedOn = page;
+    page = Page::Ledger;
+    showPage();
+    select(bill, "LockedInfo");
+    const QPoint tick = grid().Selection().GetCurrent();
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, Qt::NoModifier,
+        TKxGridGeometry(grid()).CellRectToClient(grid().GetUnionRect(tick.x(), tick.y())).center());
+    ASSERT_FALSE(node(bill)->LockedInfo());
+    page = typedOn;
+    showPage();
+    typePrice();
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+    EXPECT_EQ(priceNow(), 123);
 }
 
 // Ctrl+Left, Ctrl+Right, Ctrl+Up and Ctrl+Down on a row whose place keeps

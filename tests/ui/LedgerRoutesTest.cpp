@@ -26,6 +26,9 @@
 #include "measure/ledger/TBillsCompileData.h"
 #include "measure/ledger/TBillsData.h"
 #include "measure/ledger/TLedgerModules.h"
+#include "measure/measurement/TBillsMeasureData.h"
+#include "measure/measurement/TMeasureModules.h"
+#include "project/properties/TProjProperties.h"
 #include "project/records/BillsChangeGate.h"
 #include "project/records/LedgerTemplateItems.h"
 #include "project/records/TBillsIDTree.h"
@@ -44,6 +47,7 @@
 #include "ui/main/TMainCommands.h"
 #include "ui/main/TMainForm.h"
 #include "ui/main/TProjectTabs.h"
+#include "ui/measure/TBillsMeasureFrame.h"
 #include "ui/panes/TDealBillsFrame.h"
 #include "ui/project/TProjectFrame.h"
 #include "ui/project/TStandardBillsFrame.h"
@@ -397,6 +401,24 @@ protected:
         select(node);
         const int col = ledger().Adapter()->VisibleIndexOfField(QLatin1String(field)) + 1;
         typeInto(grid(), col, node->FlatIndex() + grid().FixedRowCount(), text);
+    }
+
+    // Types a value into the node's cell of the field on 计量台账 as a user
+    // does, the page shown with its price-change columns.
+    void typeIntoMeasureRow(int id, const char* field, const QString& text)
+    {
+        area->SideBarClick(TProjectFrame::vBillsMeasure);
+        TBillsMeasureFrame& measure = *area->BillsMeasureFrame();
+        measure.SetShowPriceChange(true);
+        const TndIDTreeNode* node = TMeasureModule::Of(tender())->MeasureData()->Tree().FindNode(id);
+        ASSERT_NE(node, nullptr);
+        for (TndIDTreeNode* p = node->Parent(); p; p = p->Parent())
+            p->SetExpanded(true);
+        TKXGrid& shown = *measure.Grid();
+        shown.setFocus(Qt::MouseFocusReason);
+        const int col = measure.GridColOf(QLatin1String(field));
+        ASSERT_GE(col, 0) << field;
+        typeInto(shown, col, node->FlatIndex() + shown.FixedRowCount(), text);
     }
 
     // Saves the tender, closes its tab and opens it again.
@@ -753,4 +775,81 @@ TEST_F(LedgerRoutes, EveryItemOfTheDefaultWorkBreakdownLibraryGoesInByDoubleClic
     EXPECT_TRUE(before.endsWith(QStringLiteral(" total 0.00")));
     saveAndReopen();
     EXPECT_EQ(ledgerState().toStdString(), before.toStdString());
+}
+
+// A leaf's 变更单价, typed on 计量台账, is a price of its own: when a row goes
+// below the leaf (a row inserted after it and demoted below it with
+// Ctrl+Right) the message says its price was replaced, and its change price
+// goes with its price, the lock 新增一期计量 put on it too; when that row is
+// deleted again the leaf comes back without a change price. So before
+// period 1, and after 新增一期计量 and 解锁; and so after save and reopen.
+TEST_F(LedgerRoutes, ALeafThatBecomesAParentKeepsNoChangePrice)
+{
+    open(0);
+    tender().Properties().SetShowPriceChange(true);
+    const auto leafBill = [](const TBillsIDTreeNode* n) {
+        return !n->GetHasChildren() && !n->GetBillsRecord()->B_Code()->AsString().isEmpty()
+            && n->GetBillsRecord()->Price()->AsFloat() != 0 && n->GetNextSibling();
+    };
+    TBillsIDTreeNode* before = firstNode(leafBill);
+    ASSERT_NE(before, nullptr);
+    TBillsIDTreeNode* after = firstNode([&](const TBillsIDTreeNode* n) { return n != before && leafBill(n); });
+    ASSERT_NE(after, nullptr);
+    const int beforeID = before->ID(), afterID = after->ID();
+    const auto changePrice = [this](int id) {
+        return tree().FindNode(id)
+            ? static_cast<TBillsIDTreeNode*>(tree().FindNode(id))->GetBillsRecord()->NewPrice()->AsFloat()
+            : -1.0;
+    };
+    for (const int id : { beforeID, afterID }) {
+        typeIntoMeasureRow(id, "NewPrice", QStringLiteral("8.5"));
+        ASSERT_EQ(changePrice(id), 8.5);
+    }
+    EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+
+    // A row below the leaf, then gone again.
+    const auto gainRowAndLoseIt = [&](int id) {
+        showLedger();
+        auto* leaf = static_cast<TBillsIDTreeNode*>(tree().FindNode(id));
+        const QString told = QStringLiteral("“%1”已成为上级项，它原有的%2已由其子项合计取代。")
+                                 .arg(labelOf(leaf), BillsOwnFigures(leaf));
+        ui.clear();
+        select(leaf, true);
+        typeToFocusWindow(Qt::Key_Insert, Qt::ControlModifier);
+        const TndIDTreeNode* row = leaf->GetNextSibling();
+        select(row, true);
+        typeToFocusWindow(Qt::Key_Right, Qt::ControlModifier);
+        ASSERT_EQ(row->Parent(), leaf) << "demoted below the leaf";
+        EXPECT_EQ(ui.texts(Kind::Info), QStringList { told });
+        EXPECT_TRUE(ui.texts(Kind::Error).isEmpty()) << ui.texts(Kind::Error).join(u'\n').toStdString();
+        EXPECT_EQ(leaf->GetBillsRecord()->Price()->AsFloat(), 0);
+        EXPECT_EQ(changePrice(id), 0);
+        EXPECT_FALSE(leaf->GetBillsRecord()->LockedNewPrice()->AsBoolean());
+        ui.answerQuestions({ true });
+        select(row, true);
+        typeToFocusWindow(Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_FALSE(leaf->GetHasChildren()) << "the row deleted";
+        EXPECT_EQ(changePrice(id), 0) << "no change price comes back";
+    };
+    {
+        SCOPED_TRACE("before period 1");
+        gainRowAndLoseIt(beforeID);
+    }
+    {
+        SCOPED_TRACE("after 新增一期计量 and 解锁");
+        // The status that offers 新增一期计量 (the generated tender has another).
+        tender().Properties().SetAuditStatus(-1);
+        addPeriod();
+        ASSERT_TRUE(
+            static_cast<TBillsIDTreeNode*>(tree().FindNode(afterID))->GetBillsRecord()->LockedNewPrice()->AsBoolean());
+        unlock();
+        gainRowAndLoseIt(afterID);
+    }
+    saveAndReopen();
+    for (const int id : { beforeID, afterID }) {
+        EXPECT_EQ(changePrice(id), 0) << id;
+        EXPECT_FALSE(
+            static_cast<TBillsIDTreeNode*>(tree().FindNode(id))->GetBillsRecord()->LockedNewPrice()->AsBoolean())
+            << id;
+    }
 }

@@ -292,8 +292,9 @@ TEST_F(WorkArea, AWrongUnlockPasswordLeavesTheTenderLocked)
     EXPECT_TRUE(tender->IsTenderUnlocked());
     // The right password is answered once, as the unlock without one is.
     EXPECT_EQ(ui.texts(Kind::Info),
-        QStringList { QStringLiteral(
-            "标段已解锁：锁定的清单可以修改、移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。") });
+        QStringList {
+            QStringLiteral("标段已解锁：锁定的清单可以移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。"
+                           "清单的编号、名称、单位、单价、数量与金额等信息，须先取消该清单“锁定”列的勾选方可修改。") });
 }
 
 TEST_F(WorkArea, TheCertificatePaneFollowsTheViewedPeriod)

@@ -140,6 +140,8 @@ void TProjectFrame::UnlockInfo()
         return;
     m_tender.Unlocked = true;
     unlockLedgerColumns();
-    ShowInfo(
-        QStringLiteral("标段已解锁：锁定的清单可以修改、移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。"));
+    // A ticked 锁定 still keeps the row's information: the user clears it
+    // where a row's code, name or figures are to change.
+    ShowInfo(QStringLiteral("标段已解锁：锁定的清单可以移动和删除，“锁定”列可以勾选，直至关闭标段或新增一期计量。"
+                            "清单的编号、名称、单位、单价、数量与金额等信息，须先取消该清单“锁定”列的勾选方可修改。"));
 }

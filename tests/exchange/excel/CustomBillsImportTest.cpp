@@ -482,6 +482,82 @@ TEST_F(CustomBillsImport, AFixedItemNestedByItsLevelCodeUnderAnotherRefusesTheFi
     }
 }
 
+// 7-1 材料价差调整 holds the amount the material adjustment computes, which
+// a parent's sum would replace: no row of a sheet goes below it, with or
+// without figures, by its item code (7-1-1; 7-1 split into 7-1-1 and 7-1-2;
+// a row without a code after 7-1) or by its level code (7.1.1 under 7.1,
+// an item or a bill). The file is refused, naming the first such row and
+// what to mend, and the whole ledger stays as it was, also once saved and
+// opened again.
+TEST_F(CustomBillsImport, NoRowOfASheetGoesBelowTheMaterialAdjustment)
+{
+    using Rows = std::vector<std::vector<QVariant>>;
+    const QVariant none;
+    const std::vector<QVariant> itemised { t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("数量"), t("单价") };
+    const std::vector<QVariant> levels { t("层次编号"), t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("数量"),
+        t("单价") };
+    // Rows 2 and 3: 203-1-a 10 × 100 under 1-2-2.
+    const Rows cut { { t("1-2-2"), none, t("挖方路基") }, { none, t("203-1-a"), t("挖土方"), t("m3"), 10.0, 100.0 } };
+    // Rows 2 to 6 by level codes: the same bill, 7 and 7-1 in their places.
+    const Rows leveled { { t("1"), t("1"), none, t("第100章至700章清单合计") },
+        { t("1.2"), t("1-2"), none, t("第200章 路基") }, { t("1.2.2"), t("1-2-2"), none, t("挖方路基") },
+        { t("1.2.2.1"), none, t("203-1-a"), t("挖土方"), t("m3"), 10.0, 100.0 },
+        { t("7"), t("7"), none, t("价格调整") }, { t("7.1"), t("7-1"), none, t("材料价差调整") } };
+    const QString why = QStringLiteral("将落在“7-1 材料价差调整”之下：“7-1 材料价差调整”的金额由材料调差计算得到，"
+                                       "不能在它下面添加子项。");
+    const QString end = QStringLiteral("未能导入，原数据未作改变。");
+    struct Case {
+        const char* what;
+        bool withLevelCode;
+        Rows rows; // after the rows of 203-1-a
+        QString message;
+    };
+    const Case cases[] = {
+        { "7-1-1 without figures", false, { { t("7-1-1"), none, t("钢材调差") } },
+            QStringLiteral("Excel表第4行：项目节“7-1-1 钢材调差”") + why
+                + QStringLiteral("请删去该行，或改正它的项目节编号。") + end },
+        { "7-1 split into 7-1-1 and 7-1-2", false,
+            { { t("7-1"), none, t("材料价差调整") }, { t("7-1-1"), none, t("钢材调差") },
+                { t("7-1-2"), none, t("水泥调差") } },
+            QStringLiteral("Excel表第5行：项目节“7-1-1 钢材调差”") + why
+                + QStringLiteral("请删去该行，或改正它的项目节编号。") + end },
+        { "a row without a code after 7-1", false,
+            { { t("7-1"), none, t("材料价差调整") }, { none, none, t("其他调差") } },
+            QStringLiteral("Excel表第5行：“其他调差”") + why + QStringLiteral("请删去该行，或改正它的项目节编号。")
+                + end },
+        { "7.1.1 under 7.1", true, { { t("7.1.1"), t("7-1-1"), none, t("钢材调差") } },
+            QStringLiteral("Excel表第8行：项目节“7-1-1 钢材调差”") + why
+                + QStringLiteral("请删去该行，或改正它的层次编号“7.1.1”。") + end },
+        { "a priced bill 7.1.1 under 7.1", true, { { t("7.1.1"), none, t("999-1"), t("钢材"), t("t"), 2.0, 300.0 } },
+            QStringLiteral("Excel表第8行：清单“999-1 钢材”") + why
+                + QStringLiteral("请删去该行，或改正它的层次编号“7.1.1”。") + end },
+    };
+    const auto sheet = [&](const Case& c) {
+        Rows rows { c.withLevelCode ? levels : itemised };
+        const Rows& first = c.withLevelCode ? leveled : cut;
+        rows.insert(rows.end(), first.begin(), first.end());
+        rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+        return rows;
+    };
+    // The ledger of the good rows alone, as its file holds it.
+    writeXlsx(file(QStringLiteral("good.xlsx")), sheet({ "good", false, {}, {} }));
+    import(file(QStringLiteral("good.xlsx")), false);
+    ASSERT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 1000);
+    saveAndReopen();
+    const QStringList ledger = wholeLedger();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file(QStringLiteral("material.xlsx"));
+        writeXlsx(path, sheet(c));
+        EXPECT_EQ(refusalOf(path, c.withLevelCode), c.message);
+        EXPECT_EQ(wholeLedger(), ledger);
+    }
+    saveAndReopen();
+    EXPECT_EQ(wholeLedger(), ledger);
+    EXPECT_EQ(bill(54).ParentID()->AsInteger(), 7);
+    EXPECT_DOUBLE_EQ(bills().GetBillsTotal(BillsAmount::TotalPrice), 1000);
+}
+
 // Item codes typed with full-width digits, padded with zeros or ended by a
 // point are read as the codes they show, and their bills land under the
 // template's items.

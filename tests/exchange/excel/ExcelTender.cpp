@@ -1,5 +1,6 @@
 #include "tests/exchange/excel/ExcelTender.h"
 
+#include "dataset/TndDataRecord.h"
 #include "dataset/TndDataSet.h"
 #include "dataset/TndValue.h"
 #include "measure/TenderModules.h"
@@ -12,6 +13,10 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 ExcelTender::ExcelTender()
 {
@@ -64,4 +69,29 @@ QStringList ExcelTender::ledgerRows() const
                     .arg(r->Code()->AsString(), r->B_Code()->AsString(), r->Name()->AsString());
     }
     return rows;
+}
+
+QStringList ExcelTender::wholeLedger() const
+{
+    TndDataSet& set = bills().nddBills();
+    std::vector<std::pair<int, QString>> rows;
+    for (int i = 0; i < set.RecordCount(); ++i) {
+        const TndDataRecord* record = set.Records(i);
+        QStringList values;
+        for (int field = 0; field < set.FieldCount(); ++field)
+            values << record->Values(field)->AsString();
+        rows.emplace_back(record->ValueByName(QStringLiteral("ID"))->AsInteger(), values.join(u'|'));
+    }
+    std::sort(rows.begin(), rows.end());
+    QStringList ledger;
+    for (const auto& row : rows)
+        ledger << row.second;
+    return ledger;
+}
+
+void ExcelTender::saveAndReopen()
+{
+    tender->SaveProject();
+    tender.reset();
+    tender = OpenListedTender(QStringLiteral("一标段.mtf"), QStringLiteral("一标段"));
 }

@@ -30,6 +30,11 @@ protected:
     TBillsRecord* billByCode(const QString& bCode) const;
     // Every bill as "ID|ParentID|Code|B_Code|Name" in record order.
     QStringList ledgerRows() const;
+    // Every bill with every value of its record, in the order of their IDs:
+    // the whole ledger, as a refused import must leave it.
+    QStringList wholeLedger() const;
+    // Saves the tender, closes it and opens it again from its file.
+    void saveAndReopen();
     QString file(const QString& name) const { return scratch.filePath(name); }
 
     ScriptedInteraction ui;

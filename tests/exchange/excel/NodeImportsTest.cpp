@@ -6,6 +6,7 @@
 #include "exchange/excel/TDEI_GclBills.h"
 #include "exchange/excel/TDealBillsExcelImport.h"
 #include "exchange/excel/TPlaneFxBillsExcelImport.h"
+#include "exchange/excel/Tdei_CustomBills.h"
 #include "measure/contract/TContractModules.h"
 #include "measure/contract/TDealBillsData.h"
 #include "measure/ledger/TBillsCompileData.h"
@@ -71,6 +72,19 @@ protected:
         };
         walk(walk, tree.FindNode(id), 0);
         return lines;
+    }
+
+    // The bills whose parent is the node, in record order.
+    std::vector<TBillsRecord*> billsBelow(int id) const
+    {
+        std::vector<TBillsRecord*> rows;
+        TndDataSet& set = bills().nddBills();
+        for (int i = 0; i < set.RecordCount(); ++i) {
+            auto* r = static_cast<TBillsRecord*>(set.Records(i));
+            if (r->ParentID()->AsInteger() == id)
+                rows.push_back(r);
+        }
+        return rows;
     }
 
     QStringList dealBills() const
@@ -392,6 +406,84 @@ TEST_F(NodeImports, UnitPricesSayHowManyBillsTookAPriceOrWhyNone)
         EXPECT_EQ(billByCode(QStringLiteral("203-1-a"))->Price()->AsFloat(), 9.0);
         EXPECT_EQ(billByCode(QStringLiteral("204-1"))->Price()->AsFloat(), 7.0);
     }
+}
+
+// A bill with rows below it is a parent, whose price and amount are its
+// rows' sums: the price import sets none on it, also where a leaf of the
+// same code elsewhere takes one, and its end names the codes it left so;
+// after the ledger's calculation the parent still has no price and its
+// amount is its rows' sum.
+TEST_F(NodeImports, UnitPricesLeaveParentsAndNameTheirCodes)
+{
+    const QVariant none;
+    writeXlsx(file(QStringLiteral("ledger.xlsx")),
+        { { t("层次编号"), t("项目节编号"), t("清单编号"), t("名称"), t("单位"), t("数量") },
+            { t("1"), t("1"), none, t("第100章至700章清单合计") }, { t("1.2"), t("1-2"), none, t("第200章 路基") },
+            { t("1.2.2"), t("1-2-2"), none, t("挖方路基") }, { t("1.2.2.1"), none, t("203-1"), t("挖方"), t("m3") },
+            { t("1.2.2.1.1"), none, t("203-1-a"), t("挖土方"), t("m3"), 10.0 },
+            { t("1.2.2.1.2"), none, t("203-1-b"), t("挖石方"), t("m3"), 4.0 },
+            { t("1.2.2.2"), none, t("204-1"), t("填方"), t("m3") },
+            { t("1.2.2.2.1"), none, t("204-1-a"), t("填土方"), t("m3"), 3.0 },
+            { t("1.2.3"), t("1-2-3"), none, t("填方路基") },
+            { t("1.2.3.1"), none, t("203-1"), t("挖方"), t("m3"), 5.0 } });
+    Tdei_CustomBills(*tender).ImportFileWithOptions(file(QStringLiteral("ledger.xlsx")), true, false);
+    const auto parentOf = [this](const char* code) {
+        TndDataSet& set = bills().nddBills();
+        for (int i = 0; i < set.RecordCount(); ++i) {
+            auto* r = static_cast<TBillsRecord*>(set.Records(i));
+            if (r->B_Code()->AsString() == QLatin1String(code) && !billsBelow(r->ID()->AsInteger()).empty())
+                return r;
+        }
+        ADD_FAILURE() << "no parent " << code;
+        return static_cast<TBillsRecord*>(nullptr);
+    };
+    TBillsRecord* cut = parentOf("203-1");
+    TBillsRecord* fill = parentOf("204-1");
+    ASSERT_TRUE(cut && fill);
+
+    const struct {
+        const char* what;
+        std::vector<std::vector<QVariant>> rows;
+        int priced;
+        const char* text;
+    } cases[] = {
+        { "a parent's code, which a leaf has too, its rows' codes and one the ledger lacks",
+            { { t("清单编号"), t("单价") }, { t("203-1"), 50.0 }, { t("203-1-A"), 8.0 }, { t("204-1-a"), 6.0 },
+                { t("999-9"), 1.0 } },
+            3,
+            "已导入清单单价：3条台账清单设置了单价（表中3个清单编号与台账相符）。\n"
+            "台账中清单203-1为上级项（其下有子项，单价与金额由子项合计得出），上级项未设置单价。\n"
+            "表中另有1个清单编号在台账中没有找到，未导入。" },
+        { "the codes of parents alone", { { t("清单编号"), t("单价") }, { t("204-1"), 7.0 }, { t("203-1"), 50.0 } }, 1,
+            "已导入清单单价：1条台账清单设置了单价（表中2个清单编号与台账相符）。\n"
+            "台账中清单204-1、203-1为上级项（其下有子项，单价与金额由子项合计得出），上级项未设置单价。" },
+        { "the code of a parent without a leaf of its code", { { t("清单编号"), t("单价") }, { t("204-1"), 7.0 } }, 0,
+            "表中1个清单编号与台账相符，但未设置任何清单单价。\n"
+            "台账中清单204-1为上级项（其下有子项，单价与金额由子项合计得出），上级项未设置单价。" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file(QStringLiteral("prices.xlsx"));
+        writeXlsx(path, c.rows);
+        TBillsPriceExcelImport importer(*tender);
+        importer.ImportFile(path);
+        EXPECT_EQ(importer.PricedBills(), c.priced);
+        EXPECT_EQ(importer.ResultText(), QString::fromUtf8(c.text));
+        // The ledger was calculated: the parents have no price of their
+        // own and their amounts are their rows' sums.
+        for (TBillsRecord* parent : { cut, fill }) {
+            EXPECT_EQ(parent->Price()->AsFloat(), 0) << parent->B_Code()->AsString().toStdString();
+            double sum = 0;
+            for (const TBillsRecord* row : billsBelow(parent->ID()->AsInteger()))
+                sum += row->TotalPrice()->AsFloat();
+            EXPECT_EQ(parent->TotalPrice()->AsFloat(), sum) << parent->B_Code()->AsString().toStdString();
+        }
+    }
+    EXPECT_EQ(billByCode(QStringLiteral("203-1-a"))->Price()->AsFloat(), 8.0);
+    EXPECT_EQ(cut->TotalPrice()->AsFloat(), 80.0);
+    EXPECT_EQ(fill->TotalPrice()->AsFloat(), 18.0);
+    EXPECT_EQ(bill(billsBelow(itemID("1-2-3")).front()->ID()->AsInteger()).TotalPrice()->AsFloat(), 250.0)
+        << "the leaf 203-1 took the price";
 }
 
 // The price import shows its own caption; a workbook whose sheets span far
