@@ -361,14 +361,19 @@ void TKXGrid::pressed(QMouseEvent* event, bool doubleClick)
             ActiveCell()->CancelMode(clicked);
         if (Editing()) {
             // Closing the edit may move the focus elsewhere (a message, a
-            // dialog) or fail: then the click ends here.
+            // dialog) or fail: then the click ends here. So it does when the
+            // saved text took its record to another row (a grid kept in the
+            // order of a column typed): the rows under the pointer are no
+            // longer those the user clicked, and a box there would tick
+            // another record.
+            const QPoint edited = Selection().GetCurrent();
             m_editor->SetLostFocus(false);
             SetEditing(false);
             if (m_editor->LostFocus()) {
                 m_editor->SetLostFocus(false);
                 return;
             }
-            if (m_editor->ErrorFlag())
+            if (m_editor->ErrorFlag() || Selection().GetCurrent() != edited)
                 return;
         }
         const bool wasActive = ActiveCell() == GetCell(coord.x(), coord.y());
