@@ -7,8 +7,9 @@
 // click); a space toggles the current cell. A double click is two clicks:
 // the box ends as it was. A box that may not be edited is drawn as a
 // disabled check box (greyed), and a click or a space on it asks the grid's
-// OnEditRefused to say why, once for a double click. TKxCheckBoxCell is the
-// form the grids use.
+// OnEditRefused to say why, once for a double click; so a double click whose
+// first press a refused write left unticked tries no second time.
+// TKxCheckBoxCell is the form the grids use.
 
 #include "controls/grid/cells/TKxBooleanCell.h"
 
@@ -35,8 +36,8 @@ private:
     // Toggles the box, or has the grid say why it may not be edited.
     void toggle();
 
-    // The last press on the box was refused and told: the double click it
-    // begins says nothing again.
+    // The last press left the box as it was (refused and told): the double
+    // click it begins does nothing.
     bool m_pressRefused = false;
 };
 

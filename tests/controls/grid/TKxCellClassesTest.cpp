@@ -113,35 +113,43 @@ TEST(CheckBoxCells, ToggleByClickAndSpaceEvenWhenTooSmallToDraw)
 }
 
 // What a box does with each way a user gives it, on the current row and on
-// another one, where it takes edits and where it takes none: a click ticks
-// or clears it at once (the click that moves the cursor there too), a
+// another one, where it takes edits, where it takes none and where its
+// write is refused on the way (a rule of the data that says why): a click
+// ticks or clears it at once (the click that moves the cursor there too), a
 // double click is two clicks and leaves it as it was, Space acts on the
-// current cell only; a box that takes no edit says why once for each, and
-// the cursor ends on the box a click or double click was given.
+// current cell only; a refusal is said once for each, a double click
+// included, and the cursor ends on the box a click or double click was
+// given.
 TEST(CheckBoxCells, OneClickTicksABoxWhetherOrNotItsRowWasCurrent)
 {
     enum class Way { Click, DoubleClick, Space };
+    enum class Takes { Edits, NoEdit, RefusedWrite };
     const struct {
         const char* name;
         bool current;
-        bool editable;
+        Takes takes;
         Way way;
-        QStringList written; // the texts the box was given, in order
+        QStringList written; // the texts the box took, in order
         int refusals;
     } cases[] = {
-        { "a click on the current box", true, true, Way::Click, { QStringLiteral("True") }, 0 },
-        { "a click on a box of another row", false, true, Way::Click, { QStringLiteral("True") }, 0 },
-        { "a double click on the current box", true, true, Way::DoubleClick,
+        { "a click on the current box", true, Takes::Edits, Way::Click, { QStringLiteral("True") }, 0 },
+        { "a click on a box of another row", false, Takes::Edits, Way::Click, { QStringLiteral("True") }, 0 },
+        { "a double click on the current box", true, Takes::Edits, Way::DoubleClick,
             { QStringLiteral("True"), QStringLiteral("False") }, 0 },
-        { "a double click on a box of another row", false, true, Way::DoubleClick,
+        { "a double click on a box of another row", false, Takes::Edits, Way::DoubleClick,
             { QStringLiteral("True"), QStringLiteral("False") }, 0 },
-        { "Space on the current box", true, true, Way::Space, { QStringLiteral("True") }, 0 },
-        { "Space with the cursor on a cell of another row", false, true, Way::Space, {}, 0 },
-        { "a click on a current box that takes no edit", true, false, Way::Click, {}, 1 },
-        { "a click on a box of another row that takes no edit", false, false, Way::Click, {}, 1 },
-        { "a double click on a current box that takes no edit", true, false, Way::DoubleClick, {}, 1 },
-        { "a double click on a box of another row that takes no edit", false, false, Way::DoubleClick, {}, 1 },
-        { "Space on a current box that takes no edit", true, false, Way::Space, {}, 1 },
+        { "Space on the current box", true, Takes::Edits, Way::Space, { QStringLiteral("True") }, 0 },
+        { "Space with the cursor on a cell of another row", false, Takes::Edits, Way::Space, {}, 0 },
+        { "a click on a current box that takes no edit", true, Takes::NoEdit, Way::Click, {}, 1 },
+        { "a click on a box of another row that takes no edit", false, Takes::NoEdit, Way::Click, {}, 1 },
+        { "a double click on a current box that takes no edit", true, Takes::NoEdit, Way::DoubleClick, {}, 1 },
+        { "a double click on a box of another row that takes no edit", false, Takes::NoEdit, Way::DoubleClick, {}, 1 },
+        { "Space on a current box that takes no edit", true, Takes::NoEdit, Way::Space, {}, 1 },
+        { "a click on a box of another row whose write is refused", false, Takes::RefusedWrite, Way::Click, {}, 1 },
+        { "a double click on a box of another row whose write is refused", false, Takes::RefusedWrite, Way::DoubleClick,
+            {}, 1 },
+        { "a double click on a current box whose write is refused", true, Takes::RefusedWrite, Way::DoubleClick, {},
+            1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,9 +160,15 @@ TEST(CheckBoxCells, OneClickTicksABoxWhetherOrNotItsRowWasCurrent)
             w.setText(2, row, QStringLiteral("False"));
         const QPoint box(2, 4);
         grid.Selection().SetCurrent(c.current ? box : QPoint(1, 2));
-        grid.OnCellCanEdit = [&c](TKxGridModel*, const QPoint&, bool& allow) { allow = c.editable; };
+        grid.OnCellCanEdit = [&c](TKxGridModel*, const QPoint&, bool& allow) { allow = c.takes != Takes::NoEdit; };
         QList<QPoint> refused;
         grid.OnEditRefused = [&refused](TKxGridModel*, int col, int row) { refused << QPoint(col, row); };
+        grid.OnCellTextChanging = [&c, &refused](TKxGridModel*, const QPoint& coord, QString&, bool& accept) {
+            if (c.takes == Takes::RefusedWrite) {
+                accept = false;
+                refused << coord;
+            }
+        };
         QStringList written;
         grid.OnCellValueChanged = [&written, box](TkxCell* cell) {
             EXPECT_EQ(cell->GetCoord(), box) << "only the box given the click changes";
