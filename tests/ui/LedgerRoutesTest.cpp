@@ -14,6 +14,7 @@
 #include "controls/grid/model/TSelection.h"
 #include "controls/kit/actions/ActionUpdater.h"
 #include "controls/kit/actions/GridEditActions.h"
+#include "controls/kit/actions/TKxDbaAction.h"
 #include "controls/kit/tabs/TVokPageControl.h"
 #include "controls/kit/tree/TExTreeView.h"
 #include "dataset/TndDataRecord.h"

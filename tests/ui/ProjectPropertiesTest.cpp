@@ -1,3 +1,4 @@
+#include "controls/adapters/TndGridTreeDBA.h"
 #include "controls/grid/TKXGrid.h"
 #include "controls/grid/model/TkxCell.h"
 #include "controls/kit/combo/TVokComboBox.h"
