@@ -145,10 +145,7 @@ public:
         grid().MakeCellVisible(cell);
         return TKxGridGeometry(grid()).CellRectToClient(grid().GetUnionRect(cell.x(), cell.y())).center();
     }
-    void click(const TndIDTreeNode* node, const char* field)
-    {
-        clickAsTheDisplay(grid().viewport(), box(node, field));
-    }
+    void click(const TndIDTreeNode* node, const char* field) { clickAsTheDisplay(grid().viewport(), box(node, field)); }
     void doubleClick(const TndIDTreeNode* node, const char* field)
     {
         clickAsTheDisplay(grid().viewport(), box(node, field), true);
@@ -186,8 +183,8 @@ public:
 
     void saveGridShot(const QString& name)
     {
-        saveShot(grid().viewport()->grab().toImage(),
-            QStringLiteral("%1-%2").arg(name, QGuiApplication::platformName()));
+        saveShot(
+            grid().viewport()->grab().toImage(), QStringLiteral("%1-%2").arg(name, QGuiApplication::platformName()));
     }
 
 private:
@@ -318,9 +315,8 @@ TEST_F(GridTicks, OneClickTicksAChangeOrderOfAnotherRowAndOkTakesIt)
         orderBills.FieldByName(QStringLiteral("Quantity")).SetText(QStringLiteral("100"));
         orderBills.Post();
     }
-    const auto stage = [&]() -> const TStageRecord* {
-        return static_cast<const TMeasureBillsIDTreeNode*>(leaf)->StageRecord();
-    };
+    const auto stage
+        = [&]() -> const TStageRecord* { return static_cast<const TMeasureBillsIDTreeNode*>(leaf)->StageRecord(); };
 
     // The picker answered from within its modal loop.
     bool seen = false;
