@@ -32,14 +32,18 @@ protected:
     PartitionKeys()
     {
         road = addFolder(QStringLiteral("某高速公路"));
-        for (const auto& [name, seed] : { std::pair { QStringLiteral("一标段"), 3u }, { QStringLiteral("二标段"), 4u } }) {
+        for (const auto& [name, seed] :
+            { std::pair { QStringLiteral("一标段"), 3u }, { QStringLiteral("二标段"), 4u } }) {
             TndIDTreeNode* node = addTender(name, road);
             TenderSpec spec;
             spec.bills = 300;
             spec.seed = seed;
             const GeneratedTender generated
                 = writeTenderFile(GetProjectsPath() + list().GetRow(node->ID())->FileName, spec);
-            list().FindRecord(node->ID())->ValueByName(QStringLiteral("DealTotalPrice"))->SetAsFloat(generated.totalPrice);
+            list()
+                .FindRecord(node->ID())
+                ->ValueByName(QStringLiteral("DealTotalPrice"))
+                ->SetAsFloat(generated.totalPrice);
         }
     }
 
@@ -64,7 +68,8 @@ TEST_F(PartitionKeys, EscapeWithAGridFocusedClosesTheWindow)
             grid.setFocus(Qt::MouseFocusReason);
             ASSERT_TRUE(waitFor([&grid] { return QApplication::focusWidget() == &grid; }));
             if (tenders)
-                saveShot(window, QStringLiteral("partition-window-before-escape-%1").arg(QGuiApplication::platformName()));
+                saveShot(
+                    window, QStringLiteral("partition-window-before-escape-%1").arg(QGuiApplication::platformName()));
             typeToFocusWindow(Qt::Key_Escape);
             closed = waitFor([&window] { return !window.isVisible(); });
             EXPECT_EQ(window.result(), QDialog::Rejected);

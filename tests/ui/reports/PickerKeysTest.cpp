@@ -47,7 +47,8 @@ protected:
     {
         TndIDTreeNode* road = addFolder(QStringLiteral("某高速公路"));
         TTenderListRecord first;
-        for (const auto& [name, seed] : { std::pair { QStringLiteral("一标段"), 3u }, { QStringLiteral("二标段"), 4u } }) {
+        for (const auto& [name, seed] :
+            { std::pair { QStringLiteral("一标段"), 3u }, { QStringLiteral("二标段"), 4u } }) {
             const TTenderListRecord record = recordOf(addTender(name, road));
             TenderSpec spec;
             spec.bills = 160;

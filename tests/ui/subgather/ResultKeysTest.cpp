@@ -57,7 +57,8 @@ TEST_F(SubGatherResultKeys, EscapeWithAGridFocusedClosesTheResultWindow)
             grid.Selection().SetCurrent({ 1, grid.FixedRowCount() });
             grid.setFocus(Qt::MouseFocusReason);
             ASSERT_TRUE(waitUntil([&grid] { return QApplication::focusWidget() == &grid; }));
-            saveShot(form, QStringLiteral("stg-result-before-escape-%1-%2").arg(page).arg(QGuiApplication::platformName()));
+            saveShot(
+                form, QStringLiteral("stg-result-before-escape-%1-%2").arg(page).arg(QGuiApplication::platformName()));
             QWindow* keyboard = QGuiApplication::focusWindow();
             ASSERT_EQ(keyboard, form.windowHandle()) << "the window has the keyboard";
             QTest::keyClick(keyboard, Qt::Key_Escape);
