@@ -145,6 +145,8 @@ private:
     // Keys and characters: the active cell first, then the grid.
     void dispatchKeyDown(int& key, Qt::KeyboardModifiers shift);
     void dispatchKeyPress(QChar& character);
+    // Escape, when the grid has nothing to cancel: the window's key.
+    bool passesEscape(int key) const;
     // The mouse: borders and the selection's frame first, then the cells.
     void pressed(QMouseEvent* event, bool doubleClick);
     bool toGridOnly(const QPoint& pixel) const;

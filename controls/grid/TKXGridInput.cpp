@@ -122,7 +122,7 @@ bool TKXGrid::event(QEvent* event)
     } else if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool modalEnter = isEnter(key->key()) && GetCurrentMoveDir() == TGridDir::gdNone;
-        if (overridesShortcut(*key) && !modalEnter) {
+        if (overridesShortcut(*key) && !modalEnter && !passesEscape(key->key())) {
             event->accept();
             return true;
         }
@@ -155,8 +155,9 @@ void TKXGrid::keyPressEvent(QKeyEvent* event)
         key = Qt::Key_Tab;
         modifiers |= Qt::ShiftModifier;
     }
-    // On a modal window Enter belongs to the window's default button.
-    if (isEnter(key) && GetCurrentMoveDir() == TGridDir::gdNone) {
+    // On a modal window Enter belongs to the window's default button; an
+    // Escape the grid has no use for belongs to the window too.
+    if ((isEnter(key) && GetCurrentMoveDir() == TGridDir::gdNone) || passesEscape(key)) {
         event->ignore();
         return;
     }
@@ -176,6 +177,13 @@ void TKXGrid::keyPressEvent(QKeyEvent* event)
         }
     });
     event->accept();
+}
+
+bool TKXGrid::passesEscape(int key) const
+{
+    // Nothing of the grid's to cancel: the window's Escape acts (a dialog's
+    // 取消), and in the main window nothing happens.
+    return key == Qt::Key_Escape && !HasActionToCancel();
 }
 
 void TKXGrid::PopupMenuKey()
@@ -361,14 +369,19 @@ void TKXGrid::pressed(QMouseEvent* event, bool doubleClick)
             ActiveCell()->CancelMode(clicked);
         if (Editing()) {
             // Closing the edit may move the focus elsewhere (a message, a
-            // dialog) or fail: then the click ends here.
+            // dialog) or fail: then the click ends here. So it does when the
+            // saved text took its record to another row (a grid kept in the
+            // order of a column typed): the rows under the pointer are no
+            // longer those the user clicked, and a box there would tick
+            // another record.
+            const QPoint edited = Selection().GetCurrent();
             m_editor->SetLostFocus(false);
             SetEditing(false);
             if (m_editor->LostFocus()) {
                 m_editor->SetLostFocus(false);
                 return;
             }
-            if (m_editor->ErrorFlag())
+            if (m_editor->ErrorFlag() || Selection().GetCurrent() != edited)
                 return;
         }
         const bool wasActive = ActiveCell() == GetCell(coord.x(), coord.y());

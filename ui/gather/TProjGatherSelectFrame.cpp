@@ -23,24 +23,6 @@ constexpr int kIconSize = 16;
 constexpr int kResultNameWidth = 308;
 constexpr int kTypeWidth = 45;
 
-// The tick box of a tender or folder: one click ticks it, also the click
-// that moves the cursor to its row (a plain check-box cell only takes that
-// click as the move).
-class TTickBoxCell : public TKxCheckBoxCell
-{
-public:
-    using TKxCheckBoxCell::TKxCheckBoxCell;
-
-    static const TkxCellClass& Class()
-    {
-        static const TkxCellClass cellClass(
-            "TProjGatherTickBoxCell", &TKxCheckBoxCell::Class(), &TkxCellClass::Make<TTickBoxCell>);
-        return cellClass;
-    }
-    const TkxCellClass& ClassType() const override { return Class(); }
-    bool WantsActivationClick() const override { return true; }
-};
-
 void setCaption(TKXGrid& grid, int col, const QString& caption, int width, Qt::Alignment alignment)
 {
     grid.SetColWidths(col, width);
@@ -111,7 +93,7 @@ void TProjGatherSelectFrame::setupTreeGrid()
     setCaption(grid, colName, QStringLiteral("名称"), 250, Qt::AlignLeft | Qt::AlignVCenter);
     setCaption(grid, colPhaseCount, QStringLiteral("计量期数"), 65, Qt::AlignCenter);
     setCaption(grid, colAuditStatus, QStringLiteral("审批状态"), 100, Qt::AlignLeft | Qt::AlignVCenter);
-    grid.SetColCellClass(colSelect, &TTickBoxCell::Class());
+    grid.SetColCellClass(colSelect, &TKxCheckBoxCell::Class());
 }
 
 const TGatherListRow* TProjGatherSelectFrame::rowAt(int gridRow) const

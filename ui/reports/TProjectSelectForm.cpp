@@ -9,8 +9,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -19,6 +21,36 @@ namespace
 {
 
 constexpr int kIdRole = Qt::UserRole + 1;
+
+// A role box takes a click anywhere in its cell, as the check boxes of the
+// program's grids do, not only on the small box drawn at the cell's left:
+// one click ticks or clears it whether or not its row was current, and a
+// double click is two clicks. Space still toggles the current box.
+class TRoleBoxDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool editorEvent(
+        QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index) override
+    {
+        const QEvent::Type type = event->type();
+        const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseButtonDblClick;
+        const Qt::ItemFlags flags = index.flags();
+        if (!mouse || !flags.testFlag(Qt::ItemIsUserCheckable) || !flags.testFlag(Qt::ItemIsEnabled))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        const auto* click = static_cast<const QMouseEvent*>(event);
+        if (click->button() != Qt::LeftButton || !option.rect.contains(click->position().toPoint()))
+            return false;
+        // The press waits for its release; the view sends a double click's
+        // second press as the double click alone, with no release after it.
+        if (type == QEvent::MouseButtonPress)
+            return true;
+        const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+};
 
 QWidget* labelled(const QString& caption, QWidget* body, QLabel** label = nullptr)
 {
@@ -56,6 +88,7 @@ TProjectSelectForm::TProjectSelectForm(std::vector<TGatherListRow> rows, bool mu
     m_zgResult->verticalHeader()->hide();
     m_zgResult->setShowGrid(false);
     m_zgResult->setSelectionMode(QAbstractItemView::NoSelection);
+    m_zgResult->setItemDelegate(new TRoleBoxDelegate(m_zgResult));
 
     auto* cancel = new QPushButton(QStringLiteral("取 消"));
     auto* panes = new QHBoxLayout;

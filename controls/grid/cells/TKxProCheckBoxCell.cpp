@@ -73,8 +73,12 @@ void TKxProCheckBoxCell::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         m_pressRefused = false;
         return;
     }
+    const bool before = Ticked();
     toggle();
-    m_pressRefused = !doubleClick && !CanEdit();
+    // A press that left the box as it was (it takes no edit, or the write
+    // was refused on its way and said why) ends there: the double click
+    // it begins neither tries again nor says it twice.
+    m_pressRefused = !doubleClick && Ticked() == before;
 }
 
 void TKxProCheckBoxCell::Activated()

@@ -199,6 +199,11 @@ public:
     void MoveCurrent(TGridDir dir, bool extend);
     // Stops what the mouse is doing and cancels the active cell's edit.
     void CancelCurrentAction();
+    // Whether CancelCurrentAction has anything to stop: an open edit, a
+    // selection, drag or fill the mouse is making, a row or column being
+    // sized. Escape is the grid's only then; otherwise it passes on to the
+    // window (a dialog's 取消).
+    bool HasActionToCancel() const;
 
     // ---- keys (TKxGridModelInput.cpp)
     // Whether a key goes to the grid even while a cell has the keyboard:

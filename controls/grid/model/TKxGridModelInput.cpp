@@ -75,6 +75,11 @@ void TKxGridModel::CancelCurrentAction()
         m_activeCell->CancelEdit();
 }
 
+bool TKxGridModel::HasActionToCancel() const
+{
+    return m_editing || m_selection->IsTracking() || m_sizing->Active();
+}
+
 void TKxGridModel::EndMouseMode()
 {
     m_sizing->End();

@@ -324,4 +324,43 @@ TEST_F(KxGridDBATest, ALookupValueIsPickedFromTheListAndPostedAtOnce)
     EXPECT_EQ(combo->Button(), TKxDBLookupComboBox::ButtonLook::Inactive);
 }
 
+// The box of a row that is not current ticks at one click, and the tick is
+// that row's record: the click moves the record cursor there first. A
+// double click is two clicks. A serial typed and left open re-sorts its
+// record when a click on a box of another row saves it: the rows under
+// the pointer are no longer those the user saw, so the click ends there,
+// no record ticked, the cursor on the record just edited.
+TEST_F(KxGridDBATest, OneClickOnABoxTicksTheRecordOfItsRowOnly)
+{
+    open({ 1, 2, 3, 4 });
+    TKXGrid& grid = *shown.grid;
+    const auto ticks = [this] {
+        QStringList list;
+        for (int i = 0; i < items.RecordCount(); ++i) {
+            const TndDataRecord* record = items.RecordAt(i);
+            list << QStringLiteral("%1:%2").arg(record->ValueByName(QStringLiteral("Name"))->AsString(),
+                record->ValueByName(QStringLiteral("Done"))->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+        return list.join(QLatin1Char(' '));
+    };
+    const auto box = [&](int record) { return shown.centre(colOf("Done"), record + fixed()); };
+    goToRow(0);
+    shown.click(box(2));
+    EXPECT_EQ(ticks(), QStringLiteral("项1:0 项2:0 项3:1 项4:0"));
+    EXPECT_EQ(items.RecNo(), 3);
+    EXPECT_EQ(items.State(), TRecordSetState::Browse) << "posted at once";
+    shown.doubleClick(box(1));
+    EXPECT_EQ(ticks(), QStringLiteral("项1:0 项2:0 项3:1 项4:0"));
+    EXPECT_EQ(grid.GetCurRow(), 1 + fixed());
+    EXPECT_EQ(items.RecNo(), 2);
+
+    grid.Selection().SetCurrent({ colOf("SerialNo"), fixed() });
+    shown.type(QStringLiteral("9"));
+    ASSERT_TRUE(grid.Editing());
+    shown.click(box(1));
+    EXPECT_EQ(serials(), QStringLiteral("项2:2 项3:3 项4:4 项1:9"));
+    EXPECT_EQ(ticks(), QStringLiteral("项2:0 项3:1 项4:0 项1:0"));
+    EXPECT_EQ(grid.GetCurRow(), 3 + fixed()) << "on the record just edited";
+}
+
 } // namespace

@@ -7,11 +7,13 @@
 #include "controls/kit/actions/TKxGridAction.h"
 #include "tests/support/Shots.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace
 {
@@ -83,6 +85,92 @@ TEST(GridKeys, EnterMovesDownButOnAModalFormGoesToTheDefaultButton)
     w.key(Qt::Key_Return);
     EXPECT_EQ(w.current(), QPoint(3, 2));
     EXPECT_EQ(accepted, 1) << "the dialog's default button took Enter";
+}
+
+// Escape is the grid's only while it has something of its own to cancel:
+// an open edit (the first Escape discards it, the second reaches the
+// window), a selection the mouse is dragging, a column being sized.
+// Otherwise it passes on to the window the grid is in: a dialog's 取消 (its
+// reject), a tool window's own Escape shortcut; and in a window that has no
+// use for it nothing happens to the grid.
+TEST(GridKeys, EscapeCancelsWhatTheGridIsDoingElseItIsTheWindowsKey)
+{
+    enum class Doing { Nothing, Editing, Selecting, Sizing };
+    enum class Window { Dialog, ToolWindow, Plain };
+    const struct {
+        const char* name;
+        Doing doing;
+        Window window;
+    } cases[] = {
+        { "a dialog, the grid idle", Doing::Nothing, Window::Dialog },
+        { "a dialog, a cell being edited", Doing::Editing, Window::Dialog },
+        { "a dialog, a selection being dragged", Doing::Selecting, Window::Dialog },
+        { "a dialog, a column being sized", Doing::Sizing, Window::Dialog },
+        { "a tool window with an Escape shortcut, the grid idle", Doing::Nothing, Window::ToolWindow },
+        { "a tool window with an Escape shortcut, a cell being edited", Doing::Editing, Window::ToolWindow },
+        { "a window without use for Escape, the grid idle", Doing::Nothing, Window::Plain },
+        { "a window without use for Escape, a cell being edited", Doing::Editing, Window::Plain },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> window;
+        if (c.window == Window::Dialog)
+            window = std::make_unique<QDialog>();
+        else
+            window = std::make_unique<QWidget>();
+        int closedByEscape = 0;
+        if (auto* dialog = qobject_cast<QDialog*>(window.get()))
+            QObject::connect(dialog, &QDialog::rejected, [&] { ++closedByEscape; });
+        if (c.window == Window::ToolWindow) {
+            auto* cancel = new QAction(window.get());
+            cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+            window->addAction(cancel);
+            QObject::connect(cancel, &QAction::triggered, [&] { ++closedByEscape; });
+        }
+        ShownGrid w(6, 8, QSize(520, 320), window.get());
+        w.show();
+        TKXGrid& grid = *w.grid;
+        fillLedger(grid);
+        grid.Selection().SetCurrent({ 2, 3 });
+        switch (c.doing) {
+        case Doing::Nothing:
+            break;
+        case Doing::Editing:
+            w.key(Qt::Key_F2);
+            w.type(QStringLiteral("改"));
+            ASSERT_TRUE(grid.Editing());
+            break;
+        case Doing::Selecting:
+            w.press(w.centre(2, 3));
+            w.moveTo(w.centre(3, 5));
+            ASSERT_TRUE(grid.Selection().IsSelecting());
+            break;
+        case Doing::Sizing: {
+            const QPoint border(RightOf(w.cellRect(2, 0)) - 2, w.centre(2, 0).y());
+            w.press(border);
+            w.moveTo(border + QPoint(30, 0));
+            ASSERT_TRUE(grid.Sizing().Active());
+            break;
+        }
+        }
+        w.key(Qt::Key_Escape);
+        if (c.doing != Doing::Nothing) {
+            EXPECT_EQ(closedByEscape, 0) << "the first Escape is the grid's";
+            EXPECT_FALSE(grid.Editing());
+            EXPECT_FALSE(grid.Selection().IsTracking());
+            EXPECT_FALSE(grid.Sizing().Active());
+            EXPECT_EQ(w.text(2, 3), QStringLiteral("挖石方")) << "the edit is discarded";
+            if (c.doing == Doing::Selecting || c.doing == Doing::Sizing)
+                w.release(w.centre(3, 5));
+            w.key(Qt::Key_Escape);
+        }
+        EXPECT_EQ(closedByEscape, c.window == Window::Plain ? 0 : 1);
+        EXPECT_EQ(w.text(2, 3), QStringLiteral("挖石方"));
+        EXPECT_EQ(w.current(), QPoint(2, 3));
+        if (c.window == Window::Plain) {
+            EXPECT_EQ(w.focus(), &grid) << "the grid keeps the keys";
+        }
+    }
 }
 
 TEST(GridKeys, ShiftDownTakesAMergedAreaAtOnceAndShiftUpGivesItBack)

@@ -85,11 +85,11 @@ TEST(CheckBoxCells, ToggleByClickAndSpaceEvenWhenTooSmallToDraw)
     box->SetTicked(true);
     w.click(w.centre(2, 3));
     EXPECT_EQ(w.current(), QPoint(2, 3));
-    EXPECT_TRUE(box->Ticked()) << "the first click only makes the cell current";
+    EXPECT_FALSE(box->Ticked()) << "the click that makes the cell current ticks it too";
     w.click(w.centre(2, 3));
-    EXPECT_FALSE(box->Ticked());
-    w.key(Qt::Key_Space);
     EXPECT_TRUE(box->Ticked());
+    w.key(Qt::Key_Space);
+    EXPECT_FALSE(box->Ticked());
     EXPECT_FALSE(grid.Editing()) << "a check box has no editor";
     // Read-only: neither toggles; each asks the grid to say why, a double
     // click once.
@@ -102,7 +102,7 @@ TEST(CheckBoxCells, ToggleByClickAndSpaceEvenWhenTooSmallToDraw)
     EXPECT_EQ(refused.size(), 2) << "a click";
     w.doubleClick(w.centre(2, 3));
     EXPECT_EQ(refused, QList<QPoint>(3, QPoint(2, 3))) << "a double click";
-    EXPECT_TRUE(box->Ticked());
+    EXPECT_FALSE(box->Ticked());
     // A double click that makes the box current says it once too.
     w.click(w.centre(1, 3));
     refused.clear();
@@ -110,6 +110,95 @@ TEST(CheckBoxCells, ToggleByClickAndSpaceEvenWhenTooSmallToDraw)
     EXPECT_EQ(refused, QList<QPoint> { QPoint(2, 3) });
     // No hint for check boxes, however narrow.
     EXPECT_FALSE(grid.HintFor(w.centre(2, 3)).Show);
+}
+
+// What a box does with each way a user gives it, on the current row and on
+// another one, where it takes edits, where it takes none and where its
+// write is refused on the way (a rule of the data that says why): a click
+// ticks or clears it at once (the click that moves the cursor there too), a
+// double click is two clicks and leaves it as it was, Space acts on the
+// current cell only; a refusal is said once for each, a double click
+// included, and the cursor ends on the box a click or double click was
+// given.
+TEST(CheckBoxCells, OneClickTicksABoxWhetherOrNotItsRowWasCurrent)
+{
+    enum class Way { Click, DoubleClick, Space };
+    enum class Takes { Edits, NoEdit, RefusedWrite };
+    const struct {
+        const char* name;
+        bool current;
+        Takes takes;
+        Way way;
+        QStringList written; // the texts the box took, in order
+        int refusals;
+    } cases[] = {
+        { "a click on the current box", true, Takes::Edits, Way::Click, { QStringLiteral("True") }, 0 },
+        { "a click on a box of another row", false, Takes::Edits, Way::Click, { QStringLiteral("True") }, 0 },
+        { "a double click on the current box", true, Takes::Edits, Way::DoubleClick,
+            { QStringLiteral("True"), QStringLiteral("False") }, 0 },
+        { "a double click on a box of another row", false, Takes::Edits, Way::DoubleClick,
+            { QStringLiteral("True"), QStringLiteral("False") }, 0 },
+        { "Space on the current box", true, Takes::Edits, Way::Space, { QStringLiteral("True") }, 0 },
+        { "Space with the cursor on a cell of another row", false, Takes::Edits, Way::Space, {}, 0 },
+        { "a click on a current box that takes no edit", true, Takes::NoEdit, Way::Click, {}, 1 },
+        { "a click on a box of another row that takes no edit", false, Takes::NoEdit, Way::Click, {}, 1 },
+        { "a double click on a current box that takes no edit", true, Takes::NoEdit, Way::DoubleClick, {}, 1 },
+        { "a double click on a box of another row that takes no edit", false, Takes::NoEdit, Way::DoubleClick, {}, 1 },
+        { "Space on a current box that takes no edit", true, Takes::NoEdit, Way::Space, {}, 1 },
+        { "a click on a box of another row whose write is refused", false, Takes::RefusedWrite, Way::Click, {}, 1 },
+        { "a double click on a box of another row whose write is refused", false, Takes::RefusedWrite, Way::DoubleClick,
+            {}, 1 },
+        { "a double click on a current box whose write is refused", true, Takes::RefusedWrite, Way::DoubleClick, {},
+            1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownGrid w(5, 8);
+        TKXGrid& grid = *w.grid;
+        grid.SetColCellClass(2, &TKxCheckBoxCell::Class());
+        for (int row = 1; row < grid.RowCount(); ++row)
+            w.setText(2, row, QStringLiteral("False"));
+        const QPoint box(2, 4);
+        grid.Selection().SetCurrent(c.current ? box : QPoint(1, 2));
+        grid.OnCellCanEdit = [&c](TKxGridModel*, const QPoint&, bool& allow) { allow = c.takes != Takes::NoEdit; };
+        QList<QPoint> refused;
+        grid.OnEditRefused = [&refused](TKxGridModel*, int col, int row) { refused << QPoint(col, row); };
+        grid.OnCellTextChanging = [&c, &refused](TKxGridModel*, const QPoint& coord, QString&, bool& accept) {
+            if (c.takes == Takes::RefusedWrite) {
+                accept = false;
+                refused << coord;
+            }
+        };
+        QStringList written;
+        grid.OnCellValueChanged = [&written, box](TkxCell* cell) {
+            EXPECT_EQ(cell->GetCoord(), box) << "only the box given the click changes";
+            written << cell->GetText();
+        };
+        switch (c.way) {
+        case Way::Click:
+            w.click(w.centre(box.x(), box.y()));
+            break;
+        case Way::DoubleClick:
+            w.doubleClick(w.centre(box.x(), box.y()));
+            break;
+        case Way::Space:
+            w.key(Qt::Key_Space);
+            break;
+        }
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(refused, QList<QPoint>(c.refusals, box));
+        if (c.way != Way::Space) {
+            EXPECT_EQ(w.current(), box);
+        }
+        for (int row = 1; row < grid.RowCount(); ++row) {
+            if (row != box.y()) {
+                EXPECT_EQ(w.text(2, row), QStringLiteral("False")) << row;
+            }
+        }
+        if (c.current || c.way != Way::Space) {
+            EXPECT_FALSE(grid.Editing()) << "a check box has no editor";
+        }
+    }
 }
 
 TEST(CheckBoxCells, PaintABoxWithATickAndNothingWhenTooSmall)

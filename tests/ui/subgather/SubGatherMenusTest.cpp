@@ -10,6 +10,7 @@
 #include "tests/exchange/excel/XlsxFixture.h"
 #include "tests/gather/subcontract/StgLedgers.h"
 #include "tests/support/Shots.h"
+#include "tests/support/WhenModal.h"
 #include "ui/common/BusyGuard.h"
 #include "ui/main/TSubGatherCommands.h"
 #include "ui/subgather/SubGatherCommands.h"
@@ -31,23 +32,6 @@ namespace
 {
 
 using Kind = IUserInteraction::Kind;
-
-// Runs step, from the event loop, on the first modal window of that kind to
-// show; a window the step leaves open is closed, so that no test hangs.
-template <class Window> void whenModal(std::function<void(Window&)> step, int tries = 3000)
-{
-    QTimer::singleShot(10, [step, tries] {
-        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
-        if (!window) {
-            if (tries > 0)
-                whenModal<Window>(step, tries - 1);
-            return;
-        }
-        step(*window);
-        if (window->isVisible() && window->result() != QDialog::Accepted)
-            window->reject();
-    });
-}
 
 // The action of that name in the window's pop-up menu of that name.
 QAction* menuAction(QWidget& window, const char* menu, const char* action)
