@@ -13,6 +13,7 @@
 #include "project/records/TBillsIDTree.h"
 #include "project/tender/TProgramContext.h"
 #include "project/util/AppPaths.h"
+#include "tests/support/ForwardedInteraction.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/Shots.h"
 #include "tests/ui/UiFixture.h"
@@ -102,52 +103,17 @@ protected:
 
 // The scripted user with the window's real file picker for opening a file:
 // every box still goes to the script, so nothing waits for a hand.
-class RealOpenPicker final : public IUserInteraction
+class RealOpenPicker final : public ForwardedInteraction
 {
 public:
-    explicit RealOpenPicker(ScriptedInteraction& user)
-        : m_user(user)
-        , m_scope(*this)
-    {
-    }
+    using ForwardedInteraction::ForwardedInteraction;
     std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override
     {
         return m_windows.selectOpenFile(filter, startFolder);
     }
-    void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override
-    {
-        m_user.showProgressHint(text, maximum, subText, subMaximum);
-    }
-    void closeProgressHint() override { m_user.closeProgressHint(); }
-    void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override
-    {
-        m_user.updateProgress(text, value, textMode, gaugeMode);
-    }
-    void showStatusProgress(int position, const QString& text) override { m_user.showStatusProgress(position, text); }
-    std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) override
-    {
-        return m_user.selectOpenFiles(filter, startFolder);
-    }
-    std::optional<QString> selectSaveFile(
-        const QString& presetName, const QString& defaultExt, const QString& filter) override
-    {
-        return m_user.selectSaveFile(presetName, defaultExt, filter);
-    }
-    std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override
-    {
-        return m_user.selectFolder(startFolder, title);
-    }
-
-protected:
-    bool showMessage(Kind kind, const QString& title, const QString& text) override
-    {
-        return m_user.message(kind, title, text);
-    }
 
 private:
-    ScriptedInteraction& m_user;
     TWindowInteraction m_windows;
-    UserInteractionScope m_scope;
 };
 
 QString fieldText(const TndIDTreeNode* node, const char* field)

@@ -2,6 +2,7 @@
 // window is shown and logged, and the window and the program go on.
 #include "platform/QmError.h"
 #include "project/util/TLogUtils.h"
+#include "tests/support/ForwardedInteraction.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/common/TGuardedApplication.h"
 #include "ui/main/TMainForm.h"
@@ -100,50 +101,17 @@ TEST_F(LastGuard, ASilentAbortStaysSilent)
 
 // The scripted user, whose error box lets another handler fail while it
 // shows, as a box's own event loop does.
-class FailingAgainWhileShown final : public IUserInteraction
+class FailingAgainWhileShown final : public ForwardedInteraction
 {
 public:
-    explicit FailingAgainWhileShown(ScriptedInteraction& user)
-        : m_user(user)
-        , m_scope(*this)
-    {
-    }
+    using ForwardedInteraction::ForwardedInteraction;
+
+protected:
     bool showMessage(Kind kind, const QString& title, const QString& text) override
     {
         ReportEscapedException(std::make_exception_ptr(std::runtime_error("painting failed again")));
-        return m_user.message(kind, title, text);
+        return ForwardedInteraction::showMessage(kind, title, text);
     }
-    void showProgressHint(const QString& text, int maximum, const QString& subText, int subMaximum) override
-    {
-        m_user.showProgressHint(text, maximum, subText, subMaximum);
-    }
-    void closeProgressHint() override { m_user.closeProgressHint(); }
-    void updateProgress(const QString& text, int value, int textMode, int gaugeMode) override
-    {
-        m_user.updateProgress(text, value, textMode, gaugeMode);
-    }
-    void showStatusProgress(int position, const QString& text) override { m_user.showStatusProgress(position, text); }
-    std::optional<QString> selectOpenFile(const QString& filter, const QString& startFolder) override
-    {
-        return m_user.selectOpenFile(filter, startFolder);
-    }
-    std::optional<QStringList> selectOpenFiles(const QString& filter, const QString& startFolder) override
-    {
-        return m_user.selectOpenFiles(filter, startFolder);
-    }
-    std::optional<QString> selectSaveFile(
-        const QString& presetName, const QString& defaultExt, const QString& filter) override
-    {
-        return m_user.selectSaveFile(presetName, defaultExt, filter);
-    }
-    std::optional<QString> selectFolder(const QString& startFolder, const QString& title) override
-    {
-        return m_user.selectFolder(startFolder, title);
-    }
-
-private:
-    ScriptedInteraction& m_user;
-    UserInteractionScope m_scope;
 };
 
 TEST_F(LastGuard, AHandlerFailingWhileTheErrorShowsIsOnlyLogged)

@@ -21,6 +21,7 @@
 #include "tests/support/Shots.h"
 #include "tests/support/WhenModal.h"
 #include "tests/ui/UiFixture.h"
+#include "tests/ui/reports/ReportShownStays.h"
 #include "tools/TenderGenerator.h"
 #include "ui/gather/GatherSelectDialogs.h"
 #include "ui/reports/TProjectSelectForm.h"
@@ -140,13 +141,7 @@ TEST_F(ReportPickerKeys, EscapeWithTheGridFocusedClosesThePickerAsCancelDoes)
         ASSERT_TRUE(form->SelectTemplate(QString::fromUtf8(c.form)));
         EXPECT_TRUE(title.startsWith(QString::fromUtf8(c.picker))) << title.toStdString();
         EXPECT_TRUE(closed) << "Escape closed the picker";
-        for (const ScriptedInteraction::Message& message : ui.messages())
-            ADD_FAILURE() << "said after Escape: " << message.text.toStdString();
-        for (const ScriptedInteraction::Progress& progress : ui.progress())
-            EXPECT_NE(progress.what, QStringLiteral("show")) << "nothing is gathered: " << progress.text.toStdString();
-        EXPECT_EQ(form->PageCount(), pages) << "the report shown before stays";
-        ASSERT_NE(form->extvReport().GetSelected(), nullptr);
-        EXPECT_EQ(form->extvReport().GetSelected()->Text(), shown);
+        ExpectReportShownStays(ui, *form, pages, shown, "Escape");
         EXPECT_TRUE(form->isVisible()) << "the report window stays open";
     }
 }

@@ -14,6 +14,7 @@
 #include "tests/reports/CancelledTenderPickers.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/ui/reports/ReportShownStays.h"
 #include "tests/ui/reports/ReportWindowFixture.h"
 #include "tools/TenderGenerator.h"
 #include "ui/reports/TReportsForm.h"
@@ -159,13 +160,7 @@ TEST_F(ShippedForms, CancellingTheTenderPickerOfAFormOfSeveralTendersLeavesTheWi
         const int asked = pickers.calls;
         ASSERT_TRUE(form->SelectTemplate(node.Name));
         EXPECT_GT(pickers.calls, asked) << "the tender picker shows";
-        for (const ScriptedInteraction::Message& message : user.messages())
-            ADD_FAILURE() << "said after 取消: " << message.text.toStdString();
-        for (const ScriptedInteraction::Progress& progress : user.progress())
-            EXPECT_NE(progress.what, QStringLiteral("show")) << "nothing is gathered: " << progress.text.toStdString();
-        EXPECT_EQ(form->PageCount(), pages) << "the report shown before stays";
-        ASSERT_NE(form->extvReport().GetSelected(), nullptr);
-        EXPECT_EQ(form->extvReport().GetSelected()->Text(), shown);
+        ExpectReportShownStays(user, *form, pages, shown, "取消");
         QFile::remove(printed);
         commandButton(*form, QStringLiteral("当前页"))->click();
         EXPECT_TRUE(user.messages().isEmpty());

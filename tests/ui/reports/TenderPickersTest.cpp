@@ -24,6 +24,7 @@
 #include "reports/memory/MemoryReportProgram.h"
 #include "tests/support/ListedTender.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/ui/reports/ReportShownStays.h"
 #include "tools/TenderGenerator.h"
 #include "ui/gather/GatherSelectDialogs.h"
 #include "ui/gather/TProjGatherSelectFrame.h"
@@ -242,13 +243,7 @@ TEST_F(TenderPickers, OkWithNothingTickedSaysWhatToTickInEveryPicker)
             && (saidAtOk[0].contains(QStringLiteral("勾选")) || saidAtOk[0].contains(QStringLiteral("选择"))))
             << saidAtOk[0].toStdString();
         EXPECT_TRUE(openAfterOk) << "the picker stays for the tick";
-        for (const ScriptedInteraction::Message& message : user.messages())
-            ADD_FAILURE() << "said after 取消: " << message.text.toStdString();
-        for (const ScriptedInteraction::Progress& progress : user.progress())
-            EXPECT_NE(progress.what, QStringLiteral("show")) << "nothing is gathered: " << progress.text.toStdString();
-        EXPECT_EQ(form->PageCount(), pages) << "the report shown before stays";
-        ASSERT_NE(form->extvReport().GetSelected(), nullptr);
-        EXPECT_EQ(form->extvReport().GetSelected()->Text(), shown);
+        ExpectReportShownStays(user, *form, pages, shown, "取消");
     }
     EXPECT_EQ(forms.size(), 25);
     for (const char* name : { "项目工程量清单汇总表", "区间计量汇总表（按标段）", "各标段工程量清单对比表",
