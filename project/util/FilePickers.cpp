@@ -100,6 +100,26 @@ QString PickerStartFolder(const QString& kind)
     return documentsFolder();
 }
 
+namespace
+{
+
+// The open picker of one file, starting on folder when it exists, else where
+// files of the filter's kind were last picked; the folder of the file chosen
+// is remembered for its kind.
+bool selectOpenFileFrom(QString& name, const QString& filter, const QString& folder)
+{
+    const QString kind = FileKindOfFilter(filter);
+    const QString start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : PickerStartFolder(kind);
+    const std::optional<QString> chosen = userInteraction().selectOpenFile(filter, start);
+    if (!chosen)
+        return false;
+    rememberFolder(kind, *chosen);
+    name = *chosen;
+    return true;
+}
+
+} // namespace
+
 QString MakeFileFilter(const QString& ext)
 {
     if (ext.isEmpty())
@@ -115,26 +135,12 @@ bool SelectOpenFile(QString& name, const QString& ext)
 
 bool SelectOpenFileIn(QString& name, const QString& ext, const QString& folder)
 {
-    const QString filter = MakeFileFilter(ext);
-    const QString kind = FileKindOfFilter(filter);
-    const QString start = QFileInfo(folder).isDir() ? folder : PickerStartFolder(kind);
-    const std::optional<QString> chosen = userInteraction().selectOpenFile(filter, start);
-    if (!chosen)
-        return false;
-    rememberFolder(kind, *chosen);
-    name = *chosen;
-    return true;
+    return selectOpenFileFrom(name, MakeFileFilter(ext), folder);
 }
 
 bool SelectOpenFileFiltered(QString& name, const QString& filter)
 {
-    const QString kind = FileKindOfFilter(filter);
-    const std::optional<QString> chosen = userInteraction().selectOpenFile(filter, PickerStartFolder(kind));
-    if (!chosen)
-        return false;
-    rememberFolder(kind, *chosen);
-    name = *chosen;
-    return true;
+    return selectOpenFileFrom(name, filter, QString());
 }
 
 bool SelectOpenFiles(QStringList& names, const QString& ext)
