@@ -3,6 +3,7 @@
 #include "project/manager/TTenderListRow.h"
 #include "project/tender/TProjectData.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/WaitFor.h"
 
 #include <QPoint>
 #include <Qt>
@@ -58,9 +59,6 @@ void typeInto(TKXGrid& grid, int col, int row, const QString& text);
 // release, then the double click and its release (QTest's mouseDClick sends
 // the double click alone and leaves the button held).
 void doubleClickAt(QWidget* widget, QPoint at);
-
-// Waits until the condition holds, at most two seconds.
-bool waitFor(const std::function<bool()>& condition);
 
 // A key pressed as the keyboard sends it: to the window that has the
 // keyboard focus (on an X display the one the X server gives it to, a moment

@@ -8,6 +8,7 @@
 #include "controls/grid/model/TSelection.h"
 #include "tests/gather/subcontract/StgLedgers.h"
 #include "tests/support/Shots.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/WhenModal.h"
 #include "ui/common/BusyGuard.h"
 #include "ui/subgather/SubGatherCommands.h"
@@ -15,7 +16,6 @@
 #include "ui/subgather/TstgSelectFileForm.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -23,15 +23,6 @@
 
 namespace
 {
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 2000)
-        QTest::qWait(20);
-    return condition();
-}
 
 class SubGatherResultKeys : public StgGathered
 {
@@ -56,13 +47,13 @@ TEST_F(SubGatherResultKeys, EscapeWithAGridFocusedClosesTheResultWindow)
             ASSERT_GT(grid.RowCount(), grid.FixedRowCount());
             grid.Selection().SetCurrent({ 1, grid.FixedRowCount() });
             grid.setFocus(Qt::MouseFocusReason);
-            ASSERT_TRUE(waitUntil([&grid] { return QApplication::focusWidget() == &grid; }));
+            ASSERT_TRUE(waitFor([&grid] { return QApplication::focusWidget() == &grid; }));
             saveShot(
                 form, QStringLiteral("stg-result-before-escape-%1-%2").arg(page).arg(QGuiApplication::platformName()));
             QWindow* keyboard = QGuiApplication::focusWindow();
             ASSERT_EQ(keyboard, form.windowHandle()) << "the window has the keyboard";
             QTest::keyClick(keyboard, Qt::Key_Escape);
-            closed = waitUntil([&form] { return !form.isVisible(); });
+            closed = waitFor([&form] { return !form.isVisible(); });
             EXPECT_EQ(form.result(), QDialog::Rejected);
         });
         EXPECT_TRUE(RunCommand([] { RunStgGather(); }));
